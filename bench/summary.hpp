@@ -1,0 +1,83 @@
+#pragma once
+// A main() for benchmark executables: runs Google Benchmark as usual, then prints one summary
+// line per figure, "NAME: VALUE UNIT (budget LIMIT)" or
+// "NAME: VALUE UNIT (peer PEER_NAME PEER_VALUE, ratio R)", where a ratio above 1 means ours is
+// faster. Values are the benchmark's mean real time per iteration, or a named counter.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Figure {
+  std::string name;       // printed name
+  std::string benchmark;  // benchmark run name, as Google Benchmark prints it
+  std::string unit;       // "ns", "us", "ms", or a counter's unit
+  double budget = 0;      // > 0: compare with a budget
+  std::string peer_name;  // non-empty: compare with a peer benchmark
+  std::string peer_benchmark;
+  std::string counter;    // non-empty: report this counter instead of time (budget only)
+};
+
+class CaptureReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) {
+      if (r.run_type != Run::RT_Iteration && r.aggregate_name != "mean") continue;
+      Result& res = results[r.benchmark_name()];
+      res.real_ns = r.GetAdjustedRealTime() * to_ns(r.time_unit);
+      for (const auto& [k, c] : r.counters) res.counters[k] = c.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  struct Result {
+    double real_ns = 0;
+    std::map<std::string, double> counters;
+  };
+  std::map<std::string, Result> results;
+
+ private:
+  static double to_ns(benchmark::TimeUnit u) {
+    switch (u) {
+      case benchmark::kNanosecond: return 1;
+      case benchmark::kMicrosecond: return 1e3;
+      case benchmark::kMillisecond: return 1e6;
+      case benchmark::kSecond: return 1e9;
+    }
+    return 1;
+  }
+};
+
+inline double in_unit(double ns, const std::string& unit) {
+  if (unit == "us") return ns / 1e3;
+  if (unit == "ms") return ns / 1e6;
+  if (unit == "s") return ns / 1e9;
+  return ns;
+}
+
+inline int run(int argc, char** argv, const std::vector<Figure>& figures) {
+  benchmark::Initialize(&argc, argv);
+  CaptureReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  benchmark::Shutdown();
+  for (const auto& f : figures) {
+    auto it = rep.results.find(f.benchmark);
+    if (it == rep.results.end()) continue;
+    double v = f.counter.empty() ? in_unit(it->second.real_ns, f.unit) : it->second.counters[f.counter];
+    if (!f.peer_name.empty()) {
+      auto p = rep.results.find(f.peer_benchmark);
+      if (p == rep.results.end()) continue;
+      double pv = in_unit(p->second.real_ns, f.unit);
+      std::printf("%s: %.4g %s (peer %s %.4g, ratio %.2f)\n", f.name.c_str(), v, f.unit.c_str(),
+                  f.peer_name.c_str(), pv, v > 0 ? pv / v : 0.0);
+    } else {
+      std::printf("%s: %.4g %s (budget %.4g)\n", f.name.c_str(), v, f.unit.c_str(), f.budget);
+    }
+  }
+  return 0;
+}
+
+}  // namespace bench

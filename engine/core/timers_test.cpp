@@ -1,0 +1,5 @@
+#include "engine/core/timers.hpp"
+
+#include <gtest/gtest.h>
+
+TEST(Timers, Placeholder) { SUCCEED(); }

@@ -1,0 +1,164 @@
+#include "engine/core/window.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace engine {
+
+static log::Logger LOG{"WINDOW"};
+
+Window::~Window() { close(); }
+
+bool Window::open(const WindowOptions& opts) {
+  headless_ = opts.headless;
+  if (headless_) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      log::always("WINDOW", std::string("cannot start video: ") + SDL_GetError());
+      return false;
+    }
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (opts.resizable && !headless_) flags |= SDL_WINDOW_RESIZABLE;
+  window_ = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width,
+                             opts.height, flags);
+  if (!window_) {
+    log::always("WINDOW", std::string("cannot open a window: ") + SDL_GetError());
+    return false;
+  }
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    log::always("WINDOW", std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError());
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, gl_);
+  SDL_GL_SetSwapInterval(headless_ ? 0 : 1);
+  LOG(std::string("GL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  return true;
+}
+
+void Window::close() {
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  gl_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+int Window::drawable_width() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+int Window::drawable_height() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+void Window::poll(Runtime& rt) {
+  Screen& sc = rt.screen();
+  if (window_) {
+    sc.window_width = drawable_width();
+    sc.window_height = drawable_height();
+  }
+  // Mouse coordinates are window points; the drawable may be larger on high-density screens.
+  int ww = 1, wh = 1;
+  if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+  const double px = ww > 0 ? double(sc.window_width) / ww : 1.0;
+  const double py = wh > 0 ? double(sc.window_height) / wh : 1.0;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: rt.request_exit(); break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          if (!headless_) rt.suspend();
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED) {
+          if (!headless_) rt.resume();
+        } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+          rt.request_exit();
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEMOTION: {
+        double cx, cy;
+        int mx = ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x;
+        int my = ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y;
+        sc.window_to_content(mx * px, my * py, cx, cy);
+        if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT) {
+          mouse_down_ = true;
+          rt.input().push_touch(0, TouchPhase::began, cx, cy);
+        } else if (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT && mouse_down_) {
+          mouse_down_ = false;
+          rt.input().push_touch(0, TouchPhase::ended, cx, cy);
+        } else if (ev.type == SDL_MOUSEMOTION && mouse_down_) {
+          rt.input().push_touch(0, TouchPhase::moved, cx, cy);
+        }
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (ev.key.repeat) break;
+        KeyPhase phase = ev.type == SDL_KEYDOWN ? KeyPhase::down : KeyPhase::up;
+        SDL_Keycode k = ev.key.keysym.sym;
+        std::string name;
+        if (k == SDLK_ESCAPE || k == SDLK_q || k == SDLK_AC_BACK) {
+          name = "back";
+        } else {
+          const char* n = SDL_GetKeyName(k);
+          name = n ? n : "";
+          for (auto& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (!name.empty()) rt.input().push_key(name, phase);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void Window::swap() {
+  if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool write_framebuffer_png(const std::string& path, int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return false;
+  std::vector<unsigned char> px(std::size_t(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!s) return false;
+  for (int row = 0; row < h; ++row)
+    std::memcpy(static_cast<unsigned char*>(s->pixels) + std::size_t(row) * s->pitch,
+                px.data() + std::size_t(h - 1 - row) * w * 4, std::size_t(w) * 4);
+  bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) log::always("WINDOW", "cannot write " + path + ": " + IMG_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+bool Window::save_png(const std::string& path) const {
+  if (!window_) return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  return write_framebuffer_png(path, 0, 0, drawable_width(), drawable_height());
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+// The SDL window with its OpenGL 3.3 core context. Headless runs use SDL's "offscreen"
+// video driver, which still gives a real GL context (Mesa), so drawing and screenshots work
+// with no display.
+#include <string>
+
+struct SDL_Window;
+
+namespace engine {
+
+class Runtime;
+
+struct WindowOptions {
+  std::string title = "Tolvy";
+  int width = 640, height = 960;
+  bool headless = false;
+  bool resizable = true;
+};
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens the window and makes its GL context current. False (with a log line) on failure.
+  bool open(const WindowOptions& opts);
+  void close();
+  bool is_open() const { return window_ != nullptr; }
+  bool headless() const { return headless_; }
+
+  // Turns SDL events into the runtime's input and application events and keeps the
+  // runtime's screen size up to date.
+  void poll(Runtime& rt);
+  void swap();
+  int drawable_width() const;
+  int drawable_height() const;
+  // Reads the current back buffer and writes it as a PNG. False on failure.
+  bool save_png(const std::string& path) const;
+
+  SDL_Window* sdl_window() const { return window_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  void* gl_ = nullptr;
+  bool headless_ = false;
+  bool mouse_down_ = false;
+};
+
+// Reads a rectangle of the bound framebuffer (bottom-left origin as GL gives it) into
+// top-down RGBA rows and writes a PNG.
+bool write_framebuffer_png(const std::string& path, int x, int y, int w, int h);
+
+}  // namespace engine

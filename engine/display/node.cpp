@@ -1,0 +1,189 @@
+#include "engine/display/node.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace engine::display {
+
+bool parse_blend_mode(const std::string& n, BlendMode& out) {
+  if (n == "normal") out = BlendMode::normal;
+  else if (n == "add") out = BlendMode::add;
+  else if (n == "multiply") out = BlendMode::multiply;
+  else if (n == "screen") out = BlendMode::screen;
+  else if (n == "erase") out = BlendMode::erase;
+  else return false;
+  return true;
+}
+
+Affine Affine::make(double x, double y, double rotation_deg, double sx, double sy) {
+  const double r = rotation_deg * M_PI / 180.0;
+  const double cs = std::cos(r), sn = std::sin(r);
+  return Affine{cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
+}
+
+Affine Affine::operator*(const Affine& o) const {
+  return Affine{a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+}
+
+Affine Affine::inverse() const {
+  double det = a * d - b * c;
+  if (std::abs(det) < 1e-12) return Affine{0, 0, 0, 0, 0, 0};
+  double id = 1.0 / det;
+  Affine r{d * id, -b * id, -c * id, a * id, 0, 0};
+  r.tx = -(r.a * tx + r.c * ty);
+  r.ty = -(r.b * tx + r.d * ty);
+  return r;
+}
+
+Node::Node() = default;
+Node::~Node() = default;
+
+std::uint64_t Node::add_touch_listener(TouchListener fn) {
+  touch_listeners_.emplace_back(next_listener_, std::move(fn));
+  return next_listener_++;
+}
+
+void Node::remove_touch_listener(std::uint64_t id) {
+  std::erase_if(touch_listeners_, [id](const auto& p) { return p.first == id; });
+}
+
+bool Node::dispatch_touch(const engine::TouchEvent& e) {
+  auto listeners = touch_listeners_;  // a listener may remove itself or others
+  for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+    if (it->second && it->second(e)) return true;
+  return false;
+}
+
+void Node::remove_self() {
+  if (parent_) parent_->remove(this);
+}
+
+Affine Node::content_transform() const {
+  Affine t = local_transform();
+  for (const Group* p = parent_; p; p = p->parent_) t = p->local_transform() * t;
+  return t;
+}
+
+void Node::local_to_content(double lx, double ly, double& cx, double& cy) const {
+  content_transform().apply(lx, ly, cx, cy);
+}
+
+void Node::content_to_local(double cx, double cy, double& lx, double& ly) const {
+  content_transform().inverse().apply(cx, cy, lx, ly);
+}
+
+Node::Bounds Node::content_bounds() const {
+  const double w = width(), h = height();
+  const double x0 = -anchor_x * w, y0 = -anchor_y * h;
+  const double xs[4] = {x0, x0 + w, x0 + w, x0};
+  const double ys[4] = {y0, y0, y0 + h, y0 + h};
+  Affine t = content_transform();
+  Bounds b{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+           std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+  for (int i = 0; i < 4; ++i) {
+    double cx, cy;
+    t.apply(xs[i], ys[i], cx, cy);
+    b.x_min = std::min(b.x_min, cx);
+    b.y_min = std::min(b.y_min, cy);
+    b.x_max = std::max(b.x_max, cx);
+    b.y_max = std::max(b.y_max, cy);
+  }
+  return b;
+}
+
+void Group::insert(NodePtr child) { insert(children_.size(), std::move(child)); }
+
+void Group::insert(std::size_t index, NodePtr child) {
+  if (!child || child.get() == this) return;
+  for (const Group* p = this; p; p = p->parent_)
+    if (p == child.get()) return;  // a group cannot go inside its own subtree
+  NodePtr keep = child;
+  if (child->parent_) child->parent_->remove(child.get());
+  child->parent_ = this;
+  child->removed_ = false;
+  index = std::min(index, children_.size());
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(keep));
+}
+
+bool Group::remove(Node* child) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](const NodePtr& c) { return c.get() == child; });
+  if (it == children_.end()) return false;
+  (*it)->parent_ = nullptr;
+  (*it)->removed_ = true;
+  children_.erase(it);
+  return true;
+}
+
+void Group::remove_all() {
+  for (auto& c : children_) {
+    c->parent_ = nullptr;
+    c->removed_ = true;
+  }
+  children_.clear();
+}
+
+int Group::index_of(const Node* child) const {
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    if (children_[i].get() == child) return int(i);
+  return -1;
+}
+
+void Group::to_front(Node* child) {
+  int i = index_of(child);
+  if (i < 0) return;
+  NodePtr keep = children_[std::size_t(i)];
+  children_.erase(children_.begin() + i);
+  children_.push_back(std::move(keep));
+}
+
+void Group::to_back(Node* child) {
+  int i = index_of(child);
+  if (i < 0) return;
+  NodePtr keep = children_[std::size_t(i)];
+  children_.erase(children_.begin() + i);
+  children_.insert(children_.begin(), std::move(keep));
+}
+
+NodePtr Group::find(const std::string& n) const {
+  for (auto& c : children_) {
+    if (c->name == n) return c;
+    if (c->is_group())
+      if (auto r = static_cast<Group*>(c.get())->find(n)) return r;
+  }
+  return nullptr;
+}
+
+Node::Bounds Group::content_bounds() const {
+  bool any = false;
+  Bounds b;
+  for (auto& c : children_) {
+    Bounds cb = c->content_bounds();
+    if (!any) {
+      b = cb;
+      any = true;
+    } else {
+      b.x_min = std::min(b.x_min, cb.x_min);
+      b.y_min = std::min(b.y_min, cb.y_min);
+      b.x_max = std::max(b.x_max, cb.x_max);
+      b.y_max = std::max(b.y_max, cb.y_max);
+    }
+  }
+  if (!any) {
+    double cx, cy;
+    local_to_content(0, 0, cx, cy);
+    b = {cx, cy, cx, cy};
+  }
+  return b;
+}
+
+double Group::width() const {
+  Bounds b = content_bounds();
+  return b.x_max - b.x_min;
+}
+double Group::height() const {
+  Bounds b = content_bounds();
+  return b.y_max - b.y_min;
+}
+
+}  // namespace engine::display

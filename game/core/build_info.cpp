@@ -1,0 +1,6 @@
+#include "game/core/build_info.hpp"
+
+namespace game {
+const char* game_name() { return "Tolvy"; }
+const char* game_version() { return "0.1.0"; }
+}  // namespace game
