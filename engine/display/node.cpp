@@ -55,6 +55,36 @@ bool Node::dispatch_touch(const engine::TouchEvent& e) {
   return false;
 }
 
+bool Node::get_number(const std::string& k, double& out) const {
+  if (k == "x") out = x;
+  else if (k == "y") out = y;
+  else if (k == "xScale") out = x_scale;
+  else if (k == "yScale") out = y_scale;
+  else if (k == "rotation") out = rotation;
+  else if (k == "alpha") out = alpha;
+  else if (k == "width") out = width();
+  else if (k == "height") out = height();
+  else if (k == "anchorX") out = anchor_x;
+  else if (k == "anchorY") out = anchor_y;
+  else return false;
+  return true;
+}
+
+bool Node::set_number(const std::string& k, double v) {
+  if (k == "x") x = v;
+  else if (k == "y") y = v;
+  else if (k == "xScale") x_scale = v;
+  else if (k == "yScale") y_scale = v;
+  else if (k == "rotation") rotation = v;
+  else if (k == "alpha") alpha = v;
+  else if (k == "width") set_width(v);
+  else if (k == "height") set_height(v);
+  else if (k == "anchorX") anchor_x = v;
+  else if (k == "anchorY") anchor_y = v;
+  else return false;
+  return true;
+}
+
 void Node::remove_self() {
   if (parent_) parent_->remove(this);
 }

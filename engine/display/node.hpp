@@ -70,9 +70,21 @@ class Node : public std::enable_shared_from_this<Node> {
   void remove_self();
   bool removed() const { return removed_; }
 
+  // A full matrix in place of x, y, rotation and scales (skeleton attachments need shear).
+  bool use_matrix = false;
+  Affine matrix;
+
   // Transform of this object in its parent's coordinates; the object's own content spans
   // [-anchor_x*width, (1-anchor_x)*width] around its origin.
-  Affine local_transform() const { return Affine::make(x, y, rotation, x_scale, y_scale); }
+  Affine local_transform() const {
+    return use_matrix ? matrix : Affine::make(x, y, rotation, x_scale, y_scale);
+  }
+
+  // Numeric properties by name, for tweens and scripts: "x", "y", "xScale", "yScale",
+  // "rotation", "alpha", "width", "height", "anchorX", "anchorY"; derived objects add
+  // their own (path corners, fill-effect parameters, mask position). False when unknown.
+  virtual bool get_number(const std::string& key, double& out) const;
+  virtual bool set_number(const std::string& key, double value);
   // Transform from this object's local coordinates to content coordinates.
   Affine content_transform() const;
   void local_to_content(double lx, double ly, double& cx, double& cy) const;

@@ -1,0 +1,21 @@
+#include "game/core/globals.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace game {
+namespace {
+Globals* g_current = nullptr;
+}
+
+Globals& globals() {
+  if (!g_current) {
+    std::fprintf(stderr, "MAIN: globals used before the game set them up\n");
+    std::abort();
+  }
+  return *g_current;
+}
+
+void set_globals(Globals* g) { g_current = g; }
+
+}  // namespace game
