@@ -1,1 +1,138 @@
-int main() { return 0; }
+// The game executable: parses the flags, opens the window (or an offscreen one), and runs
+// the frame loop on the real clock, or on the game's own clock for headless and scripted runs.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/core/window.hpp"
+#include "engine/testing/harness.hpp"
+#include "engine/testing/script.hpp"
+#include "game/core/build_info.hpp"
+#include "game/core/first_scene.hpp"
+#include "game/core/launch_options.hpp"
+
+namespace {
+
+bool prepare_documents(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    std::fprintf(stderr, "MAIN: cannot use the documents folder %s (%s); the game will not be saved\n", dir.c_str(),
+                 ec ? ec.message().c_str() : "not a folder");
+    return false;
+  }
+  return true;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+// A run on the game's own clock: headless (a number of seconds) or scripted.
+int run_on_game_clock(const game::LaunchOptions& opt) {
+  engine::testing::HarnessOptions ho;
+  ho.window = true;
+  ho.seed = opt.seed_given ? opt.seed : 1;
+  ho.device_start_seconds = double(std::time(nullptr));
+  engine::testing::Harness h(ho);
+  if (!h.window()) {
+    std::fprintf(stderr, "MAIN: no OpenGL context could be made, even offscreen\n");
+    return 1;
+  }
+  game::FirstScene scene(h.rt());
+  engine::Window& win = *h.window();
+  h.rt().on_stage(engine::Stage::draw, [&](const engine::FrameInfo&) {
+    scene.draw(win.drawable_width(), win.drawable_height());
+  });
+  auto screenshot = [&](const std::string& file) {
+    h.rt().frame();  // the current picture, drawn once more so the back buffer holds it
+    bool ok = win.save_png(file);
+    if (ok) std::printf("MAIN: screenshot %s\n", file.c_str());
+    return ok;
+  };
+  if (!opt.script.empty()) {
+    std::string text;
+    if (!read_file(opt.script, text)) {
+      std::fprintf(stderr, "MAIN: cannot read the script %s\n", opt.script.c_str());
+      return 2;
+    }
+    std::vector<engine::testing::ScriptCommand> cmds;
+    if (auto err = engine::testing::parse_script(text, cmds)) {
+      std::fprintf(stderr, "MAIN: %s:%d: %s\n", opt.script.c_str(), err->line, err->message.c_str());
+      return 2;
+    }
+    std::string error;
+    bool quit = false;
+    if (!engine::testing::run_script(h, cmds, {screenshot}, &quit, &error)) {
+      std::fprintf(stderr, "MAIN: %s: %s\n", opt.script.c_str(), error.c_str());
+      return 1;
+    }
+    if (!opt.screenshot.empty() && !screenshot(opt.screenshot)) return 1;
+    return 0;
+  }
+  h.advance(opt.seconds * 1000.0);
+  const std::string file = opt.screenshot.empty() ? "tolvy-headless.png" : opt.screenshot;
+  return screenshot(file) ? 0 : 1;
+}
+
+int run_windowed(const game::LaunchOptions& opt) {
+  engine::RuntimeOptions ro;
+  ro.seed = opt.seed_given ? opt.seed : std::uint64_t(std::time(nullptr));
+  engine::Runtime rt(std::move(ro));
+  engine::Window win;
+  engine::WindowOptions wo;
+  wo.title = game::game_name();
+  if (!win.open(wo)) return 1;
+  game::FirstScene scene(rt);
+  rt.on_stage(engine::Stage::draw, [&](const engine::FrameInfo&) {
+    scene.draw(win.drawable_width(), win.drawable_height());
+  });
+  rt.start();
+  const double frame_ms = rt.frame_ms();
+  while (!rt.exit_requested()) {
+    const double t0 = rt.clock().now_ms();
+    win.poll(rt);
+    rt.frame();
+    win.swap();
+    const double spent = rt.clock().now_ms() - t0;
+    if (spent < frame_ms) SDL_Delay(Uint32(frame_ms - spent));
+  }
+  rt.frame();  // delivers the exit event to its listeners
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto opt = game::parse_launch_options(args, error);
+  if (!opt) {
+    std::fprintf(stderr, "tolvy: %s\n%s", error.c_str(), game::usage_text());
+    return 2;
+  }
+  if (opt->help) {
+    std::printf("%s", game::usage_text());
+    return 0;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!opt->headless && !(display && *display) && !(wayland && *wayland)) opt->headless = true;
+  if (opt->documents.empty()) opt->documents = game::default_documents_folder();
+  prepare_documents(opt->documents);
+
+  if (opt->headless || !opt->script.empty()) return run_on_game_clock(*opt);
+  return run_windowed(*opt);
+}

@@ -12,7 +12,7 @@ TimerId Timers::after(double delay_ms, Callback cb, int iterations, std::string 
   e.due = now_() + delay_ms;
   e.remaining = delay_ms;
   e.iterations = iterations;
-  e.generation = firing_ ? pass_ : pass_ - 1;
+  e.generation = pass_;  // a timer made during a pass waits for the next one
   e.name = std::move(name);
   e.cb = std::move(cb);
   entries_.push_back(std::move(e));

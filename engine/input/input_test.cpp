@@ -1,0 +1,73 @@
+#include "engine/input/input.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/screen.hpp"
+#include "engine/testing/harness.hpp"
+
+TEST(Input, TouchPhasesCarryTheirStartAndSeveralIdsStayApart) {
+  engine::testing::Harness h;
+  std::vector<engine::TouchEvent> seen;
+  h.rt().input().add_touch_listener([&](const engine::TouchEvent& e) {
+    seen.push_back(e);
+    return false;
+  });
+  h.touch(0, engine::TouchPhase::began, 10, 20);
+  h.touch(1, engine::TouchPhase::began, 100, 200);
+  h.frame();
+  h.touch(1, engine::TouchPhase::moved, 110, 210);
+  h.touch(0, engine::TouchPhase::ended, 15, 25);
+  h.touch(7, engine::TouchPhase::moved, 1, 1);  // never began: dropped
+  h.frame();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[2].id, 1);
+  EXPECT_DOUBLE_EQ(seen[2].x_start, 100);
+  EXPECT_EQ(seen[3].phase, engine::TouchPhase::ended);
+  EXPECT_DOUBLE_EQ(seen[3].y_start, 20);
+  EXPECT_TRUE(h.rt().input().touch_active(1));
+  EXPECT_FALSE(h.rt().input().touch_active(0));
+}
+
+TEST(Input, KeyListenersNewestFirstAndFirstTrueEnds) {
+  engine::testing::Harness h;
+  std::vector<std::string> order;
+  h.rt().input().add_key_listener([&](const engine::KeyEvent&) {
+    order.push_back("old");
+    return false;
+  });
+  h.rt().input().add_key_listener([&](const engine::KeyEvent& e) {
+    order.push_back(e.is_back() ? "back" : e.key_name);
+    return e.is_back();
+  });
+  h.key("back");  // down and up: the old listener never sees them
+  h.key("a");
+  EXPECT_EQ(order, (std::vector<std::string>{"back", "back", "a", "old", "a", "old"}));
+}
+
+TEST(Screen, LetterboxMapsWindowPixelsToContentUnits) {
+  struct Case {
+    int w, h;
+    double cw, ch, scale, ox, oy;
+  } cases[] = {
+      {320, 480, 320, 480, 1, 0, 0},
+      {640, 960, 320, 480, 2, 0, 0},
+      {1000, 960, 480, 320, 2.0833333333, 0, 146.6666666667},  // wider than tall
+      {640, 1200, 320, 480, 2, 0, 120},                       // tall phone: bars above and below
+  };
+  for (const auto& c : cases) {
+    engine::Screen s;
+    s.window_width = c.w;
+    s.window_height = c.h;
+    EXPECT_DOUBLE_EQ(s.content_width(), c.cw);
+    EXPECT_DOUBLE_EQ(s.content_height(), c.ch);
+    EXPECT_NEAR(s.scale(), c.scale, 1e-9);
+    EXPECT_NEAR(s.offset_x(), c.ox, 1e-6);
+    EXPECT_NEAR(s.offset_y(), c.oy, 1e-6);
+    double cx, cy, wx, wy;
+    s.window_to_content(c.w / 2.0, c.h / 2.0, cx, cy);
+    EXPECT_NEAR(cx, c.cw / 2, 1e-9);
+    EXPECT_NEAR(cy, c.ch / 2, 1e-9);
+    s.content_to_window(cx, cy, wx, wy);
+    EXPECT_NEAR(wx, c.w / 2.0, 1e-9);
+  }
+}

@@ -1,0 +1,89 @@
+#include "engine/testing/harness.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::testing {
+
+Harness::Harness(HarnessOptions opts) {
+  auto clock = std::make_unique<ManualClock>();
+  clock_ = clock.get();
+  auto device = std::make_unique<FollowingDeviceClock>(*clock_, opts.device_start_seconds);
+  device_ = device.get();
+  RuntimeOptions ro;
+  ro.clock = std::move(clock);
+  ro.device_clock = std::move(device);
+  ro.seed = opts.seed;
+  rt_ = std::make_unique<Runtime>(std::move(ro));
+  if (opts.window) {
+    window_ = std::make_unique<Window>();
+    WindowOptions wo;
+    wo.headless = true;
+    wo.width = opts.window_width;
+    wo.height = opts.window_height;
+    if (!window_->open(wo)) window_.reset();
+  }
+  rt_->screen().window_width = opts.window_width;
+  rt_->screen().window_height = opts.window_height;
+  rt_->start();
+}
+
+Harness::~Harness() {
+  rt_.reset();
+  window_.reset();
+}
+
+void Harness::frame() {
+  clock_->advance(rt_->frame_ms());
+  rt_->frame();
+}
+
+void Harness::advance(double ms) {
+  const int frames = int(std::ceil(ms / rt_->frame_ms() - 1e-9));
+  for (int i = 0; i < frames; ++i) frame();
+}
+
+void Harness::tap(double x, double y, int id) {
+  touch(id, TouchPhase::began, x, y);
+  frame();
+  touch(id, TouchPhase::ended, x, y);
+  frame();
+}
+
+void Harness::drag(double x1, double y1, double x2, double y2, double ms, int id) {
+  touch(id, TouchPhase::began, x1, y1);
+  frame();
+  const int steps = std::max(1, int(std::ceil(ms / rt_->frame_ms() - 1e-9)));
+  for (int i = 1; i <= steps; ++i) {
+    const double t = double(i) / steps;
+    touch(id, TouchPhase::moved, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
+    frame();
+  }
+  touch(id, TouchPhase::ended, x2, y2);
+  frame();
+}
+
+void Harness::key(const std::string& name) {
+  rt_->input().push_key(name, KeyPhase::down);
+  frame();
+  rt_->input().push_key(name, KeyPhase::up);
+  frame();
+}
+
+void Harness::suspend() {
+  rt_->suspend();
+  frame();
+}
+
+void Harness::resume() {
+  rt_->resume();
+  frame();
+}
+
+void Harness::suspend_for(double away_seconds) {
+  suspend();
+  clock_->advance(away_seconds * 1000.0);
+  resume();
+}
+
+}  // namespace engine::testing

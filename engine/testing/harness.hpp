@@ -1,0 +1,73 @@
+#pragma once
+// The headless harness: a runtime on a manual clock, with no window unless a test draws.
+// It advances time frame by frame at 60 fps, injects touches, drags and keys, and suspends
+// and resumes with a jump of the device clock. Each harness is independent; destroying it
+// tears everything down.
+#include <memory>
+#include <string>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/core/window.hpp"
+
+namespace engine::testing {
+
+// A device clock that moves with the game clock, plus explicit jumps: a scripted run stays
+// reproducible while the needs model still sees time pass.
+class FollowingDeviceClock : public DeviceClock {
+ public:
+  FollowingDeviceClock(const Clock& clock, double start_seconds) : clock_(clock), start_(start_seconds) {}
+  double seconds() const override { return start_ + clock_.now_ms() / 1000.0 + offset_; }
+  void jump(double seconds) { offset_ += seconds; }
+
+ private:
+  const Clock& clock_;
+  double start_;
+  double offset_ = 0;
+};
+
+struct HarnessOptions {
+  std::uint64_t seed = 1;
+  double device_start_seconds = 1'700'000'000.0;  // 2023-11-14, a fixed instant for tests
+  bool window = false;                            // an offscreen GL window, for tests that draw
+  int window_width = 320, window_height = 480;
+};
+
+class Harness {
+ public:
+  explicit Harness(HarnessOptions opts = {});
+  ~Harness();
+
+  Runtime& rt() { return *rt_; }
+  ManualClock& clock() { return *clock_; }
+  FollowingDeviceClock& device_clock() { return *device_; }
+  Window* window() { return window_.get(); }
+
+  // One frame: the clock moves by one frame time, then the frame runs.
+  void frame();
+  // Frames until at least `ms` have passed (a partial frame rounds up).
+  void advance(double ms);
+
+  void touch(int id, TouchPhase phase, double x, double y) { rt_->input().push_touch(id, phase, x, y); }
+  // Began, one frame, ended, one frame.
+  void tap(double x, double y, int id = 0);
+  // Began at the start, a move every frame over `ms`, ended at the end.
+  void drag(double x1, double y1, double x2, double y2, double ms, int id = 0);
+  // Down then up of a key ("back" is the device back key), one frame each.
+  void key(const std::string& name);
+
+  // Suspends, lets `away_seconds` pass on both clocks, and resumes.
+  void suspend();
+  void resume();
+  void suspend_for(double away_seconds);
+  // Moves the device clock alone (the player changed the date, or time passed while closed).
+  void jump_device_clock(double seconds) { device_->jump(seconds); }
+
+ private:
+  ManualClock* clock_;
+  FollowingDeviceClock* device_;
+  std::unique_ptr<Runtime> rt_;
+  std::unique_ptr<Window> window_;
+};
+
+}  // namespace engine::testing
