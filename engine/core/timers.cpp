@@ -93,15 +93,18 @@ void Timers::update() {
   const double now = now_();
   ++pass_;
   firing_ = true;
-  // Collect the due timers first, in due order; ones made during this pass wait.
-  std::vector<std::pair<double, TimerId>> due;
-  for (auto& e : entries_)
-    if (!e.cancelled && !e.paused && e.generation < pass_ && e.due <= now) due.emplace_back(e.due, e.id);
+  // Collect the due timers first, in due order; ones made during this pass wait. Entries are
+  // only appended or marked cancelled while firing, so the indices stay valid.
+  std::vector<std::pair<double, std::size_t>> due;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (!e.cancelled && !e.paused && e.generation < pass_ && e.due <= now) due.emplace_back(e.due, i);
+  }
   std::stable_sort(due.begin(), due.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [when, id] : due) {
-    Entry* e = find(id);
-    if (!e || e->paused) continue;
+  for (auto& [when, index] : due) {
+    Entry* e = &entries_[index];
+    if (e->cancelled || e->paused) continue;
     e->count++;
     bool last = false;
     if (e->iterations > 0) {
@@ -109,11 +112,10 @@ void Timers::update() {
       last = e->iterations == 0;
     }
     e->due = now + e->delay;
-    TimerEvent ev{e->id, e->count, nullptr};
-    // The callback may add timers (reallocating entries_), so it runs from a copy.
-    Callback cb = e->cb;
+    // The callback may add timers (reallocating entries_), so it runs from copies.
+    Callback cb = last ? std::move(e->cb) : e->cb;
     std::string name = e->name;
-    ev.name = &name;
+    TimerEvent ev{e->id, e->count, &name};
     if (last) {
       e->cancelled = true;
       e->cb = nullptr;
