@@ -158,10 +158,9 @@ int Audio::play(const Sound& sound, PlayOptions opts) {
 }
 
 void Audio::sync(Channel& c, double t) {
-  if (c.active && !c.paused) {
-    const double d = t - c.synced;
-    c.run_time += d;
-    c.position += d * c.pitch;
+  if (c.active) {
+    c.run_time = run_time_at(c, t);
+    c.position = position_at(c, t);
   }
   c.synced = t;
 }
@@ -273,8 +272,7 @@ bool Audio::is_paused(int channel) const { return valid(channel, "is_paused") &&
 double Audio::played_ms(int channel) const {
   if (!valid(channel, "played_ms")) return 0;
   const Channel& c = channels_[channel];
-  if (!c.active) return 0;
-  return c.position + (c.paused ? 0 : (now() - c.synced) * c.pitch);
+  return c.active ? position_at(c, now()) : 0;
 }
 
 std::uint64_t Audio::play_id(int channel) const { return valid(channel, "play_id") ? channels_[channel].id : 0; }
@@ -300,6 +298,8 @@ void Audio::resume_all() {
 
 double Audio::run_time_at(const Channel& c, double t) { return c.run_time + (c.paused ? 0 : t - c.synced); }
 
+double Audio::position_at(const Channel& c, double t) { return c.position + (c.paused ? 0 : (t - c.synced) * c.pitch); }
+
 double Audio::level_at(const Channel& c, double t) {
   if (!c.active) return 0;
   const double run = run_time_at(c, t);
@@ -322,19 +322,21 @@ void Audio::update(double t) {
   for (int ch = 1; ch <= channel_count; ++ch) {
     Channel& c = channels_[ch];
     if (!c.active || c.paused) continue;
-    sync(c, t);
+    // Worked out from the last sync rather than stepped per frame, so no error piles up.
+    const double run = run_time_at(c, t);
+    const double position = position_at(c, t);
     const double total =
         c.loops < 0 ? std::numeric_limits<double>::infinity() : c.sound->duration_ms * (c.loops + 1);
-    if (c.position >= total) {
+    if (position >= total) {
       finish(ch, true);
       continue;
     }
     const Fade& e = c.envelope;
-    if (c.stop_after_envelope && c.run_time >= e.start + e.length) {
+    if (c.stop_after_envelope && run >= e.start + e.length) {
       finish(ch, false);
       continue;
     }
-    if (c.volume_fade.running && c.run_time >= c.volume_fade.start + c.volume_fade.length) {
+    if (c.volume_fade.running && run >= c.volume_fade.start + c.volume_fade.length) {
       c.volume = c.volume_fade.to;
       c.volume_fade = {};
     }

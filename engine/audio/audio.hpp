@@ -13,7 +13,8 @@
 // Pitch scales the rate at which a sound's time passes: at pitch 2 a 1 s sound ends after
 // 500 ms of game time. Fades run on game time and stand still while their channel is paused.
 //
-// An Audio must not outlive the Runtime it was made with. It owns an OpenAL context; sounds
+// An Audio must not outlive the Runtime it was made with; end callbacks still due when it
+// goes are dropped. It owns an OpenAL context; sounds
 // belong to the Audio that loaded them.
 #include <cstdint>
 #include <functional>
@@ -156,6 +157,7 @@ class Audio {
   static void sync(Channel& c, double t);
   static double envelope_at(const Channel& c, double run_time);
   static double run_time_at(const Channel& c, double t);
+  static double position_at(const Channel& c, double t);
   static double level_at(const Channel& c, double t);
   void finish(int channel, bool completed);
   void push_gain(int channel, double t);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -47,6 +48,9 @@ void write_sound(const fs::path& path, int ms, int format = SF_FORMAT_WAV | SF_F
 class AudioTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    // OpenAL reads its backend list when first used; the null backend is what these tests
+    // mean by a device, whoever runs them.
+    setenv("ALSOFT_DRIVERS", "null", 1);
     dir_ = fs::temp_directory_path() /
            ("audio_test_" + std::to_string(getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
