@@ -64,6 +64,10 @@ bool Audio::has_device() const { return out_ != nullptr; }
 double Audio::now() const { return rt_.time_ms(); }
 
 Sound Audio::load(const std::string& path) {
+  if (path.empty()) {
+    kLog.always("cannot load a sound without a file name");
+    return {};
+  }
   const std::string key = std::filesystem::path(path).lexically_normal().string();
   auto& slot = cache_->by_path[key];
   if (auto held = slot.lock()) return Sound(std::move(held));

@@ -226,6 +226,7 @@ TEST_P(AudioTest, CorruptFileIsLoggedAndPlaysNothing) {
     EXPECT_EQ(audio_->play(s), 0);
     EXPECT_EQ(log_lines_with("cannot load sound " + p.string()), 1);
   }
+  EXPECT_FALSE(audio_->load(""));
   EXPECT_EQ(audio_->find_free_channel(), 1);
   EXPECT_EQ(audio_->loaded_count(), 0u);
 }
