@@ -191,7 +191,10 @@ void World::stop() {
   }
   destroying_ = true;
   for (auto& j : joints_) j->b2_ = nullptr;
-  for (auto& b : bodies_) b->b2_ = nullptr;
+  for (auto& b : bodies_) {
+    b->b2_ = nullptr;
+    b->drop_listeners();
+  }
   joints_.clear();
   bodies_.clear();
   by_owner_.clear();
@@ -467,6 +470,7 @@ void World::destroy_body_now(const BodyPtr& body_ref) {
   b2_->DestroyBody(body->b2_);  // reports the ended contacts
   body->b2_ = nullptr;
   body->removing_ = false;
+  body->drop_listeners();
   std::erase(bodies_, body);
   if (auto it = by_owner_.find(body->node_key_); it != by_owner_.end() && it->second.lock() == body)
     by_owner_.erase(it);
@@ -476,7 +480,8 @@ BodyPtr World::body_of(const display::Node* owner) const {
   auto it = by_owner_.find(owner);
   if (it == by_owner_.end()) return nullptr;
   auto b = it->second.lock();
-  return b && !b->removed() ? b : nullptr;
+  // The owner's address may belong to a newer object once the old one is gone.
+  return b && !b->removed() && b->node().get() == owner ? b : nullptr;
 }
 
 std::size_t World::body_count() const { return bodies_.size(); }
@@ -898,6 +903,13 @@ void World::draw_debug(display::Group& layer, double line_width) const {
 // ---- body ----
 
 Body::~Body() = default;
+
+// Listeners often hold the body or its owner: letting go of them breaks those cycles. A
+// running listener is a copy, so this is safe from inside one.
+void Body::drop_listeners() {
+  collision = nullptr;
+  pre_collision = nullptr;
+}
 
 BodyType Body::type() const { return removed() ? BodyType::static_body : from_b2(b2_->GetType()); }
 

@@ -15,7 +15,11 @@
 // The world steps once per frame on the runtime's physics stage; contacts found during the step
 // are buffered and delivered on the physics-events stage, when bodies may be added and removed.
 // Pre-collision listeners run inside the step: there, body removals, moves and type changes are
-// deferred until the step ends, and adding bodies or joints is refused.
+// deferred until the step ends, and adding bodies or joints is refused. A body removed from a
+// collision listener counts as removed at once; the engine lets go of it once delivery ends.
+// An owner that is destroyed or taken out of the display tree takes its body with it.
+//
+// One World per Runtime, made after it and destroyed before it.
 //
 // Failures never throw: a bad call logs a line ("PHYSICS: ...") and does nothing or returns null.
 #include <cstdint>
@@ -144,7 +148,8 @@ class Body : public std::enable_shared_from_this<Body> {
   bool removed() const { return b2_ == nullptr || removing_; }
   display::NodePtr node() const { return node_.lock(); }
 
-  // The body's own contact listeners (one each; assign nullptr to stop listening).
+  // The body's own contact listeners (one each; assign nullptr to stop listening). They are
+  // dropped when the body is removed.
   CollisionListener collision;
   PreCollisionListener pre_collision;
 
@@ -194,6 +199,7 @@ class Body : public std::enable_shared_from_this<Body> {
  private:
   friend class World;
   Body() = default;
+  void drop_listeners();
   World* world_ = nullptr;
   b2Body* b2_ = nullptr;
   std::weak_ptr<display::Node> node_;

@@ -231,6 +231,10 @@ TEST_F(PhysicsWorld, PositiveMotorTurnsClockwiseOnScreen) {
   wheel_node->local_to_content(20, 0, px, py);
   EXPECT_NEAR(px, 100, 1.5);
   EXPECT_NEAR(py, 120, 1.5);
+  // Limits are in degrees too: the motor pushes on against the upper one in vain.
+  j->set_limits(-10, 120);
+  frames(60);
+  EXPECT_NEAR(j->angle(), 120, 1);
 }
 
 TEST_F(PhysicsWorld, PrismaticStaysWithinLimits) {
@@ -365,6 +369,17 @@ TEST_F(PhysicsWorld, CallsOnARemovedBodyDoNothingAndJointsGoFirst) {
   EXPECT_TRUE(logged("PHYSICS: new_revolute"));
   frames(2);
   EXPECT_EQ(world->body_count(), 1u);
+}
+
+TEST_F(PhysicsWorld, RemovedBodyLetsGoOfItsListeners) {
+  std::weak_ptr<Body> weak;
+  {
+    auto b = world->add_body(node(0, 0), dynamic(), {FixtureDef::circle(5)});
+    b->collision = [b](const CollisionEvent&) {};  // the body holds itself through its listener
+    weak = b;
+    world->remove_body(b);
+  }
+  EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(PhysicsWorld, BodyGoesWithItsOwner) {
