@@ -12,7 +12,9 @@ TimerId Timers::after(double delay_ms, Callback cb, int iterations, std::string 
   e.due = now_() + delay_ms;
   e.remaining = delay_ms;
   e.iterations = iterations;
-  e.generation = firing_ ? pass_ : pass_ - 1;
+  // During a pass this is the running pass, so the new timer waits; between passes it is the
+  // last one, so the next pass may fire it (before the first pass too, when pass_ is 0).
+  e.generation = pass_;
   e.name = std::move(name);
   e.cb = std::move(cb);
   entries_.push_back(std::move(e));
