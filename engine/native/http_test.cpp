@@ -183,9 +183,9 @@ TEST_F(HttpTest, FailedDownloadsLeaveNoFileBehind) {
       {server.url("/slow"), 200, true, 200},  // a partial body arrived before the stall
       {"http://127.0.0.1:" + std::to_string(closed_port()) + "/file", 0, false, 0},
   };
+  const auto target = scratch / "cache.json";
   for (const auto& c : cases) {
     events.clear();
-    auto target = scratch / "cache.json";
     http.download(c.url, target, keep(), {{}, c.timeout_ms});
     const HttpEvent& e = wait_one();
     EXPECT_TRUE(e.is_error) << c.url;
@@ -193,6 +193,14 @@ TEST_F(HttpTest, FailedDownloadsLeaveNoFileBehind) {
     EXPECT_EQ(e.status, c.status) << c.url;
     EXPECT_TRUE(scratch_files().empty()) << c.url;
   }
+  // Over an older copy: the old file stays as it was.
+  std::ofstream(target) << "old copy";
+  events.clear();
+  http.download(server.url("/slow"), target, keep(), {{}, 200});
+  EXPECT_TRUE(wait_one().is_error);
+  EXPECT_EQ(read_all(target), "old copy");
+  EXPECT_EQ(scratch_files(), std::vector<std::string>{"cache.json"});
+  std::filesystem::remove(target);
   // A folder that does not exist: an error, nothing created.
   events.clear();
   http.download(server.url("/file"), scratch / "no" / "such.bin", keep());
