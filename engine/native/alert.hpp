@@ -1,8 +1,9 @@
 #pragma once
 // The in-game stand-in for the phone's modal alert: a title, a text and up to three buttons.
 // It answers on a later frame with the button pressed, counted from 1. While any alert is
-// up it takes every touch outside its buttons and swallows every key, so the game's key
-// handling sees nothing (keys_blocked() lets a key dispatcher ask directly).
+// up it takes every touch outside its buttons and swallows every key: its key listener is
+// added when the first alert opens, so it runs before every listener added earlier (one
+// added while an alert is up runs first and can ask keys_blocked()).
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -2,7 +2,8 @@
 // HTTP GET and download-to-file with libcurl on one worker thread. Completions come back
 // to the main loop (Runtime::post_to_main) as an HttpEvent given to the request's callback;
 // nothing is ever thrown. A download is written to a temporary file beside the target and
-// renamed over it only when it succeeds, so a failure leaves no partial file.
+// renamed over it only when it succeeds, so a failure leaves no partial file. The runtime
+// must outlive the client.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
