@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/core/runtime.hpp"
+#include "engine/tween/frame_driver.hpp"
 
 using namespace engine;
 using engine::tween::Params;
@@ -12,26 +12,8 @@ using engine::tween::Tweens;
 
 namespace {
 
-struct TweenFixture : ::testing::Test {
-  ManualClock* clock = nullptr;
-  std::unique_ptr<Runtime> rt;
-  std::unique_ptr<Tweens> tw;
-  void SetUp() override {
-    auto c = std::make_unique<ManualClock>();
-    clock = c.get();
-    rt = std::make_unique<Runtime>(RuntimeOptions{std::move(c), nullptr, 1, 60});
-    tw = std::make_unique<Tweens>(*rt);
-    rt->frame();  // frame 1 at time 0
-  }
-  // Runs frames until the game time reaches ms (one frame lands exactly on it).
-  void run_to(double ms) {
-    while (rt->time_ms() + 1000.0 / 60 < ms - 1e-9) {
-      clock->advance(1000.0 / 60);
-      rt->frame();
-    }
-    clock->set(ms);
-    rt->frame();
-  }
+struct TweenFixture : ::testing::Test, tween::FrameDriver {
+  Tweens* tw = tweens.get();
 };
 
 }  // namespace
