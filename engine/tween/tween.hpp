@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/display/node.hpp"
 #include "engine/tween/easing.hpp"
 
@@ -54,6 +56,16 @@ struct Field {
   static Field of(double& ref, double value) {
     double* p = &ref;
     return Field{[p] { return *p; }, [p](double v) { *p = v; }, value};
+  }
+  // A numeric member of a JSON record (a missing or non-numeric member reads as 0). The
+  // record must outlive the tween: give its holder as the target's owner.
+  static Field of(nlohmann::json& record, std::string key, double value) {
+    nlohmann::json* r = &record;
+    return Field{[r, key] {
+                   auto it = r->find(key);
+                   return it != r->end() && it->is_number() ? it->get<double>() : 0.0;
+                 },
+                 [r, key](double v) { (*r)[key] = v; }, value};
   }
 };
 

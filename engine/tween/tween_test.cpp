@@ -265,4 +265,16 @@ TEST_F(TweenFixture, PlainFieldsAndCustomCurve) {
   run_to(500);
   EXPECT_DOUBLE_EQ(s.angle, 0.15);
   EXPECT_DOUBLE_EQ(seen_t.back(), 200);
+
+  // A member of a record the game keeps on a display object, there and back.
+  auto washer = std::make_shared<display::Node>();
+  washer->props["shake_params"] = {{"angle", 0}};
+  tween::FieldTarget jt;
+  jt.fields.push_back(tween::Field::of(washer->props["shake_params"], "angle", 0.15));
+  jt.owner = std::weak_ptr<const void>(washer);
+  tw->to(jt, Params(5000, "continuousLoop"));
+  run_to(500 + 2500);
+  EXPECT_DOUBLE_EQ(washer->props["shake_params"]["angle"].get<double>(), 0.15);
+  run_to(500 + 5000);
+  EXPECT_DOUBLE_EQ(washer->props["shake_params"]["angle"].get<double>(), 0);
 }

@@ -2,13 +2,13 @@
 
 namespace engine::widgets {
 
-std::shared_ptr<Button> Button::make(Context& ctx, ButtonOptions opts) {
+std::shared_ptr<Button> Button::make(const Context& ctx, ButtonOptions opts) {
   auto b = std::make_shared<Button>(ctx, std::move(opts));
   b->add_touch_listener([raw = b.get()](const TouchEvent& e) { return raw->on_touch(e); });
   return b;
 }
 
-Button::Button(Context& ctx, ButtonOptions opts) : ctx_(ctx), opts_(std::move(opts)) {
+Button::Button(const Context& ctx, ButtonOptions opts) : ctx_(ctx), opts_(std::move(opts)) {
   if (!opts_.default_look) {
     auto r = std::make_shared<display::Rect>(opts_.width, opts_.height, 4);
     r->fill = {0.85f, 0.85f, 0.85f, 1};

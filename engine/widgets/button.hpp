@@ -30,8 +30,8 @@ struct ButtonOptions {
 
 class Button : public display::Group {
  public:
-  static std::shared_ptr<Button> make(Context& ctx, ButtonOptions opts);
-  Button(Context& ctx, ButtonOptions opts);
+  static std::shared_ptr<Button> make(const Context& ctx, ButtonOptions opts);
+  Button(const Context& ctx, ButtonOptions opts);
 
   const std::string& id() const { return opts_.id; }
   bool pressed() const { return pressed_; }
@@ -47,7 +47,7 @@ class Button : public display::Group {
   void show_over(bool on);
   void emit(const std::function<void(const ButtonEvent&)>& fn, const char* phase, const TouchEvent& e);
 
-  Context& ctx_;
+  Context ctx_;
   ButtonOptions opts_;
   bool pressed_ = false, enabled_ = true;
   int touch_id_ = -1;

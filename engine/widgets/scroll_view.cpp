@@ -15,7 +15,7 @@ constexpr double sample_window = 100;  // ms of finger movement that give the re
 constexpr double spring_ms = 300;       // spring back from past an end
 }  // namespace
 
-std::shared_ptr<ScrollView> ScrollView::make(Context& ctx, ScrollViewOptions opts) {
+std::shared_ptr<ScrollView> ScrollView::make(const Context& ctx, ScrollViewOptions opts) {
   auto sv = std::make_shared<ScrollView>(ctx, std::move(opts));
   std::weak_ptr<ScrollView> w = sv;
   sv->background_->add_touch_listener([w](const TouchEvent& e) {
@@ -25,7 +25,7 @@ std::shared_ptr<ScrollView> ScrollView::make(Context& ctx, ScrollViewOptions opt
   return sv;
 }
 
-ScrollView::ScrollView(Context& ctx, ScrollViewOptions opts)
+ScrollView::ScrollView(const Context& ctx, ScrollViewOptions opts)
     : ctx_(ctx), opts_(std::move(opts)), content_(std::make_shared<display::Group>()) {
   name = opts_.id;
   auto bg = std::make_shared<display::Rect>(opts_.width, opts_.height);

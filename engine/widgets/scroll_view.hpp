@@ -48,8 +48,8 @@ enum class Axis { horizontal, vertical, both };
 
 class ScrollView : public display::Group {
  public:
-  static std::shared_ptr<ScrollView> make(Context& ctx, ScrollViewOptions opts);
-  ScrollView(Context& ctx, ScrollViewOptions opts);
+  static std::shared_ptr<ScrollView> make(const Context& ctx, ScrollViewOptions opts);
+  ScrollView(const Context& ctx, ScrollViewOptions opts);
   ~ScrollView() override;
 
   // Children go into the scrolled content.
@@ -99,7 +99,7 @@ class ScrollView : public display::Group {
   bool can_x() const { return !opts_.horizontal_scroll_disabled && !locked_x_; }
   bool can_y() const { return !opts_.vertical_scroll_disabled && !locked_y_; }
 
-  Context& ctx_;
+  Context ctx_;
   ScrollViewOptions opts_;
   display::GroupPtr content_;
   display::NodePtr background_;

@@ -5,13 +5,13 @@
 
 namespace engine::widgets {
 
-std::shared_ptr<Slider> Slider::make(Context& ctx, SliderOptions opts) {
+std::shared_ptr<Slider> Slider::make(const Context& ctx, SliderOptions opts) {
   auto s = std::make_shared<Slider>(ctx, std::move(opts));
   s->add_touch_listener([raw = s.get()](const TouchEvent& e) { return raw->on_touch(e); });
   return s;
 }
 
-Slider::Slider(Context& ctx, SliderOptions opts) : ctx_(ctx), opts_(std::move(opts)) {
+Slider::Slider(const Context& ctx, SliderOptions opts) : ctx_(ctx), opts_(std::move(opts)) {
   if (opts_.length <= 0) opts_.length = 1;
   if (!opts_.track) {
     auto r = std::make_shared<display::Rect>(opts_.vertical ? 6 : opts_.length, opts_.vertical ? opts_.length : 6, 3);

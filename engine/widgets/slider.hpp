@@ -26,8 +26,8 @@ struct SliderOptions {
 
 class Slider : public display::Group {
  public:
-  static std::shared_ptr<Slider> make(Context& ctx, SliderOptions opts);
-  Slider(Context& ctx, SliderOptions opts);
+  static std::shared_ptr<Slider> make(const Context& ctx, SliderOptions opts);
+  Slider(const Context& ctx, SliderOptions opts);
 
   int value() const { return value_; }
   void set_value(int v);  // moves the handle; the listener is not told
@@ -38,7 +38,7 @@ class Slider : public display::Group {
   bool on_touch(const TouchEvent& e);
   void place_handle();
 
-  Context& ctx_;
+  Context ctx_;
   SliderOptions opts_;
   int value_ = 0;
   int touch_id_ = -1;

@@ -15,7 +15,7 @@ std::vector<std::shared_ptr<Switch>> RadioGroup::members() const {
   return out;
 }
 
-std::shared_ptr<Switch> Switch::make(Context& ctx, SwitchOptions opts) {
+std::shared_ptr<Switch> Switch::make(const Context& ctx, SwitchOptions opts) {
   auto s = std::make_shared<Switch>(ctx, std::move(opts));
   s->add_touch_listener([raw = s.get()](const TouchEvent& e) { return raw->on_touch(e); });
   if (s->opts_.group) {
@@ -26,7 +26,7 @@ std::shared_ptr<Switch> Switch::make(Context& ctx, SwitchOptions opts) {
   return s;
 }
 
-Switch::Switch(Context& ctx, SwitchOptions opts) : ctx_(ctx), opts_(std::move(opts)) {
+Switch::Switch(const Context& ctx, SwitchOptions opts) : ctx_(ctx), opts_(std::move(opts)) {
   const bool round = opts_.style == SwitchStyle::radio;
   const double corner = round ? opts_.height / 2 : 3;
   if (!opts_.on_look) {

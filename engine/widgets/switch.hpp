@@ -45,8 +45,8 @@ struct SwitchOptions {
 
 class Switch : public display::Group {
  public:
-  static std::shared_ptr<Switch> make(Context& ctx, SwitchOptions opts);
-  Switch(Context& ctx, SwitchOptions opts);
+  static std::shared_ptr<Switch> make(const Context& ctx, SwitchOptions opts);
+  Switch(const Context& ctx, SwitchOptions opts);
 
   const std::string& id() const { return opts_.id; }
   SwitchStyle style() const { return opts_.style; }
@@ -61,7 +61,7 @@ class Switch : public display::Group {
   void show_state();
   void emit(const std::function<void(const SwitchEvent&)>& fn, const char* phase);
 
-  Context& ctx_;
+  Context ctx_;
   SwitchOptions opts_;
   bool on_ = false;
   bool pressed_ = false;
