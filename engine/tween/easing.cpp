@@ -141,7 +141,7 @@ Easing EasingTable::get(const std::string& name) const {
   if (name.empty()) return easing::linear;
   auto it = curves_.find(name);
   if (it != curves_.end()) return it->second;
-  tween_log("unknown easing \"" + name + "\", using linear");
+  tween_log.always("unknown easing \"" + name + "\", using linear");
   return easing::linear;
 }
 
