@@ -11,12 +11,18 @@ namespace {
 const log::Logger tween_log{"TWEEN"};
 enum Action { do_cancel, do_pause, do_resume };
 
-void call(const std::function<void()>& fn) {
+}  // namespace
+
+// A callback that throws is reported; the other tweens go on.
+void Tweens::call(const std::function<void()>& fn) {
   if (!fn) return;
   auto copy = fn;  // the callback may replace or drop the tween that holds it
-  copy();
+  try {
+    copy();
+  } catch (const std::exception& ex) {
+    rt_.report_error(std::string("error in tween callback: ") + ex.what());
+  }
 }
-}  // namespace
 
 Tweens::Tweens(Runtime& rt) : rt_(rt) {
   stage_id_ = rt_.on_stage(Stage::tweens, [this](const FrameInfo& fi) { update(fi.time_ms); });
@@ -129,36 +135,45 @@ void Tweens::update(double now) {
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Entry& e = *entries_[i];
-    if (e.done || e.paused || e.generation == pass_) continue;
-    if (!alive(e)) {
-      e.done = true;  // the target is gone: end quietly
-      continue;
-    }
-    if (!e.started) {
-      if (now < e.created + e.p.delay) continue;
-      if (!start(e) || e.paused || !alive(e)) continue;
-    }
-    const double elapsed = now - e.cycle_start;
-    if (elapsed < e.p.time) {
-      apply(e, elapsed);
-      continue;
-    }
-    apply(e, e.p.time);
-    ++e.cycles_done;
-    const bool endless = e.p.iterations <= 0;
-    if (endless || e.cycles_done < e.p.iterations) {
-      e.cycle_start += e.p.time;
-      if (now - e.cycle_start >= e.p.time || e.p.time <= 0) e.cycle_start = now;
-      call(e.p.on_repeat);
-      if (!e.done && !e.paused && alive(e)) apply(e, now - e.cycle_start);
-    } else {
-      e.done = true;
-      call(e.p.on_complete);
+    try {
+      step(e, now);
+    } catch (const std::exception& ex) {
+      e.done = true;  // a curve or field that throws ends its tween
+      rt_.report_error(std::string("error in tween: ") + ex.what());
     }
   }
   --updating_;
   if (updating_ == 0)
     std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->done; });
+}
+
+void Tweens::step(Entry& e, double now) {
+  if (e.done || e.paused || e.generation == pass_) return;
+  if (!alive(e)) {
+    e.done = true;  // the target is gone: end quietly
+    return;
+  }
+  if (!e.started) {
+    if (now < e.created + e.p.delay) return;
+    if (!start(e) || e.paused || !alive(e)) return;
+  }
+  const double elapsed = now - e.cycle_start;
+  if (elapsed < e.p.time) {
+    apply(e, elapsed);
+    return;
+  }
+  apply(e, e.p.time);
+  ++e.cycles_done;
+  const bool endless = e.p.iterations <= 0;
+  if (endless || e.cycles_done < e.p.iterations) {
+    e.cycle_start += e.p.time;
+    if (now - e.cycle_start >= e.p.time || e.p.time <= 0) e.cycle_start = now;
+    call(e.p.on_repeat);
+    if (!e.done && !e.paused && alive(e)) apply(e, now - e.cycle_start);
+  } else {
+    e.done = true;
+    call(e.p.on_complete);
+  }
 }
 
 Tweens::Entry* Tweens::find(TweenId id) {

@@ -160,6 +160,8 @@ class Tweens {
   bool alive(const Entry& e) const;
   bool start(Entry& e);
   void apply(Entry& e, double elapsed);
+  void step(Entry& e, double now);
+  void call(const std::function<void()>& fn);
   void end_cancel(Entry& e);
   template <class Pred>
   int each(Pred pred, int action);

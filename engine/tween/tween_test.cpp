@@ -278,3 +278,19 @@ TEST_F(TweenFixture, PlainFieldsAndCustomCurve) {
   run_to(500 + 5000);
   EXPECT_DOUBLE_EQ(washer->props["shake_params"]["angle"].get<double>(), 0);
 }
+
+TEST_F(TweenFixture, ACallbackThatThrowsIsReportedAndOthersGoOn) {
+  std::vector<std::string> errors;
+  rt->set_error_handler([&](const std::string& m) { errors.push_back(m); });
+  auto n = std::make_shared<display::Node>();
+  Params bad(100);
+  bad.on_complete = [] { throw std::runtime_error("boom"); };
+  tw->to(n, {{"x", 10}}, bad);
+  tw->to(n, {{"y", 10}}, Params(200));
+  run_to(100);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("boom"), std::string::npos);
+  run_to(200);
+  EXPECT_DOUBLE_EQ(n->y, 10);
+  EXPECT_EQ(tw->size(), 0u);
+}

@@ -43,7 +43,7 @@ void Button::emit(const std::function<void(const ButtonEvent&)>& fn, const char*
   if (!fn) return;
   auto keep = shared_from_this();  // a handler may remove the button
   auto copy = fn;
-  copy(ButtonEvent{phase, e, this});
+  ctx_.run([&] { copy(ButtonEvent{phase, e, this}); });
 }
 
 bool Button::on_touch(const TouchEvent& e) {

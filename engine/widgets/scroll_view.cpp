@@ -88,7 +88,7 @@ void ScrollView::emit(ScrollEvent ev) {
   if (!opts_.listener) return;
   auto keep = shared_from_this();
   auto fn = opts_.listener;
-  fn(ev);
+  ctx_.run([&] { fn(ev); });
 }
 
 void ScrollView::set_is_locked(bool locked, Axis axis) {
@@ -234,7 +234,7 @@ void ScrollView::scroll_to_position(std::optional<double> x, std::optional<doubl
   if (time <= 0) {
     if (x) content_->x = *x;
     if (y) content_->y = *y;
-    if (on_complete) on_complete();
+    if (on_complete) ctx_.run(on_complete);
     return;
   }
   tween::Props props;

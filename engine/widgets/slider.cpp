@@ -74,7 +74,7 @@ bool Slider::on_touch(const TouchEvent& e) {
   if (opts_.listener) {
     auto keep = shared_from_this();
     auto fn = opts_.listener;
-    fn(SliderEvent{phase, value_});
+    ctx_.run([&] { fn(SliderEvent{phase, value_}); });
   }
   return true;
 }

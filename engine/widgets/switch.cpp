@@ -65,7 +65,7 @@ void Switch::emit(const std::function<void(const SwitchEvent&)>& fn, const char*
   if (!fn) return;
   auto keep = shared_from_this();
   auto copy = fn;
-  copy(SwitchEvent{phase, on_, this});
+  ctx_.run([&] { copy(SwitchEvent{phase, on_, this}); });
 }
 
 bool Switch::on_touch(const TouchEvent& e) {

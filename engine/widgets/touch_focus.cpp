@@ -1,5 +1,7 @@
 #include "engine/widgets/touch_focus.hpp"
 
+#include "engine/core/runtime.hpp"
+
 namespace engine::widgets {
 
 void TouchFocus::set(const TouchEvent& e, const display::NodePtr& node) {
@@ -36,6 +38,14 @@ bool TouchFocus::route(const TouchEvent& e) {
   node->dispatch_touch(e);
   if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) release(e.id, node.get());
   return true;
+}
+
+void Context::run(const std::function<void()>& fn) const {
+  try {
+    fn();
+  } catch (const std::exception& ex) {
+    rt.report_error(std::string("error in control callback: ") + ex.what());
+  }
 }
 
 bool contains(const display::Node& node, const TouchEvent& e) {

@@ -5,6 +5,7 @@
 // does not fire. The touch is free again after its ended or cancelled phase.
 //
 // The tree's touch dispatcher asks `route` first and hit-tests only when it answers false.
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -36,6 +37,8 @@ class TouchFocus {
 class Context {
  public:
   Context(Runtime& rt, tween::Tweens& tweens, TouchFocus& focus) : rt(rt), tweens(tweens), focus(focus) {}
+  // Runs a control's callback; one that throws is reported and the control goes on.
+  void run(const std::function<void()>& fn) const;
   Runtime& rt;
   tween::Tweens& tweens;
   TouchFocus& focus;
