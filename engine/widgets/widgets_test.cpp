@@ -305,3 +305,22 @@ TEST_F(WidgetFixture, SwitchesToggleAndRadioGroupsExclude) {
   EXPECT_FALSE(radios[2]->is_on());
   EXPECT_EQ(group->selected(), radios[1].get());
 }
+
+TEST_F(WidgetFixture, HorizontalScrollWithFreeSpaceAtBothEnds) {
+  ScrollViewOptions o;
+  o.width = 200;
+  o.height = 100;
+  o.scroll_width = 500;
+  o.left_padding = 20;
+  o.right_padding = 20;
+  o.vertical_scroll_disabled = true;
+  o.hide_background = true;
+  auto sv = ScrollView::make(ctx, o);
+  stage->insert(sv);
+  EXPECT_DOUBLE_EQ(sv->max_x(), 20);
+  EXPECT_DOUBLE_EQ(sv->min_x(), -320);
+  touch(TouchPhase::began, 150, 50);  // the hidden background still takes touches
+  touch(TouchPhase::moved, 50, 90);
+  EXPECT_DOUBLE_EQ(sv->content_x(), -80);
+  EXPECT_DOUBLE_EQ(sv->content_y(), 0);
+}
