@@ -123,6 +123,10 @@ using NodePtr = std::shared_ptr<Node>;
 
 class Group : public Node {
  public:
+  Group() = default;
+  // Children that outlive their group (held elsewhere) are left without a parent, never with a
+  // dangling one.
+  ~Group() override;
   // Inserting a child that has a parent moves it (re-parenting).
   void insert(NodePtr child);
   void insert(std::size_t index, NodePtr child);  // index 0 is the bottom
