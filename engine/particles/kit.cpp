@@ -758,7 +758,16 @@ void Kit::update(double elapsed_ms) {
   const display::Group* cached_group = nullptr;
   display::Affine to_screen, from_screen;
   bool cached = false;
-  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+  const std::uint32_t count = std::uint32_t(slots_.size());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    // The images lie scattered on the heap: fetch a few ahead while this one is worked on.
+    if (i + 8 < count && slots_[i + 8].live) {
+      const char* ahead = reinterpret_cast<const char*>(slots_[i + 8].image.get());
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+      __builtin_prefetch(ahead + 192);
+    }
     Particle& p = slots_[i];
     if (!p.live) continue;
     display::Image& img = *p.image;
@@ -884,9 +893,14 @@ void Kit::deliver(std::vector<Pending>& pending) {
 void Kit::remove_images(std::vector<std::uint32_t>& slots) {
   std::vector<std::pair<display::Group*, const display::Node*>> out;
   out.reserve(slots.size());
+  // A going image is marked with a NaN alpha, so the one pass over each group tests a number
+  // before it searches the list.
   for (auto i : slots) {
     const auto& img = slots_[i].image;
-    if (img && img->parent()) out.emplace_back(img->parent(), img.get());
+    if (img && img->parent()) {
+      out.emplace_back(img->parent(), img.get());
+      img->alpha = std::nan("");
+    }
   }
   std::sort(out.begin(), out.end());
   for (std::size_t b = 0; b < out.size();) {
@@ -895,11 +909,13 @@ void Kit::remove_images(std::vector<std::uint32_t>& slots) {
     display::Group* g = out[b].first;
     const auto first = out.begin() + std::ptrdiff_t(b), last = out.begin() + std::ptrdiff_t(e);
     g->remove_if([&](const display::Node& n) {
+      if (!std::isnan(n.alpha)) return false;
       auto it = std::lower_bound(first, last, std::make_pair(g, &n));
       return it != last && it->second == &n;
     });
     b = e;
   }
+  for (auto& [g, n] : out) const_cast<display::Node*>(n)->alpha = 0;
 }
 
 void Kit::release(std::uint32_t i) {
