@@ -35,7 +35,9 @@ struct Kit::Type {
 struct Kit::Attachment {
   std::shared_ptr<Type> type;
   double rate = 0, duration = 0, delay = 0;
-  double owed = 0;        // particles owed, the fraction carried from pass to pass
+  // Particles owed, the fraction carried from pass to pass. A schedule starts half a particle in,
+  // so a start puts out rate × duration rounded (3/s for 300 ms gives one).
+  double owed = 0.5;
   bool in_cycle = false;  // part of the running cycle (a type attached meanwhile waits)
   bool done = false;      // its share of the cycle has ended
 };
@@ -418,7 +420,7 @@ bool Kit::start(const std::string& emitter, bool one_shot) {
   if (!e) return false;
   e->running = true;
   e->one_shot = one_shot;
-  for (auto& a : e->attachments) a.owed = 0;
+  for (auto& a : e->attachments) a.owed = 0.5;
   begin_cycle(*e, now_ms_);
   // Inside a death notice the pass has already visited this emitter: emit what is due now, so
   // two notices that move and start the same emitter give two bursts, each at its own place.

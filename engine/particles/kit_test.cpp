@@ -81,13 +81,23 @@ TEST_F(ParticleKit, OneShotPutsOutEveryRateInOnePass) {
 }
 
 TEST_F(ParticleKit, FractionsCarryOverBetweenPasses) {
-  kit().create_type("t", still());
-  kit().create_emitter("e");
-  kit().attach("e", "t", 3, 1000);
-  kit().start("e");
-  for (int i = 0; i < 70; ++i) kit().update(16.7);
-  EXPECT_EQ(kit().particle_count(), 3u);
-  EXPECT_FALSE(kit().is_running("e"));
+  // A normal start puts out rate × duration, rounded, whatever the length of the passes.
+  struct Case {
+    double rate, duration, step;
+    std::size_t expected;
+  };
+  const Case cases[] = {{3, 1000, 16.7, 3}, {3, 1000, 1000.0 / 60, 3}, {3, 300, 16.7, 1},
+                        {25, 100, 16.7, 3}, {8, 400, 33.3, 3},       {40, 100, 5, 4}};
+  for (const auto& c : cases) {
+    kit().wipe();
+    kit().create_type("t", still());
+    kit().create_emitter("e");
+    kit().attach("e", "t", c.rate, c.duration);
+    kit().start("e");
+    for (double t = 0; t < c.duration + 500; t += c.step) kit().update(c.step);
+    EXPECT_EQ(kit().particle_count(), c.expected) << c.rate << "/s for " << c.duration << " ms";
+    EXPECT_FALSE(kit().is_running("e"));
+  }
 }
 
 TEST_F(ParticleKit, RepeatingEmitterRestartsWithoutAGap) {
