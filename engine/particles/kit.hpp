@@ -10,7 +10,8 @@
 // sub-group without a transform, so they draw as one batch and their coordinates are the group's.
 // Moving, stopping or deleting an emitter leaves its live particles alone.
 //
-// Every operation on an unknown name, and every refused request, logs a line and does nothing.
+// A request naming an unknown emitter, type or particle, and every refused request, logs a line
+// and changes nothing; queries (has_emitter, is_running, has_attachment) answer quietly.
 #include <cstdint>
 #include <functional>
 #include <map>

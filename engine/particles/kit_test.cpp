@@ -625,6 +625,23 @@ TEST_F(ParticleKit, ParticlesOfADestroyedGroupAreDropped) {
   EXPECT_EQ(calls, 0);
 }
 
+TEST_F(ParticleKit, SettingsChangedByNameReachLiveParticles) {
+  kit().create_type("t", still());
+  kit().create_emitter("e", 0, 0);
+  kit().attach("e", "t", 1, 0);
+  kit().start("e", true);
+  kit().emit_now();
+  kit().update(100);
+  EXPECT_EQ(kit().live_particles()[0].y, 0);
+  EXPECT_TRUE(kit().set("t", "weight", 1));
+  EXPECT_TRUE(kit().set("t", "alpha_cap", 0.5));
+  kit().update(100);
+  auto p = kit().live_particles()[0];
+  EXPECT_NEAR(p.y, 9.8, 1e-9);  // 98 units/s after a tenth of a second
+  EXPECT_EQ(p.alpha, 0.5);
+  EXPECT_EQ(kit().get("t", "weight"), 1);
+}
+
 TEST_F(ParticleKit, BirthSoundsPlayThroughThePlayer) {
   Settings s = still();
   s.sounds = {"pop1", "pop2"};
