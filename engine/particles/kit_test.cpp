@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/log.hpp"
 
@@ -42,6 +43,15 @@ class ParticleKit : public ::testing::Test {
     s.lifetime = lifetime;
     s.remove_outside = false;
     return s;
+  }
+  // The type "t" on a new emitter "e" at (x, y) pointing at dir: a one-shot of n, shown at once.
+  void burst(const Settings& s, double n, double x = 0, double y = 0, double dir = 0, double scale = 1) {
+    kit().create_type("t", s);
+    kit().create_emitter("e", x, y, dir);
+    kit().set_scale("e", scale);
+    kit().attach("e", "t", n, 0);
+    kit().start("e", true);
+    kit().emit_now();
   }
   bool logged(const std::string& part) const {
     for (const auto& l : lines)
@@ -289,11 +299,7 @@ TEST_F(ParticleKit, DeathNoticesCarryDisplayedScaleAndClearSendsNone) {
 }
 
 TEST_F(ParticleKit, NoNoticeWithoutAListenerAtBirth) {
-  kit().create_type("t", still(100));
-  kit().create_emitter("e");
-  kit().attach("e", "t", 1, 0);
-  kit().start("e", true);
-  kit().update(0);
+  burst(still(100), 1);
   int calls = 0;
   kit().set_death_listener("e", [&](const DeathNotice&) { ++calls; });
   for (int i = 0; i < 10; ++i) kit().update(1000.0 / 60);
@@ -377,11 +383,7 @@ TEST_F(ParticleKit, PathTurnsWithTheEmitter) {
 }
 
 TEST_F(ParticleKit, DetachedParticleKeepsItsImage) {
-  kit().create_type("t", still(300));
-  kit().create_emitter("e", 40, 40);
-  kit().attach("e", "t", 1, 0);
-  kit().start("e", true);
-  kit().update(0);
+  burst(still(300), 1, 40, 40);
   auto p = kit().live_particles()[0];
   auto image = kit().detach_particle(p.id);
   ASSERT_TRUE(image);
@@ -475,11 +477,7 @@ TEST_F(ParticleKit, FadesAndShrinkingRemoveBelowOneHundredth) {
     s.scale = c.scale;
     s.grow = c.grow;
     s.shrink = c.shrink;
-    kit().create_type("t", s);
-    kit().create_emitter("e");
-    kit().attach("e", "t", 1, 0);
-    kit().start("e", true);
-    kit().emit_now();
+    burst(s, 1);
     for (int i = 0; i < 120; ++i) kit().update(1000.0 / 60);
     EXPECT_EQ(kit().particle_count() == 1, c.alive_after_2s) << c.name;
   }
@@ -520,11 +518,7 @@ TEST_F(ParticleKit, ParticlesGoIntoTheDrawGroupOneSubGroupPerType) {
 TEST_F(ParticleKit, MovingTheEmitterChangesWhereNewParticlesAreDrawn) {
   auto other = std::make_shared<display::Group>();
   stage->insert(other);
-  kit().create_type("t", still());
-  kit().create_emitter("e");
-  kit().attach("e", "t", 1, 0);
-  kit().start("e", true);
-  kit().emit_now();
+  burst(still(), 1);
   EXPECT_TRUE(kit().set_group("e", other));
   EXPECT_EQ(kit().emitter_node("e")->parent(), other.get());
   kit().start("e", true);
@@ -626,11 +620,7 @@ TEST_F(ParticleKit, ParticlesOfADestroyedGroupAreDropped) {
 }
 
 TEST_F(ParticleKit, SettingsChangedByNameReachLiveParticles) {
-  kit().create_type("t", still());
-  kit().create_emitter("e", 0, 0);
-  kit().attach("e", "t", 1, 0);
-  kit().start("e", true);
-  kit().emit_now();
+  burst(still(), 1, 0, 0);
   kit().update(100);
   EXPECT_EQ(kit().live_particles()[0].y, 0);
   EXPECT_TRUE(kit().set("t", "weight", 1));
@@ -690,12 +680,7 @@ TEST_F(ParticleKit, FacesAwayMakesARadialBurst) {
   s.faces_away = true;
   s.shape = engine::particles::Shape::ring;
   s.radius = 5;
-  kit().create_type("t", s);
-  kit().create_emitter("e", 100, 100);
-  kit().set_scale("e", 2);
-  kit().attach("e", "t", 10, 0);
-  kit().start("e", true);
-  kit().emit_now();
+  burst(s, 10, 100, 100, 0, 2);
   for (const auto& p : kit().live_particles()) {
     const double dx = p.x - 100, dy = p.y - 100;
     EXPECT_NEAR(std::hypot(dx, dy), 10, 1e-9);  // the radius grows with the emitter's scale
@@ -703,16 +688,71 @@ TEST_F(ParticleKit, FacesAwayMakesARadialBurst) {
   }
 }
 
+TEST_F(ParticleKit, EmissionShapesPlaceBirthsAroundTheEmitter) {
+  using engine::particles::Shape;
+  // The emitter at (100, 100) points right (90°), scaled 2: a line runs up and down.
+  struct Case {
+    Shape shape;
+    std::function<bool(double dx, double dy)> fits;
+  };
+  const Case cases[] = {
+      {Shape::point, [](double dx, double dy) { return dx == 0 && dy == 0; }},
+      {Shape::line, [](double dx, double dy) { return std::abs(dx) < 1e-9 && std::abs(dy) <= 20; }},
+      {Shape::ring, [](double dx, double dy) { return std::abs(std::hypot(dx, dy) - 20) < 1e-9; }},
+      {Shape::disc, [](double dx, double dy) { return std::hypot(dx, dy) <= 20 + 1e-9; }},
+      // The width (30) runs across the emitter's direction (y here), the height (8) along it.
+      {Shape::rect, [](double dx, double dy) { return std::abs(dx) <= 8 + 1e-9 && std::abs(dy) <= 30 + 1e-9; }},
+  };
+  for (const auto& c : cases) {
+    kit().wipe();
+    Settings s = still();
+    s.shape = c.shape;
+    s.radius = 10;
+    s.emission_width = 30;
+    s.emission_height = 8;
+    burst(s, 50, 100, 100, 90, 2);
+    double spread = 0;
+    for (const auto& p : kit().live_particles()) {
+      EXPECT_TRUE(c.fits(p.x - 100, p.y - 100)) << to_string(c.shape) << " " << p.x << "," << p.y;
+      spread = std::max(spread, std::hypot(p.x - 100, p.y - 100));
+    }
+    if (c.shape != Shape::point) {
+      EXPECT_GT(spread, 5) << to_string(c.shape);
+    }
+  }
+}
+
+TEST_F(ParticleKit, PathWithoutCornersOnlyEmitsAlongTheSegments) {
+  kit().create_type("t", still());
+  kit().create_emitter("e");
+  kit().set_path("e", {{10, 0}, {10, 90}}, PathOptions{false, true, false});
+  kit().attach("e", "t", 40, 0);
+  kit().start("e", true);
+  kit().emit_now();
+  for (const auto& p : kit().live_particles()) {
+    const bool first = std::abs(p.y) < 1e-9 && p.x >= -1e-9 && p.x <= 10 + 1e-9;
+    const bool second = std::abs(p.x - 10) < 1e-9 && p.y >= -1e-9 && p.y <= 10 + 1e-9;
+    EXPECT_TRUE(first || second) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(ParticleKit, TintMovesToItsEndOverTheLifetime) {
+  Settings s = still(1000);
+  s.tint = {1, 1, 1, 1};
+  s.tint_end = display::Color{0, 0, 1, 1};
+  burst(s, 1);
+  kit().update(500);
+  auto tint = kit().live_particles()[0].image->tint;
+  EXPECT_FLOAT_EQ(tint.r, 0.5f);
+  EXPECT_FLOAT_EQ(tint.b, 1.0f);
+}
+
 TEST_F(ParticleKit, SheetFramesArePickedFromTheList) {
   Settings s = still();
   s.sheet = "images/spa/smoothie/sprinkle.png";
   s.sheet_frames = {{1, 1, 20, 9}, {1, 12, 20, 9}, {23, 1, 20, 9}};
   s.frames = {2};
-  kit().create_type("t", s);
-  kit().create_emitter("e");
-  kit().attach("e", "t", 3, 0);
-  kit().start("e", true);
-  kit().emit_now();
+  burst(s, 3);
   for (const auto& p : kit().live_particles()) {
     EXPECT_EQ(p.image->file, s.sheet);
     EXPECT_EQ(p.image->props["sheet_frame"], (engine::particles::Json{1, 12, 20, 9}));
