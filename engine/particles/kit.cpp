@@ -455,9 +455,7 @@ void Kit::wipe() {
   for (std::uint32_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].live) all.push_back(i);
   remove_images(all);
-  slots_.clear();
-  free_.clear();
-  live_count_ = 0;
+  for (auto i : all) release(i);  // slots stay, so no old particle id names a new particle
   for (auto& e : emitters_) {
     e->deleted = true;
     e->running = false;

@@ -592,13 +592,17 @@ TEST_F(ParticleKit, WipeRemovesEverythingWithoutNotices) {
   kit().set_death_listener("e", [&](const DeathNotice&) { ++calls; });
   kit().start("e", true);
   kit().emit_now();
+  const auto old_id = kit().live_particles()[0].id;
   kit().wipe();
   EXPECT_EQ(kit().particle_count(), 0u);
   EXPECT_FALSE(kit().has_emitter("e"));
   EXPECT_FALSE(kit().has_type("t"));
   EXPECT_EQ(stage->num_children(), 0u);
   EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(kit().create_emitter("e"));  // names are free again
+  burst(still(), 1);  // names are free again
+  ASSERT_EQ(kit().particle_count(), 1u);
+  EXPECT_NE(kit().live_particles()[0].id, old_id);
+  EXPECT_FALSE(kit().is_live(old_id));
 }
 
 TEST_F(ParticleKit, ParticlesOfADestroyedGroupAreDropped) {
