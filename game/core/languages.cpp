@@ -72,10 +72,10 @@ int match_device_language(const Json& languages, const Json& settings_table, con
   int answer = def.is_number() ? def.get<int>() : 1;
   if (!settings::flag(settings_table, "use_device_language")) return answer;
 
-  k_log("ui_language:    " + device.ui_language);
-  k_log("sys_language:   " + device.locale_language);
-  k_log("sys_identifier: " + device.locale_identifier);
-  k_log("sys_country:    " + device.locale_country);
+  utils::debug_print("LANGUAGES", "ui_language:    " + device.ui_language);
+  utils::debug_print("LANGUAGES", "sys_language:   " + device.locale_language);
+  utils::debug_print("LANGUAGES", "sys_identifier: " + device.locale_identifier);
+  utils::debug_print("LANGUAGES", "sys_country:    " + device.locale_country);
   if (device.locale_language.empty()) return answer;
 
   std::string language = lower(device.locale_language);
@@ -86,7 +86,7 @@ int match_device_language(const Json& languages, const Json& settings_table, con
     bool by_identifier = e.value("locale_identifier", false) && !device.locale_identifier.empty();
     if (code == (by_identifier ? identifier : language)) {
       int position = static_cast<int>(i + 1);
-      k_log("setting language (from device): " + e.value("name_english", std::string()) + " (" +
+      utils::debug_print("LANGUAGES", "setting language (from device): " + e.value("name_english", std::string()) + " (" +
             std::to_string(position) + ")");
       return position;
     }

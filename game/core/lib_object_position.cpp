@@ -8,7 +8,24 @@
 namespace game::lib_object_position {
 namespace {
 constexpr double k_default_strip = 50;
+
+bool drag_limit_wanted() {
+  const Globals& g = globals();
+  return g.object_position.dbg_show_drag_limit && settings::flag(g.zerilo_settings, "debug") && g.stage && g.rt;
 }
+
+// A thin red line across the screen at the limit, replacing the previous one.
+void show_drag_limit() {
+  Globals& g = globals();
+  if (auto old = g.stage->find("dbg_drag_limit")) old->remove_self();
+  auto line = std::make_shared<engine::display::Rect>(g.rt->screen().actual_content_width(), 1);
+  line->name = "dbg_drag_limit";
+  line->fill = {1, 0, 0, 1};
+  line->x = g.rt->screen().content_width() / 2;
+  line->y = g.object_position.screen_top + g.object_position.banner_drag_offset;
+  g.stage->insert(line);
+}
+}  // namespace
 
 void load() {
   Globals& g = globals();
@@ -52,6 +69,7 @@ void on_banner_event(const nlohmann::json& event) {
     }
   }
   set_banner_offset(height);
+  if (drag_limit_wanted()) show_drag_limit();
 }
 
 void check_object_position(engine::display::Node* object, const nlohmann::json& options) {

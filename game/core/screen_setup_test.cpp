@@ -107,6 +107,14 @@ TEST_F(BannerPushDown, TheStripFollowsTheBannerEvents) {
   banner({{"action", "show"}, {"success", false}, {"_event", {{"pixel_height", 150}}}});
   EXPECT_EQ(g_.utils.banner_drag_offset, 50);
   EXPECT_EQ(rt_->bus().listener_count("banner_event"), 1u);
+  EXPECT_FALSE(g_.stage->find("dbg_drag_limit"));
+  g_.object_position.dbg_show_drag_limit = true;
+  g_.zerilo_settings["debug"] = true;
+  banner({{"action", "show"}, {"success", true}, {"_event", {{"pixel_height", 100}}}});
+  banner({{"action", "show"}, {"success", true}, {"_event", {{"pixel_height", 100}}}});
+  ASSERT_TRUE(g_.stage->find("dbg_drag_limit"));
+  EXPECT_EQ(g_.stage->find("dbg_drag_limit")->y, -10);
+  EXPECT_EQ(g_.stage->num_children(), 1u);
   lib_object_position::listen_to_banner_changes(false);
   EXPECT_EQ(rt_->bus().listener_count("banner_event"), 0u);
 }

@@ -179,7 +179,10 @@ std::string to_text(const Json& value);
 // A number in its shortest decimal form, up to 14 significant digits.
 std::string number_text(double value);
 
-// The table's own debug lines: "UTILS (seconds): \t message", only while `debug` is on.
+// A module's debug line, printed only while the setting `debug` is on: "PREFIX: message",
+// or with the device clock, "PREFIX (seconds): message".
+void debug_print(const std::string& prefix, const std::string& message, bool with_time = false);
+// The table's own debug lines: "UTILS (seconds): \t message".
 void debug_line(const std::string& message);
 
 }  // namespace utils

@@ -78,12 +78,15 @@ std::string to_text(const Json& v) {
   }
 }
 
-void debug_line(const std::string& message) {
+void debug_print(const std::string& prefix, const std::string& message, bool with_time) {
   Globals& g = globals();
   if (!settings::flag(g.zerilo_settings, "debug")) return;
+  if (!with_time) return engine::log::always(prefix, message);
   double secs = g.rt ? std::floor(g.rt->device_clock().seconds()) : 0;
-  engine::log::always("UTILS (" + number_text(secs) + ")", "\t" + message);
+  engine::log::always(prefix + " (" + number_text(secs) + ")", message);
 }
+
+void debug_line(const std::string& message) { debug_print("UTILS", "\t" + message, true); }
 
 std::string base64_encode(std::string_view bytes) {
   std::string out;

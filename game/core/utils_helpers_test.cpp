@@ -55,6 +55,38 @@ TEST_F(UtilsHelpers, DifferentRandomNeverGivesTheExcludedValue) {
   }
 }
 
+TEST_F(UtilsHelpers, RandomSignGivesBothSigns) {
+  int plus = 0;
+  for (int i = 0; i < 1000; ++i) {
+    int s = utils::random_sign();
+    ASSERT_TRUE(s == 1 || s == -1);
+    plus += s == 1;
+  }
+  EXPECT_GT(plus, 400);
+  EXPECT_LT(plus, 600);
+}
+
+TEST_F(UtilsHelpers, TimezoneIsAWholeQuarterHourWithinADay) {
+  long long tz = utils::get_timezone();
+  EXPECT_EQ(tz % 900, 0);
+  EXPECT_LE(std::llabs(tz), 14 * 3600);
+}
+
+TEST_F(UtilsHelpers, LoadingTextAndIndicator) {
+  g_.stage = std::make_shared<engine::display::Group>();
+  utils::show_loading(true);
+  utils::show_loading(true);
+  ASSERT_TRUE(g_.utils.loading_img);
+  EXPECT_EQ(g_.stage->num_children(), 1u);
+  EXPECT_EQ(g_.utils.loading_img->props["text"], "Loading...");
+  EXPECT_EQ(g_.utils.loading_img->x, 160);
+  utils::show_loading(false);
+  EXPECT_FALSE(g_.utils.loading_img);
+  EXPECT_EQ(g_.stage->num_children(), 0u);
+  utils::loading_screen(true);
+  EXPECT_TRUE(g_.utils.activity_indicator);
+}
+
 TEST_F(UtilsHelpers, ShuffleKeepsTheElements) {
   Json list = {1, 2, 3, 4, 5, 6};
   Json& same = utils::shuffle_array(list);
