@@ -57,6 +57,12 @@ TEST_F(Languages, WithoutOrOutsideTheListTheFirstLanguageIsUsed) {
   languages::set_language(99);
   EXPECT_EQ(g_.curr_lang, languages::language_eng());
   EXPECT_EQ(lines_with("language_index 99 is not in the list"), 1);
+  for (Json bad : {Json(-4), Json(1e300), Json("2")}) {
+    g_.curr_lang = Json::object();
+    g_.session["language_index"] = bad;
+    languages::set_language();
+    EXPECT_EQ(g_.curr_lang, languages::language_eng()) << bad;
+  }
 }
 
 TEST_F(Languages, AMissingKeyShowsItsNameAndIsLoggedOnce) {

@@ -4,6 +4,7 @@
 #include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
+#include "game/core/utils.hpp"
 
 namespace game::lib_object_position {
 namespace {
@@ -61,7 +62,7 @@ void listen_to_banner_changes(bool on) {
 void on_banner_event(const nlohmann::json& event) {
   Globals& g = globals();
   double height = k_default_strip;
-  if (event.value("action", "") == "show" && event.value("success", false) == true) {
+  if (utils::text_field(event, "action") == "show" && utils::is_true(event, "success")) {
     auto ev = event.find("_event");
     if (ev != event.end() && ev->is_object()) {
       auto px = ev->find("pixel_height");
@@ -79,7 +80,7 @@ void check_object_position(engine::display::Node* object, const nlohmann::json& 
     height = g.utils.banner_drag_offset;
   if (height == 0 || !object) return;
   double limit = g.object_position.screen_top + height;
-  double offset = options.is_object() ? options.value("offset_y", 0.0) : 0.0;
+  double offset = utils::number_field(options, "offset_y");
   double top = object->content_bounds().y_min + offset;
   if (top < limit) object->y += limit - top;
 }

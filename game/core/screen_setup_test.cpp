@@ -106,6 +106,8 @@ TEST_F(BannerPushDown, TheStripFollowsTheBannerEvents) {
   EXPECT_EQ(g_.utils.banner_drag_offset, 50);
   banner({{"action", "show"}, {"success", false}, {"_event", {{"pixel_height", 150}}}});
   EXPECT_EQ(g_.utils.banner_drag_offset, 50);
+  banner({{"action", 3}, {"success", "yes"}, {"_event", "odd"}});  // odd payloads change nothing
+  EXPECT_EQ(g_.utils.banner_drag_offset, 50);
   EXPECT_EQ(rt_->bus().listener_count("banner_event"), 1u);
   EXPECT_FALSE(g_.stage->find("dbg_drag_limit"));
   g_.object_position.dbg_show_drag_limit = true;

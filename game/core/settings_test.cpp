@@ -82,6 +82,16 @@ TEST_F(Settings, RequiredKeysMissingFromTheFileComeFromTheDefaults) {
   EXPECT_TRUE(settings::missing_required(t).empty());
 }
 
+TEST_F(Settings, WrongKindsDoNotStopTheLoad) {
+  write("settings.json", R"({"targetPlatform": 5, "network_mode": 7, "session_data_file": false})");
+  Json t = settings::load(options(docs_));
+  EXPECT_EQ(t["targetPlatform"], "play");
+  EXPECT_EQ(t["network_mode"], "https://");
+  g_.zerilo_settings = t;
+  utils::saveSession();  // no session file name: nothing is written
+  EXPECT_EQ(lines_with("the session is not saved"), 1);
+}
+
 TEST_F(Settings, SecretsComeFromTheLocalFileAndTheEnvironmentOnly) {
   write("settings.json", R"({"singular_secret": "shipped-secret"})");
   write("secrets.local.json", R"({"singular_secret": "file-secret", "cmp_sfbx_appkey": "file-cmp", "debug": true})");

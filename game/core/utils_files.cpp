@@ -115,7 +115,7 @@ std::optional<Json> loadTable(const std::string& name, Base base) {
 
 void saveSession() {
   Globals& g = globals();
-  std::string name = g.zerilo_settings.value("session_data_file", std::string());
+  std::string name = text_field(g.zerilo_settings, "session_data_file");
   if (name.empty()) {
     k_log.always("no session_data_file setting; the session is not saved");
     return;
