@@ -110,6 +110,14 @@ TEST_F(Analytics, ServicesStartOnlyWithTheirSwitchesAndNeverRecordTheSecret) {
   EXPECT_EQ(utils::read_file(docs_ / "analytics_gameanalytics.jsonl")->find("top-secret"), std::string::npos);
 }
 
+TEST_F(Analytics, PrintDebugOnlyWithItsSetting) {
+  utils::print_debug("Spa pool", {"a", 5});
+  EXPECT_TRUE(lines_.empty());
+  g_.zerilo_settings["print_debug"] = true;
+  utils::print_debug("Spa pool", {"a", 5});
+  EXPECT_EQ(lines_with("Spa pool (1700000000):  a 5"), 1);
+}
+
 TEST_F(Analytics, FirebaseNeedsTheNativeBuild) {
   g_.utils.firebase_analytics.reset();
   g_.zerilo_settings["vantorEnterprise"] = false;

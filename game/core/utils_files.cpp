@@ -1,5 +1,9 @@
 // The utility table's file layer: JSON files in the documents and resource folders, the
 // session save, deep copies and the network test.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -38,23 +42,24 @@ bool write_file_atomic(const fs::path& path, std::string_view text) {
   if (!dir.empty() && !fs::is_directory(dir, ec)) return false;
   fs::path tmp = path;
   tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(tmp, ec);
-      return false;
-    }
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
   }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
+  // On disk before the rename, so that even a power cut leaves the old or the new content.
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok) {
+    fs::rename(tmp, path, ec);
+    ok = !ec;
   }
-  return true;
+  if (!ok) fs::remove(tmp, ec);
+  return ok;
 }
 
 fs::path move_aside(const fs::path& path) {
