@@ -39,8 +39,10 @@ void ensure_built() {
 
 Json build(const Json& file, bool debug, double left_edge_x, double content_width, double safe_offset) {
   Json t = file.value("values", Json::object());
-  if (debug)
-    for (auto& [k, v] : file.value("debug_values", Json::object()).items()) t[k] = v;
+  if (debug) {
+    const Json dbg = file.value("debug_values", Json::object());
+    for (auto& [k, v] : dbg.items()) t[k] = v;
+  }
   const double right_edge_x = content_width - left_edge_x;
   t["char_min_x_outside"] = left_edge_x + 70 + safe_offset;
   t["char_max_x_outside"] = right_edge_x - 70 - safe_offset;

@@ -91,7 +91,7 @@ bool open_db() {
       return false;
     }
   }
-  sqlite3_busy_timeout(s.db, 1000);
+  sqlite3_busy_timeout(s.db, s.busy_timeout_ms);
   // WAL with NORMAL sync: a crash can lose at most the last commits, never corrupt the file.
   exec(s.db, "PRAGMA journal_mode=WAL");
   exec(s.db, "PRAGMA synchronous=NORMAL");

@@ -63,6 +63,7 @@ struct State {
   // not be read yet (a locked database): then nothing is written over it.
   sqlite3* db = nullptr;
   bool load_pending = false;
+  int busy_timeout_ms = 1000;
   bool save_failing = false;
 };
 

@@ -254,23 +254,29 @@ TEST_F(Store, RentsRunUntilTheirEndAndEachEndIsAnnounced) {
   lib_stats::init();
   int ends = 0;
   h->rt().bus().add("rented_item_event", [&](Json&) { ++ends; });
+  // Hours pass in long frames: each due timer fires in the frame that passes its time.
+  auto hours = [&](double n) {
+    h->clock().advance(n * 3600 * 1000);
+    h->frame();
+  };
   lib_stats::save_rented_item("wardrobe", "hats", 3);  // 12 h
   lib_stats::save_rented_item("wardrobe", "shoes", 1, "no_such_key");
   lib_stats::save_rented_item("minigames", "rent", 2, "minigame_rent_duration");
   EXPECT_TRUE(lib_stats::is_item_rented("wardrobe", "hats", "3"));
-  h->advance(2 * 3600 * 1000.0);
+  hours(2);
   lib_stats::save_rented_item("wardrobe", "glasses", 1);  // ends 2 h after the others
-  h->advance(10 * 3600 * 1000.0 - 2000);
+  hours(10 - 1.0 / 3600);
   EXPECT_TRUE(lib_stats::is_item_rented("wardrobe", "hats", 3));
   EXPECT_EQ(ends, 0);
-  h->advance(3000);
+  hours(2.0 / 3600);
   EXPECT_FALSE(lib_stats::is_item_rented("wardrobe", "hats", 3));
   EXPECT_EQ(lib_stats::return_rented_item("wardrobe", "hats", 3), nullptr);
   EXPECT_EQ(ends, 1);
   EXPECT_TRUE(lib_stats::is_item_rented("wardrobe", "glasses", 1));
-  h->advance(2 * 3600 * 1000.0);
+  hours(2);
   EXPECT_EQ(ends, 2);
-  EXPECT_FALSE(lib_stats::is_item_rented("wardrobe", "food", 1));
+  EXPECT_FALSE(lib_stats::is_item_rented("wardrobe", "glasses", 1));
+  EXPECT_FALSE(lib_stats::is_item_rented("food", "x", 1));
 }
 
 TEST_F(Store, ARentStartedInTheFutureRestartsFromNow) {
@@ -329,6 +335,7 @@ TEST_F(Store, ALockedDatabaseIsNeverWrittenOverAndIsReadOnceFree) {
   sqlite3* locker = nullptr;
   ASSERT_EQ(sqlite3_open((docs / "tolvy.db").c_str(), &locker), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  lib_stats::state().busy_timeout_ms = 10;
   lib_stats::init();
   EXPECT_TRUE(lib_stats::state().load_pending);
   EXPECT_NE(lib_stats::stat("coins"), 4242);  // the defaults, in memory only
@@ -343,7 +350,7 @@ TEST_F(Store, ACopyOfTheDatabaseTakenBetweenAnyTwoTicksLoads) {
   lib_stats::init();
   for (int i = 0; i < 12; ++i) {
     lib_stats::inc_stats_data("coins", 1);
-    h->advance(1000);
+    h->advance(1050);  // past the next tick
     // What a crash would leave: the files as they are at this instant.
     const fs::path copy = docs / ("crash-" + std::to_string(i));
     fs::create_directories(copy);

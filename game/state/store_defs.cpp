@@ -121,7 +121,8 @@ const Json& row(const std::string& mode) {
     // plain rate.
     Json file = load_data("need_rates", Json::object());
     t.rates = Json::object();
-    for (auto& [m, needs] : file.value("modes", Json::object()).items()) {
+    const Json modes = file.value("modes", Json::object());
+    for (auto& [m, needs] : modes.items()) {
       Json r = Json::object();
       for (auto& [need, v] : needs.items()) {
         if (v.contains("rate")) r[need] = v["rate"].get<double>();
