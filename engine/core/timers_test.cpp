@@ -146,3 +146,16 @@ TEST(Runtime, WorkPostedFromAnotherThreadRunsOnTheMainLoop) {
   h.frame();
   EXPECT_EQ(seen, std::this_thread::get_id());
 }
+
+TEST(Timers, TimerMadeBeforeTheFirstUpdateFires) {
+  double now = 0;
+  engine::Timers t([&] { return now; });
+  int fired = 0;
+  t.after(500, [&](const engine::TimerEvent&) { ++fired; });
+  now = 499;
+  t.update();
+  EXPECT_EQ(fired, 0);
+  now = 500;
+  t.update();
+  EXPECT_EQ(fired, 1);
+}

@@ -1,0 +1,212 @@
+#include "engine/audio/output.hpp"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/log.hpp"
+
+namespace engine::audio::detail {
+namespace {
+
+const log::Logger kLog{"AUDIO"};
+
+ALCdevice* dev(void* p) { return static_cast<ALCdevice*>(p); }
+ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
+
+}  // namespace
+
+std::shared_ptr<Output> Output::open() {
+  ALCdevice* d = alcOpenDevice(nullptr);
+  if (!d) {
+    kLog.always("no audio device, sounds play silently");
+    return nullptr;
+  }
+  ALCcontext* c = alcCreateContext(d, nullptr);
+  if (!c || !alcMakeContextCurrent(c)) {
+    kLog.always("no audio context, sounds play silently");
+    if (c) alcDestroyContext(c);
+    alcCloseDevice(d);
+    return nullptr;
+  }
+  std::shared_ptr<Output> out(new Output());
+  out->device_ = d;
+  out->context_ = c;
+  alGetError();
+  alGenSources(sources, out->source_);
+  if (alGetError() != AL_NO_ERROR) {
+    kLog.always("could not make 32 audio sources, sounds play silently");
+    std::fill(std::begin(out->source_), std::end(out->source_), 0u);
+    return nullptr;  // the destructor releases the context and device
+  }
+  if (alcIsExtensionPresent(d, "ALC_SOFT_pause_device")) {
+    out->pause_fn_ = alcGetProcAddress(d, "alcDevicePauseSOFT");
+    out->resume_fn_ = alcGetProcAddress(d, "alcDeviceResumeSOFT");
+  }
+  const char* name = alcGetString(d, ALC_DEVICE_SPECIFIER);
+  kLog(std::string("opened device ") + (name ? name : "?"));
+  return out;
+}
+
+Output::~Output() {
+  if (!context_) return;
+  bind();
+  if (source_[0]) {
+    alSourceStopv(sources, source_);
+    for (unsigned s : source_) alSourcei(s, AL_BUFFER, 0);
+    alDeleteSources(sources, source_);
+  }
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(ctx(context_));
+  alcCloseDevice(dev(device_));
+}
+
+// Several Audio objects may exist one after another (tests); each call makes sure the
+// context it talks to is ours.
+void Output::bind() {
+  if (alcGetCurrentContext() != ctx(context_)) alcMakeContextCurrent(ctx(context_));
+}
+
+unsigned Output::make_buffer(const Pcm& pcm) {
+  bind();
+  alGetError();
+  ALuint b = 0;
+  alGenBuffers(1, &b);
+  const ALenum format = pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  alBufferData(b, format, pcm.samples.data(), ALsizei(pcm.samples.size() * sizeof(std::int16_t)), pcm.rate);
+  if (alGetError() != AL_NO_ERROR) {
+    if (b) alDeleteBuffers(1, &b);
+    kLog.always("could not upload a sound buffer; it plays silently");
+    return 0;
+  }
+  return b;
+}
+
+void Output::delete_buffer(unsigned buffer) {
+  bind();
+  alDeleteBuffers(1, &buffer);
+}
+
+void Output::start(int channel, unsigned buffer, bool loop, float gain, float pitch) {
+  bind();
+  const ALuint s = source_[channel - 1];
+  alSourceStop(s);
+  alSourcei(s, AL_BUFFER, ALint(buffer));
+  alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  alSourcef(s, AL_GAIN, gain);
+  alSourcef(s, AL_PITCH, pitch);
+  if (buffer) alSourcePlay(s);
+}
+
+void Output::stop(int channel) {
+  bind();
+  const ALuint s = source_[channel - 1];
+  alSourceStop(s);
+  alSourcei(s, AL_BUFFER, 0);  // so the buffer can be freed
+}
+
+void Output::pause(int channel) {
+  bind();
+  alSourcePause(source_[channel - 1]);
+}
+
+void Output::resume(int channel) {
+  bind();
+  ALint state = 0;
+  alGetSourcei(source_[channel - 1], AL_SOURCE_STATE, &state);
+  if (state == AL_PAUSED) alSourcePlay(source_[channel - 1]);
+}
+
+void Output::set_gain(int channel, float gain) {
+  bind();
+  alSourcef(source_[channel - 1], AL_GAIN, gain);
+}
+
+void Output::set_pitch(int channel, float pitch) {
+  bind();
+  alSourcef(source_[channel - 1], AL_PITCH, pitch);
+}
+
+void Output::set_master(float gain) {
+  bind();
+  alListenerf(AL_GAIN, gain);
+}
+
+void Output::pause_device() {
+  if (pause_fn_) reinterpret_cast<LPALCDEVICEPAUSESOFT>(pause_fn_)(dev(device_));
+}
+
+void Output::resume_device() {
+  if (resume_fn_) reinterpret_cast<LPALCDEVICERESUMESOFT>(resume_fn_)(dev(device_));
+}
+
+bool decode_file(const std::string& path, Pcm& pcm, std::string& error) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) {
+    error = sf_strerror(nullptr);
+    return false;
+  }
+  if (info.channels < 1 || info.samplerate < 1) {
+    sf_close(f);
+    error = "no audio stream";
+    return false;
+  }
+  std::vector<std::int16_t> in;
+  std::vector<std::int16_t> chunk(std::size_t(4096) * info.channels);
+  for (;;) {
+    const sf_count_t n = sf_readf_short(f, chunk.data(), 4096);
+    if (n <= 0) break;
+    in.insert(in.end(), chunk.begin(), chunk.begin() + n * info.channels);
+  }
+  const int err = sf_error(f);
+  if (err != SF_ERR_NO_ERROR) error = sf_error_number(err);
+  sf_close(f);
+  if (err != SF_ERR_NO_ERROR) return false;
+  if (in.empty()) {
+    error = "no samples";
+    return false;
+  }
+  pcm.rate = info.samplerate;
+  if (info.channels <= 2) {
+    pcm.channels = info.channels;
+    pcm.samples = std::move(in);
+    return true;
+  }
+  // More than two channels: mixed down to mono.
+  pcm.channels = 1;
+  const std::size_t frames = in.size() / std::size_t(info.channels);
+  pcm.samples.resize(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    int sum = 0;
+    for (int c = 0; c < info.channels; ++c) sum += in[i * info.channels + c];
+    pcm.samples[i] = std::int16_t(sum / info.channels);
+  }
+  return true;
+}
+
+Pcm tone_for(const std::string& name) {
+  // FNV-1a: stable across runs and platforms, unlike std::hash.
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char ch : name) h = (h ^ ch) * 1099511628211ull;
+  const double freq = 220.0 * std::pow(2.0, double(h % 25) / 12.0);  // A3 to A5 in semitones
+  constexpr int rate = 24000;
+  constexpr int frames = rate / 4;  // 250 ms exactly
+  constexpr int ramp = rate / 100;  // 10 ms in and out, so it does not click
+  Pcm p;
+  p.channels = 1;
+  p.rate = rate;
+  p.samples.resize(frames);
+  for (int i = 0; i < frames; ++i) {
+    const double env = std::min({1.0, double(i) / ramp, double(frames - 1 - i) / ramp});
+    p.samples[i] = std::int16_t(std::lround(9000.0 * env * std::sin(2 * std::numbers::pi * freq * i / rate)));
+  }
+  return p;
+}
+
+}  // namespace engine::audio::detail

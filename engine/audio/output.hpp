@@ -1,0 +1,70 @@
+#pragma once
+// Internal to engine/audio: the OpenAL side (one device, one context, one source per
+// channel) and the decoded sound data. Audio decides what sounds when; Output only renders it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::audio::detail {
+
+// 16-bit samples, interleaved when stereo.
+struct Pcm {
+  std::vector<std::int16_t> samples;
+  int channels = 0;  // 1 or 2
+  int rate = 0;
+  std::int64_t frames() const { return channels > 0 ? std::int64_t(samples.size()) / channels : 0; }
+};
+
+class Output {
+ public:
+  static constexpr int sources = 32;
+  // Opens the default device; nullptr when none can be opened (the reason is logged).
+  static std::shared_ptr<Output> open();
+  ~Output();
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // 0 when the buffer could not be made.
+  unsigned make_buffer(const Pcm& pcm);
+  void delete_buffer(unsigned buffer);
+
+  // Channels are 1..sources.
+  void start(int channel, unsigned buffer, bool loop, float gain, float pitch);
+  void stop(int channel);
+  void pause(int channel);
+  void resume(int channel);
+  void set_gain(int channel, float gain);
+  void set_pitch(int channel, float pitch);
+  void set_master(float gain);
+  // Halts and restarts all mixing, for the application being suspended and resumed.
+  void pause_device();
+  void resume_device();
+
+ private:
+  Output() = default;
+  void bind();
+  void* device_ = nullptr;
+  void* context_ = nullptr;
+  unsigned source_[sources] = {};
+  void* pause_fn_ = nullptr;  // ALC_SOFT_pause_device, when the device has it
+  void* resume_fn_ = nullptr;
+};
+
+struct SoundData {
+  std::string path;
+  double duration_ms = 0;
+  bool tone = false;
+  unsigned buffer = 0;
+  std::shared_ptr<Output> out;  // keeps the context alive as long as the buffer
+  ~SoundData() {
+    if (out && buffer) out->delete_buffer(buffer);
+  }
+};
+
+// Decodes a whole file; false (with `error` set) when it does not decode or holds no samples.
+bool decode_file(const std::string& path, Pcm& pcm, std::string& error);
+// A short tone whose pitch follows a hash of `name`: the same name always sounds the same.
+Pcm tone_for(const std::string& name);
+
+}  // namespace engine::audio::detail

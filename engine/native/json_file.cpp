@@ -1,0 +1,80 @@
+#include "engine/native/json_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.hpp"
+
+namespace engine::native {
+
+namespace {
+const log::Logger logger{"JSON_FILE"};
+std::atomic<unsigned> temp_counter{0};
+}  // namespace
+
+std::optional<Json> read_json(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  Json j = Json::parse(ss.str(), nullptr, false);
+  if (j.is_discarded()) return std::nullopt;
+  return j;
+}
+
+bool write_file_atomic(const std::filesystem::path& path, const std::string& bytes) {
+  const std::filesystem::path tmp =
+      path.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(temp_counter++);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    logger.always("cannot write " + path.string() + ": " + std::strerror(errno));
+    return false;
+  }
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    logger.always("cannot write " + path.string() + ": " + std::strerror(errno));
+    ::unlink(tmp.c_str());
+  }
+  return ok;
+}
+
+bool write_json(const std::filesystem::path& path, const Json& value) {
+  std::string text;
+  try {
+    text = value.dump();
+  } catch (const Json::exception& e) {  // text that is not UTF-8
+    logger.always("cannot encode " + path.string() + ": " + e.what());
+    return false;
+  }
+  return write_file_atomic(path, text);
+}
+
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path) {
+  std::filesystem::path bad = path.string() + ".bad";
+  std::error_code ec;
+  std::filesystem::rename(path, bad, ec);
+  if (ec) {
+    logger.always("cannot move aside " + path.string() + ": " + ec.message());
+    return std::nullopt;
+  }
+  logger.always("kept unreadable " + path.string() + " as " + bad.filename().string());
+  return bad;
+}
+
+}  // namespace engine::native

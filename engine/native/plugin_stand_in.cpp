@@ -1,0 +1,99 @@
+#include "engine/native/plugin_stand_in.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/native/json_file.hpp"
+#include "engine/native/paths.hpp"
+
+namespace engine::native {
+
+namespace {
+const log::Logger logger{"STAND_IN"};
+}
+
+PluginStandIn::PluginStandIn(Runtime& rt, const Paths& paths, std::string name, std::string state_file)
+    : rt_(rt), name_(std::move(name)) {
+  if (state_file.empty()) state_file = "stand_ins/" + name_ + ".json";
+  auto p = paths.path_for(state_file);
+  state_path_ = p ? *p : paths.documents() / "stand_ins" / (name_ + ".json");
+  std::error_code ec;
+  if (!std::filesystem::exists(state_path_, ec)) return;
+  if (auto j = read_json(state_path_); j && j->is_object()) {
+    state_ = std::move(*j);
+  } else {
+    logger.always(name_ + ": state file does not parse; starting empty");
+    move_aside(state_path_);
+  }
+}
+
+PluginStandIn::~PluginStandIn() = default;
+
+std::vector<StandInCall> PluginStandIn::calls_of(const std::string& method) const {
+  std::vector<StandInCall> out;
+  std::copy_if(calls_.begin(), calls_.end(), std::back_inserter(out),
+               [&](const StandInCall& c) { return c.method == method; });
+  return out;
+}
+
+std::size_t PluginStandIn::call_count(const std::string& method) const {
+  return static_cast<std::size_t>(
+      std::count_if(calls_.begin(), calls_.end(), [&](const StandInCall& c) { return c.method == method; }));
+}
+
+void PluginStandIn::script(const std::string& method, StandInOutcome outcome) {
+  scripts_[method].push_back(std::move(outcome));
+}
+
+void PluginStandIn::script_fill(const std::string& method, Json value, double delay_ms) {
+  script(method, {std::move(value), {}, delay_ms});
+}
+
+void PluginStandIn::script_failure(const std::string& method, std::string error, double delay_ms) {
+  script(method, {std::nullopt, error.empty() ? "failed" : std::move(error), delay_ms});
+}
+
+void PluginStandIn::script_delay(const std::string& method, double delay_ms) {
+  script(method, {std::nullopt, {}, delay_ms});
+}
+
+void PluginStandIn::clear_script(const std::string& method) { scripts_.erase(method); }
+
+bool PluginStandIn::save_state() {
+  std::error_code ec;
+  std::filesystem::create_directories(state_path_.parent_path(), ec);
+  return write_json(state_path_, state_);
+}
+
+void PluginStandIn::record(const std::string& method, Json args) {
+  calls_.push_back({method, std::move(args), rt_.time_ms()});
+  logger(name_ + "." + method);
+}
+
+StandInOutcome PluginStandIn::take_outcome(const std::string& method) {
+  auto it = scripts_.find(method);
+  if (it == scripts_.end() || it->second.empty()) return {};
+  StandInOutcome o = it->second.front();
+  if (it->second.size() > 1) it->second.pop_front();
+  return o;
+}
+
+void PluginStandIn::call(const std::string& method, Json args, Json default_value, Done done) {
+  record(method, std::move(args));
+  StandInOutcome o = take_outcome(method);
+  StandInAnswer answer;
+  if (!o.failure.empty()) {
+    answer.ok = false;
+    answer.error = o.failure;
+  } else {
+    answer.value = o.fill ? std::move(*o.fill) : std::move(default_value);
+  }
+  std::weak_ptr<int> alive = life_;
+  post_after(rt_, o.delay_ms, [alive, answer = std::move(answer), done = std::move(done)] {
+    if (!alive.expired() && done) done(answer);
+  });
+}
+
+}  // namespace engine::native
