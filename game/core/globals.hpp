@@ -5,6 +5,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 
 #include "game/core/lib_object_position.hpp"
 #include "game/core/lib_overlay.hpp"
@@ -78,6 +80,21 @@ struct Globals {
   lib_overlay::OverlayState overlay;
   lib_object_position::ObjectPositionState object_position;
   lib_system_ui::SystemUiState system_ui;
+
+  // A module's own state (its fields), made on first use and dropped with the record.
+  template <class T>
+  T& module() {
+    auto& slot = modules_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *std::static_pointer_cast<T>(slot);
+  }
+  template <class T>
+  void reset_module() {
+    modules_.erase(std::type_index(typeid(T)));
+  }
+
+ private:
+  std::unordered_map<std::type_index, std::shared_ptr<void>> modules_;
 };
 
 // The current record. Set by the start-up (or a test) with set_globals.

@@ -1,0 +1,940 @@
+#include "game/state/lib_stats.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/languages.hpp"
+#include "game/core/utils.hpp"
+#include "game/state/constants.hpp"
+#include "game/state/store_defs.hpp"
+
+namespace lib_stats {
+namespace {
+
+engine::log::Logger LOG{"LIB_STATS"};
+constexpr const char* kDbName = "tolvy.db";
+constexpr const char* kOwnedFile = "lib_stats_owned.json";
+constexpr const char* kRentedFile = "lib_stats_rented.json";
+const char* const kNeeds[] = {"food", "health", "fun", "sleep"};
+
+engine::Runtime& rt() { return *game::globals().rt; }
+
+std::filesystem::path db_path() { return game::globals().documents_dir / kDbName; }
+
+bool is_clamped_stat(const std::string& n) {
+  return n == "food" || n == "health" || n == "fun" || n == "sleep" || n == "wc" || n == "progress" || n == "coins" ||
+         n == "level";
+}
+
+bool absent(const Json& v) { return v.is_null() || (v.is_boolean() && !v.get<bool>()); }
+
+double number_or(const Json* v, double fallback) { return v && v->is_number() ? v->get<double>() : fallback; }
+
+// The document a routed accessor works on, or nullptr (a visit without a friend's document).
+Json* routed_doc(bool own) {
+  State& s = state();
+  if (s.friend_mode && !own) return s.friend_data.is_object() ? &s.friend_data : nullptr;
+  return &s.data;
+}
+
+Json* section(Json* doc, const char* name) {
+  if (!doc || !doc->is_object()) return nullptr;
+  auto it = doc->find(name);
+  return it == doc->end() ? nullptr : &*it;
+}
+
+Json* member(Json* rec, const std::string& key) {
+  if (!rec || !rec->is_object()) return nullptr;
+  auto it = rec->find(key);
+  return it == rec->end() ? nullptr : &*it;
+}
+
+std::string id_text(const Json& id) {
+  if (id.is_number_integer()) return std::to_string(id.get<long long>());
+  if (id.is_number()) return game::utils::number_text(id.get<double>());
+  if (id.is_string()) return id.get<std::string>();
+  return id.dump();
+}
+
+void log_event(const std::string& name, const Json& params) { game::utils::logEvent(name, params); }
+
+// ---- database ----
+
+struct Statement {
+  sqlite3_stmt* st = nullptr;
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
+  ~Statement() { sqlite3_finalize(st); }
+  explicit operator bool() const { return st != nullptr; }
+};
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool open_db() {
+  State& s = state();
+  if (s.db) return true;
+  const std::string path = db_path().string();
+  int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    // A read-only file can still be read; its saves fail and are tried again later.
+    sqlite3_close(s.db);
+    s.db = nullptr;
+    rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_close(s.db);
+      s.db = nullptr;
+      return false;
+    }
+  }
+  sqlite3_busy_timeout(s.db, s.busy_timeout_ms);
+  // WAL with NORMAL sync: a crash can lose at most the last commits, never corrupt the file.
+  exec(s.db, "PRAGMA journal_mode=WAL");
+  exec(s.db, "PRAGMA synchronous=NORMAL");
+  return true;
+}
+
+// What reading the stored game gave.
+enum class ReadResult { ok, no_row, not_a_database, busy };
+
+ReadResult read_newest(Json& out) {
+  State& s = state();
+  Statement q(s.db, "SELECT name FROM sqlite_master WHERE type='table' AND name='settings'");
+  if (!q) {
+    int err = sqlite3_errcode(s.db);
+    return (err == SQLITE_BUSY || err == SQLITE_LOCKED) ? ReadResult::busy : ReadResult::not_a_database;
+  }
+  int rc = sqlite3_step(q.st);
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return ReadResult::busy;
+  if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) return ReadResult::not_a_database;
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? ReadResult::no_row : ReadResult::not_a_database;
+  Statement r(s.db, "SELECT value FROM settings ORDER BY id DESC LIMIT 1");
+  if (!r) return ReadResult::no_row;
+  rc = sqlite3_step(r.st);
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return ReadResult::busy;
+  if (rc != SQLITE_ROW) return ReadResult::no_row;
+  const unsigned char* txt = sqlite3_column_text(r.st, 0);
+  if (!txt) return ReadResult::no_row;
+  const std::string decoded = game::utils::base64_decode(reinterpret_cast<const char*>(txt));
+  Json doc = Json::parse(decoded, nullptr, false);
+  if (doc.is_discarded() || !is_valid_document(doc)) return ReadResult::no_row;
+  out = std::move(doc);
+  return ReadResult::ok;
+}
+
+bool insert_fresh_row() {
+  State& s = state();
+  if (!exec(s.db, "CREATE TABLE IF NOT EXISTS settings (id INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT)")) return false;
+  s.data = lib_stats_defaults::copy();
+  Statement ins(s.db, "INSERT INTO settings (value) VALUES (?1)");
+  if (!ins) return false;
+  const std::string text = game::utils::base64_encode(s.data.dump());
+  sqlite3_bind_text(ins.st, 1, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+  return sqlite3_step(ins.st) == SQLITE_DONE;
+}
+
+void move_database_aside() {
+  close_database();
+  const auto p = db_path();
+  const auto kept = game::utils::move_aside(p);
+  for (const char* ext : {"-wal", "-shm"}) {
+    std::error_code ec;
+    auto side = p;
+    side += ext;
+    if (std::filesystem::exists(side, ec)) {
+      auto moved = kept;
+      moved += ext;
+      std::filesystem::rename(side, moved, ec);
+    }
+  }
+  engine::log::always("LIB_STATS", "tolvy.db is not a database; kept aside as " + kept.string() +
+                                       " and a new game was started");
+}
+
+void set_tutorial_from_document() {
+  State& s = state();
+  Json* t = member(section(&s.data, "game"), "tutorial_mode");
+  s.tutorial_mode = t && t->is_boolean() ? t->get<bool>() : true;
+}
+
+void write_owned() {
+  State& s = state();
+  if (s.owned_items.is_object()) game::utils::saveTable(s.owned_items, kOwnedFile);
+}
+
+void write_rented() {
+  State& s = state();
+  if (s.rented_items.is_object()) game::utils::saveTable(s.rented_items, kRentedFile);
+}
+
+Json empty_owned_tree() {
+  return Json{{"furniture", Json::object()}, {"food", Json::object()}, {"wardrobe", Json::object()},
+              {"minigames", Json::object()}, {"ingredients", Json::object()}};
+}
+
+Json empty_rented_tree() { return Json{{"wardrobe", Json::object()}, {"minigames", Json::object()}}; }
+
+// Makes sure the category (and group) exist; writes the tree when anything was made.
+Json& ensure_owned(const std::string& category, const std::string& group = "") {
+  State& s = state();
+  bool made = false;
+  if (!s.owned_items.is_object()) {
+    s.owned_items = Json::object();
+    made = true;
+  }
+  Json& cat = s.owned_items[category];
+  if (!cat.is_object()) {
+    cat = Json::object();
+    made = true;
+  }
+  Json* target = &cat;
+  if (!group.empty()) {
+    Json& g = cat[group];
+    if (!g.is_object()) {
+      g = Json::object();
+      made = true;
+    }
+    target = &g;
+  }
+  if (made) write_owned();
+  return *target;
+}
+
+Json& ensure_rented(const std::string& category, const std::string& group) {
+  State& s = state();
+  bool made = false;
+  if (!s.rented_items.is_object()) {
+    s.rented_items = Json::object();
+    made = true;
+  }
+  Json& cat = s.rented_items[category];
+  if (!cat.is_object()) {
+    cat = Json::object();
+    made = true;
+  }
+  Json& g = cat[group];
+  if (!g.is_object()) {
+    g = Json::object();
+    made = true;
+  }
+  if (made) write_rented();
+  return g;
+}
+
+Json* owned_entry(const std::string& category, const std::string& group, const Json& id) {
+  State& s = state();
+  Json* g = member(member(&s.owned_items, category), group);
+  return member(g, id_text(id));
+}
+
+Json* qty_entry(const char* category, const Json& id) {
+  State& s = state();
+  return member(member(&s.owned_items, category), id_text(id));
+}
+
+Json* rented_entry(const std::string& category, const std::string& group, const Json& id) {
+  State& s = state();
+  return member(member(member(&s.rented_items, category), group), id_text(id));
+}
+
+double rent_hours(const std::string& duration_key) {
+  if (!duration_key.empty() && constants::get(duration_key).is_number()) return constants::num(duration_key);
+  return constants::num("clothes_rent_duration", 12);
+}
+
+double inc_qty(const char* category, const Json& id, double delta, bool no_unlock, bool cloud_sync) {
+  Json& cat = ensure_owned(category);
+  Json& e = cat[id_text(id)];
+  if (!e.is_object()) e = Json::object();
+  double q = number_or(member(&e, "qty"), 0) + delta;
+  if (q < 0) q = 0;
+  e["qty"] = q;
+  if (!no_unlock) {
+    const bool was = e.value("unlocked", false);
+    e["unlocked"] = true;
+    if (!was && cloud_sync) LOG("food unlocked; the owned items would be synced to the cloud");
+  }
+  write_owned();
+  return q;
+}
+
+double own_need_sum_rise(const double before[4]) {
+  double rise = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double after = stat(kNeeds[i], true);
+    if (after > before[i]) rise += after - before[i];
+  }
+  return rise;
+}
+
+void note_needs(double out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = stat(kNeeds[i], true);
+}
+
+void on_app_event(engine::AppEvent e) {
+  switch (e) {
+    case engine::AppEvent::suspend:
+      fix_offline_stats_onSystemEvent("applicationSuspend");
+      set_game_data("last_play_time", now(), true);
+      save();
+      break;
+    case engine::AppEvent::resume: fix_offline_stats_onSystemEvent("applicationResume"); break;
+    case engine::AppEvent::exit:
+      set_game_data("last_play_time", now(), true);
+      save();
+      start_updating(false);
+      close_database();
+      break;
+    default: break;
+  }
+}
+
+void on_minigame(Json& e) {
+  std::string mode;
+  if (e.value("start", false)) {
+    mode = e.value("which", "") == "minigame_nightmare" ? "nightmare" : "minigame";
+  } else {
+    mode = number_or(get_game_data("char_sleeping", true), 0) == 1 ? "sleep" : "default";
+  }
+  set_update_timer_data(mode);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+const std::map<std::string, DiseaseDef>& diseases_def() {
+  static const std::map<std::string, DiseaseDef> table = {
+      {"belly", {"belly", 1, "sick_belly", "disease_1"}}, {"fleas", {"fleas", 2, "sick_fleas", "disease_2"}},
+      {"virus", {"virus", 3, "sick_virus", "disease_3"}}, {"nose", {"nose", 4, "sick_nose", "disease_4"}},
+      {"wound", {"wound", 5, "sick_wound", "disease_5"}}, {"leg", {"leg", 6, "sick_leg", "disease_6"}},
+  };
+  return table;
+}
+
+State& state() { return game::globals().module<State>(); }
+
+double now() { return std::floor(rt().device_clock().seconds()); }
+
+bool is_valid_document(const Json& d) {
+  if (!d.is_object()) return false;
+  for (const char* k : {"game", "stats", "character", "rooms"})
+    if (!d.contains(k) || !d[k].is_object()) return false;
+  for (const char* r : {"bathroom", "livingroom", "kitchen", "bedroom"})
+    if (!d["rooms"].contains(r) || !d["rooms"][r].is_object()) return false;
+  return true;
+}
+
+// ---- lifecycle and storage ----
+
+void init() {
+  State& s = state();
+  if (s.initialized) return;
+  load();
+  set_game_data("prize_locations", Json(), true);
+  set_game_data("hidden_item_time", Json(), true);
+  load_owned_items();
+  load_rented_items();
+  s.disabled_timed_stats.clear();
+  s.initialized = true;
+  fix_offline_stats(constants::text("offline_stats_mode", "sleep"));
+  if (!get_game_data("last_gift_box_room", true)) {
+    static const char* rooms[] = {"bathroom", "bedroom", "livingroom", "kitchen"};
+    set_game_data("last_gift_box_room", rooms[rt().random()(4) - 1], true);
+  }
+  start_updating(true);
+}
+
+void load(bool reset) {
+  State& s = state();
+  s.load_pending = false;
+  std::error_code ec;
+  bool fresh = reset || !std::filesystem::exists(db_path(), ec);
+  if (!fresh) {
+    if (!open_db()) {
+      engine::log::always("LIB_STATS", "cannot open tolvy.db; playing from the defaults until it can be read");
+      s.data = lib_stats_defaults::copy();
+      s.load_pending = true;
+      set_tutorial_from_document();
+      s.data["is_autobackup_mode"] = true;
+      return;
+    }
+    Json doc;
+    switch (read_newest(doc)) {
+      case ReadResult::ok: s.data = std::move(doc); break;
+      case ReadResult::no_row:
+        // An empty table or a newest row that does not decode: a fresh row of defaults is
+        // added and becomes current; the bad rows stay.
+        if (!insert_fresh_row())
+          engine::log::always("LIB_STATS", "cannot add a row to tolvy.db; the game is kept in memory");
+        break;
+      case ReadResult::not_a_database:
+        move_database_aside();
+        fresh = true;
+        break;
+      case ReadResult::busy:
+        engine::log::always("LIB_STATS", "tolvy.db is locked; playing from the defaults until it can be read");
+        close_database();
+        s.data = lib_stats_defaults::copy();
+        s.load_pending = true;
+        set_tutorial_from_document();
+        s.data["is_autobackup_mode"] = true;
+        return;
+    }
+    if (!fresh) set_tutorial_from_document();
+  }
+  if (fresh) {
+    s.tutorial_mode = true;
+    if (!open_db() || !insert_fresh_row()) {
+      engine::log::always("LIB_STATS", "cannot create tolvy.db; the game is kept in memory and saved when it can be");
+      s.data = lib_stats_defaults::copy();
+      close_database();
+    }
+    if (reset) set_tutorial_from_document();
+  }
+  if (!s.data.is_object()) s.data = lib_stats_defaults::copy();
+  if (s.data.value("is_autobackup_mode", false) != true) s.data["is_autobackup_mode"] = true;
+}
+
+void save() {
+  State& s = state();
+  if (!s.data.is_object() || s.data.empty()) return;
+  if (s.load_pending) {
+    // The stored game has not been read yet: read it now instead of writing over it.
+    load();
+    if (s.load_pending) return;
+  }
+  if (!open_db()) {
+    if (!s.save_failing) engine::log::always("LIB_STATS", "cannot open tolvy.db to save; trying again at the next tick");
+    s.save_failing = true;
+    return;
+  }
+  const std::string text = game::utils::base64_encode(s.data.dump());
+  bool ok = exec(s.db, "BEGIN IMMEDIATE");
+  if (ok) {
+    Statement up(s.db, "UPDATE settings SET value = ?1 WHERE id = (SELECT MAX(id) FROM settings)");
+    ok = bool(up);
+    if (ok) {
+      sqlite3_bind_text(up.st, 1, text.c_str(), int(text.size()), SQLITE_STATIC);
+      ok = sqlite3_step(up.st) == SQLITE_DONE && sqlite3_changes(s.db) == 1;
+    }
+    ok = ok ? exec(s.db, "COMMIT") : (exec(s.db, "ROLLBACK"), false);
+  }
+  if (!ok) {
+    if (!s.save_failing)
+      engine::log::always("LIB_STATS", std::string("cannot save to tolvy.db (") + sqlite3_errmsg(s.db) +
+                                           "); trying again at the next tick");
+    s.save_failing = true;
+    close_database();  // the next try opens afresh
+    return;
+  }
+  s.save_failing = false;
+}
+
+void close_database() {
+  State& s = state();
+  if (s.db) sqlite3_close(s.db);
+  s.db = nullptr;
+}
+
+// ---- document accessors ----
+
+Json* get_game_data(const std::string& key, bool own) {
+  if (key.empty()) return nullptr;
+  return member(section(routed_doc(own), "game"), key);
+}
+
+void set_game_data(const std::string& key, const Json& value, bool own) {
+  if (key.empty()) return;
+  Json* doc = routed_doc(own);
+  if (!doc) return;
+  Json& game = (*doc)["game"];
+  if (!game.is_object()) game = Json::object();
+  if (value.is_null()) game.erase(key);
+  else game[key] = value;
+}
+
+Json* get_stats_data(const std::string& name, bool own) {
+  if (name.empty()) return nullptr;
+  return member(section(routed_doc(own), "stats"), name);
+}
+
+double stat(const std::string& name, bool own) { return number_or(get_stats_data(name, own), 0); }
+
+double clamp(const std::string& n, double v) {
+  if (n == "food" || n == "health" || n == "fun" || n == "sleep" || n == "wc" || n == "progress")
+    return std::clamp(v, 0.0, 100.0);
+  if (n == "coins") return std::max(v, 0.0);
+  if (n == "level") return std::max(v, 1.0);
+  return v;
+}
+
+void set_stats_data(const std::string& name, const Json& value, bool own) {
+  if (name.empty() || absent(value)) return;
+  State& s = state();
+  const bool to_friend = s.friend_mode && !own;
+  Json* doc = routed_doc(own);
+  if (!doc) return;
+  Json& stats = (*doc)["stats"];
+  if (!stats.is_object()) stats = Json::object();
+  stats[name] = value.is_number() ? Json(clamp(name, value.get<double>())) : value;
+  if (!to_friend) update_interface();
+}
+
+void inc_stats_data(const std::string& name, double delta, bool own, bool no_log, const std::string& item_name) {
+  if (name.empty() || !std::isfinite(delta)) return;
+  State& s = state();
+  if (s.friend_mode && !own) {
+    Json* stats = section(s.friend_data.is_object() ? &s.friend_data : nullptr, "stats");
+    if (!stats || !stats->is_object()) return;
+    const double old = number_or(member(stats, name), 0);
+    const double nw = clamp(name, old + delta);
+    if (nw != old) (*stats)[name] = nw;
+    return;
+  }
+  const double old = stat(name, true);
+  double nw = clamp(name, old + delta);
+  if (name == "progress" && nw >= 100) {
+    nw = 0;
+    const double level = number_or(get_stats_data("level", true), 1) + 1;
+    s.data["stats"]["level"] = clamp("level", level);
+    rt().bus().post("level_changed", Json{{"level", level}});
+    const std::string lv = game::utils::number_text(level);
+    log_event("level_up", Json{{"level", level}});
+    log_event("level", Json{{"level_num", level}, {"level", "level_" + lv}});
+    const Json* last = get_stats_data("level_up_time", true);
+    const double diff = last && last->is_number() ? std::round((now() - last->get<double>()) / 60.0) : 0;
+    log_event("level_time", Json{{"time_diff", diff}});
+    set_stats_data("level_up_time", now(), true);
+  } else if (nw == old) {
+    return;
+  }
+  if (!s.data["stats"].is_object()) s.data["stats"] = Json::object();
+  s.data["stats"][name] = nw;
+  if (!no_log && (name == "coins" || name == "diamonds")) {
+    const double size = std::abs(delta);
+    if (delta < 0) {
+      log_event("spend_virtual_currency", Json{{"virtual_currency_name", name},
+                                               {"value", size},
+                                               {"item_name", item_name.empty() ? "missing_name_" : item_name}});
+    } else {
+      log_event("earn_virtual_currency", Json{{"virtual_currency_name", name}, {"value", size}});
+    }
+  }
+  update_interface();
+}
+
+Json* get_character_data(const std::string& key) {
+  State& s = state();
+  Json* doc = s.friend_mode ? (s.friend_data.is_object() ? &s.friend_data : nullptr) : &s.data;
+  return member(section(doc, "character"), key);
+}
+
+void set_character_data(const std::string& key, const Json& value) {
+  if (key.empty() || absent(value)) return;
+  Json& c = state().data["character"];
+  if (!c.is_object()) c = Json::object();
+  c[key] = value;
+}
+
+Json* get_room_data(const std::string& room, const std::string& item) {
+  return member(member(section(&state().data, "rooms"), room), item);
+}
+
+void set_room_data(const std::string& room, const std::string& item, const Json& value) {
+  if (room.empty() || item.empty()) return;
+  Json& rooms = state().data["rooms"];
+  if (!rooms.is_object()) rooms = Json::object();
+  Json& r = rooms[room];
+  if (!r.is_object()) r = Json::object();
+  if (value.is_null()) r.erase(item);
+  else r[item] = value;
+}
+
+void update_interface() {
+  if (state().interface_update_disabled) return;
+  rt().bus().post("update_interface");
+}
+
+std::string get_item_name(const std::string& category, const Json& id) {
+  if (category.empty() || id.is_null()) return "nil";
+  const Json& en = game::languages::language_eng();
+  auto cat = en.find(category);
+  if (cat == en.end()) return "nil";
+  const Json* entry = nullptr;
+  if (cat->is_array()) {
+    if (!id.is_number()) return "nil";
+    const long long i = id.get<long long>();
+    if (i < 1 || i > (long long)cat->size()) return "nil";
+    entry = &(*cat)[std::size_t(i - 1)];
+  } else if (cat->is_object()) {
+    auto it = cat->find(id_text(id));
+    if (it == cat->end()) return "nil";
+    entry = &*it;
+  }
+  if (!entry) return "nil";
+  std::string text;
+  if (entry->is_object() && entry->contains("text") && (*entry)["text"].is_string()) text = (*entry)["text"];
+  else if (entry->is_string()) text = entry->get<std::string>();
+  else return "nil";
+  for (auto& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+void print_data() {
+  if (game::globals().zerilo_settings.value("debug", false)) game::utils::print_r(state().data, "LIB_STATS: ");
+}
+
+bool is_potion_locked(int food_id) {
+  const auto* d = items_def_food::get(food_id);
+  return d && !d->type;
+}
+
+// ---- daily gift dates ----
+
+void clear_and_init_daily_reward_subscription_datat() {
+  State& s = state();
+  if (!s.data.is_object() || s.data.empty()) return;
+  s.data["daily_reward_subscription_date"] = Json::array();
+  s.data["daily_reward_start_date"] = now();
+  s.data["num_of_daily_reward_given"] = 0;
+}
+
+void set_daily_reward_subscription_date(double time) {
+  State& s = state();
+  auto it = s.data.find("daily_reward_subscription_date");
+  if (it == s.data.end() || !it->is_array()) return;
+  it->push_back(time);
+  s.data["num_of_daily_reward_given"] = number_or(member(&s.data, "num_of_daily_reward_given"), 0) + 1;
+  update_interface();
+}
+
+std::tuple<Json, double, double, bool> get_daily_reward_subscription_date() {
+  State& s = state();
+  bool made = false;
+  if (!s.data.contains("daily_reward_subscription_date") || !s.data.contains("daily_reward_start_date") ||
+      !s.data.contains("num_of_daily_reward_given")) {
+    clear_and_init_daily_reward_subscription_datat();
+    made = true;
+  }
+  return {s.data.value("daily_reward_subscription_date", Json::array()), s.data.value("daily_reward_start_date", 0.0),
+          s.data.value("num_of_daily_reward_given", 0.0), made};
+}
+
+// ---- owned items ----
+
+void load_owned_items() {
+  State& s = state();
+  if (game::utils::fileExists(kOwnedFile)) {
+    if (auto tree = game::utils::loadTable(kOwnedFile); tree && tree->is_object()) {
+      s.owned_items = std::move(*tree);
+      return;
+    }
+    // The unreadable file was moved aside by loadTable and stays there for the player.
+    engine::log::always("LIB_STATS", "lib_stats_owned.json did not parse; it was kept aside and the owned items "
+                                     "start from the defaults");
+  }
+  s.owned_items = constants::flag("load_default_owned_items", true) ? lib_stats_owned_default::copy() : empty_owned_tree();
+  if (!s.owned_items.is_object()) s.owned_items = empty_owned_tree();
+  write_owned();
+}
+
+double get_food_qty(const Json& id) { return number_or(member(qty_entry("food", id), "qty"), 0); }
+
+double count_food(const std::string& kind) {
+  double sum = 0;
+  for (const auto& d : items_def_food::all()) {
+    if (kind == "potion" && !d.is_potion) continue;
+    if (kind == "food" && d.is_potion) continue;
+    sum += get_food_qty(d.id);
+  }
+  return sum;
+}
+
+double inc_food_qty(const Json& id, double delta, bool no_unlock) { return inc_qty("food", id, delta, no_unlock, true); }
+
+double get_ingredient_qty(const Json& id) { return number_or(member(qty_entry("ingredients", id), "qty"), 0); }
+
+double inc_ingredient_qty(const Json& id, double delta, bool no_unlock) {
+  return inc_qty("ingredients", id, delta, no_unlock, false);
+}
+
+bool is_food_owned(const Json& id) {
+  const Json* u = member(qty_entry("food", id), "unlocked");
+  return u && u->is_boolean() && u->get<bool>();
+}
+
+void set_minigame_unlock(const std::string& scene) {
+  Json& m = ensure_owned("minigames");
+  m[scene]["owned"] = true;
+  write_owned();
+}
+
+bool is_minigame_owned(const std::string& scene) {
+  const Json* o = member(member(member(&state().owned_items, "minigames"), scene), "owned");
+  return o && o->is_boolean() && o->get<bool>();
+}
+
+void save_owned_item(const std::string& category, const std::string& group, const Json& id, bool unset) {
+  if (category == "food" || category.empty() || group.empty()) return;
+  Json& g = ensure_owned(category, group);
+  Json& e = g[id_text(id)];
+  if (!e.is_object()) e = Json::object();
+  e["owned"] = !unset;
+  write_owned();
+}
+
+bool is_item_owned(const std::string& category, const std::string& group, const Json& id) {
+  if (category == "food") return false;
+  const Json* o = member(owned_entry(category, group, id), "owned");
+  return o && o->is_boolean() && o->get<bool>();
+}
+
+void print_owned_items() {
+  if (game::globals().zerilo_settings.value("debug", false)) game::utils::print_r(state().owned_items, "LIB_STATS: ");
+}
+
+// ---- rented items ----
+
+void load_rented_items() {
+  State& s = state();
+  if (game::utils::fileExists(kRentedFile)) {
+    if (auto tree = game::utils::loadTable(kRentedFile); tree && tree->is_object()) {
+      s.rented_items = std::move(*tree);
+      set_rented_event();
+      return;
+    }
+    engine::log::always("LIB_STATS", "lib_stats_rented.json did not parse; it was kept aside");
+  }
+  s.rented_items = empty_rented_tree();
+  write_rented();
+}
+
+void save_rented_item(const std::string& category, const std::string& group, const Json& id,
+                      const std::string& duration_key) {
+  if (category == "food" || category.empty() || group.empty()) return;
+  Json& g = ensure_rented(category, group);
+  const double t = now();
+  g[id_text(id)] = Json{{"start_time", t}, {"end_time", t + rent_hours(duration_key) * 3600}};
+  set_rented_event();
+  write_rented();
+}
+
+bool is_item_rented(const std::string& category, const std::string& group, const Json& id,
+                    const std::string& duration_key) {
+  if (category == "food") return false;
+  Json* e = rented_entry(category, group, id);
+  if (!e || !e->is_object()) return false;
+  Json* st = member(e, "start_time");
+  Json* en = member(e, "end_time");
+  if (!st || !en || !st->is_number() || !en->is_number()) return false;
+  const double t = now();
+  if (t < st->get<double>()) {  // the clock was set back: the rent starts again
+    (*e)["start_time"] = t;
+    (*e)["end_time"] = t + rent_hours(duration_key) * 3600;
+  }
+  if ((*e)["end_time"].get<double>() <= t) {
+    end_rent_on_item(category, group, id);
+    return false;
+  }
+  return true;
+}
+
+double rented_item_end_time(const std::string& category, const std::string& group, const Json& id) {
+  if (category == "food") return 0;
+  return number_or(member(rented_entry(category, group, id), "end_time"), 0);
+}
+
+Json* return_rented_item(const std::string& category, const std::string& group, const Json& id) {
+  if (category == "food") return nullptr;
+  return rented_entry(category, group, id);
+}
+
+void end_rent_on_item(const std::string& category, const std::string& group, const Json& id) {
+  if (category == "food") return;
+  Json* g = member(member(&state().rented_items, category), group);
+  if (g && g->is_object()) g->erase(id_text(id));
+}
+
+void set_rented_event() {
+  State& s = state();
+  const double t = now();
+  double earliest = -1;
+  if (s.rented_items.is_object())
+    for (auto& [cat, groups] : s.rented_items.items()) {
+      if (!groups.is_object()) continue;
+      for (auto& [g, ids] : groups.items()) {
+        if (!ids.is_object()) continue;
+        for (auto& [i, e] : ids.items()) {
+          const double end = number_or(member(&e, "end_time"), -1);
+          if (end > t && (earliest < 0 || end < earliest)) earliest = end;
+        }
+      }
+    }
+  if (s.rent_timer) rt().timers().cancel(s.rent_timer);
+  s.rent_timer = 0;
+  if (earliest < 0) return;
+  // Rents last hours or days: the delay is counted in 64-bit milliseconds.
+  const std::int64_t delay_ms = std::int64_t(earliest - t) * 1000;
+  s.rent_timer = rt().timers().after(double(delay_ms), [](const engine::TimerEvent&) {
+    state().rent_timer = 0;
+    rt().bus().post("rented_item_event");
+    set_rented_event();
+  }, 1, "rent end");
+}
+
+void print_rented_items() {
+  if (game::globals().zerilo_settings.value("debug", false)) game::utils::print_r(state().rented_items, "LIB_STATS: ");
+}
+
+// ---- needs tick ----
+
+void start_updating(bool on) {
+  State& s = state();
+  if (on == s.is_updating) return;
+  s.is_updating = on;
+  auto& r = rt();
+  if (s.stats_listener) r.bus().remove(s.stats_listener);
+  if (s.minigame_listener) r.bus().remove(s.minigame_listener);
+  if (s.app_listener) r.remove_app_listener(s.app_listener);
+  if (s.update_timer) r.timers().cancel(s.update_timer);
+  s.stats_listener = s.minigame_listener = s.app_listener = s.update_timer = 0;
+  if (!on) return;
+  s.stats_listener = r.bus().add("stats_update", [](Json& e) { stats_update_listener(e); });
+  s.minigame_listener = r.bus().add("minigame", [](Json& e) { on_minigame(e); });
+  s.app_listener = r.on_app_event(on_app_event);
+  set_update_timer_data(number_or(get_game_data("char_sleeping", true), 0) == 1 ? "sleep" : "default");
+  s.update_timer = r.timers().after(constants::num("timer_update_delay", 1000),
+                                    [](const engine::TimerEvent&) { stats_update_timer(); }, 0, "save stats");
+}
+
+void set_update_timer_data(const Json& mode) {
+  State& s = state();
+  if (!s.timer_data.is_object()) s.timer_data = Json::object();
+  if (mode.is_null()) return;
+  if (mode.is_object()) {
+    for (auto& [need, rate] : mode.items()) s.timer_data[need] = rate;
+    s.update_timer_mode = "custom";
+    return;
+  }
+  if (!mode.is_string()) return;
+  const std::string name = mode.get<std::string>();
+  if (name == s.update_timer_mode || (s.friend_mode && name != "visit")) return;
+  const Json& row = need_rates::row(name);
+  if (!row.is_object()) return;
+  s.update_timer_mode = name;
+  for (auto& [need, rate] : row.items()) s.timer_data[need] = rate;
+}
+
+void disable_timed_stat(const std::string& need, bool on) {
+  if (on) state().disabled_timed_stats.insert(need);
+  else state().disabled_timed_stats.erase(need);
+}
+
+void stats_update_timer() {
+  State& s = state();
+  const double t = now();
+  if (s.timer_data.is_object()) {
+    const double last = number_or(get_game_data("stats_update_timer", true), t);
+    const double factor = std::abs(t - last) * constants::num("time_multiplier", 0.01);
+    Json ev{{"action", "timer_update"}, {"effects", Json::array()}};
+    for (auto& [need, rate] : s.timer_data.items()) {
+      if (s.disabled_timed_stats.count(need) || !rate.is_number()) continue;
+      ev["effects"].push_back(Json{{"name", need}, {"value", rate.get<double>() * factor}});
+    }
+    rt().bus().post("stats_update", ev);
+  }
+  set_game_data("stats_update_timer", t, true);
+  if (!s.save_disabled && !s.debug_save_disabled) save();
+}
+
+void fix_offline_stats(const std::string& mode) {
+  State& s = state();
+  const Json* row = &need_rates::row(mode);
+  if (!row->is_object())
+    row = &need_rates::row(number_or(get_game_data("char_sleeping", true), 0) == 1 ? "sleep" : "default");
+  double before[4];
+  note_needs(before);
+  s.interface_update_disabled = true;
+  const double t = now();
+  const double last = number_or(get_game_data("stats_update_timer", true), t);
+  const double factor = std::abs(t - last) * constants::num("time_multiplier", 0.01);
+  if (row->is_object())
+    for (auto& [need, rate] : row->items())
+      if (rate.is_number()) inc_stats_data(need, rate.get<double>() * factor, true);
+  grant_rise_experience(own_need_sum_rise(before));
+  set_game_data("stats_update_timer", t, true);
+  s.interface_update_disabled = false;
+}
+
+void fix_offline_stats_onSystemEvent(const std::string& type) {
+  if (type == "applicationSuspend") {
+    set_game_data("applicationSuspend_time", now(), true);
+    save();
+  } else if (type == "applicationResume") {
+    std::string mode;
+    const std::string offline = constants::text("offline_stats_mode", "");
+    if (!offline.empty()) {
+      const double t = now();
+      const double away = t - number_or(get_game_data("applicationSuspend_time", true), t);
+      if (away >= constants::num("offline_stats_mode_suspend_delay", 0)) mode = offline;
+    }
+    fix_offline_stats(mode);
+  }
+}
+
+// ---- actions ----
+
+void grant_rise_experience(double rise) {
+  if (rise <= 0) return;
+  add_experience(rise / 400.0 * 4.0 * constants::num("status_xp_value", 5));
+}
+
+void add_experience(double xp) {
+  const Json& settings = game::globals().zerilo_settings;
+  if (settings.contains("level_xp_factor") && settings["level_xp_factor"].is_number())
+    xp *= settings["level_xp_factor"].get<double>();
+  if (xp == 0) return;
+  const int level = int(number_or(get_stats_data("level", true), 1));
+  const double takes = levels_def::for_level(level).xp;
+  const double share = takes == 0 ? 100 : xp / takes * 100;
+  if (share == 0) return;
+  inc_stats_data("progress", share, true);
+}
+
+void stats_update_listener(Json& event) {
+  State& s = state();
+  const std::string action = event.value("action", "");
+  const bool timer = action == "timer_update";
+  const bool own = timer || !s.friend_mode;
+  double before[4];
+  note_needs(before);
+  const bool held = s.interface_update_disabled;
+  s.interface_update_disabled = true;
+  bool any = false;
+  if (event.contains("effects") && event["effects"].is_array()) {
+    for (const Json& e : event["effects"]) {
+      if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) continue;
+      const std::string name = e["name"];
+      const Json& v = e.contains("value") ? e["value"] : Json();
+      if (!v.is_number()) continue;
+      any = true;
+      if (name == "xp") {
+        add_experience(v.get<double>());
+      } else if (is_clamped_stat(name) || name == "diamonds" || get_stats_data(name, own)) {
+        inc_stats_data(name, v.get<double>(), own);
+      }
+    }
+  }
+  grant_rise_experience(own_need_sum_rise(before));
+  s.interface_update_disabled = held;
+  if (any) update_interface();
+  if (!timer && !action.empty()) s.last_action = action;
+}
+
+}  // namespace lib_stats

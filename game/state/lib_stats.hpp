@@ -1,0 +1,156 @@
+#pragma once
+// The game state store: the single owner of the saved game. It keeps the game-state
+// document in memory and in "tolvy.db", the owned and rented items in their own files, and
+// runs the needs tick with its offline catch-up. Everything else reads and writes the pet's
+// needs, level, currencies, looks and flags through the accessors below.
+//
+// The own flag: during a friend visit an accessor without it works on the visited friend's
+// document; with it true on the player's own.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <tuple>
+
+struct sqlite3;
+
+namespace lib_stats {
+
+using Json = nlohmann::json;
+
+struct DiseaseDef {
+  std::string name;
+  int disease_id;
+  std::string animation;
+  std::string speak;
+};
+// belly 1, fleas 2, virus 3, nose 4, wound 5, leg 6.
+const std::map<std::string, DiseaseDef>& diseases_def();
+
+// The module's fields. None of them is saved except through `data` and the item trees.
+struct State {
+  Json data = Json::object();  // the game-state document
+  bool initialized = false;
+  bool tutorial_mode = false;
+  bool friend_mode = false;
+  Json friend_data;  // null while there is none
+  bool interface_update_disabled = false;
+  bool save_disabled = false;
+  bool debug_save_disabled = false;
+
+  // Owned and rented items (null while absent).
+  Json owned_items;
+  Json rented_items;
+  std::uint64_t rent_timer = 0;
+
+  // Needs tick.
+  Json timer_data;  // need -> rate per second; null until the first mode is set
+  std::string update_timer_mode;
+  std::set<std::string> disabled_timed_stats;
+  bool is_updating = false;
+  std::uint64_t update_timer = 0;
+  std::uint64_t stats_listener = 0, minigame_listener = 0, app_listener = 0;
+  std::string last_action;
+
+  // Scratch fields other modules keep here during one run (never saved, kept by init):
+  // minigame_return_scene, return_from_minigame, return_from_visit, tolvyland_position,
+  // came_home, friend_counter, friends_in_a_row, friend_disease, rentable_items, reset_music.
+  Json scratch = Json::object();
+
+  // The database connection, kept open between saves, and whether the stored game could
+  // not be read yet (a locked database): then nothing is written over it.
+  sqlite3* db = nullptr;
+  bool load_pending = false;
+  int busy_timeout_ms = 1000;
+  bool save_failing = false;
+};
+
+State& state();
+
+// ---- lifecycle and storage ----
+void init();
+void save();
+// Loads the document; `reset` makes a fresh one from the defaults in a new row.
+void load(bool reset = false);
+// Closes the database connection (application exit, reset).
+void close_database();
+// A record whose game, stats, character and rooms are records, with the four home rooms.
+bool is_valid_document(const Json& doc);
+
+// ---- document accessors (a null value means absent) ----
+Json* get_game_data(const std::string& key, bool own = false);
+void set_game_data(const std::string& key, const Json& value, bool own = false);
+Json* get_stats_data(const std::string& name, bool own = false);
+// The stat as a number: 0 when absent or not a number.
+double stat(const std::string& name, bool own = false);
+void set_stats_data(const std::string& name, const Json& value, bool own = false);
+void inc_stats_data(const std::string& name, double delta, bool own = false, bool no_log = false,
+                    const std::string& item_name = "");
+Json* get_character_data(const std::string& key);
+void set_character_data(const std::string& key, const Json& value);
+Json* get_room_data(const std::string& room, const std::string& item);
+void set_room_data(const std::string& room, const std::string& item, const Json& value);
+void update_interface();
+std::string get_item_name(const std::string& category, const Json& id);
+void print_data();
+bool is_potion_locked(int food_id);
+double clamp(const std::string& name, double value);
+
+// ---- daily gift dates ----
+void clear_and_init_daily_reward_subscription_datat();
+void set_daily_reward_subscription_date(double time);
+// The list, the start date, the count, and whether the fields had to be made.
+std::tuple<Json, double, double, bool> get_daily_reward_subscription_date();
+
+// ---- owned items ----
+void load_owned_items();
+double get_food_qty(const Json& food_id);
+double count_food(const std::string& kind);
+double inc_food_qty(const Json& food_id, double delta = 1, bool no_unlock = false);
+double get_ingredient_qty(const Json& ingredient_id);
+double inc_ingredient_qty(const Json& ingredient_id, double delta = 1, bool no_unlock = false);
+bool is_food_owned(const Json& food_id);
+void set_minigame_unlock(const std::string& scene_name);
+bool is_minigame_owned(const std::string& scene_name);
+void save_owned_item(const std::string& category, const std::string& group, const Json& id, bool unset = false);
+bool is_item_owned(const std::string& category, const std::string& group, const Json& id);
+void print_owned_items();
+
+// ---- rented items ----
+void load_rented_items();
+void save_rented_item(const std::string& category, const std::string& group, const Json& id,
+                      const std::string& duration_key = "");
+bool is_item_rented(const std::string& category, const std::string& group, const Json& id,
+                    const std::string& duration_key = "");
+double rented_item_end_time(const std::string& category, const std::string& group, const Json& id);
+// The entry itself ({start_time, end_time}), or nullptr.
+Json* return_rented_item(const std::string& category, const std::string& group, const Json& id);
+void end_rent_on_item(const std::string& category, const std::string& group, const Json& id);
+void set_rented_event();
+void print_rented_items();
+
+// ---- needs tick and offline catch-up ----
+void start_updating(bool on);
+// A row name of the rate table, or a record of need rates.
+void set_update_timer_data(const Json& mode);
+void disable_timed_stat(const std::string& need, bool on);
+void stats_update_timer();
+// Applies the time since the last tick at the rates of `mode` (empty: by the sleep state).
+void fix_offline_stats(const std::string& mode = "");
+// "applicationSuspend" or "applicationResume"; any other name does nothing.
+void fix_offline_stats_onSystemEvent(const std::string& event_type);
+
+// ---- actions ----
+// The handler of `stats_update` events.
+void stats_update_listener(Json& event);
+// Experience for the summed rises of food, health, fun and sleep.
+void grant_rise_experience(double rise_sum);
+// Adds the progress share of an experience value to the player's own progress.
+void add_experience(double xp);
+
+// Device-clock time in whole seconds.
+double now();
+
+}  // namespace lib_stats
