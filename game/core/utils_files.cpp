@@ -14,6 +14,8 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 
+#include "engine/native/json_file.hpp"
+
 namespace game::utils {
 namespace fs = std::filesystem;
 
@@ -37,47 +39,14 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 bool write_file_atomic(const fs::path& path, std::string_view text) {
+  // The folder is never created: a save into a missing folder fails.
   std::error_code ec;
   fs::path dir = path.parent_path();
   if (!dir.empty() && !fs::is_directory(dir, ec)) return false;
-  fs::path tmp = path;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  // On disk before the rename, so that even a power cut leaves the old or the new content.
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok) {
-    fs::rename(tmp, path, ec);
-    ok = !ec;
-  }
-  if (!ok) fs::remove(tmp, ec);
-  return ok;
+  return engine::native::write_file_atomic(path, std::string(text));
 }
 
-fs::path move_aside(const fs::path& path) {
-  std::error_code ec;
-  fs::path target = path;
-  target += ".broken";
-  for (int n = 2; fs::exists(target, ec) && n < 1000; ++n) {
-    target = path;
-    target += ".broken." + std::to_string(n);
-  }
-  fs::rename(path, target, ec);
-  if (ec) {
-    k_log.always("could not move aside " + path.string());
-    return {};
-  }
-  k_log.always("kept the unreadable file " + path.filename().string() + " as " + target.filename().string());
-  return target;
-}
+fs::path move_aside(const fs::path& path) { return engine::native::move_aside(path).value_or(fs::path{}); }
 
 bool fileExists(const std::string& name, Base base) {
   if (name.empty()) {
