@@ -29,18 +29,29 @@ double fraction(const std::vector<double>& times, const std::vector<Curve>& curv
 double Curve::value(double x) const {
   if (kind == stepped) return 0;
   if (kind == linear || x <= 0 || x >= 1) return std::clamp(x, 0.0, 1.0);
-  // Solve bx(t) = x for t (bx rises from 0 to 1), then return by(t). Newton steps kept
-  // inside a shrinking bracket.
-  auto bx = [&](double t) {
-    double u = 1 - t;
-    return 3 * u * u * t * cx1 + 3 * u * t * t * cx2 + t * t * t;
+  double t = x;
+  if (prepared_) {
+    const double p = x * kGuesses;
+    const int i = std::min(static_cast<int>(p), kGuesses - 1);
+    t = guess_[i] + (guess_[i + 1] - guess_[i]) * (p - i);
+  }
+  t = solve(x, t);
+  const double u = 1 - t;
+  return 3 * u * u * t * cy1 + 3 * u * t * t * cy2 + t * t * t;
+}
+
+// Solves bx(t) = x for t (bx rises from 0 to 1) by Newton steps kept inside a shrinking bracket.
+double Curve::solve(double x, double t) const {
+  auto bx = [&](double v) {
+    double u = 1 - v;
+    return 3 * u * u * v * cx1 + 3 * u * v * v * cx2 + v * v * v;
   };
-  auto dbx = [&](double t) {
-    double u = 1 - t;
-    return 3 * u * u * cx1 + 6 * u * t * (cx2 - cx1) + 3 * t * t * (1 - cx2);
+  auto dbx = [&](double v) {
+    double u = 1 - v;
+    return 3 * u * u * cx1 + 6 * u * v * (cx2 - cx1) + 3 * v * v * (1 - cx2);
   };
-  double lo = 0, hi = 1, t = x;
-  for (int i = 0; i < 30; ++i) {
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 40; ++i) {
     double f = bx(t) - x;
     if (std::abs(f) < 1e-10) break;
     if (f > 0) hi = t;
@@ -49,8 +60,26 @@ double Curve::value(double x) const {
     double nt = df > 1e-12 ? t - f / df : -1;
     t = (nt > lo && nt < hi) ? nt : (lo + hi) / 2;
   }
-  double u = 1 - t;
-  return 3 * u * u * t * cy1 + 3 * u * t * t * cy2 + t * t * t;
+  return t;
+}
+
+void Curve::prepare() {
+  prepared_ = false;
+  if (kind != bezier) return;
+  for (int i = 0; i <= kGuesses; ++i) {
+    const double x = static_cast<double>(i) / kGuesses;
+    guess_[i] = static_cast<float>(solve(x, x));
+  }
+  prepared_ = true;
+}
+
+void RegionAttachment::prepare() {
+  const double r = rotation * M_PI / 180.0;
+  const double cs = std::cos(r), sn = std::sin(r);
+  m00 = cs * scale_x;
+  m10 = sn * scale_x;
+  m01 = -sn * scale_y;
+  m11 = cs * scale_y;
 }
 
 void Animation::apply(Skeleton& skeleton, double time) const {

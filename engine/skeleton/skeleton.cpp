@@ -222,9 +222,7 @@ void Skeleton::update_display() {
     auto img = image_for(slot);
     const Bone& bone = bones_[slot.data->bone];
     // Attachment placement in its bone (y up), then the bone's world transform.
-    const double r = at.rotation * kDeg;
-    const double cs = std::cos(r), sn = std::sin(r);
-    const double la = cs * at.scale_x, lc = sn * at.scale_x, lb = -sn * at.scale_y, ld = cs * at.scale_y;
+    const double la = at.m00, lb = at.m01, lc = at.m10, ld = at.m11;
     const double wa = bone.a * la + bone.b * lc, wb = bone.a * lb + bone.b * ld;
     const double wc = bone.c * la + bone.d * lc, wd = bone.c * lb + bone.d * ld;
     const double wx = bone.a * at.x + bone.b * at.y + bone.world_x;

@@ -32,32 +32,70 @@ const Json* member(const Json& j, const char* key) {
   return it == j.end() ? nullptr : &*it;
 }
 
-Curve read_curve(const Json& key) {
+Curve read_curve(const Json* field) {
   Curve c;
-  auto it = key.find("curve");
-  if (it == key.end()) return c;
-  if (it->is_string() && it->get<std::string>() == "stepped") {
+  if (!field) return c;
+  if (field->is_string() && field->get_ref<const std::string&>() == "stepped") {
     c.kind = Curve::stepped;
-  } else if (it->is_array() && it->size() == 4 && std::all_of(it->begin(), it->end(), [](const Json& v) {
-               return v.is_number();
-             })) {
+  } else if (field->is_array() && field->size() == 4 &&
+             std::all_of(field->begin(), field->end(), [](const Json& v) { return v.is_number(); })) {
     c.kind = Curve::bezier;
-    c.cx1 = (*it)[0].get<double>();
-    c.cy1 = (*it)[1].get<double>();
-    c.cx2 = (*it)[2].get<double>();
-    c.cy2 = (*it)[3].get<double>();
+    c.cx1 = (*field)[0].get<double>();
+    c.cy1 = (*field)[1].get<double>();
+    c.cx2 = (*field)[2].get<double>();
+    c.cy2 = (*field)[3].get<double>();
+    // Clips use a handful of curves over and over: reuse the last one's table.
+    static thread_local Curve last;
+    if (last.kind == Curve::bezier && last.cx1 == c.cx1 && last.cy1 == c.cy1 && last.cx2 == c.cx2 &&
+        last.cy2 == c.cy2)
+      return last;
+    c.prepare();
+    last = c;
   }
   return c;
 }
 
+// The fields of one key, found in one pass over the key's members (clips hold thousands of
+// keys, so looking each field up by name would dominate reading).
+struct Key {
+  enum Field { angle, x, y, curve, name, color, int_value, float_value, string_value, offsets, count };
+  double time = 0;
+  const Json* fields[count] = {};
+
+  explicit Key(const Json& obj) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      const std::string& k = it.key();
+      const Json* v = &*it;
+      if (k == "time") time = v->is_number() ? v->get<double>() : 0;
+      else if (k == "angle") fields[angle] = v;
+      else if (k == "x") fields[x] = v;
+      else if (k == "y") fields[y] = v;
+      else if (k == "curve") fields[curve] = v;
+      else if (k == "name") fields[name] = v;
+      else if (k == "color") fields[color] = v;
+      else if (k == "int") fields[int_value] = v;
+      else if (k == "float") fields[float_value] = v;
+      else if (k == "string") fields[string_value] = v;
+      else if (k == "offsets") fields[offsets] = v;
+    }
+  }
+  double number(Field f, double def) const {
+    return fields[f] && fields[f]->is_number() ? fields[f]->get<double>() : def;
+  }
+  std::string text(Field f, const std::string& def = {}) const {
+    return fields[f] && fields[f]->is_string() ? fields[f]->get<std::string>() : def;
+  }
+};
+
 // Keys of a timeline in time order (stable, so equal times keep list order).
-std::vector<const Json*> sorted_keys(const Json& list) {
-  std::vector<const Json*> keys;
+std::vector<Key> keys_of(const Json& list) {
+  std::vector<Key> keys;
   if (!list.is_array()) return keys;
+  keys.reserve(list.size());
   for (const auto& k : list)
-    if (k.is_object()) keys.push_back(&k);
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const Json* a, const Json* b) { return num(*a, "time", 0) < num(*b, "time", 0); });
+    if (k.is_object()) keys.emplace_back(k);
+  auto earlier = [](const Key& a, const Key& b) { return a.time < b.time; };
+  if (!std::is_sorted(keys.begin(), keys.end(), earlier)) std::stable_sort(keys.begin(), keys.end(), earlier);
   return keys;
 }
 
@@ -85,16 +123,16 @@ void read_bone_timelines(const SkeletonData& data, const Json& bones, Animation&
         lg("clip " + anim.name + ": bone timeline " + tl.key() + " not supported, skipped");
         continue;
       }
-      for (const Json* k : sorted_keys(*tl)) {
-        t.times.push_back(num(*k, "time", 0));
+      for (const Key& k : keys_of(*tl)) {
+        t.times.push_back(k.time);
         if (t.kind == Animation::BoneTimeline::rotate) {
-          t.xs.push_back(num(*k, "angle", 0));
+          t.xs.push_back(k.number(Key::angle, 0));
           t.ys.push_back(0);
         } else {
-          t.xs.push_back(num(*k, "x", def) * sc);
-          t.ys.push_back(num(*k, "y", def) * sc);
+          t.xs.push_back(k.number(Key::x, def) * sc);
+          t.ys.push_back(k.number(Key::y, def) * sc);
         }
-        t.curves.push_back(read_curve(*k));
+        t.curves.push_back(read_curve(k.fields[Key::curve]));
       }
       if (t.times.empty()) continue;
       anim.duration = std::max(anim.duration, t.times.back());
@@ -115,9 +153,9 @@ void read_slot_timelines(const SkeletonData& data, const Json& slots, Animation&
       if (tl.key() == "attachment") {
         Animation::AttachmentTimeline t;
         t.slot = slot;
-        for (const Json* k : sorted_keys(*tl)) {
-          t.times.push_back(num(*k, "time", 0));
-          t.names.push_back(str(*k, "name"));
+        for (const Key& k : keys_of(*tl)) {
+          t.times.push_back(k.time);
+          t.names.push_back(k.text(Key::name));
         }
         if (t.times.empty()) continue;
         anim.duration = std::max(anim.duration, t.times.back());
@@ -125,13 +163,13 @@ void read_slot_timelines(const SkeletonData& data, const Json& slots, Animation&
       } else if (tl.key() == "color") {
         Animation::ColorTimeline t;
         t.slot = slot;
-        for (const Json* k : sorted_keys(*tl)) {
+        for (const Key& k : keys_of(*tl)) {
           Color c;
-          if (!parse_color(str(*k, "color", "ffffffff"), c))
+          if (!parse_color(k.text(Key::color, "ffffffff"), c))
             lg.always("clip " + anim.name + ": bad colour in slot " + it.key());
-          t.times.push_back(num(*k, "time", 0));
+          t.times.push_back(k.time);
           t.colors.push_back(c);
-          t.curves.push_back(read_curve(*k));
+          t.curves.push_back(read_curve(k.fields[Key::curve]));
         }
         if (t.times.empty()) continue;
         anim.duration = std::max(anim.duration, t.times.back());
@@ -144,8 +182,8 @@ void read_slot_timelines(const SkeletonData& data, const Json& slots, Animation&
 }
 
 void read_events(const SkeletonData& data, const Json& list, Animation& anim) {
-  for (const Json* k : sorted_keys(list)) {
-    std::string name = str(*k, "name");
+  for (const Key& k : keys_of(list)) {
+    std::string name = k.text(Key::name);
     int e = data.find_event(name);
     if (e < 0) {
       lg.always("clip " + anim.name + ": undeclared event " + name + ", key skipped");
@@ -154,10 +192,10 @@ void read_events(const SkeletonData& data, const Json& list, Animation& anim) {
     const EventData& ed = data.events[e];
     Event ev;
     ev.name = name;
-    ev.time = num(*k, "time", 0);
-    ev.int_value = static_cast<int>(num(*k, "int", ed.int_value));
-    ev.float_value = num(*k, "float", ed.float_value);
-    ev.string_value = str(*k, "string", ed.string_value);
+    ev.time = k.time;
+    ev.int_value = static_cast<int>(k.number(Key::int_value, ed.int_value));
+    ev.float_value = k.number(Key::float_value, ed.float_value);
+    ev.string_value = k.text(Key::string_value, ed.string_value);
     anim.duration = std::max(anim.duration, ev.time);
     anim.events.push_back(std::move(ev));
   }
@@ -167,10 +205,10 @@ void read_events(const SkeletonData& data, const Json& list, Animation& anim) {
 // their relative order in the places left over.
 void read_draw_order(const SkeletonData& data, const Json& list, Animation& anim) {
   const int n = static_cast<int>(data.slots.size());
-  for (const Json* k : sorted_keys(list)) {
+  for (const Key& k : keys_of(list)) {
     Animation::DrawOrderKey key;
-    key.time = num(*k, "time", 0);
-    const Json* offsets = member(*k, "offsets");
+    key.time = k.time;
+    const Json* offsets = k.fields[Key::offsets];
     if (offsets && offsets->is_array() && !offsets->empty()) {
       std::vector<std::pair<int, int>> moves;  // slot, offset
       for (const auto& o : *offsets) {
@@ -247,6 +285,7 @@ RegionAttachment read_attachment(const std::string& key, const Json& j, double s
   a.width = num(j, "width", 32) * scale;
   a.height = num(j, "height", 32) * scale;
   if (auto c = str(j, "color"); !c.empty()) parse_color(c, a.color);
+  a.prepare();
   return a;
 }
 

@@ -48,6 +48,9 @@ struct RegionAttachment {
   double width = 0, height = 0;
   Color color;
   const std::string& image_name() const { return path.empty() ? name : path; }
+  // Rotation and scale as a matrix (x' = m00*x + m01*y), filled by prepare().
+  double m00 = 1, m01 = 0, m10 = 0, m11 = 1;
+  void prepare();
 };
 using AttachmentPtr = std::shared_ptr<const RegionAttachment>;
 
@@ -111,6 +114,14 @@ struct Curve {
   double cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;
   // Value fraction for a time fraction in [0, 1].
   double value(double t) const;
+  // Tabulates starting points for solving a Bézier curve, so value() converges in a few steps.
+  void prepare();
+
+ private:
+  static constexpr int kGuesses = 8;
+  double solve(double x, double t) const;
+  float guess_[kGuesses + 1] = {};
+  bool prepared_ = false;
 };
 
 // One clip event as fired.

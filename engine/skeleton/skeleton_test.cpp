@@ -202,7 +202,10 @@ TEST(SkeletonCurves, BezierSteppedAndLinearValues) {
   EXPECT_LT(b25, 25);  // eases in: slower than linear at first
   EXPECT_GT(b70, 70);
   // The curve helper against the reference for an asymmetric curve.
-  sk::Curve curve{sk::Curve::bezier, 0.1, 0.8, 0.4, 1.0};
+  sk::Curve curve;
+  curve.kind = sk::Curve::bezier;
+  curve.cx1 = 0.1, curve.cy1 = 0.8, curve.cx2 = 0.4, curve.cy2 = 1.0;
+  curve.prepare();
   for (double x : {0.05, 0.3, 0.6, 0.95}) EXPECT_NEAR(curve.value(x), bezier_reference(0.1, 0.8, 0.4, 1.0, x), 1e-7);
 }
 
