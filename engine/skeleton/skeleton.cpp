@@ -249,6 +249,15 @@ void Skeleton::update_display() {
   for (auto* n : shown_) group_->insert(n->shared_from_this());
 }
 
+std::shared_ptr<display::Image> Skeleton::drawn_image(int slot, const std::string& name) const {
+  if (slot < 0 || slot >= static_cast<int>(slots_.size())) return nullptr;
+  const Slot& s = slots_[slot];
+  if (!s.attachment || s.attachment_name != name) return nullptr;
+  for (const auto& [a, img] : s.images)
+    if (a == s.attachment) return img->parent() == group_.get() ? img : nullptr;
+  return nullptr;
+}
+
 bool Skeleton::bone_position(std::string_view bone, double& x, double& y) const {
   int i = data_->find_bone(bone);
   if (i < 0) return false;

@@ -93,6 +93,8 @@ class Skeleton {
   bool setup_position(std::string_view bone, double& x, double& y) const;
 
   const std::shared_ptr<engine::display::Group>& group() const { return group_; }
+  // The image drawn now for a slot's attachment of that name; null when it is not drawn.
+  std::shared_ptr<engine::display::Image> drawn_image(int slot, const std::string& name) const;
   // Bounds of the drawn images in content coordinates.
   engine::display::Node::Bounds content_bounds() const { return group_->content_bounds(); }
 

@@ -392,6 +392,10 @@ TEST(SkeletonDisplay, GameAlphaSurvivesPosingAndSkinChanges) {
   auto face = image_named(s, "face_1");
   ASSERT_TRUE(face);
   EXPECT_DOUBLE_EQ(face->alpha, 0.3);
+  // The image of a skin entry, found by slot and attachment name while it is drawn.
+  EXPECT_EQ(s.drawn_image(2, "face_1"), face);
+  EXPECT_EQ(s.drawn_image(2, "face_2"), nullptr);
+  EXPECT_EQ(s.drawn_image(4, "face_1"), nullptr);
 }
 
 TEST(SkeletonSkins, SkinByNameOrObjectWithDefaultFallbackAndRuntimeSkins) {
