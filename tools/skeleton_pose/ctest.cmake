@@ -7,3 +7,7 @@ add_test(NAME skeleton_pose_bad_time COMMAND skeleton_pose ${_pose_doc} run soon
 add_test(NAME skeleton_pose_not_a_skeleton COMMAND skeleton_pose ${TOLVY_ROOT}/CMakeLists.txt run 0)
 set_tests_properties(skeleton_pose_unknown_clip skeleton_pose_bad_time skeleton_pose_not_a_skeleton
   PROPERTIES WILL_FAIL TRUE)
+# A hand-checked value: the neck of the small document sits at 150 in the setup pose.
+add_test(NAME skeleton_pose_small COMMAND skeleton_pose ${TOLVY_ROOT}/engine/skeleton/testdata/small.json slots 0.25)
+set_tests_properties(skeleton_pose_small PROPERTIES
+  PASS_REGULAR_EXPRESSION "\"name\": \"neck\"[^}]*\"worldY\": 150\\.0.*\"name\": \"body\"[^}]*\"color\": \"bf0040a0\",[^}]*\"drawOrder\": 3")
