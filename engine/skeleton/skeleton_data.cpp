@@ -27,6 +27,12 @@ std::string str(const Json& j, const char* key, const std::string& def = {}) {
   return it != j.end() && it->is_string() ? it->get<std::string>() : def;
 }
 
+// Whole numbers from documents, kept inside int's range.
+int to_int(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
 const Json* member(const Json& j, const char* key) {
   auto it = j.find(key);
   return it == j.end() ? nullptr : &*it;
@@ -193,7 +199,7 @@ void read_events(const SkeletonData& data, const Json& list, Animation& anim) {
     Event ev;
     ev.name = name;
     ev.time = k.time;
-    ev.int_value = static_cast<int>(k.number(Key::int_value, ed.int_value));
+    ev.int_value = to_int(k.number(Key::int_value, ed.int_value));
     ev.float_value = k.number(Key::float_value, ed.float_value);
     ev.string_value = k.text(Key::string_value, ed.string_value);
     anim.duration = std::max(anim.duration, ev.time);
@@ -217,7 +223,7 @@ void read_draw_order(const SkeletonData& data, const Json& list, Animation& anim
           lg.always("clip " + anim.name + ": draw order names unknown slot " + str(o, "slot"));
           continue;
         }
-        moves.emplace_back(slot, static_cast<int>(num(o, "offset", 0)));
+        moves.emplace_back(slot, to_int(num(o, "offset", 0)));
       }
       std::sort(moves.begin(), moves.end());
       std::vector<int> order(n, -1);
@@ -226,8 +232,8 @@ void read_draw_order(const SkeletonData& data, const Json& list, Animation& anim
       bool ok = true;
       for (auto [slot, offset] : moves) {
         while (original < slot) unchanged.push_back(original++);
-        int place = original + offset;
-        if (place < 0 || place >= n || order[place] != -1) {
+        const long place = static_cast<long>(original) + offset;
+        if (slot < original || place < 0 || place >= n || order[place] != -1) {  // repeated slot or out of range
           ok = false;
           break;
         }
@@ -451,7 +457,7 @@ std::shared_ptr<SkeletonData> SkeletonData::read(const Json& doc, double scale) 
       for (auto ev = events->begin(); ev != events->end(); ++ev) {
         EventData e;
         e.name = ev.key();
-        e.int_value = static_cast<int>(num(*ev, "int", 0));
+        e.int_value = to_int(num(*ev, "int", 0));
         e.float_value = num(*ev, "float", 0);
         e.string_value = str(*ev, "string");
         data->events.push_back(std::move(e));

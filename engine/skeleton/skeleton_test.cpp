@@ -134,7 +134,8 @@ TEST(SkeletonRead, BadInputIsLoggedAndSkipped) {
     "animations": {"a": {
       "bones": {"ghost": {"rotate": [{"time":1,"angle":1}]}, "arm": {"rotate": [{"time":2,"angle":3}]}},
       "slots": {"s1": {"attachment": [{"time":4,"name":"x"}]}},
-      "events": [{"time":0.5,"name":"undeclared"}, {"time":0.25,"name":"e"}]}}})"));
+      "events": [{"time":0.5,"name":"undeclared"}, {"time":0.25,"name":"e"}],
+      "drawOrder": [{"time":0.1,"offsets":[{"slot":"s2","offset":5}]}]}}})"));
   ASSERT_TRUE(data);
   ASSERT_EQ(data->bones.size(), 2u);
   EXPECT_DOUBLE_EQ(data->bones[1].x, 0);  // a field of the wrong type takes its default
@@ -150,6 +151,9 @@ TEST(SkeletonRead, BadInputIsLoggedAndSkipped) {
   EXPECT_TRUE(log.has("unknown bone ghost"));
   EXPECT_TRUE(log.has("unknown slot s1"));
   EXPECT_TRUE(log.has("undeclared event undeclared"));
+  ASSERT_EQ(a->draw_order.size(), 1u);
+  EXPECT_TRUE(a->draw_order[0].order.empty());  // out of range: the setup order
+  EXPECT_TRUE(log.has("draw-order key out of range"));
   EXPECT_EQ(data->read_animation("b", sk::Json(3)), nullptr);
   EXPECT_EQ(data->find_animation("b"), nullptr);
 }
