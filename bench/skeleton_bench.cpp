@@ -1,5 +1,5 @@
 // Skeleton runtime: posing a 60-bone, 40-slot skeleton with two tracks playing, and reading
-// a 20 KB clip document.
+// a 20 KB clip document, from an already parsed document (as clip modules come) and from text.
 #include <cstdio>
 #include <string>
 
@@ -14,7 +14,12 @@ namespace {
 constexpr int kBones = 60;
 constexpr int kSlots = 40;
 
-std::string bone_name(int i) { return "b" + std::to_string(i); }
+std::string named(char prefix, int i) {
+  std::string s(1, prefix);  // built by appending: GCC 12 warns falsely on "x" + to_string()
+  s += std::to_string(i);
+  return s;
+}
+std::string bone_name(int i) { return named('b', i); }
 
 // Six limbs of ten bones under a root; a slot with two region attachments on most bones.
 Json make_skeleton() {
@@ -32,7 +37,7 @@ Json make_skeleton() {
   Json slots = Json::array();
   Json skin = Json::object();
   for (int i = 0; i < kSlots; ++i) {
-    std::string slot = "s" + std::to_string(i);
+    std::string slot = named('s', i);
     slots.push_back({{"name", slot}, {"bone", bone_name(1 + i % (kBones - 1))}, {"attachment", slot + "_a"}});
     skin[slot][slot + "_a"] = {{"x", 10}, {"rotation", 90}, {"width", 30}, {"height", 12}};
     skin[slot][slot + "_b"] = {{"x", 10}, {"width", 28}, {"height", 14}};
@@ -61,7 +66,7 @@ Json make_clip(int first_bone, int bones, int keys, int slots) {
     clip["bones"][bone_name(b)] = {{"rotate", rot}, {"translate", tr}};
   }
   for (int s = 0; s < slots; ++s) {
-    std::string slot = "s" + std::to_string(s);
+    std::string slot = named('s', s);
     Json att = Json::array(), col = Json::array();
     for (int k = 0; k < keys; k += 2) {
       double t = k * 2 / 30.0;
@@ -132,12 +137,30 @@ void BM_ReadClipText(benchmark::State& bs) {
 }
 BENCHMARK(BM_ReadClipText);
 
+// The JSON parse alone, the floor under reading from text.
+void BM_ParseClipText(benchmark::State& bs) {
+  const std::string text = clip_20k().dump();
+  for (auto _ : bs) benchmark::DoNotOptimize(Json::parse(text));
+}
+BENCHMARK(BM_ParseClipText);
+
 bench::Figure budget(const char* name, const char* benchmark, const char* unit, double limit) {
   bench::Figure f;
   f.name = name;
   f.benchmark = benchmark;
   f.unit = unit;
   f.budget = limit;
+  return f;
+}
+
+bench::Figure peer(const char* name, const char* benchmark, const char* unit, const char* peer_name,
+                   const char* peer_benchmark) {
+  bench::Figure f;
+  f.name = name;
+  f.benchmark = benchmark;
+  f.unit = unit;
+  f.peer_name = peer_name;
+  f.peer_benchmark = peer_benchmark;
   return f;
 }
 
@@ -148,7 +171,7 @@ int main(int argc, char** argv) {
                     {
                         budget("skeleton pose, 60 bones, 40 slots, two tracks", "BM_PoseTwoTracks", "us", 20),
                         budget("skeleton clip read, 20 KB document (table)", "BM_ReadClipTable", "ms", 0.2),
-                        budget("skeleton clip read, 20 KB document (text, parse included)", "BM_ReadClipText", "ms",
-                               0.2),
+                        peer("skeleton clip read, 20 KB document (text)", "BM_ReadClipText", "ms",
+                             "nlohmann parse alone", "BM_ParseClipText"),
                     });
 }

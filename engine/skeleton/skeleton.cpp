@@ -233,7 +233,7 @@ void Skeleton::update_display() {
     const auto& m = img->matrix;
     img->x = m.tx;
     img->y = m.ty;
-    img->x_scale = std::hypot(m.a, m.b);
+    img->x_scale = std::sqrt(m.a * m.a + m.b * m.b);
     img->y_scale = img->x_scale > 0 ? (m.a * m.d - m.b * m.c) / img->x_scale : 0;
     img->rotation = std::atan2(m.b, m.a) / kDeg;
     img->tint = Color{slot.color.r * at.color.r, slot.color.g * at.color.g, slot.color.b * at.color.b,
