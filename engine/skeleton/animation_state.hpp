@@ -22,7 +22,7 @@ class TrackEntry;
 
 struct Listener {
   std::function<void(int track, TrackEntry& entry)> start;
-  // Replaced, cleared, or ran out (with nothing queued) or made way for a queued clip.
+  // Replaced or cleared, or done: it ran out with nothing queued, or a queued clip took over.
   std::function<void(int track, TrackEntry& entry)> end;
   // The clip reached its end; loop_count counts the passes done.
   std::function<void(int track, TrackEntry& entry, int loop_count)> complete;

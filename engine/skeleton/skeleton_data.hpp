@@ -202,6 +202,7 @@ class SkeletonData {
   SkinPtr default_skin() const { return default_skin_; }
 
   double scale() const { return scale_; }
+  // Fixed once read: skeletons made from the data point into these lists.
   std::vector<BoneData> bones;
   std::vector<SlotData> slots;
   std::vector<SkinPtr> skins;  // the default skin included
