@@ -16,6 +16,7 @@ bool parse_blend_mode(const std::string& n, BlendMode& out) {
 }
 
 Affine Affine::make(double x, double y, double rotation_deg, double sx, double sy) {
+  if (rotation_deg == 0) return Affine{sx, 0, 0, sy, x, y};
   const double r = rotation_deg * M_PI / 180.0;
   const double cs = std::cos(r), sn = std::sin(r);
   return Affine{cs * sx, sn * sx, -sn * sy, cs * sy, x, y};

@@ -113,7 +113,15 @@ class Node : public std::enable_shared_from_this<Node> {
   // Transform of this object in its parent's coordinates; the object's own content spans
   // [-anchor_x*width, (1-anchor_x)*width] around its origin.
   Affine local_transform() const {
-    return use_matrix ? matrix : Affine::make(x, y, rotation, x_scale, y_scale);
+    if (use_matrix) return matrix;
+    if (rotation == 0) return Affine{x_scale, 0, 0, y_scale, x, y};
+    if (rotation != trig_rotation_) {  // the sine and cosine of the last rotation are kept
+      const double r = rotation * M_PI / 180.0;
+      trig_cos_ = std::cos(r);
+      trig_sin_ = std::sin(r);
+      trig_rotation_ = rotation;
+    }
+    return Affine{trig_cos_ * x_scale, trig_sin_ * x_scale, -trig_sin_ * y_scale, trig_cos_ * y_scale, x, y};
   }
 
   // Numeric properties by name, for tweens and scripts: "x", "y", "xScale", "yScale",
@@ -180,6 +188,7 @@ class Node : public std::enable_shared_from_this<Node> {
   bool removed_ = false;
   std::vector<std::pair<std::uint64_t, TouchListener>> touch_listeners_;
   std::uint64_t next_listener_ = 1;
+  mutable double trig_rotation_ = 0, trig_cos_ = 1, trig_sin_ = 0;
 };
 
 using NodePtr = std::shared_ptr<Node>;

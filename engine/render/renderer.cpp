@@ -34,11 +34,15 @@ struct Vertex {
   std::uint8_t r, g, b, a;
 };
 
-const char* vertex_src = R"(
+// Every program starts with this line and reads the same vertex layout.
+const std::string vertex_head = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec3 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform vec4 u_proj;
+)";
+
+const char* vertex_src = R"(
 out vec3 v_uv;
 out vec4 v_color;
 out vec2 v_pos;
@@ -50,6 +54,24 @@ void main() {
   v_color = a_color;
   gl_Position = vec4(p * u_proj.xy + u_proj.zw, 0.0, 1.0);
 }
+)";
+
+// The common case, no mask and no corner distortion: fewer values to interpolate.
+const char* simple_vertex_src = R"(
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv.xy;
+  v_color = a_color;
+  gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+}
+)";
+const char* simple_fragment_src = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = texture(u_tex, v_uv) * v_color; }
 )";
 
 const char* fragment_head = R"(
@@ -211,7 +233,7 @@ struct Renderer::Impl {
   AssetPaths assets;
   TextureCache textures{&assets};
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-  Program base;
+  Program base, simple;
   std::map<std::string, Program> effect_programs;
   unsigned effects_version = 0;
   std::set<std::string> reported;
@@ -228,6 +250,7 @@ struct Renderer::Impl {
   std::map<const BitmapFont*, FontTexture> font_textures;
   Runtime* rt = nullptr;
   std::uint64_t stage_id = 0;
+  bool dry = false;  // build batches, issue no GL drawing
 
   // The batch being built.
   GLuint cur_tex = 0;
@@ -235,17 +258,20 @@ struct Renderer::Impl {
   BlendMode cur_blend = BlendMode::normal;
   const Program* cur_prog = nullptr;
   MaskState cur_mask;
+  bool cur_projective = false;  // the batch holds distorted quads
 
   explicit Impl(Window& w) : window(w) {}
 
   bool init() {
-    std::string vs = std::string("#version 330 core\n") + vertex_src;
+    std::string vs = vertex_head + vertex_src;
     auto pos = vs.find("VERTEX_KERNEL_CALL");
     vs.replace(pos, 18, "");
     base = link(vs, std::string("#version 330 core\n") + fragment_head +
                         "void main() { o_color = texture(u_tex, v_uv.xy / v_uv.z) * v_color * mask_k(); }\n",
                 "the base program");
-    if (!base.id) return false;
+    simple = link(vertex_head + simple_vertex_src, std::string("#version 330 core\n") + simple_fragment_src,
+                  "the plain program");
+    if (!base.id || !simple.id) return false;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
@@ -270,6 +296,7 @@ struct Renderer::Impl {
     for (auto& [k, p] : effect_programs)
       if (p.id) glDeleteProgram(p.id);
     if (base.id) glDeleteProgram(base.id);
+    if (simple.id) glDeleteProgram(simple.id);
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ebo);
     glDeleteVertexArrays(1, &vao);
@@ -278,11 +305,19 @@ struct Renderer::Impl {
   // ---- batching ----
   void flush() {
     if (idx.empty()) return;
-    const Program* p = cur_prog ? cur_prog : &base;
+    if (dry) {
+      ++frame_stats.draw_calls;
+      frame_stats.vertices += int(verts.size());
+      verts.clear();
+      idx.clear();
+      return;
+    }
+    const Program* p = cur_prog ? cur_prog : (cur_mask.tex || cur_projective) ? &base : &simple;
+    cur_projective = false;
     glUseProgram(p->id);
     glUniform4f(p->proj, float(2 * surface.sx / surface.px_w), float(2 * surface.sy / surface.px_h),
                 float(2 * surface.ox / surface.px_w - 1), float(2 * surface.oy / surface.px_h - 1));
-    glUniform1i(p->use_mask, cur_mask.tex ? 1 : 0);
+    if (p->use_mask >= 0) glUniform1i(p->use_mask, cur_mask.tex ? 1 : 0);
     if (cur_mask.tex) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, cur_mask.tex);
@@ -347,7 +382,7 @@ struct Renderer::Impl {
           }
           slot += prm.size;
         }
-        std::string vs = std::string("#version 330 core\n") + vertex_src;
+        std::string vs = vertex_head + vertex_src;
         auto pos = vs.find("VERTEX_KERNEL_CALL");
         if (!d->vertex.empty()) {
           vs.replace(pos, 18, "p = vertex_kernel(p);");
@@ -370,6 +405,7 @@ struct Renderer::Impl {
     if (!p.id) return nullptr;
     // Per-object values: every draw with an effect is its own batch.
     flush();
+    if (dry) return &p;
     glUseProgram(p.id);
     float vals[16] = {0};
     if (const EffectDef* d = reg.find(n.effect.name)) {
@@ -392,11 +428,11 @@ struct Renderer::Impl {
 
   // ---- geometry helpers ----
   static void color_of(const Color& c, double alpha, std::uint8_t out[4]) {
-    double a = std::clamp(c.a * alpha, 0.0, 1.0);
-    out[0] = std::uint8_t(std::lround(std::clamp(c.r, 0.0f, 1.0f) * a * 255));
-    out[1] = std::uint8_t(std::lround(std::clamp(c.g, 0.0f, 1.0f) * a * 255));
-    out[2] = std::uint8_t(std::lround(std::clamp(c.b, 0.0f, 1.0f) * a * 255));
-    out[3] = std::uint8_t(std::lround(a * 255));
+    const float a = float(std::clamp(c.a * alpha, 0.0, 1.0)), k = a * 255.f;
+    out[0] = std::uint8_t(std::clamp(c.r, 0.0f, 1.0f) * k + 0.5f);
+    out[1] = std::uint8_t(std::clamp(c.g, 0.0f, 1.0f) * k + 0.5f);
+    out[2] = std::uint8_t(std::clamp(c.b, 0.0f, 1.0f) * k + 0.5f);
+    out[3] = std::uint8_t(k + 0.5f);
   }
 
   void push_vertex(const Affine& t, double lx, double ly, double u, double v, double q, const std::uint8_t c[4]) {
@@ -412,6 +448,7 @@ struct Renderer::Impl {
     if (projective) {
       for (int i = 0; i < 4; ++i) t.apply(p[i].x, p[i].y, cp[i].x, cp[i].y);
       quad_weights(cp, q);
+      cur_projective = true;
     }
     std::uint32_t b = base_index();
     for (int i = 0; i < 4; ++i) push_vertex(t, p[i].x, p[i].y, uv[2 * i], uv[2 * i + 1], q[i], c);
@@ -443,6 +480,7 @@ struct Renderer::Impl {
 
   // ---- surfaces and clipping ----
   void apply_scissor() {
+    if (dry) return;
     for (auto it = surface.clips.rbegin(); it != surface.clips.rend(); ++it)
       if (it->scissor) {
         glEnable(GL_SCISSOR_TEST);
@@ -453,6 +491,7 @@ struct Renderer::Impl {
   }
 
   void apply_stencil() {
+    if (dry) return;
     if (surface.stencil_depth > 0) {
       glEnable(GL_STENCIL_TEST);
       glStencilFunc(GL_EQUAL, surface.stencil_depth, 0xFF);
@@ -464,6 +503,7 @@ struct Renderer::Impl {
 
   void stencil_draw(const std::vector<Vertex>& tris, bool increment) {
     flush();
+    if (dry) return;
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, surface.stencil_depth, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, increment ? GL_INCR : GL_DECR);
@@ -590,7 +630,7 @@ struct Renderer::Impl {
 
   void render_snapshot(Snapshot& s) {
     RenderTarget* rt = target_for(s);
-    if (!s.redraw_pending && !s.paint_pending) return;
+    if (dry || (!s.redraw_pending && !s.paint_pending)) return;
     flush();
     Surface saved = std::move(surface);
     std::vector<MaskState> saved_masks = std::move(masks);
@@ -684,8 +724,24 @@ struct Renderer::Impl {
     }
   }
 
+  // An image's texture, remembered on the object so a frame needs no lookup by name.
+  struct ImageRef {
+    std::string file;
+    bool own = false;
+    unsigned generation = 0;
+    TexRef tex;
+  };
+  TexRef image_texture(const Node& n, const std::string& file, double w, double h) {
+    const bool own = !n.effect.name.empty();
+    auto* ref = static_cast<ImageRef*>(n.render_data.get());
+    if (ref && ref->file == file && ref->own == own && ref->generation == textures.generation()) return ref->tex;
+    auto made = std::make_shared<ImageRef>(ImageRef{file, own, textures.generation(), textures.image(file, w, h, pixel_scale, hd, own)});
+    n.render_data = made;
+    return made->tex;
+  }
+
   void draw_image(const Image& im, const Affine& t, double alpha) {
-    TexRef tex = textures.image(im.file, im.width(), im.height(), pixel_scale, hd, !im.effect.name.empty());
+    TexRef tex = image_texture(im, im.file, im.width(), im.height());
     double u0 = tex.u0, v0 = tex.v0, u1 = tex.u1, v1 = tex.v1;
     if (im.src_w > 0 && im.src_h > 0 && tex.w > 0 && tex.h > 0 && !tex.placeholder) {
       const double du = (tex.u1 - tex.u0) / tex.w, dv = (tex.v1 - tex.v0) / tex.h;
@@ -701,7 +757,7 @@ struct Renderer::Impl {
     int f = sp.sheet_frame() - 1;
     if (f < 0 || f >= sp.sheet->frame_count()) return;
     const FrameRect& r = sp.sheet->frames[std::size_t(f)];
-    TexRef tex = textures.image(sp.sheet->file, sp.sheet->sheet_w, sp.sheet->sheet_h, pixel_scale, hd, !sp.effect.name.empty());
+    TexRef tex = image_texture(sp, sp.sheet->file, sp.sheet->sheet_w, sp.sheet->sheet_h);
     const double sw = sp.sheet->sheet_w > 0 ? sp.sheet->sheet_w : tex.w;
     const double sh = sp.sheet->sheet_h > 0 ? sp.sheet->sheet_h : tex.h;
     const double du = (tex.u1 - tex.u0) / sw, dv = (tex.v1 - tex.v0) / sh;
@@ -749,7 +805,7 @@ struct Renderer::Impl {
   }
 
   void draw_mesh(const Mesh& m, const Affine& t, double alpha) {
-    TexRef tex = textures.image(m.file, m.width(), m.height(), pixel_scale, hd, !m.effect.name.empty());
+    TexRef tex = image_texture(m, m.file, m.width(), m.height());
     std::uint8_t c[4];
     Color k{m.tint.r * m.fill.r, m.tint.g * m.fill.g, m.tint.b * m.fill.b, m.tint.a * m.fill.a};
     color_of(k, alpha, c);
@@ -886,6 +942,7 @@ struct Renderer::Impl {
         Pt cp[4];
         for (int i = 0; i < 4; ++i) t.apply(outline[std::size_t(i)].x, outline[std::size_t(i)].y, cp[i].x, cp[i].y);
         quad_weights(cp, q);
+        cur_projective = true;
       }
       std::uint32_t b = base_index();
       for (int i = 0; i < 4; ++i) {
@@ -912,7 +969,8 @@ struct Renderer::Impl {
   }
 
   // ---- frame ----
-  void draw(const Group& root, const Screen& screen, double time_ms) {
+  void draw(const Group& root, const Screen& screen, double time_ms, bool dry_run = false) {
+    dry = dry_run;
     frame_stats = RenderStats{};
     time_s = time_ms / 1000.0;
     pixel_scale = screen.scale();
@@ -927,24 +985,29 @@ struct Renderer::Impl {
     surface.ox = screen.offset_x() * surface.px_w / std::max(1, screen.window_width);
     surface.oy = surface.px_h - screen.offset_y() * surface.px_h / std::max(1, screen.window_height);
     masks.clear();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, surface.px_w, surface.px_h);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glActiveTexture(GL_TEXTURE0);
+    if (!dry) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, surface.px_w, surface.px_h);
+      glDisable(GL_SCISSOR_TEST);
+      glDisable(GL_STENCIL_TEST);
+      glDisable(GL_DEPTH_TEST);
+      glEnable(GL_BLEND);
+      glClearColor(clear.r, clear.g, clear.b, clear.a);
+      glClearStencil(0);
+      glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      glActiveTexture(GL_TEXTURE0);
+    }
     cur_tex = 0;
     cur_prog = nullptr;
     cur_mask = MaskState{};
     draw_node(root, Affine{}, 1.0);
     flush();
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
+    if (!dry) {
+      glDisable(GL_SCISSOR_TEST);
+      glDisable(GL_STENCIL_TEST);
+    }
     stats = frame_stats;
+    dry = false;
   }
 
   Pixels read(GLuint fbo, int w, int h, bool flip) const {
@@ -1003,6 +1066,11 @@ void Renderer::draw(const display::Group& root, const Screen& screen, double tim
 }
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+
+const RenderStats& Renderer::batch_only(const display::Group& root, const Screen& screen) {
+  if (ok()) impl_->draw(root, screen, 0, true);
+  return impl_->stats;
+}
 
 display::Pixels Renderer::read_pixels() const {
   if (!ok()) return {};

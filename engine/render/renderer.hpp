@@ -49,6 +49,9 @@ class Renderer {
   // the effects' running time.
   void draw(const display::Group& root, const Screen& screen, double time_ms = 0);
   const RenderStats& stats() const;
+  // Walks the tree and builds the frame's batches without drawing them (snapshots are not
+  // redrawn): the traversal and batching cost alone, for measurements.
+  const RenderStats& batch_only(const display::Group& root, const Screen& screen);
 
   // The last frame drawn (before the swap), top row first, straight alpha.
   display::Pixels read_pixels() const;

@@ -48,6 +48,7 @@ void TextureCache::clear() {
   entries_.clear();
   repeat_.clear();
   white_ = white_own_ = TexRef{};
+  ++generation_;
 }
 
 void TextureCache::set_repeat(GLuint tex, bool repeat) {

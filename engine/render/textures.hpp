@@ -39,6 +39,8 @@ class TextureCache {
   void set_repeat(GLuint tex, bool repeat);
   void clear();
   std::size_t atlas_pages() const { return pages_.size(); }
+  // Bumped by clear(), so references kept elsewhere know they are stale.
+  unsigned generation() const { return generation_; }
 
  private:
   struct Page {
@@ -57,6 +59,7 @@ class TextureCache {
   std::map<std::string, Entry> entries_;
   std::map<GLuint, bool> repeat_;
   TexRef white_, white_own_;
+  unsigned generation_ = 0;
   static constexpr int page_size = 2048;
   static constexpr int atlas_max = 256;
 };
