@@ -232,8 +232,8 @@ using GroupPtr = std::shared_ptr<Group>;
 class Image : public Node {
  public:
   Image(std::string file, double w, double h) : file(std::move(file)) {
-    width_ = w;
-    height_ = h;
+    width_ = w < 0 ? 0 : w;
+    height_ = h < 0 ? 0 : h;
   }
   std::string file;
   // Part of the file shown, in pixels of the file (empty: all of it).

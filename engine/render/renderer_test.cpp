@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/core/runtime.hpp"
 #include "engine/display/bitmap_font.hpp"
 #include "engine/display/effects.hpp"
 #include "engine/display/mesh.hpp"
@@ -461,18 +462,40 @@ TEST_F(RenderTest, SpriteShowsItsFrame) {
   expect_near(100, 100, {0, 0, 255, 255});
 }
 
-TEST_F(RenderTest, LetterboxPlacesContentInTheWindow) {
-  // A content area half the window's pixel density: everything twice as small, centred.
-  screen.window_width = 320;
-  screen.window_height = 480;
-  Screen wide = screen;
-  rect(160, 240, 320, 480, {1, 1, 1, 1});
+TEST_F(RenderTest, LetterboxAndHdImages) {
+  // A content area of 160 x 200 in a 320 x 480 window: scale 2, bars of 40 pixels above
+  // and below. At 2 pixels per unit the "-hd" file replaces the plain one.
+  write_png((dir_ / "pic.png").string(), 4, 4, [](int, int) { return Rgba{255, 0, 0, 255}; });
+  write_png((dir_ / "pic-hd.png").string(), 8, 8, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  screen.base_width = 160;
+  screen.base_height = 200;
+  rect(80, 100, 160, 200, {1, 1, 1, 1});
+  image("pic.png", 80, 100, 10, 10);
+  rect(80, -10, 160, 10, {0, 1, 0, 1});  // above the content area, inside the bar
   draw();
-  expect_near(2, 2, {255, 255, 255, 255});
-  EXPECT_DOUBLE_EQ(wide.scale(), 1.0);
+  expect_near(160, 45, {255, 255, 255, 255});
+  expect_near(160, 435, {255, 255, 255, 255});
+  expect_near(160, 445, {0, 0, 0, 255});
+  expect_near(160, 20, {0, 255, 0, 255});
+  expect_near(160, 240, {0, 0, 255, 255});
   std::string out = (dir_ / "frame.png").string();
   ASSERT_TRUE(renderer.save_png(out));
   EXPECT_EQ(load_pixels(out).w, 320);
+}
+
+TEST_F(RenderTest, AttachedToTheRuntimeDrawsEveryFrame) {
+  engine::Runtime rt(RuntimeOptions{std::make_unique<engine::ManualClock>(), nullptr});
+  rt.screen() = screen;
+  display::Stage stage;
+  auto r = std::make_shared<Rect>(10, 10);
+  stage.insert(r);
+  renderer.attach(rt, stage);
+  rt.frame();
+  EXPECT_EQ(renderer.stats().objects, 2);
+  renderer.detach();
+  r->is_visible = false;
+  rt.frame();
+  EXPECT_EQ(renderer.stats().objects, 2);  // no longer drawn by the runtime
 }
 
 }  // namespace
