@@ -291,6 +291,7 @@ struct Renderer::Impl {
 
   ~Impl() {
     *alive = false;
+    if (!vao) return;  // never had a GL context
     textures.clear();
     for (auto& [k, f] : font_textures) glDeleteTextures(1, &f.tex);
     for (auto& [k, p] : effect_programs)
@@ -393,6 +394,7 @@ struct Renderer::Impl {
         std::string fs = std::string("#version 330 core\n") + fragment_head + defines + d->fragment +
                          "\nvoid main() { o_color = kernel(v_uv.xy / v_uv.z) * v_color * mask_k(); }\n";
         Program built = link(vs, fs, "effect " + d->name);
+        if (built.id) LOG("compiled effect " + d->name);
         built.slots = p.slots;
         built.time_dependent = d->time_dependent;
         p = built;

@@ -330,6 +330,40 @@ vec4 kernel(vec2 uv) { return vec4(amount, tint_color.g, 0.0, 1.0); })",
   EffectRegistry::shared().remove("filter.custom.test_shift");
 }
 
+TEST_F(RenderTest, VertexKernelMovesTheObject) {
+  EffectRegistry::shared().add({"filter.custom.test_move", "vec4 kernel(vec2 uv) { return tex(uv); }",
+                                "vec2 vertex_kernel(vec2 p) { return p + vec2(shift, 0.0); }",
+                                {{"shift", 1, {50, 0, 0}, 0, 100}}, false});
+  auto im = image("white.png", 60, 60, 20, 20);
+  im->set_effect("filter.custom.test_move");
+  draw();
+  expect_near(60, 60, {0, 0, 0, 255});
+  expect_near(110, 60, {255, 255, 255, 255});
+  EffectRegistry::shared().remove("filter.custom.test_move");
+}
+
+TEST_F(RenderTest, SnapshotPaintedIntoAnotherSnapshot) {
+  // A stroke surface handed to a picture surface as one object, as a drawing board does.
+  auto picture = std::make_shared<Snapshot>(100, 100);
+  picture->x = 100;
+  picture->y = 100;
+  root->insert(picture);
+  auto stroke = std::make_shared<Snapshot>(100, 100);
+  stroke->alpha = 0.5;
+  auto dot = std::make_shared<Circle>(10);
+  dot->fill = {1, 1, 1, 1};
+  stroke->canvas->insert(dot);
+  stroke->canvas_mode = Snapshot::CanvasMode::discard;
+  stroke->invalidate_canvas();
+  picture->canvas->insert(stroke);
+  picture->invalidate_canvas();
+  draw();
+  expect_near(100, 100, {128, 128, 128, 255}, 4);
+  expect_near(100, 115, {0, 0, 0, 255});
+  EXPECT_EQ(picture->group->num_children(), 1u);
+  EXPECT_EQ(stroke->canvas->num_children(), 0u);
+}
+
 TEST_F(RenderTest, BlurAndChannelOffsetRun) {
   auto im = image("red.png", 60, 60, 40, 40);
   im->set_effect("filter.blurGaussian");
