@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/core/runtime.hpp"
@@ -121,7 +123,7 @@ TEST(StageTouch, HitAreasBoundsPolygonAlpha) {
   EXPECT_FALSE(stage->hits(*c, 209, 209));
 
   // Alpha: an image whose left half is opaque.
-  fs::path dir = fs::temp_directory_path() / "tolvy_stage_test";
+  fs::path dir = fs::temp_directory_path() / ("tolvy_stage_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   Pixels px;
   px.w = 10;
@@ -142,6 +144,8 @@ TEST(StageTouch, HitAreasBoundsPolygonAlpha) {
   log.listen(*im, "im", true);
   EXPECT_FALSE(stage->dispatch(touch(330, 300)));
   EXPECT_TRUE(stage->dispatch(touch(270, 300)));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 TEST(StageTouch, ContainersClipHits) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/core/runtime.hpp"
@@ -47,7 +49,8 @@ class RenderTest : public ::testing::Test {
     o.height = 480;
     o.headless = true;
     ASSERT_TRUE(window_->open(o));
-    dir_ = fs::temp_directory_path() / "tolvy_render_test";
+    // One folder per process: CTest runs the tests of this suite side by side.
+    dir_ = fs::temp_directory_path() / ("tolvy_render_test_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     write_png((dir_ / "white.png").string(), 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; });
     write_png((dir_ / "red.png").string(), 8, 8, [](int, int) { return Rgba{255, 0, 0, 255}; });
@@ -60,6 +63,8 @@ class RenderTest : public ::testing::Test {
     write_png((dir_ / "big.png").string(), 300, 300, [](int, int) { return Rgba{0, 255, 0, 255}; });
   }
   static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
     delete window_;
     window_ = nullptr;
   }
