@@ -215,6 +215,7 @@ bool Stage::hits(const Node& n, double x, double y) {
 
 bool Stage::dispatch(const engine::TouchEvent& e) {
   const bool ending = e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled;
+  if (router_ && router_(e)) return true;
   if (auto it = focus_.find(e.id); it != focus_.end()) {
     NodePtr f = it->second.lock();
     if (f && !f->removed()) {

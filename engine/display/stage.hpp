@@ -31,6 +31,10 @@ class Stage : public Group {
   // Whether the object's hit area contains the content point (groups: any child does).
   bool hits(const Node& n, double x, double y);
 
+  // A further owner of touches (a widget kit's focus table), asked before the stage's own
+  // focus and hit tests: when it answers true, the event goes nowhere else.
+  void set_focus_router(std::function<bool(const engine::TouchEvent&)> router) { router_ = std::move(router); }
+
   void set_focus(int touch_id, const NodePtr& node);
   void release_focus(int touch_id);
   NodePtr focus(int touch_id) const;
@@ -48,6 +52,7 @@ class Stage : public Group {
   bool leaf_hits(const Node& n, const Affine& t, double x, double y);
   const Pixels& pixels_for(const std::string& file, double w, double h);
   std::map<int, std::weak_ptr<Node>> focus_;
+  std::function<bool(const engine::TouchEvent&)> router_;
   std::map<std::string, Pixels> pixels_;
   Runtime* rt_ = nullptr;
   std::uint64_t stage_id_ = 0;
