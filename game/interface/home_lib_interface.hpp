@@ -1,0 +1,22 @@
+#pragma once
+// The HUD module. Until the HUD itself is built, the HUD object holds only its lifecycle:
+// made by the first room, it applies the offline catch-up once and refreshes on resume.
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace home_lib_interface {
+
+struct Interface {
+  int refreshes = 0;  // times the HUD refreshed its bars and counters
+};
+
+// The HUD object while one exists.
+std::shared_ptr<Interface> main_interface();
+// Makes the HUD when there is none (and applies the offline catch-up once).
+std::shared_ptr<Interface> new_interface(const nlohmann::json& params = nlohmann::json::object());
+// Stops the needs tick and removes the HUD; safe without one.
+void destroy_interface();
+// The rooms pass the device back key here.
+void onBackButtonPressed();
+
+}  // namespace home_lib_interface
