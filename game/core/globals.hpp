@@ -1,18 +1,83 @@
 #pragma once
 // The running game's globals, in one record reached through one accessor. Tests make a
 // fresh record for each test; nothing else in the game is a mutable global.
+#include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+
+#include "game/core/lib_object_position.hpp"
+#include "game/core/lib_overlay.hpp"
+#include "game/core/lib_system_ui.hpp"
+#include "game/core/utils.hpp"
 
 namespace engine {
 class Runtime;
+namespace display {
+class Group;
 }
+}  // namespace engine
 
 namespace game {
 
 using Json = nlohmann::json;
 
+// What the device tells about itself: its language preferences, its safe-area insets and
+// its system. Filled by the start-up from the desktop environment; tests set it directly.
+struct DeviceInfo {
+  std::string ui_language;        // interface language, e.g. "en"
+  std::string locale_language;    // the locale's language, e.g. "de"; empty when unknown
+  std::string locale_identifier;  // the full locale, e.g. "pt_BR"
+  std::string locale_country;     // e.g. "BR"
+  // Unusable screen edges in content units.
+  double inset_top = 0, inset_left = 0, inset_bottom = 0, inset_right = 0;
+  bool android = false;
+  int api_level = 0;
+  bool simulator = false;
+};
+
+// The ad facade as the core sees it. The advertising code derives the real facade from it;
+// while it is absent (age gate pending, a child player) there are no ads and no banner.
+class AdFacade {
+ public:
+  virtual ~AdFacade() = default;
+  virtual bool is_banner_shown() const = 0;
+};
+
 struct Globals {
   engine::Runtime* rt = nullptr;
+
+  // Folders: the writable documents folder and the read-only resource folder (assets/).
+  std::filesystem::path documents_dir;
+  std::filesystem::path resource_dir;
+  DeviceInfo device;
+  std::shared_ptr<engine::display::Group> stage;  // the display tree's root, when there is one
+
+  Json zerilo_settings = Json::object();  // the configuration table
+  double frame_time = 1000.0 / 60 - 1;    // one frame in ms, less one
+  Utils utils;                            // the utility table's state and slots
+  Json session = Json::object();          // the session record
+  Json curr_lang = Json::object();        // the current language's text table
+
+  std::shared_ptr<AdFacade> lib_ads;  // absent until the ad facade is loaded
+
+  // Image variant chosen at the start of the game (see utils::getSuffix).
+  std::string suffix;
+  double sizeMultiply = 1;
+  double scale = 1;
+
+  // The default scene transition.
+  std::string effect_next = "crossFade";
+  double effect_time = 100;
+
+  // Key routing flags: a full-screen view handles the keys itself / every key is swallowed.
+  bool KEY_EVENT_BLOCKED = false;
+  bool KEY_EVENT_BLOCKED_HANDELED = false;
+
+  // State of the screen setup's modules.
+  lib_overlay::OverlayState overlay;
+  lib_object_position::ObjectPositionState object_position;
+  lib_system_ui::SystemUiState system_ui;
 };
 
 // The current record. Set by the start-up (or a test) with set_globals.

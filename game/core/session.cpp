@@ -1,0 +1,64 @@
+#include "game/core/session.hpp"
+
+#include <cmath>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/languages.hpp"
+#include "game/core/settings.hpp"
+#include "game/core/utils.hpp"
+
+namespace game::session {
+namespace {
+const engine::log::Logger k_log{"SESSION"};
+}
+
+nlohmann::json make_new() {
+  const nlohmann::json& s = globals().zerilo_settings;
+  return {{"music", true},
+          {"sound", true},
+          {"music_volume", 0.5},
+          {"sound_volume", 1},
+          {"music_index", 1},
+          {"show_video", settings::flag(s, "showAds") || settings::flag(s, "force_show_rewarded")},
+          {"notifications", settings::flag(s, "push_notifications")},
+          {"gpgs", false},
+          {"language_index", languages::get_device_language()}};
+}
+
+void load_or_create() {
+  Globals& g = globals();
+  std::string name = g.zerilo_settings.value("session_data_file", std::string());
+  std::optional<nlohmann::json> loaded;
+  if (!name.empty()) {
+    std::error_code ec;
+    auto path = utils::path_for(name);
+    bool existed = std::filesystem::exists(path, ec);
+    loaded = utils::loadTable(name);  // moves an undecodable file aside
+    if (loaded && !loaded->is_object()) {
+      k_log.always("session file is not a JSON object; starting a new session");
+      utils::move_aside(path);
+      loaded.reset();
+    } else if (!loaded && existed) {
+      k_log.always("session file could not be read; starting a new session");
+    }
+  }
+
+  if (!loaded) {
+    g.session = make_new();
+    utils::saveSession();
+  } else {
+    g.session = std::move(*loaded);
+    if (!g.session.contains("gpgs")) g.session["gpgs"] = false;
+    if (!g.session.contains("language_index")) g.session["language_index"] = languages::get_device_language();
+  }
+  if (!g.session.contains("first_run")) {
+    double now = g.rt ? g.rt->device_clock().seconds() : 0;
+    g.session["first_run"] = static_cast<long long>(std::floor(now));
+  }
+  utils::saveSession();
+}
+
+}  // namespace game::session

@@ -1,0 +1,130 @@
+// The utility table's file layer: JSON files in the documents and resource folders, the
+// session save, deep copies and the network test.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/utils.hpp"
+
+namespace game::utils {
+namespace fs = std::filesystem;
+
+namespace {
+const engine::log::Logger k_log{"UTILS"};
+}
+
+fs::path path_for(const std::string& name, Base base) {
+  const Globals& g = globals();
+  return (base == Base::resource ? g.resource_dir : g.documents_dir) / name;
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool write_file_atomic(const fs::path& path, std::string_view text) {
+  std::error_code ec;
+  fs::path dir = path.parent_path();
+  if (!dir.empty() && !fs::is_directory(dir, ec)) return false;
+  fs::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+fs::path move_aside(const fs::path& path) {
+  std::error_code ec;
+  fs::path target = path;
+  target += ".broken";
+  for (int n = 2; fs::exists(target, ec) && n < 1000; ++n) {
+    target = path;
+    target += ".broken." + std::to_string(n);
+  }
+  fs::rename(path, target, ec);
+  if (ec) {
+    k_log.always("could not move aside " + path.string());
+    return {};
+  }
+  k_log.always("kept the unreadable file " + path.filename().string() + " as " + target.filename().string());
+  return target;
+}
+
+bool fileExists(const std::string& name, Base base) {
+  if (name.empty()) {
+    Globals& g = globals();
+    if (g.rt) g.rt->report_error("fileName is missing");
+    else k_log.always("fileName is missing");
+    return false;
+  }
+  fs::path p = path_for(name, base);
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return false;
+  std::ifstream in(p, std::ios::binary);
+  return static_cast<bool>(in);
+}
+
+namespace {
+bool save_to(const Json& value, const fs::path& path) {
+  return write_file_atomic(path, value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+}  // namespace
+
+bool saveTable(const Json& value, const std::string& name) { return save_to(value, path_for(name, Base::documents)); }
+
+bool saveTable_to_resource(const Json& value, const std::string& name) {
+  return save_to(value, path_for(name, Base::resource));
+}
+
+std::optional<Json> loadTable(const std::string& name, Base base) {
+  fs::path p = path_for(name, base);
+  auto text = read_file(p);
+  if (!text) return std::nullopt;
+  Json j = Json::parse(*text, nullptr, false);
+  if (j.is_discarded()) {
+    // Never let a later save overwrite what could not be read: keep it aside.
+    if (base == Base::documents) move_aside(p);
+    return std::nullopt;
+  }
+  return j;
+}
+
+void saveSession() {
+  Globals& g = globals();
+  std::string name = g.zerilo_settings.value("session_data_file", std::string());
+  if (name.empty()) {
+    k_log.always("no session_data_file setting; the session is not saved");
+    return;
+  }
+  if (!saveTable(g.session, name)) debug_line("saveSession: could not write " + name);
+}
+
+Json copy_table(const Json& value) { return value; }
+
+bool testNetworkConnection() { return true; }
+
+}  // namespace game::utils
