@@ -387,7 +387,7 @@ void stop(int from, bool keep_music) {
   State* st = state();
   if (!st) return;
   for (int c = std::max(1, from); c <= Audio::channel_count; ++c) {
-    if (keep_music && c == st->channels.bgMusic) continue;
+    if (keep_music && holds(*st, c, st->music_play_id)) continue;
     st->audio->stop(c);
   }
 }

@@ -378,6 +378,17 @@ TEST_F(SoundsTest, RadioStepsToSilenceAndWrapsToTheFirstStation) {
   EXPECT_EQ(sounds::channels().radio_sfx, 0);  // music on: no snippet
 }
 
+TEST_F(SoundsTest, RadioPositionIsTheFirstWhenAbsentOrOutOfRange) {
+  g_.session.erase("music_index");
+  start();
+  EXPECT_EQ(sounds::getCurrentStation(), "bg_music");
+  start({{"music_index", 12}});
+  EXPECT_EQ(sounds::getCurrentStation(), "bg_music");
+  start({{"music_index", 8}});
+  EXPECT_EQ(sounds::getCurrentStation(), std::nullopt);
+  EXPECT_EQ(sounds::setNextRadioStation(), "bg_music");
+}
+
 TEST_F(SoundsTest, ReplacedMusicFadesOutAndIsReleased) {
   start();
   const int clinic = sounds::bgMusic("clinic_bg_music");
