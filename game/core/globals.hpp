@@ -20,6 +20,10 @@ class Group;
 }
 }  // namespace engine
 
+namespace game::sounds {
+struct State;
+}
+
 namespace game {
 
 using Json = nlohmann::json;
@@ -62,6 +66,7 @@ struct Globals {
   Json curr_lang = Json::object();        // the current language's text table
 
   std::shared_ptr<AdFacade> lib_ads;  // absent until the ad facade is loaded
+  std::shared_ptr<sounds::State> sounds;  // the sound and music player, once loaded
 
   // Image variant chosen at the start of the game (see utils::getSuffix).
   std::string suffix;
