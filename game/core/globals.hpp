@@ -21,6 +21,10 @@ class Group;
 }
 }  // namespace engine
 
+namespace game::sounds {
+struct State;
+}
+
 namespace game {
 
 using Json = nlohmann::json;
@@ -87,6 +91,7 @@ struct Globals {
   engine::scene::SceneManager* composer = nullptr;
   engine::tween::Tweens* tweens = nullptr;
   engine::native::NativeServices* native = nullptr;
+  std::shared_ptr<sounds::State> sounds;  // the sound and music player, once loaded
 
   // Image variant chosen at the start of the game (see utils::getSuffix).
   std::string suffix;
