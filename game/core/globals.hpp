@@ -19,6 +19,15 @@ class Runtime;
 namespace display {
 class Group;
 }
+namespace scene {
+class SceneManager;
+}
+namespace tween {
+class Tweens;
+}
+namespace native {
+class NativeServices;
+}
 }  // namespace engine
 
 namespace game::sounds {
