@@ -1,5 +1,7 @@
 #include "game/sound/sounds.hpp"
 
+#include "game/state/constants.hpp"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,8 @@
 #include "game/core/utils.hpp"
 
 namespace game::sounds {
+
+int event_channel() { return int(constants::num("event_channel", 32)); }
 namespace {
 
 using engine::audio::Audio;
@@ -334,7 +338,7 @@ int play_event_sound(const std::string& group, bool keep, int channel, std::opti
   if (it == st->event_sound_groups.end() || it->second.empty()) return 0;
   int ch = 0;
   if (!keep) {
-    ch = channel ? channel : event_channel;
+    ch = channel ? channel : event_channel();
     st->audio->stop(ch);
   }
   const auto& members = it->second;

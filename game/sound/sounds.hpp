@@ -35,7 +35,8 @@ struct Channels {
 };
 
 // The pet's voice channel: each new event sound cuts off the one before.
-inline constexpr int event_channel = 32;
+// The channel of the pet's event sounds, the tuning table's `event_channel` (32).
+int event_channel();
 
 // Fades of the music and the radio snippet, in ms.
 inline constexpr double music_fade_out_ms = 750;
