@@ -31,6 +31,6 @@ BENCHMARK(BM_Bus10k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return bench::run(argc, argv,
-                    {{"timers_10k_schedule_and_fire", "BM_Timers10k", "ms", 5.0},
-                     {"bus_10k_events_8_listeners", "BM_Bus10k", "ms", 5.0}});
+                    {{"timers_10k_schedule_and_fire", "BM_Timers10k", "ms", 5.0, "", "", ""},
+                     {"bus_10k_events_8_listeners", "BM_Bus10k", "ms", 5.0, "", "", ""}});
 }

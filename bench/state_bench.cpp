@@ -64,7 +64,7 @@ BENCHMARK(BM_PlainFileFsync)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   return bench::run(argc, argv,
-                    {{"needs_tick_with_save_30kb", "BM_TickWithSave", "ms", 0.3},
+                    {{"needs_tick_with_save_30kb", "BM_TickWithSave", "ms", 0.3, "", "", ""},
                      {"needs_tick_with_save_30kb_vs_fsync", "BM_TickWithSave", "ms", 0, "plain_file_fsync",
-                      "BM_PlainFileFsync"}});
+                      "BM_PlainFileFsync", ""}});
 }

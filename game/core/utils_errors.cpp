@@ -11,6 +11,8 @@
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 
+#include <sstream>
+
 namespace game::utils {
 namespace {
 
@@ -67,14 +69,11 @@ void record_scene_event(const std::string& scene, const std::string& phase) {
 
 void log_error_data(std::initializer_list<Json> values) {
   Globals& g = globals();
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the chained form.
-  std::string line = "(";
-  line += get_timestamp();
-  line += "): ";
-  for (const auto& v : values) {
-    line += ' ';
-    line += to_text(v);
-  }
+  // Built in a stream: GCC 12 warns falsely (-Wrestrict) on short string appends.
+  std::ostringstream out;
+  out << '(' << get_timestamp() << "): ";
+  for (const auto& v : values) out << ' ' << to_text(v);
+  std::string line = out.str();
   if (!g.utils.print_stack) g.utils.print_stack.emplace();
   auto& crumbs = *g.utils.print_stack;
   crumbs.push_back(std::move(line));
