@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/clock.hpp"
@@ -93,6 +95,15 @@ class Runtime {
   void set_error_handler(std::function<void(const std::string& message)> fn) { error_handler_ = std::move(fn); }
   void report_error(const std::string& message);
 
+  // The one instance of a facility per runtime (the particle kit, ...): made on first use as
+  // T(Runtime&) and destroyed with the runtime, before anything else of it.
+  template <class T>
+  T& single() {
+    auto& slot = singles_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>(*this);
+    return *static_cast<T*>(slot.get());
+  }
+
  private:
   struct StageFn {
     std::uint64_t id;
@@ -124,6 +135,7 @@ class Runtime {
   bool suspended_ = false;
   bool started_ = false;
   bool exit_requested_ = false;
+  std::map<std::type_index, std::shared_ptr<void>> singles_;  // last: destroyed first
 };
 
 }  // namespace engine

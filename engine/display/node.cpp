@@ -122,6 +122,13 @@ Node::Bounds Node::content_bounds() const {
   return b;
 }
 
+Group::~Group() {
+  for (auto& c : children_) {
+    c->parent_ = nullptr;
+    c->removed_ = true;
+  }
+}
+
 void Group::insert(NodePtr child) { insert(children_.size(), std::move(child)); }
 
 void Group::insert(std::size_t index, NodePtr child) {

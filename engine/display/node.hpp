@@ -123,11 +123,33 @@ using NodePtr = std::shared_ptr<Node>;
 
 class Group : public Node {
  public:
+  Group() = default;
+  // Children that outlive their group (held elsewhere) are left without a parent, never with a
+  // dangling one.
+  ~Group() override;
   // Inserting a child that has a parent moves it (re-parenting).
   void insert(NodePtr child);
   void insert(std::size_t index, NodePtr child);  // index 0 is the bottom
   bool remove(Node* child);
   void remove_all();
+  // Removes every child for which pred(const Node&) is true in one pass, keeping the order of
+  // the others (many removals at once without a search per child). Returns how many went.
+  template <class Pred>
+  std::size_t remove_if(Pred pred) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      if (pred(static_cast<const Node&>(*children_[i]))) {
+        children_[i]->parent_ = nullptr;
+        children_[i]->removed_ = true;
+      } else {
+        if (kept != i) children_[kept] = std::move(children_[i]);
+        ++kept;
+      }
+    }
+    const std::size_t gone = children_.size() - kept;
+    children_.resize(kept);
+    return gone;
+  }
   std::size_t num_children() const { return children_.size(); }
   const std::vector<NodePtr>& children() const { return children_; }
   NodePtr child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }

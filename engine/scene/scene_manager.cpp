@@ -1,0 +1,427 @@
+#include "engine/scene/scene_manager.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace engine::scene {
+
+namespace {
+const log::Logger scene_log{"SCENE"};
+
+SceneEvent event(const char* name, Phase phase, const Json& params, Scene* parent = nullptr,
+                 bool overlay = false) {
+  SceneEvent e;
+  e.name = name;
+  e.phase = phase;
+  e.params = params;
+  e.parent = parent;
+  e.is_overlay = overlay;
+  return e;
+}
+}  // namespace
+
+std::uint64_t Scene::add_listener(Listener fn) {
+  listeners_.emplace_back(next_listener_, std::move(fn));
+  return next_listener_++;
+}
+
+void Scene::remove_listener(std::uint64_t id) {
+  std::erase_if(listeners_, [id](const auto& p) { return p.first == id; });
+}
+
+SceneManager::SceneManager(Runtime& rt, tween::Tweens& tweens)
+    : rt_(rt), tweens_(tweens), root_(std::make_shared<display::Group>()) {
+  root_->name = "scenes";
+}
+
+SceneManager::~SceneManager() {
+  transition_.active = false;
+  for (auto id : transition_.tweens) tweens_.cancel(id);
+}
+
+void SceneManager::register_scene(const std::string& name, Factory factory) {
+  if (name.empty() || !factory) {
+    scene_log("scene not registered: empty name or factory");
+    return;
+  }
+  factories_[name] = std::move(factory);
+}
+
+std::vector<std::string> SceneManager::scene_names() const {
+  std::vector<std::string> out;
+  for (auto& [k, v] : factories_) out.push_back(k);
+  return out;
+}
+
+Scene* SceneManager::get_scene(const std::string& name) const {
+  auto it = loaded_.find(name);
+  return it == loaded_.end() ? nullptr : it->second.get();
+}
+
+Json SceneManager::get_variable(const std::string& name) const {
+  auto it = variables_.find(name);
+  return it == variables_.end() ? Json() : *it;
+}
+
+std::uint64_t SceneManager::add_hook(HookKind kind, std::function<void(const HookEvent&)> fn) {
+  hooks_.push_back({next_hook_, kind, std::move(fn)});
+  return next_hook_++;
+}
+
+void SceneManager::remove_hook(std::uint64_t id) {
+  std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void SceneManager::run_hooks(const HookEvent& e) {
+  auto hooks = hooks_;
+  for (auto& h : hooks) {
+    if (h.kind != e.kind || !h.fn) continue;
+    try {
+      h.fn(e);
+    } catch (const std::exception& ex) {
+      rt_.report_error(std::string("error in scene hook: ") + ex.what());
+    }
+  }
+}
+
+// A handler that throws is reported; the manager's own state stays whole.
+void SceneManager::send(Scene& s, const SceneEvent& e) {
+  auto guarded = [&](auto&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& ex) {
+      rt_.report_error("error in scene " + s.name() + " (" + e.name + "): " + ex.what());
+    }
+  };
+  guarded([&] {
+    if (e.name == "create") s.create(e);
+    else if (e.name == "show") s.show(e);
+    else if (e.name == "hide") s.hide(e);
+    else if (e.name == "destroy") s.destroy(e);
+  });
+  auto listeners = s.listeners_;
+  for (auto& [id, fn] : listeners)
+    if (fn) guarded([&] { fn(s, e); });
+}
+
+ScenePtr SceneManager::load(const std::string& name, const Json& params) {
+  if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
+  ScenePtr s;
+  try {
+    s = factories_.at(name)();
+  } catch (const std::exception& ex) {
+    rt_.report_error("error making scene " + name + ": " + ex.what());
+  }
+  if (!s) {
+    scene_log.always("scene \"" + name + "\" could not be made");
+    return nullptr;
+  }
+  s->name_ = name;
+  s->manager_ = this;
+  s->view_ = std::make_shared<display::Group>();
+  s->view_->name = name;
+  s->view_->is_visible = false;
+  root_->insert(0, s->view_);
+  loaded_[name] = s;
+  HookEvent he{HookKind::scene_created, name, s.get(), nullptr};
+  run_hooks(he);
+  send(*s, event("create", Phase::did, params));
+  return s;
+}
+
+bool SceneManager::load_scene(const std::string& name, const Json& params) {
+  if (!has_scene(name)) {
+    scene_log.always("unknown scene \"" + name + "\"");
+    return false;
+  }
+  run_hooks({HookKind::load_scene, name, nullptr, nullptr});
+  return load(name, params) != nullptr;
+}
+
+void SceneManager::reset_view(display::Node& v) {
+  v.x = v.y = 0;
+  v.x_scale = v.y_scale = 1;
+  v.rotation = 0;
+  v.alpha = 1;
+}
+
+// The blockers are invisible full-screen rectangles that swallow touches: the modal one
+// lies just under the overlay, the transition one above everything.
+void SceneManager::block_touches(display::NodePtr& slot, bool on) {
+  if (!on) {
+    if (slot) slot->remove_self();
+    slot.reset();
+    return;
+  }
+  if (!slot) {
+    const Screen& sc = rt_.screen();
+    auto r = std::make_shared<display::Rect>(sc.actual_content_width(), sc.actual_content_height());
+    r->anchor_x = r->anchor_y = 0;
+    r->x = sc.screen_origin_x();
+    r->y = sc.screen_origin_y();
+    r->is_visible = false;
+    r->is_hit_testable = true;
+    r->add_touch_listener([](const TouchEvent&) { return true; });
+    slot = r;
+  }
+  root_->insert(slot);
+  if (modal_blocker_ && modal_blocker_->parent()) root_->to_front(modal_blocker_.get());
+  if (overlay_) root_->to_front(overlay_->view().get());
+  if (transition_.active && transition_.overlay && transition_.to)
+    root_->to_front(transition_.to->view().get());
+  if (transition_blocker_ && transition_blocker_->parent()) root_->to_front(transition_blocker_.get());
+}
+
+bool SceneManager::goto_scene(const std::string& name, const GotoOptions& opts) {
+  if (!has_scene(name)) {
+    scene_log.always("unknown scene \"" + name + "\"");
+    return false;
+  }
+  run_hooks({HookKind::goto_scene, name, nullptr, &opts});
+  finish_transition();
+  if (name == current_name_) {
+    scene_log("already on scene \"" + name + "\"");
+    return false;
+  }
+  if (overlay_) hide_overlay();
+  ScenePtr next = load(name, opts.params);
+  if (!next) return false;
+  ScenePtr prev = current_;
+  previous_name_ = current_name_;
+  current_name_ = name;
+  current_ = next;
+  current_params_ = opts.params;
+  if (prev) send(*prev, event("hide", Phase::will, opts.params));
+  reset_view(*next->view());
+  next->view()->is_visible = true;
+  root_->to_front(next->view().get());
+  send(*next, event("show", Phase::will, opts.params));
+  Transition t;
+  t.from = prev;
+  t.to = next;
+  begin(std::move(t), opts.effect, opts.time);
+  return true;
+}
+
+bool SceneManager::show_overlay(const std::string& name, const OverlayOptions& opts) {
+  if (!has_scene(name)) {
+    scene_log.always("unknown scene \"" + name + "\"");
+    return false;
+  }
+  finish_transition();
+  if (name == current_name_) {
+    scene_log.always("scene \"" + name + "\" is on show; not shown as an overlay");
+    return false;
+  }
+  if (overlay_) hide_overlay();
+  ScenePtr ov = load(name, opts.params);
+  if (!ov) return false;
+  overlay_ = ov;
+  overlay_name_ = name;
+  reset_view(*ov->view());
+  ov->view()->is_visible = true;
+  root_->to_front(ov->view().get());
+  if (opts.is_modal) block_touches(modal_blocker_, true);
+  send(*ov, event("show", Phase::will, opts.params, current_.get(), true));
+  Transition t;
+  t.to = ov;
+  t.overlay = true;
+  t.overlay_name = name;
+  begin(std::move(t), opts.effect, opts.time);
+  run_hooks({HookKind::overlay_shown, name, ov.get(), nullptr});
+  return true;
+}
+
+bool SceneManager::hide_overlay(const std::string& effect, double time) {
+  if (!overlay_) return false;
+  finish_transition();
+  if (!overlay_) return false;  // the show that finished may have hidden it
+  ScenePtr ov = overlay_;
+  std::string name = overlay_name_;
+  overlay_.reset();
+  overlay_name_.clear();
+  send(*ov, event("hide", Phase::will, Json(), current_.get(), true));
+  Transition t;
+  t.to = ov;
+  t.overlay = true;
+  t.hiding = true;
+  t.overlay_name = name;
+  begin(std::move(t), effect, time);
+  run_hooks({HookKind::overlay_hidden, name, nullptr, nullptr});
+  return true;
+}
+
+bool SceneManager::remove_scene(const std::string& name) {
+  run_hooks({HookKind::remove_scene, name, nullptr, nullptr});
+  auto it = loaded_.find(name);
+  if (it == loaded_.end()) return false;
+  if (it->second == current_ || it->second == overlay_) {
+    scene_log.always("scene \"" + name + "\" is on show and was not removed");
+    return false;
+  }
+  if (transition_.active && (transition_.from == it->second || transition_.to == it->second)) {
+    finish_transition();
+    it = loaded_.find(name);
+    if (it == loaded_.end()) return true;
+  }
+  ScenePtr s = it->second;
+  loaded_.erase(it);
+  send(*s, event("destroy", Phase::did, Json()));
+  s->view()->remove_self();
+  return true;
+}
+
+int SceneManager::remove_hidden() {
+  std::vector<std::string> names;
+  for (auto& [k, s] : loaded_)
+    if (s != current_ && s != overlay_) names.push_back(k);
+  int n = 0;
+  for (auto& k : names) n += remove_scene(k) ? 1 : 0;
+  return n;
+}
+
+void SceneManager::begin(Transition t, const std::string& effect, double time) {
+  t.active = true;
+  t.serial = ++serial_;
+  transition_ = std::move(t);
+  if (effect.empty() || time <= 0 || !animate(effect, time)) {
+    finish_transition();
+    return;
+  }
+  block_touches(transition_blocker_, true);
+}
+
+// Sets up the tweens of an effect; false for an unknown one. For an overlay only its own
+// view moves, over the whole time; hiding runs the showing moves backwards.
+bool SceneManager::animate(const std::string& effect, double time) {
+  const Screen& sc = rt_.screen();
+  const double w = sc.actual_content_width(), h = sc.actual_content_height();
+  const double cx = sc.content_width() / 2, cy = sc.content_height() / 2;
+  struct Move {
+    display::GroupPtr view;
+    const char* prop;  // "zoom" scales about the screen centre
+    double from, to;
+    bool second_half;  // the incoming half of a two-part effect
+  };
+  std::vector<Move> moves;
+  display::GroupPtr a = transition_.from ? transition_.from->view() : nullptr;
+  display::GroupPtr b = transition_.to->view();
+  auto out = [&](const char* prop, double to) {
+    if (a) moves.push_back({a, prop, prop[0] == 'x' || prop[0] == 'y' ? 0.0 : 1.0, to, false});
+  };
+  if (effect == "fade") {
+    out("alpha", 0);
+    moves.push_back({b, "alpha", 0, 1, true});
+  } else if (effect == "crossFade") {
+    out("alpha", 0);
+    moves.push_back({b, "alpha", 0, 1, false});
+  } else if (effect == "fromTop") {
+    moves.push_back({b, "y", -h, 0, false});
+  } else if (effect == "fromBottom") {
+    moves.push_back({b, "y", h, 0, false});
+  } else if (effect == "fromLeft") {
+    moves.push_back({b, "x", -w, 0, false});
+  } else if (effect == "fromRight") {
+    moves.push_back({b, "x", w, 0, false});
+  } else if (effect == "slideLeft") {
+    out("x", -w);
+    moves.push_back({b, "x", w, 0, false});
+  } else if (effect == "slideRight") {
+    out("x", w);
+    moves.push_back({b, "x", -w, 0, false});
+  } else if (effect == "zoomOutIn") {
+    out("zoom", 0);
+    moves.push_back({b, "zoom", 0, 1, true});
+  } else if (effect == "zoomInOut") {
+    out("zoom", 2);
+    moves.push_back({b, "zoom", 2, 1, true});
+  } else {
+    scene_log.always("unknown scene effect \"" + effect + "\"; changing at once");
+    return false;
+  }
+  const std::uint64_t serial = transition_.serial;
+  auto step = [this, serial] {
+    if (!transition_.active || transition_.serial != serial) return;
+    if (--transition_.pending <= 0) finish_transition();
+  };
+  for (Move& m : moves) {
+    if (transition_.overlay) {
+      m.second_half = false;
+      if (transition_.hiding) std::swap(m.from, m.to);
+    }
+    const bool halves = effect == "fade" || effect.rfind("zoom", 0) == 0;
+    tween::Params p(halves && !transition_.overlay ? time / 2 : time,
+                    m.prop[0] == 'a' ? "linear" : "outQuad");
+    if (m.second_half) p.delay = time / 2;
+    p.on_complete = step;
+    p.on_cancel = step;
+    tween::TweenId id;
+    if (std::string(m.prop) == "zoom") {
+      std::weak_ptr<display::Group> wv = m.view;
+      auto set = [wv, cx, cy](double s) {
+        if (auto v = wv.lock()) {
+          v->x_scale = v->y_scale = s;
+          v->x = cx * (1 - s);
+          v->y = cy * (1 - s);
+        }
+      };
+      set(m.from);
+      tween::FieldTarget ft;
+      ft.key = m.view.get();
+      ft.owner = std::weak_ptr<const void>(m.view);
+      ft.fields.push_back({[wv] { auto v = wv.lock(); return v ? v->x_scale : 1.0; }, set, m.to});
+      id = tweens_.to(ft, p);
+    } else {
+      m.view->set_number(m.prop, m.from);
+      id = tweens_.to(m.view, {{m.prop, m.to}}, p);
+    }
+    transition_.tweens.push_back(id);
+    ++transition_.pending;
+  }
+  return true;
+}
+
+void SceneManager::tell_parent(Scene& parent, Scene& overlay, bool shown) {
+  try {
+    if (shown) parent.overlay_shown(overlay);
+    else parent.overlay_hidden(overlay);
+  } catch (const std::exception& ex) {
+    rt_.report_error("error in scene " + parent.name() + " (overlay): " + ex.what());
+  }
+}
+
+void SceneManager::finish_transition() {
+  if (!transition_.active) return;
+  Transition t = std::move(transition_);
+  transition_ = Transition{};
+  for (auto id : t.tweens) tweens_.cancel(id);
+  block_touches(transition_blocker_, false);
+  if (!t.overlay) {
+    if (t.from) {
+      reset_view(*t.from->view());
+      t.from->view()->is_visible = false;
+      send(*t.from, event("hide", Phase::did, current_params_));
+    }
+    reset_view(*t.to->view());
+    send(*t.to, event("show", Phase::did, current_params_));
+    return;
+  }
+  Scene* parent = current_.get();
+  if (!t.hiding) {
+    reset_view(*t.to->view());
+    send(*t.to, event("show", Phase::did, Json(), parent, true));
+    if (parent) tell_parent(*parent, *t.to, true);
+    return;
+  }
+  send(*t.to, event("hide", Phase::did, Json(), parent, true));
+  if (parent) tell_parent(*parent, *t.to, false);
+  if (!overlay_) block_touches(modal_blocker_, false);
+  auto it = loaded_.find(t.overlay_name);
+  if (it != loaded_.end() && it->second == t.to && t.to != overlay_) loaded_.erase(it);
+  send(*t.to, event("destroy", Phase::did, Json()));
+  t.to->view()->remove_self();
+}
+
+}  // namespace engine::scene

@@ -1,0 +1,261 @@
+#include "engine/scene/scene_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/tween/frame_driver.hpp"
+
+using namespace engine;
+using engine::scene::GotoOptions;
+using engine::scene::OverlayOptions;
+using engine::scene::Phase;
+using engine::scene::SceneEvent;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::string phase_text(const SceneEvent& e) {
+  if (e.name == "show" || e.name == "hide") return e.name + (e.phase == Phase::will ? " will" : " did");
+  return e.name;
+}
+
+// A scene that writes each phase into a shared log; it may remove itself when hidden.
+struct Recorder : scene::Scene {
+  Log& log;
+  bool remove_on_hide = false;
+  explicit Recorder(Log& l) : log(l) {}
+  void note(const SceneEvent& e) {
+    std::string line = name() + " " + phase_text(e);
+    if (e.parent) line += " (over " + e.parent->name() + ")";
+    log.push_back(line);
+  }
+  void create(const SceneEvent& e) override { note(e); }
+  void show(const SceneEvent& e) override { note(e); }
+  void hide(const SceneEvent& e) override {
+    note(e);
+    if (remove_on_hide && e.phase == Phase::did) manager()->remove_scene(name());
+  }
+  void destroy(const SceneEvent& e) override { note(e); }
+  void overlay_shown(Scene& o) override { log.push_back(name() + " told: " + o.name() + " shown"); }
+  void overlay_hidden(Scene& o) override { log.push_back(name() + " told: " + o.name() + " hidden"); }
+};
+
+struct SceneFixture : ::testing::Test, tween::FrameDriver {
+  Log log;
+  scene::SceneManager sm{*rt, *tweens};
+  SceneFixture() {
+    for (const char* n : {"home_kitchen", "home_bedroom", "shop_food", "scene_settings"})
+      sm.register_scene(n, [this] { return std::make_shared<Recorder>(log); });
+  }
+  Recorder& rec(const std::string& n) { return *static_cast<Recorder*>(sm.get_scene(n)); }
+  bool go(const std::string& n, const std::string& effect, double time) {
+    GotoOptions o;
+    o.effect = effect;
+    o.time = time;
+    return sm.goto_scene(n, o);
+  }
+  Log take() {
+    Log out;
+    out.swap(log);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(SceneFixture, PhasesInOrderForGotoScene) {
+  EXPECT_TRUE(sm.goto_scene("home_kitchen"));
+  EXPECT_EQ(take(), (Log{"home_kitchen create", "home_kitchen show will", "home_kitchen show did"}));
+  EXPECT_EQ(sm.current_name(), "home_kitchen");
+
+  GotoOptions o;
+  o.effect = "crossFade";
+  o.time = 250;
+  o.params = {{"from", "test"}};
+  EXPECT_TRUE(sm.goto_scene("home_bedroom", o));
+  EXPECT_EQ(take(), (Log{"home_bedroom create", "home_kitchen hide will", "home_bedroom show will"}));
+  EXPECT_EQ(sm.current_name(), "home_bedroom");
+  EXPECT_EQ(sm.previous_name(), "home_kitchen");
+  EXPECT_TRUE(sm.in_transition());
+  auto kitchen = sm.get_scene("home_kitchen")->view();
+  auto bedroom = sm.get_scene("home_bedroom")->view();
+  run_for(125);
+  EXPECT_NEAR(kitchen->alpha, 0.5, 1e-9);
+  EXPECT_NEAR(bedroom->alpha, 0.5, 1e-9);
+  EXPECT_TRUE(log.empty());
+  run_for(125);
+  EXPECT_EQ(take(), (Log{"home_kitchen hide did", "home_bedroom show did"}));
+  EXPECT_FALSE(sm.in_transition());
+  EXPECT_FALSE(kitchen->is_visible);
+  EXPECT_TRUE(bedroom->is_visible);
+  EXPECT_DOUBLE_EQ(kitchen->alpha, 1);
+
+  // Back to a loaded scene: no second create.
+  sm.goto_scene("home_kitchen");
+  EXPECT_EQ(take(), (Log{"home_bedroom hide will", "home_kitchen show will", "home_bedroom hide did",
+                         "home_kitchen show did"}));
+}
+
+TEST_F(SceneFixture, BadInputChangesNothing) {
+  sm.goto_scene("home_kitchen");
+  take();
+  EXPECT_FALSE(sm.goto_scene("no_such_scene"));
+  EXPECT_FALSE(sm.goto_scene("home_kitchen"));  // already there
+  EXPECT_FALSE(sm.show_overlay("no_such_scene"));
+  EXPECT_FALSE(sm.hide_overlay());
+  EXPECT_FALSE(sm.remove_scene("home_kitchen"));  // on show
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(sm.current_name(), "home_kitchen");
+
+  EXPECT_TRUE(go("home_bedroom", "spinAround", 250));  // unknown: the change happens at once
+  EXPECT_FALSE(sm.in_transition());
+  EXPECT_EQ(log.back(), "home_bedroom show did");
+}
+
+TEST_F(SceneFixture, RemovalOnHideAndRemoveHidden) {
+  sm.goto_scene("home_kitchen");
+  rec("home_kitchen").remove_on_hide = true;
+  go("home_bedroom", "fade", 250);
+  run_for(250);
+  Log l = take();
+  EXPECT_EQ(std::vector<std::string>(l.end() - 3, l.end()),
+            (Log{"home_kitchen hide did", "home_kitchen destroy", "home_bedroom show did"}));
+  EXPECT_EQ(sm.get_scene("home_kitchen"), nullptr);
+  EXPECT_EQ(sm.root()->num_children(), 1u);
+
+  // Coming back makes it anew; the bedroom stays loaded until removeHidden.
+  sm.goto_scene("home_kitchen");
+  EXPECT_EQ(take().front(), "home_kitchen create");
+  sm.load_scene("shop_food");
+  EXPECT_EQ(sm.remove_hidden(), 2);
+  EXPECT_EQ(take(), (Log{"shop_food create", "home_bedroom destroy", "shop_food destroy"}));
+  EXPECT_NE(sm.get_scene("home_kitchen"), nullptr);
+}
+
+TEST_F(SceneFixture, OverlaysTellTheParentAndBlockWhenModal) {
+  sm.goto_scene("home_kitchen");
+  take();
+  OverlayOptions o;
+  o.effect = "fromTop";
+  o.time = 200;
+  o.is_modal = true;
+  EXPECT_TRUE(sm.show_overlay("shop_food", o));
+  EXPECT_EQ(sm.overlay_name(), "shop_food");
+  EXPECT_EQ(sm.current_name(), "home_kitchen");
+  auto view = sm.overlay()->view();
+  EXPECT_DOUBLE_EQ(view->y, -480);
+  run_for(100);
+  EXPECT_GT(view->y, -480);
+  EXPECT_LT(view->y, 0);
+  run_for(100);
+  EXPECT_DOUBLE_EQ(view->y, 0);
+  EXPECT_EQ(take(), (Log{"shop_food create", "shop_food show will (over home_kitchen)",
+                         "shop_food show did (over home_kitchen)", "home_kitchen told: shop_food shown"}));
+  // The modal blocker lies right under the overlay and swallows touches.
+  auto& kids = sm.root()->children();
+  ASSERT_GE(kids.size(), 3u);
+  EXPECT_EQ(kids.back(), view);
+  auto blocker = kids[kids.size() - 2];
+  EXPECT_TRUE(blocker->is_hit_testable);
+  EXPECT_TRUE(blocker->dispatch_touch(TouchEvent{}));
+
+  EXPECT_TRUE(sm.hide_overlay("fromTop", 200));
+  EXPECT_EQ(sm.overlay_name(), "");
+  run_for(100);
+  EXPECT_LT(view->y, 0);
+  run_for(100);
+  EXPECT_EQ(take(), (Log{"shop_food hide will (over home_kitchen)", "shop_food hide did (over home_kitchen)",
+                         "home_kitchen told: shop_food hidden", "shop_food destroy"}));
+  EXPECT_EQ(sm.get_scene("shop_food"), nullptr);
+  EXPECT_EQ(sm.root()->num_children(), 1u);
+
+  // A scene change hides an open overlay first, at once.
+  sm.show_overlay("scene_settings");
+  take();
+  sm.goto_scene("home_bedroom");
+  Log l = take();
+  EXPECT_EQ(l[0], "scene_settings hide will (over home_kitchen)");
+  EXPECT_EQ(l[3], "scene_settings destroy");
+  EXPECT_EQ(sm.overlay_name(), "");
+}
+
+TEST_F(SceneFixture, HooksSeeCreationGotoAndOverlays) {
+  Log hooks;
+  sm.add_hook(scene::HookKind::goto_scene, [&](const scene::HookEvent& e) { hooks.push_back("goto " + e.name); });
+  sm.add_hook(scene::HookKind::scene_created, [&](const scene::HookEvent& e) {
+    // As the error history does: a show listener on every new scene.
+    e.scene->add_listener([&](scene::Scene&, const SceneEvent& ev) {
+      if (ev.name == "show") {
+        const std::string& where = sm.overlay_name().empty() ? sm.current_name() : sm.overlay_name();
+        hooks.push_back(phase_text(ev) + " " + where);
+      }
+    });
+  });
+  sm.add_hook(scene::HookKind::overlay_shown, [&](const scene::HookEvent& e) {
+    hooks.push_back("overlay shown " + e.name + " open=" + sm.overlay_name());
+  });
+  sm.add_hook(scene::HookKind::overlay_hidden, [&](const scene::HookEvent& e) {
+    hooks.push_back("overlay hidden " + e.name + " open=" + sm.overlay_name());
+  });
+  sm.add_hook(scene::HookKind::remove_scene, [&](const scene::HookEvent& e) { hooks.push_back("remove " + e.name); });
+  sm.goto_scene("home_kitchen");
+  go("home_bedroom", "slideLeft", 300);
+  run_for(300);
+  sm.show_overlay("scene_settings");
+  sm.hide_overlay();
+  sm.remove_scene("home_kitchen");
+  EXPECT_EQ(hooks, (Log{"goto home_kitchen", "show will home_kitchen", "show did home_kitchen",
+                        "goto home_bedroom", "show will home_bedroom", "show did home_bedroom",
+                        "show will scene_settings", "show did scene_settings",
+                        "overlay shown scene_settings open=scene_settings",
+                        "overlay hidden scene_settings open=", "remove home_kitchen"}));
+}
+
+TEST_F(SceneFixture, EffectsStartFromTheirSide) {
+  struct Case {
+    const char* effect;
+    const char* prop;
+    double start;  // of the incoming view right after the call
+  };
+  const Case cases[] = {
+      {"fade", "alpha", 0},       {"crossFade", "alpha", 0},   {"fromTop", "y", -480},
+      {"fromBottom", "y", 480},   {"fromLeft", "x", -320},     {"fromRight", "x", 320},
+      {"slideLeft", "x", 320},    {"slideRight", "x", -320},   {"zoomOutIn", "xScale", 0},
+      {"zoomInOut", "xScale", 2},
+  };
+  bool in_kitchen = false;
+  for (const auto& c : cases) {
+    in_kitchen = !in_kitchen;
+    const char* target = in_kitchen ? "home_kitchen" : "home_bedroom";
+    ASSERT_TRUE(go(target, c.effect, 300)) << c.effect;
+    double v = -1;
+    sm.get_scene(target)->view()->get_number(c.prop, v);
+    EXPECT_DOUBLE_EQ(v, c.start) << c.effect;
+    run_for(300);
+    EXPECT_FALSE(sm.in_transition()) << c.effect;
+    EXPECT_EQ(log.back(), std::string(target) + " show did") << c.effect;
+    sm.get_scene(target)->view()->get_number(c.prop, v);
+    EXPECT_DOUBLE_EQ(v, c.prop[0] == 'a' || c.prop[1] == 'S' ? 1 : 0) << c.effect;
+  }
+}
+
+TEST_F(SceneFixture, GotoDuringATransitionCompletesItFirst) {
+  sm.goto_scene("home_kitchen");
+  go("home_bedroom", "fade", 500);
+  run_for(100);
+  take();
+  sm.goto_scene("shop_food");
+  EXPECT_EQ(take(), (Log{"home_kitchen hide did", "home_bedroom show did", "shop_food create",
+                         "home_bedroom hide will", "shop_food show will", "home_bedroom hide did",
+                         "shop_food show did"}));
+  EXPECT_EQ(sm.previous_name(), "home_bedroom");
+}
+
+TEST_F(SceneFixture, VariablesAndNames) {
+  EXPECT_TRUE(sm.get_variable("refresh_minigames_order").is_null());
+  sm.set_variable("refresh_minigames_order", true);
+  sm.set_variable("spa_smoothie_width", 42.5);
+  EXPECT_EQ(sm.get_variable("refresh_minigames_order"), true);
+  EXPECT_EQ(sm.get_variable("spa_smoothie_width"), 42.5);
+  EXPECT_EQ(sm.scene_names(), (std::vector<std::string>{"home_bedroom", "home_kitchen", "scene_settings", "shop_food"}));
+}

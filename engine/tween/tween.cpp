@@ -1,0 +1,266 @@
+#include "engine/tween/tween.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace engine::tween {
+
+namespace {
+const log::Logger tween_log{"TWEEN"};
+enum Action { do_cancel, do_pause, do_resume };
+
+}  // namespace
+
+// A callback that throws is reported; the other tweens go on.
+void Tweens::call(const std::function<void()>& fn) {
+  if (!fn) return;
+  auto copy = fn;  // the callback may replace or drop the tween that holds it
+  try {
+    copy();
+  } catch (const std::exception& ex) {
+    rt_.report_error(std::string("error in tween callback: ") + ex.what());
+  }
+}
+
+Tweens::Tweens(Runtime& rt) : rt_(rt) {
+  stage_id_ = rt_.on_stage(Stage::tweens, [this](const FrameInfo& fi) { update(fi.time_ms); });
+}
+
+Tweens::~Tweens() { rt_.remove_stage(stage_id_); }
+
+TweenId Tweens::add(Entry e) {
+  e.id = next_id_++;
+  e.created = rt_.time_ms();
+  e.generation = pass_;
+  e.ease = e.p.easing_fn ? e.p.easing_fn : easings_.get(e.p.easing);
+  if (e.p.time < 0) e.p.time = 0;
+  if (e.p.delay < 0) e.p.delay = 0;
+  const TweenId id = e.id;
+  entries_.push_back(std::make_unique<Entry>(std::move(e)));
+  return id;
+}
+
+TweenId Tweens::to(const display::NodePtr& node, Props props, Params p) {
+  return node_tween(node, std::move(props), std::move(p), false);
+}
+TweenId Tweens::from(const display::NodePtr& node, Props props, Params p) {
+  return node_tween(node, std::move(props), std::move(p), true);
+}
+TweenId Tweens::to(FieldTarget target, Params p) { return field_tween(std::move(target), std::move(p), false); }
+TweenId Tweens::from(FieldTarget target, Params p) { return field_tween(std::move(target), std::move(p), true); }
+
+// A `from` swaps the two ends and sets the given values at once.
+TweenId Tweens::node_tween(const display::NodePtr& node, Props props, Params p, bool reverse) {
+  if (!node) {
+    tween_log("tween of no object");
+    return 0;
+  }
+  Entry e;
+  e.node = node;
+  e.is_node = true;
+  e.key = node.get();
+  e.reverse = reverse;
+  for (auto& [k, v] : props) {
+    double cur = 0;
+    if (!node->get_number(k, cur)) {
+      tween_log("unknown property \"" + k + "\" of " + node->type_name() + " not tweened");
+      continue;
+    }
+    if (reverse) {
+      e.channels.push_back({k, {}, v, cur});
+      node->set_number(k, v);
+    } else {
+      e.channels.push_back({k, {}, 0, v});
+    }
+  }
+  e.p = std::move(p);
+  return add(std::move(e));
+}
+
+TweenId Tweens::field_tween(FieldTarget target, Params p, bool reverse) {
+  Entry e;
+  e.key = target.key;
+  e.owner = std::move(target.owner);
+  e.reverse = reverse;
+  const bool live = !e.owner || !e.owner->expired();
+  for (auto& f : target.fields) {
+    if (!f.get || !f.set) continue;
+    if (reverse) {
+      double cur = live ? f.get() : 0;
+      e.channels.push_back({{}, f, f.value, cur});
+      if (live) f.set(f.value);
+    } else {
+      e.channels.push_back({{}, f, 0, f.value});
+    }
+  }
+  e.p = std::move(p);
+  return add(std::move(e));
+}
+
+bool Tweens::alive(const Entry& e) const {
+  if (e.is_node && e.node.expired()) return false;
+  if (e.owner && e.owner->expired()) return false;
+  return true;
+}
+
+bool Tweens::start(Entry& e) {
+  e.started = true;
+  e.cycle_start = e.created + e.p.delay;
+  if (!e.reverse) {
+    auto node = e.node.lock();
+    for (auto& ch : e.channels) {
+      if (e.is_node) node->get_number(ch.prop, ch.from);
+      else ch.from = ch.field.get();
+    }
+  }
+  call(e.p.on_start);
+  return !e.done;
+}
+
+void Tweens::apply(Entry& e, double elapsed) {
+  auto node = e.is_node ? e.node.lock() : nullptr;
+  const double d = e.p.time;
+  for (auto& ch : e.channels) {
+    double v = d <= 0 ? ch.to : e.ease(std::min(elapsed, d), d, ch.from, ch.to - ch.from);
+    if (node) node->set_number(ch.prop, v);
+    else ch.field.set(v);
+  }
+}
+
+void Tweens::update(double now) {
+  ++pass_;
+  ++updating_;
+  const std::size_t n = entries_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Entry& e = *entries_[i];
+    try {
+      step(e, now);
+    } catch (const std::exception& ex) {
+      e.done = true;  // a curve or field that throws ends its tween
+      rt_.report_error(std::string("error in tween: ") + ex.what());
+    }
+  }
+  --updating_;
+  if (updating_ == 0)
+    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->done; });
+}
+
+void Tweens::step(Entry& e, double now) {
+  if (e.done || e.paused || e.generation == pass_) return;
+  if (!alive(e)) {
+    e.done = true;  // the target is gone: end quietly
+    return;
+  }
+  if (!e.started) {
+    if (now < e.created + e.p.delay) return;
+    if (!start(e) || e.paused || !alive(e)) return;
+  }
+  const double elapsed = now - e.cycle_start;
+  if (elapsed < e.p.time) {
+    apply(e, elapsed);
+    return;
+  }
+  apply(e, e.p.time);
+  ++e.cycles_done;
+  const bool endless = e.p.iterations <= 0;
+  if (endless || e.cycles_done < e.p.iterations) {
+    e.cycle_start += e.p.time;
+    if (now - e.cycle_start >= e.p.time || e.p.time <= 0) e.cycle_start = now;
+    call(e.p.on_repeat);
+    if (!e.done && !e.paused && alive(e)) apply(e, now - e.cycle_start);
+  } else {
+    e.done = true;
+    call(e.p.on_complete);
+  }
+}
+
+Tweens::Entry* Tweens::find(TweenId id) {
+  for (auto& e : entries_)
+    if (e->id == id && !e->done) return e.get();
+  return nullptr;
+}
+
+const Tweens::Entry* Tweens::find(TweenId id) const {
+  for (auto& e : entries_)
+    if (e->id == id && !e->done) return e.get();
+  return nullptr;
+}
+
+template <class Pred>
+int Tweens::each(Pred pred, int action) {
+  const double now = rt_.time_ms();
+  std::vector<Entry*> hit;
+  for (auto& e : entries_)
+    if (!e->done && pred(*e)) hit.push_back(e.get());
+  int count = 0;
+  for (Entry* e : hit) {
+    if (e->done) continue;  // an earlier on_cancel may have ended it
+    if (action == do_cancel) {
+      e->done = true;
+      ++count;
+      if (alive(*e)) call(e->p.on_cancel);
+    } else if (action == do_pause) {
+      if (e->paused) continue;
+      e->paused = true;
+      e->paused_at = now;
+      ++count;
+    } else {
+      if (!e->paused) continue;
+      const double away = now - e->paused_at;
+      e->created += away;
+      e->cycle_start += away;
+      e->paused = false;
+      ++count;
+    }
+  }
+  if (action == do_cancel && updating_ == 0)
+    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->done; });
+  return count;
+}
+
+int Tweens::select(TweenId id, const std::string* tag, const void* target, int action) {
+  return each(
+      [&](const Entry& e) {
+        if (id) return e.id == id;
+        if (tag) return e.p.tag == *tag;
+        if (target) return e.key == target;
+        return true;
+      },
+      action);
+}
+
+// By handle, tag, target or all: one selection, three actions.
+bool Tweens::cancel(TweenId id) { return id && select(id, nullptr, nullptr, do_cancel) > 0; }
+int Tweens::cancel_tag(const std::string& tag) { return select(0, &tag, nullptr, do_cancel); }
+int Tweens::cancel_target(const void* t) { return t ? select(0, nullptr, t, do_cancel) : 0; }
+int Tweens::cancel_all() { return select(0, nullptr, nullptr, do_cancel); }
+bool Tweens::pause(TweenId id) { return id && select(id, nullptr, nullptr, do_pause) > 0; }
+int Tweens::pause_tag(const std::string& tag) { return select(0, &tag, nullptr, do_pause); }
+int Tweens::pause_target(const void* t) { return t ? select(0, nullptr, t, do_pause) : 0; }
+int Tweens::pause_all() { return select(0, nullptr, nullptr, do_pause); }
+bool Tweens::resume(TweenId id) { return id && select(id, nullptr, nullptr, do_resume) > 0; }
+int Tweens::resume_tag(const std::string& tag) { return select(0, &tag, nullptr, do_resume); }
+int Tweens::resume_target(const void* t) { return t ? select(0, nullptr, t, do_resume) : 0; }
+int Tweens::resume_all() { return select(0, nullptr, nullptr, do_resume); }
+
+bool Tweens::exists(TweenId id) const { return find(id) != nullptr; }
+bool Tweens::is_paused(TweenId id) const {
+  auto* e = find(id);
+  return e && e->paused;
+}
+
+std::size_t Tweens::size() const {
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const std::unique_ptr<Entry>& e) { return !e->done; }));
+}
+
+std::vector<TweenInfo> Tweens::list() const {
+  std::vector<TweenInfo> out;
+  for (auto& e : entries_)
+    if (!e->done) out.push_back({e->id, e->p.tag, e->paused, e->started});
+  return out;
+}
+
+}  // namespace engine::tween
