@@ -18,6 +18,9 @@ class Runtime;
 namespace display {
 class Group;
 }
+namespace scene {
+class SceneManager;
+}
 }  // namespace engine
 
 namespace game {
@@ -54,6 +57,7 @@ struct Globals {
   std::filesystem::path resource_dir;
   DeviceInfo device;
   std::shared_ptr<engine::display::Group> stage;  // the display tree's root, when there is one
+  engine::scene::SceneManager* scenes = nullptr;   // the scene manager, when there is one
 
   Json zerilo_settings = Json::object();  // the configuration table
   double frame_time = 1000.0 / 60 - 1;    // one frame in ms, less one
