@@ -181,6 +181,9 @@ std::optional<bool> wc_priority();
 std::optional<bool> food_priority();
 std::optional<bool> sleep_priority();
 std::optional<bool> fun_priority();
+// Whether the pet refuses a food brought to its mouth (decided once per drag): never a
+// potion; always while sick; otherwise, when it is not hungry, 24 times in 100.
+bool refuses_food(bool is_potion);
 std::string current_scene_name();
 bool spa_mode();
 bool is_in_hospital();

@@ -434,6 +434,12 @@ GateResult dispatchEvent(const Json& event, bool force) {
   return res;
 }
 
+bool refuses_food(bool is_potion) {
+  if (is_potion) return false;
+  if (health_priority().is_object()) return true;
+  return !food_priority().value_or(false) && roll(1, 100) < 25;
+}
+
 std::string current_scene_name() {
   auto* sm = game::globals().scenes;
   return sm ? sm->current_name() : std::string();
