@@ -280,7 +280,7 @@ void reset_game() {
       game::globals().rt->timers().cancel(e.id);
       hud->show_startup_dialog(true);
     } else if (e.count >= kStartupDialogTries) {
-      engine::log::always("LIB_BACKUP", "reset: no HUD appeared within 60 s; the startup dialog is not shown");
+      engine::log::always("LIB_BACKUP", "reset: no HUD after " + std::to_string(kStartupDialogTries) + " tries; the startup dialog is not shown");
     }
   }, kStartupDialogTries, "startup dialog wait");
 }
