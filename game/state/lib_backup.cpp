@@ -126,6 +126,11 @@ bool import_data(const Json& params) {
     return false;
   }
   lib_stats::State& s = lib_stats::state();
+  if (s.load_pending) {
+    // The stored game has not been read yet (a locked database): nothing may replace it.
+    engine::log::always("LIB_BACKUP", "import: the stored game cannot be reached yet; nothing was changed");
+    return false;
+  }
   const bool was_updating = s.is_updating;
   lib_stats::start_updating(false);
   Json old = std::move(s.data);

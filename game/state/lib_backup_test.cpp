@@ -82,6 +82,7 @@ TEST_F(Backup, ExportThenImportAnHourLaterShiftsTheStoredTimes) {
   lib_stats::set_stats_data("food", 5, true);
   ASSERT_TRUE(lib_backup::import_data(Json{{"data", text}, {"encoded", true}}));
   const double t1 = lib_stats::now();
+  ASSERT_EQ(t1 - t0, 3600);
   for (const char* k : kShifted) {
     if (std::string(k) == "cow_sleep") continue;
     EXPECT_EQ(lib_stats::get_game_data(k, true)->get<double>(), t0 - 100 + (t1 - t0)) << k;
@@ -145,6 +146,15 @@ TEST_F(Backup, BadSourcesChangeNothing) {
     EXPECT_TRUE(exists("selfie.json"));
     EXPECT_EQ(rows(docs / "tolvy.db"), stored_before);
   }
+}
+
+TEST_F(Backup, AFailedFileWriteDeletesNothing) {
+  Json doc = lib_backup::export_data();
+  doc["scores.dat"] = Json{{"crossy", 1}};
+  write("selfie.json", Json{{"x", 4}});
+  fs::create_directories(docs / "scores.dat" / "blocked");  // the file cannot be replaced
+  EXPECT_FALSE(lib_backup::import_data(Json{{"data", doc}}));
+  EXPECT_TRUE(exists("selfie.json"));
 }
 
 TEST_F(Backup, MissingTimestampShiftsNothing) {
