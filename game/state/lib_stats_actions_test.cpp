@@ -70,16 +70,29 @@ TEST_F(Actions, NeedRisesAndExperienceBecomeProgress) {
       {"level up", 50, 95, {effect("xp", 3)}, 0, 2},
       {"falls earn nothing", 50, 0, {effect("food", -20), effect("wc", 30)}, 0, 1},
   };
+  int refreshes = 0;
+  h->rt().bus().add("update_interface", [&](Json&) { ++refreshes; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     lib_stats::set_stats_data("level", 1, true);
     lib_stats::set_stats_data("fun", 50, true);
     lib_stats::set_stats_data("food", c.food, true);
     lib_stats::set_stats_data("progress", c.progress, true);
+    refreshes = 0;
     post(Json{{"action", "test_effects"}, {"effects", c.effects}});
+    EXPECT_EQ(refreshes, 1);  // one event, one HUD refresh
     EXPECT_NEAR(lib_stats::stat("progress", true), c.want_progress, 1e-9);
     EXPECT_EQ(lib_stats::stat("level", true), c.want_level);
   }
+  // Shown experience floats up as a notice in the middle of the screen.
+  std::vector<Json> notes;
+  lib_stats::state().osd_show = [&](const Json& p) { notes.push_back(p); };
+  post(Json{{"action", "test_effects"}, {"effects", {effect("xp", 3)}}});
+  EXPECT_TRUE(notes.empty());
+  post(Json{{"action", "test_effects"}, {"effects", {effect("xp", 3)}}, {"osd_show", true}});
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]["text"], "+ 3 XP");
+  EXPECT_EQ(notes[0]["x"], 160);
 }
 
 TEST_F(Actions, EffectsOfOtherCharactersAndFriendVisits) {
