@@ -15,7 +15,7 @@
 #include "engine/testing/harness.hpp"
 #include "engine/testing/script.hpp"
 #include "game/core/build_info.hpp"
-#include "game/core/first_scene.hpp"
+#include "game/core/app.hpp"
 #include "game/core/launch_options.hpp"
 
 namespace {
@@ -40,6 +40,14 @@ bool read_file(const std::string& path, std::string& out) {
   return true;
 }
 
+game::AppOptions app_options(const game::LaunchOptions& opt) {
+  game::AppOptions o;
+  o.documents = opt.documents;
+  if (opt.seed_given) o.seed = opt.seed;
+  o.scene = opt.scene;
+  return o;
+}
+
 // A run on the game's own clock: headless (a number of seconds) or scripted.
 int run_on_game_clock(const game::LaunchOptions& opt) {
   engine::testing::HarnessOptions ho;
@@ -51,14 +59,10 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
     std::fprintf(stderr, "MAIN: no OpenGL context could be made, even offscreen\n");
     return 1;
   }
-  game::FirstScene scene(h.rt());
-  engine::Window& win = *h.window();
-  h.rt().on_stage(engine::Stage::draw, [&](const engine::FrameInfo&) {
-    scene.draw(win.drawable_width(), win.drawable_height());
-  });
+  game::App app(h.rt(), h.window(), app_options(opt));
+  app.launch();
   auto screenshot = [&](const std::string& file) {
-    h.rt().frame();  // the current picture, drawn once more so the back buffer holds it
-    bool ok = win.save_png(file);
+    bool ok = app.screenshot(file);
     if (ok) std::printf("MAIN: screenshot %s\n", file.c_str());
     return ok;
   };
@@ -80,11 +84,16 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
       return 1;
     }
     if (!opt.screenshot.empty() && !screenshot(opt.screenshot)) return 1;
+    h.rt().request_exit();
+    h.frame();
     return 0;
   }
   h.advance(opt.seconds * 1000.0);
   const std::string file = opt.screenshot.empty() ? "tolvy-headless.png" : opt.screenshot;
-  return screenshot(file) ? 0 : 1;
+  const bool ok = screenshot(file);
+  h.rt().request_exit();
+  h.frame();
+  return ok ? 0 : 1;
 }
 
 int run_windowed(const game::LaunchOptions& opt) {
@@ -95,21 +104,22 @@ int run_windowed(const game::LaunchOptions& opt) {
   engine::WindowOptions wo;
   wo.title = game::game_name();
   if (!win.open(wo)) return 1;
-  game::FirstScene scene(rt);
-  rt.on_stage(engine::Stage::draw, [&](const engine::FrameInfo&) {
-    scene.draw(win.drawable_width(), win.drawable_height());
-  });
-  rt.start();
-  const double frame_ms = rt.frame_ms();
-  while (!rt.exit_requested()) {
-    const double t0 = rt.clock().now_ms();
-    win.poll(rt);
-    rt.frame();
-    win.swap();
-    const double spent = rt.clock().now_ms() - t0;
-    if (spent < frame_ms) SDL_Delay(Uint32(frame_ms - spent));
+  rt.screen().window_width = win.drawable_width();
+  rt.screen().window_height = win.drawable_height();
+  {
+    game::App app(rt, &win, app_options(opt));
+    app.launch();
+    rt.start();
+    const double frame_ms = rt.frame_ms();
+    while (!rt.exit_requested()) {
+      const double t0 = rt.clock().now_ms();
+      win.poll(rt);
+      rt.frame();  // draws and swaps
+      const double spent = rt.clock().now_ms() - t0;
+      if (spent < frame_ms) SDL_Delay(Uint32(frame_ms - spent));
+    }
+    rt.frame();  // delivers the exit event: the game saves
   }
-  rt.frame();  // delivers the exit event to its listeners
   return 0;
 }
 

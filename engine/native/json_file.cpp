@@ -15,7 +15,6 @@ namespace engine::native {
 
 namespace {
 const log::Logger logger{"JSON_FILE"};
-std::atomic<unsigned> temp_counter{0};
 }  // namespace
 
 std::optional<Json> read_json(const std::filesystem::path& path) {
@@ -29,8 +28,8 @@ std::optional<Json> read_json(const std::filesystem::path& path) {
 }
 
 bool write_file_atomic(const std::filesystem::path& path, const std::string& bytes) {
-  const std::filesystem::path tmp =
-      path.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(temp_counter++);
+  // Files are written from the main thread only, so one temporary name per file is enough.
+  const std::filesystem::path tmp = path.string() + ".tmp";
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     logger.always("cannot write " + path.string() + ": " + std::strerror(errno));
@@ -66,15 +65,18 @@ bool write_json(const std::filesystem::path& path, const Json& value) {
 }
 
 std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path) {
-  std::filesystem::path bad = path.string() + ".bad";
+  // "<name>.broken", or "<name>.broken.N" when an older broken copy is already kept.
   std::error_code ec;
-  std::filesystem::rename(path, bad, ec);
+  std::filesystem::path target = path.string() + ".broken";
+  for (int n = 2; std::filesystem::exists(target, ec) && n < 1000; ++n)
+    target = path.string() + ".broken." + std::to_string(n);
+  std::filesystem::rename(path, target, ec);
   if (ec) {
     logger.always("cannot move aside " + path.string() + ": " + ec.message());
     return std::nullopt;
   }
-  logger.always("kept unreadable " + path.string() + " as " + bad.filename().string());
-  return bad;
+  logger.always("kept unreadable " + path.string() + " as " + target.filename().string());
+  return target;
 }
 
 }  // namespace engine::native

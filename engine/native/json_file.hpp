@@ -16,8 +16,8 @@ std::optional<Json> read_json(const std::filesystem::path& path);
 bool write_json(const std::filesystem::path& path, const Json& value);
 // Writes bytes the same way (temporary file, then rename).
 bool write_file_atomic(const std::filesystem::path& path, const std::string& bytes);
-// Moves a file that does not parse aside to "<name>.bad" (replacing an older one), so it
-// is kept and never overwritten in place. Answers the new path, or none.
+// Moves a file that does not parse aside to "<name>.broken" ("<name>.broken.N" when an
+// older one is kept), so it is never overwritten in place. Answers the new path, or none.
 std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path);
 
 }  // namespace engine::native

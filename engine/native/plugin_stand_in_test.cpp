@@ -84,7 +84,7 @@ TEST_F(StandInTest, StateIsKeptInTheDocumentsFolder) {
   std::ofstream(rewards.state_path()) << "not json";
   FakeRewards fresh(*rt, paths);
   EXPECT_EQ(fresh.state(), Json::object());
-  EXPECT_TRUE(std::filesystem::exists(rewards.state_path().string() + ".bad"));  // kept, not overwritten
+  EXPECT_TRUE(std::filesystem::exists(rewards.state_path().string() + ".broken"));  // kept, not overwritten
   EXPECT_TRUE(logged("state file does not parse"));
 }
 

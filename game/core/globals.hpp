@@ -2,6 +2,7 @@
 // The running game's globals, in one record reached through one accessor. Tests make a
 // fresh record for each test; nothing else in the game is a mutable global.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -21,7 +22,17 @@ class Group;
 namespace scene {
 class SceneManager;
 }
+namespace tween {
+class Tweens;
+}
+namespace native {
+class NativeServices;
+}
 }  // namespace engine
+
+namespace game::sounds {
+struct State;
+}
 
 namespace game {
 
@@ -47,6 +58,24 @@ class AdFacade {
  public:
   virtual ~AdFacade() = default;
   virtual bool is_banner_shown() const = 0;
+  // Shows the loaded interstitial of a placement; force skips pacing and caps.
+  virtual bool show_interstitial(const std::string& /*hook*/, bool /*force*/) { return false; }
+  // Takes the value as the least time between interstitials when it is a number above 0.
+  virtual void set_min_time_between_ads(const Json& /*value*/) {}
+
+  // Added by the start-up when it loads the facade; absent on a facade loaded elsewhere.
+  std::function<void()> show_exit_shop_ad;
+  // The exit-shop cycle's turns left and the promoted games not shown yet.
+  Json int_cnt, cpr_cnt, crosspromo_skus;
+};
+
+// The game-services facade as the rest of the game sees it.
+class GameNetworks {
+ public:
+  virtual ~GameNetworks() = default;
+  virtual void increment_achievement(const std::string& name, double amount) = 0;
+  virtual void submit_event(const std::string& name, double value) = 0;
+  virtual void sync_owned_items(bool merge_local) = 0;
 };
 
 struct Globals {
@@ -57,7 +86,6 @@ struct Globals {
   std::filesystem::path resource_dir;
   DeviceInfo device;
   std::shared_ptr<engine::display::Group> stage;  // the display tree's root, when there is one
-  engine::scene::SceneManager* scenes = nullptr;   // the scene manager, when there is one
 
   Json zerilo_settings = Json::object();  // the configuration table
   double frame_time = 1000.0 / 60 - 1;    // one frame in ms, less one
@@ -66,6 +94,13 @@ struct Globals {
   Json curr_lang = Json::object();        // the current language's text table
 
   std::shared_ptr<AdFacade> lib_ads;  // absent until the ad facade is loaded
+  std::shared_ptr<GameNetworks> gamenetworks;  // absent on builds without game services
+
+  // The platform facilities of the running game (absent in tests that do not need them).
+  engine::scene::SceneManager* composer = nullptr;
+  engine::tween::Tweens* tweens = nullptr;
+  engine::native::NativeServices* native = nullptr;
+  std::shared_ptr<sounds::State> sounds;  // the sound and music player, once loaded
 
   // Image variant chosen at the start of the game (see utils::getSuffix).
   std::string suffix;

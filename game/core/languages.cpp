@@ -40,6 +40,14 @@ std::optional<std::string> file_of(int position) {
   return entry["file"].get<std::string>();
 }
 
+// A list position from a stored number; anything that is not a sensible number gives 0,
+// which lies outside every list.
+int position_of(const Json& v, int fallback) {
+  if (!v.is_number()) return fallback;
+  double d = v.get<double>();
+  return d >= 1 && d <= 1e6 ? static_cast<int>(d) : 0;
+}
+
 const Json& empty_object() {
   static const Json e = Json::object();
   return e;
@@ -69,24 +77,24 @@ const Json& list() {
 
 int match_device_language(const Json& languages, const Json& settings_table, const DeviceInfo& device) {
   Json def = settings::value(settings_table, "default_language");
-  int answer = def.is_number() ? def.get<int>() : 1;
+  int answer = position_of(def, 1);
   if (!settings::flag(settings_table, "use_device_language")) return answer;
 
-  k_log("ui_language:    " + device.ui_language);
-  k_log("sys_language:   " + device.locale_language);
-  k_log("sys_identifier: " + device.locale_identifier);
-  k_log("sys_country:    " + device.locale_country);
+  utils::debug_print("LANGUAGES", "ui_language:    " + device.ui_language);
+  utils::debug_print("LANGUAGES", "sys_language:   " + device.locale_language);
+  utils::debug_print("LANGUAGES", "sys_identifier: " + device.locale_identifier);
+  utils::debug_print("LANGUAGES", "sys_country:    " + device.locale_country);
   if (device.locale_language.empty()) return answer;
 
   std::string language = lower(device.locale_language);
   std::string identifier = lower(device.locale_identifier);
   for (std::size_t i = 0; i < languages.size(); ++i) {
     const Json& e = languages[i];
-    std::string code = lower(e.value("code", std::string()));
-    bool by_identifier = e.value("locale_identifier", false) && !device.locale_identifier.empty();
+    std::string code = lower(utils::text_field(e, "code"));
+    bool by_identifier = utils::is_true(e, "locale_identifier") && !device.locale_identifier.empty();
     if (code == (by_identifier ? identifier : language)) {
       int position = static_cast<int>(i + 1);
-      k_log("setting language (from device): " + e.value("name_english", std::string()) + " (" +
+      utils::debug_print("LANGUAGES", "setting language (from device): " + utils::text_field(e, "name_english") + " (" +
             std::to_string(position) + ")");
       return position;
     }
@@ -121,9 +129,8 @@ const Json& language_eng() {
 void set_language(std::optional<int> index) {
   Globals& g = globals();
   if (index) g.session["language_index"] = *index;
-  int position = 1;
   auto it = g.session.find("language_index");
-  if (it != g.session.end() && it->is_number()) position = it->get<int>();
+  int position = it != g.session.end() ? position_of(*it, 1) : 1;
 
   auto file = file_of(position);
   if (!file) {

@@ -4,11 +4,29 @@
 #include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
+#include "game/core/utils.hpp"
 
 namespace game::lib_object_position {
 namespace {
 constexpr double k_default_strip = 50;
+
+bool drag_limit_wanted() {
+  const Globals& g = globals();
+  return g.object_position.dbg_show_drag_limit && settings::flag(g.zerilo_settings, "debug") && g.stage && g.rt;
 }
+
+// A thin red line across the screen at the limit, replacing the previous one.
+void show_drag_limit() {
+  Globals& g = globals();
+  if (auto old = g.stage->find("dbg_drag_limit")) old->remove_self();
+  auto line = std::make_shared<engine::display::Rect>(g.rt->screen().actual_content_width(), 1);
+  line->name = "dbg_drag_limit";
+  line->fill = {1, 0, 0, 1};
+  line->x = g.rt->screen().content_width() / 2;
+  line->y = g.object_position.screen_top + g.object_position.banner_drag_offset;
+  g.stage->insert(line);
+}
+}  // namespace
 
 void load() {
   Globals& g = globals();
@@ -44,7 +62,7 @@ void listen_to_banner_changes(bool on) {
 void on_banner_event(const nlohmann::json& event) {
   Globals& g = globals();
   double height = k_default_strip;
-  if (event.value("action", "") == "show" && event.value("success", false) == true) {
+  if (utils::text_field(event, "action") == "show" && utils::is_true(event, "success")) {
     auto ev = event.find("_event");
     if (ev != event.end() && ev->is_object()) {
       auto px = ev->find("pixel_height");
@@ -52,6 +70,7 @@ void on_banner_event(const nlohmann::json& event) {
     }
   }
   set_banner_offset(height);
+  if (drag_limit_wanted()) show_drag_limit();
 }
 
 void check_object_position(engine::display::Node* object, const nlohmann::json& options) {
@@ -61,7 +80,7 @@ void check_object_position(engine::display::Node* object, const nlohmann::json& 
     height = g.utils.banner_drag_offset;
   if (height == 0 || !object) return;
   double limit = g.object_position.screen_top + height;
-  double offset = options.is_object() ? options.value("offset_y", 0.0) : 0.0;
+  double offset = utils::number_field(options, "offset_y");
   double top = object->content_bounds().y_min + offset;
   if (top < limit) object->y += limit - top;
 }

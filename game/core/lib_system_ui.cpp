@@ -1,8 +1,5 @@
 #include "game/core/lib_system_ui.hpp"
 
-#include <cmath>
-
-#include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
@@ -13,17 +10,10 @@ namespace {
 
 const char* k_event = "setAndroidSystemUiVisibility";
 
-void debug(const std::string& message) {
-  Globals& g = globals();
-  if (!settings::flag(g.zerilo_settings, "debug")) return;
-  double secs = g.rt ? std::floor(g.rt->device_clock().seconds()) : 0;
-  engine::log::always("LIB_SYSTEM_UI (" + utils::number_text(secs) + ")", message);
-}
-
 void apply_immersive() {
   Globals& g = globals();
   ++g.system_ui.immersive_applied;
-  debug("immersiveSticky");
+  utils::debug_print("LIB_SYSTEM_UI", "immersiveSticky", true);
 }
 
 void request_immersive() {

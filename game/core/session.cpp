@@ -30,7 +30,7 @@ nlohmann::json make_new() {
 
 void load_or_create() {
   Globals& g = globals();
-  std::string name = g.zerilo_settings.value("session_data_file", std::string());
+  std::string name = utils::text_field(g.zerilo_settings, "session_data_file");
   std::optional<nlohmann::json> loaded;
   if (!name.empty()) {
     std::error_code ec;

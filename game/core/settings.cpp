@@ -153,7 +153,7 @@ Json load(const LoadOptions& options) {
   }
 
   std::string platform = options.target_platform;
-  if (platform.empty()) platform = table.value("targetPlatform", std::string("play"));
+  if (platform.empty()) platform = utils::text_field(table, "targetPlatform", "play");
   if (auto overlay = read_object(options.config_dir / ("settings_" + platform + ".json"), true)) {
     for (const auto& key : secret_keys()) overlay->erase(key);
     table.update(*overlay);

@@ -173,13 +173,21 @@ void show_loading(bool on);
 void loading_screen(bool on);
 void print_r(const Json& value, const std::string& prefix = "", int max_depth = 0);
 
+// Field readers that never throw: the field when it has the kind asked, else the fallback.
+std::string text_field(const Json& table, const std::string& key, const std::string& fallback = "");
+double number_field(const Json& table, const std::string& key, double fallback = 0);
+bool is_true(const Json& table, const std::string& key);
+
 // A value as text, the way the game prints values: texts as they are, numbers in their
 // shortest form (up to 14 digits), booleans "true"/"false", null "nil", tables "table: ...".
 std::string to_text(const Json& value);
 // A number in its shortest decimal form, up to 14 significant digits.
 std::string number_text(double value);
 
-// The table's own debug lines: "UTILS (seconds): \t message", only while `debug` is on.
+// A module's debug line, printed only while the setting `debug` is on: "PREFIX: message",
+// or with the device clock, "PREFIX (seconds): message".
+void debug_print(const std::string& prefix, const std::string& message, bool with_time = false);
+// The table's own debug lines: "UTILS (seconds): \t message".
 void debug_line(const std::string& message);
 
 }  // namespace utils

@@ -51,7 +51,7 @@ bool init_google_analytics() {
   const Json& s = g.zerilo_settings;
   if (!settings::flag(s, "google_analytics") || !non_empty_text(s, "gaId")) return false;
   g.utils.google_analytics = make_recorder("google_analytics");
-  g.utils.google_analytics->record("init", {{"app_name", s.value("appName", "")}, {"tracking_id", s["gaId"]}});
+  g.utils.google_analytics->record("init", {{"app_name", text_field(s, "appName")}, {"tracking_id", s["gaId"]}});
   return true;
 }
 
@@ -76,13 +76,13 @@ void init_gameanalytics(const std::string& scene_manager_kind) {
                   {"scene_events", scene_manager_kind == "composer" ? "composer" : "storyboard"},
                   {"system_info", true},
                   {"errors", true}};
-  if (s.value("targetPlatform", "") == "itunes" && settings::flag(s, "ios_use_vendor_identifier_for_gameanalytics"))
+  if (text_field(s, "targetPlatform") == "itunes" && settings::flag(s, "ios_use_vendor_identifier_for_gameanalytics"))
     options["vendor_identifier"] = true;
   g.utils.gameanalytics->record("configure", options);
   // The secret goes to the plug-in but never into a record or a log.
   g.utils.gameanalytics->record("init", {{"game_key", s["gameanalytics_game_key"]},
                                          {"secret_key_given", true},
-                                         {"build", s.value("app_version", "")}});
+                                         {"build", text_field(s, "app_version")}});
 }
 
 bool logEvent(const std::string& name, const Json& params, const std::optional<std::string>& label) {

@@ -67,8 +67,14 @@ void record_scene_event(const std::string& scene, const std::string& phase) {
 
 void log_error_data(std::initializer_list<Json> values) {
   Globals& g = globals();
-  std::string line = "(" + get_timestamp() + "): ";
-  for (const auto& v : values) line += " " + to_text(v);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the chained form.
+  std::string line = "(";
+  line += get_timestamp();
+  line += "): ";
+  for (const auto& v : values) {
+    line += ' ';
+    line += to_text(v);
+  }
   if (!g.utils.print_stack) g.utils.print_stack.emplace();
   auto& crumbs = *g.utils.print_stack;
   crumbs.push_back(std::move(line));

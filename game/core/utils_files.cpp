@@ -1,5 +1,9 @@
 // The utility table's file layer: JSON files in the documents and resource folders, the
 // session save, deep copies and the network test.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -9,6 +13,8 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+
+#include "engine/native/json_file.hpp"
 
 namespace game::utils {
 namespace fs = std::filesystem;
@@ -33,46 +39,14 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 bool write_file_atomic(const fs::path& path, std::string_view text) {
+  // The folder is never created: a save into a missing folder fails.
   std::error_code ec;
   fs::path dir = path.parent_path();
   if (!dir.empty() && !fs::is_directory(dir, ec)) return false;
-  fs::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  return engine::native::write_file_atomic(path, std::string(text));
 }
 
-fs::path move_aside(const fs::path& path) {
-  std::error_code ec;
-  fs::path target = path;
-  target += ".broken";
-  for (int n = 2; fs::exists(target, ec) && n < 1000; ++n) {
-    target = path;
-    target += ".broken." + std::to_string(n);
-  }
-  fs::rename(path, target, ec);
-  if (ec) {
-    k_log.always("could not move aside " + path.string());
-    return {};
-  }
-  k_log.always("kept the unreadable file " + path.filename().string() + " as " + target.filename().string());
-  return target;
-}
+fs::path move_aside(const fs::path& path) { return engine::native::move_aside(path).value_or(fs::path{}); }
 
 bool fileExists(const std::string& name, Base base) {
   if (name.empty()) {
@@ -115,7 +89,7 @@ std::optional<Json> loadTable(const std::string& name, Base base) {
 
 void saveSession() {
   Globals& g = globals();
-  std::string name = g.zerilo_settings.value("session_data_file", std::string());
+  std::string name = text_field(g.zerilo_settings, "session_data_file");
   if (name.empty()) {
     k_log.always("no session_data_file setting; the session is not saved");
     return;

@@ -78,12 +78,33 @@ std::string to_text(const Json& v) {
   }
 }
 
-void debug_line(const std::string& message) {
+std::string text_field(const Json& table, const std::string& key, const std::string& fallback) {
+  if (!table.is_object()) return fallback;
+  auto it = table.find(key);
+  return it != table.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+double number_field(const Json& table, const std::string& key, double fallback) {
+  if (!table.is_object()) return fallback;
+  auto it = table.find(key);
+  return it != table.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+bool is_true(const Json& table, const std::string& key) {
+  if (!table.is_object()) return false;
+  auto it = table.find(key);
+  return it != table.end() && *it == true;
+}
+
+void debug_print(const std::string& prefix, const std::string& message, bool with_time) {
   Globals& g = globals();
   if (!settings::flag(g.zerilo_settings, "debug")) return;
+  if (!with_time) return engine::log::always(prefix, message);
   double secs = g.rt ? std::floor(g.rt->device_clock().seconds()) : 0;
-  engine::log::always("UTILS (" + number_text(secs) + ")", "\t" + message);
+  engine::log::always(prefix + " (" + number_text(secs) + ")", message);
 }
+
+void debug_line(const std::string& message) { debug_print("UTILS", "\t" + message, true); }
 
 std::string base64_encode(std::string_view bytes) {
   std::string out;
@@ -189,7 +210,7 @@ SuffixInfo getSuffix() {
 }
 
 std::string get_sfx_suffix() {
-  return globals().zerilo_settings.value("targetPlatform", "") == "itunes" ? ".caf" : ".ogg";
+  return text_field(globals().zerilo_settings, "targetPlatform") == "itunes" ? ".caf" : ".ogg";
 }
 
 bool set_thumb_mask(engine::display::Node* object, const std::string& mask_name, const Json& options) {
@@ -228,9 +249,9 @@ void set_max_width(engine::display::Node& object, double max_width) {
 
 std::string trim_new_text(engine::display::Node& object, const std::string& text,
                           const std::function<double(const std::string&)>& measure, const Json& options) {
-  double width = options.value("width", 0.0);
-  std::string suffix = options.value("suffix", std::string());
-  std::string align = options.value("align", std::string("left"));
+  double width = number_field(options, "width");
+  std::string suffix = text_field(options, "suffix");
+  std::string align = text_field(options, "align", "left");
   double x = object.x;
   double w = measure(text);
   double left = x - w / 2, right = x + w / 2;

@@ -1,28 +1,25 @@
 #pragma once
-// The HUD module as the game state store needs it: the HUD object while one exists, and its
-// teardown. The HUD itself (its bars, shops and dialogs) is built on this.
-#include <cstdint>
+// The HUD module. Until the HUD itself is built, the HUD object holds only its lifecycle:
+// made by the first room, it applies the offline catch-up once and refreshes on resume.
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace home_lib_interface {
 
-class Interface {
- public:
-  virtual ~Interface() = default;
+struct Interface {
+  int refreshes = 0;  // times the HUD refreshed its bars and counters
+  int startup_dialogs = 0;  // times the start-up dialog was built
   // Destroys an open start-up dialog; with on true builds it again.
-  virtual void show_startup_dialog(bool on) = 0;
+  void show_startup_dialog(bool on) { startup_dialogs += on ? 1 : 0; }
 };
 
-struct State {
-  std::shared_ptr<Interface> main_interface;  // absent until a room builds the HUD
-  std::uint64_t app_listener = 0;
-};
-
-State& state();
-// Makes `hud` the HUD object when none exists: catches the needs up once and forwards every
-// application event to the store's catch-up.
-void new_interface(std::shared_ptr<Interface> hud);
-// Stops the needs tick, drops the HUD's listeners and the HUD object. Safe without a HUD.
+// The HUD object while one exists.
+std::shared_ptr<Interface> main_interface();
+// Makes the HUD when there is none (and applies the offline catch-up once).
+std::shared_ptr<Interface> new_interface(const nlohmann::json& params = nlohmann::json::object());
+// Stops the needs tick and removes the HUD; safe without one.
 void destroy_interface();
+// The rooms pass the device back key here.
+void onBackButtonPressed();
 
 }  // namespace home_lib_interface

@@ -5,13 +5,26 @@
 
 namespace lib_gamenetworks {
 
-State& state() { return game::globals().module<State>(); }
+static engine::log::Logger LOG{"LIB_GAMENETWORKS"};
 
-void get_achievements() {
-  if (game::globals().zerilo_settings.value("is_gpgs_platform", false) != true) return;
-  if (state().request_achievements) state().request_achievements();
-  else engine::log::debug("GAMENETWORKS", "no game-services back end; achievements not requested");
+void Facade::increment_achievement(const std::string& name, double amount) {
+  if (!(amount >= 1)) return;
+  achievements.emplace_back(name, amount);
 }
+
+void Facade::submit_event(const std::string& name, double value) {
+  if (!(value >= 1)) return;
+  events.emplace_back(name, value);
+}
+
+void Facade::sync_owned_items(bool) { ++owned_syncs; }
+
+std::shared_ptr<Facade> load() {
+  LOG("game services stand-in loaded");
+  return std::make_shared<Facade>();
+}
+
+void get_achievements() {}
 
 }  // namespace lib_gamenetworks
 

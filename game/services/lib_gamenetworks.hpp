@@ -1,29 +1,36 @@
 #pragma once
-// The game-services facade as the game state store needs it: reloading the achievements
-// after a restart, and on iOS the iCloud connection flag and the owned-items sync. The back
-// ends (Play Games, iCloud) fill these in; without one every call does nothing.
-#include <functional>
+// Game services (achievements, events, cloud snapshots). The desktop has no game-services
+// back end: loading the module answers a stand-in facade that records what it is asked.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/core/globals.hpp"
 
 namespace lib_gamenetworks {
 
-struct State {
-  // The back end's achievements request; unset on builds without Play Games.
-  std::function<void()> request_achievements;
+class Facade : public game::GameNetworks {
+ public:
+  void increment_achievement(const std::string& name, double amount) override;
+  void submit_event(const std::string& name, double value) override;
+  void sync_owned_items(bool merge_local) override;
+  std::vector<std::pair<std::string, double>> achievements, events;
+  int owned_syncs = 0;
 };
 
-State& state();
-// On builds with Play Games (setting is_gpgs_platform) asks the back end for the player's
-// achievements; otherwise does nothing.
+// Chooses the back end and answers the facade the start-up keeps in `gamenetworks`.
+std::shared_ptr<Facade> load();
 void get_achievements();
 
 }  // namespace lib_gamenetworks
 
 namespace lib_icloud {
 
+// The iCloud account's state on iOS builds; false until a back end reports the account.
 struct State {
   bool is_connected = false;
 };
-
 State& state();
 
 }  // namespace lib_icloud

@@ -240,7 +240,7 @@ void register_scene_restart(engine::scene::SceneManager& scenes) {
 }
 
 void restart_game() {
-  auto* sm = game::globals().scenes;
+  auto* sm = game::globals().composer;
   if (!sm) {
     engine::log::always("LIB_BACKUP", "restart: there is no scene manager");
     return;
@@ -280,7 +280,7 @@ void reset_game() {
   restart_game();
   if (!s.tutorial_mode) return;
   rt().timers().after(250, [](const engine::TimerEvent& e) {
-    auto hud = home_lib_interface::state().main_interface;
+    auto hud = home_lib_interface::main_interface();
     if (hud) {
       game::globals().rt->timers().cancel(e.id);
       hud->show_startup_dialog(true);

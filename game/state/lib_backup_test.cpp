@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Hud : public home_lib_interface::Interface {
- public:
-  void show_startup_dialog(bool on) override { shown += on; }
-  int shown = 0;
-};
-
 // A scene that counts its create phases.
 struct Room : engine::scene::Scene {
   explicit Room(int& creates) : creates_(creates) {}
@@ -39,11 +33,11 @@ class Backup : public Store {
     scenes = std::make_unique<engine::scene::SceneManager>(h->rt(), *tweens);
     for (const char* n : {"home_kitchen", "home_livingroom"})
       scenes->register_scene(n, [this] { return std::make_shared<Room>(creates); });
-    g->scenes = scenes.get();
+    g->composer = scenes.get();
     lib_stats::init();
   }
   void TearDown() override {
-    g->scenes = nullptr;
+    g->composer = nullptr;
     scenes.reset();
     tweens.reset();
     Store::TearDown();
@@ -203,7 +197,7 @@ TEST_F(Backup, RestartReturnsToTheRoomFromStorage) {
   lib_stats::set_stats_data("coins", 1, true);
   ASSERT_TRUE(lib_backup::import_data(Json{{"data", doc}}));
   lib_stats::set_stats_data("coins", 2, true);  // in memory only: the restart reads storage
-  home_lib_interface::new_interface(std::make_shared<Hud>());
+  home_lib_interface::new_interface();
   for (int i = 0; i < 2; ++i) {
     lib_backup::restart_game();
     h->advance(500);
@@ -211,7 +205,7 @@ TEST_F(Backup, RestartReturnsToTheRoomFromStorage) {
     EXPECT_EQ(scenes->get_scene("scene_restart"), nullptr);
     EXPECT_EQ(lib_stats::stat("coins", true), 1234);
     EXPECT_TRUE(lib_stats::state().is_updating);
-    EXPECT_FALSE(home_lib_interface::state().main_interface);
+    EXPECT_FALSE(home_lib_interface::main_interface());
   }
 }
 
@@ -235,21 +229,19 @@ TEST_F(Backup, ResetStartsANewGameAndShowsTheStartupDialog) {
 
   h->advance(1000);
   EXPECT_EQ(scenes->current_name(), "home_kitchen");
-  auto hud = std::make_shared<Hud>();
-  home_lib_interface::new_interface(hud);
+  auto hud = home_lib_interface::new_interface();
   h->advance(300);
-  EXPECT_EQ(hud->shown, 1);
+  EXPECT_EQ(hud->startup_dialogs, 1);
   h->advance(1000);
-  EXPECT_EQ(hud->shown, 1);
+  EXPECT_EQ(hud->startup_dialogs, 1);
 }
 
 TEST_F(Backup, ResetStopsWaitingForTheHud) {
   lib_backup::reset_game();
   h->advance(70000);
-  auto hud = std::make_shared<Hud>();
-  home_lib_interface::new_interface(hud);
+  auto hud = home_lib_interface::new_interface();
   h->advance(1000);
-  EXPECT_EQ(hud->shown, 0);
+  EXPECT_EQ(hud->startup_dialogs, 0);
   for (const auto& t : h->rt().timers().list()) EXPECT_NE(t.name, "startup dialog wait");
 }
 

@@ -441,7 +441,7 @@ bool refuses_food(bool is_potion) {
 }
 
 std::string current_scene_name() {
-  auto* sm = game::globals().scenes;
+  auto* sm = game::globals().composer;
   return sm ? sm->current_name() : std::string();
 }
 bool spa_mode() { return current_scene_name().find("spa_") != std::string::npos; }

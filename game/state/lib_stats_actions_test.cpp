@@ -23,7 +23,7 @@ class Actions : public Store {
     scenes = std::make_unique<engine::scene::SceneManager>(h->rt(), *tweens);
     for (const char* n : {"home_livingroom", "spa_reception", "home_gym"})
       scenes->register_scene(n, [] { return std::make_shared<engine::scene::Scene>(); });
-    g->scenes = scenes.get();
+    g->composer = scenes.get();
     scenes->goto_scene("home_livingroom");
     lib_stats::init();
     h->rt().random().seed(7);
@@ -33,7 +33,7 @@ class Actions : public Store {
     set_needs(70, 90, 60, 80, 20);
   }
   void TearDown() override {
-    g->scenes = nullptr;
+    g->composer = nullptr;
     scenes.reset();
     tweens.reset();
     Store::TearDown();

@@ -1,0 +1,84 @@
+#include "game/core/app.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/core/window.hpp"
+#include "engine/display/stage.hpp"
+#include "engine/native/native.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/core/config.hpp"
+#include "game/core/languages.hpp"
+#include "game/core/settings.hpp"
+#include "game/core/startup.hpp"
+#include "game/rooms/placeholder_room.hpp"
+#include "game/sound/sounds.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game {
+
+App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
+    : rt_(rt), window_(window), options_(std::move(options)) {
+  g_.rt = &rt_;
+  g_.documents_dir = options_.documents;
+  g_.resource_dir = options_.resources.empty() ? std::filesystem::path(TOLVY_SOURCE_DIR) / "assets" : options_.resources;
+  set_globals(&g_);
+  config::apply(rt_.screen());
+
+  stage_ = std::make_shared<engine::display::Stage>();
+  stage_->attach(rt_);
+  g_.stage = stage_;
+  tweens_ = std::make_unique<engine::tween::Tweens>(rt_);
+  g_.tweens = tweens_.get();
+  composer_ = std::make_unique<engine::scene::SceneManager>(rt_, *tweens_);
+  g_.composer = composer_.get();
+  stage_->insert(composer_->root());
+  auto native_layer = std::make_shared<engine::display::Group>();
+  native_layer->name = "native";
+  stage_->insert(native_layer);
+  engine::native::NativeSettings ns;
+  ns.paths.documents = g_.documents_dir;
+  ns.paths.resources = g_.resource_dir;
+  native_ = std::make_unique<engine::native::NativeServices>(rt_, native_layer, ns);
+  g_.native = native_.get();
+  if (window_ && window_->is_open()) {
+    renderer_ = std::make_unique<engine::render::Renderer>(*window_);
+    if (renderer_->ok()) {
+      renderer_->attach(rt_, *stage_);
+    } else {
+      renderer_.reset();
+    }
+  }
+  rooms::register_placeholder_rooms(*composer_);
+}
+
+App::~App() {
+  set_globals(&g_);
+  lib_stats::close_database();
+  sounds::destroy();
+  if (renderer_) renderer_->detach();
+  stage_->detach();
+  set_globals(nullptr);
+}
+
+void App::launch() {
+  settings::LoadOptions lo;
+  lo.config_dir = g_.resource_dir / "config";
+  lo.target_platform = options_.target_platform;
+  g_.zerilo_settings = settings::load(lo);
+  for (auto& [k, v] : options_.settings_overrides.items()) g_.zerilo_settings[k] = v;
+  languages::fill_locale_from_environment(g_.device);
+  auto& s = startup::state();
+  s.seed_override = options_.seed;
+  s.scene_override = options_.scene;
+  startup::launch();
+}
+
+bool App::screenshot(const std::string& path) {
+  if (!renderer_) return false;
+  renderer_->draw(*stage_, rt_.screen(), rt_.time_ms());
+  return renderer_->save_png(path);
+}
+
+}  // namespace game

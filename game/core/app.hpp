@@ -1,0 +1,72 @@
+#pragma once
+// The running game on a runtime: the globals record, the display stage with the scene
+// manager's layer and the native services' layer above it, the renderer when there is a
+// window, and the start-up. The host (the executable or a test) owns the runtime and the
+// window and makes one App on them.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/core/globals.hpp"
+
+namespace engine {
+class Runtime;
+class Window;
+namespace display {
+class Stage;
+}
+namespace render {
+class Renderer;
+}
+namespace scene {
+class SceneManager;
+}
+namespace tween {
+class Tweens;
+}
+namespace native {
+class NativeServices;
+}
+}  // namespace engine
+
+namespace game {
+
+struct AppOptions {
+  std::filesystem::path documents;  // the saves folder (made when missing)
+  std::filesystem::path resources;  // empty: the source tree's assets/
+  std::optional<std::uint64_t> seed;
+  std::string scene;             // start in this scene instead of the saved room
+  std::string target_platform;   // empty: the configuration's own
+  Json settings_overrides = Json::object();  // keys laid over the loaded configuration
+};
+
+class App {
+ public:
+  App(engine::Runtime& rt, engine::Window* window, AppOptions options);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Loads the configuration and starts the game; the rest follows on the runtime's clock.
+  void launch();
+  Globals& globals() { return g_; }
+  engine::display::Stage& stage() { return *stage_; }
+  engine::scene::SceneManager& composer() { return *composer_; }
+  // Draws the current picture and writes it as a PNG (false without a window).
+  bool screenshot(const std::string& path);
+
+ private:
+  engine::Runtime& rt_;
+  engine::Window* window_;
+  AppOptions options_;
+  Globals g_;
+  std::shared_ptr<engine::display::Stage> stage_;
+  std::unique_ptr<engine::tween::Tweens> tweens_;
+  std::unique_ptr<engine::scene::SceneManager> composer_;
+  std::unique_ptr<engine::native::NativeServices> native_;
+  std::unique_ptr<engine::render::Renderer> renderer_;
+};
+
+}  // namespace game

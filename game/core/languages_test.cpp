@@ -1,0 +1,115 @@
+#include <filesystem>
+#include <map>
+
+#include "game/core/core_test_support.hpp"
+#include "game/core/languages.hpp"
+#include "game/core/utils.hpp"
+
+namespace game {
+namespace {
+
+using testing::CoreTest;
+
+class Languages : public CoreTest {};
+
+TEST_F(Languages, DeviceMatchTable) {
+  Json list = Json::parse(R"([
+    {"code": "en"}, {"code": "pt_BR", "locale_identifier": true}, {"code": "pt"},
+    {"code": "de"}, {"code": "de"}])");
+  struct Case {
+    const char* name;
+    bool use_device;
+    std::optional<int> default_language;
+    const char* language;
+    const char* identifier;
+    int want;
+  };
+  for (const Case& c : {
+           Case{"device language off", false, std::nullopt, "de", "de_DE", 1},
+           Case{"off with a default", false, 3, "de", "de_DE", 3},
+           Case{"capitals match small letters", true, std::nullopt, "DE", "DE_de", 4},
+           Case{"the earlier of two equal codes", true, std::nullopt, "de", "", 4},
+           Case{"locale identifier in any case", true, std::nullopt, "pt", "PT_br", 2},
+           Case{"same language, other region", true, std::nullopt, "pt", "pt_PT", 3},
+           Case{"no match gives the default", true, 3, "fi", "fi_FI", 3},
+           Case{"no locale language gives the default", true, std::nullopt, "", "pt_BR", 1},
+       }) {
+    Json s = {{"use_device_language", c.use_device}};
+    if (c.default_language) s["default_language"] = *c.default_language;
+    DeviceInfo d;
+    d.locale_language = c.language;
+    d.locale_identifier = c.identifier;
+    EXPECT_EQ(languages::match_device_language(list, s, d), c.want) << c.name;
+  }
+}
+
+TEST_F(Languages, SetLanguageStoresTheIndexAndLoadsTheWholeTable) {
+  languages::set_language(3);
+  EXPECT_EQ(g_.session["language_index"], 3);
+  EXPECT_EQ(g_.curr_lang, *languages::load_table("language_fra"));
+  EXPECT_EQ(languages::load_table("language_fra"), languages::load_table("language_fra"));  // loaded once
+  EXPECT_FALSE(utils::fileExists("session.dat"));  // not saved
+}
+
+TEST_F(Languages, WithoutOrOutsideTheListTheFirstLanguageIsUsed) {
+  languages::set_language();
+  EXPECT_EQ(g_.curr_lang, languages::language_eng());
+  languages::set_language(99);
+  EXPECT_EQ(g_.curr_lang, languages::language_eng());
+  EXPECT_EQ(lines_with("language_index 99 is not in the list"), 1);
+  for (Json bad : {Json(-4), Json(1e300), Json("2")}) {
+    g_.curr_lang = Json::object();
+    g_.session["language_index"] = bad;
+    languages::set_language();
+    EXPECT_EQ(g_.curr_lang, languages::language_eng()) << bad;
+  }
+}
+
+TEST_F(Languages, AMissingKeyShowsItsNameAndIsLoggedOnce) {
+  g_.session["language_index"] = 2;
+  g_.curr_lang = {{"intf_next", {{"text", "Weiter"}}}, {"game_names", {{{"text", "Golf"}}}}};
+  EXPECT_EQ(languages::get_text("intf_next"), "Weiter");
+  EXPECT_EQ(languages::get_text("intf_nope"), "intf_nope");
+  EXPECT_EQ(languages::get_text("intf_nope"), "intf_nope");
+  EXPECT_EQ(lines_with("WARNING: missing translation for language 2: intf_nope"), 1);
+  EXPECT_EQ(languages::get_text("game_names", 1), "Golf");
+  EXPECT_EQ(languages::get_text("game_names", 2), "game_names[2]");
+}
+
+TEST_F(Languages, EveryShippedTableCarriesEveryKey) {
+  const Json& list = languages::list();
+  ASSERT_FALSE(list.empty());
+  Json keys = Json::parse(*utils::read_file(g_.resource_dir / "languages" / "text_keys.json"));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Json& e = list[i];
+    EXPECT_EQ(e["index"], i + 1);
+    for (const char* field : {"file", "code", "name", "name_english", "icon"}) EXPECT_TRUE(e.contains(field)) << field;
+    auto table = languages::load_table(e["file"]);
+    ASSERT_TRUE(table) << e["file"];
+    for (const auto& k : keys["texts"]) {
+      ASSERT_TRUE(table->contains(k)) << e["file"] << ": " << k;
+      EXPECT_TRUE((*table)[k.get<std::string>()]["text"].is_string()) << k;
+    }
+    for (const auto& m : keys["members"]) EXPECT_TRUE(table->contains(m)) << e["file"] << ": " << m;
+    EXPECT_EQ((*table)["reward_categories"].size(), 16u);
+  }
+}
+
+TEST_F(Languages, DesktopLocale) {
+  std::map<std::string, std::string> env = {{"LANG", "pt_BR.UTF-8"}};
+  auto get = [&](const std::string& n) -> std::optional<std::string> {
+    auto it = env.find(n);
+    return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
+  };
+  DeviceInfo d;
+  languages::fill_locale_from_environment(d, get);
+  EXPECT_EQ(d.locale_language, "pt");
+  EXPECT_EQ(d.locale_identifier, "pt_BR");
+  EXPECT_EQ(d.locale_country, "BR");
+  env["LC_ALL"] = "C";
+  languages::fill_locale_from_environment(d, get);
+  EXPECT_EQ(d.locale_language, "");
+}
+
+}  // namespace
+}  // namespace game

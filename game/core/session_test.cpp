@@ -1,0 +1,74 @@
+#include <filesystem>
+
+#include "game/core/core_test_support.hpp"
+#include "game/core/session.hpp"
+#include "game/core/utils.hpp"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CoreTest;
+
+class Session : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    g_.zerilo_settings["use_device_language"] = true;
+    g_.device.locale_language = "fr";  // entry 3 of the shipped list
+  }
+};
+
+TEST_F(Session, FirstStartCreatesTheDefaultsAndSavesThem) {
+  g_.zerilo_settings["push_notifications"] = true;
+  session::load_or_create();
+  Json expected = {{"music", true},        {"sound", true}, {"music_volume", 0.5}, {"sound_volume", 1},
+                   {"music_index", 1},     {"show_video", false}, {"notifications", true}, {"gpgs", false},
+                   {"language_index", 3},  {"first_run", 1'700'000'000}};
+  EXPECT_EQ(g_.session, expected);
+  EXPECT_EQ(*utils::loadTable("session.dat"), expected);
+}
+
+TEST_F(Session, RewardedVideoSwitchFollowsTheAdSettings) {
+  for (const char* key : {"showAds", "force_show_rewarded"}) {
+    g_.zerilo_settings[key] = true;
+    EXPECT_TRUE(session::make_new()["show_video"]) << key;
+    g_.zerilo_settings[key] = false;
+  }
+  EXPECT_FALSE(session::make_new()["show_video"]);
+}
+
+TEST_F(Session, AnOlderFileGetsOnlyGpgsLanguageAndFirstRun) {
+  write("session.dat", R"({"music": false, "sound": true})");
+  session::load_or_create();
+  EXPECT_EQ(g_.session, (Json{{"music", false}, {"sound", true}, {"gpgs", false}, {"language_index", 3},
+                              {"first_run", 1'700'000'000}}));
+  EXPECT_FALSE(g_.session.contains("music_index"));
+  EXPECT_EQ(*utils::loadTable("session.dat"), g_.session);
+}
+
+TEST_F(Session, AStoredLanguageWinsOverTheDevice) {
+  write("session.dat", R"({"language_index": 2, "gpgs": true, "first_run": 5})");
+  session::load_or_create();
+  EXPECT_EQ(g_.session, (Json{{"language_index", 2}, {"gpgs", true}, {"first_run", 5}}));
+}
+
+TEST_F(Session, ABrokenFileIsKeptAsideAndReplacedByTheDefaults) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  for (const Case& c : {Case{"empty", ""}, Case{"not json", "{\"music\": tru"}, Case{"a list", "[1, 2]"},
+                        Case{"a text", "\"session\""}}) {
+    fs::remove(docs_ / "session.dat.broken");
+    write("session.dat", c.text);
+    session::load_or_create();
+    EXPECT_EQ(g_.session["music"], true) << c.name;
+    EXPECT_EQ(*utils::read_file(docs_ / "session.dat.broken"), c.text) << c.name;
+    EXPECT_EQ(*utils::loadTable("session.dat"), g_.session) << c.name;
+  }
+  EXPECT_EQ(lines_with("starting a new session"), 4);
+}
+
+}  // namespace
+}  // namespace game

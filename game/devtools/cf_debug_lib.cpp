@@ -1,0 +1,17 @@
+#include "game/devtools/cf_debug_lib.hpp"
+
+#include "engine/core/log.hpp"
+#include "game/core/globals.hpp"
+
+namespace cf_debug_lib {
+namespace {
+struct State {
+  bool loaded = false;
+};
+}  // namespace
+void load() {
+  game::globals().module<State>().loaded = true;
+  engine::log::always("CF_DEBUG", "debug panel loaded");
+}
+bool loaded() { return game::globals().module<State>().loaded; }
+}  // namespace cf_debug_lib

@@ -1,0 +1,31 @@
+#pragma once
+// The ad facade. Until the ad mediation and its networks are built, the facade is a
+// stand-in: it knows the placements of the settings, shows nothing, records every request
+// and answers as a facade with no ad loaded would.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/globals.hpp"
+
+namespace lib_ads::lib_ads_v2 {
+
+class Facade : public game::AdFacade {
+ public:
+  bool is_banner_shown() const override { return banner_shown; }
+  bool show_interstitial(const std::string& hook, bool force) override;
+  void set_min_time_between_ads(const game::Json& value) override;
+
+  bool banner_shown = false;
+  bool interstitials_on = true;
+  double min_time_between_ads = 0;
+  // Every interstitial asked for: "hook" or "hook (forced)".
+  std::vector<std::string> requests;
+  // Placements that have an interstitial loaded; tests fill it.
+  std::vector<std::string> loaded;
+};
+
+// Loads the facade (the global `lib_ads` is set by the caller).
+std::shared_ptr<Facade> load();
+
+}  // namespace lib_ads::lib_ads_v2
