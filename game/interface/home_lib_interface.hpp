@@ -8,6 +8,9 @@ namespace home_lib_interface {
 
 struct Interface {
   int refreshes = 0;  // times the HUD refreshed its bars and counters
+  int startup_dialogs = 0;  // times the start-up dialog was built
+  // Destroys an open start-up dialog; with on true builds it again.
+  void show_startup_dialog(bool on) { startup_dialogs += on ? 1 : 0; }
 };
 
 // The HUD object while one exists.

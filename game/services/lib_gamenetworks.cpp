@@ -1,6 +1,7 @@
 #include "game/services/lib_gamenetworks.hpp"
 
 #include "engine/core/log.hpp"
+#include "game/core/globals.hpp"
 
 namespace lib_gamenetworks {
 
@@ -26,3 +27,9 @@ std::shared_ptr<Facade> load() {
 void get_achievements() {}
 
 }  // namespace lib_gamenetworks
+
+namespace lib_icloud {
+
+State& state() { return game::globals().module<State>(); }
+
+}  // namespace lib_icloud

@@ -24,3 +24,13 @@ std::shared_ptr<Facade> load();
 void get_achievements();
 
 }  // namespace lib_gamenetworks
+
+namespace lib_icloud {
+
+// The iCloud account's state on iOS builds; false until a back end reports the account.
+struct State {
+  bool is_connected = false;
+};
+State& state();
+
+}  // namespace lib_icloud

@@ -12,6 +12,7 @@
 #include "game/core/languages.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/constants.hpp"
+#include "game/state/lib_stats_internal.hpp"
 #include "game/state/store_defs.hpp"
 
 namespace lib_stats {
@@ -262,6 +263,10 @@ double inc_qty(const char* category, const Json& id, double delta, bool no_unloc
   return q;
 }
 
+}  // namespace
+
+namespace detail {
+
 double own_need_sum_rise(const double before[4]) {
   double rise = 0;
   for (int i = 0; i < 4; ++i) {
@@ -274,6 +279,16 @@ double own_need_sum_rise(const double before[4]) {
 void note_needs(double out[4]) {
   for (int i = 0; i < 4; ++i) out[i] = stat(kNeeds[i], true);
 }
+
+bool is_stat_name(const std::string& n, bool own) {
+  return is_clamped_stat(n) || n == "diamonds" || get_stats_data(n, own) != nullptr;
+}
+
+}  // namespace detail
+
+namespace {
+using detail::note_needs;
+using detail::own_need_sum_rise;
 
 void on_app_event(engine::AppEvent e) {
   switch (e) {
@@ -886,55 +901,6 @@ void fix_offline_stats_onSystemEvent(const std::string& type) {
     }
     fix_offline_stats(mode);
   }
-}
-
-// ---- actions ----
-
-void grant_rise_experience(double rise) {
-  if (rise <= 0) return;
-  add_experience(rise / 400.0 * 4.0 * constants::num("status_xp_value", 5));
-}
-
-void add_experience(double xp) {
-  const Json& settings = game::globals().zerilo_settings;
-  if (settings.contains("level_xp_factor") && settings["level_xp_factor"].is_number())
-    xp *= settings["level_xp_factor"].get<double>();
-  if (xp == 0) return;
-  const int level = int(number_or(get_stats_data("level", true), 1));
-  const double takes = levels_def::for_level(level).xp;
-  const double share = takes == 0 ? 100 : xp / takes * 100;
-  if (share == 0) return;
-  inc_stats_data("progress", share, true);
-}
-
-void stats_update_listener(Json& event) {
-  State& s = state();
-  const std::string action = event.value("action", "");
-  const bool timer = action == "timer_update";
-  const bool own = timer || !s.friend_mode;
-  double before[4];
-  note_needs(before);
-  const bool held = s.interface_update_disabled;
-  s.interface_update_disabled = true;
-  bool any = false;
-  if (event.contains("effects") && event["effects"].is_array()) {
-    for (const Json& e : event["effects"]) {
-      if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) continue;
-      const std::string name = e["name"];
-      const Json& v = e.contains("value") ? e["value"] : Json();
-      if (!v.is_number()) continue;
-      any = true;
-      if (name == "xp") {
-        add_experience(v.get<double>());
-      } else if (is_clamped_stat(name) || name == "diamonds" || get_stats_data(name, own)) {
-        inc_stats_data(name, v.get<double>(), own);
-      }
-    }
-  }
-  grant_rise_experience(own_need_sum_rise(before));
-  s.interface_update_disabled = held;
-  if (any) update_interface();
-  if (!timer && !action.empty()) s.last_action = action;
 }
 
 }  // namespace lib_stats

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <tuple>
+
+#include "game/state/def_sequences.hpp"
 
 struct sqlite3;
 
@@ -53,6 +56,17 @@ struct State {
   std::uint64_t update_timer = 0;
   std::uint64_t stats_listener = 0, minigame_listener = 0, app_listener = 0;
   std::string last_action;
+
+  // Actions and the animation choice (per character event id where keyed).
+  bool hospital_mode = false;
+  std::map<std::string, bool> loading_animation;
+  std::map<std::string, int> idle_count;
+  std::map<std::string, int> idle_retries;  // choices in a row that found nothing
+  std::map<std::string, std::map<int, int>> statistics_data;  // sequence -> variant id -> plays
+  std::string last_animation;
+  // Shows a floating notice {text, x, y, size, color, fadeout_delay, fadeout_time, distance};
+  // set by the notices module. Unset: the notice is only logged.
+  std::function<void(const Json& params)> osd_show;
 
   // Scratch fields other modules keep here during one run (never saved, kept by init):
   // minigame_return_scene, return_from_minigame, return_from_visit, tolvyland_position,
@@ -142,13 +156,60 @@ void fix_offline_stats(const std::string& mode = "");
 // "applicationSuspend" or "applicationResume"; any other name does nothing.
 void fix_offline_stats_onSystemEvent(const std::string& event_type);
 
-// ---- actions ----
-// The handler of `stats_update` events.
-void stats_update_listener(Json& event);
+// ---- actions (lib_stats_actions.cpp) ----
+inline constexpr const char* kMainCharacter = "main_character";
+// The handler of `stats_update` events; false for an event without an action.
+bool stats_update_listener(Json& event);
+// Experience for a purchase: posts an "xp" action by the price band of the currency.
+void currency_to_xp(double amount, const std::string& currency);
 // Experience for the summed rises of food, health, fun and sleep.
 void grant_rise_experience(double rise_sum);
 // Adds the progress share of an experience value to the player's own progress.
 void add_experience(double xp);
+
+// ---- action gate, need priorities and scene modes ----
+struct GateResult {
+  bool allowed = false;
+  std::string reason;  // "hospital", "toilet", "eat" or "sleep"; empty when allowed
+};
+// Posts the event, or a refusal naming the pressing need. `force` lets it through unchecked.
+GateResult dispatchEvent(const Json& event, bool force = false);
+// The current disease record, or null. `own`: the player's own data.
+Json health_priority(bool own = false);
+// True, false, or no answer (in the gym).
+std::optional<bool> wc_priority();
+std::optional<bool> food_priority();
+std::optional<bool> sleep_priority();
+std::optional<bool> fun_priority();
+// Whether the pet refuses a food brought to its mouth (decided once per drag): never a
+// potion; always while sick; otherwise, when it is not hungry, 24 times in 100.
+bool refuses_food(bool is_potion);
+std::string current_scene_name();
+bool spa_mode();
+bool is_in_hospital();
+bool gym_mode();
+void wake_up_character();
+
+// ---- animation choice ----
+// The update_character payload for a request, or null.
+Json find_animation(const Json& request);
+// The variant's clip ids in play order, or their names.
+Json get_sequence(const def_sequences::Variant& variant, bool names);
+// The clip names of every variant of a sequence, or null for an unknown name.
+Json get_raw_animations(const std::string& name);
+void reset_character_data(const std::string& event_id);
+void display_event(const Json& event, const std::string& field, double delay = 0);
+
+// ---- diseases ----
+// A name, a list of names, or null (a cure). Answers the record given, or null.
+Json set_disease(const Json& disease, std::optional<double> health_change = std::nullopt);
+
+// ---- play modes and the rentable mini-game ----
+void visit_friend(bool on);
+void set_hospital_mode(bool on);
+void set_rentable_minigame(int id);
+bool check_rentable_minigame();
+Json get_rentable_minigame();
 
 // Device-clock time in whole seconds.
 double now();

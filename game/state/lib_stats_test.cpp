@@ -7,72 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/testing/harness.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/store_defs.hpp"
+#include "game/state/store_test_fixture.hpp"
 
 namespace fs = std::filesystem;
 using lib_stats::Json;
 
-namespace {
-
-// A fresh game on a manual clock with its own documents folder.
-class Store : public ::testing::Test {
- protected:
-  void SetUp() override {
-    docs = fs::temp_directory_path() / ("tolvy-store-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(docs);
-    fs::create_directories(docs);
-    start();
-  }
-  void TearDown() override {
-    stop();
-    fs::remove_all(docs);
-  }
-  void start() {
-    h = std::make_unique<engine::testing::Harness>();
-    g = std::make_unique<game::Globals>();
-    g->rt = &h->rt();
-    g->documents_dir = docs;
-    g->resource_dir = fs::path(TOLVY_SOURCE_DIR) / "assets";
-    game::set_globals(g.get());
-  }
-  void stop() {
-    if (g) lib_stats::close_database();
-    game::set_globals(nullptr);
-    g.reset();
-    h.reset();
-  }
-  // A restart of the program: everything in memory is gone, the files stay.
-  void restart() {
-    stop();
-    start();
-  }
-
-  std::vector<std::pair<long long, std::string>> rows(const fs::path& db) {
-    std::vector<std::pair<long long, std::string>> out;
-    sqlite3* c = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(c, "SELECT id, value FROM settings ORDER BY id", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-          out.emplace_back(sqlite3_column_int64(st, 0), reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(c);
-    return out;
-  }
-  Json decode(const std::string& b64) { return Json::parse(game::utils::base64_decode(b64), nullptr, false); }
-
-  fs::path docs;
-  std::unique_ptr<engine::testing::Harness> h;
-  std::unique_ptr<game::Globals> g;
-};
-
-}  // namespace
 
 TEST_F(Store, FirstStartWritesOneRowOfTheDefaults) {
   lib_stats::init();

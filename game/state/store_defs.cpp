@@ -4,11 +4,9 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 
-namespace {
+namespace store_defs {
 
-using Json = nlohmann::json;
-
-Json load_data(const std::string& name, const Json& fallback) {
+nlohmann::json load_data(const std::string& name, const nlohmann::json& fallback) {
   auto v = game::utils::loadTable("data/" + name + ".json", game::utils::Base::resource);
   if (!v) {
     engine::log::always("LIB_STATS", "cannot read data/" + name + ".json");
@@ -16,6 +14,13 @@ Json load_data(const std::string& name, const Json& fallback) {
   }
   return *v;
 }
+
+}  // namespace store_defs
+
+namespace {
+
+using Json = nlohmann::json;
+using store_defs::load_data;
 
 struct Tables {
   bool loaded_food = false, loaded_levels = false, loaded_rates = false;

@@ -9,6 +9,12 @@
 #include <utility>
 #include <vector>
 
+namespace store_defs {
+// A data file of assets/data/ by its name without ".json"; the fallback (with a log line)
+// when it is missing or does not decode.
+nlohmann::json load_data(const std::string& name, const nlohmann::json& fallback);
+}  // namespace store_defs
+
 namespace items_def_food {
 
 using Json = nlohmann::json;

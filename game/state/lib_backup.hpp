@@ -1,0 +1,56 @@
+#pragma once
+// The backup document: the whole game (the game-state document and the saved files) as one
+// JSON object, what the cloud save stores and loads; the merge of the owned items with their
+// cloud copy; and the two ways to start over, restart (from what is stored) and reset (from
+// nothing), both ending in the transit scene "scene_restart".
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine::scene {
+class SceneManager;
+}
+
+namespace lib_backup {
+
+using Json = nlohmann::json;
+
+// The saved files that travel in a backup, in their fixed order.
+const std::vector<std::string>& backup_files();
+
+// params: {info, filename, encoded}. The document, or its JSON text (a string) when
+// `encoded` is exactly true. With `filename` it is also written to that documents file.
+Json export_data(const Json& params = Json());
+
+// params: {filename} or {data, encoded}. True when the document replaced the game; false,
+// with nothing changed, when there is no source, it cannot be read, it has no valid game
+// state, or it could not be stored. Leaves the needs tick stopped: call restart_game next.
+bool import_data(const Json& params);
+
+// A copy of the document's metadata; false without a source; null when nothing could be
+// loaded or the document has none.
+Json get_info(const Json& params);
+
+// Merges the cloud tree into the local one (the union of the owned and unlocked flags;
+// local values never yield) and answers the merged value.
+Json merge_owned_items(Json local, const Json& cloud, const std::string& key = "root");
+
+// Deletes every entry of the documents folder; a failure skips that entry. `report` hears
+// each name with an empty reason, or the reason it could not be deleted.
+void delete_document_files(const std::function<void(const std::string& name, const std::string& reason)>& report = {});
+
+// Registers the transit scene with the scene manager (done by restart_game when missing).
+void register_scene_restart(engine::scene::SceneManager& scenes);
+// Rebuilds the running game from storage through "scene_restart".
+void restart_game();
+// Wipes everything stored and starts a new game in tutorial mode, with the startup dialog.
+void reset_game();
+
+// A device-clock time in the C date format "%c" of the local time zone.
+std::string c_date(double seconds);
+
+// The session of a new game after a reset.
+Json reset_session();
+
+}  // namespace lib_backup

@@ -1,0 +1,34 @@
+#pragma once
+// At start-up on Google Play builds: was the game database brought back by the system's
+// automatic backup (a reinstall, a new device)? Then the player chooses between the restored
+// game and a new one in a popup. Runs before the session and the store are loaded.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/native/alert.hpp"
+
+namespace lib_restore_backup {
+
+struct State {
+  std::string font_name = "OpenSans-Bold.ttf";
+  // Where the popup is shown; made on first use over the display tree's root.
+  std::shared_ptr<engine::native::Alerts> alerts;
+  engine::native::AlertId popup = 0;
+};
+
+State& state();
+
+// Calls `callback` exactly once: at once, or after the player's choice in the popup.
+void check(std::function<void()> callback);
+// True when the first-run marker "app_state.json" is not present.
+bool is_first_run();
+// Writes the first-run marker with the current time.
+void create_first_run_file();
+// Prints the event's type as a debug line.
+void system(const nlohmann::json& event);
+// The newest game-state document stored in "tolvy.db", or null.
+nlohmann::json read_stored_document();
+
+}  // namespace lib_restore_backup

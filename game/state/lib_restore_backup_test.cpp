@@ -1,0 +1,114 @@
+#include "game/state/lib_restore_backup.hpp"
+
+#include <gtest/gtest.h>
+
+#include "game/state/lib_stats.hpp"
+#include "game/state/store_test_fixture.hpp"
+
+using lib_stats::Json;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Restore : public Store {
+ protected:
+  void SetUp() override {
+    Store::SetUp();
+    g->zerilo_settings = Json{{"targetPlatform", "play"}};
+  }
+  // A database saved by a game of this version (it carries the restore mark), then closed.
+  void store_game(Json stats_patch = Json::object()) {
+    lib_stats::init();
+    for (auto& [k, v] : stats_patch.items()) {
+      if (v.is_null()) lib_stats::state().data["stats"].erase(k);
+      else lib_stats::set_stats_data(k, v, true);
+    }
+    lib_stats::save();
+    restart();
+    g->zerilo_settings = Json{{"targetPlatform", "play"}};
+  }
+  void check() {
+    calls = 0;
+    lib_restore_backup::check([this] { ++calls; });
+  }
+  engine::native::Alerts* alerts() { return lib_restore_backup::state().alerts.get(); }
+  int calls = 0;
+};
+
+}  // namespace
+
+TEST_F(Restore, OtherBuildsGoOnAtOnce) {
+  store_game();
+  g->zerilo_settings["targetPlatform"] = "itunes";
+  check();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(fs::exists(docs / "app_state.json"));
+  EXPECT_EQ(alerts(), nullptr);
+}
+
+TEST_F(Restore, NewAndUpdatedInstallationsWriteTheMarker) {
+  check();  // no database at all
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(lib_restore_backup::is_first_run());
+  restart();
+  g->zerilo_settings = Json{{"targetPlatform", "play"}};
+  // A database of an older version (no restore mark) counts as an update.
+  fs::remove(docs / "app_state.json");
+  lib_stats::init();
+  lib_stats::state().data.erase("is_autobackup_mode");
+  lib_stats::save();
+  restart();
+  g->zerilo_settings = Json{{"targetPlatform", "play"}};
+  check();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(lib_restore_backup::is_first_run());
+  EXPECT_EQ(alerts(), nullptr);
+}
+
+TEST_F(Restore, RestoredGameChoosesNewGame) {
+  store_game(Json{{"coins", 4321}});
+  game::utils::saveTable(Json{{"music", true}}, "session.dat");
+  check();
+  EXPECT_EQ(calls, 0);
+  ASSERT_NE(alerts(), nullptr);
+  ASSERT_TRUE(alerts()->is_open());
+  const auto* opts = alerts()->options(*alerts()->top());
+  EXPECT_NE(opts->text.find("4321"), std::string::npos);
+  ASSERT_EQ(opts->buttons.size(), 2u);
+  EXPECT_EQ(opts->buttons[0], "NEW GAME");
+  EXPECT_EQ(opts->buttons[1], "LOAD GAME");
+  alerts()->press_top(1);
+  h->advance(100);
+  EXPECT_FALSE(fs::exists(docs / "tolvy.db"));
+  EXPECT_FALSE(fs::exists(docs / "session.dat"));
+  EXPECT_EQ(calls, 0);  // 250 ms after the choice
+  h->advance(300);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(lib_restore_backup::is_first_run());
+  std::size_t files = 0;
+  for (auto& e : fs::directory_iterator(docs)) files += e.path().filename() != "app_state.json";
+  EXPECT_EQ(files, 0u);
+}
+
+TEST_F(Restore, RestoredGameIsKept) {
+  store_game();
+  check();
+  ASSERT_TRUE(alerts() && alerts()->is_open());
+  alerts()->press_top(2);
+  h->advance(400);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(fs::exists(docs / "tolvy.db"));
+  // From now on every start goes on at once.
+  check();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(alerts()->is_open());
+}
+
+TEST_F(Restore, MissingFiguresShowNothingAndCheckAgain) {
+  store_game(Json{{"diamonds", nullptr}});
+  check();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(alerts() == nullptr || !alerts()->is_open());
+  EXPECT_TRUE(lib_restore_backup::is_first_run());
+  EXPECT_TRUE(lib_restore_backup::read_stored_document().is_object());
+}
