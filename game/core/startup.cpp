@@ -25,6 +25,7 @@
 #include "game/services/lib_daily_challenge_def.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/state/lib_restore_backup.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::startup {
@@ -126,8 +127,9 @@ void deferred_start() {
     });
   }
   rt().random().seed(s.seed_override ? *s.seed_override : std::uint64_t(rt().device_clock().seconds()));
-  if (target_platform() == "play" && s.restore_check) {
-    s.restore_check([] { session_step(); });
+  if (target_platform() == "play") {
+    if (s.restore_check) s.restore_check([] { session_step(); });
+    else lib_restore_backup::check([] { session_step(); });
   } else {
     session_step();
   }

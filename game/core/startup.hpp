@@ -34,8 +34,8 @@ struct StartupState {
   std::string scene_override;
   // A seed given on the command line replaces the clock's, so a run can be repeated.
   std::optional<std::uint64_t> seed_override;
-  // The restored-database check of "play" builds: calls its argument once, when the
-  // player has chosen (or at once).
+  // Replaces the restored-database check of "play" builds (tests); it calls its argument
+  // once, when the player has chosen (or at once).
   std::function<void(std::function<void()> then)> restore_check;
   // Registers the custom filter effects with the display tree, in their fixed order.
   std::function<void()> register_effects;
