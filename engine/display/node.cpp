@@ -16,6 +16,7 @@ bool parse_blend_mode(const std::string& n, BlendMode& out) {
 }
 
 Affine Affine::make(double x, double y, double rotation_deg, double sx, double sy) {
+  if (rotation_deg == 0) return Affine{sx, 0, 0, sy, x, y};
   const double r = rotation_deg * M_PI / 180.0;
   const double cs = std::cos(r), sn = std::sin(r);
   return Affine{cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
@@ -34,6 +35,36 @@ Affine Affine::inverse() const {
   r.tx = -(r.a * tx + r.c * ty);
   r.ty = -(r.b * tx + r.d * ty);
   return r;
+}
+
+bool EffectSetting::get(const std::string& key, double& out) const {
+  for (auto& [k, v] : params)
+    if (k == key) {
+      out = v;
+      return true;
+    }
+  return false;
+}
+
+void EffectSetting::set(const std::string& key, double value) {
+  for (auto& [k, v] : params)
+    if (k == key) {
+      v = value;
+      return;
+    }
+  params.emplace_back(key, value);
+}
+
+double* QuadPath::field(const std::string& k) {
+  if (k.size() != 2 || (k[0] != 'x' && k[0] != 'y') || k[1] < '1' || k[1] > '4') return nullptr;
+  double* xs[4] = {&x1, &x2, &x3, &x4};
+  double* ys[4] = {&y1, &y2, &y3, &y4};
+  return (k[0] == 'x' ? xs : ys)[k[1] - '1'];
+}
+
+void Node::set_mask(const std::string& file) {
+  if (file.empty()) mask.reset();
+  else mask = MaskSetting{file};
 }
 
 Node::Node() = default;
@@ -66,6 +97,16 @@ bool Node::get_number(const std::string& k, double& out) const {
   else if (k == "height") out = height();
   else if (k == "anchorX") out = anchor_x;
   else if (k == "anchorY") out = anchor_y;
+  else if (mask && k == "maskX") out = mask->x;
+  else if (mask && k == "maskY") out = mask->y;
+  else if (mask && k == "maskScaleX") out = mask->x_scale;
+  else if (mask && k == "maskScaleY") out = mask->y_scale;
+  else if (mask && k == "maskRotation") out = mask->rotation;
+  else if (k.starts_with("path.")) {
+    double* f = const_cast<QuadPath&>(path).field(k.substr(5));
+    if (!f) return false;
+    out = *f;
+  } else if (k.starts_with("effect.")) return effect.get(k.substr(7), out);
   else return false;
   return true;
 }
@@ -81,7 +122,41 @@ bool Node::set_number(const std::string& k, double v) {
   else if (k == "height") set_height(v);
   else if (k == "anchorX") anchor_x = v;
   else if (k == "anchorY") anchor_y = v;
-  else return false;
+  else if (mask && k == "maskX") mask->x = v;
+  else if (mask && k == "maskY") mask->y = v;
+  else if (mask && k == "maskScaleX") mask->x_scale = v;
+  else if (mask && k == "maskScaleY") mask->y_scale = v;
+  else if (mask && k == "maskRotation") mask->rotation = v;
+  else if (k.starts_with("path.")) {
+    double* f = path.field(k.substr(5));
+    if (!f) return false;
+    *f = v;
+  } else if (k.starts_with("effect.")) {
+    if (effect.name.empty()) return false;
+    effect.set(k.substr(7), v);
+  } else return false;
+  return true;
+}
+
+bool Shape::get_number(const std::string& k, double& out) const {
+  if (k == "strokeWidth") out = stroke_width;
+  else if (image_fill && k == "fill.x") out = image_fill->x;
+  else if (image_fill && k == "fill.y") out = image_fill->y;
+  else if (image_fill && k == "fill.scaleX") out = image_fill->scale_x;
+  else if (image_fill && k == "fill.scaleY") out = image_fill->scale_y;
+  else if (image_fill && k == "fill.rotation") out = image_fill->rotation;
+  else return Node::get_number(k, out);
+  return true;
+}
+
+bool Shape::set_number(const std::string& k, double v) {
+  if (k == "strokeWidth") stroke_width = v < 0 ? 0 : v;
+  else if (image_fill && k == "fill.x") image_fill->x = v;
+  else if (image_fill && k == "fill.y") image_fill->y = v;
+  else if (image_fill && k == "fill.scaleX") image_fill->scale_x = v;
+  else if (image_fill && k == "fill.scaleY") image_fill->scale_y = v;
+  else if (image_fill && k == "fill.rotation") image_fill->rotation = v;
+  else return Node::set_number(k, v);
   return true;
 }
 
@@ -91,7 +166,14 @@ void Node::remove_self() {
 
 Affine Node::content_transform() const {
   Affine t = local_transform();
-  for (const Group* p = parent_; p; p = p->parent_) t = p->local_transform() * t;
+  for (const Group* p = parent_; p; p = p->parent_) {
+    if (p->anchor_children) {
+      double dx, dy;
+      p->children_anchor_offset(dx, dy);
+      t = Affine{1, 0, 0, 1, dx, dy} * t;
+    }
+    t = p->local_transform() * t;
+  }
   return t;
 }
 
@@ -103,21 +185,31 @@ void Node::content_to_local(double cx, double cy, double& lx, double& ly) const 
   content_transform().inverse().apply(cx, cy, lx, ly);
 }
 
-Node::Bounds Node::content_bounds() const {
+namespace {
+void grow(Node::Bounds& b, double x, double y) {
+  b.x_min = std::min(b.x_min, x);
+  b.y_min = std::min(b.y_min, y);
+  b.x_max = std::max(b.x_max, x);
+  b.y_max = std::max(b.y_max, y);
+}
+Node::Bounds empty_bounds() {
+  return {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+          std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+}
+}  // namespace
+
+Node::Bounds Node::content_bounds() const { return bounds_under(content_transform()); }
+
+Node::Bounds Node::bounds_under(const Affine& t) const {
   const double w = width(), h = height();
   const double x0 = -anchor_x * w, y0 = -anchor_y * h;
   const double xs[4] = {x0, x0 + w, x0 + w, x0};
   const double ys[4] = {y0, y0, y0 + h, y0 + h};
-  Affine t = content_transform();
-  Bounds b{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-           std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+  Bounds b = empty_bounds();
   for (int i = 0; i < 4; ++i) {
     double cx, cy;
     t.apply(xs[i], ys[i], cx, cy);
-    b.x_min = std::min(b.x_min, cx);
-    b.y_min = std::min(b.y_min, cy);
-    b.x_max = std::max(b.x_max, cx);
-    b.y_max = std::max(b.y_max, cy);
+    grow(b, cx, cy);
   }
   return b;
 }
@@ -191,35 +283,50 @@ NodePtr Group::find(const std::string& n) const {
   return nullptr;
 }
 
-Node::Bounds Group::content_bounds() const {
+Node::Bounds Group::content_bounds() const { return bounds_under(content_transform()); }
+
+Node::Bounds Group::bounds_under(const Affine& t) const {
+  Affine inner = t;
+  if (anchor_children) {
+    double dx, dy;
+    children_anchor_offset(dx, dy);
+    inner = t * Affine{1, 0, 0, 1, dx, dy};
+  }
+  Bounds b = empty_bounds();
   bool any = false;
-  Bounds b;
   for (auto& c : children_) {
-    Bounds cb = c->content_bounds();
-    if (!any) {
-      b = cb;
-      any = true;
-    } else {
-      b.x_min = std::min(b.x_min, cb.x_min);
-      b.y_min = std::min(b.y_min, cb.y_min);
-      b.x_max = std::max(b.x_max, cb.x_max);
-      b.y_max = std::max(b.y_max, cb.y_max);
-    }
+    Bounds cb = c->bounds_under(inner * c->local_transform());
+    grow(b, cb.x_min, cb.y_min);
+    grow(b, cb.x_max, cb.y_max);
+    any = true;
   }
   if (!any) {
     double cx, cy;
-    local_to_content(0, 0, cx, cy);
+    t.apply(0, 0, cx, cy);
     b = {cx, cy, cx, cy};
   }
   return b;
 }
 
+void Group::children_anchor_offset(double& dx, double& dy) const {
+  dx = dy = 0;
+  if (!anchor_children || children_.empty()) return;
+  Bounds b = empty_bounds();
+  for (auto& c : children_) {
+    Bounds cb = c->bounds_under(c->local_transform());
+    grow(b, cb.x_min, cb.y_min);
+    grow(b, cb.x_max, cb.y_max);
+  }
+  dx = -(b.x_min + anchor_x * (b.x_max - b.x_min));
+  dy = -(b.y_min + anchor_y * (b.y_max - b.y_min));
+}
+
 double Group::width() const {
-  Bounds b = content_bounds();
+  Bounds b = bounds_under(Affine{});
   return b.x_max - b.x_min;
 }
 double Group::height() const {
-  Bounds b = content_bounds();
+  Bounds b = bounds_under(Affine{});
   return b.y_max - b.y_min;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,41 @@ struct Affine {
 };
 
 class Group;
+
+// A named fill effect on an object, with its numeric parameters by name. The effect
+// registry (engine/display/effects.hpp) knows each effect's parameters and defaults.
+struct EffectSetting {
+  std::string name;  // "filter.grayscale", "filter.custom.flag_shader"; empty: none
+  std::vector<std::pair<std::string, double>> params;
+  bool get(const std::string& key, double& out) const;
+  void set(const std::string& key, double value);
+};
+
+// A bitmap mask: the luminance of an image decides where the object shows (white shows,
+// black hides, outside the image hides). Position, scale and rotation are in the
+// object's local coordinates.
+struct MaskSetting {
+  std::string file;
+  double x = 0, y = 0, x_scale = 1, y_scale = 1, rotation = 0;
+};
+
+// Offsets of the four corners of an object's quad: 1 top-left, 2 bottom-left,
+// 3 bottom-right, 4 top-right. The renderer maps the texture projectively, so a
+// trapezoid shows no seam along its diagonal.
+struct QuadPath {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+  bool any() const { return x1 || y1 || x2 || y2 || x3 || y3 || x4 || y4; }
+  double* field(const std::string& key);  // "x1".."y4", nullptr when unknown
+};
+
+// Which part of an object takes touches.
+struct HitArea {
+  enum Kind { bounds, polygon, alpha } kind = bounds;
+  std::vector<double> points;     // polygon: x, y pairs in local coordinates
+  double alpha_threshold = 0.5;   // alpha: an image pixel must be at least this opaque
+};
+
+enum class NodeKind { node, group, container, snapshot, image, rect, circle, polygon, line, text, bitmap_text, sprite, mesh };
 
 class Node : public std::enable_shared_from_this<Node> {
  public:
@@ -77,12 +113,21 @@ class Node : public std::enable_shared_from_this<Node> {
   // Transform of this object in its parent's coordinates; the object's own content spans
   // [-anchor_x*width, (1-anchor_x)*width] around its origin.
   Affine local_transform() const {
-    return use_matrix ? matrix : Affine::make(x, y, rotation, x_scale, y_scale);
+    if (use_matrix) return matrix;
+    if (rotation == 0) return Affine{x_scale, 0, 0, y_scale, x, y};
+    if (rotation != trig_rotation_) {  // the sine and cosine of the last rotation are kept
+      const double r = rotation * M_PI / 180.0;
+      trig_cos_ = std::cos(r);
+      trig_sin_ = std::sin(r);
+      trig_rotation_ = rotation;
+    }
+    return Affine{trig_cos_ * x_scale, trig_sin_ * x_scale, -trig_sin_ * y_scale, trig_cos_ * y_scale, x, y};
   }
 
   // Numeric properties by name, for tweens and scripts: "x", "y", "xScale", "yScale",
-  // "rotation", "alpha", "width", "height", "anchorX", "anchorY"; derived objects add
-  // their own (path corners, fill-effect parameters, mask position). False when unknown.
+  // "rotation", "alpha", "width", "height", "anchorX", "anchorY", the mask's "maskX",
+  // "maskY", "maskScaleX", "maskScaleY", "maskRotation", the corners "path.x1".."path.y4"
+  // and effect parameters "effect.NAME"; derived objects add their own. False when unknown.
   virtual bool get_number(const std::string& key, double& out) const;
   virtual bool set_number(const std::string& key, double value);
   // Transform from this object's local coordinates to content coordinates.
@@ -94,6 +139,8 @@ class Node : public std::enable_shared_from_this<Node> {
     double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
   };
   virtual Bounds content_bounds() const;
+  // Bounds of this object's content when its local coordinates are mapped by t.
+  virtual Bounds bounds_under(const Affine& t) const;
 
   // Touch listeners. The tree's dispatcher gives a touch to the topmost visible object under
   // the point whose listener answers true; listeners run newest first.
@@ -104,7 +151,31 @@ class Node : public std::enable_shared_from_this<Node> {
   // Runs the listeners for one event; true when one of them took it.
   bool dispatch_touch(const engine::TouchEvent& e);
 
+  // Fill effect, mask, corner distortion and hit area.
+  EffectSetting effect;
+  // Sets a named effect (its parameters start at the registry's defaults); an unknown
+  // name is logged and leaves the object plain. An empty name removes the effect.
+  void set_effect(const std::string& name);
+  std::optional<MaskSetting> mask;
+  // Sets an image as the mask; an empty file name takes the mask off.
+  void set_mask(const std::string& file);
+  QuadPath path;
+  HitArea hit;
+
+  // Gives the touch with this id to this object alone until released (or until it ends).
+  // False when the object is not in a tree whose root is a display::Stage.
+  bool set_focus(int touch_id);
+  void release_focus(int touch_id);
+
+  // Per-frame step for objects that animate themselves (sprites); the stage calls it.
+  virtual void advance(double /*now_ms*/) {}
+
+  // The renderer's own per-object data (a text's texture, ...); opaque here.
+  mutable std::shared_ptr<void> render_data;
+
   virtual bool is_group() const { return false; }
+  virtual bool is_stage() const { return false; }
+  virtual NodeKind kind() const { return NodeKind::node; }
   // A short type name for debugging and lookups: "group", "image", "rect", ...
   virtual const char* type_name() const { return "node"; }
 
@@ -117,6 +188,7 @@ class Node : public std::enable_shared_from_this<Node> {
   bool removed_ = false;
   std::vector<std::pair<std::uint64_t, TouchListener>> touch_listeners_;
   std::uint64_t next_listener_ = 1;
+  mutable double trig_rotation_ = 0, trig_cos_ = 1, trig_sin_ = 0;
 };
 
 using NodePtr = std::shared_ptr<Node>;
@@ -162,8 +234,12 @@ class Group : public Node {
   bool anchor_children = false;  // when set, the anchor applies to the children's bounds
 
   bool is_group() const override { return true; }
+  NodeKind kind() const override { return NodeKind::group; }
   const char* type_name() const override { return "group"; }
+  // Offset that anchor_children adds to the children, in this group's local units.
+  void children_anchor_offset(double& dx, double& dy) const;
   Bounds content_bounds() const override;
+  Bounds bounds_under(const Affine& t) const override;
   double width() const override;
   double height() const override;
 
@@ -178,24 +254,52 @@ using GroupPtr = std::shared_ptr<Group>;
 class Image : public Node {
  public:
   Image(std::string file, double w, double h) : file(std::move(file)) {
-    width_ = w;
-    height_ = h;
+    width_ = w < 0 ? 0 : w;
+    height_ = h < 0 ? 0 : h;
   }
   std::string file;
+  // Part of the file shown, in pixels of the file (empty: all of it).
+  double src_x = 0, src_y = 0, src_w = 0, src_h = 0;
+  NodeKind kind() const override { return NodeKind::image; }
   const char* type_name() const override { return "image"; }
 };
 
-// A filled and stroked rectangle, optionally with rounded corners.
-class Rect : public Node {
+// A linear gradient from `from` to `to`; angle 90 runs from top to bottom, 0 from left to right.
+struct Gradient {
+  Color from, to;
+  double angle = 90;
+};
+
+// Image fill of a shape: the image is stretched over the shape's bounds, scaled by
+// scale_x/scale_y (1/4 repeats it four times when `repeat` is set), shifted by x, y
+// (in repeats) and turned by rotation degrees.
+struct ImageFill {
+  std::string file;
+  bool repeat = false;
+  double scale_x = 1, scale_y = 1, x = 0, y = 0, rotation = 0;
+};
+
+// A vector shape: filled with a colour, an image or a gradient, with an optional stroke.
+class Shape : public Node {
  public:
-  Rect(double w, double h, double corner_radius = 0) : corner_radius(corner_radius) {
-    width_ = w;
-    height_ = h;
-  }
   Color fill;
   Color stroke{0, 0, 0, 0};
   double stroke_width = 0;
+  std::optional<ImageFill> image_fill;
+  std::optional<Gradient> gradient;
+  bool get_number(const std::string& key, double& out) const override;
+  bool set_number(const std::string& key, double value) override;
+};
+
+// A filled and stroked rectangle, optionally with rounded corners.
+class Rect : public Shape {
+ public:
+  Rect(double w, double h, double corner_radius = 0) : corner_radius(corner_radius) {
+    width_ = w < 0 ? 0 : w;
+    height_ = h < 0 ? 0 : h;
+  }
   double corner_radius = 0;
+  NodeKind kind() const override { return NodeKind::rect; }
   const char* type_name() const override { return "rect"; }
 };
 

@@ -1,0 +1,223 @@
+#include "engine/display/assets.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "engine/core/log.hpp"
+
+namespace engine::display {
+
+static log::Logger LOG{"DISPLAY"};
+namespace fs = std::filesystem;
+
+double Pixels::alpha_at(double u, double v) const {
+  if (empty() || u < 0 || v < 0 || u > 1 || v > 1) return 0;
+  int px = std::min(w - 1, int(u * w)), py = std::min(h - 1, int(v * h));
+  return rgba[(std::size_t(py) * w + px) * 4 + 3] / 255.0;
+}
+
+AssetPaths::AssetPaths() : roots_{"", std::string(TOLVY_SOURCE_DIR) + "/assets/"} {}
+
+std::string AssetPaths::resolve(const std::string& file, bool hd) const {
+  if (file.empty()) return "";
+  std::vector<std::string> names;
+  if (hd) {
+    auto dot = file.rfind('.'), slash = file.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) names.push_back(file.substr(0, dot) + "-hd" + file.substr(dot));
+  }
+  names.push_back(file);
+  std::error_code ec;
+  for (auto& n : names) {
+    if (!n.empty() && n[0] == '/') {
+      if (fs::is_regular_file(n, ec)) return n;
+      continue;
+    }
+    for (auto& r : roots_) {
+      std::string p = r.empty() ? n : (r.back() == '/' ? r + n : r + "/" + n);
+      if (fs::is_regular_file(p, ec)) return p;
+    }
+  }
+  return "";
+}
+
+Pixels load_pixels(const std::string& path) {
+  Pixels out;
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) return out;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(s);
+  if (!c) return out;
+  out.w = c->w;
+  out.h = c->h;
+  out.rgba.resize(std::size_t(out.w) * out.h * 4);
+  for (int y = 0; y < out.h; ++y)
+    std::memcpy(out.rgba.data() + std::size_t(y) * out.w * 4, static_cast<std::uint8_t*>(c->pixels) + std::size_t(y) * c->pitch,
+                std::size_t(out.w) * 4);
+  SDL_FreeSurface(c);
+  return out;
+}
+
+bool save_pixels_png(const Pixels& px, const std::string& path) {
+  if (px.empty()) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px.w, px.h, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!s) return false;
+  for (int y = 0; y < px.h; ++y)
+    std::memcpy(static_cast<std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch, px.rgba.data() + std::size_t(y) * px.w * 4,
+                std::size_t(px.w) * 4);
+  bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) LOG.always("cannot write " + path + ": " + IMG_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+namespace {
+std::uint32_t name_hash(const std::string& s) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+void hsv(double h, double s, double v, double& r, double& g, double& b) {
+  double c = v * s, x = c * (1 - std::abs(std::fmod(h / 60.0, 2) - 1)), m = v - c;
+  int i = int(h / 60) % 6;
+  double rs[6] = {c, x, 0, 0, x, c}, gs[6] = {x, c, c, x, 0, 0}, bs[6] = {0, 0, x, c, c, x};
+  r = rs[i] + m;
+  g = gs[i] + m;
+  b = bs[i] + m;
+}
+
+std::string short_name(const std::string& file) {
+  std::string n = file;
+  auto slash = n.rfind('/');
+  if (slash != std::string::npos) n = n.substr(slash + 1);
+  auto dot = n.rfind('.');
+  if (dot != std::string::npos && dot > 0) n = n.substr(0, dot);
+  return n;
+}
+}  // namespace
+
+Pixels make_placeholder(const std::string& name, int w, int h) {
+  Pixels p;
+  p.w = std::clamp(w, 1, 2048);
+  p.h = std::clamp(h, 1, 2048);
+  p.placeholder = true;
+  p.rgba.assign(std::size_t(p.w) * p.h * 4, 0);
+  double r, g, b;
+  hsv(double(name_hash(name) % 360), 0.55, 0.85, r, g, b);
+  const double rad = std::min(p.w, p.h) * 0.2;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      // Distance outside the rounded box, for a one-pixel soft edge.
+      double cx = std::clamp(x + 0.5, rad, p.w - rad), cy = std::clamp(y + 0.5, rad, p.h - rad);
+      double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - rad;
+      double a = std::clamp(0.5 - d, 0.0, 1.0);
+      std::uint8_t* px = &p.rgba[(std::size_t(y) * p.w + x) * 4];
+      px[0] = std::uint8_t(r * 255);
+      px[1] = std::uint8_t(g * 255);
+      px[2] = std::uint8_t(b * 255);
+      px[3] = std::uint8_t(a * 255);
+    }
+  // The short name, scaled down to fit.
+  std::string label = short_name(name);
+  if (label.empty() || p.w < 8 || p.h < 8) return p;
+  int size = std::clamp(p.h / 5, 6, 48);
+  for (; size >= 6; size -= 2) {
+    TTF_Font* f = open_font("", size);
+    if (!f) return p;
+    int tw = 0, th = 0;
+    TTF_SizeUTF8(f, label.c_str(), &tw, &th);
+    if (tw <= p.w - 4 || size <= 6) {
+      SDL_Surface* s = TTF_RenderUTF8_Blended(f, label.c_str(), SDL_Color{255, 255, 255, 255});
+      if (!s) return p;
+      SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+      SDL_FreeSurface(s);
+      if (!c) return p;
+      int ox = (p.w - c->w) / 2, oy = (p.h - c->h) / 2;
+      for (int y = 0; y < c->h; ++y)
+        for (int x = 0; x < c->w; ++x) {
+          int dx = ox + x, dy = oy + y;
+          if (dx < 0 || dy < 0 || dx >= p.w || dy >= p.h) continue;
+          double a = static_cast<std::uint8_t*>(c->pixels)[std::size_t(y) * c->pitch + x * 4 + 3] / 255.0;
+          std::uint8_t* px = &p.rgba[(std::size_t(dy) * p.w + dx) * 4];
+          if (px[3] == 0) continue;
+          for (int k = 0; k < 3; ++k) px[k] = std::uint8_t(px[k] * (1 - a) + 255 * a);
+        }
+      SDL_FreeSurface(c);
+      break;
+    }
+  }
+  return p;
+}
+
+namespace {
+std::string find_font_file(const std::string& name) {
+  static const char* dirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/open-sans/",
+                               "/usr/share/fonts/truetype/"};
+  if (name.empty() || name == "native.systemFont") return std::string(dirs[0]) + "DejaVuSans.ttf";
+  if (name == "native.systemFontBold") return std::string(dirs[0]) + "DejaVuSans-Bold.ttf";
+  std::vector<std::string> names{name};
+  if (name.find('.') == std::string::npos) {
+    names.push_back(name + ".ttf");
+    names.push_back(name + ".otf");
+  }
+  AssetPaths assets;
+  std::error_code ec;
+  for (auto& n : names) {
+    std::string p = assets.resolve(n);
+    if (p.empty()) p = assets.resolve("fonts/" + n);
+    if (!p.empty()) return p;
+    for (auto* d : dirs)
+      if (fs::is_regular_file(std::string(d) + n, ec)) return std::string(d) + n;
+  }
+  return "";
+}
+}  // namespace
+
+TTF_Font* open_font(const std::string& name, int pixel_size) {
+  // Fonts stay open for the run and close at exit.
+  struct Open {
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    ~Open() {
+      for (auto& [k, f] : fonts)
+        if (f) TTF_CloseFont(f);
+      if (TTF_WasInit()) TTF_Quit();
+    }
+  };
+  static std::mutex m;
+  static Open open;
+  static std::set<std::string> missing;
+  auto& fonts = open.fonts;
+  std::lock_guard<std::mutex> lock(m);
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    LOG.always(std::string("cannot start the font engine: ") + TTF_GetError());
+    return nullptr;
+  }
+  pixel_size = std::clamp(pixel_size, 1, 512);
+  auto key = std::make_pair(name, pixel_size);
+  if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+  std::string path = find_font_file(name);
+  if (path.empty()) {
+    if (missing.insert(name).second) LOG("font not found: " + name);
+    path = find_font_file("");
+  }
+  TTF_Font* f = TTF_OpenFont(path.c_str(), pixel_size);
+  if (!f) {
+    if (missing.insert(path).second) LOG.always("cannot open font " + path + ": " + TTF_GetError());
+    if (!name.empty()) {
+      f = TTF_OpenFont(find_font_file("").c_str(), pixel_size);
+    }
+  }
+  fonts[key] = f;
+  return f;
+}
+
+}  // namespace engine::display

@@ -1,0 +1,232 @@
+#include "engine/display/stage.hpp"
+
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/display/containers.hpp"
+#include "engine/display/mesh.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/sprite.hpp"
+
+namespace engine::display {
+
+static log::Logger LOG{"DISPLAY"};
+
+Stage::~Stage() { detach(); }
+
+void Stage::attach(Runtime& rt) {
+  detach();
+  rt_ = &rt;
+  rt.input().set_touch_dispatcher([this](const engine::TouchEvent& e) { return dispatch(e); });
+  stage_id_ = rt.on_stage(engine::Stage::late_enter_frame, [this](const FrameInfo& fi) { advance_all(fi.time_ms); });
+}
+
+void Stage::detach() {
+  if (!rt_) return;
+  rt_->input().set_touch_dispatcher(nullptr);
+  rt_->remove_stage(stage_id_);
+  rt_ = nullptr;
+}
+
+namespace {
+Stage* root_stage(Node* n) {
+  while (n->parent()) n = n->parent();
+  return n->is_stage() ? static_cast<Stage*>(n) : nullptr;
+}
+
+void advance_tree(Node& n, double now) {
+  n.advance(now);
+  if (n.kind() == NodeKind::snapshot) {
+    auto& s = static_cast<Snapshot&>(n);
+    advance_tree(*s.group, now);
+  }
+  if (!n.is_group()) return;
+  auto kids = static_cast<Group&>(n).children();  // advancing may change the tree
+  for (auto& c : kids) advance_tree(*c, now);
+}
+
+bool inside_polygon(const std::vector<double>& p, double x, double y) {
+  bool in = false;
+  const std::size_t n = p.size() / 2;
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    double xi = p[2 * i], yi = p[2 * i + 1], xj = p[2 * j], yj = p[2 * j + 1];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+  }
+  return n >= 3 && in;
+}
+
+double segment_distance(double px, double py, double ax, double ay, double bx, double by) {
+  double dx = bx - ax, dy = by - ay, l = dx * dx + dy * dy;
+  double t = l > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / l, 0.0, 1.0) : 0;
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+}  // namespace
+
+bool Node::set_focus(int touch_id) {
+  Stage* s = root_stage(this);
+  if (!s) return false;
+  s->set_focus(touch_id, shared_from_this());
+  return true;
+}
+
+void Node::release_focus(int touch_id) {
+  Stage* s = root_stage(this);
+  if (s && s->focus(touch_id).get() == this) s->release_focus(touch_id);
+}
+
+void Stage::set_focus(int id, const NodePtr& n) {
+  if (n) focus_[id] = n;
+  else focus_.erase(id);
+}
+void Stage::release_focus(int id) { focus_.erase(id); }
+NodePtr Stage::focus(int id) const {
+  auto it = focus_.find(id);
+  return it == focus_.end() ? nullptr : it->second.lock();
+}
+
+void Stage::advance_all(double now) { advance_tree(*this, now); }
+
+const Pixels& Stage::pixels_for(const std::string& file, double w, double h) {
+  auto it = pixels_.find(file);
+  if (it != pixels_.end()) return it->second;
+  Pixels p;
+  std::string path = assets.resolve(file);
+  if (!path.empty()) p = load_pixels(path);
+  if (p.empty()) p = make_placeholder(file, std::max(1, int(w)), std::max(1, int(h)));
+  return pixels_[file] = std::move(p);
+}
+
+bool Stage::leaf_hits(const Node& n, const Affine& t, double x, double y) {
+  double lx, ly;
+  t.inverse().apply(x, y, lx, ly);
+  if (n.kind() == NodeKind::line) {
+    auto& l = static_cast<const Line&>(n);
+    for (std::size_t i = 0; i + 3 < l.points.size(); i += 2)
+      if (segment_distance(lx, ly, l.points[i], l.points[i + 1], l.points[i + 2], l.points[i + 3]) <=
+          std::max(l.stroke_width / 2, 1.0))
+        return true;
+    return false;
+  }
+  const double w = n.width(), h = n.height();
+  const double x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
+  switch (n.hit.kind) {
+    case HitArea::polygon: return inside_polygon(n.hit.points, lx, ly);
+    case HitArea::alpha: {
+      if (w <= 0 || h <= 0) return false;
+      double u = (lx - x0) / w, v = (ly - y0) / h;
+      if (u < 0 || v < 0 || u > 1 || v > 1) return false;
+      std::string file;
+      double sx = 0, sy = 0, sw = 0, sh = 0;
+      if (n.kind() == NodeKind::image) {
+        auto& im = static_cast<const Image&>(n);
+        file = im.file;
+        sx = im.src_x, sy = im.src_y, sw = im.src_w, sh = im.src_h;
+      } else if (n.kind() == NodeKind::sprite) {
+        auto& sp = static_cast<const Sprite&>(n);
+        file = sp.sheet->file;
+        int f = sp.sheet_frame() - 1;
+        if (f >= 0 && f < sp.sheet->frame_count()) {
+          auto& r = sp.sheet->frames[std::size_t(f)];
+          sx = r.x, sy = r.y, sw = r.w, sh = r.h;
+        }
+      } else {
+        return true;  // no image: the box
+      }
+      const Pixels& px = pixels_for(file, w, h);
+      if (px.empty()) return false;
+      if (sw > 0 && sh > 0) {
+        // Frame rectangles are in the sheet's content size, which may differ from the file's.
+        double fw = px.w, fh = px.h;
+        if (n.kind() == NodeKind::sprite) {
+          auto& sp = static_cast<const Sprite&>(n);
+          if (sp.sheet->sheet_w > 0) fw = sp.sheet->sheet_w;
+          if (sp.sheet->sheet_h > 0) fh = sp.sheet->sheet_h;
+        }
+        u = (sx + u * sw) / fw;
+        v = (sy + v * sh) / fh;
+      }
+      return px.alpha_at(u, v) >= n.hit.alpha_threshold;
+    }
+    case HitArea::bounds:
+    default:
+      if (n.kind() == NodeKind::circle) {
+        double r = w / 2, cx = x0 + r, cy = y0 + r;
+        return std::hypot(lx - cx, ly - cy) <= r;
+      }
+      return lx >= x0 && lx <= x0 + w && ly >= y0 && ly <= y0 + h;
+  }
+}
+
+void Stage::collect(const NodePtr& n, const Affine& parent, double x, double y, std::vector<NodePtr>& out, bool& any) {
+  if (!n->is_visible && !n->is_hit_testable) return;
+  if (n->alpha <= 0 && !n->is_hit_testable) return;
+  Affine t = parent * n->local_transform();
+  if (n->is_group()) {
+    auto& g = static_cast<Group&>(*n);
+    bool boxed = n->kind() == NodeKind::container;
+    if (boxed && !leaf_hits(*n, t, x, y)) return;  // a container clips its children's hits too
+    Affine inner = t;
+    if (g.anchor_children) {
+      double dx, dy;
+      g.children_anchor_offset(dx, dy);
+      inner = t * Affine{1, 0, 0, 1, dx, dy};
+    }
+    bool child_hit = false;
+    auto kids = g.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect(*it, inner, x, y, out, child_hit);
+    bool hit = child_hit || boxed || (n->hit.kind == HitArea::polygon && leaf_hits(*n, t, x, y));
+    if (hit) {
+      any = true;
+      if (n->has_touch_listeners()) out.push_back(n);
+    }
+    return;
+  }
+  if (leaf_hits(*n, t, x, y)) {
+    any = true;
+    if (n->has_touch_listeners()) out.push_back(n);
+  }
+}
+
+std::vector<NodePtr> Stage::touchable_at(double x, double y) {
+  std::vector<NodePtr> out;
+  bool any = false;
+  auto kids = children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect(*it, local_transform(), x, y, out, any);
+  if (any && has_touch_listeners()) out.push_back(std::static_pointer_cast<Node>(shared_from_this()));
+  return out;
+}
+
+bool Stage::hits(const Node& n, double x, double y) {
+  Affine parent = n.parent() ? n.parent()->content_transform() : Affine{};
+  if (n.parent() && n.parent()->anchor_children) {
+    double dx, dy;
+    n.parent()->children_anchor_offset(dx, dy);
+    parent = parent * Affine{1, 0, 0, 1, dx, dy};
+  }
+  if (!n.is_group()) return leaf_hits(n, parent * n.local_transform(), x, y);
+  std::vector<NodePtr> out;
+  bool any = false;
+  // collect() needs an owning pointer; the node is owned when it sits in a tree.
+  auto self = std::const_pointer_cast<Node>(n.shared_from_this());
+  collect(self, parent, x, y, out, any);
+  return any;
+}
+
+bool Stage::dispatch(const engine::TouchEvent& e) {
+  const bool ending = e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled;
+  if (auto it = focus_.find(e.id); it != focus_.end()) {
+    NodePtr f = it->second.lock();
+    if (f && !f->removed()) {
+      f->dispatch_touch(e);
+      if (ending) focus_.erase(e.id);
+      return true;
+    }
+    focus_.erase(it);
+  }
+  for (auto& n : touchable_at(e.x, e.y))
+    if (n->dispatch_touch(e)) return true;
+  return false;
+}
+
+}  // namespace engine::display

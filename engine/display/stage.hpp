@@ -1,0 +1,58 @@
+#pragma once
+// The root of the display tree, in content units. It dispatches touches (hit tests, focus
+// per touch id) and advances self-animating objects (sprites) once a frame.
+#include <map>
+
+#include "engine/display/assets.hpp"
+#include "engine/display/node.hpp"
+
+namespace engine {
+class Runtime;
+}
+
+namespace engine::display {
+
+class Stage : public Group {
+ public:
+  Stage() = default;
+  ~Stage() override;
+
+  // Becomes the runtime's touch dispatcher and advances sprites in the late per-frame
+  // stage. The stage must outlive the attachment (or call detach).
+  void attach(Runtime& rt);
+  void detach();
+
+  // Gives a touch to the focused object of its id, or to the topmost object under the
+  // point whose listener answers true, then to those below. Ending phases release the
+  // focus. True when an object took the event.
+  bool dispatch(const engine::TouchEvent& e);
+  // Objects under a content point that take touches (listeners), topmost first.
+  std::vector<NodePtr> touchable_at(double x, double y);
+  // Whether the object's hit area contains the content point (groups: any child does).
+  bool hits(const Node& n, double x, double y);
+
+  void set_focus(int touch_id, const NodePtr& node);
+  void release_focus(int touch_id);
+  NodePtr focus(int touch_id) const;
+
+  // Calls advance() on every object in the tree (and in snapshots' groups).
+  void advance_all(double now_ms);
+
+  bool is_stage() const override { return true; }
+  const char* type_name() const override { return "stage"; }
+
+  AssetPaths assets;  // for alpha hit tests
+
+ private:
+  void collect(const NodePtr& n, const Affine& parent, double x, double y, std::vector<NodePtr>& out, bool& any);
+  bool leaf_hits(const Node& n, const Affine& t, double x, double y);
+  const Pixels& pixels_for(const std::string& file, double w, double h);
+  std::map<int, std::weak_ptr<Node>> focus_;
+  std::map<std::string, Pixels> pixels_;
+  Runtime* rt_ = nullptr;
+  std::uint64_t stage_id_ = 0;
+};
+
+using StagePtr = std::shared_ptr<Stage>;
+
+}  // namespace engine::display

@@ -1,0 +1,287 @@
+#include "engine/display/stage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/runtime.hpp"
+#include "engine/display/containers.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/sprite.hpp"
+
+namespace engine::display {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A node that records the touches it gets and answers `take`.
+struct Touchable {
+  std::vector<std::string> seen;
+  std::uint64_t listen(Node& n, const std::string& tag, bool take) {
+    return n.add_touch_listener([this, tag, take](const engine::TouchEvent& e) {
+      seen.push_back(tag + ":" + to_string(e.phase));
+      return take;
+    });
+  }
+};
+
+engine::TouchEvent touch(double x, double y, TouchPhase p = TouchPhase::began, int id = 0) {
+  engine::TouchEvent e;
+  e.id = id;
+  e.phase = p;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+std::shared_ptr<Rect> add_rect(Group& g, double x, double y, double w, double h) {
+  auto r = std::make_shared<Rect>(w, h);
+  r->x = x;
+  r->y = y;
+  g.insert(r);
+  return r;
+}
+
+TEST(StageTouch, TopmostTakerThenDownTheTree) {
+  auto stage = std::make_shared<Stage>();
+  Touchable log;
+  auto below = add_rect(*stage, 100, 100, 50, 50);
+  auto group = std::make_shared<Group>();
+  stage->insert(group);
+  auto above = add_rect(*group, 110, 100, 50, 50);
+  log.listen(*below, "below", true);
+  log.listen(*group, "group", false);
+  auto above_id = log.listen(*above, "above", false);
+  EXPECT_TRUE(stage->dispatch(touch(120, 100)));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"above:began", "group:began", "below:began"}));
+  // A point only on the upper rect: nobody takes it.
+  log.seen.clear();
+  EXPECT_FALSE(stage->dispatch(touch(130, 100)));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"above:began", "group:began"}));
+  // Hidden objects take no touches unless asked to.
+  log.seen.clear();
+  above->remove_touch_listener(above_id);
+  log.listen(*above, "above", true);
+  above->is_visible = false;
+  stage->dispatch(touch(130, 100));
+  EXPECT_TRUE(log.seen.empty());
+  above->is_hit_testable = true;
+  stage->dispatch(touch(130, 100));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"above:began"}));
+}
+
+TEST(StageTouch, FocusKeepsATouchIdUntilItEnds) {
+  auto stage = std::make_shared<Stage>();
+  Touchable log;
+  auto a = add_rect(*stage, 50, 50, 40, 40);
+  auto b = add_rect(*stage, 200, 50, 40, 40);
+  a->add_touch_listener([&](const engine::TouchEvent& e) {
+    log.seen.push_back(std::string("a:") + to_string(e.phase) + ":" + std::to_string(e.id));
+    if (e.phase == TouchPhase::began) a->set_focus(e.id);
+    return true;
+  });
+  log.listen(*b, "b", true);
+  stage->dispatch(touch(50, 50, TouchPhase::began, 1));
+  stage->dispatch(touch(200, 50, TouchPhase::began, 2));    // another finger on b
+  stage->dispatch(touch(200, 50, TouchPhase::moved, 1));    // finger 1 moved over b: still a's
+  stage->dispatch(touch(200, 50, TouchPhase::ended, 1));
+  stage->dispatch(touch(200, 50, TouchPhase::moved, 2));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"a:began:1", "b:began", "a:moved:1", "a:ended:1", "b:moved"}));
+  EXPECT_EQ(stage->focus(1), nullptr);
+  // A focused object that leaves the tree loses the focus.
+  a->set_focus(3);
+  a->remove_self();
+  log.seen.clear();
+  stage->dispatch(touch(200, 50, TouchPhase::moved, 3));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"b:moved"}));
+  // Outside a stage there is no focus to take.
+  Rect loose(10, 10);
+  EXPECT_FALSE(loose.set_focus(0));
+}
+
+TEST(StageTouch, HitAreasBoundsPolygonAlpha) {
+  auto stage = std::make_shared<Stage>();
+  auto r = add_rect(*stage, 100, 100, 40, 40);
+  r->rotation = 45;  // a diamond
+  EXPECT_TRUE(stage->hits(*r, 100, 127));
+  EXPECT_FALSE(stage->hits(*r, 118, 118));
+
+  auto tri = add_rect(*stage, 0, 0, 100, 100);
+  tri->anchor_x = tri->anchor_y = 0;
+  tri->hit.kind = HitArea::polygon;
+  tri->hit.points = {0, 0, 100, 0, 0, 100};
+  EXPECT_TRUE(stage->hits(*tri, 20, 20));
+  EXPECT_FALSE(stage->hits(*tri, 80, 80));
+
+  auto c = std::make_shared<Circle>(10);
+  c->x = 200;
+  c->y = 200;
+  stage->insert(c);
+  EXPECT_TRUE(stage->hits(*c, 207, 207));
+  EXPECT_FALSE(stage->hits(*c, 209, 209));
+
+  // Alpha: an image whose left half is opaque.
+  fs::path dir = fs::temp_directory_path() / "tolvy_stage_test";
+  fs::create_directories(dir);
+  Pixels px;
+  px.w = 10;
+  px.h = 10;
+  px.rgba.assign(400, 255);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 5; x < 10; ++x) px.rgba[std::size_t(y * 10 + x) * 4 + 3] = 0;
+  ASSERT_TRUE(save_pixels_png(px, (dir / "half.png").string()));
+  stage->assets = AssetPaths({dir.string()});
+  auto im = std::make_shared<Image>("half.png", 100, 100);
+  im->x = 300;
+  im->y = 300;
+  im->hit.kind = HitArea::alpha;
+  stage->insert(im);
+  EXPECT_TRUE(stage->hits(*im, 270, 300));
+  EXPECT_FALSE(stage->hits(*im, 330, 300));
+  Touchable log;
+  log.listen(*im, "im", true);
+  EXPECT_FALSE(stage->dispatch(touch(330, 300)));
+  EXPECT_TRUE(stage->dispatch(touch(270, 300)));
+}
+
+TEST(StageTouch, ContainersClipHits) {
+  auto stage = std::make_shared<Stage>();
+  auto box = std::make_shared<Container>(20, 20);
+  box->x = 50;
+  box->y = 50;
+  stage->insert(box);
+  auto big = add_rect(*box, 0, 0, 200, 200);
+  Touchable log;
+  log.listen(*big, "big", true);
+  EXPECT_TRUE(stage->dispatch(touch(55, 55)));
+  EXPECT_FALSE(stage->dispatch(touch(90, 55)));
+}
+
+TEST(StageTouch, RuntimeDeliversThroughTheStage) {
+  engine::Runtime rt(RuntimeOptions{std::make_unique<engine::ManualClock>(), nullptr});
+  auto stage = std::make_shared<Stage>();
+  stage->attach(rt);
+  auto r = add_rect(*stage, 10, 10, 10, 10);
+  Touchable log;
+  log.listen(*r, "r", true);
+  rt.input().push_touch(0, TouchPhase::began, 10, 10);
+  rt.frame();
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"r:began"}));
+  stage->detach();
+}
+
+TEST(Coordinates, ThroughTurnedAndScaledGroups) {
+  auto stage = std::make_shared<Stage>();
+  auto outer = std::make_shared<Group>();
+  outer->x = 100;
+  outer->y = 50;
+  outer->rotation = 90;
+  stage->insert(outer);
+  auto inner = std::make_shared<Group>();
+  inner->x = 10;
+  inner->x_scale = 2;
+  inner->y_scale = 3;
+  outer->insert(inner);
+  auto r = add_rect(*inner, 5, 0, 4, 4);
+  double cx, cy;
+  r->local_to_content(1, 1, cx, cy);
+  // Local (1, 1) -> inner (6, 1) -> scaled (12, 3) -> outer (22, 3) -> turned 90 (-3, 22) -> (97, 72).
+  EXPECT_NEAR(cx, 97, 1e-9);
+  EXPECT_NEAR(cy, 72, 1e-9);
+  double lx, ly;
+  r->content_to_local(cx, cy, lx, ly);
+  EXPECT_NEAR(lx, 1, 1e-9);
+  EXPECT_NEAR(ly, 1, 1e-9);
+  auto b = r->content_bounds();
+  EXPECT_NEAR(b.x_max - b.x_min, 12, 1e-9);  // 4 high, scaled 3, now across
+  EXPECT_NEAR(b.y_max - b.y_min, 8, 1e-9);
+}
+
+TEST(Coordinates, AnchorChildrenCentresTheirBounds) {
+  Group g;
+  g.anchor_children = true;
+  auto r = add_rect(g, 100, 100, 20, 10);
+  r->anchor_x = r->anchor_y = 0;  // spans 100..120, 100..110
+  auto b = r->content_bounds();
+  EXPECT_NEAR(b.x_min, -10, 1e-9);
+  EXPECT_NEAR(b.y_min, -5, 1e-9);
+  g.anchor_x = 0;
+  EXPECT_NEAR(r->content_bounds().x_min, 0, 1e-9);
+}
+
+TEST(Properties, ByNameIncludingMaskPathAndEffect) {
+  Rect r(10, 10);
+  double v = 0;
+  EXPECT_FALSE(r.set_number("maskX", 3));  // no mask yet
+  r.set_mask("m.png");
+  EXPECT_TRUE(r.set_number("maskX", 3));
+  EXPECT_EQ(r.mask->x, 3);
+  EXPECT_TRUE(r.set_number("path.y3", -4));
+  EXPECT_EQ(r.path.y3, -4);
+  EXPECT_FALSE(r.set_number("path.z9", 1));
+  EXPECT_FALSE(r.set_number("effect.intensity", 1));
+  r.set_effect("filter.sepia");
+  EXPECT_TRUE(r.get_number("effect.intensity", v));
+  EXPECT_EQ(v, 1);
+  EXPECT_TRUE(r.set_number("effect.intensity", 0.5));
+  EXPECT_TRUE(r.get_number("effect.intensity", v));
+  EXPECT_EQ(v, 0.5);
+  r.image_fill = ImageFill{"t.png", true};
+  EXPECT_TRUE(r.set_number("fill.x", 0.5));
+  EXPECT_EQ(r.image_fill->x, 0.5);
+  BlendMode b;
+  EXPECT_FALSE(parse_blend_mode("lighten", b));
+}
+
+TEST(Sprites, SequencesEventsAndLoops) {
+  auto sheet = ImageSheet::make("s.png", Json{{"width", 10}, {"height", 10}, {"numFrames", 6}, {"sheetContentWidth", 30},
+                                              {"sheetContentHeight", 20}});
+  ASSERT_EQ(sheet->frame_count(), 6);
+  EXPECT_EQ(sheet->frames[4].x, 10);  // second row
+  EXPECT_EQ(sheet->frames[4].y, 10);
+  Json seqs = Json::array({{{"name", "walk"}, {"start", 1}, {"count", 3}, {"time", 300}, {"loopCount", 2}},
+                           {{"name", "hop"}, {"frames", {6, 4}}, {"time", 200}, {"loopDirection", "bounce"}}});
+  Sprite sp(sheet, seqs);
+  std::vector<std::string> ev;
+  sp.add_sprite_listener([&](const SpriteEvent& e) { ev.push_back(std::string(to_string(e.phase)) + std::to_string(e.frame)); });
+  EXPECT_EQ(sp.sequence_name(), "walk");
+  sp.play();
+  double t = 0;
+  sp.advance(t);
+  for (int i = 0; i < 7; ++i) sp.advance(t += 100);
+  EXPECT_EQ(ev, (std::vector<std::string>{"began1", "next2", "next3", "loop1", "next2", "next3", "ended3"}));
+  EXPECT_FALSE(sp.is_playing());
+  EXPECT_EQ(sp.frame(), 3);
+  // Time scale doubles the speed; a paused sprite stands still.
+  ASSERT_TRUE(sp.set_sequence("hop"));
+  ev.clear();
+  sp.time_scale = 2;
+  sp.play();
+  sp.advance(t);
+  sp.advance(t += 50);
+  EXPECT_EQ(sp.sheet_frame(), 4);
+  sp.pause();
+  sp.advance(t += 500);
+  EXPECT_EQ(sp.sheet_frame(), 4);
+  sp.play();
+  sp.advance(t += 1);
+  sp.advance(t += 50);
+  EXPECT_EQ(sp.sheet_frame(), 6);  // bounced back, then a loop
+  EXPECT_FALSE(sp.set_sequence("run"));
+  sp.set_frame(2);
+  EXPECT_EQ(sp.sheet_frame(), 4);
+  EXPECT_FALSE(sp.is_playing());
+}
+
+TEST(Sprites, StageAdvancesThem) {
+  auto stage = std::make_shared<Stage>();
+  auto sp = std::make_shared<Sprite>(ImageSheet::grid("s.png", 10, 10, 4), Json{{"name", "a"}, {"start", 1}, {"count", 4}, {"time", 400}});
+  stage->insert(sp);
+  sp->play();
+  stage->advance_all(0);
+  stage->advance_all(250);
+  EXPECT_EQ(sp->frame(), 3);
+}
+
+}  // namespace
+}  // namespace engine::display

@@ -1,0 +1,124 @@
+#include "engine/display/text.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine::display {
+
+bool parse_text_align(const std::string& n, TextAlign& out) {
+  if (n == "left") out = TextAlign::left;
+  else if (n == "center") out = TextAlign::center;
+  else if (n == "right") out = TextAlign::right;
+  else return false;
+  return true;
+}
+
+namespace {
+double measure(TTF_Font* f, const std::string& s) {
+  int w = 0, h = 0;
+  if (!s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+  return w;
+}
+}  // namespace
+
+TextLayout layout_text(TTF_Font* f, const std::string& text, double wrap) {
+  TextLayout out;
+  if (!f) return out;
+  out.line_height = TTF_FontLineSkip(f);
+  std::size_t start = 0;
+  while (true) {
+    std::size_t nl = text.find('\n', start);
+    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (wrap <= 0) {
+      out.lines.push_back({para, measure(f, para)});
+    } else {
+      std::string line;
+      std::size_t i = 0;
+      bool any = false;
+      while (i <= para.size()) {
+        std::size_t sp = para.find(' ', i);
+        std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
+        std::string trial = line.empty() ? word : line + " " + word;
+        if (!line.empty() && measure(f, trial) > wrap) {
+          out.lines.push_back({line, measure(f, line)});
+          line = word;
+        } else {
+          line = trial;
+        }
+        any = true;
+        if (sp == std::string::npos) break;
+        i = sp + 1;
+      }
+      if (any) out.lines.push_back({line, measure(f, line)});
+    }
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  for (auto& l : out.lines) out.width = std::max(out.width, l.width);
+  return out;
+}
+
+std::string Text::raster_key(double s) const {
+  return font + "\x1f" + std::to_string(int(std::lround(font_size * s))) + "\x1f" + std::to_string(int(align)) + "\x1f" +
+         std::to_string(wrap_width * s) + "\x1f" + text;
+}
+
+const TextLayout& Text::layout(double s) const {
+  std::string key = raster_key(s);
+  if (key != layout_key_ || s != layout_scale_) {
+    layout_key_ = key;
+    layout_scale_ = s;
+    layout_ = layout_text(open_font(font, int(std::lround(font_size * s))), text, wrap_width * s);
+  }
+  return layout_;
+}
+
+double Text::width() const {
+  const TextLayout& l = layout(1);
+  return wrap_width > 0 ? std::max(wrap_width, 0.0) : l.width;
+}
+double Text::height() const { return layout(1).height(); }
+
+Pixels Text::rasterize(double s) const {
+  Pixels p;
+  TTF_Font* f = open_font(font, int(std::lround(font_size * s)));
+  if (!f) return p;
+  const TextLayout l = layout(s);
+  const double box_w = wrap_width > 0 ? wrap_width * s : l.width;
+  p.w = std::max(1, int(std::ceil(box_w)));
+  p.h = std::max(1, int(std::ceil(l.height())));
+  p.rgba.assign(std::size_t(p.w) * p.h * 4, 0);
+  for (std::size_t i = 0; i < l.lines.size(); ++i) {
+    const TextLine& line = l.lines[i];
+    if (line.text.empty()) continue;
+    SDL_Surface* g = TTF_RenderUTF8_Blended(f, line.text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!g) continue;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(g);
+    if (!c) continue;
+    int ox = 0;
+    if (align == TextAlign::center) ox = int(std::lround((box_w - c->w) / 2));
+    else if (align == TextAlign::right) ox = int(std::lround(box_w - c->w));
+    int oy = int(std::lround(i * l.line_height));
+    for (int y = 0; y < c->h; ++y) {
+      int dy = oy + y;
+      if (dy < 0 || dy >= p.h) continue;
+      for (int x = 0; x < c->w; ++x) {
+        int dx = ox + x;
+        if (dx < 0 || dx >= p.w) continue;
+        const std::uint8_t* src = static_cast<std::uint8_t*>(c->pixels) + std::size_t(y) * c->pitch + x * 4;
+        std::uint8_t* dst = &p.rgba[(std::size_t(dy) * p.w + dx) * 4];
+        dst[0] = dst[1] = dst[2] = 255;
+        dst[3] = std::max(dst[3], src[3]);
+      }
+    }
+    SDL_FreeSurface(c);
+  }
+  return p;
+}
+
+}  // namespace engine::display

@@ -1,0 +1,123 @@
+#include "engine/render/geometry.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+
+int segments_for(double r) { return std::clamp(int(r / 2), 4, 48); }
+
+std::vector<Pt> rounded_rect_outline(double x0, double y0, double w, double h, double r, int seg) {
+  r = std::clamp(r, 0.0, std::min(w, h) / 2);
+  std::vector<Pt> out;
+  if (r <= 0) return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
+  const double cx[4] = {x0 + w - r, x0 + w - r, x0 + r, x0 + r};
+  const double cy[4] = {y0 + r, y0 + h - r, y0 + h - r, y0 + r};
+  for (int c = 0; c < 4; ++c) {
+    double a0 = -M_PI / 2 + c * M_PI / 2;
+    for (int i = 0; i <= seg; ++i) {
+      double a = a0 + (M_PI / 2) * i / seg;
+      out.push_back({cx[c] + r * std::cos(a), cy[c] + r * std::sin(a)});
+    }
+  }
+  return out;
+}
+
+std::vector<Pt> ellipse_outline(double cx, double cy, double rx, double ry, int seg) {
+  std::vector<Pt> out;
+  const int n = std::max(8, seg * 4);
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * M_PI * i / n;
+    out.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+  }
+  return out;
+}
+
+namespace {
+double cross(const Pt& a, const Pt& b, const Pt& c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+bool in_triangle(const Pt& p, const Pt& a, const Pt& b, const Pt& c) {
+  double d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
+  bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  return !(neg && pos);
+}
+}  // namespace
+
+std::vector<std::uint32_t> triangulate(const std::vector<Pt>& poly) {
+  std::vector<std::uint32_t> out;
+  const std::size_t n = poly.size();
+  if (n < 3) return out;
+  double area = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Pt &a = poly[i], &b = poly[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  std::vector<std::uint32_t> idx(n);
+  for (std::size_t i = 0; i < n; ++i) idx[i] = std::uint32_t(area > 0 ? i : n - 1 - i);
+  // With positive orientation, an ear has a positive cross product at its tip.
+  std::size_t guard = 0;
+  while (idx.size() > 3 && guard++ < n * n) {
+    bool clipped = false;
+    for (std::size_t i = 0; i < idx.size(); ++i) {
+      std::uint32_t ia = idx[(i + idx.size() - 1) % idx.size()], ib = idx[i], ic = idx[(i + 1) % idx.size()];
+      const Pt &a = poly[ia], &b = poly[ib], &c = poly[ic];
+      if (cross(a, b, c) <= 0) continue;
+      bool empty = true;
+      for (auto j : idx)
+        if (j != ia && j != ib && j != ic && in_triangle(poly[j], a, b, c)) {
+          empty = false;
+          break;
+        }
+      if (!empty) continue;
+      out.insert(out.end(), {ia, ib, ic});
+      idx.erase(idx.begin() + std::ptrdiff_t(i));
+      clipped = true;
+      break;
+    }
+    if (!clipped) break;  // degenerate outline: give up on the rest
+  }
+  if (idx.size() == 3) out.insert(out.end(), {idx[0], idx[1], idx[2]});
+  return out;
+}
+
+std::vector<Pt> stroke_band(const std::vector<Pt>& p, double width, bool closed) {
+  std::vector<Pt> out;
+  const std::size_t n = p.size();
+  if (n < 2 || width <= 0) return out;
+  const double h = width / 2;
+  const std::size_t segs = closed ? n : n - 1;
+  for (std::size_t i = 0; i < segs; ++i) {
+    const Pt &a = p[i], &b = p[(i + 1) % n];
+    double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+    if (l <= 0) continue;
+    double nx = -dy / l * h, ny = dx / l * h;
+    // Extend each segment by half the width so joins have no notch.
+    double ex = dx / l * h, ey = dy / l * h;
+    Pt a0{a.x - ex + nx, a.y - ey + ny}, a1{a.x - ex - nx, a.y - ey - ny};
+    Pt b0{b.x + ex + nx, b.y + ey + ny}, b1{b.x + ex - nx, b.y + ey - ny};
+    if (!closed && i == 0) a0 = {a.x + nx, a.y + ny}, a1 = {a.x - nx, a.y - ny};
+    if (!closed && i + 1 == segs) b0 = {b.x + nx, b.y + ny}, b1 = {b.x - nx, b.y - ny};
+    out.insert(out.end(), {a0, a1, b1, a0, b1, b0});
+  }
+  return out;
+}
+
+void quad_weights(const Pt p[4], double q[4]) {
+  for (int i = 0; i < 4; ++i) q[i] = 1;
+  // Intersection of the diagonals p0-p2 and p1-p3.
+  double x1 = p[0].x, y1 = p[0].y, x2 = p[2].x, y2 = p[2].y;
+  double x3 = p[1].x, y3 = p[1].y, x4 = p[3].x, y4 = p[3].y;
+  double den = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
+  if (std::abs(den) < 1e-12) return;
+  double t = ((x1 - x3) * (y3 - y4) - (y1 - y3) * (x3 - x4)) / den;
+  double u = -((x1 - x2) * (y1 - y3) - (y1 - y2) * (x1 - x3)) / den;
+  if (t <= 0 || t >= 1 || u <= 0 || u >= 1) return;  // not convex: plain mapping
+  Pt c{x1 + t * (x2 - x1), y1 + t * (y2 - y1)};
+  double d[4];
+  for (int i = 0; i < 4; ++i) d[i] = std::hypot(p[i].x - c.x, p[i].y - c.y);
+  for (int i = 0; i < 4; ++i) {
+    double opp = d[(i + 2) % 4];
+    if (opp > 0) q[i] = (d[i] + opp) / opp;
+  }
+}
+
+}  // namespace engine::render

@@ -1,0 +1,73 @@
+#pragma once
+// The OpenGL 3.3 renderer of the display tree. It draws a root group into the window's
+// letterboxed content area, batching consecutive draws that share texture, blend mode and
+// program; small images share atlas pages, missing ones become placeholders; containers
+// clip with the scissor (or the stencil when turned), masks and fill effects are shader
+// programs, snapshots are render targets.
+//
+//   engine::render::Renderer renderer(window);
+//   renderer.attach(runtime, stage);   // draws and swaps in the runtime's draw stage
+//   renderer.save_png("shot.png");     // the last frame drawn
+#include <memory>
+#include <string>
+
+#include "engine/core/screen.hpp"
+#include "engine/core/window.hpp"
+#include "engine/display/assets.hpp"
+#include "engine/display/containers.hpp"
+
+namespace engine {
+class Runtime;
+}
+namespace engine::display {
+class Stage;
+}
+
+namespace engine::render {
+
+struct RenderStats {
+  int draw_calls = 0;  // glDraw* calls of the last frame
+  int objects = 0;     // display objects drawn
+  int vertices = 0;
+};
+
+class Renderer {
+ public:
+  // Uses the window's GL context, which must be current.
+  explicit Renderer(Window& window);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  bool ok() const;
+
+  // Registers a draw of the stage (then a buffer swap) in the runtime's draw stage, with the
+  // runtime's screen and game time.
+  void attach(Runtime& rt, display::Stage& stage);
+  void detach();
+
+  // Draws a frame: clears the window, draws the tree in content coordinates. time_ms feeds
+  // the effects' running time.
+  void draw(const display::Group& root, const Screen& screen, double time_ms = 0);
+  const RenderStats& stats() const;
+  // Walks the tree and builds the frame's batches without drawing them (snapshots are not
+  // redrawn): the traversal and batching cost alone, for measurements.
+  const RenderStats& batch_only(const display::Group& root, const Screen& screen);
+
+  // The last frame drawn (before the swap), top row first, straight alpha.
+  display::Pixels read_pixels() const;
+  bool save_png(const std::string& path) const;
+  // A snapshot's pixels at its render target's resolution; empty before its first draw.
+  display::Pixels read_snapshot(const display::Snapshot& s) const;
+  bool save_snapshot_png(const display::Snapshot& s, const std::string& path) const;
+
+  display::AssetPaths& assets();
+  void set_clear_color(const display::Color& c);
+  // Frees textures of images no longer drawn (all image textures are rebuilt on demand).
+  void clear_texture_cache();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,502 @@
+#include "engine/render/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/runtime.hpp"
+#include "engine/display/bitmap_font.hpp"
+#include "engine/display/effects.hpp"
+#include "engine/display/mesh.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/sprite.hpp"
+#include "engine/display/stage.hpp"
+#include "engine/display/text.hpp"
+
+namespace engine::render {
+namespace {
+
+using namespace engine::display;
+namespace fs = std::filesystem;
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// Writes a w x h PNG whose pixels come from fn(x, y).
+void write_png(const std::string& path, int w, int h, std::function<Rgba(int, int)> fn) {
+  Pixels p;
+  p.w = w;
+  p.h = h;
+  p.rgba.resize(std::size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Rgba c = fn(x, y);
+      std::uint8_t* d = &p.rgba[(std::size_t(y) * w + x) * 4];
+      d[0] = std::uint8_t(c.r), d[1] = std::uint8_t(c.g), d[2] = std::uint8_t(c.b), d[3] = std::uint8_t(c.a);
+    }
+  ASSERT_TRUE(save_pixels_png(p, path));
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    window_ = new Window;
+    WindowOptions o;
+    o.width = 320;
+    o.height = 480;
+    o.headless = true;
+    ASSERT_TRUE(window_->open(o));
+    dir_ = fs::temp_directory_path() / "tolvy_render_test";
+    fs::create_directories(dir_);
+    write_png((dir_ / "white.png").string(), 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; });
+    write_png((dir_ / "red.png").string(), 8, 8, [](int, int) { return Rgba{255, 0, 0, 255}; });
+    // Left half red, right half blue.
+    write_png((dir_ / "halves.png").string(), 8, 8, [](int x, int) { return x < 4 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
+    // Top half red, bottom half blue.
+    write_png((dir_ / "rows.png").string(), 8, 8, [](int, int y) { return y < 4 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
+    // Mask: left half white, right half black.
+    write_png((dir_ / "mask.png").string(), 40, 40, [](int x, int) { return x < 20 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; });
+    write_png((dir_ / "big.png").string(), 300, 300, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
+
+  RenderTest() : renderer(*window_) {
+    renderer.assets() = AssetPaths({dir_.string()});
+    screen.window_width = window_->drawable_width();
+    screen.window_height = window_->drawable_height();
+    root = std::make_shared<Group>();
+  }
+
+  void draw() {
+    renderer.draw(*root, screen, time_ms);
+    frame = renderer.read_pixels();
+  }
+  Rgba at(int x, int y) const {
+    const std::uint8_t* p = &frame.rgba[(std::size_t(y) * frame.w + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+  void expect_near(int x, int y, Rgba want, int tol = 3) const {
+    Rgba c = at(x, y);
+    EXPECT_NEAR(c.r, want.r, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(c.g, want.g, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(c.b, want.b, tol) << "at " << x << "," << y;
+  }
+  std::shared_ptr<Rect> rect(double x, double y, double w, double h, Color c) {
+    auto r = std::make_shared<Rect>(w, h);
+    r->x = x;
+    r->y = y;
+    r->fill = c;
+    root->insert(r);
+    return r;
+  }
+  std::shared_ptr<Image> image(const std::string& file, double x, double y, double w, double h) {
+    auto im = std::make_shared<Image>(file, w, h);
+    im->x = x;
+    im->y = y;
+    root->insert(im);
+    return im;
+  }
+
+  static Window* window_;
+  static fs::path dir_;
+  Renderer renderer;
+  Screen screen;
+  GroupPtr root;
+  Pixels frame;
+  double time_ms = 0;
+};
+
+Window* RenderTest::window_ = nullptr;
+fs::path RenderTest::dir_;
+
+TEST_F(RenderTest, TintedImageAndAlpha) {
+  auto im = image("white.png", 50, 50, 40, 40);
+  im->tint = Color{0, 1, 0, 1};
+  auto half = image("red.png", 150, 50, 40, 40);
+  half->alpha = 0.5;
+  draw();
+  expect_near(50, 50, {0, 255, 0, 255});
+  expect_near(150, 50, {128, 0, 0, 255}, 4);
+  expect_near(100, 50, {0, 0, 0, 255});
+  // The anchor centres the image on its position.
+  expect_near(31, 50, {0, 255, 0, 255});
+  expect_near(28, 50, {0, 0, 0, 255});
+}
+
+TEST_F(RenderTest, BlendModes) {
+  rect(60, 60, 60, 60, {0, 1, 0, 1});
+  rect(60, 60, 20, 20, {1, 0, 0, 1})->blend = BlendMode::add;
+  rect(200, 60, 60, 60, {1, 1, 1, 1});
+  rect(200, 60, 20, 20, {0.5, 0.25, 1, 1})->blend = BlendMode::multiply;
+  rect(60, 200, 60, 60, {0.5, 0.5, 0.5, 1});
+  rect(60, 200, 20, 20, {0.5, 0.5, 0.5, 1})->blend = BlendMode::screen;
+  draw();
+  expect_near(60, 60, {255, 255, 0, 255});
+  expect_near(200, 60, {128, 64, 255, 255});
+  expect_near(80, 80, {0, 255, 0, 255});  // outside the added rect
+  expect_near(60, 200, {191, 191, 191, 255});
+}
+
+TEST_F(RenderTest, EraseBlendClearsASnapshot) {
+  auto snap = std::make_shared<Snapshot>(100, 100);
+  auto sheet = std::make_shared<Rect>(100, 100);
+  sheet->fill = {1, 0, 0, 1};
+  snap->group->insert(sheet);
+  auto rubber = std::make_shared<Circle>(20);
+  rubber->blend = BlendMode::erase;
+  snap->canvas->insert(rubber);
+  snap->invalidate_canvas();
+  snap->x = 160;
+  snap->y = 240;
+  root->insert(snap);
+  draw();
+  Pixels px = renderer.read_snapshot(*snap);
+  ASSERT_EQ(px.w, 100);
+  EXPECT_EQ(px.rgba[(50 * 100 + 50) * 4 + 3], 0);    // erased in the middle
+  EXPECT_EQ(px.rgba[(5 * 100 + 5) * 4 + 3], 255);    // still red in the corner
+  expect_near(160, 240, {0, 0, 0, 255});             // the black window shows through
+  expect_near(115, 195, {255, 0, 0, 255});
+}
+
+TEST_F(RenderTest, ContainerClipsAxisAlignedAndTurned) {
+  auto box = std::make_shared<Container>(40, 40);
+  box->x = 80;
+  box->y = 80;
+  auto big = std::make_shared<Rect>(200, 200);
+  big->fill = {1, 1, 1, 1};
+  box->insert(big);
+  root->insert(box);
+  auto turned = std::make_shared<Container>(40, 40);
+  turned->x = 220;
+  turned->y = 220;
+  turned->rotation = 45;
+  auto big2 = std::make_shared<Rect>(200, 200);
+  big2->fill = {1, 0, 0, 1};
+  turned->insert(big2);
+  root->insert(turned);
+  draw();
+  expect_near(80, 80, {255, 255, 255, 255});
+  expect_near(62, 80, {255, 255, 255, 255});
+  expect_near(57, 80, {0, 0, 0, 255});
+  expect_near(80, 105, {0, 0, 0, 255});
+  // A diamond: 28 units from the centre along an axis is inside, the box's corner is not.
+  expect_near(220, 220 - 26, {255, 0, 0, 255});
+  expect_near(220 - 18, 220 - 18, {0, 0, 0, 255});
+  expect_near(220, 220 + 31, {0, 0, 0, 255});
+  // Nothing leaks outside after the clip is popped.
+  rect(300, 20, 10, 10, {0, 0, 1, 1});
+  draw();
+  expect_near(300, 20, {0, 0, 255, 255});
+}
+
+TEST_F(RenderTest, BitmapMask) {
+  auto im = image("white.png", 100, 100, 40, 40);
+  im->set_mask("mask.png");
+  draw();
+  expect_near(90, 100, {255, 255, 255, 255});
+  expect_near(110, 100, {0, 0, 0, 255});
+  // Moving the mask moves the visible part.
+  im->mask->x = 20;
+  draw();
+  expect_near(110, 100, {255, 255, 255, 255});
+  expect_near(85, 100, {0, 0, 0, 255});
+  // A mask file that is not an image is ignored.
+  im->set_mask("no_such_mask.png");
+  draw();
+  expect_near(115, 100, {255, 255, 255, 255});
+}
+
+TEST_F(RenderTest, RepeatingFillWithOffset) {
+  auto r = rect(100, 100, 80, 20, {1, 1, 1, 1});
+  r->image_fill = ImageFill{"halves.png", true, 0.5, 1, 0, 0, 0};
+  draw();
+  // Two repeats across 80 units: red, blue, red, blue in 20-unit bands.
+  expect_near(65, 100, {255, 0, 0, 255});
+  expect_near(85, 100, {0, 0, 255, 255});
+  expect_near(105, 100, {255, 0, 0, 255});
+  expect_near(125, 100, {0, 0, 255, 255});
+  r->image_fill->x = 0.25;  // a quarter repeat to the right
+  draw();
+  expect_near(65, 100, {0, 0, 255, 255});
+  expect_near(85, 100, {255, 0, 0, 255});
+}
+
+TEST_F(RenderTest, DistortedQuadIsProjective) {
+  auto im = image("rows.png", 0, 0, 100, 100);
+  im->anchor_x = im->anchor_y = 0;
+  im->x = 50;
+  im->y = 50;
+  im->path.x3 = 100;  // bottom-right corner pulled out: a trapezoid
+  draw();
+  // Covered where the plain box was not.
+  expect_near(50 + 140, 50 + 95, {0, 0, 255, 255});
+  // The texture's middle row lies a third of the way down (not half): no affine seam.
+  expect_near(52, 50 + 42, {0, 0, 255, 255});
+  expect_near(52, 50 + 25, {255, 0, 0, 255});
+}
+
+TEST_F(RenderTest, MeshDrawsIndexedTriangles) {
+  auto m = std::make_shared<Mesh>("white.png", std::vector<float>{0, 0, 60, 0, 0, 60, 60, 60},
+                                  std::vector<float>{0, 0, 1, 0, 0, 1, 1, 1}, std::vector<std::uint32_t>{0, 1, 2});
+  m->anchor_x = m->anchor_y = 0;
+  m->x = 100;
+  m->y = 100;
+  m->fill = {1, 1, 0, 1};
+  root->insert(m);
+  draw();
+  expect_near(110, 110, {255, 255, 0, 255});
+  expect_near(150, 150, {0, 0, 0, 255});
+  // Rewriting vertices and indices takes effect on the next draw.
+  m->indices = {0, 1, 2, 1, 3, 2};
+  m->set_vertex(3, 70, 70);
+  draw();
+  expect_near(150, 150, {255, 255, 0, 255});
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+}
+
+TEST_F(RenderTest, SnapshotRedrawsOnlyWhenInvalidated) {
+  auto snap = std::make_shared<Snapshot>(60, 60);
+  snap->x = 100;
+  snap->y = 100;
+  auto r = std::make_shared<Rect>(20, 20);
+  r->fill = {1, 0, 0, 1};
+  r->x = -20;  // left of the snapshot's centre
+  snap->group->insert(r);
+  root->insert(snap);
+  draw();
+  expect_near(80, 100, {255, 0, 0, 255});
+  expect_near(120, 100, {0, 0, 0, 255});
+  r->x = 20;
+  draw();
+  expect_near(80, 100, {255, 0, 0, 255});  // the old picture is kept
+  snap->invalidate();
+  draw();
+  expect_near(120, 100, {255, 0, 0, 255});
+  expect_near(80, 100, {0, 0, 0, 255});
+  // The canvas paints over the pixels, then moves into the group (append mode).
+  auto dot = std::make_shared<Rect>(10, 10);
+  dot->fill = {0, 1, 0, 1};
+  snap->canvas->insert(dot);
+  snap->invalidate_canvas();
+  draw();
+  expect_near(100, 100, {0, 255, 0, 255});
+  expect_near(120, 100, {255, 0, 0, 255});
+  EXPECT_EQ(snap->canvas->num_children(), 0u);
+  EXPECT_EQ(snap->group->num_children(), 2u);
+  // Discard mode drops what it painted; a redraw loses it.
+  snap->canvas_mode = Snapshot::CanvasMode::discard;
+  auto gone = std::make_shared<Rect>(6, 6);
+  gone->fill = {0, 0, 1, 1};
+  gone->y = 20;
+  snap->canvas->insert(gone);
+  snap->invalidate_canvas();
+  draw();
+  expect_near(100, 120, {0, 0, 255, 255});
+  EXPECT_EQ(snap->group->num_children(), 2u);
+  snap->invalidate();
+  draw();
+  expect_near(100, 120, {0, 0, 0, 255});
+  // Saved to a PNG at the target's resolution.
+  std::string out = (dir_ / "snap.png").string();
+  ASSERT_TRUE(renderer.save_snapshot_png(*snap, out));
+  Pixels back = load_pixels(out);
+  EXPECT_EQ(back.w, 60);
+  EXPECT_EQ(back.rgba[(30 * 60 + 50) * 4 + 0], 255);
+}
+
+TEST_F(RenderTest, GreyscaleAndCustomEffects) {
+  auto im = image("red.png", 60, 60, 40, 40);
+  im->set_effect("filter.grayscale");
+  auto plain = image("red.png", 160, 60, 40, 40);
+  plain->set_effect("filter.no_such_effect");
+  EXPECT_TRUE(plain->effect.name.empty());
+  EffectRegistry::shared().add({"filter.custom.test_shift", R"(
+vec4 kernel(vec2 uv) { return vec4(amount, tint_color.g, 0.0, 1.0); })",
+                                "", {{"amount", 1, {0.5, 0, 0}, 0, 1}, {"tint_color", 3, {0, 1, 0}}}, false});
+  auto custom = image("white.png", 60, 160, 40, 40);
+  custom->set_effect("filter.custom.test_shift");
+  custom->set_number("effect.amount", 2);  // clamped to 1
+  draw();
+  expect_near(60, 60, {76, 76, 76, 255});
+  expect_near(160, 60, {255, 0, 0, 255});
+  expect_near(60, 160, {255, 255, 0, 255});
+  im->set_effect("");
+  draw();
+  expect_near(60, 60, {255, 0, 0, 255});
+  EffectRegistry::shared().remove("filter.custom.test_shift");
+}
+
+TEST_F(RenderTest, BlurAndChannelOffsetRun) {
+  auto im = image("red.png", 60, 60, 40, 40);
+  im->set_effect("filter.blurGaussian");
+  auto sep = image("white.png", 160, 60, 40, 40);
+  sep->set_effect("filter.sepia");
+  auto br = image("red.png", 160, 160, 40, 40);
+  br->set_effect("filter.brightness");
+  br->set_number("effect.intensity", 0.25);
+  draw();
+  expect_near(60, 60, {255, 0, 0, 255}, 6);  // the middle of a flat image stays flat
+  Rgba s = at(160, 60);
+  EXPECT_GT(s.r, s.b);                       // sepia warms white
+  expect_near(160, 160, {255, 64, 64, 255}, 4);
+}
+
+TEST_F(RenderTest, TextDrawsAndMeasures) {
+  auto t = std::make_shared<Text>("Hello", "", 24);
+  t->x = 160;
+  t->y = 100;
+  t->color = {1, 1, 0, 1};
+  root->insert(t);
+  draw();
+  int lit = 0;
+  for (int y = 85; y < 115; ++y)
+    for (int x = 100; x < 220; ++x)
+      if (at(x, y).r > 200 && at(x, y).g > 200 && at(x, y).b < 50) ++lit;
+  EXPECT_GT(lit, 40);
+  EXPECT_GT(t->width(), 40);
+  Text longer("Hello world", "", 24);
+  EXPECT_GT(longer.width(), t->width());
+  Text wrapped("one two three four", "", 24);
+  wrapped.wrap_width = 70;
+  EXPECT_GE(wrapped.layout().lines.size(), 3u);
+  Text lines("a\nb", "", 24);
+  EXPECT_EQ(lines.layout().lines.size(), 2u);
+  EXPECT_NEAR(lines.height(), 2 * wrapped.layout().line_height, 0.5);
+}
+
+TEST_F(RenderTest, BitmapTextUsesTheGlyphAtlas) {
+  BitmapFontManager fonts;
+  fonts.add("title", "OpenSans-Bold", 32);
+  auto t = std::make_shared<BitmapText>(fonts.get("title"), "HHHH");
+  t->x = 160;
+  t->y = 200;
+  t->tint = {0, 1, 0, 1};
+  root->insert(t);
+  double plain = t->width();
+  t->letter_spacing = 5;
+  EXPECT_NEAR(t->width(), plain + 15, 0.01);
+  draw();
+  int lit = 0;
+  for (int y = 180; y < 220; ++y)
+    for (int x = 100; x < 220; ++x)
+      if (at(x, y).g > 200 && at(x, y).r < 50) ++lit;
+  EXPECT_GT(lit, 60);
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  // An unknown font name falls back to the default font.
+  EXPECT_TRUE(fonts.get("nope") != nullptr);
+}
+
+TEST_F(RenderTest, PlaceholderForMissingFile) {
+  auto im = image("interface/no_such_button.png", 100, 100, 80, 60);
+  auto again = image("interface/no_such_button.png", 200, 100, 80, 60);
+  draw();
+  Rgba c = at(100, 100 - 20), d = at(200, 100 - 20);
+  EXPECT_GT(c.r + c.g + c.b, 150);
+  EXPECT_EQ(c.r, d.r);
+  EXPECT_EQ(c.g, d.g);
+  expect_near(100 - 45, 100, {0, 0, 0, 255});
+  EXPECT_EQ(renderer.stats().draw_calls, 1);  // made once, shared in the atlas
+}
+
+TEST_F(RenderTest, ShapesBatchWithAtlasImages) {
+  for (int i = 0; i < 50; ++i) image(i % 2 ? "red.png" : "white.png", 10 + i * 6, 300, 5, 5);
+  auto c = std::make_shared<Circle>(20);
+  c->x = 60;
+  c->y = 400;
+  c->fill = {0, 0, 1, 1};
+  c->stroke = {1, 1, 1, 1};
+  c->stroke_width = 4;
+  root->insert(c);
+  auto p = make_shape("newPolygon", Json::array({200, 400, Json::array({0, 0, 40, 0, 40, 40, 20, 20, 0, 40})}));
+  ASSERT_TRUE(p);
+  static_cast<Shape&>(*p).fill = {0, 1, 0, 1};
+  root->insert(p);
+  auto l = make_shape("newLine", Json::array({250, 350, 300, 350}));
+  ASSERT_TRUE(l);
+  static_cast<Shape&>(*l).stroke_width = 4;
+  root->insert(l);
+  auto rr = make_shape("newRoundedRect", Json::array({140, 400, 40, 40, 10}));
+  ASSERT_TRUE(rr);
+  root->insert(rr);
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  expect_near(60, 400, {0, 0, 255, 255});
+  expect_near(60, 400 - 21, {255, 255, 255, 255});  // the stroke on the edge
+  expect_near(60 - 19, 400 - 19, {0, 0, 0, 255});   // outside the circle, inside its box
+  expect_near(185, 390, {0, 255, 0, 255});          // left prong of the concave polygon
+  expect_near(200, 410, {0, 0, 0, 255});            // its notch
+  expect_near(275, 350, {255, 255, 255, 255});
+  expect_near(121, 381, {0, 0, 0, 255});            // the rounded corner is cut
+  expect_near(140, 400, {255, 255, 255, 255});
+  EXPECT_FALSE(make_shape("newStar", Json::array({0, 0, 1})));
+  EXPECT_FALSE(make_shape("newRect", Json::array({0, 0, -5, 5})));
+}
+
+TEST_F(RenderTest, GradientFill) {
+  auto r = rect(100, 100, 100, 100, {1, 1, 1, 1});
+  r->gradient = Gradient{{1, 0, 0, 1}, {0, 0, 1, 1}, 90};
+  draw();
+  Rgba top = at(100, 55), bottom = at(100, 145);
+  EXPECT_GT(top.r, 200);
+  EXPECT_LT(top.b, 50);
+  EXPECT_GT(bottom.b, 200);
+  EXPECT_LT(bottom.r, 50);
+}
+
+TEST_F(RenderTest, SpriteShowsItsFrame) {
+  // A sheet of two 8x8 frames: red, then blue.
+  auto sheet = ImageSheet::grid("halves.png", 4, 8, 2, 8, 8);
+  auto sp = std::make_shared<Sprite>(sheet, Json::object({{"name", "all"}, {"start", 1}, {"count", 2}, {"time", 200}}));
+  sp->x = 100;
+  sp->y = 100;
+  sp->x_scale = sp->y_scale = 5;
+  root->insert(sp);
+  draw();
+  expect_near(100, 100, {255, 0, 0, 255});
+  sp->set_frame(2);
+  draw();
+  expect_near(100, 100, {0, 0, 255, 255});
+}
+
+TEST_F(RenderTest, LetterboxAndHdImages) {
+  // A content area of 160 x 200 in a 320 x 480 window: scale 2, bars of 40 pixels above
+  // and below. At 2 pixels per unit the "-hd" file replaces the plain one.
+  write_png((dir_ / "pic.png").string(), 4, 4, [](int, int) { return Rgba{255, 0, 0, 255}; });
+  write_png((dir_ / "pic-hd.png").string(), 8, 8, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  screen.base_width = 160;
+  screen.base_height = 200;
+  rect(80, 100, 160, 200, {1, 1, 1, 1});
+  image("pic.png", 80, 100, 10, 10);
+  rect(80, -10, 160, 10, {0, 1, 0, 1});  // above the content area, inside the bar
+  draw();
+  expect_near(160, 45, {255, 255, 255, 255});
+  expect_near(160, 435, {255, 255, 255, 255});
+  expect_near(160, 445, {0, 0, 0, 255});
+  expect_near(160, 20, {0, 255, 0, 255});
+  expect_near(160, 240, {0, 0, 255, 255});
+  std::string out = (dir_ / "frame.png").string();
+  ASSERT_TRUE(renderer.save_png(out));
+  EXPECT_EQ(load_pixels(out).w, 320);
+}
+
+TEST_F(RenderTest, AttachedToTheRuntimeDrawsEveryFrame) {
+  engine::Runtime rt(RuntimeOptions{std::make_unique<engine::ManualClock>(), nullptr});
+  rt.screen() = screen;
+  display::Stage stage;
+  auto r = std::make_shared<Rect>(10, 10);
+  stage.insert(r);
+  renderer.attach(rt, stage);
+  rt.frame();
+  EXPECT_EQ(renderer.stats().objects, 2);
+  renderer.detach();
+  r->is_visible = false;
+  rt.frame();
+  EXPECT_EQ(renderer.stats().objects, 2);  // no longer drawn by the runtime
+}
+
+}  // namespace
+}  // namespace engine::render

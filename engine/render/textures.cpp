@@ -1,0 +1,177 @@
+#include "engine/render/textures.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+
+namespace engine::render {
+
+static log::Logger LOG{"RENDER"};
+
+void premultiply(display::Pixels& px) {
+  for (std::size_t i = 0; i + 3 < px.rgba.size(); i += 4) {
+    unsigned a = px.rgba[i + 3];
+    for (int k = 0; k < 3; ++k) px.rgba[i + std::size_t(k)] = std::uint8_t((px.rgba[i + std::size_t(k)] * a + 127) / 255);
+  }
+}
+
+static void set_params(bool repeat) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+}
+
+GLuint upload_texture(const display::Pixels& px) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  set_params(false);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  display::Pixels p = px;
+  premultiply(p);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.w, p.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+  return t;
+}
+
+TextureCache::~TextureCache() { clear(); }
+
+void TextureCache::clear() {
+  for (auto& p : pages_) glDeleteTextures(1, &p.tex);
+  for (auto& [k, e] : entries_)
+    if (e.own.tex) glDeleteTextures(1, &e.own.tex);
+  if (white_own_.tex) glDeleteTextures(1, &white_own_.tex);
+  for (auto& [k, e] : entries_)
+    if (e.atlas.own && e.atlas.tex) glDeleteTextures(1, &e.atlas.tex);
+  pages_.clear();
+  entries_.clear();
+  repeat_.clear();
+  white_ = white_own_ = TexRef{};
+  ++generation_;
+}
+
+void TextureCache::set_repeat(GLuint tex, bool repeat) {
+  auto it = repeat_.find(tex);
+  bool cur = it != repeat_.end() && it->second;
+  if (cur == repeat) return;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  repeat_[tex] = repeat;
+}
+
+bool TextureCache::pack(display::Pixels& px, TexRef& out) {
+  // Each image gets a one-pixel border copied from its edge, so linear filtering at the
+  // edge never reads a neighbour.
+  const int w = px.w + 2, h = px.h + 2;
+  Page* page = nullptr;
+  for (auto& p : pages_) {
+    if (p.x + w > page_size) {
+      p.x = 1;
+      p.y += p.shelf;
+      p.shelf = 0;
+    }
+    if (p.y + h <= page_size) {
+      page = &p;
+      break;
+    }
+  }
+  if (!page) {
+    Page p;
+    glGenTextures(1, &p.tex);
+    glBindTexture(GL_TEXTURE_2D, p.tex);
+    set_params(false);
+    std::vector<std::uint8_t> zero(std::size_t(page_size) * page_size * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page_size, page_size, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+    pages_.push_back(p);
+    page = &pages_.back();
+  }
+  std::vector<std::uint8_t> buf(std::size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int sx = std::clamp(x - 1, 0, px.w - 1), sy = std::clamp(y - 1, 0, px.h - 1);
+      std::copy_n(&px.rgba[(std::size_t(sy) * px.w + sx) * 4], 4, &buf[(std::size_t(y) * w + x) * 4]);
+    }
+  glBindTexture(GL_TEXTURE_2D, page->tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, page->x, page->y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+  out.tex = page->tex;
+  out.u0 = float(page->x + 1) / page_size;
+  out.v0 = float(page->y + 1) / page_size;
+  out.u1 = float(page->x + 1 + px.w) / page_size;
+  out.v1 = float(page->y + 1 + px.h) / page_size;
+  out.w = px.w;
+  out.h = px.h;
+  out.own = false;
+  page->x += w;
+  page->shelf = std::max(page->shelf, h);
+  return true;
+}
+
+TexRef TextureCache::white() {
+  if (!white_.tex) {
+    display::Pixels px;
+    px.w = px.h = 4;
+    px.rgba.assign(64, 255);
+    pack(px, white_);
+    // Sample the middle of the block only.
+    float cu = (white_.u0 + white_.u1) / 2, cv = (white_.v0 + white_.v1) / 2;
+    white_.u0 = white_.u1 = cu;
+    white_.v0 = white_.v1 = cv;
+  }
+  return white_;
+}
+
+TexRef TextureCache::white_own() {
+  if (!white_own_.tex) {
+    display::Pixels px;
+    px.w = px.h = 1;
+    px.rgba.assign(4, 255);
+    white_own_.tex = upload_texture(px);
+    white_own_.w = white_own_.h = 1;
+    white_own_.own = true;
+  }
+  return white_own_;
+}
+
+TextureCache::Entry& TextureCache::load(const std::string& file, double w, double h, double ps, bool hd) {
+  auto it = entries_.find(file);
+  if (it != entries_.end()) return it->second;
+  Entry e;
+  std::string path = assets_ ? assets_->resolve(file, hd) : "";
+  if (!path.empty()) e.pixels = display::load_pixels(path);
+  if (e.pixels.empty()) {
+    if (path.empty()) LOG("missing image " + file + ": drawn as a placeholder");
+    else LOG("cannot read image " + path + ": drawn as a placeholder");
+    int pw = int(std::lround(std::max(w, 1.0) * ps)), ph = int(std::lround(std::max(h, 1.0) * ps));
+    if (w <= 0 || h <= 0) pw = ph = 64;
+    e.pixels = display::make_placeholder(file, std::min(pw, 1024), std::min(ph, 1024));
+  }
+  premultiply(e.pixels);
+  if (e.pixels.w <= atlas_max && e.pixels.h <= atlas_max) {
+    pack(e.pixels, e.atlas);
+  } else {
+    e.atlas.tex = 0;
+  }
+  e.atlas.placeholder = e.pixels.placeholder;
+  return entries_[file] = std::move(e);
+}
+
+TexRef TextureCache::image(const std::string& file, double w, double h, double ps, bool hd, bool own) {
+  Entry& e = load(file, w, h, ps, hd);
+  if (!own && e.atlas.tex) return e.atlas;
+  if (!e.own.tex) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    set_params(false);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, e.pixels.w, e.pixels.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, e.pixels.rgba.data());
+    e.own = TexRef{t, 0, 0, 1, 1, e.pixels.w, e.pixels.h, e.pixels.placeholder, true};
+    // Big images need no second copy of their pixels.
+    if (!e.atlas.tex) e.pixels.rgba.clear(), e.pixels.rgba.shrink_to_fit();
+  }
+  return e.own;
+}
+
+}  // namespace engine::render

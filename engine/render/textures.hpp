@@ -1,0 +1,67 @@
+#pragma once
+// GL textures of image files: small images are packed into shared atlas pages (so that
+// they batch), big ones and those that must repeat or run through an effect get a texture
+// of their own. Missing files become placeholders, made once per name.
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/display/assets.hpp"
+
+namespace engine::render {
+
+struct TexRef {
+  GLuint tex = 0;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // the image's rectangle in the texture
+  int w = 0, h = 0;                      // the image's pixels
+  bool placeholder = false;
+  bool own = false;  // a texture of its own (coordinates 0..1 cover it all)
+};
+
+// Uploads premultiplied RGBA (straight input) into a new texture.
+GLuint upload_texture(const display::Pixels& px);
+void premultiply(display::Pixels& px);
+
+class TextureCache {
+ public:
+  explicit TextureCache(display::AssetPaths* assets) : assets_(assets) {}
+  ~TextureCache();
+  // An image by file name. own: a texture of its own (for repeat wraps and effects).
+  // w, h (content units) and pixel_scale size the placeholder of a missing file.
+  TexRef image(const std::string& file, double w, double h, double pixel_scale, bool hd, bool own);
+  // The plain white texel of the first atlas page (untextured shapes batch with images).
+  TexRef white();
+  TexRef white_own();
+  // Sets the texture's wrap mode if it differs from what it has.
+  void set_repeat(GLuint tex, bool repeat);
+  void clear();
+  std::size_t atlas_pages() const { return pages_.size(); }
+  // Bumped by clear(), so references kept elsewhere know they are stale.
+  unsigned generation() const { return generation_; }
+
+ private:
+  struct Page {
+    GLuint tex = 0;
+    int x = 1, y = 1, shelf = 0;
+  };
+  struct Entry {
+    display::Pixels pixels;  // kept for images that may also need a texture of their own
+    TexRef atlas;
+    TexRef own;
+  };
+  bool pack(display::Pixels& px, TexRef& out);
+  Entry& load(const std::string& file, double w, double h, double pixel_scale, bool hd);
+  display::AssetPaths* assets_;
+  std::vector<Page> pages_;
+  std::map<std::string, Entry> entries_;
+  std::map<GLuint, bool> repeat_;
+  TexRef white_, white_own_;
+  unsigned generation_ = 0;
+  static constexpr int page_size = 2048;
+  static constexpr int atlas_max = 256;
+};
+
+}  // namespace engine::render
