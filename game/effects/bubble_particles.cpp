@@ -77,7 +77,8 @@ void create() {
   kit.set_death_listener(k_bubbles, s.MyParticleDestroyListener);
   kit.create_type(k_bubble_type, bubble_settings());
   Settings sparks;
-  for (auto& [key, value] : lib_particles::spark_settings(10).items()) engine::particles::set_setting(sparks, key, value);
+  const Json table = lib_particles::spark_settings(10);
+  for (auto& [key, value] : table.items()) engine::particles::set_setting(sparks, key, value);
   kit.create_type(k_spark_type, sparks);
   kit.attach(k_bubbles, k_bubble_type, 25, 100);
   kit.attach(k_sparks, k_spark_type, 10, 0);

@@ -178,8 +178,8 @@ void create_sparks(const Call& c) {
   if (!c.kit.has_emitter(sp.emitter)) c.kit.create_emitter(sp.emitter, 0, 0, 0, false, false);
   if (!c.kit.has_type(sp.type)) {
     Settings s;
-    for (auto& [key, value] : spark_settings(utils::number_field(c.def["sparks"], "height", 5)).items())
-      engine::particles::set_setting(s, key, value);
+    const Json table = spark_settings(utils::number_field(c.def["sparks"], "height", 5));
+    for (auto& [key, value] : table.items()) engine::particles::set_setting(s, key, value);
     c.kit.create_type(sp.type, s);
     if (c.opt("draw_group") && c.p.drawParent) c.kit.set_draw_group(sp.type, c.p.drawParent);
   }
