@@ -5,8 +5,9 @@
 // types, rates and settings are the tables assets/data/particles.json and particles_spa.json;
 // this module holds the options that act on them.
 //
-//   lib_particles::dust({.x = 120, .y = 300, .group = room, .play = true});
-//   lib_particles::call("dust", {.destroy = true});
+//   lib_particles::Options o;
+//   o.x = 120, o.y = 300, o.group = room, o.play = true;
+//   lib_particles::dust(o);          // or lib_particles::call("dust", o)
 //
 // Options are applied in this order: stop, clear, x, y, the direction option, group, the
 // preset's other options, then play (a normal or a one-shot start, as the preset says). play

@@ -67,11 +67,18 @@ TEST_F(Presets, EveryPresetIsMadeOnceDrivenAndDestroyed) {
     EXPECT_EQ(kit().emitter_node(r.emitter)->parent(), g_.stage.get());
     // A second call reuses the emitter and its types.
     EXPECT_EQ(lp::call(name, o).emitter, r.emitter);
+    std::size_t most = 0;
+    for (int i = 0; i < 70; ++i) {  // the spa bubbles start after a second
+      frames(1);
+      most = std::max(most, count(r.emitter));
+    }
+    EXPECT_GT(most, 0u);
     o = {};
     o.destroy = true;
     o.emitter_id = "7";
     EXPECT_TRUE(lp::call(name, o).empty());
     EXPECT_FALSE(kit().has_emitter(r.emitter));
+    EXPECT_EQ(kit().particle_count(), 0u);  // particles in flight go with it
   }
   EXPECT_TRUE(lp::call("no_such_preset").empty());
 }
@@ -276,6 +283,12 @@ TEST_F(Presets, ShowerFoamColourAndPopSparks) {
   EXPECT_EQ(count("E_SHOWER_FOAM_SPARK"), 10u);
   EXPECT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0].rfind("bubble_bath_0", 0), 0u);
+  // Particles of other effects burst nothing.
+  lp::dust(at(100, 100));
+  frames(1);
+  kit().end_particle(kit().live_particles("E_DUST_CLOUD")[0].id);
+  EXPECT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(count("E_SHOWER_FOAM_SPARK"), 10u);
 }
 
 // Bath bombs of two colours share one spark emitter.
