@@ -209,8 +209,8 @@ engine::particles::DeathListener pop_listener(const std::string& bubbles, Sparks
       kit.set_group(sp.emitter, group);
     }
     if (from_screen) {
-      auto w = kit.get(bubble_type, "width");
-      scale *= (w && w->is_number() ? w->get<double>() : 25.0) / 20.0;
+      const Settings* s = kit.settings(bubble_type);
+      scale *= (s ? s->width : 25.0) / 20.0;
     }
     kit.set_position(sp.emitter, x, y);
     kit.set_scale(sp.emitter, scale);

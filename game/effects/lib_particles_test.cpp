@@ -321,9 +321,16 @@ TEST_F(PoolBubbles, DestroyingOneColourKeepsTheSharedSparks) {
   lp::spa_pool_bubbles(d);
   EXPECT_FALSE(kit().has_emitter("E_SPA_POOL_BUBBLES_1"));
   EXPECT_TRUE(kit().has_emitter("E_SPA_BUBBLES_SPARK"));
-  kit().end_particle(bubbles(2)[0].id);
+  auto b = bubbles(2)[0];
+  kit().end_particle(b.id);
   EXPECT_EQ(count("E_SPA_BUBBLES_SPARK"), 10u);
   EXPECT_EQ(sounds.size(), 1u);
+  // The sparks widen with the bubble type's drawn width, which the pool shrinks by name.
+  EXPECT_NEAR(*kit().scale("E_SPA_BUBBLES_SPARK"), b.scale * 25 / 20, 1e-9);
+  kit().set("P_SPA_POOL_BUBBLES_2", "width", 10);
+  b = bubbles(2)[0];
+  kit().end_particle(b.id);
+  EXPECT_NEAR(*kit().scale("E_SPA_BUBBLES_SPARK"), b.scale * 10 / 20, 1e-9);
   d.color = 2;
   lp::spa_pool_bubbles(d);
   EXPECT_FALSE(kit().has_emitter("E_SPA_BUBBLES_SPARK"));
