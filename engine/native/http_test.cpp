@@ -49,6 +49,8 @@ class LoopbackServer {
     port_ = server_.bind_to_any_port("127.0.0.1");
     // Bound already, so connections wait in the backlog until the loop accepts them.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop() that comes before the loop runs would be lost and the join would hang.
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~LoopbackServer() {
     stopping_ = true;

@@ -16,6 +16,8 @@
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/devtools/cf_debug_lib.hpp"
+#include "game/effects/lib_particles.hpp"
+#include "game/effects/shaders/shaders.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/lib_ads/lib_banners_logic.hpp"
 #include "game/lib_ads/lib_crosspromo_icon.hpp"
@@ -173,7 +175,11 @@ void start_game() {
     facade->show_exit_shop_ad = [] { show_exit_shop_ad(); };
     g().lib_ads = facade;
   }
-  if (sounds::load()) sounds::startRadioMusic(true);
+  if (sounds::load()) {
+    sounds::startRadioMusic(true);
+    lib_particles::set_sound_hooks({[](const std::string& n) { sounds::play_sound(n); },
+                                    [](const std::string& n) { sounds::load_sound(n); }});
+  }
   if (setting_on("firebase_remote_config")) load_remote_values();
   const auto suffix = utils::getSuffix();
   g().suffix = suffix.suffix;
@@ -185,6 +191,7 @@ void start_game() {
   s.key_listener = rt().input().add_key_listener([](const engine::KeyEvent& e) { return on_key_event(e); });
   s.app_listener = rt().on_app_event([](engine::AppEvent e) { on_application_event(e); });
   if (s.register_effects) s.register_effects();
+  else shaders::register_all(setting_on("debug"));
   const std::string platform = target_platform();
   if ((platform == "play" && setting_on("game_services_enabled")) || platform == "itunes")
     g().gamenetworks = lib_gamenetworks::load();
