@@ -56,10 +56,11 @@ void main() {
 }
 )";
 
-// The common case, no mask and no corner distortion: fewer values to interpolate.
+// The common case, no mask, no corner distortion and one colour per quad: fewer values to
+// interpolate.
 const char* simple_vertex_src = R"(
 out vec2 v_uv;
-out vec4 v_color;
+flat out vec4 v_color;
 void main() {
   v_uv = a_uv.xy;
   v_color = a_color;
@@ -68,7 +69,7 @@ void main() {
 )";
 const char* simple_fragment_src = R"(
 in vec2 v_uv;
-in vec4 v_color;
+flat in vec4 v_color;
 uniform sampler2D u_tex;
 out vec4 o_color;
 void main() { o_color = texture(u_tex, v_uv) * v_color; }
@@ -258,7 +259,7 @@ struct Renderer::Impl {
   BlendMode cur_blend = BlendMode::normal;
   const Program* cur_prog = nullptr;
   MaskState cur_mask;
-  bool cur_projective = false;  // the batch holds distorted quads
+  bool cur_full = false;  // the batch holds distorted quads or colour gradients
 
   explicit Impl(Window& w) : window(w) {}
 
@@ -313,8 +314,8 @@ struct Renderer::Impl {
       idx.clear();
       return;
     }
-    const Program* p = cur_prog ? cur_prog : (cur_mask.tex || cur_projective) ? &base : &simple;
-    cur_projective = false;
+    const Program* p = cur_prog ? cur_prog : (cur_mask.tex || cur_full) ? &base : &simple;
+    cur_full = false;
     glUseProgram(p->id);
     glUniform4f(p->proj, float(2 * surface.sx / surface.px_w), float(2 * surface.sy / surface.px_h),
                 float(2 * surface.ox / surface.px_w - 1), float(2 * surface.oy / surface.px_h - 1));
@@ -450,7 +451,7 @@ struct Renderer::Impl {
     if (projective) {
       for (int i = 0; i < 4; ++i) t.apply(p[i].x, p[i].y, cp[i].x, cp[i].y);
       quad_weights(cp, q);
-      cur_projective = true;
+      cur_full = true;
     }
     std::uint32_t b = base_index();
     for (int i = 0; i < 4; ++i) push_vertex(t, p[i].x, p[i].y, uv[2 * i], uv[2 * i + 1], q[i], c);
@@ -926,6 +927,7 @@ struct Renderer::Impl {
       gmin = std::min({c1, c2, c3, c4});
       gmax = std::max({c1, c2, c3, c4});
     }
+    if (s.gradient) cur_full = true;
     auto color_at = [&](const Pt& p, std::uint8_t c[4]) {
       if (!s.gradient) {
         std::copy_n(plain, 4, c);
@@ -944,7 +946,7 @@ struct Renderer::Impl {
         Pt cp[4];
         for (int i = 0; i < 4; ++i) t.apply(outline[std::size_t(i)].x, outline[std::size_t(i)].y, cp[i].x, cp[i].y);
         quad_weights(cp, q);
-        cur_projective = true;
+        cur_full = true;
       }
       std::uint32_t b = base_index();
       for (int i = 0; i < 4; ++i) {
