@@ -248,6 +248,7 @@ struct Renderer::Impl {
   double time_s = 0;
   Surface surface;
   std::vector<MaskState> masks;
+  std::vector<const Snapshot*> rendering;  // snapshots being redrawn, innermost last
   std::map<const BitmapFont*, FontTexture> font_textures;
   Runtime* rt = nullptr;
   std::uint64_t stage_id = 0;
@@ -634,6 +635,9 @@ struct Renderer::Impl {
   void render_snapshot(Snapshot& s) {
     RenderTarget* rt = target_for(s);
     if (dry || (!s.redraw_pending && !s.paint_pending)) return;
+    // A snapshot inside its own group shows its old picture there.
+    if (std::find(rendering.begin(), rendering.end(), &s) != rendering.end()) return;
+    rendering.push_back(&s);
     flush();
     Surface saved = std::move(surface);
     std::vector<MaskState> saved_masks = std::move(masks);
@@ -668,6 +672,7 @@ struct Renderer::Impl {
         for (auto& c : painted) s.group->insert(c);
     }
     s.redraw_pending = s.paint_pending = false;
+    rendering.pop_back();
     surface = std::move(saved);
     masks = std::move(saved_masks);
     glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
@@ -712,6 +717,7 @@ struct Renderer::Impl {
       case NodeKind::mesh: draw_mesh(static_cast<const Mesh&>(n), t, alpha); break;
       case NodeKind::snapshot: {
         auto& s = const_cast<Snapshot&>(static_cast<const Snapshot&>(n));
+        if (s.width() <= 0 || s.height() <= 0) break;
         render_snapshot(s);
         auto* rt = static_cast<RenderTarget*>(s.target.get());
         TexRef tex{rt->tex, 0, 0, 1, 1, rt->w, rt->h, false, true};

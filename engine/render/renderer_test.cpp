@@ -367,6 +367,15 @@ TEST_F(RenderTest, SnapshotPaintedIntoAnotherSnapshot) {
   expect_near(100, 115, {0, 0, 0, 255});
   EXPECT_EQ(picture->group->num_children(), 1u);
   EXPECT_EQ(stroke->canvas->num_children(), 0u);
+  // A snapshot put inside its own group (a mistake) does not recurse.
+  picture->group->insert(picture);  // leaves the root for its own group
+  picture->invalidate();
+  renderer.draw(*picture->group, screen);
+  EXPECT_FALSE(picture->redraw_pending);
+  picture->group->remove_all();
+  auto empty = std::make_shared<Snapshot>(0, 10);
+  root->insert(empty);
+  draw();
 }
 
 TEST_F(RenderTest, BlurAndChannelOffsetRun) {
