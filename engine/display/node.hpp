@@ -51,8 +51,8 @@ struct EffectSetting {
 
 // A bitmap mask: the luminance of an image decides where the object shows (white shows,
 // black hides, outside the image hides). Position, scale and rotation are in the
-// object's local coordinates. Inside a masked group, a child's own mask replaces the
-// group's while the child draws.
+// object's local coordinates. A masked object inside a masked group shows through both
+// masks (two levels; a third mask further out is ignored).
 struct MaskSetting {
   std::string file;
   double x = 0, y = 0, x_scale = 1, y_scale = 1, rotation = 0;

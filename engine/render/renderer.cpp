@@ -81,26 +81,35 @@ in vec4 v_color;
 in vec2 v_pos;
 uniform sampler2D u_tex;
 uniform sampler2D u_mask;
+uniform sampler2D u_mask2;
 uniform int u_use_mask;
 uniform vec3 u_mask_a;
 uniform vec3 u_mask_b;
+uniform vec3 u_mask2_a;
+uniform vec3 u_mask2_b;
 uniform float u_time;
 uniform vec2 u_texel;
 uniform float u_p[16];
 out vec4 o_color;
 vec4 tex(vec2 uv) { return texture(u_tex, uv); }
-float mask_k() {
-  if (u_use_mask == 0) return 1.0;
+float mask_of(sampler2D m, vec3 a, vec3 b) {
   vec3 p = vec3(v_pos, 1.0);
-  vec2 m = vec2(dot(u_mask_a, p), dot(u_mask_b, p));
-  if (m.x < 0.0 || m.y < 0.0 || m.x > 1.0 || m.y > 1.0) return 0.0;
-  return dot(texture(u_mask, m).rgb, vec3(0.299, 0.587, 0.114));
+  vec2 uv = vec2(dot(a, p), dot(b, p));
+  if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return 0.0;
+  return dot(texture(m, uv).rgb, vec3(0.299, 0.587, 0.114));
+}
+float mask_k() {
+  float k = 1.0;
+  if (u_use_mask > 0) k *= mask_of(u_mask, u_mask_a, u_mask_b);
+  if (u_use_mask > 1) k *= mask_of(u_mask2, u_mask2_a, u_mask2_b);
+  return k;
 }
 )";
 
 struct Program {
   GLuint id = 0;
-  GLint proj = -1, tex = -1, mask = -1, use_mask = -1, mask_a = -1, mask_b = -1, time = -1, texel = -1, params = -1;
+  GLint proj = -1, tex = -1, use_mask = -1, time = -1, texel = -1, params = -1;
+  GLint mask[2] = {-1, -1}, mask_a[2] = {-1, -1}, mask_b[2] = {-1, -1};
   bool time_dependent = false;
   std::vector<std::pair<std::string, int>> slots;  // effect parameter key -> u_p index
 };
@@ -149,16 +158,20 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
   p.id = id;
   p.proj = glGetUniformLocation(id, "u_proj");
   p.tex = glGetUniformLocation(id, "u_tex");
-  p.mask = glGetUniformLocation(id, "u_mask");
   p.use_mask = glGetUniformLocation(id, "u_use_mask");
-  p.mask_a = glGetUniformLocation(id, "u_mask_a");
-  p.mask_b = glGetUniformLocation(id, "u_mask_b");
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = i ? "u_mask2" : "u_mask";
+    p.mask[i] = glGetUniformLocation(id, n.c_str());
+    p.mask_a[i] = glGetUniformLocation(id, (n + "_a").c_str());
+    p.mask_b[i] = glGetUniformLocation(id, (n + "_b").c_str());
+  }
   p.time = glGetUniformLocation(id, "u_time");
   p.texel = glGetUniformLocation(id, "u_texel");
   p.params = glGetUniformLocation(id, "u_p");
   glUseProgram(id);
   glUniform1i(p.tex, 0);
-  glUniform1i(p.mask, 1);
+  glUniform1i(p.mask[0], 1);
+  glUniform1i(p.mask[1], 2);
   return p;
 }
 
@@ -219,11 +232,19 @@ struct Surface {
   int stencil_depth = 0;
 };
 
+// The masks in force: the innermost first, then the one around it.
 struct MaskState {
-  GLuint tex = 0;
-  float a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+  struct Layer {
+    GLuint tex = 0;
+    float a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+    bool operator==(const Layer& o) const {
+      return tex == o.tex && std::equal(a, a + 3, o.a) && std::equal(b, b + 3, o.b);
+    }
+  };
+  Layer layer[2];
+  int count = 0;
   bool operator==(const MaskState& o) const {
-    return tex == o.tex && std::equal(a, a + 3, o.a) && std::equal(b, b + 3, o.b);
+    return count == o.count && (count < 1 || layer[0] == o.layer[0]) && (count < 2 || layer[1] == o.layer[1]);
   }
 };
 
@@ -315,19 +336,19 @@ struct Renderer::Impl {
       idx.clear();
       return;
     }
-    const Program* p = cur_prog ? cur_prog : (cur_mask.tex || cur_full) ? &base : &simple;
+    const Program* p = cur_prog ? cur_prog : (cur_mask.count || cur_full) ? &base : &simple;
     cur_full = false;
     glUseProgram(p->id);
     glUniform4f(p->proj, float(2 * surface.sx / surface.px_w), float(2 * surface.sy / surface.px_h),
                 float(2 * surface.ox / surface.px_w - 1), float(2 * surface.oy / surface.px_h - 1));
-    if (p->use_mask >= 0) glUniform1i(p->use_mask, cur_mask.tex ? 1 : 0);
-    if (cur_mask.tex) {
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, cur_mask.tex);
-      glUniform3fv(p->mask_a, 1, cur_mask.a);
-      glUniform3fv(p->mask_b, 1, cur_mask.b);
-      glActiveTexture(GL_TEXTURE0);
+    if (p->use_mask >= 0) glUniform1i(p->use_mask, cur_mask.count);
+    for (int i = 0; i < cur_mask.count; ++i) {
+      glActiveTexture(GLenum(GL_TEXTURE1 + i));
+      glBindTexture(GL_TEXTURE_2D, cur_mask.layer[i].tex);
+      glUniform3fv(p->mask_a[i], 1, cur_mask.layer[i].a);
+      glUniform3fv(p->mask_b[i], 1, cur_mask.layer[i].b);
     }
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cur_tex);
     textures.set_repeat(cur_tex, cur_repeat);
     set_blend(cur_blend);
@@ -592,9 +613,17 @@ struct Renderer::Impl {
     Affine inv = place.inverse();
     Affine to_uv = Affine{1.0 / tex.w, 0, 0, 1.0 / tex.h, 0.5, 0.5} * inv;
     MaskState s;
-    s.tex = tex.tex;
-    s.a[0] = float(to_uv.a), s.a[1] = float(to_uv.c), s.a[2] = float(to_uv.tx);
-    s.b[0] = float(to_uv.b), s.b[1] = float(to_uv.d), s.b[2] = float(to_uv.ty);
+    MaskState::Layer& l = s.layer[0];
+    l.tex = tex.tex;
+    l.a[0] = float(to_uv.a), l.a[1] = float(to_uv.c), l.a[2] = float(to_uv.tx);
+    l.b[0] = float(to_uv.b), l.b[1] = float(to_uv.d), l.b[2] = float(to_uv.ty);
+    s.count = 1;
+    if (!masks.empty()) {
+      // Two levels are applied; a third mask outside them is dropped.
+      if (masks.back().count > 1 && reported.insert("mask-depth").second) LOG("more than two nested masks: the outermost ones are ignored");
+      s.layer[1] = masks.back().layer[0];
+      s.count = 2;
+    }
     masks.push_back(s);
     return true;
   }

@@ -209,6 +209,21 @@ TEST_F(RenderTest, BitmapMask) {
   draw();
   expect_near(110, 100, {255, 255, 255, 255});
   expect_near(85, 100, {0, 0, 0, 255});
+  // Inside a masked group both masks apply.
+  auto g = std::make_shared<Group>();
+  g->x = 200;
+  g->y = 300;
+  g->set_mask("mask.png");
+  g->mask->x = 5;  // shows 185..205
+  root->insert(g);
+  auto inner = std::make_shared<Image>("white.png", 40, 40);
+  inner->set_mask("mask.png");
+  inner->mask->x = 10;  // alone it would show 190..210
+  g->insert(inner);
+  draw();
+  expect_near(187, 300, {0, 0, 0, 255});
+  expect_near(195, 300, {255, 255, 255, 255});
+  expect_near(207, 300, {0, 0, 0, 255});
   // A mask file that is not an image is ignored.
   im->set_mask("no_such_mask.png");
   draw();
