@@ -475,9 +475,17 @@ struct Renderer::Impl {
       quad_weights(cp, q);
       cur_full = true;
     }
-    std::uint32_t b = base_index();
-    for (int i = 0; i < 4; ++i) push_vertex(t, p[i].x, p[i].y, uv[2 * i], uv[2 * i + 1], q[i], c);
-    idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    const std::uint32_t b = base_index();
+    verts.resize(b + 4);
+    Vertex* v = &verts[b];
+    for (int i = 0; i < 4; ++i) {
+      v[i] = Vertex{float(t.a * p[i].x + t.c * p[i].y + t.tx), float(t.b * p[i].x + t.d * p[i].y + t.ty), float(uv[2 * i] * q[i]),
+                    float(uv[2 * i + 1] * q[i]), float(q[i]), c[0], c[1], c[2], c[3]};
+    }
+    const std::size_t k = idx.size();
+    idx.resize(k + 6);
+    std::uint32_t* d = &idx[k];
+    d[0] = b, d[1] = b + 1, d[2] = b + 2, d[3] = b, d[4] = b + 2, d[5] = b + 3;
   }
 
   void box_corners(const Node& n, double w, double h, Pt p[4]) {
