@@ -12,8 +12,8 @@ namespace engine::display {
 class Container : public Group {
  public:
   Container(double w, double h) {
-    width_ = w < 0 ? 0 : w;
-    height_ = h < 0 ? 0 : h;
+    width_ = checked_size(w);
+    height_ = checked_size(h);
   }
   double width() const override { return width_; }
   double height() const override { return height_; }

@@ -23,6 +23,8 @@ struct Color {
 };
 
 enum class BlendMode { normal, add, multiply, screen, erase };
+// A size given to a constructor: a negative one is logged and taken as 0.
+double checked_size(double v);
 // Parses "normal", "add", "multiply", "screen", "erase"; false for an unknown name.
 bool parse_blend_mode(const std::string& name, BlendMode& out);
 
@@ -99,8 +101,11 @@ class Node : public std::enable_shared_from_this<Node> {
   // Size of the object's own content in local units (0 for a group).
   virtual double width() const { return width_; }
   virtual double height() const { return height_; }
-  virtual void set_width(double w) { width_ = w < 0 ? 0 : w; }
-  virtual void set_height(double h) { height_ = h < 0 ? 0 : h; }
+  // A negative size is logged and ignored.
+  virtual void set_width(double w);
+  virtual void set_height(double h);
+  // Sets the blend mode by name; an unknown name is logged and ignored (false).
+  bool set_blend(const std::string& name);
 
   // Tree.
   Group* parent() const { return parent_; }
@@ -233,8 +238,8 @@ using GroupPtr = std::shared_ptr<Group>;
 class Image : public Node {
  public:
   Image(std::string file, double w, double h) : file(std::move(file)) {
-    width_ = w < 0 ? 0 : w;
-    height_ = h < 0 ? 0 : h;
+    width_ = checked_size(w);
+    height_ = checked_size(h);
   }
   std::string file;
   // Part of the file shown, in pixels of the file (empty: all of it).
@@ -274,8 +279,8 @@ class Shape : public Node {
 class Rect : public Shape {
  public:
   Rect(double w, double h, double corner_radius = 0) : corner_radius(corner_radius) {
-    width_ = w < 0 ? 0 : w;
-    height_ = h < 0 ? 0 : h;
+    width_ = checked_size(w);
+    height_ = checked_size(h);
   }
   double corner_radius = 0;
   NodeKind kind() const override { return NodeKind::rect; }

@@ -238,8 +238,15 @@ TEST(Properties, ByNameIncludingMaskPathAndEffect) {
   r.image_fill = ImageFill{"t.png", true};
   EXPECT_TRUE(r.set_number("fill.x", 0.5));
   EXPECT_EQ(r.image_fill->x, 0.5);
-  BlendMode b;
-  EXPECT_FALSE(parse_blend_mode("lighten", b));
+  // Bad values are ignored.
+  r.blend = BlendMode::add;
+  EXPECT_FALSE(r.set_blend("lighten"));
+  EXPECT_EQ(r.blend, BlendMode::add);
+  EXPECT_TRUE(r.set_blend("erase"));
+  EXPECT_EQ(r.blend, BlendMode::erase);
+  r.set_width(-3);
+  EXPECT_EQ(r.width(), 10);
+  EXPECT_EQ(Image("a.png", -4, 5).width(), 0);
 }
 
 TEST(Sprites, SequencesEventsAndLoops) {
