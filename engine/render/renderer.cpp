@@ -281,6 +281,14 @@ struct Renderer::Impl {
   BlendMode cur_blend = BlendMode::normal;
   const Program* cur_prog = nullptr;
   MaskState cur_mask;
+  struct EffectValues {
+    float vals[16] = {0};
+    float texel[2] = {0, 0};
+    bool operator==(const EffectValues& o) const {
+      return std::equal(vals, vals + 16, o.vals) && texel[0] == o.texel[0] && texel[1] == o.texel[1];
+    }
+  };
+  EffectValues cur_effect, next_effect;
   bool cur_full = false;  // the batch holds distorted quads or colour gradients
 
   explicit Impl(Window& w) : window(w) {}
@@ -341,6 +349,11 @@ struct Renderer::Impl {
     glUseProgram(p->id);
     glUniform4f(p->proj, float(2 * surface.sx / surface.px_w), float(2 * surface.sy / surface.px_h),
                 float(2 * surface.ox / surface.px_w - 1), float(2 * surface.oy / surface.px_h - 1));
+    if (cur_prog) {
+      glUniform1fv(p->params, 16, cur_effect.vals);
+      glUniform1f(p->time, float(time_s));
+      glUniform2f(p->texel, cur_effect.texel[0], cur_effect.texel[1]);
+    }
     if (p->use_mask >= 0) glUniform1i(p->use_mask, cur_mask.count);
     for (int i = 0; i < cur_mask.count; ++i) {
       glActiveTexture(GLenum(GL_TEXTURE1 + i));
@@ -364,15 +377,19 @@ struct Renderer::Impl {
     idx.clear();
   }
 
+  // Starts a new batch when the state differs; an effect program's values come from
+  // the effect_program() call just before.
   void use(GLuint tex, bool repeat, BlendMode blend, const Program* prog) {
     const MaskState& m = masks.empty() ? MaskState{} : masks.back();
-    if (tex != cur_tex || repeat != cur_repeat || blend != cur_blend || prog != cur_prog || !(m == cur_mask)) {
+    if (tex != cur_tex || repeat != cur_repeat || blend != cur_blend || prog != cur_prog || !(m == cur_mask) ||
+        (prog && !(next_effect == cur_effect))) {
       flush();
       cur_tex = tex;
       cur_repeat = repeat;
       cur_blend = blend;
       cur_prog = prog;
       cur_mask = m;
+      if (prog) cur_effect = next_effect;
     }
   }
 
@@ -428,11 +445,11 @@ struct Renderer::Impl {
     }
     const Program& p = it->second;
     if (!p.id) return nullptr;
-    // Per-object values: every draw with an effect is its own batch.
-    flush();
-    if (dry) return &p;
-    glUseProgram(p.id);
-    float vals[16] = {0};
+    // The object's values go with the batch: draws batch while their values agree.
+    float* vals = next_effect.vals;
+    std::fill(vals, vals + 16, 0.f);
+    next_effect.texel[0] = tw > 0 ? 1.f / tw : 0.f;
+    next_effect.texel[1] = th > 0 ? 1.f / th : 0.f;
     if (const EffectDef* d = reg.find(n.effect.name)) {
       auto defs = d->defaults();
       for (auto& [key, slot] : p.slots) {
@@ -444,9 +461,6 @@ struct Renderer::Impl {
         vals[slot] = float(v);
       }
     }
-    glUniform1fv(p.params, 16, vals);
-    glUniform1f(p.time, float(time_s));
-    glUniform2f(p.texel, tw > 0 ? 1.f / tw : 0.f, th > 0 ? 1.f / th : 0.f);
     (void)tex;
     return &p;
   }
@@ -508,7 +522,6 @@ struct Renderer::Impl {
     box_corners(n, n.width(), n.height(), p);
     double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
     quad(t, p, uv, c, n.path.any());
-    if (prog) flush();
   }
 
   // ---- surfaces and clipping ----
@@ -869,7 +882,6 @@ struct Renderer::Impl {
       if (m.indices[i] >= n || m.indices[i + 1] >= n || m.indices[i + 2] >= n) continue;
       idx.insert(idx.end(), {b + m.indices[i], b + m.indices[i + 1], b + m.indices[i + 2]});
     }
-    if (prog) flush();
   }
 
   void draw_shape(const Shape& s, const Affine& t, double alpha) {
@@ -1012,7 +1024,6 @@ struct Renderer::Impl {
       }
       for (auto i : tris) idx.push_back(b + i);
     }
-    if (prog) flush();
   }
 
   // ---- frame ----

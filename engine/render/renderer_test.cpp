@@ -350,6 +350,18 @@ vec4 kernel(vec2 uv) { return vec4(amount, tint_color.g, 0.0, 1.0); })",
   EffectRegistry::shared().remove("filter.custom.test_shift");
 }
 
+TEST_F(RenderTest, EffectDrawsBatchWhileTheirValuesAgree) {
+  for (int i = 0; i < 3; ++i) {
+    auto im = image("red.png", 40 + i * 50, 60, 40, 40);
+    im->set_effect("filter.sepia");
+  }
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  root->child(1)->set_number("effect.intensity", 0.5);
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 3);
+}
+
 TEST_F(RenderTest, VertexKernelMovesTheObject) {
   EffectRegistry::shared().add({"filter.custom.test_move", "vec4 kernel(vec2 uv) { return tex(uv); }",
                                 "vec2 vertex_kernel(vec2 p) { return p + vec2(shift, 0.0); }",
