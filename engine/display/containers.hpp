@@ -18,6 +18,7 @@ class Container : public Group {
   double width() const override { return width_; }
   double height() const override { return height_; }
   Bounds bounds_under(const Affine& t) const override { return Node::bounds_under(t); }
+  bool clips() const override { return true; }
   NodeKind kind() const override { return NodeKind::container; }
   const char* type_name() const override { return "container"; }
 };

@@ -216,6 +216,9 @@ class Group : public Node {
   NodePtr find(const std::string& name) const;
 
   bool anchor_children = false;  // when set, the anchor applies to the children's bounds
+  // True when the children are cut to this group's box (width() by height() around the
+  // anchor), in drawing and in hit tests. Containers do; a derived group may.
+  virtual bool clips() const { return false; }
 
   bool is_group() const override { return true; }
   NodeKind kind() const override { return NodeKind::group; }

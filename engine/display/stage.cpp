@@ -164,7 +164,7 @@ void Stage::collect(const NodePtr& n, const Affine& parent, double x, double y, 
   Affine t = parent * n->local_transform();
   if (n->is_group()) {
     auto& g = static_cast<Group&>(*n);
-    bool boxed = n->kind() == NodeKind::container;
+    bool boxed = g.clips();
     if (boxed && !leaf_hits(*n, t, x, y)) return;  // a container clips its children's hits too
     Affine inner = t;
     if (g.anchor_children) {

@@ -750,12 +750,14 @@ struct Renderer::Impl {
     bool masked = n.mask && push_mask(n, t);
     ++frame_stats.objects;
     switch (n.kind()) {
-      case NodeKind::group: draw_children(static_cast<const Group&>(n), t, alpha); break;
-      case NodeKind::container:
-        push_clip(n, t);
-        draw_children(static_cast<const Group&>(n), t, alpha);
-        pop_clip();
+      case NodeKind::group:
+      case NodeKind::container: {
+        auto& g = static_cast<const Group&>(n);
+        if (g.clips()) push_clip(n, t);
+        draw_children(g, t, alpha);
+        if (g.clips()) pop_clip();
         break;
+      }
       case NodeKind::image: draw_image(static_cast<const Image&>(n), t, alpha); break;
       case NodeKind::sprite: draw_sprite(static_cast<const Sprite&>(n), t, alpha); break;
       case NodeKind::rect:
