@@ -2,6 +2,11 @@
 // The display tree's base object. Every object has a position in its parent, scale,
 // rotation in degrees, alpha, visibility, an anchor (0.5, 0.5 by default) and a free
 // property bag for the fields the game keeps on it. Groups own their children.
+//
+// The other objects: shapes.hpp (circles, polygons, lines, shapes by constructor name),
+// containers.hpp (clipping containers, snapshots), text.hpp, bitmap_font.hpp, sprite.hpp
+// (image sheets, sprites), mesh.hpp; effects.hpp (the fill-effect registry); stage.hpp (the
+// root: touch dispatch, focus, hit tests). engine/render/renderer.hpp draws the tree.
 #include <cmath>
 #include <cstdint>
 #include <functional>
