@@ -1151,6 +1151,11 @@ bool Renderer::save_snapshot_png(const display::Snapshot& s, const std::string& 
 
 display::AssetPaths& Renderer::assets() { return impl_->assets; }
 void Renderer::set_clear_color(const display::Color& c) { impl_->clear = c; }
+void Renderer::forget_image(const std::string& file) {
+  impl_->flush();
+  impl_->textures.forget(file);
+}
+
 void Renderer::clear_texture_cache() {
   impl_->flush();
   impl_->textures.clear();

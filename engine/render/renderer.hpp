@@ -64,6 +64,8 @@ class Renderer {
   void set_clear_color(const display::Color& c);
   // Frees textures of images no longer drawn (all image textures are rebuilt on demand).
   void clear_texture_cache();
+  // Reads an image file again on its next use (a picture the game has just rewritten).
+  void forget_image(const std::string& file);
 
  private:
   struct Impl;

@@ -475,6 +475,15 @@ TEST_F(RenderTest, PlaceholderForMissingFile) {
   EXPECT_EQ(c.g, d.g);
   expect_near(100 - 45, 100, {0, 0, 0, 255});
   EXPECT_EQ(renderer.stats().draw_calls, 1);  // made once, shared in the atlas
+  // A file written later is read once the name is forgotten.
+  fs::create_directories(dir_ / "interface");
+  write_png((dir_ / "interface/no_such_button.png").string(), 4, 4, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  draw();
+  EXPECT_EQ(at(100, 100 - 20).r, c.r);
+  renderer.forget_image("interface/no_such_button.png");
+  draw();
+  expect_near(100, 100 - 20, {0, 255, 0, 255});
+  expect_near(200, 100 - 20, {0, 255, 0, 255});
 }
 
 TEST_F(RenderTest, ShapesBatchWithAtlasImages) {
