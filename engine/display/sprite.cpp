@@ -13,7 +13,7 @@ ImageSheetPtr ImageSheet::grid(const std::string& file, double fw, double fh, in
   s->file = file;
   s->sheet_w = sw;
   s->sheet_h = sh;
-  if (fw <= 0 || fh <= 0 || count <= 0) {
+  if (fw <= 0 || fh <= 0 || count <= 0 || count > 10000) {
     LOG("image sheet " + file + ": bad frame size or count");
     return s;
   }
@@ -44,7 +44,8 @@ ImageSheetPtr ImageSheet::make(const std::string& file, const Json& o) {
     }
     return s;
   }
-  return grid(file, num("width"), num("height"), int(num("numFrames")), num("sheetContentWidth"), num("sheetContentHeight"));
+  return grid(file, num("width"), num("height"), int(std::clamp(num("numFrames"), 0.0, 10000.0)), num("sheetContentWidth"),
+              num("sheetContentHeight"));
 }
 
 bool SpriteSequence::from_json(const Json& j, SpriteSequence& out) try {
