@@ -94,7 +94,7 @@ NodePtr make_shape(const std::string& c, const Json& args) {
     }
   }
   if (!made) {
-    LOG("cannot make shape " + c + " from " + args.dump());
+    LOG("cannot make shape " + c + " from " + args.dump(-1, ' ', false, Json::error_handler_t::replace));
     return nullptr;
   }
   made->x = a[0];
