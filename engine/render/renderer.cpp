@@ -651,8 +651,8 @@ struct Renderer::Impl {
 
   // ---- snapshots ----
   RenderTarget* target_for(Snapshot& s) {
-    int pw = std::max(1, int(std::lround(s.width() * pixel_scale)));
-    int ph = std::max(1, int(std::lround(s.height() * pixel_scale)));
+    int pw = std::clamp(int(std::lround(std::min(s.width() * pixel_scale, 4096.0))), 1, 4096);
+    int ph = std::clamp(int(std::lround(std::min(s.height() * pixel_scale, 4096.0))), 1, 4096);
     auto* rt = static_cast<RenderTarget*>(s.target.get());
     if (rt && rt->w == pw && rt->h == ph) return rt;
     auto made = std::make_shared<RenderTarget>();
