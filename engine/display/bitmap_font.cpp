@@ -35,11 +35,12 @@ std::vector<std::uint32_t> utf8_codes(const std::string& s) {
   return out;
 }
 
-BitmapFontPtr BitmapFont::build(const std::string& name, const std::string& ttf, int size) {
+BitmapFontPtr BitmapFont::build(const std::string& name, const std::string& ttf, int size, double scale) {
   auto f = std::make_shared<BitmapFont>();
   f->name = name;
   f->pixel_size = size;
-  TTF_Font* font = open_font(ttf, size);
+  f->pixel_scale = scale > 0 ? scale : 1;
+  TTF_Font* font = open_font(ttf, int(std::lround(size * f->pixel_scale)));
   if (!font) return f;
   f->line_height = TTF_FontLineSkip(font);
   const int cell_h = TTF_FontHeight(font);
@@ -113,7 +114,7 @@ BitmapFontPtr BitmapFontManager::get(const std::string& name) {
     it = fonts_.find("");
     if (it == fonts_.end()) it = fonts_.emplace("", Entry{"", 32, nullptr}).first;
   }
-  if (!it->second.font) it->second.font = BitmapFont::build(it->first, it->second.ttf, it->second.size);
+  if (!it->second.font) it->second.font = BitmapFont::build(it->first, it->second.ttf, it->second.size, pixel_scale_);
   return it->second.font;
 }
 
@@ -122,7 +123,7 @@ BitmapText::BitmapText(BitmapFontPtr f, std::string t, double size) : font(std::
 std::vector<GlyphQuad> BitmapText::layout() const {
   std::vector<GlyphQuad> out;
   if (!font || font->atlas.empty()) return out;
-  const double k = font_size > 0 ? font_size / font->pixel_size : 1.0;
+  const double k = (font_size > 0 ? font_size / font->pixel_size : 1.0) / font->pixel_scale;
   double box_w, box_h;
   measure(box_w, box_h);
   auto codes = utf8_codes(text);
@@ -153,7 +154,7 @@ std::vector<GlyphQuad> BitmapText::layout() const {
 void BitmapText::measure(double& w, double& h) const {
   w = h = 0;
   if (!font) return;
-  const double k = font_size > 0 ? font_size / font->pixel_size : 1.0;
+  const double k = (font_size > 0 ? font_size / font->pixel_size : 1.0) / font->pixel_scale;
   auto codes = utf8_codes(text);
   double line_w = 0;
   int lines = 1;

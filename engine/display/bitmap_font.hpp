@@ -16,11 +16,14 @@ struct Glyph {
 
 class BitmapFont {
  public:
-  // Renders the printable Latin-1 glyphs of a TrueType font at a pixel size into one atlas.
-  static std::shared_ptr<BitmapFont> build(const std::string& name, const std::string& ttf, int pixel_size);
+  // Renders the printable Latin-1 glyphs of a TrueType font of `size` content units into
+  // one atlas, at pixel_scale pixels per unit (so text stays sharp on dense screens).
+  static std::shared_ptr<BitmapFont> build(const std::string& name, const std::string& ttf, int size,
+                                           double pixel_scale = 1);
   std::string name;
-  int pixel_size = 0;
-  double line_height = 0;
+  int pixel_size = 0;      // the font's size in content units
+  double pixel_scale = 1;  // atlas pixels per content unit
+  double line_height = 0;  // atlas pixels
   std::map<std::uint32_t, Glyph> glyphs;
   Pixels atlas;
   const Glyph* glyph(std::uint32_t code) const;  // '?' for a code the font lacks
@@ -30,6 +33,8 @@ using BitmapFontPtr = std::shared_ptr<BitmapFont>;
 
 class BitmapFontManager {
  public:
+  // Glyph atlases are built at pixel_scale pixels per content unit (the screen's scale).
+  explicit BitmapFontManager(double pixel_scale = 2) : pixel_scale_(pixel_scale > 0 ? pixel_scale : 1) {}
   // Declares a font by name; it is built on first use.
   void add(const std::string& name, const std::string& ttf, int pixel_size);
   // The font of that name; an unknown name is logged and gets the default font
@@ -43,6 +48,7 @@ class BitmapFontManager {
     BitmapFontPtr font;
   };
   std::map<std::string, Entry> fonts_;
+  double pixel_scale_;
 };
 
 struct GlyphQuad {

@@ -12,12 +12,13 @@ namespace engine::display {
 class Container : public Group {
  public:
   Container(double w, double h) {
-    width_ = w < 0 ? 0 : w;
-    height_ = h < 0 ? 0 : h;
+    width_ = checked_size(w);
+    height_ = checked_size(h);
   }
   double width() const override { return width_; }
   double height() const override { return height_; }
   Bounds bounds_under(const Affine& t) const override { return Node::bounds_under(t); }
+  bool clips() const override { return true; }
   NodeKind kind() const override { return NodeKind::container; }
   const char* type_name() const override { return "container"; }
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/log.hpp"
+
 namespace engine::display {
 
 bool parse_blend_mode(const std::string& n, BlendMode& out) {
@@ -65,6 +67,30 @@ double* QuadPath::field(const std::string& k) {
 void Node::set_mask(const std::string& file) {
   if (file.empty()) mask.reset();
   else mask = MaskSetting{file};
+}
+
+static log::Logger LOG{"DISPLAY"};
+
+double checked_size(double v) {
+  if (v >= 0) return v;
+  LOG("negative size taken as 0");
+  return 0;
+}
+
+void Node::set_width(double w) {
+  if (w < 0) LOG("negative width ignored on " + std::string(type_name()));
+  else width_ = w;
+}
+
+void Node::set_height(double h) {
+  if (h < 0) LOG("negative height ignored on " + std::string(type_name()));
+  else height_ = h;
+}
+
+bool Node::set_blend(const std::string& name) {
+  if (parse_blend_mode(name, blend)) return true;
+  LOG("unknown blend mode " + name + " ignored");
+  return false;
 }
 
 Node::Node() = default;

@@ -2,6 +2,11 @@
 // The display tree's base object. Every object has a position in its parent, scale,
 // rotation in degrees, alpha, visibility, an anchor (0.5, 0.5 by default) and a free
 // property bag for the fields the game keeps on it. Groups own their children.
+//
+// The other objects: shapes.hpp (circles, polygons, lines, shapes by constructor name),
+// containers.hpp (clipping containers, snapshots), text.hpp, bitmap_font.hpp, sprite.hpp
+// (image sheets, sprites), mesh.hpp; effects.hpp (the fill-effect registry); stage.hpp (the
+// root: touch dispatch, focus, hit tests). engine/render/renderer.hpp draws the tree.
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -23,6 +28,8 @@ struct Color {
 };
 
 enum class BlendMode { normal, add, multiply, screen, erase };
+// A size given to a constructor: a negative one is logged and taken as 0.
+double checked_size(double v);
 // Parses "normal", "add", "multiply", "screen", "erase"; false for an unknown name.
 bool parse_blend_mode(const std::string& name, BlendMode& out);
 
@@ -51,8 +58,8 @@ struct EffectSetting {
 
 // A bitmap mask: the luminance of an image decides where the object shows (white shows,
 // black hides, outside the image hides). Position, scale and rotation are in the
-// object's local coordinates. Inside a masked group, a child's own mask replaces the
-// group's while the child draws.
+// object's local coordinates. A masked object inside a masked group shows through both
+// masks (two levels; a third mask further out is ignored).
 struct MaskSetting {
   std::string file;
   double x = 0, y = 0, x_scale = 1, y_scale = 1, rotation = 0;
@@ -99,8 +106,11 @@ class Node : public std::enable_shared_from_this<Node> {
   // Size of the object's own content in local units (0 for a group).
   virtual double width() const { return width_; }
   virtual double height() const { return height_; }
-  virtual void set_width(double w) { width_ = w < 0 ? 0 : w; }
-  virtual void set_height(double h) { height_ = h < 0 ? 0 : h; }
+  // A negative size is logged and ignored.
+  virtual void set_width(double w);
+  virtual void set_height(double h);
+  // Sets the blend mode by name; an unknown name is logged and ignored (false).
+  bool set_blend(const std::string& name);
 
   // Tree.
   Group* parent() const { return parent_; }
@@ -233,6 +243,9 @@ class Group : public Node {
   NodePtr find(const std::string& name) const;
 
   bool anchor_children = false;  // when set, the anchor applies to the children's bounds
+  // True when the children are cut to this group's box (width() by height() around the
+  // anchor), in drawing and in hit tests. Containers do; a derived group may.
+  virtual bool clips() const { return false; }
 
   bool is_group() const override { return true; }
   NodeKind kind() const override { return NodeKind::group; }
@@ -255,8 +268,8 @@ using GroupPtr = std::shared_ptr<Group>;
 class Image : public Node {
  public:
   Image(std::string file, double w, double h) : file(std::move(file)) {
-    width_ = w < 0 ? 0 : w;
-    height_ = h < 0 ? 0 : h;
+    width_ = checked_size(w);
+    height_ = checked_size(h);
   }
   std::string file;
   // Part of the file shown, in pixels of the file (empty: all of it).
@@ -296,8 +309,8 @@ class Shape : public Node {
 class Rect : public Shape {
  public:
   Rect(double w, double h, double corner_radius = 0) : corner_radius(corner_radius) {
-    width_ = w < 0 ? 0 : w;
-    height_ = h < 0 ? 0 : h;
+    width_ = checked_size(w);
+    height_ = checked_size(h);
   }
   double corner_radius = 0;
   NodeKind kind() const override { return NodeKind::rect; }

@@ -94,7 +94,7 @@ NodePtr make_shape(const std::string& c, const Json& args) {
     }
   }
   if (!made) {
-    LOG("cannot make shape " + c + " from " + args.dump());
+    LOG("cannot make shape " + c + " from " + args.dump(-1, ' ', false, Json::error_handler_t::replace));
     return nullptr;
   }
   made->x = a[0];
@@ -108,7 +108,7 @@ NodePtr make_shape(const std::string& c, const Json& args) {
 
 namespace engine::display {
 Snapshot::Snapshot(double w, double h) {
-  width_ = w < 0 ? 0 : w;
-  height_ = h < 0 ? 0 : h;
+  width_ = checked_size(w);
+  height_ = checked_size(h);
 }
 }  // namespace engine::display

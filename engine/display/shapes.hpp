@@ -9,7 +9,7 @@ class Circle : public Shape {
  public:
   explicit Circle(double radius) { set_radius(radius); }
   double radius() const { return width_ / 2; }
-  void set_radius(double r) { width_ = height_ = r < 0 ? 0 : 2 * r; }
+  void set_radius(double r) { width_ = height_ = 2 * checked_size(r); }
   NodeKind kind() const override { return NodeKind::circle; }
   const char* type_name() const override { return "circle"; }
 };

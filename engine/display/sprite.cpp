@@ -13,7 +13,7 @@ ImageSheetPtr ImageSheet::grid(const std::string& file, double fw, double fh, in
   s->file = file;
   s->sheet_w = sw;
   s->sheet_h = sh;
-  if (fw <= 0 || fh <= 0 || count <= 0) {
+  if (fw <= 0 || fh <= 0 || count <= 0 || count > 10000) {
     LOG("image sheet " + file + ": bad frame size or count");
     return s;
   }
@@ -38,15 +38,17 @@ ImageSheetPtr ImageSheet::make(const std::string& file, const Json& o) {
     s->sheet_h = num("sheetContentHeight");
     for (auto& f : o["frames"]) {
       if (!f.is_object()) continue;
-      FrameRect r{f.value("x", 0.0), f.value("y", 0.0), f.value("width", 0.0), f.value("height", 0.0)};
+      auto n = [&](const char* k) { return f.contains(k) && f[k].is_number() ? f[k].get<double>() : 0.0; };
+      FrameRect r{n("x"), n("y"), n("width"), n("height")};
       if (r.w > 0 && r.h > 0) s->frames.push_back(r);
     }
     return s;
   }
-  return grid(file, num("width"), num("height"), int(num("numFrames")), num("sheetContentWidth"), num("sheetContentHeight"));
+  return grid(file, num("width"), num("height"), int(std::clamp(num("numFrames"), 0.0, 10000.0)), num("sheetContentWidth"),
+              num("sheetContentHeight"));
 }
 
-bool SpriteSequence::from_json(const Json& j, SpriteSequence& out) {
+bool SpriteSequence::from_json(const Json& j, SpriteSequence& out) try {
   if (!j.is_object()) return false;
   out = SpriteSequence{};
   out.name = j.value("name", std::string());
@@ -54,13 +56,16 @@ bool SpriteSequence::from_json(const Json& j, SpriteSequence& out) {
     for (auto& f : j["frames"])
       if (f.is_number_integer() && f.get<int>() >= 1) out.frames.push_back(f.get<int>());
   } else {
-    int start = j.value("start", 1), count = j.value("count", 1);
+    int start = std::max(1, j.value("start", 1)), count = std::clamp(j.value("count", 1), 0, 10000);
     for (int i = 0; i < count; ++i) out.frames.push_back(start + i);
   }
   out.time = j.value("time", 0.0);
   out.loop_count = std::max(0, j.value("loopCount", 0));
   out.bounce = j.value("loopDirection", std::string("forward")) == "bounce";
   return !out.frames.empty();
+} catch (const Json::exception& e) {
+  LOG(std::string("bad sprite sequence: ") + e.what());
+  return false;
 }
 
 const char* to_string(SpriteEvent::Phase p) {

@@ -65,8 +65,9 @@ double segment_distance(double px, double py, double ax, double ay, double bx, d
 
 bool Node::set_focus(int touch_id) {
   Stage* s = root_stage(this);
-  if (!s) return false;
-  s->set_focus(touch_id, shared_from_this());
+  NodePtr self = weak_from_this().lock();
+  if (!s || !self) return false;
+  s->set_focus(touch_id, self);
   return true;
 }
 
@@ -164,7 +165,7 @@ void Stage::collect(const NodePtr& n, const Affine& parent, double x, double y, 
   Affine t = parent * n->local_transform();
   if (n->is_group()) {
     auto& g = static_cast<Group&>(*n);
-    bool boxed = n->kind() == NodeKind::container;
+    bool boxed = g.clips();
     if (boxed && !leaf_hits(*n, t, x, y)) return;  // a container clips its children's hits too
     Affine inner = t;
     if (g.anchor_children) {
@@ -207,8 +208,8 @@ bool Stage::hits(const Node& n, double x, double y) {
   if (!n.is_group()) return leaf_hits(n, parent * n.local_transform(), x, y);
   std::vector<NodePtr> out;
   bool any = false;
-  // collect() needs an owning pointer; the node is owned when it sits in a tree.
-  auto self = std::const_pointer_cast<Node>(n.shared_from_this());
+  // collect() takes a pointer; one that does not own is enough here.
+  NodePtr self(NodePtr(), const_cast<Node*>(&n));
   collect(self, parent, x, y, out, any);
   return any;
 }

@@ -153,6 +153,16 @@ TEST(StageTouch, HitAreasBoundsPolygonAlpha) {
   fs::remove_all(dir, ec);
 }
 
+TEST(StageTouch, GroupsHitThroughTheirChildren) {
+  auto stage = std::make_shared<Stage>();
+  Group loose;  // not held by a shared pointer
+  loose.x = 100;
+  add_rect(loose, 0, 0, 10, 10);
+  EXPECT_TRUE(stage->hits(loose, 102, 2));
+  EXPECT_FALSE(stage->hits(loose, 120, 2));
+  EXPECT_FALSE(loose.set_focus(0));
+}
+
 TEST(StageTouch, ContainersClipHits) {
   auto stage = std::make_shared<Stage>();
   auto box = std::make_shared<Container>(20, 20);
@@ -238,8 +248,15 @@ TEST(Properties, ByNameIncludingMaskPathAndEffect) {
   r.image_fill = ImageFill{"t.png", true};
   EXPECT_TRUE(r.set_number("fill.x", 0.5));
   EXPECT_EQ(r.image_fill->x, 0.5);
-  BlendMode b;
-  EXPECT_FALSE(parse_blend_mode("lighten", b));
+  // Bad values are ignored.
+  r.blend = BlendMode::add;
+  EXPECT_FALSE(r.set_blend("lighten"));
+  EXPECT_EQ(r.blend, BlendMode::add);
+  EXPECT_TRUE(r.set_blend("erase"));
+  EXPECT_EQ(r.blend, BlendMode::erase);
+  r.set_width(-3);
+  EXPECT_EQ(r.width(), 10);
+  EXPECT_EQ(Image("a.png", -4, 5).width(), 0);
 }
 
 TEST(Sprites, SequencesEventsAndLoops) {
@@ -277,6 +294,8 @@ TEST(Sprites, SequencesEventsAndLoops) {
   sp.advance(t += 50);
   EXPECT_EQ(sp.sheet_frame(), 6);  // bounced back, then a loop
   EXPECT_FALSE(sp.set_sequence("run"));
+  SpriteSequence bad;
+  EXPECT_FALSE(SpriteSequence::from_json(Json{{"name", "x"}, {"start", "one"}}, bad));
   sp.set_frame(2);
   EXPECT_EQ(sp.sheet_frame(), 4);
   EXPECT_FALSE(sp.is_playing());

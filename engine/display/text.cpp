@@ -89,8 +89,9 @@ Pixels Text::rasterize(double s) const {
   if (!f) return p;
   const TextLayout l = layout(s);
   const double box_w = wrap_width > 0 ? wrap_width * s : l.width;
-  p.w = std::max(1, int(std::ceil(box_w)));
-  p.h = std::max(1, int(std::ceil(l.height())));
+  // Bounded, so that a runaway wrap width or text cannot ask for a giant texture.
+  p.w = std::clamp(int(std::ceil(std::min(box_w, 4096.0))), 1, 4096);
+  p.h = std::clamp(int(std::ceil(std::min(l.height(), 4096.0))), 1, 4096);
   p.rgba.assign(std::size_t(p.w) * p.h * 4, 0);
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
     const TextLine& line = l.lines[i];

@@ -90,13 +90,21 @@ std::vector<Pt> stroke_band(const std::vector<Pt>& p, double width, bool closed)
     double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
     if (l <= 0) continue;
     double nx = -dy / l * h, ny = dx / l * h;
-    // Extend each segment by half the width so joins have no notch.
-    double ex = dx / l * h, ey = dy / l * h;
+    // Outlines extend each side by half the width, which squares their corners; open
+    // lines get round joins instead (below), which never spike at sharp angles.
+    double ex = closed ? dx / l * h : 0, ey = closed ? dy / l * h : 0;
     Pt a0{a.x - ex + nx, a.y - ey + ny}, a1{a.x - ex - nx, a.y - ey - ny};
     Pt b0{b.x + ex + nx, b.y + ey + ny}, b1{b.x + ex - nx, b.y + ey - ny};
-    if (!closed && i == 0) a0 = {a.x + nx, a.y + ny}, a1 = {a.x - nx, a.y - ny};
-    if (!closed && i + 1 == segs) b0 = {b.x + nx, b.y + ny}, b1 = {b.x - nx, b.y - ny};
     out.insert(out.end(), {a0, a1, b1, a0, b1, b0});
+  }
+  if (!closed && h > 1) {
+    const int seg = segments_for(h) * 2;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+      for (int k = 0; k < seg; ++k) {
+        double a0 = 2 * M_PI * k / seg, a1 = 2 * M_PI * (k + 1) / seg;
+        out.insert(out.end(), {p[i], {p[i].x + h * std::cos(a0), p[i].y + h * std::sin(a0)},
+                               {p[i].x + h * std::cos(a1), p[i].y + h * std::sin(a1)}});
+      }
   }
   return out;
 }

@@ -56,10 +56,11 @@ void main() {
 }
 )";
 
-// The common case, no mask and no corner distortion: fewer values to interpolate.
+// The common case, no mask, no corner distortion and one colour per quad: fewer values to
+// interpolate.
 const char* simple_vertex_src = R"(
 out vec2 v_uv;
-out vec4 v_color;
+flat out vec4 v_color;
 void main() {
   v_uv = a_uv.xy;
   v_color = a_color;
@@ -68,7 +69,7 @@ void main() {
 )";
 const char* simple_fragment_src = R"(
 in vec2 v_uv;
-in vec4 v_color;
+flat in vec4 v_color;
 uniform sampler2D u_tex;
 out vec4 o_color;
 void main() { o_color = texture(u_tex, v_uv) * v_color; }
@@ -80,26 +81,35 @@ in vec4 v_color;
 in vec2 v_pos;
 uniform sampler2D u_tex;
 uniform sampler2D u_mask;
+uniform sampler2D u_mask2;
 uniform int u_use_mask;
 uniform vec3 u_mask_a;
 uniform vec3 u_mask_b;
+uniform vec3 u_mask2_a;
+uniform vec3 u_mask2_b;
 uniform float u_time;
 uniform vec2 u_texel;
 uniform float u_p[16];
 out vec4 o_color;
 vec4 tex(vec2 uv) { return texture(u_tex, uv); }
-float mask_k() {
-  if (u_use_mask == 0) return 1.0;
+float mask_of(sampler2D m, vec3 a, vec3 b) {
   vec3 p = vec3(v_pos, 1.0);
-  vec2 m = vec2(dot(u_mask_a, p), dot(u_mask_b, p));
-  if (m.x < 0.0 || m.y < 0.0 || m.x > 1.0 || m.y > 1.0) return 0.0;
-  return dot(texture(u_mask, m).rgb, vec3(0.299, 0.587, 0.114));
+  vec2 uv = vec2(dot(a, p), dot(b, p));
+  if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return 0.0;
+  return dot(texture(m, uv).rgb, vec3(0.299, 0.587, 0.114));
+}
+float mask_k() {
+  float k = 1.0;
+  if (u_use_mask > 0) k *= mask_of(u_mask, u_mask_a, u_mask_b);
+  if (u_use_mask > 1) k *= mask_of(u_mask2, u_mask2_a, u_mask2_b);
+  return k;
 }
 )";
 
 struct Program {
   GLuint id = 0;
-  GLint proj = -1, tex = -1, mask = -1, use_mask = -1, mask_a = -1, mask_b = -1, time = -1, texel = -1, params = -1;
+  GLint proj = -1, tex = -1, use_mask = -1, time = -1, texel = -1, params = -1;
+  GLint mask[2] = {-1, -1}, mask_a[2] = {-1, -1}, mask_b[2] = {-1, -1};
   bool time_dependent = false;
   std::vector<std::pair<std::string, int>> slots;  // effect parameter key -> u_p index
 };
@@ -148,16 +158,20 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
   p.id = id;
   p.proj = glGetUniformLocation(id, "u_proj");
   p.tex = glGetUniformLocation(id, "u_tex");
-  p.mask = glGetUniformLocation(id, "u_mask");
   p.use_mask = glGetUniformLocation(id, "u_use_mask");
-  p.mask_a = glGetUniformLocation(id, "u_mask_a");
-  p.mask_b = glGetUniformLocation(id, "u_mask_b");
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = i ? "u_mask2" : "u_mask";
+    p.mask[i] = glGetUniformLocation(id, n.c_str());
+    p.mask_a[i] = glGetUniformLocation(id, (n + "_a").c_str());
+    p.mask_b[i] = glGetUniformLocation(id, (n + "_b").c_str());
+  }
   p.time = glGetUniformLocation(id, "u_time");
   p.texel = glGetUniformLocation(id, "u_texel");
   p.params = glGetUniformLocation(id, "u_p");
   glUseProgram(id);
   glUniform1i(p.tex, 0);
-  glUniform1i(p.mask, 1);
+  glUniform1i(p.mask[0], 1);
+  glUniform1i(p.mask[1], 2);
   return p;
 }
 
@@ -218,11 +232,19 @@ struct Surface {
   int stencil_depth = 0;
 };
 
+// The masks in force: the innermost first, then the one around it.
 struct MaskState {
-  GLuint tex = 0;
-  float a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+  struct Layer {
+    GLuint tex = 0;
+    float a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+    bool operator==(const Layer& o) const {
+      return tex == o.tex && std::equal(a, a + 3, o.a) && std::equal(b, b + 3, o.b);
+    }
+  };
+  Layer layer[2];
+  int count = 0;
   bool operator==(const MaskState& o) const {
-    return tex == o.tex && std::equal(a, a + 3, o.a) && std::equal(b, b + 3, o.b);
+    return count == o.count && (count < 1 || layer[0] == o.layer[0]) && (count < 2 || layer[1] == o.layer[1]);
   }
 };
 
@@ -247,6 +269,7 @@ struct Renderer::Impl {
   double time_s = 0;
   Surface surface;
   std::vector<MaskState> masks;
+  std::vector<const Snapshot*> rendering;  // snapshots being redrawn, innermost last
   std::map<const BitmapFont*, FontTexture> font_textures;
   Runtime* rt = nullptr;
   std::uint64_t stage_id = 0;
@@ -258,7 +281,15 @@ struct Renderer::Impl {
   BlendMode cur_blend = BlendMode::normal;
   const Program* cur_prog = nullptr;
   MaskState cur_mask;
-  bool cur_projective = false;  // the batch holds distorted quads
+  struct EffectValues {
+    float vals[16] = {0};
+    float texel[2] = {0, 0};
+    bool operator==(const EffectValues& o) const {
+      return std::equal(vals, vals + 16, o.vals) && texel[0] == o.texel[0] && texel[1] == o.texel[1];
+    }
+  };
+  EffectValues cur_effect, next_effect;
+  bool cur_full = false;  // the batch holds distorted quads or colour gradients
 
   explicit Impl(Window& w) : window(w) {}
 
@@ -313,19 +344,24 @@ struct Renderer::Impl {
       idx.clear();
       return;
     }
-    const Program* p = cur_prog ? cur_prog : (cur_mask.tex || cur_projective) ? &base : &simple;
-    cur_projective = false;
+    const Program* p = cur_prog ? cur_prog : (cur_mask.count || cur_full) ? &base : &simple;
+    cur_full = false;
     glUseProgram(p->id);
     glUniform4f(p->proj, float(2 * surface.sx / surface.px_w), float(2 * surface.sy / surface.px_h),
                 float(2 * surface.ox / surface.px_w - 1), float(2 * surface.oy / surface.px_h - 1));
-    if (p->use_mask >= 0) glUniform1i(p->use_mask, cur_mask.tex ? 1 : 0);
-    if (cur_mask.tex) {
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, cur_mask.tex);
-      glUniform3fv(p->mask_a, 1, cur_mask.a);
-      glUniform3fv(p->mask_b, 1, cur_mask.b);
-      glActiveTexture(GL_TEXTURE0);
+    if (cur_prog) {
+      glUniform1fv(p->params, 16, cur_effect.vals);
+      glUniform1f(p->time, float(time_s));
+      glUniform2f(p->texel, cur_effect.texel[0], cur_effect.texel[1]);
     }
+    if (p->use_mask >= 0) glUniform1i(p->use_mask, cur_mask.count);
+    for (int i = 0; i < cur_mask.count; ++i) {
+      glActiveTexture(GLenum(GL_TEXTURE1 + i));
+      glBindTexture(GL_TEXTURE_2D, cur_mask.layer[i].tex);
+      glUniform3fv(p->mask_a[i], 1, cur_mask.layer[i].a);
+      glUniform3fv(p->mask_b[i], 1, cur_mask.layer[i].b);
+    }
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cur_tex);
     textures.set_repeat(cur_tex, cur_repeat);
     set_blend(cur_blend);
@@ -341,15 +377,19 @@ struct Renderer::Impl {
     idx.clear();
   }
 
+  // Starts a new batch when the state differs; an effect program's values come from
+  // the effect_program() call just before.
   void use(GLuint tex, bool repeat, BlendMode blend, const Program* prog) {
     const MaskState& m = masks.empty() ? MaskState{} : masks.back();
-    if (tex != cur_tex || repeat != cur_repeat || blend != cur_blend || prog != cur_prog || !(m == cur_mask)) {
+    if (tex != cur_tex || repeat != cur_repeat || blend != cur_blend || prog != cur_prog || !(m == cur_mask) ||
+        (prog && !(next_effect == cur_effect))) {
       flush();
       cur_tex = tex;
       cur_repeat = repeat;
       cur_blend = blend;
       cur_prog = prog;
       cur_mask = m;
+      if (prog) cur_effect = next_effect;
     }
   }
 
@@ -405,11 +445,11 @@ struct Renderer::Impl {
     }
     const Program& p = it->second;
     if (!p.id) return nullptr;
-    // Per-object values: every draw with an effect is its own batch.
-    flush();
-    if (dry) return &p;
-    glUseProgram(p.id);
-    float vals[16] = {0};
+    // The object's values go with the batch: draws batch while their values agree.
+    float* vals = next_effect.vals;
+    std::fill(vals, vals + 16, 0.f);
+    next_effect.texel[0] = tw > 0 ? 1.f / tw : 0.f;
+    next_effect.texel[1] = th > 0 ? 1.f / th : 0.f;
     if (const EffectDef* d = reg.find(n.effect.name)) {
       auto defs = d->defaults();
       for (auto& [key, slot] : p.slots) {
@@ -421,9 +461,6 @@ struct Renderer::Impl {
         vals[slot] = float(v);
       }
     }
-    glUniform1fv(p.params, 16, vals);
-    glUniform1f(p.time, float(time_s));
-    glUniform2f(p.texel, tw > 0 ? 1.f / tw : 0.f, th > 0 ? 1.f / th : 0.f);
     (void)tex;
     return &p;
   }
@@ -450,11 +487,19 @@ struct Renderer::Impl {
     if (projective) {
       for (int i = 0; i < 4; ++i) t.apply(p[i].x, p[i].y, cp[i].x, cp[i].y);
       quad_weights(cp, q);
-      cur_projective = true;
+      cur_full = true;
     }
-    std::uint32_t b = base_index();
-    for (int i = 0; i < 4; ++i) push_vertex(t, p[i].x, p[i].y, uv[2 * i], uv[2 * i + 1], q[i], c);
-    idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    const std::uint32_t b = base_index();
+    verts.resize(b + 4);
+    Vertex* v = &verts[b];
+    for (int i = 0; i < 4; ++i) {
+      v[i] = Vertex{float(t.a * p[i].x + t.c * p[i].y + t.tx), float(t.b * p[i].x + t.d * p[i].y + t.ty), float(uv[2 * i] * q[i]),
+                    float(uv[2 * i + 1] * q[i]), float(q[i]), c[0], c[1], c[2], c[3]};
+    }
+    const std::size_t k = idx.size();
+    idx.resize(k + 6);
+    std::uint32_t* d = &idx[k];
+    d[0] = b, d[1] = b + 1, d[2] = b + 2, d[3] = b, d[4] = b + 2, d[5] = b + 3;
   }
 
   void box_corners(const Node& n, double w, double h, Pt p[4]) {
@@ -477,7 +522,6 @@ struct Renderer::Impl {
     box_corners(n, n.width(), n.height(), p);
     double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
     quad(t, p, uv, c, n.path.any());
-    if (prog) flush();
   }
 
   // ---- surfaces and clipping ----
@@ -590,17 +634,25 @@ struct Renderer::Impl {
     Affine inv = place.inverse();
     Affine to_uv = Affine{1.0 / tex.w, 0, 0, 1.0 / tex.h, 0.5, 0.5} * inv;
     MaskState s;
-    s.tex = tex.tex;
-    s.a[0] = float(to_uv.a), s.a[1] = float(to_uv.c), s.a[2] = float(to_uv.tx);
-    s.b[0] = float(to_uv.b), s.b[1] = float(to_uv.d), s.b[2] = float(to_uv.ty);
+    MaskState::Layer& l = s.layer[0];
+    l.tex = tex.tex;
+    l.a[0] = float(to_uv.a), l.a[1] = float(to_uv.c), l.a[2] = float(to_uv.tx);
+    l.b[0] = float(to_uv.b), l.b[1] = float(to_uv.d), l.b[2] = float(to_uv.ty);
+    s.count = 1;
+    if (!masks.empty()) {
+      // Two levels are applied; a third mask outside them is dropped.
+      if (masks.back().count > 1 && reported.insert("mask-depth").second) LOG("more than two nested masks: the outermost ones are ignored");
+      s.layer[1] = masks.back().layer[0];
+      s.count = 2;
+    }
     masks.push_back(s);
     return true;
   }
 
   // ---- snapshots ----
   RenderTarget* target_for(Snapshot& s) {
-    int pw = std::max(1, int(std::lround(s.width() * pixel_scale)));
-    int ph = std::max(1, int(std::lround(s.height() * pixel_scale)));
+    int pw = std::clamp(int(std::lround(std::min(s.width() * pixel_scale, 4096.0))), 1, 4096);
+    int ph = std::clamp(int(std::lround(std::min(s.height() * pixel_scale, 4096.0))), 1, 4096);
     auto* rt = static_cast<RenderTarget*>(s.target.get());
     if (rt && rt->w == pw && rt->h == ph) return rt;
     auto made = std::make_shared<RenderTarget>();
@@ -633,6 +685,9 @@ struct Renderer::Impl {
   void render_snapshot(Snapshot& s) {
     RenderTarget* rt = target_for(s);
     if (dry || (!s.redraw_pending && !s.paint_pending)) return;
+    // A snapshot inside its own group shows its old picture there.
+    if (std::find(rendering.begin(), rendering.end(), &s) != rendering.end()) return;
+    rendering.push_back(&s);
     flush();
     Surface saved = std::move(surface);
     std::vector<MaskState> saved_masks = std::move(masks);
@@ -667,6 +722,7 @@ struct Renderer::Impl {
         for (auto& c : painted) s.group->insert(c);
     }
     s.redraw_pending = s.paint_pending = false;
+    rendering.pop_back();
     surface = std::move(saved);
     masks = std::move(saved_masks);
     glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
@@ -694,12 +750,14 @@ struct Renderer::Impl {
     bool masked = n.mask && push_mask(n, t);
     ++frame_stats.objects;
     switch (n.kind()) {
-      case NodeKind::group: draw_children(static_cast<const Group&>(n), t, alpha); break;
-      case NodeKind::container:
-        push_clip(n, t);
-        draw_children(static_cast<const Group&>(n), t, alpha);
-        pop_clip();
+      case NodeKind::group:
+      case NodeKind::container: {
+        auto& g = static_cast<const Group&>(n);
+        if (g.clips()) push_clip(n, t);
+        draw_children(g, t, alpha);
+        if (g.clips()) pop_clip();
         break;
+      }
       case NodeKind::image: draw_image(static_cast<const Image&>(n), t, alpha); break;
       case NodeKind::sprite: draw_sprite(static_cast<const Sprite&>(n), t, alpha); break;
       case NodeKind::rect:
@@ -711,6 +769,7 @@ struct Renderer::Impl {
       case NodeKind::mesh: draw_mesh(static_cast<const Mesh&>(n), t, alpha); break;
       case NodeKind::snapshot: {
         auto& s = const_cast<Snapshot&>(static_cast<const Snapshot&>(n));
+        if (s.width() <= 0 || s.height() <= 0) break;
         render_snapshot(s);
         auto* rt = static_cast<RenderTarget*>(s.target.get());
         TexRef tex{rt->tex, 0, 0, 1, 1, rt->w, rt->h, false, true};
@@ -825,7 +884,6 @@ struct Renderer::Impl {
       if (m.indices[i] >= n || m.indices[i + 1] >= n || m.indices[i + 2] >= n) continue;
       idx.insert(idx.end(), {b + m.indices[i], b + m.indices[i + 1], b + m.indices[i + 2]});
     }
-    if (prog) flush();
   }
 
   void draw_shape(const Shape& s, const Affine& t, double alpha) {
@@ -926,6 +984,7 @@ struct Renderer::Impl {
       gmin = std::min({c1, c2, c3, c4});
       gmax = std::max({c1, c2, c3, c4});
     }
+    if (s.gradient) cur_full = true;
     auto color_at = [&](const Pt& p, std::uint8_t c[4]) {
       if (!s.gradient) {
         std::copy_n(plain, 4, c);
@@ -944,7 +1003,7 @@ struct Renderer::Impl {
         Pt cp[4];
         for (int i = 0; i < 4; ++i) t.apply(outline[std::size_t(i)].x, outline[std::size_t(i)].y, cp[i].x, cp[i].y);
         quad_weights(cp, q);
-        cur_projective = true;
+        cur_full = true;
       }
       std::uint32_t b = base_index();
       for (int i = 0; i < 4; ++i) {
@@ -967,7 +1026,6 @@ struct Renderer::Impl {
       }
       for (auto i : tris) idx.push_back(b + i);
     }
-    if (prog) flush();
   }
 
   // ---- frame ----
@@ -1093,6 +1151,11 @@ bool Renderer::save_snapshot_png(const display::Snapshot& s, const std::string& 
 
 display::AssetPaths& Renderer::assets() { return impl_->assets; }
 void Renderer::set_clear_color(const display::Color& c) { impl_->clear = c; }
+void Renderer::forget_image(const std::string& file) {
+  impl_->flush();
+  impl_->textures.forget(file);
+}
+
 void Renderer::clear_texture_cache() {
   impl_->flush();
   impl_->textures.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL 3.3 renderer of the display tree. It draws a root group into the window's
-// letterboxed content area, batching consecutive draws that share texture, blend mode and
-// program; small images share atlas pages, missing ones become placeholders; containers
+// letterboxed content area, batching consecutive draws that share texture, blend mode,
+// program and effect values; small images share atlas pages, missing ones become placeholders; containers
 // clip with the scissor (or the stencil when turned), masks and fill effects are shader
 // programs, snapshots are render targets.
 //
@@ -64,6 +64,8 @@ class Renderer {
   void set_clear_color(const display::Color& c);
   // Frees textures of images no longer drawn (all image textures are rebuilt on demand).
   void clear_texture_cache();
+  // Reads an image file again on its next use (a picture the game has just rewritten).
+  void forget_image(const std::string& file);
 
  private:
   struct Impl;

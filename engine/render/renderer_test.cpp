@@ -209,6 +209,21 @@ TEST_F(RenderTest, BitmapMask) {
   draw();
   expect_near(110, 100, {255, 255, 255, 255});
   expect_near(85, 100, {0, 0, 0, 255});
+  // Inside a masked group both masks apply.
+  auto g = std::make_shared<Group>();
+  g->x = 200;
+  g->y = 300;
+  g->set_mask("mask.png");
+  g->mask->x = 5;  // shows 185..205
+  root->insert(g);
+  auto inner = std::make_shared<Image>("white.png", 40, 40);
+  inner->set_mask("mask.png");
+  inner->mask->x = 10;  // alone it would show 190..210
+  g->insert(inner);
+  draw();
+  expect_near(187, 300, {0, 0, 0, 255});
+  expect_near(195, 300, {255, 255, 255, 255});
+  expect_near(207, 300, {0, 0, 0, 255});
   // A mask file that is not an image is ignored.
   im->set_mask("no_such_mask.png");
   draw();
@@ -335,6 +350,18 @@ vec4 kernel(vec2 uv) { return vec4(amount, tint_color.g, 0.0, 1.0); })",
   EffectRegistry::shared().remove("filter.custom.test_shift");
 }
 
+TEST_F(RenderTest, EffectDrawsBatchWhileTheirValuesAgree) {
+  for (int i = 0; i < 3; ++i) {
+    auto im = image("red.png", 40 + i * 50, 60, 40, 40);
+    im->set_effect("filter.sepia");
+  }
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  root->child(1)->set_number("effect.intensity", 0.5);
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 3);
+}
+
 TEST_F(RenderTest, VertexKernelMovesTheObject) {
   EffectRegistry::shared().add({"filter.custom.test_move", "vec4 kernel(vec2 uv) { return tex(uv); }",
                                 "vec2 vertex_kernel(vec2 p) { return p + vec2(shift, 0.0); }",
@@ -367,6 +394,15 @@ TEST_F(RenderTest, SnapshotPaintedIntoAnotherSnapshot) {
   expect_near(100, 115, {0, 0, 0, 255});
   EXPECT_EQ(picture->group->num_children(), 1u);
   EXPECT_EQ(stroke->canvas->num_children(), 0u);
+  // A snapshot put inside its own group (a mistake) does not recurse.
+  picture->group->insert(picture);  // leaves the root for its own group
+  picture->invalidate();
+  renderer.draw(*picture->group, screen);
+  EXPECT_FALSE(picture->redraw_pending);
+  picture->group->remove_all();
+  auto empty = std::make_shared<Snapshot>(0, 10);
+  root->insert(empty);
+  draw();
 }
 
 TEST_F(RenderTest, BlurAndChannelOffsetRun) {
@@ -439,6 +475,15 @@ TEST_F(RenderTest, PlaceholderForMissingFile) {
   EXPECT_EQ(c.g, d.g);
   expect_near(100 - 45, 100, {0, 0, 0, 255});
   EXPECT_EQ(renderer.stats().draw_calls, 1);  // made once, shared in the atlas
+  // A file written later is read once the name is forgotten.
+  fs::create_directories(dir_ / "interface");
+  write_png((dir_ / "interface/no_such_button.png").string(), 4, 4, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  draw();
+  EXPECT_EQ(at(100, 100 - 20).r, c.r);
+  renderer.forget_image("interface/no_such_button.png");
+  draw();
+  expect_near(100, 100 - 20, {0, 255, 0, 255});
+  expect_near(200, 100 - 20, {0, 255, 0, 255});
 }
 
 TEST_F(RenderTest, ShapesBatchWithAtlasImages) {

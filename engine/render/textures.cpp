@@ -51,6 +51,14 @@ void TextureCache::clear() {
   ++generation_;
 }
 
+void TextureCache::forget(const std::string& file) {
+  auto it = entries_.find(file);
+  if (it == entries_.end()) return;
+  if (it->second.own.tex) glDeleteTextures(1, &it->second.own.tex);
+  entries_.erase(it);
+  ++generation_;
+}
+
 void TextureCache::set_repeat(GLuint tex, bool repeat) {
   auto it = repeat_.find(tex);
   bool cur = it != repeat_.end() && it->second;

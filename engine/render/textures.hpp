@@ -38,6 +38,8 @@ class TextureCache {
   // Sets the texture's wrap mode if it differs from what it has.
   void set_repeat(GLuint tex, bool repeat);
   void clear();
+  // Drops one image, so that its file is read again on next use (its atlas space stays taken).
+  void forget(const std::string& file);
   std::size_t atlas_pages() const { return pages_.size(); }
   // Bumped by clear(), so references kept elsewhere know they are stale.
   unsigned generation() const { return generation_; }
