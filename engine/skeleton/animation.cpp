@@ -1,0 +1,159 @@
+// Curves and posing a skeleton with one clip at one time.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/skeleton/skeleton.hpp"
+
+namespace engine::skeleton {
+
+namespace {
+
+// Into [-180, 180).
+double wrap_degrees(double a) { return a - 360.0 * std::floor((a + 180.0) / 360.0); }
+
+// Index of the last key at or before `time`; -1 before the first key.
+int key_at(const std::vector<double>& times, double time) {
+  auto it = std::upper_bound(times.begin(), times.end(), time);
+  return static_cast<int>(it - times.begin()) - 1;
+}
+
+// Fraction of the way from key i to key i + 1, shaped by key i's curve.
+double fraction(const std::vector<double>& times, const std::vector<Curve>& curves, int i, double time) {
+  const double span = times[i + 1] - times[i];
+  if (curves[i].kind == Curve::stepped || span <= 0) return 0;
+  return curves[i].value(std::clamp((time - times[i]) / span, 0.0, 1.0));
+}
+
+}  // namespace
+
+double Curve::value(double x) const {
+  if (kind == stepped) return 0;
+  if (kind == linear || x <= 0 || x >= 1) return std::clamp(x, 0.0, 1.0);
+  double t = x;
+  if (prepared_) {
+    const double p = x * kGuesses;
+    const int i = std::min(static_cast<int>(p), kGuesses - 1);
+    t = guess_[i] + (guess_[i + 1] - guess_[i]) * (p - i);
+  }
+  t = solve(x, t);
+  const double u = 1 - t;
+  return 3 * u * u * t * cy1 + 3 * u * t * t * cy2 + t * t * t;
+}
+
+// Solves bx(t) = x for t (bx rises from 0 to 1) by Newton steps kept inside a shrinking bracket.
+double Curve::solve(double x, double t) const {
+  auto bx = [&](double v) {
+    double u = 1 - v;
+    return 3 * u * u * v * cx1 + 3 * u * v * v * cx2 + v * v * v;
+  };
+  auto dbx = [&](double v) {
+    double u = 1 - v;
+    return 3 * u * u * cx1 + 6 * u * v * (cx2 - cx1) + 3 * v * v * (1 - cx2);
+  };
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 40; ++i) {
+    double f = bx(t) - x;
+    if (std::abs(f) < 1e-10) break;
+    if (f > 0) hi = t;
+    else lo = t;
+    double df = dbx(t);
+    double nt = df > 1e-12 ? t - f / df : -1;
+    t = (nt > lo && nt < hi) ? nt : (lo + hi) / 2;
+  }
+  return t;
+}
+
+void Curve::prepare() {
+  prepared_ = false;
+  if (kind != bezier) return;
+  for (int i = 0; i <= kGuesses; ++i) {
+    const double x = static_cast<double>(i) / kGuesses;
+    guess_[i] = static_cast<float>(solve(x, x));
+  }
+  prepared_ = true;
+}
+
+void RegionAttachment::prepare() {
+  const double r = rotation * M_PI / 180.0;
+  const double cs = std::cos(r), sn = std::sin(r);
+  m00 = cs * scale_x;
+  m10 = sn * scale_x;
+  m01 = -sn * scale_y;
+  m11 = cs * scale_y;
+}
+
+void Animation::apply(Skeleton& skeleton, double time) const {
+  auto& bones = skeleton.bones();
+  for (const auto& tl : bone_timelines) {
+    int i = key_at(tl.times, time);
+    if (i < 0) continue;
+    Bone& bone = bones[tl.bone];
+    const bool last = i + 1 >= static_cast<int>(tl.times.size());
+    const double p = last ? 0 : fraction(tl.times, tl.curves, i, time);
+    switch (tl.kind) {
+      case BoneTimeline::rotate: {
+        double a = tl.xs[i];
+        if (!last) a += wrap_degrees(tl.xs[i + 1] - a) * p;
+        bone.rotation = bone.data->rotation + wrap_degrees(a);
+        break;
+      }
+      case BoneTimeline::translate:
+      case BoneTimeline::scale: {
+        double x = tl.xs[i], y = tl.ys[i];
+        if (!last) {
+          x += (tl.xs[i + 1] - x) * p;
+          y += (tl.ys[i + 1] - y) * p;
+        }
+        if (tl.kind == BoneTimeline::translate) {
+          bone.x = bone.data->x + x;
+          bone.y = bone.data->y + y;
+        } else {
+          bone.scale_x = bone.data->scale_x * x;
+          bone.scale_y = bone.data->scale_y * y;
+        }
+        break;
+      }
+    }
+  }
+  auto& slots = skeleton.slots();
+  for (const auto& tl : attachment_timelines) {
+    int i = key_at(tl.times, time);
+    if (i < 0) continue;
+    Slot& slot = slots[tl.slot];
+    if (slot.attachment_name != tl.names[i]) skeleton.set_attachment(slot, tl.names[i]);
+  }
+  for (const auto& tl : color_timelines) {
+    int i = key_at(tl.times, time);
+    if (i < 0) continue;
+    Color c = tl.colors[i];
+    if (i + 1 < static_cast<int>(tl.times.size())) {
+      const double p = fraction(tl.times, tl.curves, i, time);
+      const Color& n = tl.colors[i + 1];
+      c.r += static_cast<float>((n.r - c.r) * p);
+      c.g += static_cast<float>((n.g - c.g) * p);
+      c.b += static_cast<float>((n.b - c.b) * p);
+      c.a += static_cast<float>((n.a - c.a) * p);
+    }
+    slots[tl.slot].color = c;
+  }
+  if (!draw_order.empty() && time >= draw_order.front().time) {
+    const DrawOrderKey* key = &draw_order.front();
+    for (const auto& k : draw_order)
+      if (k.time <= time) key = &k;
+    auto& order = skeleton.draw_order();
+    if (key->order.empty()) {
+      for (std::size_t s = 0; s < order.size(); ++s) order[s] = static_cast<int>(s);
+    } else {
+      order = key->order;
+    }
+  }
+}
+
+void Animation::collect_events(double last, double now, std::vector<const Event*>& out) const {
+  for (const auto& e : events) {
+    if (e.time > now) break;
+    if (e.time > last) out.push_back(&e);
+  }
+}
+
+}  // namespace engine::skeleton

@@ -1,0 +1,277 @@
+#include "engine/skeleton/skeleton.hpp"
+
+#include <cmath>
+
+#include "engine/core/log.hpp"
+
+namespace engine::skeleton {
+
+namespace display = engine::display;
+
+namespace {
+
+constexpr double kDeg = M_PI / 180.0;
+
+double wrap_degrees(double a) { return a - 360.0 * std::floor((a + 180.0) / 360.0); }
+
+void world_of(std::vector<Bone>& bones, std::size_t i) {
+  Bone& b = bones[i];
+  const BoneData& d = *b.data;
+  if (b.parent >= 0) {
+    const Bone& p = bones[b.parent];
+    b.world_x = b.x * p.a + b.y * p.b + p.world_x;
+    b.world_y = b.x * p.c + b.y * p.d + p.world_y;
+    b.world_scale_x = d.inherit_scale ? p.world_scale_x * b.scale_x : b.scale_x;
+    b.world_scale_y = d.inherit_scale ? p.world_scale_y * b.scale_y : b.scale_y;
+    b.world_rotation = d.inherit_rotation ? p.world_rotation + b.applied_rotation : b.applied_rotation;
+  } else {
+    b.world_x = b.x;
+    b.world_y = b.y;
+    b.world_scale_x = b.scale_x;
+    b.world_scale_y = b.scale_y;
+    b.world_rotation = b.applied_rotation;
+  }
+  const double r = b.world_rotation * kDeg;
+  const double cs = std::cos(r), sn = std::sin(r);
+  b.a = cs * b.world_scale_x;
+  b.c = sn * b.world_scale_x;
+  b.b = -sn * b.world_scale_y;
+  b.d = cs * b.world_scale_y;
+}
+
+// World rotation a bone's local rotation is added to.
+double parent_rotation(const std::vector<Bone>& bones, const Bone& b) {
+  return b.parent >= 0 && b.data->inherit_rotation ? bones[b.parent].world_rotation : 0.0;
+}
+
+double mixed(double fk, double ik, double mix) { return fk + wrap_degrees(ik - fk) * mix; }
+
+// Turns the bone's x axis toward the target.
+void solve_one(std::vector<Bone>& bones, Bone& bone, double tx, double ty, double mix) {
+  const double world = std::atan2(ty - bone.world_y, tx - bone.world_x) / kDeg;
+  bone.applied_rotation = mixed(bone.rotation, world - parent_rotation(bones, bone), mix);
+}
+
+// Bends parent and child so the child's tip reaches the target, or points at it when out
+// of reach; the bend direction picks which of the two solutions.
+void solve_two(std::vector<Bone>& bones, Bone& parent, Bone& child, double tx, double ty, int bend, double mix) {
+  const double px = parent.world_x, py = parent.world_y;
+  const double l1 = std::hypot(child.world_x - px, child.world_y - py);
+  const double l2 = std::abs(child.data->length * child.world_scale_x);
+  const double dist = std::hypot(tx - px, ty - py);
+  if (l1 < 1e-9 || l2 < 1e-9 || dist < 1e-9) {
+    solve_one(bones, parent, tx, ty, mix);
+    return;
+  }
+  const double offset = std::atan2(child.world_y - py, child.world_x - px) / kDeg - parent.world_rotation;
+  const double cos_a = std::clamp((l1 * l1 + dist * dist - l2 * l2) / (2 * l1 * dist), -1.0, 1.0);
+  const double cos_b = std::clamp((l1 * l1 + l2 * l2 - dist * dist) / (2 * l1 * l2), -1.0, 1.0);
+  const double aim = std::atan2(ty - py, tx - px);
+  const double dir1 = aim - bend * std::acos(cos_a);
+  const double dir2 = dir1 + bend * (M_PI - std::acos(cos_b));
+  const double parent_world = dir1 / kDeg - offset;
+  parent.applied_rotation = mixed(parent.rotation, parent_world - parent_rotation(bones, parent), mix);
+  const double child_local = child.data->inherit_rotation ? dir2 / kDeg - parent_world : dir2 / kDeg;
+  child.applied_rotation = mixed(child.rotation, child_local, mix);
+}
+
+display::Affine to_display(double a, double b, double c, double d, double x, double y) {
+  // (a b; c d) in the y-up frame seen in the y-down frame: flip before and after.
+  return display::Affine{a, -c, -b, d, x, -y};
+}
+
+}  // namespace
+
+void Bone::set_to_setup_pose() {
+  x = data->x;
+  y = data->y;
+  rotation = data->rotation;
+  scale_x = data->scale_x;
+  scale_y = data->scale_y;
+}
+
+Skeleton::Skeleton(SkeletonDataPtr data, std::string image_prefix, ImageFactory factory)
+    : data_(std::move(data)), image_prefix_(std::move(image_prefix)), factory_(std::move(factory)),
+      group_(std::make_shared<display::Group>()) {
+  if (!data_) data_ = std::make_shared<SkeletonData>();
+  bones_.resize(data_->bones.size());
+  for (std::size_t i = 0; i < bones_.size(); ++i) {
+    bones_[i].data = &data_->bones[i];
+    bones_[i].parent = data_->bones[i].parent;
+  }
+  slots_.resize(data_->slots.size());
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    slots_[i].data = &data_->slots[i];
+    slots_[i].index = static_cast<int>(i);
+  }
+  for (const auto& ik : data_->ik) ik_.push_back(IkConstraint{&ik, ik.mix, ik.bend_direction});
+  draw_order_.resize(slots_.size());
+  set_to_setup_pose();
+  compute_world(bones_, ik_);
+  for (const auto& b : bones_) setup_positions_.emplace_back(b.world_x, -b.world_y);
+  update_display();
+}
+
+Bone* Skeleton::find_bone(std::string_view name) {
+  int i = data_->find_bone(name);
+  return i < 0 ? nullptr : &bones_[i];
+}
+
+Slot* Skeleton::find_slot(std::string_view name) {
+  int i = data_->find_slot(name);
+  return i < 0 ? nullptr : &slots_[i];
+}
+
+void Skeleton::set_to_setup_pose() {
+  set_bones_to_setup_pose();
+  set_slots_to_setup_pose();
+}
+
+void Skeleton::set_bones_to_setup_pose() {
+  for (auto& b : bones_) b.set_to_setup_pose();
+  for (auto& c : ik_) {
+    c.mix = c.data->mix;
+    c.bend_direction = c.data->bend_direction;
+  }
+}
+
+void Skeleton::set_slots_to_setup_pose() {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    s.color = s.data->color;
+    s.attachment_name.clear();
+    s.attachment.reset();
+    set_attachment(s, s.data->attachment);
+    draw_order_[i] = static_cast<int>(i);
+  }
+}
+
+bool Skeleton::set_skin(std::string_view name) {
+  SkinPtr skin = data_->find_skin(name);
+  if (!skin) {
+    engine::log::always("SKELETON", "no skin named " + std::string(name));
+    return false;
+  }
+  set_skin(std::move(skin));
+  return true;
+}
+
+void Skeleton::set_skin(SkinPtr skin) {
+  skin_ = std::move(skin);
+  for (auto& s : slots_) {
+    std::string name = s.attachment_name;
+    set_attachment(s, name);
+  }
+}
+
+AttachmentPtr Skeleton::attachment(int slot, const std::string& name) const {
+  if (name.empty()) return nullptr;
+  if (skin_)
+    if (auto a = skin_->find(slot, name)) return a;
+  if (auto def = data_->default_skin()) return def->find(slot, name);
+  return nullptr;
+}
+
+void Skeleton::set_attachment(Slot& slot, const std::string& name) {
+  slot.attachment_name = name;
+  slot.attachment = attachment(slot.index, name);
+}
+
+void Skeleton::compute_world(std::vector<Bone>& bones, const std::vector<IkConstraint>& ik) const {
+  for (std::size_t i = 0; i < bones.size(); ++i) {
+    bones[i].applied_rotation = bones[i].rotation;
+    world_of(bones, i);
+  }
+  for (const auto& c : ik) {
+    if (c.mix <= 0) continue;
+    const IkData& d = *c.data;
+    const Bone& target = bones[d.target];
+    const double tx = target.world_x, ty = target.world_y;
+    if (d.bones.size() == 1) solve_one(bones, bones[d.bones[0]], tx, ty, c.mix);
+    else solve_two(bones, bones[d.bones[0]], bones[d.bones[1]], tx, ty, c.bend_direction, c.mix);
+    // Parents precede children, so everything the constraint moved comes after its first bone.
+    for (std::size_t i = static_cast<std::size_t>(d.bones[0]); i < bones.size(); ++i) world_of(bones, i);
+  }
+}
+
+void Skeleton::update_world_transform() {
+  compute_world(bones_, ik_);
+  update_display();
+}
+
+std::shared_ptr<display::Image> Skeleton::image_for(Slot& slot) {
+  const RegionAttachment* key = slot.attachment.get();
+  for (auto& [a, img] : slot.images)
+    if (a.get() == key) return img;
+  std::shared_ptr<display::Image> img;
+  if (factory_) img = factory_(slot, *key);
+  if (!img) img = std::make_shared<display::Image>(image_prefix_ + key->image_name() + ".png", key->width, key->height);
+  img->name = key->name;
+  img->props["attachment"] = key->name;
+  img->props["slot"] = slot.data->name;
+  slot.images.emplace_back(slot.attachment, img);
+  return img;
+}
+
+void Skeleton::update_display() {
+  shown_.clear();
+  for (int idx : draw_order_) {
+    Slot& slot = slots_[idx];
+    if (!slot.attachment) continue;
+    const RegionAttachment& at = *slot.attachment;
+    auto img = image_for(slot);
+    const Bone& bone = bones_[slot.data->bone];
+    // Attachment placement in its bone (y up), then the bone's world transform.
+    const double la = at.m00, lb = at.m01, lc = at.m10, ld = at.m11;
+    const double wa = bone.a * la + bone.b * lc, wb = bone.a * lb + bone.b * ld;
+    const double wc = bone.c * la + bone.d * lc, wd = bone.c * lb + bone.d * ld;
+    const double wx = bone.a * at.x + bone.b * at.y + bone.world_x;
+    const double wy = bone.c * at.x + bone.d * at.y + bone.world_y;
+    img->use_matrix = true;
+    img->matrix = to_display(wa, wb, wc, wd, wx, wy);
+    // The plain fields carry the same placement without shear, for readers that want them.
+    const auto& m = img->matrix;
+    img->x = m.tx;
+    img->y = m.ty;
+    img->x_scale = std::hypot(m.a, m.b);
+    img->y_scale = img->x_scale > 0 ? (m.a * m.d - m.b * m.c) / img->x_scale : 0;
+    img->rotation = std::atan2(m.b, m.a) / kDeg;
+    img->tint = Color{slot.color.r * at.color.r, slot.color.g * at.color.g, slot.color.b * at.color.b,
+                      slot.color.a * at.color.a};
+    img->blend = slot.data->blend;
+    shown_.push_back(img.get());
+  }
+  const auto& kids = group_->children();
+  bool same = kids.size() == shown_.size();
+  for (std::size_t i = 0; same && i < kids.size(); ++i) same = kids[i].get() == shown_[i];
+  if (same) return;
+  group_->remove_all();
+  for (auto* n : shown_) group_->insert(n->shared_from_this());
+}
+
+std::shared_ptr<display::Image> Skeleton::drawn_image(int slot, const std::string& name) const {
+  if (slot < 0 || slot >= static_cast<int>(slots_.size())) return nullptr;
+  const Slot& s = slots_[slot];
+  if (!s.attachment || s.attachment_name != name) return nullptr;
+  for (const auto& [a, img] : s.images)
+    if (a == s.attachment) return img->parent() == group_.get() ? img : nullptr;
+  return nullptr;
+}
+
+bool Skeleton::bone_position(std::string_view bone, double& x, double& y) const {
+  int i = data_->find_bone(bone);
+  if (i < 0) return false;
+  x = bones_[i].world_x;
+  y = -bones_[i].world_y;
+  return true;
+}
+
+bool Skeleton::setup_position(std::string_view bone, double& x, double& y) const {
+  int i = data_->find_bone(bone);
+  if (i < 0) return false;
+  x = setup_positions_[i].first;
+  y = setup_positions_[i].second;
+  return true;
+}
+
+}  // namespace engine::skeleton
