@@ -115,6 +115,9 @@ class Motion:
                 return pts[-1][1]
         elif t <= pts[0][0] or t >= pts[-1][0]:
             return 0.0
+        for tp, vp in pts:
+            if abs(tp - t) < 1e-4:
+                return vp
         for (ta, va), (tb, vb) in zip(pts, pts[1:]):
             if ta <= t <= tb:
                 if tb - ta < 1e-9:
@@ -297,7 +300,7 @@ def build_clip(entry, poses):
             times = set(hold_times) | {0.0, length}
         for m in ms:
             times |= set(m.times())
-        times = sorted({round(grid(t), 4) for t in times if -1e-9 <= t <= length + 1e-9})
+        times = sorted({round(grid(t), 4) for t in times if -1e-9 <= round(grid(t), 4) <= length + 1e-9})
         stepped = set().union(*[m.stepped for m in ms]) if ms else set()
         keys = []
         for t in times:
