@@ -217,11 +217,11 @@ def draw_ear_r(c):
     c.polygon(pts, fur(0.72), OUT, 5)
 
 
-@part('ear_l', 'ear_l', 45, 580, 120, 110)
+@part('ear_l', 'ear_l', 0, 580, 110, 100)
 def draw_ear_l(c):
-    pts = [(0, 585), (35, 618), (78, 615), (95, 585), (80, 545), (45, 540)]
+    # the far ear: only its tip shows, above and behind the near one
+    pts = [(-40, 575), (-25, 606), (5, 618), (30, 608), (40, 585), (20, 560)]
     c.polygon(pts, fur(0.6), OUT, 5)
-    c.ellipse(60, 585, 18, 16, PINK, alpha=0.6)
 
 
 @part('tail', 'tail', -150, 290, 110, 180)
