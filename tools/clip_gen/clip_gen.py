@@ -14,6 +14,7 @@ import argparse
 import json
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -318,8 +319,18 @@ def build_clip(entry, poses):
                         v[1] += d
                 key = {'time': fmt(t), 'x': num(v[0]), 'y': num(v[1])}
             keys.append(key)
-        for i, key in enumerate(keys[:-1]):
-            key['curve'] = 'stepped' if round(grid(key['time']), 4) in stepped else EASE
+        linear = '%s %s' % (bone, kind) in entry.get('linear', [])
+        for key in keys[:-1]:
+            if round(grid(key['time']), 4) in stepped:
+                key['curve'] = 'stepped'
+            elif not linear:
+                key['curve'] = EASE
+        if kind == 'rotate' and bone in entry.get('wrap', []):
+            # Every other key a full turn further: the pose is the same, and playback must
+            # still take the shorter way between keys.
+            for i, key in enumerate(keys):
+                if i % 2:
+                    key['angle'] = num(key['angle'] + 360)
         bones_out.setdefault(bone, {})[kind] = keys
 
     slots_out = {}
@@ -383,20 +394,32 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--out', default=os.path.join(ROOT, 'assets', 'images', 'tolvy_spine', 'animations'))
     ap.add_argument('--only')
+    ap.add_argument('--check', action='store_true', help='write nothing; exit 1 when a written clip is stale')
     args = ap.parse_args()
     manifest = json.load(open(os.path.join(HERE, 'manifest.json')))
     poses = json.load(open(os.path.join(HERE, 'poses.json')))['poses']
     poses.setdefault('stand', {})
-    os.makedirs(args.out, exist_ok=True)
-    count = 0
+    if not args.check:
+        os.makedirs(args.out, exist_ok=True)
+    count, stale = 0, []
     for entry in manifest['clips']:
         if args.only and args.only != entry['name']:
             continue
         doc = build_clip(expand(entry, manifest.get('family_defaults', {})), poses)
-        with open(os.path.join(args.out, 'anim_%s.json' % entry['name']), 'w') as f:
-            json.dump(doc, f, separators=(',', ':'))
-            f.write('\n')
+        text = json.dumps(doc, separators=(',', ':')) + '\n'
+        path = os.path.join(args.out, 'anim_%s.json' % entry['name'])
+        if args.check:
+            if not os.path.exists(path) or open(path).read() != text:
+                stale.append(entry['name'])
+            continue
+        with open(path, 'w') as f:
+            f.write(text)
         count += 1
+    if args.check:
+        for name in stale:
+            print('stale: anim_%s.json (run tools/clip_gen/clip_gen.py)' % name)
+        print('%d stale clips' % len(stale))
+        sys.exit(1 if stale else 0)
     print('%d clips written' % count)
 
 

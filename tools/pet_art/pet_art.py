@@ -790,17 +790,23 @@ def main():
     ap.add_argument('--only', help='write only images whose path holds this text')
     ap.add_argument('--no-images', action='store_true', help='write the skeleton document only')
     ap.add_argument('--preview', help='compose the setup pose into this PNG and stop')
+    ap.add_argument('--check', action='store_true', help='write nothing; exit 1 when the skeleton document is stale')
     ap.add_argument('--fur', type=int, default=1)
     ap.add_argument('--skins', default='', help='further skins for the preview, comma separated')
     args = ap.parse_args()
     if args.preview:
         preview(args.preview, args.fur, 1, [s for s in args.skins.split(',') if s])
         return
-    doc, made = build(args.out, args.only, not args.no_images)
+    doc, made = build(args.out, args.only, not args.no_images and not args.check)
+    text = json.dumps(doc, indent=1) + '\n'
+    path = os.path.join(args.out, 'tolvy_skeleton.json')
+    if args.check:
+        fresh = os.path.exists(path) and open(path).read() == text
+        print('skeleton document is ' + ('up to date' if fresh else 'stale (run tools/pet_art/pet_art.py --no-images)'))
+        sys.exit(0 if fresh else 1)
     os.makedirs(args.out, exist_ok=True)
-    with open(os.path.join(args.out, 'tolvy_skeleton.json'), 'w') as f:
-        json.dump(doc, f, indent=1)
-        f.write('\n')
+    with open(path, 'w') as f:
+        f.write(text)
     print('skeleton written; %d images' % len(made))
 
 
