@@ -169,6 +169,8 @@ inline double check_document(const Library& lib, const std::string& name, const 
       r.fail(name, where + " is not a list of keys");
       return;
     }
+    if (!keys.empty() && keys.back().is_object() && keys.back().contains("curve"))
+      r.fail(name, where + " has a curve on its last key");
     double prev = -1;
     for (const auto& k : keys) {
       double t = k.value("time", 0.0);
@@ -196,11 +198,18 @@ inline double check_document(const Library& lib, const std::string& name, const 
       for (auto tl = s->begin(); tl != s->end(); ++tl) {
         if (tl.key() == "attachment") {
           for (const auto& k : *tl) {
+            if (k.contains("curve")) r.fail(name, "slot " + s.key() + " has an attachment key with a curve");
             const auto& n = k.value("name", Json());
             if (n.is_string() && !lib.has_attachment(s.key(), n.get<std::string>()))
               r.fail(name, "slot " + s.key() + " shows the unknown attachment " + n.get<std::string>());
           }
-        } else if (tl.key() != "color") {
+        } else if (tl.key() == "color") {
+          for (const auto& k : *tl) {
+            sk::Color c;
+            if (!sk::parse_color(k.value("color", ""), c) || k.value("color", "").size() != 8)
+              r.fail(name, "slot " + s.key() + " has a colour key that is not eight hexadecimal digits");
+          }
+        } else {
           r.fail(name, "slot " + s.key() + " has a timeline of kind " + tl.key());
         }
         times("slot " + s.key() + " " + tl.key(), *tl, true);

@@ -184,6 +184,9 @@ TEST_F(BrokenLibrary, NamesEachFault) {
       {"eye frames", {{"length", 1}, {"eyes", "e1 e6"}}, {{"bones", ok_bones}, {"slots", {{"head", {{"attachment", {{{"time", 0}, {"name", "e1"}}}}}}, {"head_eyelashes", {{"attachment", {{{"time", 0}, {"name", "e1"}}}}}}}}}, "eye frames differ"},
       {"lashes apart", {{"length", 1}, {"eyes", "e1"}}, {{"bones", ok_bones}, {"slots", {{"head", {{"attachment", {{{"time", 0}, {"name", "e1"}}}}}}}}}, "eyelash frames differ"},
       {"stray field", {{"length", 1}}, {{"bones", ok_bones}, {"ik", Json::object()}}, "unknown field ik"},
+      {"curve at the end", {{"length", 1}}, {{"bones", {{"tail", {{"rotate", {{{"time", 0}, {"angle", 0}}, {{"time", 1}, {"angle", 0}, {"curve", "stepped"}}}}}}}}}, "curve on its last key"},
+      {"curved attachment", {{"length", 1}}, {{"bones", ok_bones}, {"slots", {{"mouth", {{"attachment", {{{"time", 0}, {"name", "mm_1"}, {"curve", "stepped"}}}}}}}}}, "attachment key with a curve"},
+      {"short colour", {{"length", 1}}, {{"bones", ok_bones}, {"slots", {{"body", {{"color", {{{"time", 0}, {"color", "ffffff"}}}}}}}}}, "not eight hexadecimal digits"},
   };
   for (const auto& c : cases) {
     manifest["clips"] = Json::array();
