@@ -220,7 +220,7 @@ def draw_ear_r(c):
 @part('ear_l', 'ear_l', 0, 580, 110, 100)
 def draw_ear_l(c):
     # the far ear: only its tip shows, above and behind the near one
-    pts = [(-40, 575), (-25, 606), (5, 618), (30, 608), (40, 585), (20, 560)]
+    pts = [(-45, 572), (-38, 596), (-16, 606), (8, 598), (12, 578), (-10, 562)]
     c.polygon(pts, fur(0.6), OUT, 5)
 
 
