@@ -95,6 +95,7 @@ SLOTS = [
     ('necklace', 'body', 'necklace'),
     ('r_arm_up', 'r_arm_upper', 'r_arm_up'),
     ('r_doctor_arm_upper', 'r_arm_upper', 'doctor_wound'),
+    ('plaster', 'r_arm_upper', 'plaster'),
     ('r_arm_down', 'r_arm', 'r_arm_down'),
     ('r_extra', 'r_arm_extra', '0'),
     ('head_base', 'head', 'head_base'),
@@ -102,7 +103,6 @@ SLOTS = [
     ('burn_head', 'head', 'burn_head'),
     ('snout', 'head', 'snout'),
     ('doctor_nose', 'head', 'doctor_nose'),
-    ('plaster', 'head', 'plaster'),
     ('eye_white', 'head', 'eye_white'),
     ('l_pupil', 'l_pupil', 'pupil'),
     ('r_pupil', 'r_pupil', 'pupil'),
@@ -537,11 +537,13 @@ part('doctor_nose', 'doctor_nose', 211, 450, 50, 40, kind='fixed', image='doctor
     lambda c: c.ellipse(211, 450, 20, 15, fixed(230, 60, 60)))
 part('r_doctor_leg', 'doctor_leg_f', -80, 80, 64, 116, kind='fixed', image='doctor/leg_cast')(
     lambda c: c.capsule(-80, 112, -80, 45, 25, WHITE, fixed(190, 190, 200), 3))
-PLASTERS = [(250, 200, 160), (130, 190, 240), (150, 220, 140)]
+# Plasters over the arm's wound, in the wound room's colours: 1 light blue ... 10 purple.
+PLASTERS = [(150, 210, 245), (70, 130, 220), (60, 180, 180), (90, 190, 90), (170, 210, 70), (245, 215, 70),
+            (245, 150, 60), (225, 70, 70), (240, 140, 190), (150, 90, 200)]
 for _i, _col in enumerate(PLASTERS, 1):
-    part('plaster', 'plaster', 10, 560, 90, 50, kind='fixed', image='doctor/plaster_%d' % _i)(
-        lambda c, col=_col: (c.capsule(-20, 555, 40, 565, 12, fixed(*col), fixed(150, 120, 100), 2),
-                             c.ellipse(10, 560, 8, 6, fixed(255, 255, 255), alpha=0.6)))
+    part('plaster', 'plaster', 80, 192, 70, 60, kind='fixed', image='doctor/plaster_%d' % _i)(
+        lambda c, col=_col: (c.capsule(62, 178, 98, 206, 11, fixed(*col), fixed(*(v * 0.6 for v in col)), 2),
+                             c.ellipse(80, 192, 7, 6, fixed(255, 255, 255), alpha=0.6)))
 part('burn_body', 'burn_body', -10, 240, 240, 160, kind='fixed', image='explosion/burn_body')(
     lambda c: spots(c, [(-60, 250, 26), (10, 220, 20), (50, 270, 16)], fixed(40, 36, 34), 0.7))
 part('burn_head', 'burn_head', 30, 470, 240, 200, kind='fixed', image='explosion/burn_head')(
@@ -688,7 +690,7 @@ def build(out_dir, only=None, write_images=True):
             elif path.startswith('dirt_'):
                 skin = path.split('/')[0]
             elif path.startswith('doctor/plaster_'):
-                skin = 'doctor_w_plaster_' + path[-1]
+                skin = 'doctor_w_plaster_' + path.rsplit('_', 1)[1]
             elif path.startswith('doctor/'):
                 skin = {'doctor/belly': 'doctor_belly', 'doctor/virus': 'doctor_virus', 'doctor/wound': 'doctor_wound',
                         'doctor/nose': 'doctor_nose', 'doctor/leg_cast': 'doctor_leg_f'}[path]
