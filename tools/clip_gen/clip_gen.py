@@ -239,7 +239,6 @@ def expand(entry, defaults):
 
 def build_clip(entry, poses):
     length = entry['length']
-    name = entry['name']
     # The pose track: start pose, held poses, end pose.
     track = [(0.0, entry.get('start', 'stand'))]
     via = entry.get('via', [])
