@@ -1,0 +1,221 @@
+// The pet's clip library as shipped, and the checker's answers to broken libraries.
+#include <gtest/gtest.h>
+
+#include "tools/clip_check/clip_check.hpp"
+
+namespace fs = std::filesystem;
+using clip_check::Json;
+
+namespace {
+
+const fs::path kRoot = TOLVY_SOURCE_DIR;
+const fs::path kLibrary = kRoot / "assets/images/tolvy_spine";
+
+Json read(const fs::path& p) {
+  Json j;
+  EXPECT_TRUE(clip_check::read_json(p, j)) << p;
+  return j;
+}
+
+class ShippedLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(lib.open(kLibrary)); }
+  clip_check::sk::AnimationPtr clip(const std::string& name, Json* doc = nullptr) {
+    auto c = lib.clip(name, doc);
+    EXPECT_TRUE(c) << name;
+    return c;
+  }
+  clip_check::Library lib;
+};
+
+TEST_F(ShippedLibrary, PassesEveryCheck) {
+  auto report = clip_check::check_library(kLibrary, read(kRoot / "tools/clip_gen/manifest.json"),
+                                          read(kRoot / "tools/clip_check/skeleton_names.json"));
+  for (const auto& e : report.errors) ADD_FAILURE() << e;
+  EXPECT_GT(report.seams, 100);
+}
+
+// The catalogue's families by their names, counted from the files on disk.
+TEST_F(ShippedLibrary, HoldsTheCatalogueFamilies) {
+  std::map<std::string, int> count;
+  auto family = [](const std::string& n) -> std::string {
+    for (const char* p : {"bed_", "angry_", "bark_", "bored_", "bubbles_", "changing_", "comp_tab_", "conductor_", "dance_",
+                          "beekeeper_", "before_eating_"})
+      if (n.rfind(p, 0) == 0) return p;
+    return n;
+  };
+  for (const auto& f : fs::directory_iterator(kLibrary / "animations")) {
+    std::string n = f.path().stem().string().substr(5);
+    count[family(n)]++;
+  }
+  EXPECT_EQ(count["POZA"] + count["ani_start"] + count["angry_"] + count["bark_"], 17);
+  EXPECT_EQ(count["bed_"], 24 + 28);
+  EXPECT_EQ(count["beekeeper_"] + count["before_eating_"], 6);
+  EXPECT_EQ(count["bored_"], 13);
+  EXPECT_EQ(count["bubbles_"], 17);
+  EXPECT_EQ(count["changing_"], 6);
+  EXPECT_EQ(count["comp_tab_"], 9);
+  EXPECT_EQ(count["conductor_"], 8);
+  EXPECT_EQ(count["dance_"], 17);
+  EXPECT_EQ(count["idle_normal_01"], 1);
+}
+
+TEST_F(ShippedLibrary, ClipsTheGameRelyOn) {
+  EXPECT_EQ(clip("bubbles_lose_02")->duration, 0);
+
+  auto angry = clip("angry_04");
+  std::vector<std::string> at_07;
+  for (const auto& e : angry->events)
+    if (std::abs(e.time - 0.7) < 1e-6) {
+      at_07.push_back(e.name);
+      EXPECT_EQ(e.string_value, "free_channel") << e.name;
+    }
+  EXPECT_EQ(at_07, (std::vector<std::string>{"angry_ua_20", "step"}));
+
+  ASSERT_EQ(clip("bed_reading_start")->events.size(), 1u);
+  EXPECT_EQ(clip("bed_reading_start")->events[0].name, "book_open");
+  EXPECT_NEAR(clip("bed_reading_start")->events[0].time, 0.5333, 1e-9);
+  ASSERT_EQ(clip("bed_reading_end")->events.size(), 1u);
+  EXPECT_NEAR(clip("bed_reading_end")->events[0].time, 0.2333, 1e-9);
+
+  Json doc;
+  EXPECT_NEAR(clip("changing_04", &doc)->duration, 2.9, 1e-9);
+  double last_face = 0;
+  for (const char* s : {"head", "mouth"})
+    for (const auto& k : doc["slots"][s]["attachment"]) last_face = std::max(last_face, k["time"].get<double>());
+  EXPECT_NEAR(last_face, 2.7, 1e-9);
+}
+
+// The numbered anger clips begin and end in the rest pose that angry_start reaches.
+TEST_F(ShippedLibrary, AngerClipsJoinTheirBrackets) {
+  auto start = clip("angry_start"), end = clip("angry_end");
+  for (int i = 1; i <= 9; ++i) {
+    auto c = clip("angry_0" + std::to_string(i));
+    EXPECT_EQ(clip_check::seam_jump(lib.data(), *start, *c), "") << i;
+    EXPECT_EQ(clip_check::seam_jump(lib.data(), *c, *end), "") << i;
+  }
+  // The brackets themselves do jump against the setup pose when swapped: the check can tell.
+  EXPECT_NE(clip_check::seam_jump(lib.data(), *start, *start), "");
+}
+
+TEST_F(ShippedLibrary, DrawsTheSetupPoseAsPicture) {
+  auto skin = std::make_shared<clip_check::sk::Skin>("combined_skin");
+  skin->add_skin(*lib.data()->find_skin("c3"));
+  skin->add_skin(*lib.data()->find_skin("pupil_02"));
+  clip_check::sk::Skeleton s(lib.data());
+  s.set_skin(skin);
+  s.set_to_setup_pose();
+  s.update_world_transform();
+  fs::path out = fs::temp_directory_path() / "clip_check_setup.png";
+  ASSERT_TRUE(clip_check::draw_png(s, kLibrary, out.string(), 460, 720, -230, 700, 1.0));
+  clip_check::Picture pic;
+  ASSERT_TRUE(clip_check::load_png(out.string(), pic));
+  ASSERT_EQ(pic.w, 460);
+  auto at = [&](double x, double y) {  // skeleton point to the pixel's red value
+    int px = static_cast<int>(x + 230), py = static_cast<int>(700 - y);
+    return pic.px[(static_cast<std::size_t>(py) * pic.w + px) * 4];
+  };
+  // Fur colour 3 (a brown) on the body, its light shade on the cheek, the background above.
+  EXPECT_NEAR(at(-60, 240), 160 / 255.0, 0.02);
+  EXPECT_NEAR(at(90, 440), 0.45 * 160 / 255.0 + 0.55, 0.02);
+  EXPECT_NEAR(at(0, 690), 0.86, 0.01);
+  fs::remove(out);
+}
+
+// A library in a temporary folder: the shipped skeleton, clips written by the test.
+class BrokenLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("clip_check_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "animations");
+    fs::copy_file(kLibrary / "tolvy_skeleton.json", dir / "tolvy_skeleton.json");
+    manifest = {{"clips", Json::array()}};
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void add(const Json& entry, const Json& doc) {
+    manifest["clips"].push_back(entry);
+    std::ofstream(dir / "animations" / ("anim_" + entry["name"].get<std::string>() + ".json")) << doc.dump();
+  }
+  std::string errors(const Json& names = Json::object()) {
+    auto r = clip_check::check_library(dir, manifest, names);
+    std::string all;
+    for (const auto& e : r.errors) all += e + "\n";
+    return all;
+  }
+
+  fs::path dir;
+  Json manifest;
+};
+
+Json rotate_keys(double t0, double a0, double t1, double a1) {
+  return Json::array({{{"time", t0}, {"angle", a0}}, {{"time", t1}, {"angle", a1}}});
+}
+
+TEST_F(BrokenLibrary, SoundClipPasses) {
+  add({{"name", "wag"}, {"family", "x"}, {"length", 0.5}, {"events", {{0.2333, "step", "free_channel"}}}},
+      {{"bones", {{"tail", {{"rotate", rotate_keys(0, 0, 0.5, 360)}}}}},
+       {"events", {{{"time", 0.2333}, {"name", "step"}, {"string", "free_channel"}}}}});
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(BrokenLibrary, NamesEachFault) {
+  struct Case {
+    const char* what;
+    Json entry;
+    Json doc;
+    const char* fault;
+  };
+  const Json ok_bones = {{"tail", {{"rotate", rotate_keys(0, 0, 1, 0)}}}};
+  const std::vector<Case> cases = {
+      {"off the grid", {{"length", 1}}, {{"bones", {{"tail", {{"rotate", rotate_keys(0, 0, 0.05, 0)}}}, {"body", {{"rotate", rotate_keys(0, 0, 1, 0)}}}}}}, "off the 1/30 s grid at 0.05"},
+      {"five decimals", {{"length", 1}}, {{"bones", {{"tail", {{"rotate", rotate_keys(0, 0, 0.03333, 0)}}}, {"body", {{"rotate", rotate_keys(0, 0, 1, 0)}}}}}}, "off the 1/30 s grid"},
+      {"unknown bone", {{"length", 1}}, {{"bones", {{"wing", {{"rotate", rotate_keys(0, 0, 1, 0)}}}}}}, "unknown bone wing"},
+      {"unknown slot", {{"length", 1}}, {{"bones", ok_bones}, {"slots", {{"cape", {{"attachment", {{{"time", 0}, {"name", "0"}}}}}}}}}, "unknown slot cape"},
+      {"unknown attachment", {{"length", 1}}, {{"bones", ok_bones}, {"slots", {{"mouth", {{"attachment", {{{"time", 0}, {"name", "mm_99"}}}}}}}}}, "unknown attachment mm_99"},
+      {"undeclared event", {{"length", 1}, {"events", {{0.5, "meow"}}}}, {{"bones", ok_bones}, {"events", {{{"time", 0.5}, {"name", "meow"}}}}}, "undeclared event meow"},
+      {"length", {{"length", 2}}, {{"bones", ok_bones}}, "lasts 1 s, the manifest says 2"},
+      {"event time", {{"length", 1}, {"events", {{0.5, "step"}}}}, {{"bones", ok_bones}, {"events", {{{"time", 0.4667}, {"name", "step"}}}}}, "event 1 is"},
+      {"free channel lost", {{"length", 1}, {"events", {{0.5, "step", "free_channel"}}}}, {{"bones", ok_bones}, {"events", {{{"time", 0.5}, {"name", "step"}}}}}, "event 1 is"},
+      {"event count", {{"length", 1}}, {{"bones", ok_bones}, {"events", {{{"time", 0.5}, {"name", "step"}}}}}, "fires 1 events"},
+      {"loop jump", {{"length", 1}}, {{"bones", {{"tail", {{"rotate", rotate_keys(0, 0, 1, 30)}}}}}}, "jumps at its loop point on bone tail"},
+      {"eye frames", {{"length", 1}, {"eyes", "e1 e6"}}, {{"bones", ok_bones}, {"slots", {{"head", {{"attachment", {{{"time", 0}, {"name", "e1"}}}}}}, {"head_eyelashes", {{"attachment", {{{"time", 0}, {"name", "e1"}}}}}}}}}, "eye frames differ"},
+      {"lashes apart", {{"length", 1}, {"eyes", "e1"}}, {{"bones", ok_bones}, {"slots", {{"head", {{"attachment", {{{"time", 0}, {"name", "e1"}}}}}}}}}, "eyelash frames differ"},
+      {"stray field", {{"length", 1}}, {{"bones", ok_bones}, {"ik", Json::object()}}, "unknown field ik"},
+      {"curve at the end", {{"length", 1}}, {{"bones", {{"tail", {{"rotate", {{{"time", 0}, {"angle", 0}}, {{"time", 1}, {"angle", 0}, {"curve", "stepped"}}}}}}}}}, "curve on its last key"},
+      {"curved attachment", {{"length", 1}}, {{"bones", ok_bones}, {"slots", {{"mouth", {{"attachment", {{{"time", 0}, {"name", "mm_1"}, {"curve", "stepped"}}}}}}}}}, "attachment key with a curve"},
+      {"short colour", {{"length", 1}}, {{"bones", ok_bones}, {"slots", {{"body", {{"color", {{{"time", 0}, {"color", "ffffff"}}}}}}}}}, "not eight hexadecimal digits"},
+  };
+  for (const auto& c : cases) {
+    manifest["clips"] = Json::array();
+    for (const auto& f : fs::directory_iterator(dir / "animations")) fs::remove(f.path());
+    Json entry = c.entry;
+    entry["name"] = "c";
+    entry["family"] = "x";
+    add(entry, c.doc);
+    std::string got = errors();
+    EXPECT_NE(got.find(c.fault), std::string::npos) << c.what << ":\n" << got;
+  }
+}
+
+TEST_F(BrokenLibrary, FamiliesFilesAndSeams) {
+  add({{"name", "a"}, {"family", "x"}, {"length", 1}, {"loop", false}}, {{"bones", {{"tail", {{"rotate", rotate_keys(0, 0, 1, 30)}}}}}});
+  add({{"name", "b"}, {"family", "x"}, {"length", 1}}, {{"bones", {{"tail", {{"rotate", rotate_keys(0, 0, 1, 0)}}}}}});
+  manifest["clips"].push_back({{"name", "gone"}, {"family", "y"}, {"length", 1}});
+  std::ofstream(dir / "animations" / "anim_stray.json") << Json{{"bones", Json::object()}}.dump();
+  manifest["families"] = {{"x", 3}};
+  manifest["seams"] = Json::array({{{"from", {"a"}}, {"to", {"b"}}}, {{"from", {"b"}}, {"to", {"a"}}}});
+  std::string got = errors({{"bones", {"tail", "antenna"}}, {"skins", {"c1", "c12"}}});
+  EXPECT_NE(got.find("a -> b: jumps at the seam on bone tail"), std::string::npos) << got;
+  EXPECT_EQ(got.find("b -> a"), std::string::npos) << got;
+  EXPECT_NE(got.find("family x: has 2 clips, not 3"), std::string::npos) << got;
+  EXPECT_NE(got.find("gone: has no readable clip document"), std::string::npos) << got;
+  EXPECT_NE(got.find("stray: is in the library but not in the manifest"), std::string::npos) << got;
+  EXPECT_NE(got.find("lacks the bones entry antenna"), std::string::npos) << got;
+  EXPECT_NE(got.find("lacks the skins entry c12"), std::string::npos) << got;
+  EXPECT_EQ(got.find("entry tail"), std::string::npos) << got;
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// clip_check LIBRARY MANIFEST NAMES
+//   Checks every clip of the pet's clip library (LIBRARY/animations/anim_<clip>.json) against
+//   the manifest and the skeleton LIBRARY/tolvy_skeleton.json, and the skeleton against the
+//   names file. Prints one line per fault; exit status 1 when there is any, 2 for bad input.
+// clip_check --draw LIBRARY OUT_DIR SKINS [CLIP:TIME ...]
+//   Draws the setup pose, and each clip at the given time, with the comma-separated skins
+//   combined, as PNG files in OUT_DIR (setup.png, CLIP_TIME.png).
+#include <cstdio>
+#include <iostream>
+
+#include "tools/clip_check/clip_check.hpp"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: clip_check LIBRARY MANIFEST NAMES\n"
+               "       clip_check --draw LIBRARY OUT_DIR SKINS [CLIP:TIME ...]\n";
+  return 2;
+}
+
+int draw(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  fs::path dir = argv[2], out = argv[3];
+  clip_check::Library lib;
+  if (!lib.open(dir)) {
+    std::cerr << "clip_check: cannot read " << (dir / "tolvy_skeleton.json") << "\n";
+    return 2;
+  }
+  fs::create_directories(out);
+  auto skin = std::make_shared<clip_check::sk::Skin>("combined_skin");
+  std::string skins = argv[4];
+  for (std::size_t at = 0; at <= skins.size();) {
+    std::size_t comma = std::min(skins.find(',', at), skins.size());
+    std::string name = skins.substr(at, comma - at);
+    if (auto s = lib.data()->find_skin(name)) skin->add_skin(*s);
+    else if (!name.empty()) std::cerr << "clip_check: no skin " << name << "\n";
+    at = comma + 1;
+  }
+  auto shoot = [&](const std::string& file, const clip_check::sk::Animation* clip, double time) {
+    clip_check::sk::Skeleton s(lib.data());
+    s.set_skin(skin);
+    s.set_to_setup_pose();
+    if (clip) clip->apply(s, time);
+    s.update_world_transform();
+    bool ok = clip_check::draw_png(s, dir, (out / file).string(), 460, 720, -230, 700, 1.0);
+    std::cout << (ok ? "wrote " : "could not write ") << (out / file).string() << "\n";
+    return ok;
+  };
+  bool ok = shoot("setup.png", nullptr, 0);
+  for (int i = 5; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto colon = arg.rfind(':');
+    if (colon == std::string::npos) return usage();
+    std::string name = arg.substr(0, colon);
+    auto clip = lib.clip(name);
+    if (!clip) {
+      std::cerr << "clip_check: no clip " << name << "\n";
+      ok = false;
+      continue;
+    }
+    std::string time = arg.substr(colon + 1);
+    ok = shoot(name + "_" + time + ".png", clip.get(), std::atof(time.c_str())) && ok;
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 5 && std::string(argv[1]) == "--draw") return draw(argc, argv);
+  if (argc != 4) return usage();
+  clip_check::Json manifest, names;
+  if (!clip_check::read_json(argv[2], manifest) || !manifest.contains("clips")) {
+    std::cerr << "clip_check: " << argv[2] << " is not a clip manifest\n";
+    return 2;
+  }
+  if (!clip_check::read_json(argv[3], names)) {
+    std::cerr << "clip_check: " << argv[3] << " is not a names file\n";
+    return 2;
+  }
+  auto report = clip_check::check_library(argv[1], manifest, names);
+  for (const auto& e : report.errors) std::cout << e << "\n";
+  std::cout << report.clips << " clips and " << report.seams << " seams checked, " << report.errors.size() << " faults\n";
+  return report.ok() ? 0 : 1;
+}

@@ -1,0 +1,426 @@
+#!/usr/bin/env python3
+"""Writes the pet's clip library: one anim_<name>.json per clip of the manifest.
+
+    python3 tools/clip_gen/clip_gen.py [--out assets/images/tolvy_spine/animations] [--only NAME]
+
+Each clip is built from the manifest entry (length, events, face frames, slot and colour keys,
+draw-order keys), the shared poses of poses.json and a few motion templates. Bone values are
+the pose that the clip moves through (start, optional held poses, end) plus the sum of its
+motions; every motion is zero at its own ends, so a clip that starts and ends in one pose
+loops without a jump, and clips that end and start in the same named pose join cleanly.
+All key times lie on the 1/30 s grid. The output is committed, so the build never runs this.
+"""
+import argparse
+import json
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+EASE = [0.25, 0, 0.75, 1]
+KINDS = ('rotate', 'translate', 'scale')
+
+
+def grid(t):
+    return round(t * 30) / 30.0
+
+
+def fmt(t):
+    t = round(grid(t), 4)
+    return int(t) if t == int(t) else t
+
+
+def num(v):
+    v = round(v, 3)
+    return int(v) if v == int(v) else v
+
+
+# ---- motions ----
+# A motion moves one value of one bone timeline (rotate angle, translate x or y, scale x or y)
+# by an offset that is 0 at its start and end. Forms in the manifest:
+#   ["osc", bone, kind, axis, amplitude, peaks, t0, t1]   peaks alternate +a, -a, ... evenly
+#   ["hold", bone, kind, axis, value, t0, t1, ramp]       eases to value, holds, eases back
+#   ["beat", bone, kind, axis, amplitude, period, t0, t1] reaches a at 7/30 s into each period,
+#                                                          holds it one frame (stepped), eases back
+#   ["swing", bone, kind, axis, amplitude, beat, t0, t1]  +a, -a, ... on every beat, 0 at both ends
+#   ["keys", bone, kind, axis, [[t, offset, "stepped"?], ...]]  offsets at given times; a timeline
+#                                                          made of keys motions only is keyed at
+#                                                          exactly those times (it may start late)
+# axis is "x", "y" or "xy" (both); rotate ignores it. t0/t1 default to 0 and the length; a
+# negative t1 counts back from the length.
+
+class Motion:
+    def __init__(self, spec, length):
+        form, bone, kind, axis = spec[:4]
+        self.bone, self.kind, self.axis = bone, kind, axis
+        args = list(spec[4:])
+        self.points = []  # (time, offset)
+        self.stepped = set()
+        self.exact = False
+        if form == 'osc':
+            amp, peaks = args[0], int(args[1])
+            t0, t1 = self._span(args[2:4], length)
+            self.points.append((t0, 0.0))
+            for i in range(peaks):
+                self.points.append((t0 + (i + 0.5) * (t1 - t0) / peaks, amp if i % 2 == 0 else -amp))
+            self.points.append((t1, 0.0))
+        elif form == 'hold':
+            value = args[0]
+            t0, t1 = self._span(args[1:3], length)
+            ramp = args[3] if len(args) > 3 else min(0.2, (t1 - t0) / 3)
+            self.points += [(t0, 0.0), (t0 + ramp, value), (t1 - ramp, value), (t1, 0.0)]
+        elif form == 'beat':
+            amp, period = args[0], args[1]
+            t0, t1 = self._span(args[2:4], length)
+            t = t0
+            self.points.append((t0, 0.0))
+            while t + period <= t1 + 1e-6:
+                self.points += [(t + 7 / 30, amp), (t + 8 / 30, amp), (t + period, 0.0)]
+                self.stepped.add(round(grid(t + 7 / 30), 4))
+                t += period
+        elif form == 'swing':
+            amp, beat = args[0], args[1]
+            t0, t1 = self._span(args[2:4], length)
+            n = int(round((t1 - t0) / beat))
+            for k in range(n + 1):
+                v = 0.0 if k in (0, n) else (amp if k % 2 else -amp)
+                self.points.append((t0 + k * beat, v))
+        elif form == 'keys':
+            for k in args[0]:
+                self.points.append((k[0], k[1]))
+                if len(k) > 2 and k[2] == 'stepped':
+                    self.stepped.add(round(grid(k[0]), 4))
+            self.exact = True
+        else:
+            raise ValueError('unknown motion ' + form)
+        self.points = [(grid(t), v) for t, v in self.points]
+
+    @staticmethod
+    def _span(args, length):
+        t0 = args[0] if len(args) > 0 and args[0] is not None else 0
+        t1 = args[1] if len(args) > 1 and args[1] is not None else length
+        if t1 < 0:
+            t1 = length + t1
+        return t0, t1
+
+    def times(self):
+        return [t for t, _ in self.points]
+
+    def value(self, t):
+        pts = self.points
+        if self.exact:
+            if t <= pts[0][0]:
+                return pts[0][1]
+            if t >= pts[-1][0]:
+                return pts[-1][1]
+        elif t <= pts[0][0] or t >= pts[-1][0]:
+            return 0.0
+        for tp, vp in pts:
+            if abs(tp - t) < 1e-4:
+                return vp
+        for (ta, va), (tb, vb) in zip(pts, pts[1:]):
+            if ta <= t <= tb:
+                if tb - ta < 1e-9:
+                    return vb
+                if round(ta, 4) in self.stepped:
+                    return va
+                f = (t - ta) / (tb - ta)
+                f = f * f * (3 - 2 * f)
+                return va + (vb - va) * f
+        return 0.0
+
+
+# Named motion sets that many clips share; each takes the clip length.
+def macro(name, length):
+    beats = max(1, round(length / 2))
+    m = {
+        'breath': [['osc', 'body', 'scale', 'x', 0.035, 1]],
+        'breath2': [['osc', 'body', 'scale', 'x', 0.035, 2]],
+        'ears': [['osc', 'ear_l', 'rotate', '', 5, 2], ['osc', 'ear_r', 'rotate', '', -4, 2]],
+        'ears_slow': [['osc', 'ear_l', 'rotate', '', 4, 1], ['osc', 'ear_r', 'rotate', '', -3, 1]],
+        'wag': [['osc', 'tail', 'rotate', '', 14, max(2, round(length / 0.2)) // 2 * 2]],
+        'wag_slow': [['osc', 'tail', 'rotate', '', 10, 2 * beats]],
+        'sway': [['osc', 'body', 'rotate', '', 3, 2]],
+        'head_sway': [['osc', 'head', 'rotate', '', 4, 2]],
+        'weight': [['osc', 'r_leg_mid', 'rotate', '', 6, 2], ['osc', 'l_leg', 'rotate', '', -5, 2]],
+        'brow_up': [['hold', 'eyebrow_r', 'translate', 'y', 6, 0.1, -0.1]],
+        'leg_tap': [['osc', 'r_leg_mid', 'rotate', '', 10, 2]],
+        'tail_up': [['hold', 'tail', 'rotate', '', 18, 0.1, -0.1]],
+        'bounce': [['osc', 'hip', 'translate', 'y', 6, 2 * beats]],
+    }
+    if name not in m:
+        raise ValueError('unknown motion set ' + name)
+    return m[name]
+
+
+def parse_frames(text):
+    """"e1 e6 e1" (spread over the clip) or "0:e1 0.2:e6 end:e1" (timed) to a list."""
+    if not isinstance(text, str):
+        return text
+    out = []
+    for tok in text.split():
+        if ':' in tok:
+            t, n = tok.split(':', 1)
+            out.append([t if t == 'end' else float(t), n])
+        else:
+            out.append(tok)
+    return out
+
+
+def parse_motion(m):
+    """A motion given as text: "osc tail rotate - 14 4 0.1 -0.1" or
+    "keys head rotate - 0:0 0.5:8 1:0:s" (s marks a stepped key)."""
+    if not isinstance(m, str) or ' ' not in m:
+        return m
+    tok = m.split()
+    spec = [tok[0], tok[1], tok[2], '' if tok[3] == '-' else tok[3]]
+    if tok[0] == 'keys':
+        keys = []
+        for k in tok[4:]:
+            parts = k.split(':')
+            key = [float(parts[0]), float(parts[1])]
+            if len(parts) > 2:
+                key.append('stepped')
+            keys.append(key)
+        return spec + [keys]
+    return spec + [float(v) for v in tok[4:]]
+
+
+def face_times(frames, length):
+    """Times for a list of face frames: given [time, name] pairs stay; bare names are spread
+    over the clip, a blink ("e6") lasting a fifth of a second."""
+    frames = parse_frames(frames)
+    if not frames:
+        return []
+    if all(isinstance(f, list) for f in frames):
+        return [(grid(t if t != 'end' else length), n) for t, n in frames]
+    n = len(frames)
+    times = [grid(i * length / n) for i in range(n)]
+    for i in range(n - 1):
+        if frames[i] == 'e6' and times[i + 1] - times[i] > 0.2:
+            times[i + 1] = grid(times[i] + 0.2)
+    out, last = [], -1
+    for t, f in zip(times, frames):
+        t = max(t, grid(last + 1 / 30)) if last >= 0 else t
+        out.append((t, f))
+        last = t
+    return out
+
+
+def attachment_keys(pairs):
+    return [{'time': fmt(t), 'name': n} for t, n in pairs]
+
+
+TEMPLATES = {  # placeholder clips that the game names but that no catalogue lists
+    'idle': {'eyes': 'e1 e1 e6 e1', 'mouth': 'mm_1', 'brows': '1', 'motions': ['breath', 'ears_slow', 'wag_slow']},
+    'wave': {'eyes': 'e1 e7 e1', 'mouth': 'mm_11', 'brows': '1', 'arm': '0:2 end:1',
+             'motions': ['hold l_arm_upper rotate - 100 0 -0.0333 0.2', 'osc l_arm rotate - 20 6 0.2 -0.2', 'wag']},
+    'excited': {'eyes': 'e7 e8 e7', 'mouth': 'ml_4 mm_11', 'brows': '1', 'motions': ['bounce', 'wag', 'ears']},
+    'walk': {'eyes': 'e1', 'mouth': 'mm_1', 'brows': '1',
+             'motions': ['osc r_leg_upper rotate - 20 2', 'osc l_leg_upper rotate - -20 2', 'osc r_arm_upper rotate - -18 2',
+                         'osc l_arm_upper rotate - 18 2', 'osc hip translate y 4 4', 'osc tail rotate - 10 4']},
+    'hop': {'eyes': 'e7', 'mouth': 'mm_11', 'brows': '1', 'motions': ['osc hip translate y 30 1', 'osc tail rotate - 15 2']},
+    'sad': {'eyes': 'e3', 'mouth': 'mm_5', 'brows': '2',
+            'motions': ['hold ear_l rotate - -15', 'hold ear_r rotate - 15', 'hold tail rotate - -30', 'hold head rotate - -8']},
+}
+
+
+def expand(entry, defaults):
+    """The entry with its family's defaults and its template filled in."""
+    full = dict(TEMPLATES.get(entry.get('template'), {}))
+    full.update(defaults.get(entry['family'], {}))
+    full.update(entry)
+    if full.get('extras'):
+        keys = '0:0 end:0' if full['length'] > 0 else '0:0'
+        full['slots'] = dict(full.get('slots', {}), r_extra=keys, l_extra=keys)
+    return full
+
+
+def build_clip(entry, poses):
+    length = entry['length']
+    # The pose track: start pose, held poses, end pose.
+    track = [(0.0, entry.get('start', 'stand'))]
+    via = entry.get('via', [])
+    if isinstance(via, str):
+        via = [(float(v.split(':')[0]), v.split(':')[1]) for v in via.split()]
+    for t, p in via:
+        track.append((grid(t), p))
+    track.append((length, entry.get('end', track[-1][1] if via else entry.get('start', 'stand'))))
+    motions = []
+    for m in entry.get('motions', []):
+        m = parse_motion(m)
+        for spec in (macro(m, length) if isinstance(m, str) else [m]):
+            motions.append(Motion(spec, length))
+
+    # Which bone timelines the clip keys.
+    timelines = {}
+    for _, p in track:
+        for bone, kinds in poses[p].items():
+            for k in kinds:
+                timelines.setdefault((bone, k), [])
+    for m in motions:
+        timelines.setdefault((m.bone, m.kind), []).append(m)
+    for bone in entry.get('bones', []):
+        if not any(b == bone for b, _ in timelines):
+            timelines[(bone, 'rotate')] = []
+    windows = entry.get('pose_window', {})  # bone -> time at which it reaches the end pose
+    single = entry.get('single_keys', False)  # pose-only timelines get one key, at 0
+
+    def pose_value(p, bone, kind):
+        v = poses[p].get(bone, {}).get(kind)
+        if v is None:
+            return 0.0 if kind == 'rotate' else ([0.0, 0.0] if kind == 'translate' else [1.0, 1.0])
+        return v
+
+    def base(bone, kind, t):
+        if bone in windows:
+            t = min(length, t * length / windows[bone])
+        for (ta, pa), (tb, pb) in zip(track, track[1:]):
+            if ta <= t <= tb:
+                va, vb = pose_value(pa, bone, kind), pose_value(pb, bone, kind)
+                f = 0 if tb - ta < 1e-9 else (t - ta) / (tb - ta)
+                f = f * f * (3 - 2 * f)
+                if kind == 'rotate':
+                    return va + (vb - va) * f
+                return [a + (b - a) * f for a, b in zip(va, vb)]
+        return pose_value(track[-1][1], bone, kind)
+
+    hold_times = [t for t, _ in track]
+    bones_out = {}
+    for (bone, kind), ms in sorted(timelines.items(), key=lambda kv: (kv[0][0], KINDS.index(kv[0][1]))):
+        in_pose = any(bone in poses[p] and kind in poses[p][bone] for _, p in track)
+        if ms and all(m.exact for m in ms) and not in_pose:
+            times = set()
+        elif bone in windows:
+            times = {0.0, windows[bone]}
+        elif single and not ms:
+            times = {0.0}
+        else:
+            times = set(hold_times) | {0.0, length}
+        for m in ms:
+            times |= set(m.times())
+        times = sorted({round(grid(t), 4) for t in times if -1e-9 <= round(grid(t), 4) <= length + 1e-9})
+        stepped = set().union(*[m.stepped for m in ms]) if ms else set()
+        keys = []
+        for t in times:
+            v = base(bone, kind, t)
+            if kind == 'rotate':
+                v = v + sum(m.value(t) for m in ms)
+                key = {'time': fmt(t), 'angle': num(v)}
+            else:
+                v = list(v)
+                for m in ms:
+                    d = m.value(t)
+                    if 'x' in m.axis:
+                        v[0] += d
+                    if 'y' in m.axis:
+                        v[1] += d
+                key = {'time': fmt(t), 'x': num(v[0]), 'y': num(v[1])}
+            keys.append(key)
+        linear = '%s %s' % (bone, kind) in entry.get('linear', [])
+        for key in keys[:-1]:
+            if round(grid(key['time']), 4) in stepped:
+                key['curve'] = 'stepped'
+            elif not linear:
+                key['curve'] = EASE
+        if kind == 'rotate' and bone in entry.get('wrap', []):
+            # Every other key a full turn further: the pose is the same, and playback must
+            # still take the shorter way between keys.
+            for i, key in enumerate(keys):
+                if i % 2:
+                    key['angle'] = num(key['angle'] + 360)
+        bones_out.setdefault(bone, {})[kind] = keys
+
+    slots_out = {}
+    eyes = face_times(entry.get('eyes', []), length)
+    if eyes:
+        slots_out['head'] = {'attachment': attachment_keys(eyes)}
+        lashes = face_times(entry['lashes'], length) if 'lashes' in entry else eyes
+        slots_out['head_eyelashes'] = {'attachment': attachment_keys(lashes)}
+    mouth = face_times(entry.get('mouth', []), length)
+    if mouth:
+        slots_out['mouth'] = {'attachment': attachment_keys(mouth)}
+    brows = entry.get('brows')
+    if isinstance(brows, str):  # "2" or "0:2 0.7:3": the same numbers on both brows
+        brows = {side: ' '.join(('%s:eyebrow_%s_%s' % (tok.split(':')[0], side, tok.split(':')[1])) if ':' in tok
+                                 else '0:eyebrow_%s_%s' % (side, tok) for tok in brows.split()) for side in 'rl'}
+    if brows:
+        r = face_times(brows.get('r', []), length)
+        l = face_times(brows.get('l', []), length)
+        if r:
+            slots_out['eyebrow1'] = {'attachment': attachment_keys(r)}
+        if l:
+            slots_out['eyebrow_1'] = {'attachment': attachment_keys(l)}
+    tongue = entry.get('tongue', [0] if eyes else [])
+    if isinstance(tongue, str):
+        tongue = [t if t == 'end' else float(t) for t in tongue.split()]
+    if tongue:
+        slots_out['explosion0/tongue'] = {'attachment': [{'time': fmt(length if t == 'end' else t), 'name': '0'} for t in tongue]}
+    for slot, keys in entry.get('slots', {}).items():
+        slots_out[slot] = {'attachment': attachment_keys(face_times(keys, length))}
+    if entry.get('arm'):  # the lower left arm and its dirt layer switch together
+        keys = face_times(entry['arm'], length)
+        slots_out['l_arm_down'] = {'attachment': attachment_keys([(t, 'l_arm_down_' + n) for t, n in keys])}
+        if not entry.get('arm_only'):
+            slots_out['l_dirt2_arm_paw'] = {'attachment': attachment_keys([(t, 'l_disrt_arm_paw_' + n) for t, n in keys])}
+    for slot in entry.get('hide', []):
+        keys = [{'time': 0, 'color': 'ffffff00', 'curve': 'stepped'}]
+        if length > 0:
+            keys.append({'time': fmt(length), 'color': 'ffffff00'})
+        slots_out.setdefault(slot, {})['color'] = keys
+
+    doc = {'bones': bones_out}
+    if slots_out:
+        doc['slots'] = slots_out
+    if entry.get('events'):
+        evs = []
+        for ev in entry['events']:
+            e = {'time': fmt(ev[0]), 'name': ev[1]}
+            if len(ev) > 2:
+                e['string'] = ev[2]
+            evs.append(e)
+        doc['events'] = evs
+    order = entry.get('draw_order', [0, length] if length > 0 else [0])
+    if isinstance(order, str):
+        order = [float(t) for t in order.split()]
+    if order:
+        doc['drawOrder'] = [{'time': fmt(t)} for t in order]
+    return doc
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--out', default=os.path.join(ROOT, 'assets', 'images', 'tolvy_spine', 'animations'))
+    ap.add_argument('--only')
+    ap.add_argument('--check', action='store_true', help='write nothing; exit 1 when a written clip is stale')
+    args = ap.parse_args()
+    manifest = json.load(open(os.path.join(HERE, 'manifest.json')))
+    poses = json.load(open(os.path.join(HERE, 'poses.json')))['poses']
+    poses.setdefault('stand', {})
+    if not args.check:
+        os.makedirs(args.out, exist_ok=True)
+    count, stale = 0, []
+    for entry in manifest['clips']:
+        if args.only and args.only != entry['name']:
+            continue
+        doc = build_clip(expand(entry, manifest.get('family_defaults', {})), poses)
+        text = json.dumps(doc, separators=(',', ':')) + '\n'
+        path = os.path.join(args.out, 'anim_%s.json' % entry['name'])
+        if args.check:
+            if not os.path.exists(path) or open(path).read() != text:
+                stale.append(entry['name'])
+            continue
+        with open(path, 'w') as f:
+            f.write(text)
+        count += 1
+    if args.check:
+        for name in stale:
+            print('stale: anim_%s.json (run tools/clip_gen/clip_gen.py)' % name)
+        print('%d stale clips' % len(stale))
+        sys.exit(1 if stale else 0)
+    print('%d clips written' % count)
+
+
+if __name__ == '__main__':
+    main()
