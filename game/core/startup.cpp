@@ -168,9 +168,7 @@ void start_game() {
   utils::init_firebase_analytics();
   if (setting_on("showAds") && !setting_on("banners_disabled")) lib_banners_logic::load();
   lib_stats::init();
-  const Json* tut = lib_stats::get_game_data("tutorial_mode", true);
-  const bool tutorial_over = lib_stats::state().tutorial_mode == false && (!tut || tut->is_boolean());
-  if (!setting_on("show_age_gate") || tutorial_over) {
+  if (!setting_on("show_age_gate") || !lib_stats::state().tutorial_mode) {
     auto facade = lib_ads::lib_ads_v2::load();
     facade->show_exit_shop_ad = [] { show_exit_shop_ad(); };
     g().lib_ads = facade;
