@@ -8,6 +8,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/widgets/touch_focus.hpp"
 #include "game/core/config.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
@@ -29,6 +30,10 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   stage_ = std::make_shared<engine::display::Stage>();
   stage_->attach(rt_);
   g_.stage = stage_;
+  // Controls that hold a touch get its later phases before any hit test.
+  touch_focus_ = std::make_unique<engine::widgets::TouchFocus>();
+  g_.touch_focus = touch_focus_.get();
+  stage_->set_focus_router([f = touch_focus_.get()](const engine::TouchEvent& e) { return f->route(e); });
   tweens_ = std::make_unique<engine::tween::Tweens>(rt_);
   g_.tweens = tweens_.get();
   composer_ = std::make_unique<engine::scene::SceneManager>(rt_, *tweens_);

@@ -29,6 +29,9 @@ class Tweens;
 namespace native {
 class NativeServices;
 }
+namespace widgets {
+class TouchFocus;
+}
 }  // namespace engine
 
 namespace game {
@@ -66,6 +69,7 @@ class App {
   std::unique_ptr<engine::tween::Tweens> tweens_;
   std::unique_ptr<engine::scene::SceneManager> composer_;
   std::unique_ptr<engine::native::NativeServices> native_;
+  std::unique_ptr<engine::widgets::TouchFocus> touch_focus_;
   std::unique_ptr<engine::render::Renderer> renderer_;
 };
 
