@@ -123,15 +123,14 @@ class LibObject : public engine::display::Container {
   bool destroyed() const { return destroyed_; }
 
   // Wraps a callback so that it does nothing once this object is destroyed or gone.
-  template <class... A>
-  std::function<void(A...)> guard(std::function<void(A...)> fn) {
+  template <class F>
+  auto guard(F fn) {
     std::weak_ptr<Node> w = weak_from_this();
-    return [w, fn = std::move(fn)](A... a) {
+    return [w, fn = std::move(fn)](auto&&... a) {
       auto s = std::static_pointer_cast<LibObject>(w.lock());
-      if (s && !s->destroyed_ && fn) fn(a...);
+      if (s && !s->destroyed_) fn(std::forward<decltype(a)>(a)...);
     };
   }
-  std::function<void()> guard(std::function<void()> fn) { return guard<>(std::move(fn)); }
 
   engine::display::NodeKind kind() const override;
   const char* type_name() const override { return is_container_ ? "container" : "group"; }

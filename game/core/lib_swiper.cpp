@@ -1,0 +1,165 @@
+#include "game/core/lib_swiper.hpp"
+
+#include <cmath>
+
+#include "engine/core/runtime.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/settings.hpp"
+
+namespace game::lib_swiper {
+
+namespace {
+
+struct Direction {
+  const char* name;
+  double centre;
+};
+constexpr Direction k_eight[] = {{"n", 0},   {"ne", 45},  {"e", 90},  {"se", 135},
+                                 {"s", 180}, {"sw", 225}, {"w", 270}, {"nw", 315}};
+constexpr Direction k_four[] = {{"n", 0}, {"e", 90}, {"s", 180}, {"w", 270}};
+constexpr double k_tap_distance = 10;
+
+double now() { return globals().rt->time_ms(); }
+
+}  // namespace
+
+double bearing(double dx, double dy) {
+  double a = std::atan2(dy, dx) * 180 / M_PI;
+  if (a < 0) a += 360;
+  return std::fmod(a + 90, 360);
+}
+
+Swiper::Swiper(Options o) : options(std::move(o)) {}
+
+std::shared_ptr<Swiper> make(Options o) {
+  auto s = std::make_shared<Swiper>(std::move(o));
+  s->create();
+  return s;
+}
+
+void Swiper::create() {
+  auto& g = globals();
+  auto& screen = g.rt->screen();
+  const double w = options.width.value_or(screen.actual_content_width());
+  const double h = options.height.value_or(screen.actual_content_height());
+  auto area = std::make_shared<engine::display::Rect>(w, h);
+  area->fill = {1, 0, 0, 0.25f};
+  area->is_visible = options.show && settings::flag(g.zerilo_settings, "debug");
+  area->is_hit_testable = true;
+  insert(area);
+  items["swipe_listener"] = area;
+  id = options.id.value_or(1000 * g.rt->time_ms() * double(g.rt->random()(1, 10000)));
+  x = options.x.value_or(screen.content_width() / 2);
+  y = options.y.value_or(screen.content_height() / 2);
+  if (options.group) {
+    options.group->insert(shared_from_this());
+    options.group.reset();
+  }
+  std::weak_ptr<Node> w_self = weak_from_this();
+  add_touch_listener([w_self](const engine::TouchEvent& e) {
+    auto s = std::static_pointer_cast<Swiper>(w_self.lock());
+    return s && !s->destroyed() ? s->touch(e) : false;
+  });
+  on_destroy = [this] {
+    start(false);
+    options.touch_callback = nullptr;
+  };
+  start(true);
+}
+
+void Swiper::reset() { strokes.reset(); }
+
+std::string Swiper::check_direction(double angle) const {
+  const double half = options.dont_test_halfs ? 45 : 22.5;
+  if (angle >= 360 - half) return "n";
+  auto pick = [&](const auto& table) -> std::string {
+    for (const auto& d : table)
+      if (d.centre - half <= angle && angle <= d.centre + half) return d.name;
+    return "";
+  };
+  return options.dont_test_halfs ? pick(k_four) : pick(k_eight);
+}
+
+bool Swiper::touch(const engine::TouchEvent& e) {
+  if (options.touch_callback) options.touch_callback(e);
+  if (e.phase == engine::TouchPhase::began) {
+    set_focus(e.id);
+    held_touch_ = e.id;
+    start_time = now();
+    cancel_timer("notify");
+    return true;
+  }
+  if (e.phase == engine::TouchPhase::moved || held_touch_ != e.id) return true;
+  held_touch_.reset();
+  Stroke s;
+  s.duration = now() - start_time;
+  s.start_point = {e.x_start, e.y_start};
+  s.end_point = {e.x, e.y};
+  if (options.localize) {
+    content_to_local(e.x_start, e.y_start, s.start_point.x, s.start_point.y);
+    content_to_local(e.x, e.y, s.end_point.x, s.end_point.y);
+  }
+  const double dx = s.end_point.x - s.start_point.x, dy = s.end_point.y - s.start_point.y;
+  s.angle = bearing(dx, dy);
+  s.distance = std::hypot(dx, dy);
+  s.direction = check_direction(s.angle);
+  if (options.touch_override && s.distance < k_tap_distance && s.duration < 250 &&
+      options.touch_override(e, s.distance, s.duration)) {
+    release_focus(e.id);
+    return true;
+  }
+  if (!strokes) strokes.emplace();
+  strokes->push_back(s);
+  if (int(strokes->size()) >= options.max_swipes) {
+    notify(*strokes);
+  } else {
+    cancel_timer("notify");
+    timers["notify"] = lib_object::timers().after(options.notify_time, guard([this](const engine::TimerEvent&) {
+      timers.erase("notify");
+      notify(strokes ? *strokes : std::vector<Stroke>{});
+    }));
+  }
+  release_focus(e.id);
+  return true;
+}
+
+void Swiper::notify(const std::vector<Stroke>& list) {
+  std::string name;
+  for (const auto& s : list) {
+    std::string dir = s.direction;
+    bool long_enough = s.distance >= options.min_distance;
+    if (options.allow_touch && s.distance < k_tap_distance) {
+      dir = "c";
+      long_enough = true;
+    }
+    if (!long_enough || s.duration > options.max_time) break;
+    name += (name.empty() ? "" : "_") + dir;
+  }
+  SwipeEvent e;
+  e.id = id;
+  e.direction = name;
+  auto listeners = listeners_;
+  for (auto& [lid, fn] : listeners) fn(e);
+  reset();
+}
+
+void Swiper::swipe(const SwipeEvent& e) {
+  if (options.on_swipe) options.on_swipe(e);
+}
+
+void Swiper::start(bool on) {
+  if (own_listener_) remove_swipe_listener(own_listener_);
+  own_listener_ = 0;
+  if (on) own_listener_ = add_swipe_listener([this](const SwipeEvent& e) { swipe(e); });
+}
+
+std::uint64_t Swiper::add_swipe_listener(std::function<void(const SwipeEvent&)> fn) {
+  listeners_.emplace_back(next_listener_, std::move(fn));
+  return next_listener_++;
+}
+
+void Swiper::remove_swipe_listener(std::uint64_t lid) {
+  std::erase_if(listeners_, [lid](const auto& p) { return p.first == lid; });
+}
+
+}  // namespace game::lib_swiper
