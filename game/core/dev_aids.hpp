@@ -4,6 +4,7 @@
 // and timer listings. They exist in debug builds only; in release builds every one does
 // nothing and answers empty.
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,41 @@ bool json_2_kel(const std::string& name, const std::string& output = "", const s
 // The pending timers: their count, and every one with its fields.
 std::string print_timers();
 std::string list_timers();
+
+// A coordinate grid over the visible area (at most 100 lines each way), labelled.
+std::shared_ptr<engine::display::Group> grid(double step_x = 20, double step_y = 20);
+// The outline of a 480 by 320 rectangle centred on the content.
+std::shared_ptr<engine::display::Rect> safe_frame();
+// A placeholder banner at the top of the visible area while the settings `simulateAds` and
+// `showAds` are on; the previous one goes first.
+void simulateAds(engine::display::Node::TouchListener touch = nullptr, bool plain = false);
+void removeSimulateAds();
+// Memory readings: the process's resident memory in MB and the texture memory reported by
+// `texture_bytes` (0 without it), with their highs; printed and answered.
+std::string memUsage(const std::string& prefix = "");
+void monitorMem(bool stop = false);
+// Removes the memory overlay; unless hide, builds it again. The cheat panel passes
+// `mem_running`, so each call toggles it.
+void displayMemUsage(bool hide);
+// Records a shape by taps anywhere on the screen: options {color, terminal, filename} and
+// the group the points are taken in.
+void create_polygon(const Json& options = Json::object(), std::shared_ptr<engine::display::Group> group = nullptr);
+// Splits a skeleton JSON file of the resource folder into one JSON file per clip and a clip
+// list (documents folder, or under the folder's "animations/" of the resource folder with
+// the as-module flag); with a skeleton output name, also the skeleton without its clips.
+bool skeleton_export_animations(const std::string& skeleton_file, const std::string& skeleton_output = "",
+                                const std::string& prefix = "", bool as_module = false,
+                                const std::string& folder = "");
+
+struct State {
+  std::shared_ptr<engine::display::Node> ad;
+  bool mem_running = false;
+  std::shared_ptr<engine::display::Group> mem_group;
+  double mem_high = 0, mem_low = 100, tex_high = 0, tex_low = 100;
+  std::uint64_t mem_stage = 0, monitor_stage = 0;
+  std::function<double()> texture_bytes;
+};
+State& state();
 
 // The coordinate texts of the last dragged object.
 struct CoordTexts {

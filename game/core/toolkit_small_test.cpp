@@ -123,5 +123,46 @@ TEST_F(ToolkitSmallTest, DeveloperAids) {
 #endif
 }
 
+#ifndef NDEBUG
+TEST_F(ToolkitSmallTest, DeveloperOverlays) {
+  auto& st = dev_aids::state();
+  dev_aids::displayMemUsage(st.mem_running);  // the cheat panel's toggle: shows ...
+  EXPECT_TRUE(st.mem_running);
+  ASSERT_TRUE(st.mem_group);
+  EXPECT_EQ(st.mem_group->parent(), stage_.get());
+  frame();
+  dev_aids::displayMemUsage(st.mem_running);  // ... then hides
+  EXPECT_FALSE(st.mem_running);
+  EXPECT_FALSE(st.mem_group);
+  EXPECT_NE(dev_aids::memUsage("x ").find("x | MEM: "), std::string::npos);
+
+  g_.zerilo_settings["simulateAds"] = true;
+  g_.zerilo_settings["showAds"] = true;
+  dev_aids::simulateAds(nullptr, true);
+  ASSERT_TRUE(st.ad);
+  auto shown = st.ad;
+  g_.zerilo_settings["simulateAds"] = false;
+  dev_aids::simulateAds();  // switched off: only removes the one shown
+  EXPECT_FALSE(st.ad);
+  EXPECT_EQ(shown->parent(), nullptr);
+
+  auto g = dev_aids::grid(40, 40);
+  ASSERT_TRUE(g);
+  EXPECT_GT(g->num_children(), 10u);
+  ASSERT_TRUE(dev_aids::safe_frame());
+}
+
+TEST_F(ToolkitSmallTest, SkeletonExportSplitsClips) {
+  const Json skeleton = {{"bones", {{{"name", "root"}}}}, {"animations", {{"walk", {{"bones", Json::object()}}}, {"idle", Json::object()}}}};
+  ASSERT_TRUE(utils::write_file_atomic(docs_ / "skel_src.json", skeleton.dump()));
+  g_.resource_dir = docs_;
+  ASSERT_TRUE(dev_aids::skeleton_export_animations("skel_src.json", "skel_out", "dog_"));
+  EXPECT_EQ(*utils::loadTable("dog_walk.json"), skeleton["animations"]["walk"]);
+  EXPECT_EQ(utils::loadTable("dog_animation_list.json")->size(), 2u);
+  EXPECT_TRUE((*utils::loadTable("skel_out.json"))["animations"].empty());
+  EXPECT_EQ(lines_with("EXPORTING ANIMATION: dog_idle.json"), 1);
+}
+#endif
+
 }  // namespace
 }  // namespace game
