@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/text.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 
@@ -20,6 +22,27 @@ constexpr Direction k_four[] = {{"n", 0}, {"e", 90}, {"s", 180}, {"w", 270}};
 constexpr double k_tap_distance = 10;
 
 double now() { return globals().rt->time_ms(); }
+
+bool debug_on() { return settings::flag(globals().zerilo_settings, "debug"); }
+
+// A debug mark that grows threefold and fades over `ms`, then goes.
+void fade_mark(engine::display::Group& parent, const engine::display::NodePtr& mark, double ms) {
+  parent.insert(mark);
+  engine::tween::Params p(ms);
+  std::weak_ptr<engine::display::Node> w = mark;
+  p.on_complete = [w] {
+    if (auto m = w.lock()) m->remove_self();
+  };
+  lib_object::tweens().to(mark, {{"xScale", 3}, {"yScale", 3}, {"alpha", 0}}, p);
+}
+
+std::shared_ptr<engine::display::Circle> dot(double x, double y, engine::display::Color c) {
+  auto d = std::make_shared<engine::display::Circle>(4);
+  d->fill = c;
+  d->x = x;
+  d->y = y;
+  return d;
+}
 
 }  // namespace
 
@@ -64,7 +87,37 @@ void Swiper::create() {
     start(false);
     options.touch_callback = nullptr;
   };
+  if (options.show && area->is_visible) {
+    const double r = std::min(w, h) / 3;
+    for (const auto& d : k_eight) {
+      if (options.dont_test_halfs && std::string(d.name).size() > 1) continue;
+      auto t = std::make_shared<engine::display::Text>(d.name, "native.systemFontBold", 12);
+      t->x = r * std::sin(d.centre * M_PI / 180);
+      t->y = -r * std::cos(d.centre * M_PI / 180);
+      insert(t);
+    }
+  }
   start(true);
+}
+
+void Swiper::draw_stroke(const Stroke& s, bool good) {
+  const engine::display::Color c = good ? engine::display::Color{0, 1, 0, 1} : engine::display::Color{1, 0, 0, 1};
+  double sx, sy, ex, ey;
+  // Strokes are in content coordinates unless localized; the marks live in the recogniser.
+  if (options.localize) {
+    sx = s.start_point.x, sy = s.start_point.y, ex = s.end_point.x, ey = s.end_point.y;
+  } else {
+    content_to_local(s.start_point.x, s.start_point.y, sx, sy);
+    content_to_local(s.end_point.x, s.end_point.y, ex, ey);
+  }
+  fade_mark(*this, dot(sx, sy, c), options.max_time);
+  auto line = std::make_shared<engine::display::Line>(std::vector<double>{0, 0, ex - sx, ey - sy});
+  line->x = sx;
+  line->y = sy;
+  line->stroke = c;
+  line->stroke_width = 2;
+  fade_mark(*this, line, options.max_time);
+  fade_mark(*this, dot(ex, ey, c), options.max_time);
 }
 
 void Swiper::reset() { strokes.reset(); }
@@ -107,6 +160,10 @@ bool Swiper::touch(const engine::TouchEvent& e) {
       options.touch_override(e, s.distance, s.duration)) {
     release_focus(e.id);
     return true;
+  }
+  if (debug_on()) {
+    const bool tap = options.allow_touch && s.distance < k_tap_distance;
+    draw_stroke(s, (tap || s.distance >= options.min_distance) && s.duration <= options.max_time);
   }
   if (!strokes) strokes.emplace();
   strokes->push_back(s);

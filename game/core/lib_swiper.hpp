@@ -73,6 +73,8 @@ class Swiper : public lib_object::LibObject {
  private:
   friend std::shared_ptr<Swiper> make(Options o);
   void create();
+  // Debug builds (setting `debug`): marks where a stroke began and ended, green when it counts.
+  void draw_stroke(const Stroke& s, bool good);
   std::vector<std::pair<std::uint64_t, std::function<void(const SwipeEvent&)>>> listeners_;
   std::uint64_t next_listener_ = 1;
   std::uint64_t own_listener_ = 0;

@@ -107,5 +107,20 @@ TEST_F(SwiperTest, DestroyStopsAPendingGesture) {
   EXPECT_TRUE(sent.empty());
 }
 
+TEST_F(SwiperTest, DebugMarksFadeAway) {
+  g_.zerilo_settings["debug"] = true;
+  Options o;
+  o.show = true;
+  auto s = make_swiper(o);
+  EXPECT_TRUE(s->items["swipe_listener"]->is_visible);
+  const std::size_t before = s->num_children();  // the area and the eight direction names
+  EXPECT_EQ(before, 9u);
+  stroke(0, -80);
+  EXPECT_EQ(s->num_children(), before + 3);
+  run_for(600);
+  EXPECT_EQ(s->num_children(), before);
+  EXPECT_EQ(sent, (std::vector<std::string>{"n"}));
+}
+
 }  // namespace
 }  // namespace game::lib_swiper
