@@ -161,10 +161,7 @@ bool Swiper::touch(const engine::TouchEvent& e) {
     release_focus(e.id);
     return true;
   }
-  if (debug_on()) {
-    const bool tap = options.allow_touch && s.distance < k_tap_distance;
-    draw_stroke(s, (tap || s.distance >= options.min_distance) && s.duration <= options.max_time);
-  }
+  if (debug_on()) draw_stroke(s, counts(s));
   if (!strokes) strokes.emplace();
   strokes->push_back(s);
   if (int(strokes->size()) >= options.max_swipes) {
@@ -180,17 +177,18 @@ bool Swiper::touch(const engine::TouchEvent& e) {
   return true;
 }
 
+bool Swiper::is_tap(const Stroke& s) const { return options.allow_touch && s.distance < k_tap_distance; }
+
+bool Swiper::counts(const Stroke& s) const {
+  return (is_tap(s) || s.distance >= options.min_distance) && s.duration <= options.max_time;
+}
+
 void Swiper::notify(const std::vector<Stroke>& list) {
   std::string name;
   for (const auto& s : list) {
-    std::string dir = s.direction;
-    bool long_enough = s.distance >= options.min_distance;
-    if (options.allow_touch && s.distance < k_tap_distance) {
-      dir = "c";
-      long_enough = true;
-    }
-    if (!long_enough || s.duration > options.max_time) break;
-    name += (name.empty() ? "" : "_") + dir;
+    if (!counts(s)) break;
+    if (!name.empty()) name += '_';
+    name += is_tap(s) ? std::string_view("c") : std::string_view(s.direction);
   }
   SwipeEvent e;
   e.id = id;

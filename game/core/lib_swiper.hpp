@@ -75,6 +75,10 @@ class Swiper : public lib_object::LibObject {
   void create();
   // Debug builds (setting `debug`): marks where a stroke began and ended, green when it counts.
   void draw_stroke(const Stroke& s, bool good);
+  // With allow_touch, a stroke under 10 units is a tap ("c"); a stroke counts when it is long
+  // (or a tap) and quick enough.
+  bool is_tap(const Stroke& s) const;
+  bool counts(const Stroke& s) const;
   std::vector<std::pair<std::uint64_t, std::function<void(const SwipeEvent&)>>> listeners_;
   std::uint64_t next_listener_ = 1;
   std::uint64_t own_listener_ = 0;
