@@ -191,7 +191,8 @@ void LibObject::destroy_item(const std::string& key) {
 }
 
 void LibObject::destroy() {
-  if (destroyed_) return;
+  if (destroyed_ || tearing_down_) return;  // also a destroy called from the hook itself
+  tearing_down_ = true;
   auto keep = shared_from_this();  // the hook or the parent may drop the last holder
   if (on_destroy) {
     auto hook = on_destroy;
@@ -309,11 +310,11 @@ GroupPtr LibObject::add_group(const std::string& name, const std::optional<std::
 
 namespace {
 
-double num(const Json& spec, const char* key, double fallback) { return utils::number_field(spec, key, fallback); }
+double num(const Json& look, const char* key, double fallback) { return utils::number_field(look, key, fallback); }
 
-NodePtr make_fill(const Json& spec) {
-  const Json& fill = spec["fill"];
-  auto rect = std::make_shared<engine::display::Rect>(num(spec, "width", 0), num(spec, "height", 0));
+NodePtr make_fill(const Json& look) {
+  const Json& fill = look["fill"];
+  auto rect = std::make_shared<engine::display::Rect>(num(look, "width", 0), num(look, "height", 0));
   engine::display::ImageFill f;
   f.file = utils::text_field(fill, "image");
   // Repeat while the fill is assigned; the renderer keeps the wrap mode with the fill.
@@ -327,12 +328,12 @@ NodePtr make_fill(const Json& spec) {
   return rect;
 }
 
-void apply_filter(Node& n, const Json& spec) {
-  std::string filter = utils::text_field(spec, "filter");
+void apply_filter(Node& n, const Json& look) {
+  std::string filter = utils::text_field(look, "filter");
   if (filter.empty()) return;
   n.set_effect(filter);
-  auto it = spec.find("filter_params");
-  if (it == spec.end() || !it->is_object()) return;
+  auto it = look.find("filter_params");
+  if (it == look.end() || !it->is_object()) return;
   for (auto& [key, value] : it->items()) {
     if (value.is_number()) {
       n.effect.set(key, value.get<double>());
@@ -345,46 +346,46 @@ void apply_filter(Node& n, const Json& spec) {
 
 }  // namespace
 
-Made LibObject::add_image(const Json& spec, Group* parent) {
+Made LibObject::add_image(const Json& look, Group* parent) {
   Made made;
-  if (!spec.is_object()) {
+  if (!look.is_object()) {
     debug("ERROR - add_image: missing parameters");
     return made;
   }
-  std::string sprite_data = utils::text_field(spec, "sprite_data");
-  std::string shape = utils::text_field(spec, "shape");
+  std::string sprite_data = utils::text_field(look, "sprite_data");
+  std::string shape = utils::text_field(look, "shape");
   if (!sprite_data.empty()) {
     Json module = sprite_sheets_def::sprite_module(sprite_data);
-    made.sheet = engine::display::ImageSheet::make(utils::text_field(spec, "image"), module.value("sheet", Json::object()));
+    made.sheet = engine::display::ImageSheet::make(utils::text_field(look, "image"), module.value("sheet", Json::object()));
     auto sprite = std::make_shared<engine::display::Sprite>(made.sheet, module.value("sequenceData", Json::array()));
-    std::string seq = utils::text_field(spec, "sequence");
+    std::string seq = utils::text_field(look, "sequence");
     if (!seq.empty()) sprite->set_sequence(seq);
-    if (!utils::is_true(spec, "no_autoplay")) sprite->play();
+    if (!utils::is_true(look, "no_autoplay")) sprite->play();
     made.object = sprite;
-  } else if (spec.contains("fill") && spec["fill"].is_object()) {
-    made.object = make_fill(spec);
-  } else if (!shape.empty() && spec.contains("shape_params") && engine::display::has_shape_constructor(shape)) {
-    made.object = engine::display::make_shape(shape, spec["shape_params"]);
+  } else if (look.contains("fill") && look["fill"].is_object()) {
+    made.object = make_fill(look);
+  } else if (!shape.empty() && look.contains("shape_params") && engine::display::has_shape_constructor(shape)) {
+    made.object = engine::display::make_shape(shape, look["shape_params"]);
   }
   if (!made.object)
-    made.object = std::make_shared<engine::display::Image>(utils::text_field(spec, "image"), num(spec, "width", 0),
-                                                          num(spec, "height", 0));
+    made.object = std::make_shared<engine::display::Image>(utils::text_field(look, "image"), num(look, "width", 0),
+                                                          num(look, "height", 0));
   Node& n = *made.object;
-  n.anchor_x = num(spec, "anchor_x", 0.5);
-  n.anchor_y = num(spec, "anchor_y", 0.5);
-  n.x = num(spec, "x", 0);
-  n.y = num(spec, "y", 0);
-  n.rotation = num(spec, "rotation", 0);
-  n.alpha = num(spec, "alpha", 1);
-  if (auto it = spec.find("visible"); it != spec.end() && it->is_boolean()) n.is_visible = it->get<bool>();
-  const double scale = num(spec, "scale", 1);
-  n.x_scale = num(spec, "scale_x", scale);
-  n.y_scale = num(spec, "scale_y", scale);
-  if (std::string blend = utils::text_field(spec, "blend"); !blend.empty()) {
+  n.anchor_x = num(look, "anchor_x", 0.5);
+  n.anchor_y = num(look, "anchor_y", 0.5);
+  n.x = num(look, "x", 0);
+  n.y = num(look, "y", 0);
+  n.rotation = num(look, "rotation", 0);
+  n.alpha = num(look, "alpha", 1);
+  if (auto it = look.find("visible"); it != look.end() && it->is_boolean()) n.is_visible = it->get<bool>();
+  const double scale = num(look, "scale", 1);
+  n.x_scale = num(look, "scale_x", scale);
+  n.y_scale = num(look, "scale_y", scale);
+  if (std::string blend = utils::text_field(look, "blend"); !blend.empty()) {
     engine::display::BlendMode mode;
     if (engine::display::parse_blend_mode(blend, mode)) n.blend = mode;
   }
-  if (auto it = spec.find("tint"); it != spec.end() && it->is_array()) {
+  if (auto it = look.find("tint"); it != look.end() && it->is_array()) {
     auto c = utils::rgb2kel(*it);
     engine::display::Color colour{float(c[0]), float(c[1]), float(c[2]), float(c[3])};
     if (auto* s = dynamic_cast<engine::display::Shape*>(&n))
@@ -392,16 +393,16 @@ Made LibObject::add_image(const Json& spec, Group* parent) {
     else
       n.tint = colour;
   }
-  if (auto it = spec.find("path"); it != spec.end() && it->is_object()) {
+  if (auto it = look.find("path"); it != look.end() && it->is_object()) {
     for (const char* key : {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"}) *n.path.field(key) = num(*it, key, 0);
   }
-  if (auto it = spec.find("params"); it != spec.end() && it->is_object()) {
+  if (auto it = look.find("params"); it != look.end() && it->is_object()) {
     for (auto& [key, value] : it->items()) {
       if (key == "name" && value.is_string()) n.name = value.get<std::string>();
       else if (!(value.is_number() && n.set_number(key, value.get<double>()))) n.props[key] = value;
     }
   }
-  apply_filter(n, spec);
+  apply_filter(n, look);
   if (parent) parent->insert(made.object);
   return made;
 }

@@ -113,7 +113,7 @@ class LibObject : public engine::display::Container {
   void set_scale(double s = 1);
   GroupPtr add_layer(const std::string& name);
   GroupPtr add_group(const std::string& name, const std::optional<std::string>& layer_name = std::nullopt);
-  static Made add_image(const Json& spec, engine::display::Group* parent = nullptr);
+  static Made add_image(const Json& look, engine::display::Group* parent = nullptr);
 
   int play_sound(const std::string& name, PlayOptions options = {});
   void cancel_sound();
@@ -142,6 +142,7 @@ class LibObject : public engine::display::Container {
  private:
   bool is_container_ = false;
   bool destroyed_ = false;
+  bool tearing_down_ = false;
 };
 
 using ObjectPtr = std::shared_ptr<LibObject>;
@@ -149,8 +150,8 @@ using ObjectPtr = std::shared_ptr<LibObject>;
 ObjectPtr new_object(const ObjectParams& params = {});
 // The base object's sound operations exist on every LibObject; kept for makers that call it.
 inline void add_sound_functions(LibObject*) {}
-inline Made add_image(const Json& spec, engine::display::Group* parent = nullptr) {
-  return LibObject::add_image(spec, parent);
+inline Made add_image(const Json& look, engine::display::Group* parent = nullptr) {
+  return LibObject::add_image(look, parent);
 }
 
 // The module's debug line: "OBJECT (seconds): message".

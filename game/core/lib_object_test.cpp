@@ -40,9 +40,15 @@ TEST_F(LibObjectTest, DestroyRunsTheHookFirstAndNothingFiresAfterwards) {
   o->add_group("g", "front");
 
   bool timers_alive = false;
-  o->on_destroy = [&] { timers_alive = timers().exists(o->timers["tick"]) && o->items.count("img"); };
+  int hook_calls = 0;
+  o->on_destroy = [&] {
+    ++hook_calls;
+    timers_alive = timers().exists(o->timers["tick"]) && o->items.count("img");
+    o->destroy();  // a hook that destroys again changes nothing
+  };
   o->destroy();
   EXPECT_TRUE(timers_alive);
+  EXPECT_EQ(hook_calls, 1);
   EXPECT_TRUE(nested_hook);
   EXPECT_TRUE(o->destroyed());
   EXPECT_EQ(o->parent(), nullptr);
@@ -134,7 +140,7 @@ TEST_F(LibObjectTest, AddImagePrecedenceAndFields) {
     return a;
   };
   struct Case {
-    Json spec;
+    Json look;
     const char* type;
   } cases[] = {
       {merged(sprite, {fill, shape}), "sprite"},
@@ -143,7 +149,7 @@ TEST_F(LibObjectTest, AddImagePrecedenceAndFields) {
       {merged(image, {{{"shape", "newNoSuchShape"}, {"shape_params", {1}}}}), "image"},
       {merged(image, {{{"shape", "newCircle"}}}), "image"},  // no shape_params
   };
-  for (auto& c : cases) EXPECT_STREQ(LibObject::add_image(c.spec).object->type_name(), c.type) << c.spec.dump();
+  for (auto& c : cases) EXPECT_STREQ(LibObject::add_image(c.look).object->type_name(), c.type) << c.look.dump();
 
   auto made = LibObject::add_image(sprite);
   ASSERT_TRUE(made.sheet);
@@ -157,7 +163,7 @@ TEST_F(LibObjectTest, AddImagePrecedenceAndFields) {
   EXPECT_DOUBLE_EQ(rect->image_fill->scale_y, 0.5);
 
   auto parent = std::make_shared<engine::display::Group>();
-  Json spec = merged(image, {{{"x", 5},
+  Json look = merged(image, {{{"x", 5},
                                   {"anchor_x", 0},
                                   {"scale", 2},
                                   {"scale_y", 3},
@@ -166,7 +172,7 @@ TEST_F(LibObjectTest, AddImagePrecedenceAndFields) {
                                   {"blend", "add"},
                                   {"path", {{"x1", 4}}},
                                   {"params", {{"kind", "cup"}, {"rotation", 45}}}}});
-  auto n = LibObject::add_image(spec, parent.get()).object;
+  auto n = LibObject::add_image(look, parent.get()).object;
   EXPECT_EQ(n->parent(), parent.get());
   EXPECT_DOUBLE_EQ(n->x, 5);
   EXPECT_DOUBLE_EQ(n->anchor_x, 0);
