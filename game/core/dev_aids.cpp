@@ -351,6 +351,27 @@ void displayMemUsage(bool hide) {
   st.mem_running = true;
 }
 
+std::shared_ptr<engine::display::Rect> screenshotButton(int mode) {
+  if (!k_debug_build) return nullptr;
+  const Visible v = visible();
+  auto strip = std::make_shared<engine::display::Rect>(v.width, 50);
+  strip->anchor_x = strip->anchor_y = 0;
+  strip->x = v.left;
+  strip->y = v.top;
+  strip->alpha = 0.01;
+  strip->add_touch_listener([mode](const engine::TouchEvent& e) {
+    if (e.phase != engine::TouchPhase::began) return true;
+    auto& st = state();
+    const std::string name = "shots_android_" + std::to_string(st.screenshot_counter) + ".jpg";
+    if (st.save_screen) st.save_screen(utils::path_for(name).string(), mode);
+    k_log.always("taking screenshot: " + name);
+    ++st.screenshot_counter;
+    return true;
+  });
+  add_to_stage(strip);
+  return strip;
+}
+
 void create_polygon(const Json& options, std::shared_ptr<engine::display::Group> group) {
   auto& stage = globals().stage;
   if (!k_debug_build || !stage) return;

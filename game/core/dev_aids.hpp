@@ -63,6 +63,11 @@ bool skeleton_export_animations(const std::string& skeleton_file, const std::str
                                 const std::string& prefix = "", bool as_module = false,
                                 const std::string& folder = "");
 
+// An almost invisible strip across the top of the visible area, 50 tall; each touch that
+// begins on it saves the screen (mode 1), the current scene's view (2) or the whole stage (3)
+// as "shots_android_<n>.jpg" in the documents folder through `save_screen`.
+std::shared_ptr<engine::display::Rect> screenshotButton(int mode = 1);
+
 struct State {
   std::shared_ptr<engine::display::Node> ad;
   bool mem_running = false;
@@ -70,6 +75,9 @@ struct State {
   double mem_high = 0, mem_low = 100, tex_high = 0, tex_low = 100;
   std::uint64_t mem_stage = 0, monitor_stage = 0;
   std::function<double()> texture_bytes;
+  int screenshot_counter = 1;
+  // Installed by whoever owns the renderer: writes the picture of that mode to the path.
+  std::function<bool(const std::string& path, int mode)> save_screen;
 };
 State& state();
 

@@ -146,6 +146,23 @@ TEST_F(ToolkitSmallTest, DeveloperOverlays) {
   EXPECT_FALSE(st.ad);
   EXPECT_EQ(shown->parent(), nullptr);
 
+  std::vector<std::string> shots;
+  st.save_screen = [&](const std::string& path, int mode) {
+    shots.push_back(std::filesystem::path(path).filename().string() + ":" + std::to_string(mode));
+    return true;
+  };
+  dev_aids::screenshotButton(2);
+  for (int i = 0; i < 2; ++i) {
+    engine::TouchEvent e;
+    e.x = 100;
+    e.y = 10;
+    stage_->dispatch(e);
+    e.phase = engine::TouchPhase::ended;
+    stage_->dispatch(e);
+  }
+  EXPECT_EQ(shots, (std::vector<std::string>{"shots_android_1.jpg:2", "shots_android_2.jpg:2"}));
+  EXPECT_EQ(lines_with("taking screenshot: shots_android_2.jpg"), 1);
+
   auto g = dev_aids::grid(40, 40);
   ASSERT_TRUE(g);
   EXPECT_GT(g->num_children(), 10u);
