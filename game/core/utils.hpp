@@ -66,6 +66,9 @@ struct Utils {
   std::shared_ptr<const Json> language_list;
   std::map<std::string, std::shared_ptr<const Json>> language_tables;
   std::set<std::string> missing_texts_logged;
+
+  // The HUD sets it right before asking for the rate dialog; nothing sets it back.
+  bool showRateDialog = false;
 };
 
 namespace utils {

@@ -15,7 +15,7 @@ struct State {
 State& state() { return game::globals().module<State>(); }
 }  // namespace
 
-std::shared_ptr<Interface> main_interface() { return state().hud; }
+std::shared_ptr<Interface>& main_interface() { return state().hud; }
 
 std::shared_ptr<Interface> new_interface(const nlohmann::json&) {
   State& s = state();

@@ -1,0 +1,79 @@
+#include "game/core/lib_dimensions.hpp"
+
+#include <algorithm>
+
+#include "engine/core/runtime.hpp"
+#include "game/core/globals.hpp"
+
+namespace game {
+
+namespace {
+
+struct Reading {
+  double ox, oy, cw, ch;
+  double vw() const { return cw - 2 * ox; }
+  double vh() const { return ch - 2 * oy; }
+};
+
+Reading read_screen() {
+  const auto& s = globals().rt->screen();
+  return {s.screen_origin_x(), s.screen_origin_y(), s.content_width(), s.content_height()};
+}
+
+struct Dimensions {
+  bool loaded = false;
+  double min_x = 0, max_x = 0, min_y = 0, max_y = 0, center_x = 0, center_y = 0, W = 0, H = 0;
+};
+
+const Dimensions& dimensions() {
+  auto& d = globals().module<Dimensions>();
+  if (d.loaded) return d;
+  Reading r = read_screen();
+  if (r.vw() < r.vh()) {  // read in portrait: the answers are turned to landscape
+    std::swap(r.ox, r.oy);
+    std::swap(r.cw, r.ch);
+  }
+  d = {true, r.ox, r.cw - r.ox, r.oy, r.ch - r.oy, r.cw / 2, r.ch / 2, r.vw(), r.vh()};
+  return d;
+}
+
+}  // namespace
+
+namespace lib_dimensions {
+double min_x() { return dimensions().min_x; }
+double max_x() { return dimensions().max_x; }
+double min_y() { return dimensions().min_y; }
+double max_y() { return dimensions().max_y; }
+double center_x() { return dimensions().center_x; }
+double center_y() { return dimensions().center_y; }
+double W() { return dimensions().W; }
+double H() { return dimensions().H; }
+}  // namespace lib_dimensions
+
+namespace lib_display_metrics {
+
+void recalc() {
+  auto& m = globals().module<Metrics>();
+  const Reading r = read_screen();
+  if (!m.seen) {
+    m = {true, r.ox, r.cw - r.ox, r.oy, r.ch - r.oy, 0, 0, r.vw(), r.vh()};
+  } else {
+    m.min_x = std::min(m.min_x, r.ox);
+    m.min_y = std::min(m.min_y, r.oy);
+    m.max_x = std::max(m.max_x, r.cw - r.ox);
+    m.max_y = std::max(m.max_y, r.ch - r.oy);
+    m.W = std::max(m.W, r.vw());
+    m.H = std::max(m.H, r.vh());
+  }
+  m.center_x = r.cw / 2;
+  m.center_y = r.ch / 2;
+}
+
+const Metrics& fields() {
+  auto& m = globals().module<Metrics>();
+  if (!m.seen) recalc();
+  return m;
+}
+
+}  // namespace lib_display_metrics
+}  // namespace game

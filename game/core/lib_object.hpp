@@ -1,0 +1,160 @@
+#pragma once
+// The base display object: a group (or a clipping container) with named registries for its
+// children, its running tweens, timers and sound, and the operations that pause, resume
+// and tear all of that down in one call. Derived objects are classes built on it.
+//
+// Single slots live in the `props` of any display object, so the owner, its items, groups
+// and layers and the keyframe effects all use the same place: "transition" (a tween id),
+// "timer" (a timer id), "sound_channel" (an audio channel above 0). A node's mask is its
+// own `mask` field.
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/audio/audio.hpp"
+#include "engine/core/timers.hpp"
+#include "engine/display/containers.hpp"
+#include "engine/display/sprite.hpp"
+#include "engine/tween/tween.hpp"
+
+namespace game::lib_object {
+
+using Json = nlohmann::json;
+using engine::display::GroupPtr;
+using engine::display::ImageSheetPtr;
+using engine::display::Node;
+using engine::display::NodePtr;
+
+// The game's tween set, timers and audio (one of each per runtime).
+engine::tween::Tweens& tweens();
+engine::Timers& timers();
+engine::audio::Audio& audio();
+
+// ---- single slots on any display object ----
+std::optional<std::uint64_t> slot(const Node& n, const std::string& name);
+void set_slot(Node& n, const std::string& name, std::uint64_t id);
+void clear_slot(Node& n, const std::string& name);
+// Cancels and clears the tween (or timer) held in the named slot.
+void cancel_tween_slot(Node& n, const std::string& name);
+void cancel_timer_slot(Node& n, const std::string& name);
+// Pauses or resumes the "transition" and "timer" slots.
+void pause_slots(Node& n, bool on);
+// Stops and clears the "sound_channel" slot.
+void stop_sound_slot(Node& n);
+
+// How base objects reach the audio. The sound module installs its own functions; until
+// then they go straight to the engine audio with the files "sfx/<name><suffix>" of the
+// resource folder.
+struct SoundPort {
+  std::function<bool(const std::string& name)> is_loaded;
+  std::function<void(const std::string& name)> load_sound;
+  // Plays a loaded sound on a free channel: the channel, or 0 when none was free.
+  std::function<int(const std::string& name, int loops, std::function<void(const engine::audio::SoundEnd&)> on_end)> play;
+  // The volume of the name's entry in the sound table, when it has one.
+  std::function<std::optional<double>(const std::string& name)> table_volume;
+  // Fades out over 100 ms the channel held in the object's field, plays the sound at the
+  // volume and keeps its channel in the field until it ends.
+  std::function<void(const NodePtr& object, const std::string& sound, const std::string& field, double volume)>
+      stop_play_sound;
+};
+SoundPort& sound_port();
+
+struct ObjectParams {
+  bool is_container = false;
+  std::optional<double> width, height;
+};
+
+struct PlayOptions {
+  int loops = 0;
+  std::optional<double> volume;
+  std::function<void()> callback;
+};
+
+// What add_image made: the display object and, for a sprite, its image sheet.
+struct Made {
+  NodePtr object;
+  ImageSheetPtr sheet;
+};
+
+class LibObject : public engine::display::Container {
+ public:
+  explicit LibObject(const ObjectParams& p = {});
+  ~LibObject() override;
+
+  // Registries.
+  std::map<std::string, NodePtr> items;
+  std::map<std::string, GroupPtr> groups;
+  std::map<std::string, GroupPtr> layers;
+  std::map<std::string, ImageSheetPtr> sprites;
+  std::map<std::string, engine::TimerId> timers;
+  std::map<std::string, engine::tween::TweenId> transitions;
+  Json data = Json::object();
+  Json channels = Json::object();
+  Json params;  // a derived object's constructor parameters
+
+  std::optional<bool> is_paused;
+  bool sound_fading = false;
+  bool dont_nil_channel = false;
+
+  // Hooks a maker may assign; an override keeps the earlier one to call it.
+  std::function<void()> on_destroy;
+  std::function<void(bool on)> on_pause;
+  // Offered by objects that want to hear a drop tween land (strength 1, 0.5, ...).
+  std::function<void(double strength)> on_drop_reached;
+
+  void cancel_transition(const std::optional<std::string>& name = std::nullopt);
+  void cancel_timer(const std::optional<std::string>& name = std::nullopt);
+  void destroy_item(const std::string& key);
+  virtual void destroy();
+  virtual void pause(bool on);
+  void set_scale(double s = 1);
+  GroupPtr add_layer(const std::string& name);
+  GroupPtr add_group(const std::string& name, const std::optional<std::string>& layer_name = std::nullopt);
+  static Made add_image(const Json& look, engine::display::Group* parent = nullptr);
+
+  int play_sound(const std::string& name, PlayOptions options = {});
+  void cancel_sound();
+  void fade_sound(double time_ms = 1000);
+
+  std::optional<int> sound_channel() const;
+  bool destroyed() const { return destroyed_; }
+
+  // Wraps a callback so that it does nothing once this object is destroyed or gone.
+  template <class F>
+  auto guard(F fn) {
+    std::weak_ptr<Node> w = weak_from_this();
+    return [w, fn = std::move(fn)](auto&&... a) {
+      auto s = std::static_pointer_cast<LibObject>(w.lock());
+      if (s && !s->destroyed_) fn(std::forward<decltype(a)>(a)...);
+    };
+  }
+
+  engine::display::NodeKind kind() const override;
+  const char* type_name() const override { return is_container_ ? "container" : "group"; }
+  double width() const override;
+  double height() const override;
+  Bounds bounds_under(const engine::display::Affine& t) const override;
+  bool is_container() const { return is_container_; }
+
+ private:
+  bool is_container_ = false;
+  bool destroyed_ = false;
+  bool tearing_down_ = false;
+};
+
+using ObjectPtr = std::shared_ptr<LibObject>;
+
+ObjectPtr new_object(const ObjectParams& params = {});
+// The base object's sound operations exist on every LibObject; kept for makers that call it.
+inline void add_sound_functions(LibObject*) {}
+inline Made add_image(const Json& look, engine::display::Group* parent = nullptr) {
+  return LibObject::add_image(look, parent);
+}
+
+// The module's debug line: "OBJECT (seconds): message".
+void debug(const std::string& message);
+
+}  // namespace game::lib_object
