@@ -31,12 +31,11 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   stage_->attach(rt_);
   g_.stage = stage_;
   // Controls that hold a touch get its later phases before any hit test.
-  touch_focus_ = std::make_unique<engine::widgets::TouchFocus>();
-  g_.touch_focus = touch_focus_.get();
-  stage_->set_focus_router([f = touch_focus_.get()](const engine::TouchEvent& e) { return f->route(e); });
-  tweens_ = std::make_unique<engine::tween::Tweens>(rt_);
-  g_.tweens = tweens_.get();
-  composer_ = std::make_unique<engine::scene::SceneManager>(rt_, *tweens_);
+  auto* focus = &g_.module<engine::widgets::TouchFocus>();
+  stage_->set_focus_router([focus](const engine::TouchEvent& e) { return focus->route(e); });
+  // One tween set for the whole game: the scene manager's and every object's.
+  g_.tweens = &rt_.single<engine::tween::Tweens>();
+  composer_ = std::make_unique<engine::scene::SceneManager>(rt_, *g_.tweens);
   g_.composer = composer_.get();
   stage_->insert(composer_->root());
   auto native_layer = std::make_shared<engine::display::Group>();

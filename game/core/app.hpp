@@ -29,9 +29,6 @@ class Tweens;
 namespace native {
 class NativeServices;
 }
-namespace widgets {
-class TouchFocus;
-}
 }  // namespace engine
 
 namespace game {
@@ -66,10 +63,8 @@ class App {
   AppOptions options_;
   Globals g_;
   std::shared_ptr<engine::display::Stage> stage_;
-  std::unique_ptr<engine::tween::Tweens> tweens_;
   std::unique_ptr<engine::scene::SceneManager> composer_;
   std::unique_ptr<engine::native::NativeServices> native_;
-  std::unique_ptr<engine::widgets::TouchFocus> touch_focus_;
   std::unique_ptr<engine::render::Renderer> renderer_;
 };
 

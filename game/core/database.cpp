@@ -4,6 +4,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/native/launcher.hpp"
+#include "engine/native/native.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/load_save.hpp"
 #include "game/core/settings.hpp"
@@ -44,7 +45,7 @@ void rate_dialog_answer(int answer) {
   Globals& g = globals();
   const long long t = static_cast<long long>(std::floor(g.rt->device_clock().seconds()));
   if (answer == 1) {
-    g.rt->single<engine::native::Launcher>().open_url(text_field(g.zerilo_settings, "ReviewURL"));
+    (g.native ? g.native->launcher : g.rt->single<engine::native::Launcher>()).open_url(text_field(g.zerilo_settings, "ReviewURL"));
     database::setRateDialog(2, t);
   } else if (answer == 2) {
     database::setRateDialog(1, t);

@@ -28,9 +28,6 @@ class Tweens;
 namespace native {
 class NativeServices;
 }
-namespace widgets {
-class TouchFocus;
-}
 }  // namespace engine
 
 namespace game::sounds {
@@ -103,7 +100,6 @@ struct Globals {
   engine::scene::SceneManager* composer = nullptr;
   engine::tween::Tweens* tweens = nullptr;
   engine::native::NativeServices* native = nullptr;
-  engine::widgets::TouchFocus* touch_focus = nullptr;  // the controls' owners of touches
   std::shared_ptr<sounds::State> sounds;  // the sound and music player, once loaded
 
   // Image variant chosen at the start of the game (see utils::getSuffix).

@@ -138,6 +138,7 @@ class LibObject : public engine::display::Container {
   double height() const override;
   Bounds bounds_under(const engine::display::Affine& t) const override;
   bool is_container() const { return is_container_; }
+  bool clips() const override { return is_container_; }
 
  private:
   bool is_container_ = false;

@@ -4,14 +4,18 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/particles/kit.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_easings.hpp"
+#include "game/core/lib_object.hpp"
 #include "game/core/lib_object_position.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/lib_system_ui.hpp"
+#include "game/core/osd.hpp"
 #include "game/core/session.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -82,6 +86,43 @@ bool is_minigame_order(const Json& v) {
   return true;
 }
 
+// The store's floating notices ("+ 5 XP", the debug notes) go to the notices module.
+void show_notice(const Json& p) {
+  auto n = std::make_shared<osd::Params>();
+  n->text = p.value("text", n->text);
+  n->size = p.value("size", n->size);
+  if (p.contains("color") && p["color"].is_array())
+    for (std::size_t i = 0; i < 4 && i < p["color"].size(); ++i)
+      if (p["color"][i].is_number()) n->color[i] = p["color"][i].get<double>();
+  n->x = p.value("x", n->x);
+  n->y = p.value("y", n->y);
+  n->delay = p.value("delay", n->delay);
+  n->fadeout_delay = p.value("fadeout_delay", n->fadeout_delay);
+  n->fadeout_time = p.value("fadeout_time", n->fadeout_time);
+  n->distance = p.value("distance", n->distance);
+  osd::show(n);
+}
+
+// Base display objects play their sounds through the sound module's table.
+void route_object_sounds() {
+  auto& port = lib_object::sound_port();
+  port.is_loaded = [](const std::string& name) {
+    auto& loaded = sounds::sounds();
+    auto it = loaded.find(name);
+    return it != loaded.end() && bool(it->second);
+  };
+  port.load_sound = [](const std::string& name) { sounds::load_sound(name); };
+  port.play = [](const std::string& name, int loops, std::function<void(const engine::audio::SoundEnd&)> on_end) {
+    sounds::PlayExtras extras;
+    extras.on_complete = std::move(on_end);
+    return sounds::play_sound(name, std::nullopt, loops, 0, extras);
+  };
+  port.table_volume = [](const std::string& name) -> std::optional<double> {
+    if (const auto* d = sounds::find_def(name)) return d->volume;
+    return std::nullopt;
+  };
+}
+
 }  // namespace
 
 StartupState& state() { return g().module<StartupState>(); }
@@ -112,6 +153,7 @@ void deferred_start() {
   if (s.deferred) return;
   s.deferred = true;
   lib_overlay::load();
+  lib_easings::load();  // the UTF-8 functions are the engine's own (engine/util)
   engine::log::always("MAIN", build_banner());
   engine::particles::Kit::global(rt());
   utils::handleErrors();
@@ -167,14 +209,19 @@ void start_game() {
   s.game_started = true;
   utils::init_firebase_analytics();
   if (setting_on("showAds") && !setting_on("banners_disabled")) lib_banners_logic::load();
+  osd::init();
+  lib_stats::state().osd_show = show_notice;
   lib_stats::init();
   if (!setting_on("show_age_gate") || !lib_stats::state().tutorial_mode) {
     auto facade = lib_ads::lib_ads_v2::load();
     facade->show_exit_shop_ad = [] { show_exit_shop_ad(); };
     g().lib_ads = facade;
   }
-  if (sounds::load()) {
+  // The sound module plays on the game's one audio facility (the base objects' too).
+  auto& audio = rt().single<engine::audio::Audio>();
+  if (sounds::load(std::shared_ptr<engine::audio::Audio>(std::shared_ptr<engine::audio::Audio>(), &audio))) {
     sounds::startRadioMusic(true);
+    route_object_sounds();
     lib_particles::set_sound_hooks({[](const std::string& n) { sounds::play_sound(n); },
                                     [](const std::string& n) { sounds::load_sound(n); }});
   }
