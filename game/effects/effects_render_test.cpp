@@ -2,6 +2,7 @@
 // of the wave effects and of the title fill, and screenshots of a scene with every preset and
 // effect for a person to look at (written to /tmp/tolvy_effects/).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -53,8 +54,11 @@ class EffectsRender : public testing::CoreTest {
     o.height = 480;
     o.headless = true;
     ASSERT_TRUE(window_->open(o));
-    dir_ = fs::temp_directory_path() / "tolvy_effects";
+    // The input pictures are this process's own: tests run side by side in processes.
+    dir_ = fs::temp_directory_path() / ("tolvy_effects_inputs_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
+    shots_ = fs::temp_directory_path() / "tolvy_effects";
+    fs::create_directories(shots_);
     // Red is the column and green the row, one step per texel: a texel's colour names its place.
     write_png(dir_ / "ramp.png", 256, 256, [](int x, int y) { return Rgba{x, y, 0, 255}; });
     // An opaque white square of 8 texels in a transparent 16 × 16 image.
@@ -65,6 +69,8 @@ class EffectsRender : public testing::CoreTest {
     shaders::register_all();
   }
   static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
     delete window_;
     window_ = nullptr;
   }
@@ -105,7 +111,7 @@ class EffectsRender : public testing::CoreTest {
   }
 
   static engine::Window* window_;
-  static fs::path dir_;
+  static fs::path dir_, shots_;
   std::unique_ptr<engine::render::Renderer> renderer;
   engine::Screen screen;
   std::shared_ptr<display::Stage> root;
@@ -114,6 +120,7 @@ class EffectsRender : public testing::CoreTest {
 
 engine::Window* EffectsRender::window_ = nullptr;
 fs::path EffectsRender::dir_;
+fs::path EffectsRender::shots_;
 
 TEST_F(EffectsRender, RegisteredInStartUpOrderWithTheirParameters) {
   auto names = shaders::register_all();
@@ -255,7 +262,7 @@ TEST_F(EffectsRender, ScreenshotsOfEveryPresetAndEffect) {
   frames(30);
   draw(rt_->time_ms());
   EXPECT_GT(kit.particle_count(), 100u);
-  const fs::path shot = dir_ / "effects_particles.png";
+  const fs::path shot = shots_ / "effects_particles.png";
   ASSERT_TRUE(renderer->save_png(shot.string()));
   EXPECT_GT(fs::file_size(shot), 1000u);
   kit.wipe();
@@ -293,7 +300,7 @@ TEST_F(EffectsRender, ScreenshotsOfEveryPresetAndEffect) {
   root->insert(pair);
   frames(2);
   draw(1500);
-  const fs::path filters = dir_ / "effects_filters.png";
+  const fs::path filters = shots_ / "effects_filters.png";
   ASSERT_TRUE(renderer->save_png(filters.string()));
   EXPECT_GT(fs::file_size(filters), 1000u);
   mesh->destroy();
