@@ -10,6 +10,10 @@ the pose that the clip moves through (start, optional held poses, end) plus the 
 motions; every motion is zero at its own ends, so a clip that starts and ends in one pose
 loops without a jump, and clips that end and start in the same named pose join cleanly.
 All key times lie on the 1/30 s grid. The output is committed, so the build never runs this.
+
+The game's clip list (assets/data/def_animations.json) names more clips than the catalogue
+gives; --placeholders rewrites the manifest's placeholder entries for them from
+PLACEHOLDER_RULES, and --check also fails when those entries are out of date.
 """
 import argparse
 import json
@@ -309,11 +313,10 @@ def placeholder(row):
     raise ValueError('no rule for ' + name)
 
 
-def write_placeholders(manifest_path, rows):
-    """Rewrites the manifest's placeholder entries: one for every listed name that no other
-    entry gives, after the other clips; keeps the file's layout (one clip a line). Returns how
-    many it wrote."""
-    text = open(manifest_path).read()
+def with_placeholders(text, rows):
+    """The manifest text with its placeholder entries rewritten: one for every listed name that
+    no other entry gives, after the other clips, in the file's layout (one clip a line); and
+    how many there are."""
     lines = [l for l in text.split('\n') if '"family": "placeholder"' not in l]
     text = '\n'.join(lines)
     known = {c['name'] for c in json.loads(text.replace(',\n ]', '\n ]'))['clips']}
@@ -326,10 +329,7 @@ def write_placeholders(manifest_path, rows):
     text = text.rstrip('\n').rstrip() + '\n'
     assert text.endswith(tail), 'unexpected end of ' + manifest_path
     body = text[:-len(tail)].rstrip(',')
-    text = body + ''.join(',\n' + json.dumps(e) for e in new) + tail
-    with open(manifest_path, 'w') as f:
-        f.write(text)
-    return len(new)
+    return body + ''.join(',\n' + json.dumps(e) for e in new) + tail, len(new)
 
 
 def expand(entry, defaults):
@@ -499,14 +499,20 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--out', default=os.path.join(ROOT, 'assets', 'images', 'tolvy_spine', 'animations'))
     ap.add_argument('--only')
-    ap.add_argument('--check', action='store_true', help='write nothing; exit 1 when a written clip is stale')
+    ap.add_argument('--check', action='store_true', help='write nothing; exit 1 when a written clip or the placeholder entries are stale')
     ap.add_argument('--placeholders', action='store_true',
                     help="first rewrite the manifest's placeholder entries for assets/data/def_animations.json")
     args = ap.parse_args()
-    if args.placeholders:
-        rows = json.load(open(os.path.join(ROOT, 'assets', 'data', 'def_animations.json')))
-        print('%d placeholder clips in the manifest' % write_placeholders(os.path.join(HERE, 'manifest.json'), rows))
-    manifest = json.load(open(os.path.join(HERE, 'manifest.json')))
+    manifest_path = os.path.join(HERE, 'manifest.json')
+    manifest_text = open(manifest_path).read()
+    rows = json.load(open(os.path.join(ROOT, 'assets', 'data', 'def_animations.json')))
+    wanted, placeholders = with_placeholders(manifest_text, rows)
+    if args.placeholders and wanted != manifest_text:
+        with open(manifest_path, 'w') as f:
+            f.write(wanted)
+        manifest_text = wanted
+        print('%d placeholder clips in the manifest' % placeholders)
+    manifest = json.loads(manifest_text)
     poses = json.load(open(os.path.join(HERE, 'poses.json')))['poses']
     poses.setdefault('stand', {})
     if not args.check:
@@ -528,8 +534,10 @@ def main():
     if args.check:
         for name in stale:
             print('stale: anim_%s.json (run tools/clip_gen/clip_gen.py)' % name)
+        if wanted != manifest_text:
+            print('stale: the placeholder entries of manifest.json (run tools/clip_gen/clip_gen.py --placeholders)')
         print('%d stale clips' % len(stale))
-        sys.exit(1 if stale else 0)
+        sys.exit(1 if stale or wanted != manifest_text else 0)
     print('%d clips written' % count)
 
 
