@@ -102,12 +102,13 @@ inline std::string pose_jump(const sk::SkeletonData& data, const PoseState& a, c
 
 class Library {
  public:
-  // Reads the skeleton document of the folder; false when it cannot be read.
-  bool open(const std::filesystem::path& dir) {
+  // Reads the skeleton document of the folder (and later its clips) at a scale; false when it
+  // cannot be read.
+  bool open(const std::filesystem::path& dir, double scale = 1) {
     dir_ = dir;
     Json doc;
     if (!read_json(dir / "tolvy_skeleton.json", doc)) return false;
-    data_ = sk::SkeletonData::read(doc);
+    data_ = sk::SkeletonData::read(doc, scale);
     return data_ != nullptr;
   }
   const sk::SkeletonDataPtr& data() const { return data_; }
@@ -259,10 +260,9 @@ inline void check_against_manifest(const std::string& name, const Json& entry, c
   }
 }
 
-// Poses the clip at its start, middle and end from the setup pose; every world value must be
-// finite.
-inline void check_poses(const sk::SkeletonDataPtr& data, const std::string& name, const sk::Animation& clip, Report& r) {
-  sk::Skeleton s(data);
+// Poses the clip at its start, middle and end from the setup pose (on a skeleton of the data,
+// reused across clips: making one is the costly part); every world value must be finite.
+inline void check_poses(sk::Skeleton& s, const std::string& name, const sk::Animation& clip, Report& r) {
   for (double t : {0.0, clip.duration / 2, clip.duration}) {
     s.set_to_setup_pose();
     clip.apply(s, t);
@@ -277,13 +277,17 @@ inline void check_poses(const sk::SkeletonDataPtr& data, const std::string& name
 
 // Plays `to` right after `from` (from the setup pose): the bones `to` keys at its first frame
 // must be where `from` left them.
-inline std::string seam_jump(const sk::SkeletonDataPtr& data, const sk::Animation& from, const sk::Animation& to) {
-  sk::Skeleton s(data);
+inline std::string seam_jump(sk::Skeleton& s, const sk::Animation& from, const sk::Animation& to) {
   s.set_to_setup_pose();
   from.apply(s, from.duration);
   PoseState end = capture(s);
   to.apply(s, 0);
-  return pose_jump(*data, end, capture(s));
+  return pose_jump(*s.data(), end, capture(s));
+}
+
+inline std::string seam_jump(const sk::SkeletonDataPtr& data, const sk::Animation& from, const sk::Animation& to) {
+  sk::Skeleton s(data);
+  return seam_jump(s, from, to);
 }
 
 inline Report check_library(const std::filesystem::path& dir, const Json& manifest, const Json& names) {
@@ -294,6 +298,7 @@ inline Report check_library(const std::filesystem::path& dir, const Json& manife
     return r;
   }
   check_names(lib, names, r);
+  sk::Skeleton scratch(lib.data());
 
   std::map<std::string, int> family_count;
   std::map<std::string, sk::AnimationPtr> clips;
@@ -312,9 +317,9 @@ inline Report check_library(const std::filesystem::path& dir, const Json& manife
     clips[name] = clip;
     double length = check_document(lib, name, doc, r);
     check_against_manifest(name, entry, doc, length, *clip, r);
-    check_poses(lib.data(), name, *clip, r);
+    check_poses(scratch, name, *clip, r);
     if (entry.value("loop", true)) {
-      std::string bone = seam_jump(lib.data(), *clip, *clip);
+      std::string bone = seam_jump(scratch, *clip, *clip);
       if (!bone.empty()) r.fail(name, "jumps at its loop point on bone " + bone);
     }
   }
@@ -337,10 +342,47 @@ inline Report check_library(const std::filesystem::path& dir, const Json& manife
         auto to = clips.find(b.get<std::string>());
         if (from == clips.end() || to == clips.end()) continue;
         ++r.seams;
-        std::string bone = seam_jump(lib.data(), *from->second, *to->second);
+        std::string bone = seam_jump(scratch, *from->second, *to->second);
         if (!bone.empty()) r.fail(a.get<std::string>() + " -> " + b.get<std::string>(), "jumps at the seam on bone " + bone);
       }
   return r;
+}
+
+// The game's clip list (rows {id, note, name}; a clip id is a row's place, from 1) and its
+// sequences (variants naming clip ids in id_animation_start, _loop and _end): every row's clip
+// and every clip a variant plays must have a clip document in the library.
+inline void check_game_clips(const std::filesystem::path& dir, const Json& clip_list, const Json& sequences, Report& r) {
+  if (!clip_list.is_array() || clip_list.empty()) {
+    r.fail("clip list", "is not a list of clips");
+    return;
+  }
+  std::vector<bool> present;
+  for (const auto& row : clip_list) {
+    std::string name = row.is_object() ? row.value("name", "") : "";
+    bool found = !name.empty() && std::filesystem::exists(dir / "animations" / ("anim_" + name + ".json"));
+    if (!found) r.fail(name.empty() ? "clip list" : name, "is clip id " + std::to_string(present.size() + 1) + " of the clip list but has no clip document");
+    present.push_back(found);
+  }
+  if (!sequences.is_object()) {
+    r.fail("sequences", "is not a table of sequences");
+    return;
+  }
+  for (auto seq = sequences.begin(); seq != sequences.end(); ++seq)
+    for (const auto& variant : *seq) {
+      if (!variant.is_object()) continue;
+      std::string where = "sequence " + seq.key() + " variant " + variant.value("id", Json(0)).dump();
+      for (const char* field : {"id_animation_start", "id_animation_loop", "id_animation_end"}) {
+        if (!variant.contains(field)) continue;
+        Json ids = variant[field].is_array() ? variant[field] : Json::array({variant[field]});
+        for (const auto& id : ids) {
+          long n = id.is_number_integer() ? id.get<long>() : 0;
+          if (n < 1 || n > static_cast<long>(present.size()))
+            r.fail(where, std::string(field) + " names " + id.dump() + ", which is no clip id");
+          else if (!present[n - 1])
+            r.fail(where, std::string(field) + " plays " + clip_list[n - 1].value("name", "") + ", which has no clip document");
+        }
+      }
+    }
 }
 
 // ---- drawing ----

@@ -31,12 +31,20 @@ class ShippedLibrary : public ::testing::Test {
 TEST_F(ShippedLibrary, PassesEveryCheck) {
   auto report = clip_check::check_library(kLibrary, read(kRoot / "tools/clip_gen/manifest.json"),
                                           read(kRoot / "tools/clip_check/skeleton_names.json"));
+  clip_check::check_game_clips(kLibrary, read(kRoot / "assets/data/def_animations.json"),
+                               read(kRoot / "assets/data/def_sequences.json"), report);
   for (const auto& e : report.errors) ADD_FAILURE() << e;
   EXPECT_GT(report.seams, 100);
 }
 
-// The catalogue's families by their names, counted from the files on disk.
+// The catalogue's families by their names, counted from the files on disk; the placeholders
+// for the rest of the game's clip list do not count.
 TEST_F(ShippedLibrary, HoldsTheCatalogueFamilies) {
+  std::set<std::string> placeholders;
+  const Json manifest = read(kRoot / "tools/clip_gen/manifest.json");
+  for (const auto& e : manifest["clips"])
+    if (e["family"] == "placeholder") placeholders.insert(e["name"].get<std::string>());
+  EXPECT_GT(placeholders.size(), 500u);
   std::map<std::string, int> count;
   auto family = [](const std::string& n) -> std::string {
     for (const char* p : {"bed_", "angry_", "bark_", "bored_", "bubbles_", "changing_", "comp_tab_", "conductor_", "dance_",
@@ -46,7 +54,7 @@ TEST_F(ShippedLibrary, HoldsTheCatalogueFamilies) {
   };
   for (const auto& f : fs::directory_iterator(kLibrary / "animations")) {
     std::string n = f.path().stem().string().substr(5);
-    count[family(n)]++;
+    if (!placeholders.count(n)) count[family(n)]++;
   }
   EXPECT_EQ(count["POZA"] + count["ani_start"] + count["angry_"] + count["bark_"], 17);
   EXPECT_EQ(count["bed_"], 24 + 28);
@@ -216,6 +224,25 @@ TEST_F(BrokenLibrary, FamiliesFilesAndSeams) {
   EXPECT_NE(got.find("lacks the bones entry antenna"), std::string::npos) << got;
   EXPECT_NE(got.find("lacks the skins entry c12"), std::string::npos) << got;
   EXPECT_EQ(got.find("entry tail"), std::string::npos) << got;
+}
+
+TEST_F(BrokenLibrary, GameClipsWithoutDocuments) {
+  add({{"name", "sit"}, {"family", "x"}, {"length", 1}}, {{"bones", {{"tail", {{"rotate", rotate_keys(0, 0, 1, 0)}}}}}});
+  const Json list = Json::array({{{"id", "1"}, {"note", "sit"}, {"name", "sit"}}, {{"id", "2"}, {"note", "x"}, {"name", "yawn"}}});
+  auto faults = [&](const Json& sequences) {
+    clip_check::Report r;
+    clip_check::check_game_clips(dir, list, sequences, r);
+    std::string all;
+    for (const auto& e : r.errors) all += e + "\n";
+    return all;
+  };
+  std::string got = faults(Json::object({{"rest", {{{"id", 1}, {"id_animation_start", {1}}, {"id_animation_loop", {1}}}}}}));
+  EXPECT_EQ(got, "yawn: is clip id 2 of the clip list but has no clip document\n");
+  got = faults({{"nap", {{{"id", 2}, {"id_animation_start", {1, 2}}, {"id_animation_end", {0}}, {"id_animation_loop", 3}}}}});
+  EXPECT_NE(got.find("sequence nap variant 2: id_animation_start plays yawn, which has no clip document"), std::string::npos) << got;
+  EXPECT_NE(got.find("sequence nap variant 2: id_animation_end names 0, which is no clip id"), std::string::npos) << got;
+  EXPECT_NE(got.find("sequence nap variant 2: id_animation_loop names 3, which is no clip id"), std::string::npos) << got;
+  EXPECT_NE(faults(Json::array()).find("is not a table of sequences"), std::string::npos);
 }
 
 }  // namespace

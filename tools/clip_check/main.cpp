@@ -1,7 +1,8 @@
-// clip_check LIBRARY MANIFEST NAMES
+// clip_check LIBRARY MANIFEST NAMES [CLIP_LIST SEQUENCES]
 //   Checks every clip of the pet's clip library (LIBRARY/animations/anim_<clip>.json) against
 //   the manifest and the skeleton LIBRARY/tolvy_skeleton.json, and the skeleton against the
-//   names file. Prints one line per fault; exit status 1 when there is any, 2 for bad input.
+//   names file; with the game's clip list and sequences, also that every clip they name is
+//   there. Prints one line per fault; exit status 1 when there is any, 2 for bad input.
 // clip_check --draw LIBRARY OUT_DIR SKINS [CLIP:TIME ...]
 //   Draws the setup pose, and each clip at the given time, with the comma-separated skins
 //   combined, as PNG files in OUT_DIR (setup.png, CLIP_TIME.png).
@@ -13,7 +14,7 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: clip_check LIBRARY MANIFEST NAMES\n"
+  std::cerr << "usage: clip_check LIBRARY MANIFEST NAMES [CLIP_LIST SEQUENCES]\n"
                "       clip_check --draw LIBRARY OUT_DIR SKINS [CLIP:TIME ...]\n";
   return 2;
 }
@@ -68,7 +69,7 @@ int draw(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::string(argv[1]) == "--draw") return draw(argc, argv);
-  if (argc != 4) return usage();
+  if (argc != 4 && argc != 6) return usage();
   clip_check::Json manifest, names;
   if (!clip_check::read_json(argv[2], manifest) || !manifest.contains("clips")) {
     std::cerr << "clip_check: " << argv[2] << " is not a clip manifest\n";
@@ -79,6 +80,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto report = clip_check::check_library(argv[1], manifest, names);
+  if (argc == 6) {
+    clip_check::Json clip_list, sequences;
+    if (!clip_check::read_json(argv[4], clip_list) || !clip_check::read_json(argv[5], sequences)) {
+      std::cerr << "clip_check: cannot read " << argv[4] << " or " << argv[5] << "\n";
+      return 2;
+    }
+    clip_check::check_game_clips(argv[1], clip_list, sequences, report);
+  }
   for (const auto& e : report.errors) std::cout << e << "\n";
   std::cout << report.clips << " clips and " << report.seams << " seams checked, " << report.errors.size() << " faults\n";
   return report.ok() ? 0 : 1;

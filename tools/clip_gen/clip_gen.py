@@ -2,6 +2,7 @@
 """Writes the pet's clip library: one anim_<name>.json per clip of the manifest.
 
     python3 tools/clip_gen/clip_gen.py [--out assets/images/tolvy_spine/animations] [--only NAME]
+                                       [--placeholders] [--check]
 
 Each clip is built from the manifest entry (length, events, face frames, slot and colour keys,
 draw-order keys), the shared poses of poses.json and a few motion templates. Bone values are
@@ -9,6 +10,10 @@ the pose that the clip moves through (start, optional held poses, end) plus the 
 motions; every motion is zero at its own ends, so a clip that starts and ends in one pose
 loops without a jump, and clips that end and start in the same named pose join cleanly.
 All key times lie on the 1/30 s grid. The output is committed, so the build never runs this.
+
+The game's clip list (assets/data/def_animations.json) names more clips than the catalogue
+gives; --placeholders rewrites the manifest's placeholder entries for them from
+PLACEHOLDER_RULES, and --check also fails when those entries are out of date.
 """
 import argparse
 import json
@@ -223,7 +228,109 @@ TEMPLATES = {  # placeholder clips that the game names but that no catalogue lis
     'hop': {'eyes': 'e7', 'mouth': 'mm_11', 'brows': '1', 'motions': ['osc hip translate y 30 1', 'osc tail rotate - 15 2']},
     'sad': {'eyes': 'e3', 'mouth': 'mm_5', 'brows': '2',
             'motions': ['hold ear_l rotate - -15', 'hold ear_r rotate - 15', 'hold tail rotate - -30', 'hold head rotate - -8']},
+    'happy': {'eyes': 'e7 e7 e1 e7', 'mouth': 'mm_2', 'brows': '1', 'motions': ['breath', 'ears', 'wag', 'head_sway']},
+    'angry': {'start': 'angry_rest', 'eyes': 'e4', 'mouth': 'mm_6', 'brows': '3', 'motions': ['breath2', 'osc head rotate - 3 4']},
+    'sick': {'eyes': 'e2 e2 e6 e2', 'mouth': 'mm_9', 'brows': '2',
+             'motions': ['hold head rotate - -6', 'hold ear_l rotate - -10', 'hold ear_r rotate - 10', 'hold tail rotate - -25', 'breath']},
+    'tired': {'eyes': 'e3 e6 e3', 'mouth': 'mm_4', 'brows': '2',
+              'motions': ['hold head rotate - -10', 'osc body scale x 0.04 1', 'hold ear_l rotate - -8', 'hold ear_r rotate - 8']},
+    'no': {'eyes': 'e4 e1', 'mouth': 'mm_5', 'brows': '2', 'motions': ['osc head rotate - 8 6 0.2 -0.2', 'hold ear_l rotate - 12']},
+    'eat': {'eyes': 'e1 e7 e1', 'mouth': 'mm_3 mm_11 mm_3 mm_11 mm_1', 'brows': '1',
+            'motions': ['osc head rotate - -8 4', 'osc body rotate - -3 2', 'wag_slow']},
+    'touch': {'eyes': 'e1 e1 e6 e1', 'mouth': 'mm_1', 'brows': '1',
+              'motions': ['hold l_arm_upper rotate - 60', 'hold l_arm rotate - 25', 'osc l_arm rotate - 15 2 0.3 -0.3',
+                          'hold head rotate - 4', 'wag_slow']},
+    'talk': {'eyes': 'e1 e1 e6 e1', 'mouth': 'ms_3 ms_1 ms_5 ms_2 mm_1', 'brows': '1',
+             'motions': ['head_sway', 'osc l_arm_upper rotate - 12 2', 'wag_slow']},
+    'dance': {'eyes': 'e7 e1 e7', 'mouth': 'mm_2', 'brows': '1',
+              'motions': ['bounce', 'sway', 'wag', 'osc l_arm_upper rotate - 30 4', 'osc r_arm_upper rotate - -30 4']},
+    'run': {'eyes': 'e1', 'mouth': 'mm_2', 'brows': '1',
+            'motions': ['osc r_leg_upper rotate - 32 2', 'osc l_leg_upper rotate - -32 2', 'osc r_arm_upper rotate - -28 2',
+                        'osc l_arm_upper rotate - 28 2', 'osc hip translate y 8 4', 'osc tail rotate - 14 4', 'hold body rotate - -6']},
+    'limp': {'eyes': 'e3', 'mouth': 'mm_5', 'brows': '2',
+             'motions': ['osc r_leg_upper rotate - 10 2', 'osc l_leg_upper rotate - -16 2', 'osc hip translate y 6 2',
+                         'hold head rotate - -6', 'hold tail rotate - -25']},
+    'swim': {'eyes': 'e1', 'mouth': 'mm_1', 'brows': '1',
+             'motions': ['osc r_arm_upper rotate - 30 4', 'osc l_arm_upper rotate - -30 4', 'osc r_leg_upper rotate - 20 4',
+                         'osc l_leg_upper rotate - -20 4', 'osc hip translate y 5 2']},
+    'sit': {'start': 'seated', 'single_keys': True, 'eyes': 'e1 e1 e6 e1', 'mouth': 'mm_1', 'brows': '1',
+            'motions': ['breath', 'ears_slow', 'osc tail rotate - 6 2']},
+    'sit_happy': {'start': 'seated', 'single_keys': True, 'eyes': 'e7 e1 e7', 'mouth': 'mm_2', 'brows': '1',
+                  'motions': ['breath', 'ears', 'head_sway', 'osc tail rotate - 8 4']},
+    'sit_sad': {'start': 'seated', 'single_keys': True, 'eyes': 'e3', 'mouth': 'mm_5', 'brows': '2',
+                'motions': ['breath', 'hold head rotate - -8', 'hold ear_l rotate - -12', 'hold ear_r rotate - 12']},
+    'pedal': {'start': 'seated', 'single_keys': True, 'eyes': 'e1', 'mouth': 'mm_2', 'brows': '1',
+              'motions': ['osc l_leg_mid rotate - 25 4', 'osc r_leg_mid rotate - -25 4', 'osc hip translate y 3 4']},
+    'lie': {'start': 'lie', 'single_keys': True, 'eyes': 'e1 e1 e6 e1', 'mouth': 'mm_1', 'brows': '1',
+            'motions': ['breath', 'ears_slow', 'osc tail rotate - 8 2']},
+    'sleep': {'start': 'lie', 'single_keys': True, 'eyes': 'e6', 'mouth': 'mm_1', 'brows': '1',
+              'motions': ['breath', 'osc head rotate - 2 1']},
+    'bed': {'start': 'bed_lie', 'eyes': 'e1 e1 e6 e1', 'mouth': 'mm_1', 'brows': '1', 'motions': ['breath', 'ears_slow'],
+            'hide': ['dirt2_body', 'shoe_r_up', 'r_doctor_arm_upper', 'r_dirt2_leg_middle', 'tail', 'body', 'r_arm_down', 'top']},
 }
+
+# Placeholder clips for the names of the game's clip list that the catalogue does not give:
+# the first rule whose words all occur in the name as whole parts between underscores (or, for
+# "note:" words, equal the row's note) picks the template and the length. --placeholders
+# writes one manifest entry per such name.
+STEPS = {1: [[0.0333, 'step', 'free_channel'], [0.5333, 'step', 'free_channel']],
+         0.6667: [[0.0333, 'step', 'free_channel'], [0.3667, 'step', 'free_channel']]}
+PLACEHOLDER_RULES = [
+    ('note:in_bed', 'bed', 2), ('sleep', 'sleep', 2.6667), ('hammock', 'lie', 2.3333), ('dog_house', 'lie', 2.3333),
+    ('lie_down', 'lie', 2.3333), ('nightmare', 'sleep', 2.6667),
+    ('bicycle', 'pedal', 1.3333), ('angry', 'angry', 2), ('sick walk', 'limp', 1), ('walk_sick', 'limp', 1),
+    ('walk_broken', 'limp', 1), ('run_sad', 'limp', 0.6667), ('walk', 'walk', 1), ('run', 'run', 0.6667),
+    ('swim', 'swim', 1.3333), ('sauna pleased', 'sit_happy', 2), ('sauna smile', 'sit_happy', 2), ('sauna', 'sit', 2),
+    ('school touch', 'touch', 1.6667), ('school', 'sit', 2), ('picnic eat', 'eat', 1.6667), ('picnic need', 'sit_sad', 2),
+    ('picnic', 'sit', 2), ('use_toilet', 'sit', 1.6667), ('sit', 'sit', 2), ('sofa', 'sit', 2), ('pool', 'sit', 2),
+    ('chair_fall_hurt', 'sad', 1.2), ('chair_fall', 'hop', 0.8), ('drop_out', 'hop', 0.8), ('jump', 'hop', 0.8),
+    ('catapult', 'hop', 0.8), ('monster', 'hop', 0.8), ('shark_attack', 'hop', 0.8), ('dance', 'dance', 2),
+    ('eat_no', 'no', 1.2), ('deny', 'no', 1.2), ('bad', 'sick', 1.6667), ('wrong', 'sick', 1.6667), ('fail', 'sad', 1.2),
+    ('eat', 'eat', 1.6667), ('coconut beg', 'excited', 1.6), ('sick', 'sick', 2), ('dr', 'sick', 2),
+    ('gym', 'excited', 1.6),
+    ('note:tired', 'tired', 2), ('need', 'tired', 2), ('hungry', 'tired', 2), ('happy', 'happy', 2),
+    ('pleased', 'happy', 2), ('cuddle', 'happy', 2), ('came_home', 'happy', 2), ('accept', 'happy', 2),
+    ('heal', 'happy', 2), ('friend_visit', 'wave', 1.6667), ('waving', 'wave', 1.6667), ('selfie', 'wave', 1.6667),
+    ('hanging', 'excited', 1.6), ('tutorial', 'talk', 2), ('phone', 'talk', 2), ('reception', 'talk', 2),
+    ('receptionist', 'talk', 2), ('security', 'talk', 2), ('nurse', 'talk', 2), ('wait_for_command', 'idle', 2),
+    ('touch', 'touch', 1.6667), ('open', 'touch', 1.6667), ('pick_up', 'touch', 1.6667), ('collect', 'touch', 1.6667),
+    ('take', 'touch', 1.6667), ('brush', 'touch', 1.6667), ('clean', 'touch', 1.6667), ('load', 'touch', 1.6667),
+    ('turn', 'touch', 1.6667), ('set_fire', 'touch', 1.6667), ('potion', 'touch', 1.6667), ('oven', 'touch', 1.6667),
+    ('change_furniture', 'touch', 1.6667), ('flush', 'touch', 1.6667), ('hands', 'touch', 1.6667),
+    ('coconut', 'touch', 1.6667), ('chair', 'touch', 1.6667), ('art_gallery', 'idle', 2), ('music', 'dance', 2),
+    ('', 'idle', 2),
+]
+
+
+def placeholder(row):
+    """The manifest entry of a placeholder clip for one row of the game's clip list."""
+    name, note = row['name'], row.get('note', '').replace(' ', '_')
+    for words, template, length in PLACEHOLDER_RULES:
+        if all((note == w[5:]) if w.startswith('note:') else ('_%s_' % w in '_%s_' % name) for w in words.split()):
+            entry = {'name': name, 'family': 'placeholder', 'template': template, 'length': length}
+            if template in ('walk', 'run', 'limp') and length in STEPS:
+                entry['events'] = STEPS[length]
+            return entry
+    raise ValueError('no rule for ' + name)
+
+
+def with_placeholders(text, rows):
+    """The manifest text with its placeholder entries rewritten: one for every listed name that
+    no other entry gives, after the other clips, in the file's layout (one clip a line); and
+    how many there are."""
+    lines = [l for l in text.split('\n') if '"family": "placeholder"' not in l]
+    text = '\n'.join(lines)
+    known = {c['name'] for c in json.loads(text.replace(',\n ]', '\n ]'))['clips']}
+    new = []
+    for r in rows:
+        if r['name'] not in known:
+            known.add(r['name'])
+            new.append(placeholder(r))
+    tail = '\n ]\n}\n'
+    text = text.rstrip('\n').rstrip() + '\n'
+    assert text.endswith(tail), 'unexpected end of ' + manifest_path
+    body = text[:-len(tail)].rstrip(',')
+    return body + ''.join(',\n' + json.dumps(e) for e in new) + tail, len(new)
 
 
 def expand(entry, defaults):
@@ -393,9 +500,20 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--out', default=os.path.join(ROOT, 'assets', 'images', 'tolvy_spine', 'animations'))
     ap.add_argument('--only')
-    ap.add_argument('--check', action='store_true', help='write nothing; exit 1 when a written clip is stale')
+    ap.add_argument('--check', action='store_true', help='write nothing; exit 1 when a written clip or the placeholder entries are stale')
+    ap.add_argument('--placeholders', action='store_true',
+                    help="first rewrite the manifest's placeholder entries for assets/data/def_animations.json")
     args = ap.parse_args()
-    manifest = json.load(open(os.path.join(HERE, 'manifest.json')))
+    manifest_path = os.path.join(HERE, 'manifest.json')
+    manifest_text = open(manifest_path).read()
+    rows = json.load(open(os.path.join(ROOT, 'assets', 'data', 'def_animations.json')))
+    wanted, placeholders = with_placeholders(manifest_text, rows)
+    if args.placeholders and wanted != manifest_text:
+        with open(manifest_path, 'w') as f:
+            f.write(wanted)
+        manifest_text = wanted
+        print('%d placeholder clips in the manifest' % placeholders)
+    manifest = json.loads(manifest_text)
     poses = json.load(open(os.path.join(HERE, 'poses.json')))['poses']
     poses.setdefault('stand', {})
     if not args.check:
@@ -417,8 +535,10 @@ def main():
     if args.check:
         for name in stale:
             print('stale: anim_%s.json (run tools/clip_gen/clip_gen.py)' % name)
+        if wanted != manifest_text:
+            print('stale: the placeholder entries of manifest.json (run tools/clip_gen/clip_gen.py --placeholders)')
         print('%d stale clips' % len(stale))
-        sys.exit(1 if stale else 0)
+        sys.exit(1 if stale or wanted != manifest_text else 0)
     print('%d clips written' % count)
 
 

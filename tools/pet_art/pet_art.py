@@ -211,20 +211,30 @@ def draw_snout(c):
     c.ellipse(216, 455, 6, 4, WHITE, alpha=0.8)
 
 
+def rounded(pts, rounds=3):
+    """A closed outline with its corners cut again and again, so it reads as soft."""
+    for _ in range(rounds):
+        out = []
+        for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
+            out += [(0.75 * ax + 0.25 * bx, 0.75 * ay + 0.25 * by), (0.25 * ax + 0.75 * bx, 0.25 * ay + 0.75 * by)]
+        pts = out
+    return pts
+
+
 @part('ear_r', 'ear_r', -25, 490, 130, 200)
 def draw_ear_r(c):
     pts = [(-5, 578), (25, 560), (20, 500), (0, 440), (-35, 405), (-70, 420), (-78, 475), (-58, 540), (-32, 575)]
-    c.polygon(pts, fur(0.72), OUT, 5)
+    c.polygon(rounded(pts), fur(0.72), OUT, 5)
 
 
 @part('ear_l', 'ear_l', 0, 580, 110, 100)
 def draw_ear_l(c):
-    # the far ear: only its tip shows, above and behind the near one
-    pts = [(-45, 572), (-38, 596), (-16, 606), (8, 598), (12, 578), (-10, 562)]
-    c.polygon(pts, fur(0.6), OUT, 5)
+    # the far ear: only its rounded tip shows, above and behind the near one
+    pts = [(-45, 572), (-38, 596), (-16, 608), (8, 600), (12, 578), (-10, 562)]
+    c.polygon(rounded(pts), fur(0.6), OUT, 5)
 
 
-@part('tail', 'tail', -150, 290, 110, 180)
+@part('tail', 'tail', -150, 292, 110, 196)
 def draw_tail(c):
     pts = [(-108, 228), (-140, 255), (-162, 290), (-172, 330), (-168, 365)]
     for (ax, ay), (bx, by), r in zip(pts, pts[1:], (20, 18, 15, 12)):
@@ -255,7 +265,7 @@ def leg_parts(side, x, shade):
 def arm_parts(side, x, shade):
     paint = fur(shade)
 
-    @part(side + '_arm_up', side + '_arm_up', x, 188, 64, 124)
+    @part(side + '_arm_up', side + '_arm_up', x, 196, 64, 150)
     def upper(c):
         c.capsule(x, 240, x, 136, 24, paint, OUT, 5)
 
