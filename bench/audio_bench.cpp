@@ -70,16 +70,10 @@ void BM_LoadOneSecondWav(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadOneSecondWav)->Unit(benchmark::kMicrosecond);
 
-bench::Figure budget(const char* name, const char* benchmark, const char* unit, double limit) {
-  bench::Figure f;
-  f.name = name;
-  f.benchmark = benchmark;
-  f.unit = unit;
-  f.budget = limit;
-  return f;
-}
-
 }  // namespace
+
+using bench::budget;
+using bench::peer;
 
 int main(int argc, char** argv) {
   const int rc = bench::run(argc, argv,

@@ -144,27 +144,10 @@ void BM_ParseClipText(benchmark::State& bs) {
 }
 BENCHMARK(BM_ParseClipText);
 
-bench::Figure budget(const char* name, const char* benchmark, const char* unit, double limit) {
-  bench::Figure f;
-  f.name = name;
-  f.benchmark = benchmark;
-  f.unit = unit;
-  f.budget = limit;
-  return f;
-}
-
-bench::Figure peer(const char* name, const char* benchmark, const char* unit, const char* peer_name,
-                   const char* peer_benchmark) {
-  bench::Figure f;
-  f.name = name;
-  f.benchmark = benchmark;
-  f.unit = unit;
-  f.peer_name = peer_name;
-  f.peer_benchmark = peer_benchmark;
-  return f;
-}
-
 }  // namespace
+
+using bench::budget;
+using bench::peer;
 
 int main(int argc, char** argv) {
   return bench::run(argc, argv,

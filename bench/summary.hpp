@@ -22,6 +22,30 @@ struct Figure {
   std::string counter;    // non-empty: report this counter instead of time (budget only)
 };
 
+// A figure compared with a budget (a counter's value when `counter` is given).
+inline Figure budget(const std::string& name, const std::string& benchmark, const std::string& unit, double limit,
+                     const std::string& counter = "") {
+  Figure f;
+  f.name = name;
+  f.benchmark = benchmark;
+  f.unit = unit;
+  f.budget = limit;
+  f.counter = counter;
+  return f;
+}
+
+// A figure compared with a peer benchmark run beside it.
+inline Figure peer(const std::string& name, const std::string& benchmark, const std::string& unit,
+                   const std::string& peer_name, const std::string& peer_benchmark) {
+  Figure f;
+  f.name = name;
+  f.benchmark = benchmark;
+  f.unit = unit;
+  f.peer_name = peer_name;
+  f.peer_benchmark = peer_benchmark;
+  return f;
+}
+
 class CaptureReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
