@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "engine/testing/test_pictures.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/bitmap_font.hpp"
 #include "engine/display/effects.hpp"
@@ -18,27 +19,11 @@
 namespace engine::render {
 namespace {
 
+using engine::testing::Rgba;
+using engine::testing::write_png;
+
 using namespace engine::display;
 namespace fs = std::filesystem;
-
-struct Rgba {
-  int r, g, b, a;
-};
-
-// Writes a w x h PNG whose pixels come from fn(x, y).
-void write_png(const std::string& path, int w, int h, std::function<Rgba(int, int)> fn) {
-  Pixels p;
-  p.w = w;
-  p.h = h;
-  p.rgba.resize(std::size_t(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      Rgba c = fn(x, y);
-      std::uint8_t* d = &p.rgba[(std::size_t(y) * w + x) * 4];
-      d[0] = std::uint8_t(c.r), d[1] = std::uint8_t(c.g), d[2] = std::uint8_t(c.b), d[3] = std::uint8_t(c.a);
-    }
-  ASSERT_TRUE(save_pixels_png(p, path));
-}
 
 class RenderTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/testing/test_pictures.hpp"
 #include "engine/core/window.hpp"
 #include "engine/display/effects.hpp"
 #include "engine/display/stage.hpp"
@@ -23,27 +24,12 @@
 namespace game {
 namespace {
 
+using engine::testing::Rgba;
+using engine::testing::write_png;
+
 namespace display = engine::display;
 namespace fs = std::filesystem;
 namespace lp = lib_particles;
-
-struct Rgba {
-  int r, g, b, a;
-};
-
-void write_png(const fs::path& path, int w, int h, const std::function<Rgba(int, int)>& fn) {
-  display::Pixels p;
-  p.w = w;
-  p.h = h;
-  p.rgba.resize(std::size_t(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      Rgba c = fn(x, y);
-      std::uint8_t* d = &p.rgba[(std::size_t(y) * w + x) * 4];
-      d[0] = std::uint8_t(c.r), d[1] = std::uint8_t(c.g), d[2] = std::uint8_t(c.b), d[3] = std::uint8_t(c.a);
-    }
-  ASSERT_TRUE(display::save_pixels_png(p, path.string()));
-}
 
 class EffectsRender : public testing::CoreTest {
  protected:
