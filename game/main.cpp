@@ -52,6 +52,8 @@ game::AppOptions app_options(const game::LaunchOptions& opt) {
 int run_on_game_clock(const game::LaunchOptions& opt) {
   engine::testing::HarnessOptions ho;
   ho.window = true;
+  ho.window_width = 570;  // the design area's shape, as a first window has it
+  ho.window_height = 360;
   ho.seed = opt.seed_given ? opt.seed : 1;
   ho.device_start_seconds = double(std::time(nullptr));
   engine::testing::Harness h(ho);

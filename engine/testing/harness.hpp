@@ -30,7 +30,7 @@ struct HarnessOptions {
   std::uint64_t seed = 1;
   double device_start_seconds = 1'700'000'000.0;  // 2023-11-14, a fixed instant for tests
   bool window = false;                            // an offscreen GL window, for tests that draw
-  int window_width = 320, window_height = 480;
+  int window_width = 480, window_height = 320;  // the content area, one pixel a unit
 };
 
 class Harness {
