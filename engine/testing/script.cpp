@@ -74,6 +74,7 @@ bool run_script(Harness& h, const std::vector<ScriptCommand>& cmds, const Script
                 std::string* error) {
   if (quit) *quit = false;
   for (const auto& c : cmds) {
+    if (h.rt().exit_requested()) return true;  // the game was asked to quit: the rest is not played
     const auto& v = c.numbers;
     switch (c.kind) {
       case ScriptCommand::wait: h.advance(v[0]); break;
