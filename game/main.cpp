@@ -77,6 +77,9 @@ game::AppOptions app_options(const game::LaunchOptions& opt) {
 
 // A run on the game's own clock: headless (a number of seconds) or scripted.
 int run_on_game_clock(const game::LaunchOptions& opt) {
+  // Nobody hears a headless run: OpenAL's null device keeps the sound bookkeeping without
+  // probing the machine's sound drivers.
+  setenv("ALSOFT_DRIVERS", "null", 1);
   engine::testing::HarnessOptions ho;
   ho.window = true;
   ho.window_width = 570;  // the design area's shape, as a first window has it

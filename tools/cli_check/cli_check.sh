@@ -43,6 +43,11 @@ case "$case_name" in
     [ -f "$work/docs/tolvy-headless.png" ] || fail "no picture in the documents folder"
     grep -q "docs/tolvy-headless.png" "$work/out" || fail "the output does not say where the picture is"
     ;;
+  headless_is_quiet)
+    env -u ALSOFT_DRIVERS -u SDL_AUDIODRIVER "$tolvy" --headless --documents "$work/docs" --seconds 3 >"$work/out" 2>&1 ||
+      fail "exit status $?"
+    ! grep -q -e "ALSA" -e "AL lib" -e "AUDIO" "$work/out" || fail "audio lines in a headless run"
+    ;;
   sigterm_saves) signal_case TERM 143 ;;
   sigint_saves) signal_case INT 130 ;;
   *) echo "unknown case $case_name"; exit 2 ;;
