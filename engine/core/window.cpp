@@ -40,6 +40,8 @@ bool Window::open(const WindowOptions& opts) {
     log::always("WINDOW", std::string("cannot open a window: ") + SDL_GetError());
     return false;
   }
+  if (opts.resizable && opts.min_width > 0 && opts.min_height > 0)
+    SDL_SetWindowMinimumSize(window_, opts.min_width, opts.min_height);
   gl_ = SDL_GL_CreateContext(window_);
   if (!gl_) {
     log::always("WINDOW", std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError());
@@ -69,6 +71,22 @@ int Window::drawable_height() const {
   int w = 0, h = 0;
   if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
   return h;
+}
+
+void Window::size(int& width, int& height) const {
+  width = height = 0;
+  if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
+bool Window::usable_display_area(int& width, int& height) {
+  width = height = 0;
+  if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return false;
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0) return false;
+  width = r.w;
+  height = r.h;
+  return width > 0 && height > 0;
 }
 
 void Window::poll(Runtime& rt) {

@@ -15,6 +15,7 @@ struct WindowOptions {
   int width = 855, height = 540;  // the design area's shape
   bool headless = false;
   bool resizable = true;
+  int min_width = 0, min_height = 0;  // the smallest a resizable window may become
 };
 
 class Window {
@@ -36,6 +37,11 @@ class Window {
   void swap();
   int drawable_width() const;
   int drawable_height() const;
+  // The window's size in screen points, as the player resized it.
+  void size(int& width, int& height) const;
+  // The usable area of the first display (without panels and docks), starting video when
+  // needed. False when there is no display.
+  static bool usable_display_area(int& width, int& height);
   // Reads the current back buffer and writes it as a PNG. False on failure.
   bool save_png(const std::string& path) const;
 
