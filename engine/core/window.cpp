@@ -56,6 +56,11 @@ bool Window::open(const WindowOptions& opts) {
 }
 
 void Window::close() {
+  if (frame_fence_ && gl_) {
+    SDL_GL_MakeCurrent(window_, gl_);
+    glDeleteSync(static_cast<GLsync>(frame_fence_));
+  }
+  frame_fence_ = nullptr;
   if (gl_) SDL_GL_DeleteContext(gl_);
   gl_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
@@ -153,7 +158,16 @@ void Window::poll(Runtime& rt) {
 }
 
 void Window::swap() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (!window_) return;
+  SDL_GL_SwapWindow(window_);
+  if (!headless_) return;
+  // One frame may be in flight while the next is built; the one before it must be done.
+  if (frame_fence_) {
+    auto previous = static_cast<GLsync>(frame_fence_);
+    glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(5'000'000'000));
+    glDeleteSync(previous);
+  }
+  frame_fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool write_framebuffer_png(const std::string& path, int x, int y, int w, int h) {

@@ -34,6 +34,9 @@ class Window {
   // Turns SDL events into the runtime's input and application events and keeps the
   // runtime's screen size up to date.
   void poll(Runtime& rt);
+  // Shows the frame. An offscreen surface never makes the driver wait for the screen, so a
+  // headless window instead waits for the previous frame to finish before going on: frames
+  // are never queued faster than they are drawn.
   void swap();
   int drawable_width() const;
   int drawable_height() const;
@@ -50,6 +53,7 @@ class Window {
  private:
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
+  void* frame_fence_ = nullptr;  // the last headless frame's GL fence
   bool headless_ = false;
   bool mouse_down_ = false;
 };
