@@ -1,7 +1,8 @@
-// The small pieces of the toolkit: loading dots, screen bounds, the hand-building helpers
+// The small parts of the toolkit: loading dots, screen bounds, the hand-building helpers
 // and the developer aids.
-#include "game/core/dev_aids.hpp"
+#include "game/devtools/dev_aids.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_display_metrics.hpp"
 #include "game/core/lib_loading.hpp"
 #include "game/core/toolkit_test_support.hpp"
 #include "game/core/utils2.hpp"
