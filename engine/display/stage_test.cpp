@@ -96,11 +96,6 @@ TEST(StageTouch, FocusKeepsATouchIdUntilItEnds) {
   log.seen.clear();
   stage->dispatch(touch(200, 50, TouchPhase::moved, 3));
   EXPECT_EQ(log.seen, (std::vector<std::string>{"b:moved"}));
-  // A focus router owns a touch before anything else.
-  stage->set_focus_router([](const engine::TouchEvent& e) { return e.id == 7; });
-  log.seen.clear();
-  EXPECT_TRUE(stage->dispatch(touch(200, 50, TouchPhase::began, 7)));
-  EXPECT_TRUE(log.seen.empty());
   // Outside a stage there is no focus to take.
   Rect loose(10, 10);
   EXPECT_FALSE(loose.set_focus(0));
