@@ -11,7 +11,7 @@ namespace engine {
 class Runtime;
 
 struct WindowOptions {
-  std::string title = "Tolvy";
+  std::string title;
   int width = 640, height = 960;
   bool headless = false;
   bool resizable = true;

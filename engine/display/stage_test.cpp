@@ -123,7 +123,7 @@ TEST(StageTouch, HitAreasBoundsPolygonAlpha) {
   EXPECT_FALSE(stage->hits(*c, 209, 209));
 
   // Alpha: an image whose left half is opaque.
-  fs::path dir = fs::temp_directory_path() / ("tolvy_stage_test_" + std::to_string(::getpid()));
+  fs::path dir = fs::temp_directory_path() / ("engine_stage_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   Pixels px;
   px.w = 10;

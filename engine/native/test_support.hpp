@@ -28,7 +28,7 @@ class NativeFixture : public ::testing::Test {
     stage->insert(layer);
     static int counter = 0;
     scratch = std::filesystem::temp_directory_path() /
-              ("tolvy_native_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+              ("engine_native_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     std::filesystem::create_directories(scratch);
     log::set_sink([this](const std::string& line) { log_lines.push_back(line); });
   }

@@ -8,6 +8,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/build_info.hpp"
 #include "game/core/config.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
@@ -38,6 +39,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   native_layer->name = "native";
   stage_->insert(native_layer);
   engine::native::NativeSettings ns;
+  ns.app = app_identity();
   ns.paths.documents = g_.documents_dir;
   ns.paths.resources = g_.resource_dir;
   native_ = std::make_unique<engine::native::NativeServices>(rt_, native_layer, ns);
