@@ -11,7 +11,7 @@ namespace engine {
 class Runtime;
 
 struct WindowOptions {
-  std::string title = "Tolvy";
+  std::string title;
   int width = 855, height = 540;  // the design area's shape
   bool headless = false;
   bool resizable = true;
