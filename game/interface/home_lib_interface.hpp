@@ -6,7 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-namespace home_lib_interface {
+namespace game::home_lib_interface {
 
 class Interface {
  public:
@@ -32,4 +32,4 @@ void destroy_interface();
 // The rooms pass the device back key here.
 void onBackButtonPressed();
 
-}  // namespace home_lib_interface
+}  // namespace game::home_lib_interface
