@@ -299,14 +299,7 @@ TEST_F(Store, ACopyOfTheDatabaseTakenBetweenAnyTwoTicksLoads) {
     fs::create_directories(copy);
     for (const char* f : {"tolvy.db", "tolvy.db-wal"})
       if (fs::exists(docs / f)) fs::copy_file(docs / f, copy / f);
-    sqlite3* c = nullptr;
-    ASSERT_EQ(sqlite3_open((copy / "tolvy.db").c_str(), &c), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(c, "SELECT value FROM settings ORDER BY id DESC LIMIT 1", -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    Json doc = decode(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(c);
+    Json doc = game::state_db::read_file(copy / "tolvy.db");
     ASSERT_TRUE(lib_stats::is_valid_document(doc)) << i;
     EXPECT_EQ(doc["stats"]["coins"].get<double>(), lib_stats::stat("coins")) << i;
   }
