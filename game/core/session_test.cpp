@@ -60,8 +60,10 @@ TEST_F(Session, ABrokenFileIsKeptAsideAndReplacedByTheDefaults) {
     const char* name;
     const char* text;
   };
+  // A record holding 100,000 nested lists once crashed every start in the writer.
+  const std::string deep = "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
   for (const Case& c : {Case{"empty", ""}, Case{"not json", "{\"music\": tru"}, Case{"a list", "[1, 2]"},
-                        Case{"a text", "\"session\""}}) {
+                        Case{"a text", "\"session\""}, Case{"nested too deep", deep.c_str()}}) {
     fs::remove(docs_ / "session.dat.broken");
     write("session.dat", c.text);
     session::load_or_create();
@@ -69,7 +71,7 @@ TEST_F(Session, ABrokenFileIsKeptAsideAndReplacedByTheDefaults) {
     EXPECT_EQ(*utils::read_file(docs_ / "session.dat.broken"), c.text) << c.name;
     EXPECT_EQ(*utils::loadTable("session.dat"), g_.session) << c.name;
   }
-  EXPECT_EQ(lines_with("kept aside as session.dat.broken"), 4);
+  EXPECT_EQ(lines_with("kept aside as session.dat.broken"), 5);
 }
 
 // A session that is there but cannot be read (here: reading it fails with an I/O error) is

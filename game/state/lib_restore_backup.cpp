@@ -84,9 +84,11 @@ void show_popup(std::function<void()> callback, const Json& doc) {
     state().popup = 0;
     if (a.index == 1) {
       debug("START NEW GAME");
-      lib_backup::delete_document_files([](const std::string& name, const std::string& reason) {
-        debug(reason.empty() ? "WARNING: " + name + " deleted" : "WARNING: " + name + " delete failed: " + reason);
+      const auto folder = lib_backup::set_aside_game_files([](const std::string& name, const std::string& reason) {
+        debug(reason.empty() ? "WARNING: " + name + " set aside" : "WARNING: " + name + " could not be set aside: " + reason);
       });
+      if (!folder.empty())
+        engine::log::always("LIB_RESTORE_BACKUP", "new game: the restored game's files were moved to " + folder.string());
     } else {
       debug("KEEP RESTORED STATE");
     }
