@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -35,6 +36,44 @@ bool is_clamped_stat(const std::string& n) {
 bool absent(const Json& v) { return v.is_null() || (v.is_boolean() && !v.get<bool>()); }
 
 double number_or(const Json* v, double fallback) { return v && v->is_number() ? v->get<double>() : fallback; }
+
+// Times read from files are kept within what 64-bit milliseconds carry, so that no later
+// arithmetic on them overflows.
+constexpr double kMaxTimeSeconds = 9.2e15;
+double clamp_time(double t) { return std::isfinite(t) ? std::clamp(t, -kMaxTimeSeconds, kMaxTimeSeconds) : 0; }
+
+// Brings every number of a loaded document into its field's range before anything uses it.
+void clamp_loaded_document(Json& doc) {
+  if (Json* st = doc.contains("stats") ? &doc["stats"] : nullptr; st && st->is_object())
+    for (auto& [k, v] : st->items())
+      if (v.is_number() && is_clamped_stat(k)) {
+        double c = clamp(k, v.get<double>());
+        if (k == "level") c = std::min(std::floor(c), double(std::numeric_limits<int>::max()));
+        if (c != v.get<double>()) v = c;
+      }
+  if (Json* game = doc.contains("game") ? &doc["game"] : nullptr; game && game->is_object())
+    for (auto& [k, v] : game->items())
+      if (v.is_number_float() || v.is_number_integer() || v.is_number_unsigned())
+        if (const double c = clamp_time(v.get<double>()); c != v.get<double>()) v = c;
+  for (const char* k : {"daily_reward_start_date", "num_of_daily_reward_given"})
+    if (auto it = doc.find(k); it != doc.end() && it->is_number()) *it = clamp_time(it->get<double>());
+}
+
+// The same for the rented items: their start and end times.
+void clamp_rented_times(Json& tree) {
+  if (!tree.is_object()) return;
+  for (auto& [cat, groups] : tree.items()) {
+    if (!groups.is_object()) continue;
+    for (auto& [g, ids] : groups.items()) {
+      if (!ids.is_object()) continue;
+      for (auto& [i, e] : ids.items()) {
+        if (!e.is_object()) continue;
+        for (const char* k : {"start_time", "end_time"})
+          if (auto it = e.find(k); it != e.end() && it->is_number()) *it = clamp_time(it->get<double>());
+      }
+    }
+  }
+}
 
 // The document a routed accessor works on, or nullptr (a visit without a friend's document).
 Json* routed_doc(bool own) {
@@ -248,6 +287,18 @@ namespace {
 using detail::note_needs;
 using detail::own_need_sum_rise;
 
+// The needs' factor for the time since the last tick. A clock that went back (a device
+// clock set back after a save made while it was ahead) is no time away: nothing is
+// applied, and the stored times start again from now, with one log line.
+double away_factor(double t, double last) {
+  if (t >= last) return (t - last) * constants::num("time_multiplier", 0.01);
+  engine::log::always("LIB_STATS", "the device clock is " + game::utils::number_text(last - t) +
+                                       " s behind the last saved tick; no time away is counted");
+  if (number_or(get_game_data("applicationSuspend_time", true), t) > t) set_game_data("applicationSuspend_time", t, true);
+  if (number_or(get_game_data("last_play_time", true), t) > t) set_game_data("last_play_time", t, true);
+  return 0;
+}
+
 void on_app_event(engine::AppEvent e) {
   switch (e) {
     case engine::AppEvent::suspend:
@@ -409,6 +460,7 @@ void load(bool reset) {
     if (reset) set_tutorial_from_document();
   }
   if (!s.data.is_object()) s.data = lib_stats_defaults::copy();
+  clamp_loaded_document(s.data);
   if (s.data.value("is_autobackup_mode", false) != true) s.data["is_autobackup_mode"] = true;
 }
 
@@ -708,6 +760,7 @@ void load_rented_items() {
   s.rented_unwritable = d.status == game::utils::Document::unreadable;
   if (d.status == game::utils::Document::ok) {
     s.rented_items = std::move(d.value);
+    clamp_rented_times(s.rented_items);
     set_rented_event();
     return;
   }
@@ -779,9 +832,9 @@ void set_rented_event() {
   if (s.rent_timer) rt().timers().cancel(s.rent_timer);
   s.rent_timer = 0;
   if (earliest < 0) return;
-  // Rents last hours or days: the delay is counted in 64-bit milliseconds.
-  const std::int64_t delay_ms = std::int64_t(earliest - t) * 1000;
-  s.rent_timer = rt().timers().after(double(delay_ms), [](const engine::TimerEvent&) {
+  // Rents last hours or days; the end times are clamped at load, so the delay fits.
+  const double delay_ms = std::min(earliest - t, kMaxTimeSeconds) * 1000;
+  s.rent_timer = rt().timers().after(delay_ms, [](const engine::TimerEvent&) {
     state().rent_timer = 0;
     rt().bus().post("rented_item_event");
     set_rented_event();
@@ -841,7 +894,7 @@ void stats_update_timer() {
   const double t = now();
   if (s.timer_data.is_object()) {
     const double last = number_or(get_game_data("stats_update_timer", true), t);
-    const double factor = std::abs(t - last) * constants::num("time_multiplier", 0.01);
+    const double factor = away_factor(t, last);
     Json ev{{"action", "timer_update"}, {"effects", Json::array()}};
     for (auto& [need, rate] : s.timer_data.items()) {
       if (s.disabled_timed_stats.count(need) || !rate.is_number()) continue;
@@ -863,7 +916,7 @@ void fix_offline_stats(const std::string& mode) {
   s.interface_update_disabled = true;
   const double t = now();
   const double last = number_or(get_game_data("stats_update_timer", true), t);
-  const double factor = std::abs(t - last) * constants::num("time_multiplier", 0.01);
+  const double factor = away_factor(t, last);
   if (row->is_object())
     for (auto& [need, rate] : row->items())
       if (rate.is_number()) inc_stats_data(need, rate.get<double>() * factor, true);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/log.hpp"
@@ -200,4 +201,22 @@ TEST_F(Store, TheRestoreCheckReadsTheNewestValidRow) {
   sql(docs / "tolvy.db", "INSERT INTO settings (value) VALUES ('" + game::utils::base64_encode("[1]") + "')");
   EXPECT_EQ(game::state_db::read_file(docs / "tolvy.db")["stats"]["coins"], 77);
   EXPECT_TRUE(game::state_db::read_file(docs / "absent.db").is_null());
+}
+
+// Numbers from files are brought into their field's range before any arithmetic: a rent
+// ending at 1e17 s and a level of 1e300 once overflowed at every start.
+TEST_F(Store, NumbersFromFilesAreClampedBeforeUse) {
+  fs::copy_file(fs::path(TOLVY_SOURCE_DIR) / "game/state/testdata/far_future_rent.json", docs / "lib_stats_rented.json");
+  lib_stats::init();
+  EXPECT_TRUE(lib_stats::is_item_rented("wardrobe", "hats", 3));
+  EXPECT_LE(lib_stats::rented_item_end_time("wardrobe", "hats", 3), 9.2e15);
+  lib_stats::state().data["stats"]["level"] = 1e300;
+  lib_stats::state().data["game"]["stats_update_timer"] = -1e300;
+  lib_stats::save();
+  restart();
+  lib_stats::init();
+  EXPECT_EQ(lib_stats::stat("level"), double(std::numeric_limits<int>::max()));
+  lib_stats::add_experience(10);
+  h->advance(2000);
+  EXPECT_TRUE(lib_stats::is_valid_document(lib_stats::state().data));
 }
