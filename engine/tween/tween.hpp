@@ -19,11 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/node.hpp"
+#include "engine/fwd.hpp"
 #include "engine/tween/easing.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace engine::tween {
 

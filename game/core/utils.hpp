@@ -18,15 +18,12 @@
 #include <string_view>
 #include <vector>
 
-namespace engine::display {
-class Node;
-}
+#include "engine/fwd.hpp"
+#include "game/fwd.hpp"
 
 namespace game {
 
 using Json = nlohmann::json;
-
-class AnalyticsRecorder;
 
 // One line of the scene history.
 struct SceneEntry {
