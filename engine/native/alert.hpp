@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "engine/display/node.hpp"
+#include "engine/fwd.hpp"
 #include "engine/native/async.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace engine::native {
 

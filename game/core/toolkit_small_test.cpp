@@ -1,7 +1,8 @@
-// The small pieces of the toolkit: loading dots, screen bounds, the hand-building helpers
+// The small parts of the toolkit: loading dots, screen bounds, the hand-building helpers
 // and the developer aids.
-#include "game/core/dev_aids.hpp"
+#include "game/devtools/dev_aids.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_display_metrics.hpp"
 #include "game/core/lib_loading.hpp"
 #include "game/core/toolkit_test_support.hpp"
 #include "game/core/utils2.hpp"
@@ -18,7 +19,7 @@ TEST_F(ToolkitSmallTest, LoadingDotsLightUpInTurn) {
   EXPECT_DOUBLE_EQ(dots->items["dot_1"]->x, -30);
   EXPECT_DOUBLE_EQ(dots->items["dot_3"]->x, 30);
   for (auto& [k, d] : dots->items) EXPECT_DOUBLE_EQ(d->alpha, 0.25);
-  EXPECT_NEAR(rt_->timers().remaining(*lib_object::slot(*dots->items["dot_2"], "timer")), 1000.0 / 3, 1e-9);
+  EXPECT_NEAR(rt_->timers().remaining(lib_object::timer_slot(*dots->items["dot_2"], "timer")), 1000.0 / 3, 1e-9);
   run_for(50);
   EXPECT_GT(dots->items["dot_1"]->alpha, 0.9);  // lit at once
   EXPECT_DOUBLE_EQ(dots->items["dot_2"]->alpha, 0.25);
