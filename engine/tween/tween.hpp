@@ -20,11 +20,8 @@
 
 #include "engine/core/owner_slots.hpp"
 #include "engine/display/node.hpp"
+#include "engine/fwd.hpp"
 #include "engine/tween/easing.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace engine::tween {
 
