@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
+#include "game/core/display_options.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
@@ -271,22 +272,6 @@ NodePtr make_fill(const Json& look) {
   return rect;
 }
 
-void apply_filter(Node& n, const Json& look) {
-  std::string filter = utils::text_field(look, "filter");
-  if (filter.empty()) return;
-  n.set_effect(filter);
-  auto it = look.find("filter_params");
-  if (it == look.end() || !it->is_object()) return;
-  for (auto& [key, value] : it->items()) {
-    if (value.is_number()) {
-      n.effect.set(key, value.get<double>());
-    } else if (value.is_object()) {
-      for (auto& [inner, v] : value.items())
-        if (v.is_number()) n.effect.set(key + "." + inner, v.get<double>());
-    }
-  }
-}
-
 }  // namespace
 
 Made LibObject::add_image(const Json& look, Group* parent) {
@@ -313,39 +298,7 @@ Made LibObject::add_image(const Json& look, Group* parent) {
   if (!made.object)
     made.object = std::make_shared<engine::display::Image>(utils::text_field(look, "image"), num(look, "width", 0),
                                                           num(look, "height", 0));
-  Node& n = *made.object;
-  n.anchor_x = num(look, "anchor_x", 0.5);
-  n.anchor_y = num(look, "anchor_y", 0.5);
-  n.x = num(look, "x", 0);
-  n.y = num(look, "y", 0);
-  n.rotation = num(look, "rotation", 0);
-  n.alpha = num(look, "alpha", 1);
-  if (auto it = look.find("visible"); it != look.end() && it->is_boolean()) n.is_visible = it->get<bool>();
-  const double scale = num(look, "scale", 1);
-  n.x_scale = num(look, "scale_x", scale);
-  n.y_scale = num(look, "scale_y", scale);
-  if (std::string blend = utils::text_field(look, "blend"); !blend.empty()) {
-    engine::display::BlendMode mode;
-    if (engine::display::parse_blend_mode(blend, mode)) n.blend = mode;
-  }
-  if (auto it = look.find("tint"); it != look.end() && it->is_array()) {
-    auto c = utils::rgb2kel(*it);
-    engine::display::Color colour{float(c[0]), float(c[1]), float(c[2]), float(c[3])};
-    if (auto* s = dynamic_cast<engine::display::Shape*>(&n))
-      s->fill = colour;
-    else
-      n.tint = colour;
-  }
-  if (auto it = look.find("path"); it != look.end() && it->is_object()) {
-    for (const char* key : {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"}) *n.path.field(key) = num(*it, key, 0);
-  }
-  if (auto it = look.find("params"); it != look.end() && it->is_object()) {
-    for (auto& [key, value] : it->items()) {
-      if (key == "name" && value.is_string()) n.name = value.get<std::string>();
-      else if (!(value.is_number() && n.set_number(key, value.get<double>()))) n.props[key] = value;
-    }
-  }
-  apply_filter(n, look);
+  display_options::apply(*made.object, look);
   if (parent) parent->insert(made.object);
   return made;
 }
