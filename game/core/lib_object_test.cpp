@@ -37,6 +37,7 @@ TEST_F(LibObjectTest, DestroyRunsTheHookFirstAndNothingFiresAfterwards) {
   engine::tween::Params p(100);
   p.on_complete = [&] { ++fired; };
   set_tween_slot(*img, "transition", tweens().to(img, {{"x", 50}}, p));
+  o->transitions.set("slide", tweens().to(img, {{"y", 50}}, p));  // the object's own tween, on a child
   auto nested = new_object();
   o->insert(nested);
   o->items["nested"] = nested;
