@@ -5,7 +5,7 @@
 //   there. Prints one line per fault; exit status 1 when there is any, 2 for bad input.
 // clip_check --draw LIBRARY OUT_DIR SKINS [CLIP:TIME ...]
 //   Draws the setup pose, and each clip at the given time, with the comma-separated skins
-//   combined, as PNG files in OUT_DIR (setup.png, CLIP_TIME.png).
+//   combined, as PNG files in OUT_DIR (setup.png, CLIP_TIME.png), each framed to its drawing.
 #include <cstdio>
 #include <iostream>
 
@@ -43,7 +43,7 @@ int draw(int argc, char** argv) {
     s.set_to_setup_pose();
     if (clip) clip->apply(s, time);
     s.update_world_transform();
-    bool ok = clip_check::draw_png(s, dir, (out / file).string(), 460, 720, -230, 700, 1.0);
+    bool ok = clip_check::draw_framed_png(s, dir, (out / file).string());
     std::cout << (ok ? "wrote " : "could not write ") << (out / file).string() << "\n";
     return ok;
   };
