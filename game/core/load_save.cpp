@@ -250,14 +250,9 @@ bool Save(const json& map, const std::string& file_name) {
   return complete;
 }
 
-std::optional<json> Load(const std::string& file_name, utils::Base base) {
-  auto text = utils::read_file(utils::path_for(file_name, base));
-  if (!text) {
-    k_log.always("No data to load yet.");
-    return std::nullopt;
-  }
+json parse(std::string_view text) {
   Map result;
-  for (const std::string& record : split(*text, "~")) {
+  for (const std::string& record : split(text, "~")) {
     if (record.find(':') != std::string::npos) {
       auto parts = split(record, ":");
       if (parts.size() < 2) continue;
@@ -271,6 +266,15 @@ std::optional<json> Load(const std::string& file_name, utils::Base base) {
     }
   }
   return to_json(result);
+}
+
+std::optional<json> Load(const std::string& file_name, utils::Base base) {
+  auto text = utils::read_file(utils::path_for(file_name, base));
+  if (!text) {
+    k_log.always("No data to load yet.");
+    return std::nullopt;
+  }
+  return parse(*text);
 }
 
 }  // namespace game::load_save
