@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace engine::scene {
-class SceneManager;
-}
+#include "engine/fwd.hpp"
 
 namespace lib_backup {
 
