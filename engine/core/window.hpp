@@ -4,15 +4,15 @@
 // with no display.
 #include <string>
 
+#include "engine/fwd.hpp"
+
 struct SDL_Window;
 
 namespace engine {
 
-class Runtime;
-
 struct WindowOptions {
-  std::string title = "Tolvy";
-  int width = 640, height = 960;
+  std::string title;
+  int width = 855, height = 540;  // the design area's shape
   bool headless = false;
   bool resizable = true;
 };

@@ -15,9 +15,8 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
-class Runtime;
-}
+#include "engine/core/app_identity.hpp"
+#include "engine/fwd.hpp"
 
 namespace engine::native {
 
@@ -26,7 +25,7 @@ using HttpRequestId = std::uint64_t;
 struct HttpOptions {
   bool allow_http = false;  // accept http:// as well as https://
   double default_timeout_ms = 30000;
-  std::string user_agent = "tolvy";
+  std::string user_agent = AppIdentity{}.name;
 };
 
 struct HttpRequestOptions {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/node.hpp"
+#include "engine/fwd.hpp"
 #include "engine/native/activity_indicator.hpp"
 #include "engine/native/alert.hpp"
 #include "engine/native/http.hpp"
@@ -12,13 +13,10 @@
 #include "engine/native/paths.hpp"
 #include "engine/native/system_info.hpp"
 
-namespace engine {
-class Runtime;
-}
-
 namespace engine::native {
 
 struct NativeSettings {
+  AppIdentity app;     // names the default folders, the system information and the user agent
   PathOptions paths;
   bool allow_http = false;       // http:// besides https://, for pages and requests
   bool open_in_browser = false;  // hand accepted web pages to the desktop's browser

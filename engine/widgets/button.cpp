@@ -31,7 +31,7 @@ void Button::set_enabled(bool on) {
   if (!on && pressed_) {
     pressed_ = false;
     show_over(false);
-    ctx_.focus.release(touch_id_, this);
+    release_focus(touch_id_);
   }
 }
 
@@ -52,7 +52,7 @@ bool Button::on_touch(const TouchEvent& e) {
   if (e.phase == TouchPhase::began) {
     pressed_ = true;
     touch_id_ = e.id;
-    ctx_.focus.set(e, shared_from_this());
+    set_focus(e.id);
     show_over(true);
     emit(opts_.on_press, "began", e);
     emit(opts_.on_event, "began", e);
@@ -67,7 +67,7 @@ bool Button::on_touch(const TouchEvent& e) {
   }
   pressed_ = false;
   show_over(false);
-  ctx_.focus.release(e.id, this);
+  release_focus(e.id);
   if (e.phase == TouchPhase::ended && inside) {
     emit(opts_.on_release, "ended", e);
     emit(opts_.on_event, "ended", e);

@@ -42,7 +42,7 @@ void PlaceholderRoom::create(const engine::scene::SceneEvent&) {
   needs_->name = "room_needs";
   needs_->color = {0.1f, 0.1f, 0.1f, 1};
   needs_->align = engine::display::TextAlign::center;
-  needs_->wrap_width = 300;
+  needs_->wrap_width = w - 20;
   needs_->x = w / 2;
   needs_->y = 110;
   v.insert(needs_);
