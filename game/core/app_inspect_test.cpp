@@ -7,6 +7,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/widgets/button.hpp"
+#include "game/character/lib_character.hpp"
 #include "game/core/app.hpp"
 #include "game/core/lib_items.hpp"
 
@@ -92,6 +93,28 @@ TEST_F(AppInspect, ATapOnAButtonByItsIdIsATapOnItsPixels) {
   button->is_visible = false;
   EXPECT_FALSE(harness->tap("play"));
   EXPECT_EQ(releases, 2);
+}
+
+TEST_F(AppInspect, DumpReportsThePetOnScreen) {
+  EXPECT_TRUE(harness->dump()["pet"].is_null());
+  game::lib_character::Options o;
+  o.no_autoplay = true;
+  auto pet = game::lib_character::new_character(o);
+  pet->x = 200;
+  pet->y = 250;
+  app->composer().current()->view()->insert(pet);
+  harness->advance(100);
+  const Json p = harness->dump()["pet"];
+  ASSERT_TRUE(p.is_object()) << p.dump();
+  EXPECT_DOUBLE_EQ(p["x"].get<double>(), 200);
+  EXPECT_DOUBLE_EQ(p["y"].get<double>(), 250);
+  EXPECT_EQ(p["clip"], pet->current_clip());
+  EXPECT_EQ(p["sequence"], pet->curr_sequence);
+  EXPECT_EQ(p["skins"].size(), pet->attached_skins().size());
+  EXPECT_FALSE(p["skins"].empty());
+  pet->is_visible = false;
+  EXPECT_TRUE(harness->dump()["pet"].is_null());
+  pet->destroy();
 }
 
 }  // namespace
