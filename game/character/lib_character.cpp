@@ -617,7 +617,7 @@ bool Character::deny_friend_action() const {
 void Character::start_timer(const std::string& slot, double ms, std::function<void()> fn, int iterations) {
   cancel_timer(slot);
   std::weak_ptr<Node> w = weak_from_this();
-  const auto id = lib_object::timers().after(
+  timers.set(slot, lib_object::timers().after(
       ms,
       [w, slot, iterations, fn = std::move(fn)](const engine::TimerEvent& e) {
         auto s = std::static_pointer_cast<Character>(w.lock());
@@ -627,8 +627,7 @@ void Character::start_timer(const std::string& slot, double ms, std::function<vo
           if (s->timers.get(slot) == e.id) s->timers.erase(slot);
         fn();
       },
-      iterations);
-  timers.set(slot, id);
+      iterations));
 }
 
 void Character::cancel_slot_tween(const std::string& slot) { cancel_transition(slot); }
