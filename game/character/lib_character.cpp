@@ -438,7 +438,7 @@ void Character::set_animation_sequence(const Json& request) {
     auto rw = request.find("random_walk");
     if (rw != request.end() && rw->is_boolean()) {
       if (rw->get<bool>()) {
-        if (!timers.count("random_walk") && !can_random_walk) {
+        if (!timers.contains("random_walk") && !can_random_walk) {
           const double ms = double(rt().random()(15000, 30000));
           std::weak_ptr<Node> w = weak_from_this();
           start_timer("random_walk", ms, [w] {
@@ -626,17 +626,17 @@ bool Character::deny_friend_action() const {
 void Character::start_timer(const std::string& slot, double ms, std::function<void()> fn, int iterations) {
   cancel_timer(slot);
   std::weak_ptr<Node> w = weak_from_this();
-  timers[slot] = lib_object::timers().after(
+  timers.set(slot, lib_object::timers().after(
       ms,
       [w, slot, iterations, fn = std::move(fn)](const engine::TimerEvent& e) {
         auto s = std::static_pointer_cast<Character>(w.lock());
         if (!s || s->destroyed()) return;
         // A timer's last firing frees its slot.
         if (iterations >= 1 && e.count >= iterations)
-          if (auto it = s->timers.find(slot); it != s->timers.end() && it->second == e.id) s->timers.erase(it);
+          if (s->timers.get(slot) == e.id) s->timers.erase(slot);
         fn();
       },
-      iterations);
+      iterations));
 }
 
 void Character::cancel_slot_tween(const std::string& slot) { cancel_transition(slot); }

@@ -200,7 +200,7 @@ void Character::start_wash(const std::string& skin_name, const std::string& dela
           s2->remove_skin_entry(slot, entry_name);
           clear_flag(*s2);
         };
-        s->transitions[fade_prefix + k] = lib_object::tweens().to(img, {{"alpha", 0}}, p);
+        s->transitions.set(fade_prefix + k, lib_object::tweens().to(img, {{"alpha", 0}}, p));
       } else {
         s->remove_skin_entry(slot, entry_name);
         clear_flag(*s);

@@ -201,7 +201,7 @@ void Character::drop() {
     }
   };
   cancel_transition("posy_reset");
-  transitions["posy_reset"] = lib_object::tweens().to(std::static_pointer_cast<Node>(shared_from_this()), {{"y", target}}, p);
+  transitions.set("posy_reset", lib_object::tweens().to(std::static_pointer_cast<Node>(shared_from_this()), {{"y", target}}, p));
 }
 
 void Character::start_cuddle() {
@@ -301,7 +301,7 @@ bool Character::walk_to(std::optional<double> tx, bool no_clamp, bool silent, bo
     if (!keep)
       rt().bus().post("stats_update", Json{{"action", "idle"}, {"to_setup", true}, {"event_id", s->event_id}});
   };
-  transitions["walk"] = lib_object::tweens().to(std::static_pointer_cast<Node>(shared_from_this()), {{"x", target}}, p);
+  transitions.set("walk", lib_object::tweens().to(std::static_pointer_cast<Node>(shared_from_this()), {{"x", target}}, p));
   return false;
 }
 
