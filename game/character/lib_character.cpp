@@ -106,6 +106,15 @@ std::shared_ptr<Character> main_pet() {
   return found;
 }
 
+Json pet_report() {
+  auto pet = main_pet();
+  if (!pet) return Json();
+  double cx = 0, cy = 0;
+  pet->local_to_content(0, 0, cx, cy);
+  return Json{{"clip", pet->current_clip()}, {"sequence", pet->curr_sequence}, {"state", pet->current_state},
+              {"x", cx}, {"y", cy}, {"skins", pet->attached_skins()}};
+}
+
 engine::Runtime& rt() { return *globals().rt; }
 
 // ---- the object ----
