@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "engine/display/assets.hpp"
 #include "tools/clip_check/clip_check.hpp"
 
 namespace fs = std::filesystem;
@@ -12,6 +13,8 @@ namespace {
 
 const fs::path kRoot = TOLVY_SOURCE_DIR;
 const fs::path kLibrary = kRoot / "assets/images/tolvy_spine";
+// The part images, as the build renders their drawings.
+const fs::path kImages = fs::path(engine::display::rendered_art_dir()) / "images/tolvy_spine";
 
 Json read(const fs::path& p) {
   Json j;
@@ -117,7 +120,7 @@ TEST_F(ShippedLibrary, DrawsTheSetupPoseAsPicture) {
   s.set_to_setup_pose();
   s.update_world_transform();
   fs::path out = fs::temp_directory_path() / "clip_check_setup.png";
-  ASSERT_TRUE(clip_check::draw_png(s, kLibrary, out.string(), 460, 720, -230, 700, 1.0));
+  ASSERT_TRUE(clip_check::draw_png(s, kImages, out.string(), 460, 720, -230, 700, 1.0));
   clip_check::Picture pic;
   ASSERT_TRUE(clip_check::load_png(out.string(), pic));
   ASSERT_EQ(pic.w, 460);

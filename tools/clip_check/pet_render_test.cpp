@@ -28,7 +28,7 @@ class PetRender : public ::testing::Test {
     ASSERT_TRUE(lib.open(kLibrary, kScale));
     renderer = std::make_unique<engine::render::Renderer>(*harness.window());
     ASSERT_TRUE(renderer->ok());
-    renderer->assets() = engine::display::AssetPaths({kLibrary.string()});
+    renderer->assets() = engine::display::AssetPaths({engine::display::rendered_art_dir() + "/images/tolvy_spine"});
     renderer->set_clear_color(kBackground);
     skin = std::make_shared<clip_check::sk::Skin>("combined_skin");
     for (const char* name : {"c1", "pupil_01", "eyelashes"}) skin->add_skin(*lib.data()->find_skin(name));
