@@ -17,7 +17,7 @@
 #include "game/state/lib_stats.hpp"
 #include "game/state/state_db.hpp"
 
-namespace lib_backup {
+namespace game::lib_backup {
 namespace {
 
 constexpr const char* kSessionFile = "session.dat";
@@ -323,4 +323,4 @@ void reset_game() {
   }, kStartupDialogTries, "startup dialog wait");
 }
 
-}  // namespace lib_backup
+}  // namespace game::lib_backup

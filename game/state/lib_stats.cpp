@@ -13,9 +13,12 @@
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats_internal.hpp"
 #include "game/state/state_db.hpp"
-#include "game/state/store_defs.hpp"
+#include "game/state/items_def_food.hpp"
+#include "game/state/lib_stats_defaults.hpp"
+#include "game/state/lib_stats_owned_default.hpp"
+#include "game/state/need_rates.hpp"
 
-namespace lib_stats {
+namespace game::lib_stats {
 namespace {
 
 engine::log::Logger LOG{"LIB_STATS"};
@@ -941,4 +944,4 @@ void fix_offline_stats_onSystemEvent(const std::string& type) {
   }
 }
 
-}  // namespace lib_stats
+}  // namespace game::lib_stats
