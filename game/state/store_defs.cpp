@@ -1,5 +1,7 @@
 #include "game/state/store_defs.hpp"
 
+#include <map>
+
 #include "engine/core/log.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
@@ -13,6 +15,16 @@ nlohmann::json load_data(const std::string& name, const nlohmann::json& fallback
     return fallback;
   }
   return *v;
+}
+
+const nlohmann::json& kept_data(const std::string& name, const nlohmann::json& fallback) {
+  struct Kept {
+    std::map<std::string, nlohmann::json> tables;
+  };
+  auto& tables = globals().module<Kept>().tables;
+  auto it = tables.find(name);
+  if (it == tables.end()) it = tables.emplace(name, load_data(name, fallback)).first;
+  return it->second;
 }
 
 }  // namespace game::store_defs
