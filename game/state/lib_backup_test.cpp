@@ -174,6 +174,13 @@ TEST_F(Backup, FileSourceAndSummary) {
   // filename wins over data
   ASSERT_TRUE(game::lib_backup::import_data(Json{{"filename", "backup.json"}, {"data", Json::object()}}));
   EXPECT_EQ(game::lib_stats::stat("level", true), 7);
+  // A backup file of the wrong shape or outside the folder changes nothing; the first is kept aside.
+  write("list.json", Json::array({1, 2, 3}));
+  EXPECT_FALSE(game::lib_backup::import_data(Json{{"filename", "list.json"}}));
+  EXPECT_TRUE(exists("list.json.broken"));
+  EXPECT_FALSE(game::lib_backup::import_data(Json{{"filename", "../backup.json"}}));
+  EXPECT_FALSE(game::lib_backup::import_data(Json{{"filename", (docs / "backup.json").string()}}));
+  EXPECT_EQ(game::lib_stats::stat("level", true), 7);
 }
 
 TEST_F(Backup, MergeKeepsOwnedFlags) {

@@ -107,6 +107,14 @@ TEST_F(Restore, RestoredGameChoosesNewGame) {
   EXPECT_TRUE(fs::exists(folders[0] / "session.dat"));
 }
 
+// A marker of the wrong shape is unreadable: kept aside, and the start counts as a first one.
+TEST_F(Restore, AMarkerOfTheWrongShapeIsKeptAside) {
+  { std::ofstream(docs / "app_state.json") << "[1,2,3]"; }
+  EXPECT_TRUE(game::lib_restore_backup::is_first_run());
+  EXPECT_TRUE(fs::exists(docs / "app_state.json.broken"));
+  EXPECT_FALSE(fs::exists(docs / "app_state.json"));
+}
+
 TEST_F(Restore, RestoredGameIsKept) {
   store_game();
   check();
