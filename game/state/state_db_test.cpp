@@ -212,10 +212,14 @@ TEST_F(Store, NumbersFromFilesAreClampedBeforeUse) {
   EXPECT_LE(game::lib_stats::rented_item_end_time("wardrobe", "hats", 3), 9.2e15);
   game::lib_stats::state().data["stats"]["level"] = 1e300;
   game::lib_stats::state().data["game"]["stats_update_timer"] = -1e300;
+  game::lib_stats::state().data["character"]["color"] = 1e300;
+  game::lib_stats::state().data["rooms"]["kitchen"]["table"] = -1e300;
   game::lib_stats::save();
   restart();
   game::lib_stats::init();
   EXPECT_EQ(game::lib_stats::stat("level"), double(std::numeric_limits<int>::max()));
+  EXPECT_EQ(game::lib_stats::get_character_data("color")->get<double>(), 1e9);
+  EXPECT_EQ(game::lib_stats::get_room_data("kitchen", "table")->get<double>(), -1e9);
   game::lib_stats::add_experience(10);
   h->advance(2000);
   EXPECT_TRUE(game::lib_stats::is_valid_document(game::lib_stats::state().data));
