@@ -402,7 +402,11 @@ void load(bool reset) {
   }
   if (!fresh) {
     game::state_db::Newest n;
-    if (open_db()) {
+    if (!fs::is_regular_file(path, ec)) {
+      // A folder, a pipe or a device in its place: nothing to read, and nothing is written there.
+      n.status = Status::unavailable;
+      n.why = "it is not a file";
+    } else if (open_db()) {
       n = read_stored();
     } else {
       n.status = Status::unavailable;

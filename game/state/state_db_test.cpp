@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -152,6 +153,15 @@ TEST_F(Store, ADatabaseThatCannotBeUsedNowIsNeverMovedOrWritten) {
   }
   EXPECT_TRUE(fs::is_symlink(docs / "tolvy.db"));
   for (auto& e : fs::directory_iterator(docs)) EXPECT_EQ(e.path().filename().string().find("broken"), std::string::npos);
+
+  // A pipe in its place would block every read: the defaults, and the pipe stays.
+  restart();
+  fs::remove(docs / "tolvy.db");
+  ASSERT_EQ(::mkfifo((docs / "tolvy.db").c_str(), 0644), 0);
+  game::lib_stats::init();
+  h->advance(2000);
+  EXPECT_EQ(fs::status(docs / "tolvy.db").type(), fs::file_type::fifo);
+  EXPECT_TRUE(game::lib_stats::state().read_only);
 }
 
 TEST_F(Store, AValidSaveInAReadOnlyFolderIsPlayedAndNotSaved) {
