@@ -25,14 +25,8 @@ class ToolkitTest : public CoreTest {
     CoreTest::TearDown();
   }
   // Runs frames of 1000/60 ms for about `ms` of game time.
-  void run_for(double ms) {
-    const double end = rt_->time_ms() + ms;
-    while (rt_->time_ms() < end - 1e-6) frame();
-  }
-  void frame() {
-    clock_->advance(1000.0 / 60);
-    rt_->frame();
-  }
+  void run_for(double ms) { h_->advance(ms); }
+  void frame() { h_->frame(); }
   engine::display::StagePtr stage_;
 };
 
