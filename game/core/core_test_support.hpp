@@ -2,6 +2,7 @@
 // A fresh game record for each test, on the engine's harness: a runtime on a manual clock, a
 // device clock that moves only when a test moves it, a temporary documents folder, the
 // shipped assets as the resource folder, and the log lines captured instead of printed.
+// Frames run at 60 per second.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,6 +40,10 @@ class CoreTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(docs_, ec);
   }
+  // Frames of 1000/60 ms: one, n, or enough for about `ms` of game time.
+  void frame() { h_->frame(); }
+  void frames(int n) { h_->frames(n); }
+  void run_for(double ms) { h_->advance(ms); }
   // Lines logged so far that contain the text.
   int lines_with(const std::string& text) const { return log_.count(text); }
   void write(const std::string& name, const std::string& text) const;
