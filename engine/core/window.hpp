@@ -12,7 +12,7 @@ namespace engine {
 
 struct WindowOptions {
   std::string title;
-  int width = 640, height = 960;
+  int width = 855, height = 540;  // the design area's shape
   bool headless = false;
   bool resizable = true;
 };

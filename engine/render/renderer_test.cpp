@@ -56,6 +56,7 @@ class RenderTest : public ::testing::Test {
 
   RenderTest() : renderer(*window_) {
     renderer.assets() = AssetPaths({dir_.string()});
+    screen.wide = false;  // the drawings here are laid out on an upright surface, one pixel a unit
     screen.window_width = window_->drawable_width();
     screen.window_height = window_->drawable_height();
     root = std::make_shared<Group>();

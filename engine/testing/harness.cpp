@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "engine/native/json_file.hpp"
 
 namespace engine::testing {
 
@@ -46,12 +47,16 @@ Harness::~Harness() {
 }
 
 void Harness::frame() {
+  if (should_quit_ && !rt_->exit_requested() && should_quit_()) {
+    should_quit_ = nullptr;  // one quit event, delivered by this frame
+    rt_->request_exit();
+  }
   clock_->advance(rt_->frame_ms());
   rt_->frame();
 }
 
 void Harness::frames(int n) {
-  for (int i = 0; i < n; ++i) frame();
+  for (int i = 0; i < n && !rt_->exit_requested(); ++i) frame();
 }
 
 void Harness::advance(double ms) { frames(int(std::ceil(ms / rt_->frame_ms() - 1e-9))); }
@@ -74,6 +79,32 @@ void Harness::drag(double x1, double y1, double x2, double y2, double ms, int id
   }
   touch(id, TouchPhase::ended, x2, y2);
   frame();
+}
+
+bool Harness::position_of(const std::string& name, double& x, double& y) {
+  auto n = inspector().find_on_screen(name);
+  if (!n) return false;
+  Inspector::centre(*n, x, y);
+  return true;
+}
+
+bool Harness::tap(const std::string& name, int id) {
+  double x, y;
+  if (!position_of(name, x, y)) return false;
+  tap(x, y, id);
+  return true;
+}
+
+bool Harness::drag(const std::string& name, double x2, double y2, double ms, int id) {
+  double x, y;
+  if (!position_of(name, x, y)) return false;
+  drag(x, y, x2, y2, ms, id);
+  return true;
+}
+
+bool Harness::dump(const std::string& file) {
+  if (file.empty()) return false;
+  return native::write_file_atomic(file, dump().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
 void Harness::key(const std::string& name) {

@@ -3,6 +3,7 @@
 // It advances time frame by frame at 60 fps, injects touches, drags and keys, and suspends
 // and resumes with a jump of the device clock. Each harness is independent; destroying it
 // tears everything down.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/window.hpp"
+#include "engine/testing/inspect.hpp"
 
 namespace engine::testing {
 
@@ -48,7 +50,7 @@ struct HarnessOptions {
   double device_start_seconds = 1'700'000'000.0;  // 2023-11-14, a fixed instant for tests
   bool device_clock_follows = true;               // false: it moves only by jumps
   bool window = false;                            // an offscreen GL window, for tests that draw
-  int window_width = 320, window_height = 480;
+  int window_width = 480, window_height = 320;  // the content area, one pixel a unit
 };
 
 class Harness {
@@ -61,10 +63,16 @@ class Harness {
   FollowingDeviceClock& device_clock() { return *device_; }
   Window* window() { return window_.get(); }
 
+  // Asked before every frame; true asks the game to quit, as a window's close does. The
+  // executable's game-clock runs pass their signal flag here.
+  void set_should_quit(std::function<bool()> fn) { should_quit_ = std::move(fn); }
+
   // One frame: the clock moves by one frame time, then the frame runs.
   void frame();
+  // N frames, or fewer when the game was asked to quit.
   void frames(int n);
-  // Frames until at least `ms` have passed (a partial frame rounds up).
+  // Frames until at least `ms` have passed (a partial frame rounds up), or until the game
+  // was asked to quit.
   void advance(double ms);
 
   void touch(int id, TouchPhase phase, double x, double y) { rt_->input().push_touch(id, phase, x, y); }
@@ -72,6 +80,18 @@ class Harness {
   void tap(double x, double y, int id = 0);
   // Began at the start, a move every frame over `ms`, ended at the end.
   void drag(double x1, double y1, double x2, double y2, double ms, int id = 0);
+  // The same by the name of a shown display object (its centre); false when none is on screen.
+  bool tap(const std::string& name, int id = 0);
+  bool drag(const std::string& name, double x2, double y2, double ms, int id = 0);
+  // The centre of the topmost shown object of that name; false when none is on screen.
+  bool position_of(const std::string& name, double& x, double& y);
+
+  // What the game shows and reports (see inspect.hpp), and that document written to a file
+  // (false when it cannot be written).
+  Inspector& inspector() { return rt_->single<Inspector>(); }
+  Json dump() { return inspector().dump(); }
+  bool dump(const std::string& file);
+
   // Down then up of a key ("back" is the device back key), one frame each.
   void key(const std::string& name);
 
@@ -87,6 +107,7 @@ class Harness {
   FollowingDeviceClock* device_;
   std::unique_ptr<Runtime> rt_;
   std::unique_ptr<Window> window_;
+  std::function<bool()> should_quit_;
 };
 
 }  // namespace engine::testing

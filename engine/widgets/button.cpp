@@ -9,6 +9,7 @@ std::shared_ptr<Button> Button::make(const Context& ctx, ButtonOptions opts) {
 }
 
 Button::Button(const Context& ctx, ButtonOptions opts) : ctx_(ctx), opts_(std::move(opts)) {
+  name = opts_.id;  // scripts and tests find a button by its id
   if (!opts_.default_look) {
     auto r = std::make_shared<display::Rect>(opts_.width, opts_.height, 4);
     r->fill = {0.85f, 0.85f, 0.85f, 1};

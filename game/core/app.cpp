@@ -7,6 +7,7 @@
 #include "engine/native/native.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/testing/inspect.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/build_info.hpp"
 #include "game/core/config.hpp"
@@ -53,10 +54,16 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
     }
   }
   rooms::register_placeholder_rooms(*composer_);
+  // What scripts and tests see: the whole stage, the scenes and the game-state document.
+  // The pet object reports itself under "pet" once it exists.
+  auto& inspector = rt_.single<engine::testing::Inspector>();
+  inspector.watch(stage_, composer_.get());
+  inspector.report("stats", [] { return lib_stats::state().data; });
 }
 
 App::~App() {
   set_globals(&g_);
+  rt_.single<engine::testing::Inspector>().forget();
   lib_stats::close_database();
   sounds::destroy();
   if (renderer_) renderer_->detach();

@@ -1,7 +1,9 @@
 // The toggle, the ripple, the slider frames, the button and the label.
 #include "engine/widgets/scroll_view.hpp"
 #include "game/core/lib_items.hpp"
+#include "game/core/slider_widget.hpp"
 #include "game/core/toggle.hpp"
+#include "game/core/touch_module.hpp"
 #include "game/core/toolkit_test_support.hpp"
 #include "game/core/ui.hpp"
 

@@ -84,6 +84,9 @@ struct Globals {
   engine::native::NativeServices* native = nullptr;
   std::shared_ptr<sounds::State> sounds;  // the sound and music player, once loaded
 
+  // The plaster or leg cast the main pet wears after a treatment (a skin name; empty: none).
+  std::string cured_skin;
+
   // Image variant chosen at the start of the game (see utils::getSuffix).
   std::string suffix;
   double sizeMultiply = 1;

@@ -1,4 +1,4 @@
-#include "game/core/console.hpp"
+#include "game/devtools/console.hpp"
 
 #include <cmath>
 
