@@ -23,6 +23,17 @@ class ControlsTest : public testing::ToolkitTest {
     touch(engine::TouchPhase::began, x, y);
     touch(engine::TouchPhase::ended, x, y);
   }
+  // A 100 by 40 button with a face and a pressed look.
+  static ui::ButtonOptions two_looks() {
+    ui::ButtonOptions o;
+    o.defaultSrc = "b.png";
+    o.defaultX = 100;
+    o.defaultY = 40;
+    o.overSrc = "b_over.png";
+    o.overX = 100;
+    o.overY = 40;
+    return o;
+  }
 };
 
 TEST_F(ControlsTest, ToggleStatesTouchesAndEnabling) {
@@ -96,13 +107,7 @@ TEST_F(ControlsTest, RippleAndSliderFrames) {
 
 TEST_F(ControlsTest, ButtonReleasesAndLooks) {
   int releases = 0;
-  ui::ButtonOptions o;
-  o.defaultSrc = "b.png";
-  o.defaultX = 100;
-  o.defaultY = 40;
-  o.overSrc = "b_over.png";
-  o.overX = 100;
-  o.overY = 40;
+  ui::ButtonOptions o = two_looks();
   o.text = "Go";
   o.x = 160;
   o.y = 240;
@@ -152,13 +157,7 @@ TEST_F(ControlsTest, ButtonInAListLetsGoWhenTheListTakesTheTouch) {
   auto list = engine::widgets::ScrollView::make(lib_items::widget_context(), lo);
   stage_->insert(list);
   int releases = 0;
-  ui::ButtonOptions o;
-  o.defaultSrc = "b.png";
-  o.defaultX = 100;
-  o.defaultY = 40;
-  o.overSrc = "b_over.png";
-  o.overX = 100;
-  o.overY = 40;
+  ui::ButtonOptions o = two_looks();
   o.x = 100;
   o.y = 100;
   o.multiClick = true;
