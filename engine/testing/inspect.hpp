@@ -10,13 +10,7 @@
 #include <string>
 
 #include "engine/display/node.hpp"
-
-namespace engine {
-class Runtime;
-namespace scene {
-class SceneManager;
-}
-}  // namespace engine
+#include "engine/fwd.hpp"
 
 namespace engine::testing {
 

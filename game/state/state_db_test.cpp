@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/testing/harness.hpp"
 #include "game/state/lib_stats_defaults.hpp"
 #include "game/state/store_test_fixture.hpp"
 
@@ -21,20 +22,6 @@ namespace fs = std::filesystem;
 using game::lib_stats::Json;
 
 namespace {
-
-// Captures log lines for one test.
-struct Lines {
-  std::vector<std::string> all;
-  Lines() {
-    engine::log::set_sink([this](const std::string& l) { all.push_back(l); });
-  }
-  ~Lines() { engine::log::set_sink(nullptr); }
-  int with(const std::string& text) const {
-    int n = 0;
-    for (const auto& l : all) n += l.find(text) != std::string::npos;
-    return n;
-  }
-};
 
 std::string bytes_of(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -80,10 +67,10 @@ TEST_F(Store, ANewestRowThatDoesNotDecodeFallsBackToTheNewestValidOne) {
     game::lib_stats::save();
     restart();
     sql(docs / "tolvy.db", "INSERT INTO settings (value) VALUES (" + c.value + ")");
-    Lines log;
+    engine::testing::LogCapture log;
     game::lib_stats::init();
     EXPECT_EQ(game::lib_stats::stat("coins"), 555) << c.name;
-    EXPECT_EQ(log.with("playing row 1"), 1) << c.name;
+    EXPECT_EQ(log.count("playing row 1"), 1) << c.name;
     // The bad row stays; the game goes on in a new newest row.
     game::lib_stats::set_stats_data("coins", 556);
     game::lib_stats::save();
@@ -105,10 +92,10 @@ TEST_F(Store, NoValidRowStartsFromTheDefaultsAndSaysSo) {
   game::lib_stats::save();
   restart();
   sql(docs / "tolvy.db", "UPDATE settings SET value = 'bm90IGEgZG9j'");
-  Lines log;
+  engine::testing::LogCapture log;
   game::lib_stats::init();
   EXPECT_NE(game::lib_stats::stat("coins"), 555);
-  EXPECT_EQ(log.with("no row of tolvy.db holds a valid game"), 1);
+  EXPECT_EQ(log.count("no row of tolvy.db holds a valid game"), 1);
   auto r = rows(docs / "tolvy.db");
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].second, "bm90IGEgZG9j");
@@ -126,14 +113,14 @@ TEST_F(Store, ADatabaseThatCannotBeUsedNowIsNeverMovedOrWritten) {
   fs::create_directory(docs / "tolvy.db-wal");
   const std::string before = bytes_of(docs / "tolvy.db");
   {
-    Lines log;
+    engine::testing::LogCapture log;
     game::lib_stats::init();
     EXPECT_EQ(game::lib_stats::stat("coins"), 4242);
     game::lib_stats::set_stats_data("coins", 1);
     h->advance(30'000);
-    EXPECT_EQ(log.with("tolvy.db"), 1);
-    EXPECT_EQ(log.with("not a database"), 0);
-    EXPECT_EQ(log.with("can only be read"), 1);
+    EXPECT_EQ(log.count("tolvy.db"), 1);
+    EXPECT_EQ(log.count("not a database"), 0);
+    EXPECT_EQ(log.count("can only be read"), 1);
   }
   EXPECT_EQ(bytes_of(docs / "tolvy.db"), before);
   EXPECT_TRUE(fs::is_directory(docs / "tolvy.db-wal"));
@@ -144,12 +131,12 @@ TEST_F(Store, ADatabaseThatCannotBeUsedNowIsNeverMovedOrWritten) {
   fs::create_directories(docs);
   fs::create_symlink("/proc/self/mem", docs / "tolvy.db");
   {
-    Lines log;
+    engine::testing::LogCapture log;
     game::lib_stats::init();
     EXPECT_TRUE(game::lib_stats::is_valid_document(game::lib_stats::state().data));
     h->advance(30'000);
-    EXPECT_EQ(log.with("tolvy.db"), 1);
-    EXPECT_EQ(log.with("cannot be used now"), 1);
+    EXPECT_EQ(log.count("tolvy.db"), 1);
+    EXPECT_EQ(log.count("cannot be used now"), 1);
   }
   EXPECT_TRUE(fs::is_symlink(docs / "tolvy.db"));
   for (auto& e : fs::directory_iterator(docs)) EXPECT_EQ(e.path().filename().string().find("broken"), std::string::npos);
@@ -171,13 +158,13 @@ TEST_F(Store, AValidSaveInAReadOnlyFolderIsPlayedAndNotSaved) {
   game::lib_stats::save();
   restart();
   fs::permissions(docs, fs::perms::owner_read | fs::perms::owner_exec);
-  Lines log;
+  engine::testing::LogCapture log;
   game::lib_stats::init();
   h->advance(5000);
   fs::permissions(docs, fs::perms::owner_all);
   EXPECT_EQ(game::lib_stats::stat("coins"), 4242);
-  EXPECT_EQ(log.with("will not be saved"), 1);
-  EXPECT_EQ(log.with("not a database"), 0);
+  EXPECT_EQ(log.count("will not be saved"), 1);
+  EXPECT_EQ(log.count("not a database"), 0);
   EXPECT_FALSE(fs::exists(docs / "tolvy.db.broken"));
 }
 
@@ -186,14 +173,14 @@ TEST_F(Store, AValidSaveInAReadOnlyFolderIsPlayedAndNotSaved) {
 TEST_F(Store, ItemFilesThatCannotBeReadOrHaveTheWrongShape) {
   fs::create_symlink("/proc/self/mem", docs / "lib_stats_owned.json");
   { std::ofstream(docs / "lib_stats_rented.json") << "[1,2,3]"; }
-  Lines log;
+  engine::testing::LogCapture log;
   game::lib_stats::init();
   game::lib_stats::inc_food_qty(20, 2);
   EXPECT_TRUE(game::lib_stats::state().owned_items.contains("furniture"));  // the defaults, in memory
   EXPECT_TRUE(fs::is_symlink(docs / "lib_stats_owned.json"));
-  EXPECT_EQ(log.with("lib_stats_owned.json cannot be read"), 1);
+  EXPECT_EQ(log.count("lib_stats_owned.json cannot be read"), 1);
   EXPECT_EQ(bytes_of(docs / "lib_stats_rented.json.broken"), "[1,2,3]");
-  EXPECT_EQ(log.with("lib_stats_rented.json as lib_stats_rented.json.broken"), 1);
+  EXPECT_EQ(log.count("lib_stats_rented.json is not a record; kept aside"), 1);
 
   restart();
   fs::remove(docs / "lib_stats_owned.json");
