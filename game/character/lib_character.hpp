@@ -345,7 +345,10 @@ int clip_files_read();
 std::string dirt_skin(int fur_index);
 std::string sickness_skin(int disease_index);
 
-// The pet that plays the main pet's requests, for the script player's `dump`.
+// The pet that plays the main pet's requests (the last made that lives), or none.
 std::shared_ptr<Character> main_pet();
+// The main pet as scripts see it: {clip (on track 0), sequence, x, y (content), skins}; null
+// while there is none.
+Json pet_report();
 
 }  // namespace game::lib_character

@@ -10,45 +10,17 @@
 #include "engine/testing/inspect.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/build_info.hpp"
+#include "game/character/lib_character.hpp"
+#include "game/character/test_animations.hpp"
 #include "game/core/config.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
-#include "game/character/lib_character.hpp"
 #include "game/rooms/placeholder_room.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game {
-
-namespace {
-
-// The main pet shown on the stage, or null: the topmost one in drawing order.
-const lib_character::Character* shown_pet(const engine::display::Node& n) {
-  if (!n.is_visible) return nullptr;
-  const lib_character::Character* found = nullptr;
-  if (auto* c = dynamic_cast<const lib_character::Character*>(&n); c && c->is_main_character && !c->destroyed())
-    found = c;
-  if (n.is_group())
-    for (const auto& child : static_cast<const engine::display::Group&>(n).children())
-      if (auto* f = shown_pet(*child)) found = f;
-  return found;
-}
-
-// What a dump reports of the pet: its clip, sequence, place in content units and skins.
-Json pet_report(const engine::display::Stage& stage) {
-  const auto* pet = shown_pet(stage);
-  if (!pet) return nullptr;
-  double x = 0, y = 0;
-  pet->local_to_content(0, 0, x, y);
-  return {{"clip", pet->current_clip()},
-          {"sequence", pet->curr_sequence},
-          {"x", x},
-          {"y", y},
-          {"skins", pet->attached_skins()}};
-}
-
-}  // namespace
 
 App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
     : rt_(rt), window_(window), options_(std::move(options)) {
@@ -84,12 +56,13 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
     }
   }
   rooms::register_placeholder_rooms(*composer_);
+  test_animations::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the
-  // pet on screen.
+  // main pet.
   auto& inspector = rt_.single<engine::testing::Inspector>();
   inspector.watch(stage_, composer_.get());
   inspector.report("stats", [] { return lib_stats::state().data; });
-  inspector.report("pet", [stage = stage_.get()] { return pet_report(*stage); });
+  inspector.report("pet", [] { return lib_character::pet_report(); });
 }
 
 App::~App() {

@@ -251,3 +251,23 @@ TEST_F(BrokenLibrary, GameClipsWithoutDocuments) {
 }
 
 }  // namespace
+
+// A pet in bed hides its body under the blanket: a clip that leaves its legs or tail drawn
+// (a head above loose legs) is a fault, and the shipped bed clips hide them together.
+TEST_F(ShippedLibrary, ABodyHiddenInBedTakesItsLegsAndTailWithIt) {
+  clip_check::sk::Skeleton s(lib.data());
+  for (const char* name : {"bed_idle_happy", "bed_idle_normal", "bed_reading_end"}) {
+    clip_check::Report r;
+    clip_check::check_covered_parts(s, name, *clip(name), r);
+    EXPECT_TRUE(r.ok()) << name << ": " << (r.errors.empty() ? "" : r.errors[0]);
+  }
+  // The body hidden alone, as the bed clips once did.
+  Json doc = {{"slots", {{"body", {{"color", {{{"time", 0}, {"color", "ffffff00"}}}}}},
+                         {"tail", {{"color", {{{"time", 0}, {"color", "ffffff00"}}}}}}}}};
+  auto loose = lib.data()->read_animation("loose_legs", doc);
+  ASSERT_TRUE(loose);
+  clip_check::Report r;
+  clip_check::check_covered_parts(s, "loose_legs", *loose, r);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("hides the body but shows"), std::string::npos) << r.errors[0];
+}

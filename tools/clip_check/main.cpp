@@ -5,8 +5,8 @@
 //   there. Prints one line per fault; exit status 1 when there is any, 2 for bad input.
 // clip_check --draw [--images DIR] LIBRARY OUT_DIR SKINS [CLIP:TIME ...]
 //   Draws the setup pose, and each clip at the given time, with the comma-separated skins
-//   combined, as PNG files in OUT_DIR (setup.png, CLIP_TIME.png). The part images come from
-//   DIR (the build's rendered drawings of the pet), else from LIBRARY.
+//   combined, as PNG files in OUT_DIR (setup.png, CLIP_TIME.png), each framed to its drawing.
+//   The part images come from DIR (the build's rendered drawings of the pet), else from LIBRARY.
 #include <cstdio>
 #include <iostream>
 
@@ -51,7 +51,7 @@ int draw(int argc, char** argv) {
     s.set_to_setup_pose();
     if (clip) clip->apply(s, time);
     s.update_world_transform();
-    bool ok = clip_check::draw_png(s, images, (out / file).string(), 460, 720, -230, 700, 1.0);
+    bool ok = clip_check::draw_framed_png(s, images, (out / file).string());
     std::cout << (ok ? "wrote " : "could not write ") << (out / file).string() << "\n";
     return ok;
   };
