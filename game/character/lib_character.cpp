@@ -66,6 +66,8 @@ void add_animations_to_storage(const std::vector<std::string>& names) {
 
 int clip_files_read() { return module().files_read; }
 
+void set_event_sound_player(EventSoundPlayer fn) { module().event_sound = std::move(fn); }
+
 const CharacterSkins& character_skins() {
   Module& m = module();
   if (!m.skins_read) {
@@ -599,8 +601,9 @@ void Character::on_clip_event(const sk::Event& ev) {
       if (Json* r = lib_stats::get_character_data("ringtone"); r && r->is_number()) ring = r->get<int>();
     sound = "phone_ring_" + std::to_string(ring);
   }
-  if (!sounds::find_def(sound)) return;
-  sounds::play_event_sound(sound, free, channel, volume);
+  auto& player = module().event_sound;
+  if (player) player(sound, free, channel, volume);
+  else sounds::play_event_sound(sound, free, channel, volume);
 }
 
 std::uint64_t Character::add_animation_event_listener(std::function<void(const Json&)> fn) {
