@@ -57,7 +57,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   }
   rooms::register_placeholder_rooms(*composer_);
   test_animations::register_scene(*composer_);
-  // What scripts and tests see: the whole stage, the scenes and the game-state document.
+  // What scripts and tests see: the whole stage, the scenes, the game-state document and the
+  // main pet.
   auto& inspector = rt_.single<engine::testing::Inspector>();
   inspector.watch(stage_, composer_.get());
   inspector.report("stats", [] { return lib_stats::state().data; });

@@ -71,7 +71,7 @@ TEST_F(Session, ABrokenFileIsKeptAsideAndReplacedByTheDefaults) {
     EXPECT_EQ(*utils::read_file(docs_ / "session.dat.broken"), c.text) << c.name;
     EXPECT_EQ(*utils::loadTable("session.dat"), g_.session) << c.name;
   }
-  EXPECT_EQ(lines_with("kept aside as session.dat.broken"), 5);
+  EXPECT_EQ(lines_with("as session.dat.broken"), 5);
 }
 
 // A session that is there but cannot be read (here: reading it fails with an I/O error) is

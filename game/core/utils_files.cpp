@@ -161,9 +161,7 @@ Document load_document(const std::string& name, bool record) {
                  "; it could not be kept aside, so it is left as it is and not written this run");
     return d;
   }
-  d.status = Document::broken;
-  k_log.always(name + (j ? " is not a record" : " does not parse") + "; kept aside as " +
-               d.kept.filename().string());
+  d.status = Document::broken;  // the move aside logged its one line
   return d;
 }
 

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "engine/display/assets.hpp"
 #include "tools/clip_check/clip_check.hpp"
 
 namespace fs = std::filesystem;
@@ -12,6 +13,8 @@ namespace {
 
 const fs::path kRoot = TOLVY_SOURCE_DIR;
 const fs::path kLibrary = kRoot / "assets/images/tolvy_spine";
+// The part images, as the build renders their drawings.
+const fs::path kImages = fs::path(engine::display::rendered_art_dir()) / "images/tolvy_spine";
 
 Json read(const fs::path& p) {
   Json j;
@@ -117,7 +120,7 @@ TEST_F(ShippedLibrary, DrawsTheSetupPoseAsPicture) {
   s.set_to_setup_pose();
   s.update_world_transform();
   fs::path out = fs::temp_directory_path() / "clip_check_setup.png";
-  ASSERT_TRUE(clip_check::draw_png(s, kLibrary, out.string(), 460, 720, -230, 700, 1.0));
+  ASSERT_TRUE(clip_check::draw_png(s, kImages, out.string(), 460, 720, -230, 700, 1.0));
   clip_check::Picture pic;
   ASSERT_TRUE(clip_check::load_png(out.string(), pic));
   ASSERT_EQ(pic.w, 460);
@@ -248,3 +251,23 @@ TEST_F(BrokenLibrary, GameClipsWithoutDocuments) {
 }
 
 }  // namespace
+
+// A pet in bed hides its body under the blanket: a clip that leaves its legs or tail drawn
+// (a head above loose legs) is a fault, and the shipped bed clips hide them together.
+TEST_F(ShippedLibrary, ABodyHiddenInBedTakesItsLegsAndTailWithIt) {
+  clip_check::sk::Skeleton s(lib.data());
+  for (const char* name : {"bed_idle_happy", "bed_idle_normal", "bed_reading_end"}) {
+    clip_check::Report r;
+    clip_check::check_covered_parts(s, name, *clip(name), r);
+    EXPECT_TRUE(r.ok()) << name << ": " << (r.errors.empty() ? "" : r.errors[0]);
+  }
+  // The body hidden alone, as the bed clips once did.
+  Json doc = {{"slots", {{"body", {{"color", {{{"time", 0}, {"color", "ffffff00"}}}}}},
+                         {"tail", {{"color", {{{"time", 0}, {"color", "ffffff00"}}}}}}}}};
+  auto loose = lib.data()->read_animation("loose_legs", doc);
+  ASSERT_TRUE(loose);
+  clip_check::Report r;
+  clip_check::check_covered_parts(s, "loose_legs", *loose, r);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("hides the body but shows"), std::string::npos) << r.errors[0];
+}

@@ -23,6 +23,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+SKELETON = os.path.join(ROOT, 'assets', 'images', 'tolvy_spine', 'tolvy_skeleton.json')
 EASE = [0.25, 0, 0.75, 1]
 KINDS = ('rotate', 'translate', 'scale')
 
@@ -356,6 +357,35 @@ def expand(entry, defaults):
     return full
 
 
+_BLANKET = []
+
+
+def blanket_slots():
+    """The slots a blanket covers: every slot that is not on the head or a bone under it (the
+    body's layers, the neck, the arms, the legs and the tail)."""
+    if not _BLANKET:
+        skeleton = json.load(open(SKELETON))
+        parent = {b['name']: b.get('parent') for b in skeleton['bones']}
+
+        def under_head(bone):
+            while bone:
+                if bone == 'head':
+                    return True
+                bone = parent.get(bone)
+            return False
+        _BLANKET.extend(s['name'] for s in skeleton['slots'] if not under_head(s['bone']))
+    return _BLANKET
+
+
+def hidden_slots(entry):
+    """The slots a clip hides. A clip that hides the body has the pet under a blanket: all that
+    the blanket covers is hidden with it, so no leg or tail is left drawn without its body."""
+    hide = list(entry.get('hide', []))
+    if 'body' in hide:
+        hide += [s for s in blanket_slots() if s not in hide]
+    return hide
+
+
 def build_clip(entry, poses):
     length = entry['length']
     # The pose track: start pose, held poses, end pose.
@@ -483,7 +513,7 @@ def build_clip(entry, poses):
         slots_out['l_arm_down'] = {'attachment': attachment_keys([(t, 'l_arm_down_' + n) for t, n in keys])}
         if not entry.get('arm_only'):
             slots_out['l_dirt2_arm_paw'] = {'attachment': attachment_keys([(t, 'l_disrt_arm_paw_' + n) for t, n in keys])}
-    for slot in entry.get('hide', []):
+    for slot in hidden_slots(entry):
         keys = [{'time': 0, 'color': 'ffffff00', 'curve': 'stepped'}]
         if length > 0:
             keys.append({'time': fmt(length), 'color': 'ffffff00'})
