@@ -109,7 +109,16 @@ std::shared_ptr<Character> main_pet() {
 }
 
 Json pet_report() {
-  auto pet = main_pet();
+  // The main pet on show: it and every group above it visible, on a tree with a root.
+  auto shown = [](const Character& p) {
+    const engine::display::Node* n = &p;
+    for (; n->parent(); n = n->parent())
+      if (!n->is_visible) return false;
+    return n->is_visible && n->is_stage();
+  };
+  std::shared_ptr<Character> pet;
+  for (auto& w : module().pets)
+    if (auto p = w.lock(); p && !p->destroyed() && p->is_main_character && shown(*p)) pet = p;
   if (!pet) return Json();
   double cx = 0, cy = 0;
   pet->local_to_content(0, 0, cx, cy);

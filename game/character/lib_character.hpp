@@ -351,8 +351,8 @@ std::string sickness_skin(int disease_index);
 
 // The pet that plays the main pet's requests (the last made that lives), or none.
 std::shared_ptr<Character> main_pet();
-// The main pet as scripts see it: {clip (on track 0), sequence, x, y (content), skins}; null
-// while there is none.
+// The main pet on show as scripts see it: {clip (on track 0), sequence, state, x, y (content),
+// skins}; null while none is shown.
 Json pet_report();
 
 }  // namespace game::lib_character
