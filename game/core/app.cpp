@@ -14,6 +14,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
 #include "game/rooms/placeholder_room.hpp"
+#include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -54,6 +55,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
       renderer_.reset();
     }
   }
+  rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
 }
 
