@@ -31,11 +31,15 @@ bool prepare_documents(const std::string& dir) {
   return true;
 }
 
+// False for a folder or anything else that cannot be read whole.
 bool read_file(const std::string& path, std::string& out) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) return false;
   out = ss.str();
   return true;
 }
@@ -52,6 +56,8 @@ game::AppOptions app_options(const game::LaunchOptions& opt) {
 int run_on_game_clock(const game::LaunchOptions& opt) {
   engine::testing::HarnessOptions ho;
   ho.window = true;
+  ho.window_width = 570;  // the design area's shape, as a first window has it
+  ho.window_height = 360;
   ho.seed = opt.seed_given ? opt.seed : 1;
   ho.device_start_seconds = double(std::time(nullptr));
   engine::testing::Harness h(ho);
@@ -77,11 +83,10 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
       std::fprintf(stderr, "MAIN: %s:%d: %s\n", opt.script.c_str(), err->line, err->message.c_str());
       return 2;
     }
-    std::string error;
     bool quit = false;
-    if (!engine::testing::run_script(h, cmds, {screenshot}, &quit, &error)) {
-      std::fprintf(stderr, "MAIN: %s: %s\n", opt.script.c_str(), error.c_str());
-      return 1;
+    if (auto err = engine::testing::run_script(h, cmds, {screenshot}, &quit)) {
+      std::fprintf(stderr, "MAIN: %s:%d: %s\n", opt.script.c_str(), err->line, err->message.c_str());
+      return err->status;
     }
     if (!opt.screenshot.empty() && !screenshot(opt.screenshot)) return 1;
     h.rt().request_exit();

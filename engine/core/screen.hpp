@@ -1,13 +1,16 @@
 #pragma once
-// The logical content area (320 by 480 units, 480 by 320 when wider than tall) letterboxed
-// into the window: a uniform scale and a centring offset map window pixels to content units.
+// The logical content area letterboxed into the window: a uniform scale and a centring offset
+// map window pixels to content units. The base size is given upright (320 by 480); a wide
+// screen swaps it (480 by 320). The orientation is fixed for the run, whatever the window's
+// shape: a tall window shows the wide content with bars above and below.
 namespace engine {
 
 struct Screen {
   double base_width = 320, base_height = 480;
-  int window_width = 320, window_height = 480;  // pixels of the drawable
+  bool wide = true;                             // the content is wider than tall
+  int window_width = 480, window_height = 320;  // pixels of the drawable
 
-  bool landscape() const { return window_width > window_height; }
+  bool landscape() const { return wide; }
   double content_width() const { return landscape() ? base_height : base_width; }
   double content_height() const { return landscape() ? base_width : base_height; }
   // Window pixels per content unit.

@@ -11,8 +11,8 @@ namespace engine {
 class Runtime;
 
 struct WindowOptions {
-  std::string title = "Tolvy";
-  int width = 640, height = 960;
+  std::string title;
+  int width = 855, height = 540;  // the design area's shape
   bool headless = false;
   bool resizable = true;
 };

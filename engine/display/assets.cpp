@@ -25,7 +25,7 @@ double Pixels::alpha_at(double u, double v) const {
   return rgba[(std::size_t(py) * w + px) * 4 + 3] / 255.0;
 }
 
-AssetPaths::AssetPaths() : roots_{"", std::string(TOLVY_SOURCE_DIR) + "/assets/"} {}
+AssetPaths::AssetPaths() : roots_{"", std::string(SOURCE_ROOT_DIR) + "/assets/"} {}
 
 std::string AssetPaths::resolve(const std::string& file, bool hd) const {
   if (file.empty()) return "";

@@ -72,15 +72,31 @@ bool Node::set_focus(int touch_id) {
 }
 
 void Node::release_focus(int touch_id) {
-  Stage* s = root_stage(this);
-  if (s && s->focus(touch_id).get() == this) s->release_focus(touch_id);
+  if (Stage* s = root_stage(this)) s->release_focus(touch_id, this);
 }
 
 void Stage::set_focus(int id, const NodePtr& n) {
+  NodePtr old = focus(id);
+  engine::TouchEvent last;
+  last.id = id;
+  if (auto it = latest_.find(id); it != latest_.end()) last = it->second;
   if (n) focus_[id] = n;
   else focus_.erase(id);
+  if (old && old != n) {
+    last.phase = TouchPhase::cancelled;
+    old->dispatch_touch(last);
+  }
 }
-void Stage::release_focus(int id) { focus_.erase(id); }
+
+void Stage::release_focus(int id, const Node* only) {
+  auto it = focus_.find(id);
+  if (it == focus_.end()) return;
+  if (only && it->second.lock().get() != only) return;
+  focus_.erase(it);
+}
+
+void Stage::release_all_focus() { focus_.clear(); }
+
 NodePtr Stage::focus(int id) const {
   auto it = focus_.find(id);
   return it == focus_.end() ? nullptr : it->second.lock();
@@ -216,19 +232,26 @@ bool Stage::hits(const Node& n, double x, double y) {
 
 bool Stage::dispatch(const engine::TouchEvent& e) {
   const bool ending = e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled;
-  if (router_ && router_(e)) return true;
+  latest_[e.id] = e;
+  bool taken = false;
   if (auto it = focus_.find(e.id); it != focus_.end()) {
     NodePtr f = it->second.lock();
     if (f && !f->removed()) {
       f->dispatch_touch(e);
-      if (ending) focus_.erase(e.id);
-      return true;
+      if (ending) release_focus(e.id, f.get());
+      taken = true;
+    } else {
+      focus_.erase(it);
     }
-    focus_.erase(it);
   }
-  for (auto& n : touchable_at(e.x, e.y))
-    if (n->dispatch_touch(e)) return true;
-  return false;
+  if (!taken)
+    for (auto& n : touchable_at(e.x, e.y))
+      if (n->dispatch_touch(e)) {
+        taken = true;
+        break;
+      }
+  if (ending) latest_.erase(e.id);
+  return taken;
 }
 
 }  // namespace engine::display

@@ -1,6 +1,13 @@
 #pragma once
 // The root of the display tree, in content units. It dispatches touches (hit tests, focus
 // per touch id) and advances self-animating objects (sprites) once a frame.
+//
+// Touch focus lives here and nowhere else: while an object holds a touch, every later phase
+// of that touch goes to it alone, wherever the finger is. Each touch id has at most one
+// owner. Giving a held touch to another object sends the old owner a "cancelled" phase, so
+// a pressed look resets and a press does not fire. The touch is free again after its ended
+// or cancelled phase, or when its owner is gone or has left the tree. Objects claim and
+// release through Node::set_focus and Node::release_focus.
 #include <map>
 
 #include "engine/display/assets.hpp"
@@ -24,19 +31,19 @@ class Stage : public Group {
 
   // Gives a touch to the focused object of its id, or to the topmost object under the
   // point whose listener answers true, then to those below. Ending phases release the
-  // focus. True when an object took the event.
+  // focus. True when an object took the event (a held touch always counts as taken).
   bool dispatch(const engine::TouchEvent& e);
   // Objects under a content point that take touches (listeners), topmost first.
   std::vector<NodePtr> touchable_at(double x, double y);
   // Whether the object's hit area contains the content point (groups: any child does).
   bool hits(const Node& n, double x, double y);
 
-  // A further owner of touches (a widget kit's focus table), asked before the stage's own
-  // focus and hit tests: when it answers true, the event goes nowhere else.
-  void set_focus_router(std::function<bool(const engine::TouchEvent&)> router) { router_ = std::move(router); }
-
+  // The touch goes to `node` from now on (null frees it); a different earlier owner gets
+  // the touch's latest event as a "cancelled" phase.
   void set_focus(int touch_id, const NodePtr& node);
-  void release_focus(int touch_id);
+  // Frees the touch; with `only` set, only when that object holds it.
+  void release_focus(int touch_id, const Node* only = nullptr);
+  void release_all_focus();
   NodePtr focus(int touch_id) const;
 
   // Calls advance() on every object in the tree (and in snapshots' groups).
@@ -52,7 +59,7 @@ class Stage : public Group {
   bool leaf_hits(const Node& n, const Affine& t, double x, double y);
   const Pixels& pixels_for(const std::string& file, double w, double h);
   std::map<int, std::weak_ptr<Node>> focus_;
-  std::function<bool(const engine::TouchEvent&)> router_;
+  std::map<int, engine::TouchEvent> latest_;  // touches in progress, for a "cancelled" phase
   std::map<std::string, Pixels> pixels_;
   Runtime* rt_ = nullptr;
   std::uint64_t stage_id_ = 0;

@@ -96,11 +96,6 @@ TEST(StageTouch, FocusKeepsATouchIdUntilItEnds) {
   log.seen.clear();
   stage->dispatch(touch(200, 50, TouchPhase::moved, 3));
   EXPECT_EQ(log.seen, (std::vector<std::string>{"b:moved"}));
-  // A focus router owns a touch before anything else.
-  stage->set_focus_router([](const engine::TouchEvent& e) { return e.id == 7; });
-  log.seen.clear();
-  EXPECT_TRUE(stage->dispatch(touch(200, 50, TouchPhase::began, 7)));
-  EXPECT_TRUE(log.seen.empty());
   // Outside a stage there is no focus to take.
   Rect loose(10, 10);
   EXPECT_FALSE(loose.set_focus(0));
@@ -128,7 +123,7 @@ TEST(StageTouch, HitAreasBoundsPolygonAlpha) {
   EXPECT_FALSE(stage->hits(*c, 209, 209));
 
   // Alpha: an image whose left half is opaque.
-  fs::path dir = fs::temp_directory_path() / ("tolvy_stage_test_" + std::to_string(::getpid()));
+  fs::path dir = fs::temp_directory_path() / ("engine_stage_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   Pixels px;
   px.w = 10;

@@ -49,10 +49,11 @@ TEST(Screen, LetterboxMapsWindowPixelsToContentUnits) {
     int w, h;
     double cw, ch, scale, ox, oy;
   } cases[] = {
-      {320, 480, 320, 480, 1, 0, 0},
-      {640, 960, 320, 480, 2, 0, 0},
-      {1000, 960, 480, 320, 2.0833333333, 0, 146.6666666667},  // wider than tall
-      {640, 1200, 320, 480, 2, 0, 120},                       // tall phone: bars above and below
+      {480, 320, 480, 320, 1, 0, 0},
+      {960, 640, 480, 320, 2, 0, 0},
+      {1000, 960, 480, 320, 2.0833333333, 0, 146.6666666667},  // squarer: bars above and below
+      {1200, 640, 480, 320, 2, 120, 0},                        // long phone: bars left and right
+      {640, 960, 480, 320, 4.0 / 3, 0, 266.6666666667},        // a tall window keeps the wide content
   };
   for (const auto& c : cases) {
     engine::Screen s;

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/app_identity.hpp"
+
 namespace engine {
 class Runtime;
 }
@@ -26,7 +28,7 @@ using HttpRequestId = std::uint64_t;
 struct HttpOptions {
   bool allow_http = false;  // accept http:// as well as https://
   double default_timeout_ms = 30000;
-  std::string user_agent = "tolvy";
+  std::string user_agent = AppIdentity{}.name;
 };
 
 struct HttpRequestOptions {

@@ -90,7 +90,7 @@ std::string read_all(const std::filesystem::path& p) {
 class HttpTest : public test_support::NativeFixture {
  protected:
   LoopbackServer server;
-  Http http{*rt, HttpOptions{true, 10000, "tolvy-test"}};
+  Http http{*rt, HttpOptions{true, 10000, "engine-test"}};
   std::vector<HttpEvent> events;
   Http::Callback keep() {
     return [this](const HttpEvent& e) { events.push_back(e); };

@@ -23,8 +23,8 @@ NativeSettings NativeSettings::from_json(const nlohmann::json& j) {
 }
 
 NativeServices::NativeServices(Runtime& rt, display::GroupPtr overlay, NativeSettings s)
-    : paths(s.paths),
-      system(make_system_info(s.system)),
+    : paths(s.paths, s.app),
+      system(make_system_info(s.system, s.app)),
       launcher(rt, LauncherOptions{s.allow_http, s.open_in_browser, "xdg-open"}),
       alerts(rt, overlay),
       activity(rt, overlay),

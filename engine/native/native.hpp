@@ -19,6 +19,7 @@ class Runtime;
 namespace engine::native {
 
 struct NativeSettings {
+  AppIdentity app;     // names the default folders, the system information and the user agent
   PathOptions paths;
   bool allow_http = false;       // http:// besides https://, for pages and requests
   bool open_in_browser = false;  // hand accepted web pages to the desktop's browser

@@ -16,6 +16,7 @@ TEST_F(NativeServicesTest, SetUpFromSettingsAndFlags) {
   EXPECT_TRUE(s.allow_http);
   EXPECT_FALSE(s.open_in_browser);
   EXPECT_EQ(s.http_timeout_ms, 5000);
+  s.app = {"Rex", "rex"};
   s.paths = path_options_from_args({"--documents", (scratch / "from_flag" / "docs").string()}, s.paths);
 
   NativeServices n(*rt, layer, s);
@@ -23,7 +24,7 @@ TEST_F(NativeServicesTest, SetUpFromSettingsAndFlags) {
   EXPECT_FALSE(std::filesystem::exists(scratch / "from_settings"));
   EXPECT_TRUE(n.system.is_ios());
   EXPECT_TRUE(n.http.options().allow_http);
-  EXPECT_EQ(n.http.options().user_agent, "Tolvy/2.0");
+  EXPECT_EQ(n.http.options().user_agent, "Rex/2.0");
   EXPECT_TRUE(n.launcher.open_url("http://example.com"));
   EXPECT_FALSE(n.launcher.requests().back().sent_to_browser);
   n.alerts.show({"t", "x", {}}, nullptr);

@@ -12,17 +12,17 @@ namespace {
 
 const log::Logger logger{"PATHS"};
 
-fs::path default_documents() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "tolvy";
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/tolvy";
+fs::path default_documents(const std::string& app) {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / app;
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share" / app;
   return fs::current_path() / "documents";
 }
 
-fs::path default_temporary() {
+fs::path default_temporary(const std::string& app) {
   std::error_code ec;
   fs::path t = fs::temp_directory_path(ec);
   if (ec) t = "/tmp";
-  return t / "tolvy";
+  return t / app;
 }
 
 bool make_folder(const fs::path& dir, const char* what) {
@@ -58,10 +58,10 @@ PathOptions path_options_from_args(const std::vector<std::string>& args, PathOpt
   return o;
 }
 
-Paths::Paths(PathOptions o)
-    : documents_(o.documents.empty() ? default_documents() : o.documents),
-      resources_(o.resources.empty() ? fs::path(TOLVY_SOURCE_DIR) / "assets" : o.resources),
-      temporary_(o.temporary.empty() ? default_temporary() : o.temporary) {}
+Paths::Paths(PathOptions o, const AppIdentity& app)
+    : documents_(o.documents.empty() ? default_documents(app.folder) : o.documents),
+      resources_(o.resources.empty() ? fs::path(SOURCE_ROOT_DIR) / "assets" : o.resources),
+      temporary_(o.temporary.empty() ? default_temporary(app.folder) : o.temporary) {}
 
 const fs::path& Paths::folder(BaseFolder b) const {
   switch (b) {

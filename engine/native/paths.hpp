@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/app_identity.hpp"
+
 namespace engine::native {
 
 namespace fs = std::filesystem;
@@ -13,9 +15,9 @@ namespace fs = std::filesystem;
 enum class BaseFolder { documents, resources, temporary };
 
 struct PathOptions {
-  fs::path documents;  // empty: $XDG_DATA_HOME/tolvy, else ~/.local/share/tolvy
+  fs::path documents;  // empty: $XDG_DATA_HOME/<app folder>, else ~/.local/share/<app folder>
   fs::path resources;  // empty: the source tree's assets/ folder
-  fs::path temporary;  // empty: the system temporary folder + /tolvy
+  fs::path temporary;  // empty: the system temporary folder + /<app folder>
 };
 
 // Reads "--documents DIR", "--resources DIR" and "--temp DIR" (also "--flag=DIR") from the
@@ -24,7 +26,8 @@ PathOptions path_options_from_args(const std::vector<std::string>& args, PathOpt
 
 class Paths {
  public:
-  explicit Paths(PathOptions opts = {});
+  // Default folders are named after the application's folder name.
+  explicit Paths(PathOptions opts = {}, const AppIdentity& app = {});
 
   const fs::path& documents() const { return documents_; }
   const fs::path& resources() const { return resources_; }

@@ -24,11 +24,12 @@ TEST_F(PathsTest, FoldersFromFlagsWithDefaults) {
   Paths p(o);
   EXPECT_EQ(p.documents(), "/d");
   EXPECT_EQ(p.temporary(), "/t");
-  EXPECT_EQ(p.resources(), fs::path(TOLVY_SOURCE_DIR) / "assets");
+  EXPECT_EQ(p.resources(), fs::path(SOURCE_ROOT_DIR) / "assets");
   EXPECT_EQ(p.folder(BaseFolder::resources), p.resources());
-  Paths defaults;
+  Paths defaults({}, AppIdentity{"Pet", "pet_app"});
   EXPECT_FALSE(defaults.documents().empty());
-  EXPECT_EQ(defaults.documents().filename(), "tolvy");
+  EXPECT_EQ(defaults.documents().filename(), "pet_app");
+  EXPECT_EQ(defaults.temporary().filename(), "pet_app");
 }
 
 TEST_F(PathsTest, NamesStayInsideTheirFolder) {
@@ -55,11 +56,11 @@ TEST_F(PathsTest, MissingDocumentsFolderIsCreatedAndOneThatCannotBeIsReported) {
 
 TEST_F(PathsTest, ListAndDeleteDocuments) {
   Paths p({scratch / "docs", {}, {}});
-  write(scratch / "docs" / "tolvy.db", "db");
+  write(scratch / "docs" / "pet.db", "db");
   write(scratch / "docs" / "app_state.json", "{}");
   write(scratch / "docs" / "cache" / "crossPromo.data", "k<=>v~");
   write(scratch / "outside.txt", "keep");
-  EXPECT_EQ(p.list_documents(), (std::vector<std::string>{"app_state.json", "cache/crossPromo.data", "tolvy.db"}));
+  EXPECT_EQ(p.list_documents(), (std::vector<std::string>{"app_state.json", "cache/crossPromo.data", "pet.db"}));
 
   EXPECT_TRUE(p.delete_document("cache/crossPromo.data"));
   EXPECT_FALSE(p.delete_document("cache/crossPromo.data"));
@@ -76,7 +77,7 @@ TEST_F(PathsTest, ListAndDeleteDocuments) {
 
 TEST_F(PathsTest, JsonFilesRoundTripAndReplaceWhole) {
   const auto file = scratch / "state.json";
-  const Json value = {{"name", "Tolvy"}, {"coins", 120}, {"happy", true}, {"owned", {1, 2, 3}}, {"room", {{"id", "kitchen"}}}};
+  const Json value = {{"name", "Rex"}, {"coins", 120}, {"happy", true}, {"owned", {1, 2, 3}}, {"room", {{"id", "kitchen"}}}};
   ASSERT_TRUE(write_json(file, value));
   EXPECT_EQ(read_json(file), value);
   ASSERT_TRUE(write_json(file, Json::array()));

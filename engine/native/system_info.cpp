@@ -66,8 +66,10 @@ nlohmann::json SystemInfo::to_json() const {
           {"safe_area", {{"top", insets.top}, {"left", insets.left}, {"bottom", insets.bottom}, {"right", insets.right}}}};
 }
 
-SystemInfo make_system_info(const nlohmann::json& o) {
+SystemInfo make_system_info(const nlohmann::json& o, const AppIdentity& app) {
   SystemInfo s;
+  s.app_name = app.name;
+  s.device_name = app.folder + "-desktop";
   s.locale = locale_from_environment();
   if (o.is_object()) {
     read_text(o, "platform", s.platform);

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/app_identity.hpp"
+
 namespace engine::native {
 
 struct SafeAreaInsets {
@@ -28,10 +30,10 @@ struct SystemInfo {
   std::string platform_name = "Android";
   std::string platform_version = "10";
   std::string model = "Desktop";
-  std::string device_name = "tolvy-desktop";
+  std::string device_name = "desktop";
   std::string environment = "device";  // "device" or "simulator"
   std::string architecture = "x86_64";
-  std::string app_name = "Tolvy";
+  std::string app_name;
   std::string app_version = "1.0";
   std::string build = "1";  // the platform build text
   std::string ui_language;  // the interface language; defaults to the locale's language
@@ -47,6 +49,6 @@ struct SystemInfo {
 // The defaults above with the environment's locale; `overrides` (from settings) may set any
 // field by its JSON name: "platform", "model", "language", "country", "locale" (an identifier
 // such as "de_AT"), "ui_language", "app_version", "build", "safe_area" {top,left,bottom,right}...
-SystemInfo make_system_info(const nlohmann::json& overrides = nlohmann::json::object());
+SystemInfo make_system_info(const nlohmann::json& overrides = nlohmann::json::object(), const AppIdentity& app = {});
 
 }  // namespace engine::native

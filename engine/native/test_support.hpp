@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the native services' tests: a runtime on a manual clock, a display layer, a
-// scratch folder, captured log lines and a tiny touch dispatcher over the layer.
+// scratch folder, captured log lines, and a stage that dispatches touches to the layer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/display/node.hpp"
+#include "engine/display/stage.hpp"
 
 namespace engine::native::test_support {
 
@@ -24,13 +24,13 @@ class NativeFixture : public ::testing::Test {
     auto c = std::make_unique<ManualClock>();
     clock = c.get();
     rt = std::make_unique<Runtime>(RuntimeOptions{std::move(c), nullptr, 7, 60});
-    layer = std::make_shared<display::Group>();
+    stage->attach(*rt);
+    stage->insert(layer);
     static int counter = 0;
     scratch = std::filesystem::temp_directory_path() /
-              ("tolvy_native_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+              ("engine_native_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     std::filesystem::create_directories(scratch);
     log::set_sink([this](const std::string& line) { log_lines.push_back(line); });
-    rt->input().set_touch_dispatcher([this](const TouchEvent& e) { return dispatch(*layer, e); });
   }
   ~NativeFixture() override {
     log::set_sink(nullptr);
@@ -60,19 +60,6 @@ class NativeFixture : public ::testing::Test {
       if (l.find(part) != std::string::npos) return true;
     return false;
   }
-  // Topmost visible node under the point whose touch listener takes the touch.
-  static bool dispatch(const display::Group& g, const TouchEvent& e) {
-    const auto& kids = g.children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-      const auto& n = *it;
-      if (!n->is_visible) continue;
-      if (n->is_group() && dispatch(static_cast<const display::Group&>(*n), e)) return true;
-      if (!n->has_touch_listeners()) continue;
-      auto b = n->content_bounds();
-      if (e.x >= b.x_min && e.x <= b.x_max && e.y >= b.y_min && e.y <= b.y_max && n->dispatch_touch(e)) return true;
-    }
-    return false;
-  }
   void tap(double x, double y) {
     rt->input().push_touch(0, TouchPhase::began, x, y);
     rt->input().push_touch(0, TouchPhase::ended, x, y);
@@ -85,7 +72,8 @@ class NativeFixture : public ::testing::Test {
 
   ManualClock* clock = nullptr;
   std::unique_ptr<Runtime> rt;
-  display::GroupPtr layer;
+  display::StagePtr stage = std::make_shared<display::Stage>();
+  display::GroupPtr layer = std::make_shared<display::Group>();
   std::filesystem::path scratch;
   std::vector<std::string> log_lines;
 };

@@ -35,7 +35,7 @@ class RenderTest : public ::testing::Test {
     o.headless = true;
     ASSERT_TRUE(window_->open(o));
     // One folder per process: CTest runs the tests of this suite side by side.
-    dir_ = fs::temp_directory_path() / ("tolvy_render_test_" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / ("engine_render_test_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     write_png((dir_ / "white.png").string(), 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; });
     write_png((dir_ / "red.png").string(), 8, 8, [](int, int) { return Rgba{255, 0, 0, 255}; });
@@ -56,6 +56,7 @@ class RenderTest : public ::testing::Test {
 
   RenderTest() : renderer(*window_) {
     renderer.assets() = AssetPaths({dir_.string()});
+    screen.wide = false;  // the drawings here are laid out on an upright surface, one pixel a unit
     screen.window_width = window_->drawable_width();
     screen.window_height = window_->drawable_height();
     root = std::make_shared<Group>();

@@ -55,6 +55,12 @@ std::vector<std::string> SceneManager::scene_names() const {
   return out;
 }
 
+std::vector<std::string> SceneManager::loaded_names() const {
+  std::vector<std::string> out;
+  for (auto& [k, v] : loaded_) out.push_back(k);
+  return out;
+}
+
 Scene* SceneManager::get_scene(const std::string& name) const {
   auto it = loaded_.find(name);
   return it == loaded_.end() ? nullptr : it->second.get();

@@ -111,6 +111,8 @@ class SceneManager {
   void register_scene(const std::string& name, Factory factory);
   bool has_scene(const std::string& name) const { return factories_.count(name) != 0; }
   std::vector<std::string> scene_names() const;
+  // The scenes alive now (created and not yet destroyed), by name.
+  std::vector<std::string> loaded_names() const;
 
   // The group that holds every scene's view; the renderer draws it.
   const display::GroupPtr& root() const { return root_; }

@@ -143,9 +143,9 @@ TEST_F(SceneFixture, OverlaysTellTheParentAndBlockWhenModal) {
   EXPECT_EQ(sm.overlay_name(), "shop_food");
   EXPECT_EQ(sm.current_name(), "home_kitchen");
   auto view = sm.overlay()->view();
-  EXPECT_DOUBLE_EQ(view->y, -480);
+  EXPECT_DOUBLE_EQ(view->y, -320);
   run_for(100);
-  EXPECT_GT(view->y, -480);
+  EXPECT_GT(view->y, -320);
   EXPECT_LT(view->y, 0);
   run_for(100);
   EXPECT_DOUBLE_EQ(view->y, 0);
@@ -218,9 +218,9 @@ TEST_F(SceneFixture, EffectsStartFromTheirSide) {
     double start;  // of the incoming view right after the call
   };
   const Case cases[] = {
-      {"fade", "alpha", 0},       {"crossFade", "alpha", 0},   {"fromTop", "y", -480},
-      {"fromBottom", "y", 480},   {"fromLeft", "x", -320},     {"fromRight", "x", 320},
-      {"slideLeft", "x", 320},    {"slideRight", "x", -320},   {"zoomOutIn", "xScale", 0},
+      {"fade", "alpha", 0},       {"crossFade", "alpha", 0},   {"fromTop", "y", -320},
+      {"fromBottom", "y", 320},   {"fromLeft", "x", -480},     {"fromRight", "x", 480},
+      {"slideLeft", "x", 480},    {"slideRight", "x", -480},   {"zoomOutIn", "xScale", 0},
       {"zoomInOut", "xScale", 2},
   };
   bool in_kitchen = false;

@@ -14,7 +14,7 @@ namespace display = engine::display;
 namespace {
 
 std::string read_file(const std::string& name) {
-  std::ifstream in(std::string(TOLVY_SOURCE_DIR) + "/engine/skeleton/testdata/" + name);
+  std::ifstream in(std::string(SOURCE_ROOT_DIR) + "/engine/skeleton/testdata/" + name);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();

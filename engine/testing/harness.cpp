@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/native/json_file.hpp"
+
 namespace engine::testing {
 
 Harness::Harness(HarnessOptions opts) {
@@ -61,6 +63,32 @@ void Harness::drag(double x1, double y1, double x2, double y2, double ms, int id
   }
   touch(id, TouchPhase::ended, x2, y2);
   frame();
+}
+
+bool Harness::position_of(const std::string& name, double& x, double& y) {
+  auto n = inspector().find_on_screen(name);
+  if (!n) return false;
+  Inspector::centre(*n, x, y);
+  return true;
+}
+
+bool Harness::tap(const std::string& name, int id) {
+  double x, y;
+  if (!position_of(name, x, y)) return false;
+  tap(x, y, id);
+  return true;
+}
+
+bool Harness::drag(const std::string& name, double x2, double y2, double ms, int id) {
+  double x, y;
+  if (!position_of(name, x, y)) return false;
+  drag(x, y, x2, y2, ms, id);
+  return true;
+}
+
+bool Harness::dump(const std::string& file) {
+  if (file.empty()) return false;
+  return native::write_file_atomic(file, dump().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
 void Harness::key(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/window.hpp"
+#include "engine/testing/inspect.hpp"
 
 namespace engine::testing {
 
@@ -30,7 +31,7 @@ struct HarnessOptions {
   std::uint64_t seed = 1;
   double device_start_seconds = 1'700'000'000.0;  // 2023-11-14, a fixed instant for tests
   bool window = false;                            // an offscreen GL window, for tests that draw
-  int window_width = 320, window_height = 480;
+  int window_width = 480, window_height = 320;  // the content area, one pixel a unit
 };
 
 class Harness {
@@ -53,6 +54,18 @@ class Harness {
   void tap(double x, double y, int id = 0);
   // Began at the start, a move every frame over `ms`, ended at the end.
   void drag(double x1, double y1, double x2, double y2, double ms, int id = 0);
+  // The same by the name of a shown display object (its centre); false when none is on screen.
+  bool tap(const std::string& name, int id = 0);
+  bool drag(const std::string& name, double x2, double y2, double ms, int id = 0);
+  // The centre of the topmost shown object of that name; false when none is on screen.
+  bool position_of(const std::string& name, double& x, double& y);
+
+  // What the game shows and reports (see inspect.hpp), and that document written to a file
+  // (false when it cannot be written).
+  Inspector& inspector() { return rt_->single<Inspector>(); }
+  Json dump() { return inspector().dump(); }
+  bool dump(const std::string& file);
+
   // Down then up of a key ("back" is the device back key), one frame each.
   void key(const std::string& name);
 

@@ -10,7 +10,7 @@ static bool parse_number(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(out);
+  return end && *end == '\0' && std::isfinite(out) && std::fabs(out) <= max_script_number;
 }
 
 std::optional<ScriptError> parse_script(const std::string& text, std::vector<ScriptCommand>& out) {
@@ -25,14 +25,21 @@ std::optional<ScriptError> parse_script(const std::string& text, std::vector<Scr
     for (std::string t; ls >> t;) w.push_back(t);
     if (w.empty() || w[0][0] == '#') continue;
     ScriptCommand c{ScriptCommand::wait, {}, {}, n};
-    auto numbers = [&](std::size_t count) -> bool {
+    // Numbers from word `from` on; exactly `count` words follow the command.
+    auto numbers = [&](std::size_t count, std::size_t from = 1) -> bool {
       if (w.size() != count + 1) return false;
-      for (std::size_t i = 1; i <= count; ++i) {
+      for (std::size_t i = from; i <= count; ++i) {
         double v;
         if (!parse_number(w[i], v)) return false;
         c.numbers.push_back(v);
       }
       return true;
+    };
+    // "@NAME" as the first argument: the name, never empty.
+    const bool by_name = w.size() > 1 && w[1][0] == '@';
+    auto name = [&]() -> bool {
+      c.text = w[1].substr(1);
+      return !c.text.empty();
     };
     const std::string& cmd = w[0];
     bool ok = true;
@@ -41,10 +48,11 @@ std::optional<ScriptError> parse_script(const std::string& text, std::vector<Scr
       ok = numbers(1) && c.numbers[0] >= 0;
     } else if (cmd == "tap") {
       c.kind = ScriptCommand::tap;
-      ok = numbers(2);
+      ok = by_name ? w.size() == 2 && name() : numbers(2);
     } else if (cmd == "drag") {
       c.kind = ScriptCommand::drag;
-      ok = numbers(5) && c.numbers[4] >= 0;
+      ok = by_name ? numbers(4, 2) && name() : numbers(5);
+      ok = ok && c.numbers.back() >= 0;
     } else if (cmd == "key") {
       c.kind = ScriptCommand::key;
       ok = w.size() == 2 && w[1] == "back";
@@ -57,8 +65,8 @@ std::optional<ScriptError> parse_script(const std::string& text, std::vector<Scr
       double v;
       ok = w.size() == 2 && (w[1][0] == '+' || w[1][0] == '-') && parse_number(w[1], v);
       if (ok) c.numbers.push_back(v);
-    } else if (cmd == "screenshot") {
-      c.kind = ScriptCommand::screenshot;
+    } else if (cmd == "screenshot" || cmd == "dump") {
+      c.kind = cmd == "dump" ? ScriptCommand::dump : ScriptCommand::screenshot;
       ok = w.size() == 2;
       if (ok) c.text = w[1];
     } else {
@@ -70,31 +78,43 @@ std::optional<ScriptError> parse_script(const std::string& text, std::vector<Scr
   return std::nullopt;
 }
 
-bool run_script(Harness& h, const std::vector<ScriptCommand>& cmds, const ScriptHooks& hooks, bool* quit,
-                std::string* error) {
+std::optional<ScriptError> run_script(Harness& h, const std::vector<ScriptCommand>& cmds, const ScriptHooks& hooks,
+                                      bool* quit) {
   if (quit) *quit = false;
   for (const auto& c : cmds) {
     const auto& v = c.numbers;
+    // The centre of the named object, for tap and drag by name.
+    double x = 0, y = 0;
+    if ((c.kind == ScriptCommand::tap || c.kind == ScriptCommand::drag) && !c.text.empty() &&
+        !h.position_of(c.text, x, y))
+      return ScriptError{c.line, "no \"" + c.text + "\" on screen"};
     switch (c.kind) {
       case ScriptCommand::wait: h.advance(v[0]); break;
-      case ScriptCommand::tap: h.tap(v[0], v[1]); break;
-      case ScriptCommand::drag: h.drag(v[0], v[1], v[2], v[3], v[4]); break;
+      case ScriptCommand::tap:
+        if (c.text.empty()) h.tap(v[0], v[1]);
+        else h.tap(x, y);
+        break;
+      case ScriptCommand::drag:
+        if (c.text.empty()) h.drag(v[0], v[1], v[2], v[3], v[4]);
+        else h.drag(x, y, v[0], v[1], v[2]);
+        break;
       case ScriptCommand::key: h.key(c.text); break;
       case ScriptCommand::suspend: h.suspend(); break;
       case ScriptCommand::resume: h.resume(); break;
       case ScriptCommand::clock: h.jump_device_clock(v[0]); break;
       case ScriptCommand::screenshot:
-        if (!hooks.screenshot || !hooks.screenshot(c.text)) {
-          if (error) *error = "line " + std::to_string(c.line) + ": cannot write screenshot " + c.text;
-          return false;
-        }
+        if (!hooks.screenshot || !hooks.screenshot(c.text))
+          return ScriptError{c.line, "cannot write the screenshot " + c.text, 1};
+        break;
+      case ScriptCommand::dump:
+        if (!h.dump(c.text)) return ScriptError{c.line, "cannot write the dump " + c.text};
         break;
       case ScriptCommand::quit:
         if (quit) *quit = true;
-        return true;
+        return std::nullopt;
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace engine::testing

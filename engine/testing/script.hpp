@@ -1,8 +1,10 @@
 #pragma once
 // Plain-text scripts that drive a running game on its own clock, one command a line:
-//   wait MS | tap X Y | drag X1 Y1 X2 Y2 MS | key back | suspend | resume
-//   clock +SECONDS | screenshot FILE | quit
-// Blank lines and lines starting with '#' are skipped. Coordinates are content units.
+//   wait MS | tap X Y | tap @NAME | drag X1 Y1 X2 Y2 MS | drag @NAME X2 Y2 MS | key back
+//   suspend | resume | clock +SECONDS | screenshot FILE | dump FILE | quit
+// Blank lines and lines starting with '#' are skipped. Coordinates are content units; "@NAME"
+// is the centre of the topmost shown display object of that name. A number beyond a day of
+// milliseconds in size is a bad line.
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,16 +15,20 @@
 namespace engine::testing {
 
 struct ScriptCommand {
-  enum Kind { wait, tap, drag, key, suspend, resume, clock, screenshot, quit } kind;
+  enum Kind { wait, tap, drag, key, suspend, resume, clock, screenshot, dump, quit } kind;
   std::vector<double> numbers;
-  std::string text;
+  std::string text;  // the key, the file, or for tap and drag by name the object's name
   int line = 0;
 };
 
 struct ScriptError {
   int line = 0;
   std::string message;
+  int status = 2;  // the exit status a script player gives for it
 };
+
+// The largest number a script may give (a day in milliseconds).
+constexpr double max_script_number = 86'400'000.0;
 
 // Parses a whole script; the first bad line is reported with its number.
 std::optional<ScriptError> parse_script(const std::string& text, std::vector<ScriptCommand>& out);
@@ -31,9 +37,10 @@ std::optional<ScriptError> parse_script(const std::string& text, std::vector<Scr
 struct ScriptHooks {
   std::function<bool(const std::string& file)> screenshot;
 };
-// Returns false when a command failed (a screenshot that could not be written); `quit`
-// ends the run early and sets *quit.
-bool run_script(Harness& h, const std::vector<ScriptCommand>& cmds, const ScriptHooks& hooks, bool* quit = nullptr,
-                std::string* error = nullptr);
+// Runs until the end or `quit` (which sets *quit). A command that cannot be done stops the
+// run and answers its error: a name not on screen or a dump that cannot be written (status 2),
+// a screenshot that cannot be written (status 1).
+std::optional<ScriptError> run_script(Harness& h, const std::vector<ScriptCommand>& cmds, const ScriptHooks& hooks,
+                                      bool* quit = nullptr);
 
 }  // namespace engine::testing

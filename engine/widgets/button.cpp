@@ -9,6 +9,7 @@ std::shared_ptr<Button> Button::make(const Context& ctx, ButtonOptions opts) {
 }
 
 Button::Button(const Context& ctx, ButtonOptions opts) : ctx_(ctx), opts_(std::move(opts)) {
+  name = opts_.id;  // scripts and tests find a button by its id
   if (!opts_.default_look) {
     auto r = std::make_shared<display::Rect>(opts_.width, opts_.height, 4);
     r->fill = {0.85f, 0.85f, 0.85f, 1};
@@ -30,7 +31,7 @@ void Button::set_enabled(bool on) {
   if (!on && pressed_) {
     pressed_ = false;
     show_over(false);
-    ctx_.focus.release(touch_id_, this);
+    release_focus(touch_id_);
   }
 }
 
@@ -51,7 +52,7 @@ bool Button::on_touch(const TouchEvent& e) {
   if (e.phase == TouchPhase::began) {
     pressed_ = true;
     touch_id_ = e.id;
-    ctx_.focus.set(e, shared_from_this());
+    set_focus(e.id);
     show_over(true);
     emit(opts_.on_press, "began", e);
     emit(opts_.on_event, "began", e);
@@ -66,7 +67,7 @@ bool Button::on_touch(const TouchEvent& e) {
   }
   pressed_ = false;
   show_over(false);
-  ctx_.focus.release(e.id, this);
+  release_focus(e.id);
   if (e.phase == TouchPhase::ended && inside) {
     emit(opts_.on_release, "ended", e);
     emit(opts_.on_event, "ended", e);

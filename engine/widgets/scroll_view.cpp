@@ -107,7 +107,7 @@ void ScrollView::begin_drag(const TouchEvent& e) {
   origin_x_ = content_->x;
   origin_y_ = content_->y;
   samples_.assign(1, {e.time, e.x, e.y});
-  ctx_.focus.set(e, background_);
+  background_->set_focus(e.id);
 }
 
 void ScrollView::take_focus(const TouchEvent& e) {
@@ -118,7 +118,7 @@ void ScrollView::take_focus(const TouchEvent& e) {
 void ScrollView::give_focus(const display::NodePtr& node, const TouchEvent& e) {
   tracking_ = false;
   gliding_ = false;
-  ctx_.focus.release(e.id, background_.get());
+  background_->release_focus(e.id);
   if (node) {
     TouchEvent b = e;
     b.phase = TouchPhase::began;
@@ -167,7 +167,7 @@ bool ScrollView::on_touch(const TouchEvent& e) {
     return true;
   }
   tracking_ = false;
-  ctx_.focus.release(e.id, background_.get());
+  background_->release_focus(e.id);
   vx_ = vy_ = 0;
   if (e.phase == TouchPhase::ended && samples_.size() >= 2) {
     const Sample& a = samples_.front();

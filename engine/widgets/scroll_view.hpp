@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/widgets/touch_focus.hpp"
+#include "engine/widgets/context.hpp"
 
 namespace engine::widgets {
 

@@ -53,13 +53,13 @@ bool Slider::on_touch(const TouchEvent& e) {
   if (e.phase == TouchPhase::began) {
     tracking_ = true;
     touch_id_ = e.id;
-    ctx_.focus.set(e, shared_from_this());
+    set_focus(e.id);
   } else if (!tracking_ || e.id != touch_id_) {
     return false;
   }
   if (e.phase == TouchPhase::cancelled) {
     tracking_ = false;
-    ctx_.focus.release(e.id, this);
+    release_focus(e.id);
     return true;
   }
   double lx, ly;
@@ -69,7 +69,7 @@ bool Slider::on_touch(const TouchEvent& e) {
   const char* phase = e.phase == TouchPhase::began ? "began" : e.phase == TouchPhase::moved ? "moved" : "ended";
   if (e.phase == TouchPhase::ended) {
     tracking_ = false;
-    ctx_.focus.release(e.id, this);
+    release_focus(e.id);
   }
   if (opts_.listener) {
     auto keep = shared_from_this();

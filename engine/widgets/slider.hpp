@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/widgets/touch_focus.hpp"
+#include "engine/widgets/context.hpp"
 
 namespace engine::widgets {
 

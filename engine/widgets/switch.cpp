@@ -72,14 +72,14 @@ bool Switch::on_touch(const TouchEvent& e) {
   if (e.phase == TouchPhase::began) {
     pressed_ = true;
     touch_id_ = e.id;
-    ctx_.focus.set(e, shared_from_this());
+    set_focus(e.id);
     emit(opts_.on_press, "began");
     return true;
   }
   if (!pressed_ || e.id != touch_id_) return false;
   if (e.phase == TouchPhase::moved) return true;
   pressed_ = false;
-  ctx_.focus.release(e.id, this);
+  release_focus(e.id);
   if (e.phase == TouchPhase::ended && contains(*this, e)) {
     set_state(opts_.style == SwitchStyle::radio ? true : !on_);
     emit(opts_.on_release, "ended");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/widgets/touch_focus.hpp"
+#include "engine/widgets/context.hpp"
 
 namespace engine::widgets {
 

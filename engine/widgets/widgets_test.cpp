@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/display/stage.hpp"
 #include "engine/tween/frame_driver.hpp"
 #include "engine/widgets/button.hpp"
 #include "engine/widgets/scroll_view.hpp"
@@ -11,26 +12,10 @@ using namespace engine::widgets;
 
 namespace {
 
-// A stand-in for the tree's dispatcher: the focus first, then the topmost visible (or
-// hit-testable) object under the point whose listener takes the touch.
-bool hit_dispatch(display::Group& g, const TouchEvent& e) {
-  const auto& kids = g.children();
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-    display::Node& n = **it;
-    if (!n.is_visible && !n.is_hit_testable) continue;
-    if (n.is_group() && hit_dispatch(static_cast<display::Group&>(n), e)) return true;
-    if (n.has_touch_listeners() && contains(n, e) && n.dispatch_touch(e)) return true;
-  }
-  return false;
-}
-
 struct WidgetFixture : ::testing::Test, tween::FrameDriver {
-  TouchFocus focus;
-  Context ctx{*rt, *tweens, focus};
-  display::GroupPtr stage = std::make_shared<display::Group>();
-  WidgetFixture() {
-    rt->input().set_touch_dispatcher([this](const TouchEvent& e) { return focus.route(e) || hit_dispatch(*stage, e); });
-  }
+  Context ctx{*rt, *tweens};
+  display::StagePtr stage = std::make_shared<display::Stage>();
+  WidgetFixture() { stage->attach(*rt); }
   // One touch phase, delivered in the next frame.
   void touch(TouchPhase phase, double x, double y, int id = 0) {
     rt->input().push_touch(id, phase, x, y);
@@ -41,23 +26,26 @@ struct WidgetFixture : ::testing::Test, tween::FrameDriver {
 }  // namespace
 
 TEST_F(WidgetFixture, FocusGoesToOneOwnerAndTellsTheOldOne) {
-  auto a = std::make_shared<display::Node>();
-  auto b = std::make_shared<display::Node>();
+  auto a = std::make_shared<display::Rect>(10, 10);
+  auto b = std::make_shared<display::Rect>(10, 10);
+  stage->insert(a);
+  stage->insert(b);
   std::vector<std::string> seen;
   a->add_touch_listener([&](const TouchEvent& e) { seen.push_back(std::string("a ") + to_string(e.phase)); return true; });
   b->add_touch_listener([&](const TouchEvent& e) { seen.push_back(std::string("b ") + to_string(e.phase)); return true; });
   TouchEvent e{3, TouchPhase::moved, 500, 500};
-  EXPECT_FALSE(focus.route(e));
-  focus.set(e, a);
-  EXPECT_TRUE(focus.route(e));  // far from the object: it still gets it
-  focus.set(e, b);
+  EXPECT_FALSE(stage->dispatch(e));
+  ASSERT_TRUE(a->set_focus(3));
+  EXPECT_TRUE(stage->dispatch(e));  // far from the object: it still gets it
+  b->set_focus(3);
   e.phase = TouchPhase::ended;
-  EXPECT_TRUE(focus.route(e));
-  EXPECT_FALSE(focus.route(e));  // free after the end
+  EXPECT_TRUE(stage->dispatch(e));
+  EXPECT_FALSE(stage->dispatch(e));  // free after the end
   EXPECT_EQ(seen, (std::vector<std::string>{"a moved", "a cancelled", "b ended"}));
-  focus.set(e, a);
+  a->set_focus(3);
+  a->remove_self();
   a.reset();
-  EXPECT_FALSE(focus.route(e));  // a gone owner holds nothing
+  EXPECT_FALSE(stage->dispatch(e));  // a gone owner holds nothing
 }
 
 TEST_F(WidgetFixture, ButtonPressReleaseAndSlideAway) {
@@ -136,7 +124,7 @@ TEST_F(ScrollFixture, TakesTheTouchFromAChildAfterTheHandOffDistance) {
   EXPECT_DOUBLE_EQ(sv->content_y(), 0);
   touch(TouchPhase::moved, 150, 135);  // 15 up: the list takes over
   EXPECT_FALSE(b->pressed());
-  EXPECT_EQ(focus.owner(0), sv->children().front());  // the list's background holds it
+  EXPECT_EQ(stage->focus(0), sv->children().front());  // the list's background holds it
   EXPECT_DOUBLE_EQ(sv->content_y(), 0);  // it moves from here on, without a jump
   touch(TouchPhase::moved, 150, 95);
   EXPECT_DOUBLE_EQ(sv->content_y(), -40);
@@ -147,10 +135,11 @@ TEST_F(ScrollFixture, TakesTheTouchFromAChildAfterTheHandOffDistance) {
 
   // The list hands a touch on to another object as a new "began".
   auto item = std::make_shared<display::Rect>(10, 10);
+  stage->insert(item);  // out of the way, at the origin
   std::vector<std::string> item_phases;
   item->add_touch_listener([&](const TouchEvent& e) {
     item_phases.push_back(to_string(e.phase));
-    if (e.phase == TouchPhase::began) focus.set(e, item);
+    if (e.phase == TouchPhase::began) item->set_focus(e.id);
     return true;
   });
   touch(TouchPhase::began, 100, 300, 1);

@@ -7,8 +7,9 @@
 #include "engine/native/native.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/testing/inspect.hpp"
 #include "engine/tween/tween.hpp"
-#include "engine/widgets/touch_focus.hpp"
+#include "game/core/build_info.hpp"
 #include "game/core/config.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
@@ -31,9 +32,6 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   stage_ = std::make_shared<engine::display::Stage>();
   stage_->attach(rt_);
   g_.stage = stage_;
-  // Controls that hold a touch get its later phases before any hit test.
-  auto* focus = &g_.module<engine::widgets::TouchFocus>();
-  stage_->set_focus_router([focus](const engine::TouchEvent& e) { return focus->route(e); });
   // One tween set for the whole game: the scene manager's and every object's.
   g_.tweens = &rt_.single<engine::tween::Tweens>();
   composer_ = std::make_unique<engine::scene::SceneManager>(rt_, *g_.tweens);
@@ -43,6 +41,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   native_layer->name = "native";
   stage_->insert(native_layer);
   engine::native::NativeSettings ns;
+  ns.app = app_identity();
   ns.paths.documents = g_.documents_dir;
   ns.paths.resources = g_.resource_dir;
   native_ = std::make_unique<engine::native::NativeServices>(rt_, native_layer, ns);
@@ -57,10 +56,16 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   }
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
+  // What scripts and tests see: the whole stage, the scenes and the game-state document.
+  // The pet object reports itself under "pet" once it exists.
+  auto& inspector = rt_.single<engine::testing::Inspector>();
+  inspector.watch(stage_, composer_.get());
+  inspector.report("stats", [] { return lib_stats::state().data; });
 }
 
 App::~App() {
   set_globals(&g_);
+  rt_.single<engine::testing::Inspector>().forget();
   lib_stats::close_database();
   sounds::destroy();
   if (renderer_) renderer_->detach();

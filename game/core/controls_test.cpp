@@ -1,5 +1,7 @@
 // The toggle, the ripple, the slider frames, the button and the label.
+#include "game/core/slider_widget.hpp"
 #include "game/core/toggle.hpp"
+#include "game/core/touch_module.hpp"
 #include "game/core/toolkit_test_support.hpp"
 #include "game/core/ui.hpp"
 

@@ -49,31 +49,4 @@ double center_y() { return dimensions().center_y; }
 double W() { return dimensions().W; }
 double H() { return dimensions().H; }
 }  // namespace lib_dimensions
-
-namespace lib_display_metrics {
-
-void recalc() {
-  auto& m = globals().module<Metrics>();
-  const Reading r = read_screen();
-  if (!m.seen) {
-    m = {true, r.ox, r.cw - r.ox, r.oy, r.ch - r.oy, 0, 0, r.vw(), r.vh()};
-  } else {
-    m.min_x = std::min(m.min_x, r.ox);
-    m.min_y = std::min(m.min_y, r.oy);
-    m.max_x = std::max(m.max_x, r.cw - r.ox);
-    m.max_y = std::max(m.max_y, r.ch - r.oy);
-    m.W = std::max(m.W, r.vw());
-    m.H = std::max(m.H, r.vh());
-  }
-  m.center_x = r.cw / 2;
-  m.center_y = r.ch / 2;
-}
-
-const Metrics& fields() {
-  auto& m = globals().module<Metrics>();
-  if (!m.seen) recalc();
-  return m;
-}
-
-}  // namespace lib_display_metrics
 }  // namespace game

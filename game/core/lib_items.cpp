@@ -49,8 +49,7 @@ void bounce_steps(const NodePtr& n, std::vector<double> times, std::vector<doubl
 }  // namespace
 
 engine::widgets::Context widget_context() {
-  auto& g = globals();
-  return engine::widgets::Context(*g.rt, lib_object::tweens(), g.module<engine::widgets::TouchFocus>());
+  return engine::widgets::Context(*globals().rt, lib_object::tweens());
 }
 
 // ---- panel ----

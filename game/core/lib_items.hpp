@@ -1,5 +1,5 @@
 #pragma once
-// Interface pieces of the older screens: a panel of buttons and toggles, a test scene, a
+// Interface parts of the older screens: a panel of buttons and toggles, a test scene, a
 // full-screen touch target, a step-by-step image display, a scrolling side menu and a masked
 // progress bar.
 #include <functional>

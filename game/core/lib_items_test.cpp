@@ -135,7 +135,7 @@ TEST_F(LibItemsTest, SceneAndTouchTarget) {
   auto target = new_eyes_target();
   EXPECT_FALSE(target->is_visible);
   EXPECT_TRUE(target->is_hit_testable);
-  EXPECT_DOUBLE_EQ(target->x, 160);
+  EXPECT_DOUBLE_EQ(target->x, 240);
 }
 
 }  // namespace

@@ -24,55 +24,57 @@ class ScreenSetup : public CoreTest {
 };
 
 TEST_F(ScreenSetup, ExactContentShapeHasNoBarsAndNoLimit) {
-  window(640, 960);
+  window(960, 640);
   lib_overlay::load();
   EXPECT_EQ(g_.stage->num_children(), 0u);
   EXPECT_EQ(lib_overlay::screen_origin_x(), 0);
   EXPECT_EQ(lib_overlay::screen_origin_y(), 0);
 }
 
-TEST_F(ScreenSetup, TallPhoneGetsBarsAboveAndBelow) {
-  window(1080, 2340);  // visible area 320 by 693.3
+TEST_F(ScreenSetup, LongPhoneGetsBarsLeftAndRight) {
+  window(2340, 1080);  // visible area 693.3 by 320
   lib_overlay::load();
-  EXPECT_NEAR(rt_->screen().screen_origin_y(), -(2340 / 3.375 - 480) / 2, 1e-9);
-  EXPECT_EQ(lib_overlay::screen_origin_y(), -45);  // a header at the origin sits 45 above the content
-  EXPECT_EQ(lib_overlay::screen_origin_x(), 0);
-  double t = (2340 / 3.375 - 570) / 2;
-  const Rect* top = bar("design_bar_top");
-  const Rect* bottom = bar("design_bar_bottom");
-  ASSERT_TRUE(top && bottom);
-  EXPECT_EQ(g_.stage->num_children(), 2u);
-  EXPECT_DOUBLE_EQ(top->height(), t);
-  EXPECT_DOUBLE_EQ(top->width(), 320);
-  EXPECT_DOUBLE_EQ(top->content_bounds().y_max, -45);
-  EXPECT_DOUBLE_EQ(bottom->content_bounds().y_min, 525);
-  EXPECT_DOUBLE_EQ(top->x, 160);
-  EXPECT_EQ(top->fill, (engine::display::Color{0, 0, 0, 1}));
-  EXPECT_FALSE(top->has_touch_listeners());
-}
-
-TEST_F(ScreenSetup, WideTabletGetsBarsLeftAndRight) {
-  window(1600, 2000);  // visible area 384 by 480
-  lib_overlay::load();
-  EXPECT_EQ(lib_overlay::screen_origin_x(), -20);
-  EXPECT_NEAR(lib_overlay::screen_origin_y(), 0, 1e-9);
+  EXPECT_NEAR(rt_->screen().screen_origin_x(), -(2340 / 3.375 - 480) / 2, 1e-9);
+  EXPECT_EQ(lib_overlay::screen_origin_x(), -45);  // a panel at the origin sits 45 left of the content
+  EXPECT_EQ(lib_overlay::screen_origin_y(), 0);
+  double s = (2340 / 3.375 - 570) / 2;
   const Rect* left = bar("design_bar_left");
   const Rect* right = bar("design_bar_right");
   ASSERT_TRUE(left && right);
-  EXPECT_NEAR(left->width(), 12, 1e-9);
-  EXPECT_NEAR(left->height(), 480, 1e-9);
-  EXPECT_NEAR(left->content_bounds().x_max, -20, 1e-9);
-  EXPECT_NEAR(right->content_bounds().x_min, 340, 1e-9);
-  EXPECT_DOUBLE_EQ(left->y, 240);
+  EXPECT_EQ(g_.stage->num_children(), 2u);
+  EXPECT_DOUBLE_EQ(left->width(), s);
+  EXPECT_DOUBLE_EQ(left->height(), 320);
+  EXPECT_DOUBLE_EQ(left->content_bounds().x_max, -45);
+  EXPECT_DOUBLE_EQ(right->content_bounds().x_min, 525);
+  EXPECT_DOUBLE_EQ(left->y, 160);
+  EXPECT_EQ(left->fill, (engine::display::Color{0, 0, 0, 1}));
+  EXPECT_FALSE(left->has_touch_listeners());
 }
 
-TEST_F(ScreenSetup, LandscapeSwapsTheDesignArea) {
-  window(960, 640);
-  auto a = lib_overlay::design_area(g_.zerilo_settings, rt_->screen());
-  EXPECT_EQ(a.width, 570);
-  EXPECT_EQ(a.height, 360);
-  EXPECT_EQ(a.x0, -45);
-  EXPECT_EQ(a.y0, -20);
+TEST_F(ScreenSetup, SquarerTabletGetsBarsAboveAndBelow) {
+  window(1500, 1200);  // visible area 480 by 384
+  lib_overlay::load();
+  EXPECT_EQ(lib_overlay::screen_origin_y(), -20);
+  EXPECT_NEAR(lib_overlay::screen_origin_x(), 0, 1e-9);
+  const Rect* top = bar("design_bar_top");
+  const Rect* bottom = bar("design_bar_bottom");
+  ASSERT_TRUE(top && bottom);
+  EXPECT_NEAR(top->height(), 12, 1e-9);
+  EXPECT_NEAR(top->width(), 480, 1e-9);
+  EXPECT_NEAR(top->content_bounds().y_max, -20, 1e-9);
+  EXPECT_NEAR(bottom->content_bounds().y_min, 340, 1e-9);
+  EXPECT_DOUBLE_EQ(top->x, 240);
+}
+
+TEST_F(ScreenSetup, DesignAreaIsLandscapeWhateverTheWindowShape) {
+  for (auto [w, h] : {std::pair{960, 640}, std::pair{640, 960}}) {
+    window(w, h);
+    auto a = lib_overlay::design_area(g_.zerilo_settings, rt_->screen());
+    EXPECT_EQ(a.width, 570);
+    EXPECT_EQ(a.height, 360);
+    EXPECT_EQ(a.x0, -45);
+    EXPECT_EQ(a.y0, -20);
+  }
 }
 
 class DummyAds : public AdFacade {
@@ -85,7 +87,7 @@ class BannerPushDown : public ScreenSetup {
  protected:
   void SetUp() override {
     ScreenSetup::SetUp();
-    window(640, 1200);  // 2 pixels per unit, screen top at -60
+    window(960, 880);  // 2 pixels per unit, screen top at -60
     lib_object_position::load();
     lib_object_position::listen_to_banner_changes(true);
     lib_object_position::listen_to_banner_changes(true);  // never listens twice

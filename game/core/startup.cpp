@@ -213,7 +213,7 @@ void start_game() {
   lib_stats::state().osd_show = show_notice;
   lib_stats::init();
   if (!setting_on("show_age_gate") || !lib_stats::state().tutorial_mode) {
-    auto facade = lib_ads::lib_ads_v2::load();
+    auto facade = lib_ads_v2::load();
     facade->show_exit_shop_ad = [] { show_exit_shop_ad(); };
     g().lib_ads = facade;
   }

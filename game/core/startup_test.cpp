@@ -16,10 +16,10 @@
 #include "game/services/lib_daily_challenge_def.hpp"
 #include "game/state/lib_stats.hpp"
 
-namespace fs = std::filesystem;
-using game::Json;
-
+namespace game {
 namespace {
+
+namespace fs = std::filesystem;
 
 class Startup : public ::testing::Test {
  protected:
@@ -146,7 +146,7 @@ TEST_F(Startup, TheBackKeyFollowsTheBlockingFlags) {
 TEST_F(Startup, TheExitShopCycleTakesItsTurnsInOrder) {
   start({{"showAds", true}, {"show_age_gate", false}, {"exit_shop_crosspromo_cnt", 1}, {"exit_shop_interstitial_cnt", 2}});
   ASSERT_TRUE(g().lib_ads);
-  auto* facade = dynamic_cast<lib_ads::lib_ads_v2::Facade*>(g().lib_ads.get());
+  auto* facade = dynamic_cast<lib_ads_v2::Facade*>(g().lib_ads.get());
   ASSERT_TRUE(facade);
   lib_crosspromo_icon::set_games_data({{"assets_data", {{{"app_sku", "game.a"}}, {{"app_sku", "game.b"}}}}});
   for (int i = 0; i < 4; ++i) g().lib_ads->show_exit_shop_ad();
@@ -233,3 +233,5 @@ TEST_F(Startup, ACorruptSessionFileNeitherStopsTheStartNorIsLost) {
   EXPECT_TRUE(kept);
   EXPECT_TRUE(read(file).is_object());
 }
+
+}  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
-// Three small pieces of the UI toolkit: a two-state toggle button, a touch ripple and the
-// frame table of a slider theme.
+// A two-state toggle button of the UI toolkit: an on look and an off look (images or
+// texts) that swap on a tap.
 #include <array>
 #include <functional>
 #include <memory>
@@ -55,15 +55,3 @@ bool is_on(const Json& state);
 void reference_anchor(const std::string& name, double& ax, double& ay);
 
 }  // namespace game::toggle
-
-namespace game::touch_module {
-// Plays one ripple on the stage: a filled circle and two rings that grow and fade.
-void start(std::optional<double> x = {}, std::optional<double> y = {}, double size = 30,
-           std::array<double, 3> colour = {1, 130.0 / 255, 1});
-}  // namespace game::touch_module
-
-namespace game::slider_widget {
-nlohmann::json getSheet();
-// The frame's index (1 to 5); none for an unknown name.
-std::optional<int> getFrameIndex(const std::string& name);
-}  // namespace game::slider_widget

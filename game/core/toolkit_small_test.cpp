@@ -1,7 +1,8 @@
-// The small pieces of the toolkit: loading dots, screen bounds, the hand-building helpers
+// The small parts of the toolkit: loading dots, screen bounds, the hand-building helpers
 // and the developer aids.
-#include "game/core/dev_aids.hpp"
+#include "game/devtools/dev_aids.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_display_metrics.hpp"
 #include "game/core/lib_loading.hpp"
 #include "game/core/toolkit_test_support.hpp"
 #include "game/core/utils2.hpp"
@@ -35,7 +36,25 @@ TEST_F(ToolkitSmallTest, LoadingDotsLightUpInTurn) {
 }
 
 TEST_F(ToolkitSmallTest, ScreenBounds) {
-  rt_->screen().window_width = 360;  // content 320 x 480 seen through 360 x 480
+  rt_->screen().window_width = 480;  // content 480 x 320 seen through 480 x 360
+  rt_->screen().window_height = 360;
+  EXPECT_DOUBLE_EQ(lib_dimensions::min_y(), -20);
+  EXPECT_DOUBLE_EQ(lib_dimensions::max_y(), 340);
+  EXPECT_DOUBLE_EQ(lib_dimensions::H(), 360);
+
+  const auto& m = lib_display_metrics::fields();
+  EXPECT_DOUBLE_EQ(m.min_y, -20);
+  EXPECT_DOUBLE_EQ(m.H, 360);
+  rt_->screen().window_height = 320;  // shorter: the bounds do not shrink
+  lib_display_metrics::recalc();
+  EXPECT_DOUBLE_EQ(m.min_y, -20);
+  EXPECT_DOUBLE_EQ(m.max_y, 340);
+  EXPECT_DOUBLE_EQ(m.H, 360);
+}
+
+TEST_F(ToolkitSmallTest, ScreenBoundsReadInPortraitAreTurnedToLandscape) {
+  rt_->screen().wide = false;  // content 320 x 480 seen through 360 x 480
+  rt_->screen().window_width = 360;
   rt_->screen().window_height = 480;
   EXPECT_DOUBLE_EQ(lib_dimensions::min_x(), 0);
   EXPECT_DOUBLE_EQ(lib_dimensions::max_x(), 480);
@@ -44,15 +63,6 @@ TEST_F(ToolkitSmallTest, ScreenBounds) {
   EXPECT_DOUBLE_EQ(lib_dimensions::W(), 480);
   EXPECT_DOUBLE_EQ(lib_dimensions::H(), 360);
   EXPECT_DOUBLE_EQ(lib_dimensions::center_x(), 240);
-
-  const auto& m = lib_display_metrics::fields();
-  EXPECT_DOUBLE_EQ(m.min_x, -20);
-  EXPECT_DOUBLE_EQ(m.W, 360);
-  rt_->screen().window_width = 320;  // narrower: the bounds do not shrink
-  lib_display_metrics::recalc();
-  EXPECT_DOUBLE_EQ(m.min_x, -20);
-  EXPECT_DOUBLE_EQ(m.max_x, 340);
-  EXPECT_DOUBLE_EQ(m.W, 360);
 }
 
 TEST_F(ToolkitSmallTest, HandBuilders) {

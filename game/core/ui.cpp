@@ -1,6 +1,6 @@
 #include "game/core/ui.hpp"
 
-#include "engine/widgets/touch_focus.hpp"
+#include "engine/widgets/context.hpp"
 
 namespace game::ui {
 

@@ -69,6 +69,8 @@ struct Utils {
 
   // The HUD sets it right before asking for the rate dialog; nothing sets it back.
   bool showRateDialog = false;
+  // Opens the HUD's rate popup with the handler of its answer; set while a HUD exists.
+  std::function<void(std::function<void(int answer)> handler)> show_rate_dialog;
 };
 
 namespace utils {
@@ -192,6 +194,13 @@ std::string number_text(double value);
 void debug_print(const std::string& prefix, const std::string& message, bool with_time = false);
 // The table's own debug lines: "UTILS (seconds): \t message".
 void debug_line(const std::string& message);
+
+// ---- the rate dialog ----
+
+// True when it asked the HUD to show the rate dialog (also when there is no HUD yet).
+bool rateDialog();
+// The dialog's answer: 1 opens the store page and stores choice 2, 2 starts a new wait.
+void rate_dialog_answer(int answer);
 
 }  // namespace utils
 }  // namespace game

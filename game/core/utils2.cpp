@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/core/dev_aids.hpp"
+#include "game/devtools/dev_aids.hpp"
 #include "game/core/utils.hpp"
 
 namespace game::utils2 {

@@ -283,7 +283,7 @@ double get_right_safe_offset() { return std::max(globals().device.inset_right, 0
 
 double get_safe_width() {
   Globals& g = globals();
-  double visible = g.rt ? g.rt->screen().actual_content_width() : 320;
+  double visible = g.rt ? g.rt->screen().actual_content_width() : 480;
   return visible - 2 * get_safe_offset();
 }
 double get_safe_origin() { return origin_x() + get_safe_offset(); }

@@ -79,7 +79,7 @@ TEST_F(UtilsHelpers, LoadingTextAndIndicator) {
   ASSERT_TRUE(g_.utils.loading_img);
   EXPECT_EQ(g_.stage->num_children(), 1u);
   EXPECT_EQ(g_.utils.loading_img->props["text"], "Loading...");
-  EXPECT_EQ(g_.utils.loading_img->x, 160);
+  EXPECT_EQ(g_.utils.loading_img->x, 240);
   utils::show_loading(false);
   EXPECT_FALSE(g_.utils.loading_img);
   EXPECT_EQ(g_.stage->num_children(), 0u);
@@ -114,14 +114,14 @@ TEST_F(UtilsHelpers, SafeArea) {
   g_.device.inset_bottom = 21;
   EXPECT_EQ(utils::get_safe_offset(), 44);
   EXPECT_EQ(utils::get_safe_offset("portrait"), 21);
-  EXPECT_EQ(utils::get_safe_width(), 320 - 88);
+  EXPECT_EQ(utils::get_safe_width(), 480 - 88);
   g_.device.inset_left = -3;
   EXPECT_EQ(utils::get_left_safe_offset(), 0);
 }
 
 TEST_F(UtilsHelpers, CalcYFollowsTheAdsSwitch) {
-  rt_->screen().window_width = 320;
-  rt_->screen().window_height = 600;  // origin y -60
+  rt_->screen().window_width = 480;
+  rt_->screen().window_height = 440;  // origin y -60
   EXPECT_EQ(utils::calcY(10), -50);
   g_.zerilo_settings["showAds"] = true;
   EXPECT_EQ(utils::calcY(10), 0);
@@ -136,8 +136,8 @@ TEST_F(UtilsHelpers, SuffixThreshold) {
     const char* suffix;
     double size;
   };
-  for (const Case& c : {Case{320, 480, "", 1}, Case{559, 840, "", 1}, Case{560, 840, "-hd", 0.5},
-                        Case{640, 960, "-hd", 0.5}}) {
+  for (const Case& c : {Case{480, 320, "", 1}, Case{839, 560, "", 1}, Case{840, 560, "-hd", 0.5},
+                        Case{960, 640, "-hd", 0.5}}) {
     rt_->screen().window_width = c.w;
     rt_->screen().window_height = c.h;
     auto s = utils::getSuffix();

@@ -3,7 +3,7 @@
 #include "engine/core/log.hpp"
 #include "game/core/globals.hpp"
 
-namespace cf_debug_lib {
+namespace game::cf_debug_lib {
 namespace {
 struct State {
   bool loaded = false;
@@ -14,4 +14,4 @@ void load() {
   engine::log::always("CF_DEBUG", "debug panel loaded");
 }
 bool loaded() { return game::globals().module<State>().loaded; }
-}  // namespace cf_debug_lib
+}  // namespace game::cf_debug_lib

@@ -1,6 +1,6 @@
 #pragma once
 // The developer's cheat panel, loaded after the first scene when the setting `cf_debug` is on.
-namespace cf_debug_lib {
+namespace game::cf_debug_lib {
 void load();
 bool loaded();
-}  // namespace cf_debug_lib
+}  // namespace game::cf_debug_lib

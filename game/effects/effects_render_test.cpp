@@ -64,6 +64,7 @@ class EffectsRender : public testing::CoreTest {
     CoreTest::SetUp();
     renderer = std::make_unique<engine::render::Renderer>(*window_);
     renderer->assets() = display::AssetPaths({dir_.string(), ""});
+    screen.wide = false;  // the pictures here are laid out on an upright surface, one pixel a unit
     screen.window_width = window_->drawable_width();
     screen.window_height = window_->drawable_height();
     root = std::make_shared<display::Stage>();

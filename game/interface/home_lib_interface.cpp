@@ -6,7 +6,7 @@
 #include "game/core/globals.hpp"
 #include "game/state/lib_stats.hpp"
 
-namespace home_lib_interface {
+namespace game::home_lib_interface {
 namespace {
 engine::log::Logger LOG{"HOME_LIB_INTERFACE"};
 struct State {
@@ -24,6 +24,9 @@ std::shared_ptr<Interface> new_interface(const nlohmann::json&) {
   if (s.hud) return s.hud;
   s.hud = std::make_shared<Interface>();
   lib_stats::fix_offline_stats();
+  game::globals().utils.show_rate_dialog = [](std::function<void(int)> handler) {
+    if (state().hud) state().hud->show_rate_dialog(true, std::move(handler));
+  };
   auto& rt = *game::globals().rt;
   // The store follows suspend and resume itself; the HUD refreshes after a resume.
   s.app_listener = rt.on_app_event([](engine::AppEvent e) {
@@ -43,6 +46,7 @@ void destroy_interface() {
   rt.remove_app_listener(s.app_listener);
   rt.bus().remove(s.update_listener);
   s.app_listener = s.update_listener = 0;
+  game::globals().utils.show_rate_dialog = nullptr;
   s.hud.reset();
 }
 
@@ -85,4 +89,4 @@ void Interface::_button_handler(const nlohmann::json& target) {
   }
 }
 
-}  // namespace home_lib_interface
+}  // namespace game::home_lib_interface

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace home_lib_interface {
+namespace game::home_lib_interface {
 
 class Interface {
  public:
@@ -55,4 +55,4 @@ const std::map<std::string, int>& scenes_num_def();
 // Enables or disables every HUD item when the HUD exists.
 void enable_interface(bool on);
 
-}  // namespace home_lib_interface
+}  // namespace game::home_lib_interface

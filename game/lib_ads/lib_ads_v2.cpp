@@ -4,7 +4,7 @@
 
 #include "engine/core/log.hpp"
 
-namespace lib_ads::lib_ads_v2 {
+namespace game::lib_ads_v2 {
 
 static engine::log::Logger LOG{"LIB_ADS"};
 
@@ -28,4 +28,4 @@ std::shared_ptr<Facade> load() {
   return std::make_shared<Facade>();
 }
 
-}  // namespace lib_ads::lib_ads_v2
+}  // namespace game::lib_ads_v2

@@ -8,7 +8,7 @@
 
 #include "game/core/globals.hpp"
 
-namespace lib_ads::lib_ads_v2 {
+namespace game::lib_ads_v2 {
 
 class Facade : public game::AdFacade {
  public:
@@ -28,4 +28,4 @@ class Facade : public game::AdFacade {
 // Loads the facade (the global `lib_ads` is set by the caller).
 std::shared_ptr<Facade> load();
 
-}  // namespace lib_ads::lib_ads_v2
+}  // namespace game::lib_ads_v2

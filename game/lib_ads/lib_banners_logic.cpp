@@ -4,7 +4,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/globals.hpp"
 
-namespace lib_banners_logic {
+namespace game::lib_banners_logic {
 namespace {
 engine::log::Logger LOG{"LIB_BANNERS_LOGIC"};
 struct State {
@@ -31,4 +31,4 @@ void load() {
 
 bool loaded() { return game::globals().module<State>().loaded; }
 
-}  // namespace lib_banners_logic
+}  // namespace game::lib_banners_logic

@@ -3,7 +3,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 
-namespace lib_crosspromo_icon {
+namespace game::lib_crosspromo_icon {
 namespace {
 struct State {
   bool initialized = false;
@@ -46,4 +46,4 @@ void set_games_data(const nlohmann::json& data) {
   state().initialized = true;
 }
 
-}  // namespace lib_crosspromo_icon
+}  // namespace game::lib_crosspromo_icon

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace lib_crosspromo_icon {
+namespace game::lib_crosspromo_icon {
 
 bool initialized();
 void init();
@@ -22,4 +22,4 @@ const std::vector<std::string>& opened();
 // Gives the module its data (tests, or a fresh download).
 void set_games_data(const nlohmann::json& data);
 
-}  // namespace lib_crosspromo_icon
+}  // namespace game::lib_crosspromo_icon

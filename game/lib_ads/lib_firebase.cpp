@@ -6,7 +6,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 
-namespace lib_firebase {
+namespace game::lib_firebase {
 namespace {
 struct State {
   bool initialized = false;
@@ -58,4 +58,4 @@ void set_stand_in_values(std::optional<nlohmann::json> values) {
   s.values = std::move(values);
 }
 
-}  // namespace lib_firebase
+}  // namespace game::lib_firebase

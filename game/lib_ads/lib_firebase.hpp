@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace lib_firebase {
+namespace game::lib_firebase {
 
 void init_remote_config();
 void fetch_remote_config(std::function<void(const std::string& result)> callback);
@@ -18,4 +18,4 @@ std::optional<nlohmann::json> get_remote_config_value(const std::string& key, co
 // The values the stand-in answers (absent: no plug-in).
 void set_stand_in_values(std::optional<nlohmann::json> values);
 
-}  // namespace lib_firebase
+}  // namespace game::lib_firebase

@@ -8,7 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 
-namespace lib_remote_config {
+namespace game::lib_remote_config {
 namespace {
 
 engine::log::Logger LOG{"LIB_REMOTE_CONFIG"};
@@ -135,4 +135,4 @@ void Request::cancel_request() {
 
 void Request::destroy() { cancel_request(); }
 
-}  // namespace lib_remote_config
+}  // namespace game::lib_remote_config

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace lib_remote_config {
+namespace game::lib_remote_config {
 
 using Json = nlohmann::json;
 
@@ -31,4 +31,4 @@ class Request : public std::enable_shared_from_this<Request> {
 
 std::shared_ptr<Request> new_config();
 
-}  // namespace lib_remote_config
+}  // namespace game::lib_remote_config

@@ -3,7 +3,7 @@
 #include "engine/core/log.hpp"
 #include "game/core/globals.hpp"
 
-namespace lib_singular {
+namespace game::lib_singular {
 namespace {
 struct State {
   bool started = false;
@@ -14,4 +14,4 @@ void init() {
   engine::log::debug("LIB_SINGULAR", "attribution started (no service on this platform)");
 }
 bool started() { return game::globals().module<State>().started; }
-}  // namespace lib_singular
+}  // namespace game::lib_singular

@@ -1,6 +1,6 @@
 #pragma once
 // The attribution service. There is none on a desktop; starting it is recorded only.
-namespace lib_singular {
+namespace game::lib_singular {
 void init();
 bool started();
-}  // namespace lib_singular
+}  // namespace game::lib_singular

@@ -23,7 +23,8 @@ void register_placeholder_rooms(engine::scene::SceneManager& composer) {
 
 void PlaceholderRoom::create(const engine::scene::SceneEvent&) {
   auto& v = *view();
-  const double w = 320, h = 480;
+  const auto& sc = globals().rt->screen();
+  const double w = sc.content_width(), h = sc.content_height();
   auto wall = std::make_shared<engine::display::Rect>(w, h * 0.7);
   wall->fill = {0.55f, 0.78f, 0.95f, 1};
   wall->x = w / 2;
@@ -44,7 +45,7 @@ void PlaceholderRoom::create(const engine::scene::SceneEvent&) {
   needs_->name = "room_needs";
   needs_->color = {0.1f, 0.1f, 0.1f, 1};
   needs_->align = engine::display::TextAlign::center;
-  needs_->wrap_width = 300;
+  needs_->wrap_width = w - 20;
   needs_->x = w / 2;
   needs_->y = 110;
   v.insert(needs_);

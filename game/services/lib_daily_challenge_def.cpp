@@ -2,7 +2,7 @@
 
 #include "game/core/globals.hpp"
 
-namespace lib_daily_challenge_def {
+namespace game::lib_daily_challenge_def {
 namespace {
 struct State {
   int fixes = 0;
@@ -10,4 +10,4 @@ struct State {
 }  // namespace
 void fix_minigame_levels() { ++game::globals().module<State>().fixes; }
 int fixes() { return game::globals().module<State>().fixes; }
-}  // namespace lib_daily_challenge_def
+}  // namespace game::lib_daily_challenge_def

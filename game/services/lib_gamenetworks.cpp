@@ -3,7 +3,7 @@
 #include "engine/core/log.hpp"
 #include "game/core/globals.hpp"
 
-namespace lib_gamenetworks {
+namespace game::lib_gamenetworks {
 
 static engine::log::Logger LOG{"LIB_GAMENETWORKS"};
 
@@ -26,10 +26,4 @@ std::shared_ptr<Facade> load() {
 
 void get_achievements() {}
 
-}  // namespace lib_gamenetworks
-
-namespace lib_icloud {
-
-State& state() { return game::globals().module<State>(); }
-
-}  // namespace lib_icloud
+}  // namespace game::lib_gamenetworks

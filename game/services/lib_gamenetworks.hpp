@@ -8,7 +8,7 @@
 
 #include "game/core/globals.hpp"
 
-namespace lib_gamenetworks {
+namespace game::lib_gamenetworks {
 
 class Facade : public game::GameNetworks {
  public:
@@ -23,14 +23,4 @@ class Facade : public game::GameNetworks {
 std::shared_ptr<Facade> load();
 void get_achievements();
 
-}  // namespace lib_gamenetworks
-
-namespace lib_icloud {
-
-// The iCloud account's state on iOS builds; false until a back end reports the account.
-struct State {
-  bool is_connected = false;
-};
-State& state();
-
-}  // namespace lib_icloud
+}  // namespace game::lib_gamenetworks

@@ -27,7 +27,7 @@ void ensure_built() {
   }
   const auto& g = game::globals();
   const bool debug = g.zerilo_settings.value("debug", false);
-  double left = 0, width = 320;
+  double left = 0, width = 480;
   if (g.rt) {
     left = g.rt->screen().screen_origin_x();
     width = g.rt->screen().content_width();

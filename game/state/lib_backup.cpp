@@ -10,6 +10,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/services/lib_gamenetworks.hpp"
+#include "game/services/lib_icloud.hpp"
 #include "game/state/lib_restore_backup.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -61,10 +62,10 @@ class SceneRestart : public engine::scene::Scene {
     back_to_ = manager()->current_name();
     if (back_to_.empty() || back_to_ == "scene_restart") back_to_ = "home_livingroom";
     debug("SCENE_RESTART", "restart, back to " + back_to_);
-    home_lib_interface::destroy_interface();
+    game::home_lib_interface::destroy_interface();
     lib_stats::state().initialized = false;
     lib_stats::init();
-    lib_gamenetworks::get_achievements();
+    game::lib_gamenetworks::get_achievements();
   }
   void show(const engine::scene::SceneEvent& e) override {
     if (e.phase != engine::scene::Phase::did) return;
@@ -268,7 +269,7 @@ void reset_game() {
   lib_restore_backup::create_first_run_file();
   if (g.zerilo_settings.value("targetPlatform", "") == "itunes") {
     rt().timers().after(2000, [](const engine::TimerEvent&) {
-      game::globals().session["icloud_connected"] = lib_icloud::state().is_connected;
+      game::globals().session["icloud_connected"] = game::lib_icloud::state().is_connected;
       game::utils::saveSession();
     }, 1, "icloud connected");
   }
@@ -276,11 +277,11 @@ void reset_game() {
   s.initialized = false;
   lib_stats::init();
   s.tutorial_mode = true;
-  home_lib_interface::destroy_interface();
+  game::home_lib_interface::destroy_interface();
   restart_game();
   if (!s.tutorial_mode) return;
   rt().timers().after(250, [](const engine::TimerEvent& e) {
-    auto hud = home_lib_interface::main_interface();
+    auto hud = game::home_lib_interface::main_interface();
     if (hud) {
       game::globals().rt->timers().cancel(e.id);
       hud->show_startup_dialog(true);

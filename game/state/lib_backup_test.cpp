@@ -197,7 +197,7 @@ TEST_F(Backup, RestartReturnsToTheRoomFromStorage) {
   lib_stats::set_stats_data("coins", 1, true);
   ASSERT_TRUE(lib_backup::import_data(Json{{"data", doc}}));
   lib_stats::set_stats_data("coins", 2, true);  // in memory only: the restart reads storage
-  home_lib_interface::new_interface();
+  game::home_lib_interface::new_interface();
   for (int i = 0; i < 2; ++i) {
     lib_backup::restart_game();
     h->advance(500);
@@ -205,7 +205,7 @@ TEST_F(Backup, RestartReturnsToTheRoomFromStorage) {
     EXPECT_EQ(scenes->get_scene("scene_restart"), nullptr);
     EXPECT_EQ(lib_stats::stat("coins", true), 1234);
     EXPECT_TRUE(lib_stats::state().is_updating);
-    EXPECT_FALSE(home_lib_interface::main_interface());
+    EXPECT_FALSE(game::home_lib_interface::main_interface());
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(Backup, ResetStartsANewGameAndShowsTheStartupDialog) {
 
   h->advance(1000);
   EXPECT_EQ(scenes->current_name(), "home_kitchen");
-  auto hud = home_lib_interface::new_interface();
+  auto hud = game::home_lib_interface::new_interface();
   h->advance(300);
   EXPECT_EQ(hud->startup_dialogs, 1);
   h->advance(1000);
@@ -239,7 +239,7 @@ TEST_F(Backup, ResetStartsANewGameAndShowsTheStartupDialog) {
 TEST_F(Backup, ResetStopsWaitingForTheHud) {
   lib_backup::reset_game();
   h->advance(70000);
-  auto hud = home_lib_interface::new_interface();
+  auto hud = game::home_lib_interface::new_interface();
   h->advance(1000);
   EXPECT_EQ(hud->startup_dialogs, 0);
   for (const auto& t : h->rt().timers().list()) EXPECT_NE(t.name, "startup dialog wait");

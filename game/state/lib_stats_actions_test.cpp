@@ -92,7 +92,7 @@ TEST_F(Actions, NeedRisesAndExperienceBecomeProgress) {
   post(Json{{"action", "test_effects"}, {"effects", {effect("xp", 3)}}, {"osd_show", true}});
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0]["text"], "+ 3 XP");
-  EXPECT_EQ(notes[0]["x"], 160);
+  EXPECT_EQ(notes[0]["x"], 240);
 }
 
 TEST_F(Actions, EffectsOfOtherCharactersAndFriendVisits) {

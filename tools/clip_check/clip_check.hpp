@@ -8,17 +8,7 @@
 // and groups of clips that are played one after another (their seams must not jump).
 // The names file lists the bones, slots, attachments, skins and events the game asks of the
 // skeleton.
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,109 +27,41 @@ struct Report {
   bool ok() const { return errors.empty(); }
 };
 
-inline bool read_json(const std::filesystem::path& path, Json& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  out = Json::parse(text.str(), nullptr, false);
-  return !out.is_discarded();
-}
+// Reads a JSON file; false when it is missing or does not parse.
+bool read_json(const std::filesystem::path& path, Json& out);
 
-inline std::string fmt(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
+// A number as a stream writes it, for messages.
+std::string fmt(double v);
 
 // A key time must be a whole number of 1/30 s written to at most four decimals.
-inline bool on_grid(double t) {
-  double frames = t * 30;
-  if (std::abs(frames - std::round(frames)) > 0.003) return false;
-  return std::abs(t * 1e4 - std::round(t * 1e4)) < 1e-6;
-}
+bool on_grid(double t);
 
 // The frame names of a face list in the manifest: "e1 e6 e1" or "0:e1 0.2:e6".
-inline std::vector<std::string> frame_names(const Json& field) {
-  std::vector<std::string> out;
-  if (!field.is_string()) return out;
-  std::istringstream in(field.get<std::string>());
-  for (std::string tok; in >> tok;) {
-    auto colon = tok.find(':');
-    out.push_back(colon == std::string::npos ? tok : tok.substr(colon + 1));
-  }
-  return out;
-}
+std::vector<std::string> frame_names(const Json& field);
 
 // Local bone values, compared across seams.
 struct PoseState {
   std::vector<double> x, y, rotation, scale_x, scale_y;
 };
 
-inline PoseState capture(const sk::Skeleton& s) {
-  PoseState p;
-  for (const auto& b : s.bones()) {
-    p.x.push_back(b.x);
-    p.y.push_back(b.y);
-    p.rotation.push_back(b.rotation);
-    p.scale_x.push_back(b.scale_x);
-    p.scale_y.push_back(b.scale_y);
-  }
-  return p;
-}
+PoseState capture(const sk::Skeleton& s);
 
 // The first bone whose values differ more than a frame's worth of drawing would show; empty
 // when the poses match.
-inline std::string pose_jump(const sk::SkeletonData& data, const PoseState& a, const PoseState& b) {
-  for (std::size_t i = 0; i < a.x.size(); ++i) {
-    double turn = std::remainder(a.rotation[i] - b.rotation[i], 360.0);
-    if (std::abs(a.x[i] - b.x[i]) > 1.01 || std::abs(a.y[i] - b.y[i]) > 1.01 || std::abs(turn) > 0.5 ||
-        std::abs(a.scale_x[i] - b.scale_x[i]) > 0.01 || std::abs(a.scale_y[i] - b.scale_y[i]) > 0.01)
-      return data.bones[i].name;
-  }
-  return {};
-}
+std::string pose_jump(const sk::SkeletonData& data, const PoseState& a, const PoseState& b);
 
 class Library {
  public:
   // Reads the skeleton document of the folder (and later its clips) at a scale; false when it
   // cannot be read.
-  bool open(const std::filesystem::path& dir, double scale = 1) {
-    dir_ = dir;
-    Json doc;
-    if (!read_json(dir / "tolvy_skeleton.json", doc)) return false;
-    data_ = sk::SkeletonData::read(doc, scale);
-    return data_ != nullptr;
-  }
+  bool open(const std::filesystem::path& dir, double scale = 1);
   const sk::SkeletonDataPtr& data() const { return data_; }
 
   // The clip document of one clip, read into the skeleton data; null when it is missing.
-  sk::AnimationPtr clip(const std::string& name, Json* doc_out = nullptr) {
-    Json doc;
-    if (!read_json(dir_ / "animations" / ("anim_" + name + ".json"), doc)) return nullptr;
-    if (auto a = data_->find_animation(name)) {
-      if (doc_out) *doc_out = std::move(doc);
-      return a;
-    }
-    auto a = data_->read_animation(name, doc);
-    if (doc_out) *doc_out = std::move(doc);
-    return a;
-  }
+  sk::AnimationPtr clip(const std::string& name, Json* doc_out = nullptr);
 
-  bool has_attachment(const std::string& slot_name, const std::string& name) const {
-    int slot = data_->find_slot(slot_name);
-    if (slot < 0) return false;
-    for (const auto& skin : data_->skins)
-      if (skin->find(slot, name)) return true;
-    return false;
-  }
-
-  bool has_attachment_anywhere(const std::string& name) const {
-    for (const auto& skin : data_->skins)
-      for (const auto& e : skin->entries())
-        if (e.name == name) return true;
-    return false;
-  }
+  bool has_attachment(const std::string& slot_name, const std::string& name) const;
+  bool has_attachment_anywhere(const std::string& name) const;
 
  private:
   std::filesystem::path dir_;
@@ -147,243 +69,31 @@ class Library {
 };
 
 // Every name the game asks of the skeleton exists in it.
-inline void check_names(const Library& lib, const Json& names, Report& r) {
-  const auto& d = *lib.data();
-  auto each = [&](const char* key, auto&& has) {
-    if (!names.contains(key)) return;
-    for (const auto& n : names[key])
-      if (!has(n.get<std::string>())) r.fail("skeleton", std::string("lacks the ") + key + " entry " + n.get<std::string>());
-  };
-  each("bones", [&](const std::string& n) { return d.find_bone(n) >= 0; });
-  each("slots", [&](const std::string& n) { return d.find_slot(n) >= 0; });
-  each("skins", [&](const std::string& n) { return d.find_skin(n) != nullptr; });
-  each("events", [&](const std::string& n) { return d.find_event(n) >= 0; });
-  each("attachments", [&](const std::string& n) { return lib.has_attachment_anywhere(n); });
-}
+void check_names(const Library& lib, const Json& names, Report& r);
 
 // The document itself: known fields, known names, keys on the grid and in order, the length.
-inline double check_document(const Library& lib, const std::string& name, const Json& doc, Report& r) {
-  const auto& d = *lib.data();
-  double last = 0;
-  auto times = [&](const std::string& where, const Json& keys, bool strictly_rising) {
-    if (!keys.is_array()) {
-      r.fail(name, where + " is not a list of keys");
-      return;
-    }
-    if (!keys.empty() && keys.back().is_object() && keys.back().contains("curve"))
-      r.fail(name, where + " has a curve on its last key");
-    double prev = -1;
-    for (const auto& k : keys) {
-      double t = k.value("time", 0.0);
-      if (!on_grid(t)) r.fail(name, where + " has a key off the 1/30 s grid at " + fmt(t));
-      if (strictly_rising ? t <= prev : t < prev) r.fail(name, where + " has keys out of order at " + fmt(t));
-      prev = t;
-      last = std::max(last, t);
-    }
-  };
-  for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.key() != "bones" && it.key() != "slots" && it.key() != "events" && it.key() != "drawOrder")
-      r.fail(name, "unknown field " + it.key());
-  if (doc.contains("bones"))
-    for (auto b = doc["bones"].begin(); b != doc["bones"].end(); ++b) {
-      if (d.find_bone(b.key()) < 0) r.fail(name, "keys the unknown bone " + b.key());
-      for (auto tl = b->begin(); tl != b->end(); ++tl) {
-        if (tl.key() != "rotate" && tl.key() != "translate" && tl.key() != "scale")
-          r.fail(name, "bone " + b.key() + " has a timeline of kind " + tl.key());
-        times("bone " + b.key() + " " + tl.key(), *tl, true);
-      }
-    }
-  if (doc.contains("slots"))
-    for (auto s = doc["slots"].begin(); s != doc["slots"].end(); ++s) {
-      if (d.find_slot(s.key()) < 0) r.fail(name, "keys the unknown slot " + s.key());
-      for (auto tl = s->begin(); tl != s->end(); ++tl) {
-        if (tl.key() == "attachment") {
-          for (const auto& k : *tl) {
-            if (k.contains("curve")) r.fail(name, "slot " + s.key() + " has an attachment key with a curve");
-            const auto& n = k.value("name", Json());
-            if (n.is_string() && !lib.has_attachment(s.key(), n.get<std::string>()))
-              r.fail(name, "slot " + s.key() + " shows the unknown attachment " + n.get<std::string>());
-          }
-        } else if (tl.key() == "color") {
-          for (const auto& k : *tl) {
-            sk::Color c;
-            if (!sk::parse_color(k.value("color", ""), c) || k.value("color", "").size() != 8)
-              r.fail(name, "slot " + s.key() + " has a colour key that is not eight hexadecimal digits");
-          }
-        } else {
-          r.fail(name, "slot " + s.key() + " has a timeline of kind " + tl.key());
-        }
-        times("slot " + s.key() + " " + tl.key(), *tl, true);
-      }
-    }
-  if (doc.contains("events")) {
-    times("events", doc["events"], false);
-    for (const auto& e : doc["events"])
-      if (d.find_event(e.value("name", "")) < 0) r.fail(name, "fires the undeclared event " + e.value("name", ""));
-  }
-  if (doc.contains("drawOrder")) times("drawOrder", doc["drawOrder"], true);
-  return last;
-}
+double check_document(const Library& lib, const std::string& name, const Json& doc, Report& r);
 
 // What the manifest fixes of the clip: length, events, eye frames.
-inline void check_against_manifest(const std::string& name, const Json& entry, const Json& doc, double length,
-                                   const sk::Animation& clip, Report& r) {
-  double want = entry.value("length", -1.0);
-  if (std::abs(length - want) > 1e-4) r.fail(name, "lasts " + fmt(length) + " s, the manifest says " + fmt(want));
-  if (std::abs(clip.duration - want) > 1e-4) r.fail(name, "reads as " + fmt(clip.duration) + " s long");
-  const Json want_events = entry.value("events", Json::array());
-  const Json got = doc.value("events", Json::array());
-  if (want_events.size() != got.size()) {
-    r.fail(name, "fires " + std::to_string(got.size()) + " events, the manifest lists " + std::to_string(want_events.size()));
-  } else {
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      const auto& w = want_events[i];
-      const auto& g = got[i];
-      std::string ws = w.size() > 2 ? w[2].get<std::string>() : "";
-      if (std::abs(g.value("time", -1.0) - w[0].get<double>()) > 1e-4 || g.value("name", "") != w[1].get<std::string>() ||
-          g.value("string", "") != ws)
-        r.fail(name, "event " + std::to_string(i + 1) + " is " + g.dump() + ", the manifest says " + w.dump());
-    }
-  }
-  if (clip.events.size() != want_events.size()) r.fail(name, "the runtime reads " + std::to_string(clip.events.size()) + " events");
-  auto keyed = [&](const char* slot) {
-    std::vector<std::string> out;
-    if (doc.contains("slots") && doc["slots"].contains(slot) && doc["slots"][slot].contains("attachment"))
-      for (const auto& k : doc["slots"][slot]["attachment"]) out.push_back(k.value("name", ""));
-    return out;
-  };
-  auto eyes = frame_names(entry.value("eyes", Json()));
-  if (!eyes.empty() || entry.contains("eyes")) {
-    if (keyed("head") != eyes) r.fail(name, "eye frames differ from the manifest");
-    if (!entry.contains("lashes") && keyed("head_eyelashes") != keyed("head"))
-      r.fail(name, "eyelash frames differ from the eye frames");
-  }
-}
+void check_against_manifest(const std::string& name, const Json& entry, const Json& doc, double length,
+                            const sk::Animation& clip, Report& r);
 
 // Poses the clip at its start, middle and end from the setup pose (on a skeleton of the data,
 // reused across clips: making one is the costly part); every world value must be finite.
-inline void check_poses(sk::Skeleton& s, const std::string& name, const sk::Animation& clip, Report& r) {
-  for (double t : {0.0, clip.duration / 2, clip.duration}) {
-    s.set_to_setup_pose();
-    clip.apply(s, t);
-    s.update_world_transform();
-    for (const auto& b : s.bones())
-      if (!std::isfinite(b.world_x) || !std::isfinite(b.world_y) || !std::isfinite(b.a) || !std::isfinite(b.d)) {
-        r.fail(name, "poses bone " + b.data->name + " to a non-finite place at " + fmt(t));
-        return;
-      }
-  }
-}
+void check_poses(sk::Skeleton& s, const std::string& name, const sk::Animation& clip, Report& r);
 
 // Plays `to` right after `from` (from the setup pose): the bones `to` keys at its first frame
 // must be where `from` left them.
-inline std::string seam_jump(sk::Skeleton& s, const sk::Animation& from, const sk::Animation& to) {
-  s.set_to_setup_pose();
-  from.apply(s, from.duration);
-  PoseState end = capture(s);
-  to.apply(s, 0);
-  return pose_jump(*s.data(), end, capture(s));
-}
+std::string seam_jump(sk::Skeleton& s, const sk::Animation& from, const sk::Animation& to);
 
-inline std::string seam_jump(const sk::SkeletonDataPtr& data, const sk::Animation& from, const sk::Animation& to) {
-  sk::Skeleton s(data);
-  return seam_jump(s, from, to);
-}
+std::string seam_jump(const sk::SkeletonDataPtr& data, const sk::Animation& from, const sk::Animation& to);
 
-inline Report check_library(const std::filesystem::path& dir, const Json& manifest, const Json& names) {
-  Report r;
-  Library lib;
-  if (!lib.open(dir)) {
-    r.fail("skeleton", "cannot read " + (dir / "tolvy_skeleton.json").string());
-    return r;
-  }
-  check_names(lib, names, r);
-  sk::Skeleton scratch(lib.data());
-
-  std::map<std::string, int> family_count;
-  std::map<std::string, sk::AnimationPtr> clips;
-  std::set<std::string> listed;
-  for (const auto& entry : manifest.value("clips", Json::array())) {
-    std::string name = entry.value("name", "");
-    listed.insert(name);
-    family_count[entry.value("family", "")]++;
-    Json doc;
-    auto clip = lib.clip(name, &doc);
-    if (!clip) {
-      r.fail(name, "has no readable clip document");
-      continue;
-    }
-    ++r.clips;
-    clips[name] = clip;
-    double length = check_document(lib, name, doc, r);
-    check_against_manifest(name, entry, doc, length, *clip, r);
-    check_poses(scratch, name, *clip, r);
-    if (entry.value("loop", true)) {
-      std::string bone = seam_jump(scratch, *clip, *clip);
-      if (!bone.empty()) r.fail(name, "jumps at its loop point on bone " + bone);
-    }
-  }
-  const Json families = manifest.value("families", Json::object());
-  for (auto it = families.begin(); it != families.end(); ++it)
-    if (family_count[it.key()] != it->get<int>())
-      r.fail("family " + it.key(), "has " + std::to_string(family_count[it.key()]) + " clips, not " + std::to_string(it->get<int>()));
-  std::error_code ec;
-  for (const auto& f : std::filesystem::directory_iterator(dir / "animations", ec)) {
-    std::string file = f.path().filename().string();
-    if (file.rfind("anim_", 0) == 0 && f.path().extension() == ".json") {
-      std::string name = file.substr(5, file.size() - 10);
-      if (!listed.count(name)) r.fail(name, "is in the library but not in the manifest");
-    }
-  }
-  for (const auto& group : manifest.value("seams", Json::array()))
-    for (const auto& a : group["from"])
-      for (const auto& b : group["to"]) {
-        auto from = clips.find(a.get<std::string>());
-        auto to = clips.find(b.get<std::string>());
-        if (from == clips.end() || to == clips.end()) continue;
-        ++r.seams;
-        std::string bone = seam_jump(scratch, *from->second, *to->second);
-        if (!bone.empty()) r.fail(a.get<std::string>() + " -> " + b.get<std::string>(), "jumps at the seam on bone " + bone);
-      }
-  return r;
-}
+Report check_library(const std::filesystem::path& dir, const Json& manifest, const Json& names);
 
 // The game's clip list (rows {id, note, name}; a clip id is a row's place, from 1) and its
 // sequences (variants naming clip ids in id_animation_start, _loop and _end): every row's clip
 // and every clip a variant plays must have a clip document in the library.
-inline void check_game_clips(const std::filesystem::path& dir, const Json& clip_list, const Json& sequences, Report& r) {
-  if (!clip_list.is_array() || clip_list.empty()) {
-    r.fail("clip list", "is not a list of clips");
-    return;
-  }
-  std::vector<bool> present;
-  for (const auto& row : clip_list) {
-    std::string name = row.is_object() ? row.value("name", "") : "";
-    bool found = !name.empty() && std::filesystem::exists(dir / "animations" / ("anim_" + name + ".json"));
-    if (!found) r.fail(name.empty() ? "clip list" : name, "is clip id " + std::to_string(present.size() + 1) + " of the clip list but has no clip document");
-    present.push_back(found);
-  }
-  if (!sequences.is_object()) {
-    r.fail("sequences", "is not a table of sequences");
-    return;
-  }
-  for (auto seq = sequences.begin(); seq != sequences.end(); ++seq)
-    for (const auto& variant : *seq) {
-      if (!variant.is_object()) continue;
-      std::string where = "sequence " + seq.key() + " variant " + variant.value("id", Json(0)).dump();
-      for (const char* field : {"id_animation_start", "id_animation_loop", "id_animation_end"}) {
-        if (!variant.contains(field)) continue;
-        Json ids = variant[field].is_array() ? variant[field] : Json::array({variant[field]});
-        for (const auto& id : ids) {
-          long n = id.is_number_integer() ? id.get<long>() : 0;
-          if (n < 1 || n > static_cast<long>(present.size()))
-            r.fail(where, std::string(field) + " names " + id.dump() + ", which is no clip id");
-          else if (!present[n - 1])
-            r.fail(where, std::string(field) + " plays " + clip_list[n - 1].value("name", "") + ", which has no clip document");
-        }
-      }
-    }
-}
+void check_game_clips(const std::filesystem::path& dir, const Json& clip_list, const Json& sequences, Report& r);
 
 // ---- drawing ----
 
@@ -393,86 +103,12 @@ struct Picture {
   std::vector<float> px;  // r, g, b, a
 };
 
-inline bool load_png(const std::string& path, Picture& out) {
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  if (!raw) return false;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  if (!s) return false;
-  out.w = s->w;
-  out.h = s->h;
-  out.px.resize(static_cast<std::size_t>(out.w) * out.h * 4);
-  for (int y = 0; y < out.h; ++y) {
-    const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-    for (int i = 0; i < out.w * 4; ++i) out.px[(static_cast<std::size_t>(y) * out.w) * 4 + i] = row[i] / 255.0f;
-  }
-  SDL_FreeSurface(s);
-  return true;
-}
+bool load_png(const std::string& path, Picture& out);
 
 // Draws the posed skeleton (document frame, y up) into a canvas of w by h pixels whose top
 // left corner is the skeleton point (left, top), `scale` pixels per unit, over a background
 // colour, and writes it as a PNG. Attachment images come from `image_dir`.
-inline bool draw_png(const sk::Skeleton& s, const std::filesystem::path& image_dir, const std::string& out, int w, int h,
-                     double left, double top, double scale) {
-  std::vector<float> canvas(static_cast<std::size_t>(w) * h * 3);
-  for (std::size_t i = 0; i < canvas.size(); i += 3) {
-    canvas[i] = 0.86f;
-    canvas[i + 1] = 0.93f;
-    canvas[i + 2] = 0.86f;
-  }
-  std::map<std::string, Picture> cache;
-  for (int idx : s.draw_order()) {
-    const auto& slot = s.slots()[idx];
-    if (!slot.attachment || slot.color.a <= 0) continue;
-    const auto& at = *slot.attachment;
-    auto& pic = cache[at.image_name()];
-    if (pic.w == 0 && !load_png((image_dir / (at.image_name() + ".png")).string(), pic)) continue;
-    const auto& bone = s.bones()[slot.data->bone];
-    // Image-local (u, v), centred, v up, to the skeleton frame.
-    double ma = bone.a * at.m00 + bone.b * at.m10, mb = bone.a * at.m01 + bone.b * at.m11;
-    double mc = bone.c * at.m00 + bone.d * at.m10, md = bone.c * at.m01 + bone.d * at.m11;
-    double cx = bone.a * at.x + bone.b * at.y + bone.world_x, cy = bone.c * at.x + bone.d * at.y + bone.world_y;
-    double det = ma * md - mb * mc;
-    if (std::abs(det) < 1e-12) continue;
-    double hw = at.width / 2, hh = at.height / 2;
-    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
-    for (double u : {-hw, hw})
-      for (double v : {-hh, hh}) {
-        double px = (ma * u + mb * v + cx - left) * scale, py = (top - (mc * u + md * v + cy)) * scale;
-        x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
-      }
-    int ix0 = std::max(0, static_cast<int>(std::floor(x0))), ix1 = std::min(w - 1, static_cast<int>(std::ceil(x1)));
-    int iy0 = std::max(0, static_cast<int>(std::floor(y0))), iy1 = std::min(h - 1, static_cast<int>(std::ceil(y1)));
-    for (int y = iy0; y <= iy1; ++y)
-      for (int x = ix0; x <= ix1; ++x) {
-        double wx = (x + 0.5) / scale + left - cx, wy = top - (y + 0.5) / scale - cy;
-        double u = (md * wx - mb * wy) / det, v = (-mc * wx + ma * wy) / det;
-        if (u < -hw || u >= hw || v <= -hh || v > hh) continue;
-        int sx = std::min(pic.w - 1, static_cast<int>((u + hw) / at.width * pic.w));
-        int sy = std::min(pic.h - 1, static_cast<int>((hh - v) / at.height * pic.h));
-        const float* p = &pic.px[(static_cast<std::size_t>(sy) * pic.w + sx) * 4];
-        float a = p[3] * slot.color.a * at.color.a;
-        if (a <= 0) continue;
-        float* c = &canvas[(static_cast<std::size_t>(y) * w + x) * 3];
-        c[0] = p[0] * slot.color.r * a + c[0] * (1 - a);
-        c[1] = p[1] * slot.color.g * a + c[1] * (1 - a);
-        c[2] = p[2] * slot.color.b * a + c[2] * (1 - a);
-      }
-  }
-  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!surf) return false;
-  for (int y = 0; y < h; ++y) {
-    auto* row = static_cast<Uint8*>(surf->pixels) + y * surf->pitch;
-    for (int x = 0; x < w; ++x) {
-      const float* c = &canvas[(static_cast<std::size_t>(y) * w + x) * 3];
-      for (int k = 0; k < 3; ++k) row[x * 4 + k] = static_cast<Uint8>(std::clamp(c[k], 0.0f, 1.0f) * 255 + 0.5f);
-      row[x * 4 + 3] = 255;
-    }
-  }
-  bool ok = IMG_SavePNG(surf, out.c_str()) == 0;
-  SDL_FreeSurface(surf);
-  return ok;
-}
+bool draw_png(const sk::Skeleton& s, const std::filesystem::path& image_dir, const std::string& out, int w, int h,
+              double left, double top, double scale);
 
 }  // namespace clip_check

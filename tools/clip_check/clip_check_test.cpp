@@ -1,6 +1,8 @@
 // The pet's clip library as shipped, and the checker's answers to broken libraries.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tools/clip_check/clip_check.hpp"
 
 namespace fs = std::filesystem;

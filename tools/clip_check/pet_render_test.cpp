@@ -24,6 +24,7 @@ class PetRender : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(harness.window(), nullptr);
+    harness.rt().screen().wide = false;  // an upright picture frames the standing dog
     ASSERT_TRUE(lib.open(kLibrary, kScale));
     renderer = std::make_unique<engine::render::Renderer>(*harness.window());
     ASSERT_TRUE(renderer->ok());

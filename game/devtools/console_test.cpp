@@ -1,4 +1,4 @@
-#include "game/core/console.hpp"
+#include "game/devtools/console.hpp"
 
 #include "game/core/toolkit_test_support.hpp"
 

@@ -1,10 +1,11 @@
-#include "game/core/console.hpp"
+#include "game/devtools/console.hpp"
 
 #include <cmath>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/native/system_info.hpp"
+#include "game/core/build_info.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 
@@ -75,7 +76,7 @@ void print(const std::string& text, std::optional<std::array<double, 3>> colour)
 void info() {
   if (!state().enabled) return;
   print("-- SYS INFO ---------------------------------------------");
-  const auto facts = engine::native::make_system_info().to_json();
+  const auto facts = engine::native::make_system_info({}, app_identity()).to_json();
   for (auto& [name, value] : facts.items()) print(name + ": " + utils::to_text(value));
   print("---------------------------------------------------------");
 }

@@ -1,4 +1,4 @@
-#include "game/core/dev_aids.hpp"
+#include "game/devtools/dev_aids.hpp"
 
 #include <cstdio>
 #include <fstream>

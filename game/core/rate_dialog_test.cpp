@@ -1,15 +1,15 @@
-#include "game/core/database.hpp"
+#include "game/core/rate_dialog_file.hpp"
 
 #include "engine/native/launcher.hpp"
 #include "game/core/toolkit_test_support.hpp"
-#include "game/interface/home_lib_interface.hpp"
 
-namespace game::database {
+namespace game::rate_dialog_file {
 namespace {
 
-struct FakeHud : home_lib_interface::HudObject {
-  void show_rate_dialog(bool on, std::function<void(int)> h) override {
-    shown += on;
+// The HUD's rate popup: counts the offers and keeps the answer's handler.
+struct FakeHud {
+  void show(std::function<void(int)> h) {
+    ++shown;
     handler = std::move(h);
   }
   int shown = 0;
@@ -25,7 +25,7 @@ class RateDialogTest : public testing::ToolkitTest {
     g_.zerilo_settings["ReviewURL"] = "https://example.org/app";
     g_.utils.showRateDialog = true;
     hud = std::make_shared<FakeHud>();
-    home_lib_interface::main_interface() = hud;
+    g_.utils.show_rate_dialog = [h = hud](std::function<void(int)> handler) { h->show(std::move(handler)); };
   }
   double now() const { return device_clock_->seconds(); }
   std::shared_ptr<FakeHud> hud;
@@ -65,7 +65,7 @@ TEST_F(RateDialogTest, EarlyOfferAfterTheFirstRun) {
   EXPECT_TRUE(utils::rateDialog());  // the file was only just made
   EXPECT_EQ(g_.session["first_day_rate"], 1);
   EXPECT_FALSE(utils::rateDialog());  // used up
-  home_lib_interface::main_interface().reset();
+  g_.utils.show_rate_dialog = nullptr;
   device_clock_->advance(3 * 86400);
   EXPECT_TRUE(utils::rateDialog());  // no HUD yet: still true, nothing shown, nothing stored
   EXPECT_EQ(getRateDialog().first, 1);
@@ -84,4 +84,4 @@ TEST_F(RateDialogTest, SwitchesOff) {
 }
 
 }  // namespace
-}  // namespace game::database
+}  // namespace game::rate_dialog_file

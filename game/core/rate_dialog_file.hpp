@@ -1,10 +1,10 @@
 #pragma once
 // The rate dialog's state, in the key-value file "options.data" of the documents folder:
 // the choice (1 still to offer, 2 rated: never again) and the start of the waiting period.
-// Also the decision when to offer the dialog (`rateDialog` of the utility table).
+// The decision when to offer the dialog is `rateDialog` of the utility table.
 #include <utility>
 
-namespace game::database {
+namespace game::rate_dialog_file {
 
 inline constexpr const char* k_file = "options.data";
 
@@ -15,13 +15,4 @@ bool setRateDialog(int choice, long long date);
 // The choice and the date; {1, 0} when the file cannot be read.
 std::pair<int, long long> getRateDialog();
 
-}  // namespace game::database
-
-namespace game::utils {
-
-// True when it asked the HUD to show the rate dialog (also when there is no HUD yet).
-bool rateDialog();
-// The dialog's answer: 1 opens the store page and stores choice 2, 2 starts a new wait.
-void rate_dialog_answer(int answer);
-
-}  // namespace game::utils
+}  // namespace game::rate_dialog_file

@@ -1,0 +1,168 @@
+#include "engine/physics/physics.hpp"
+
+#include <box2d/b2_distance.h>
+#include <algorithm>
+
+#include "engine/physics/b2_glue.hpp"
+
+namespace engine::physics {
+
+// ---- contacts ----
+
+void World::contact_points(b2Contact* c, bool use_manifold, std::vector<Vec2>& out) const {
+  if (use_manifold && c->GetManifold()->pointCount > 0) {
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    for (int i = 0; i < c->GetManifold()->pointCount; ++i)
+      out.push_back({double(wm.points[i].x) * scale_, double(wm.points[i].y) * scale_});
+    return;
+  }
+  // Sensors get no points from the engine: take the middle of the closest points, or the
+  // centre of the overlap of the two shapes' boxes when they overlap.
+  b2Fixture* fa = c->GetFixtureA();
+  b2Fixture* fb = c->GetFixtureB();
+  const b2Transform& ta = fa->GetBody()->GetTransform();
+  const b2Transform& tb = fb->GetBody()->GetTransform();
+  b2DistanceInput in;
+  in.proxyA.Set(fa->GetShape(), c->GetChildIndexA());
+  in.proxyB.Set(fb->GetShape(), c->GetChildIndexB());
+  in.transformA = ta;
+  in.transformB = tb;
+  in.useRadii = true;
+  b2SimplexCache cache;
+  cache.count = 0;
+  b2DistanceOutput o;
+  b2Distance(&o, &cache, &in);
+  b2Vec2 p;
+  if (o.distance > 1e-4f) {
+    p = 0.5f * (o.pointA + o.pointB);
+  } else {
+    b2AABB a, b;
+    fa->GetShape()->ComputeAABB(&a, ta, c->GetChildIndexA());
+    fb->GetShape()->ComputeAABB(&b, tb, c->GetChildIndexB());
+    const b2Vec2 lo = b2Max(a.lowerBound, b.lowerBound), hi = b2Min(a.upperBound, b.upperBound);
+    p = 0.5f * (lo + hi);
+  }
+  out.push_back({double(p.x) * scale_, double(p.y) * scale_});
+}
+
+void ContactPair::swap_sides() {
+  std::swap(self, other);
+  std::swap(self_node, other_node);
+  std::swap(self_fixture, other_fixture);
+  std::swap(self_is_sensor, other_is_sensor);
+}
+
+bool World::fill_pair(ContactPair& e, b2Contact* c) const {
+  e.self = body_ptr(c->GetFixtureA()->GetBody());
+  e.other = body_ptr(c->GetFixtureB()->GetBody());
+  if (!e.self || !e.other) return false;
+  e.self_node = e.self->node();
+  e.other_node = e.other->node();
+  e.self_fixture = fixture_index(c->GetFixtureA());
+  e.other_fixture = fixture_index(c->GetFixtureB());
+  e.self_is_sensor = c->GetFixtureA()->IsSensor();
+  e.other_is_sensor = c->GetFixtureB()->IsSensor();
+  return true;
+}
+
+void World::guarded(const char* what, const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& ex) {
+    rt_.report_error(std::string("error in ") + what + ": " + ex.what());
+  }
+}
+
+void World::buffer_contact(b2Contact* c, Phase phase) {
+  if (destroying_) return;
+  CollisionEvent e;
+  if (!fill_pair(e, c)) return;
+  e.phase = phase;
+  contact_points(c, !(e.self_is_sensor || e.other_is_sensor), e.world_points);
+  pending_.push_back(std::move(e));
+}
+
+namespace {
+
+// World points into the content coordinates of the listener's owner's parent.
+std::vector<Vec2> to_content(const std::vector<Vec2>& world, const display::NodePtr& owner) {
+  if (!owner || !owner->parent()) return world;
+  const display::Affine t = owner->parent()->content_transform();
+  std::vector<Vec2> out;
+  for (const Vec2& w : world) {
+    Vec2 c;
+    t.apply(w.x, w.y, c.x, c.y);
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+void World::deliver_contacts() {
+  if (pending_.empty() || delivering_) return;
+  auto events = std::move(pending_);
+  pending_.clear();
+  delivering_ = true;
+  for (CollisionEvent& first : events) {
+    first.points = to_content(first.world_points, first.self_node);
+    if (!first.self->removed() && first.self->collision) {
+      auto fn = first.self->collision;
+      guarded("collision listener", [&] { fn(first); });
+    }
+    if (!first.other->removed() && first.other->collision) {
+      CollisionEvent second = first;
+      second.swap_sides();
+      second.points = to_content(second.world_points, second.self_node);
+      auto fn = second.self->collision;
+      guarded("collision listener", [&] { fn(second); });
+    }
+    auto listeners = listeners_;
+    for (auto& [id, fn] : listeners)
+      if (fn) guarded("collision listener", [&] { fn(first); });
+  }
+  delivering_ = false;
+  run_deferred();
+}
+
+void World::pre_solve(b2Contact* c) {
+  PreCollisionEvent e;
+  if (!fill_pair(e, c)) return;
+  if (!e.self->pre_collision && !e.other->pre_collision && pre_listeners_.empty()) return;
+  if (e.self->pre_collision && !e.self->removed()) {
+    auto fn = e.self->pre_collision;
+    guarded("pre-collision listener", [&] { fn(e); });
+  }
+  if (e.other->pre_collision && !e.other->removed()) {
+    PreCollisionEvent s = e;
+    s.swap_sides();
+    auto fn = s.self->pre_collision;
+    guarded("pre-collision listener", [&] { fn(s); });
+    e.enabled = e.enabled && s.enabled;
+  }
+  auto listeners = pre_listeners_;
+  for (auto& [id, fn] : listeners)
+    if (fn) guarded("pre-collision listener", [&] { fn(e); });
+  c->SetEnabled(e.enabled);
+}
+
+std::uint64_t World::add_collision_listener(CollisionListener fn) {
+  listeners_.emplace_back(next_listener_, std::move(fn));
+  return next_listener_++;
+}
+
+void World::remove_collision_listener(std::uint64_t id) {
+  std::erase_if(listeners_, [id](const auto& p) { return p.first == id; });
+}
+
+std::uint64_t World::add_pre_collision_listener(PreCollisionListener fn) {
+  pre_listeners_.emplace_back(next_listener_, std::move(fn));
+  return next_listener_++;
+}
+
+void World::remove_pre_collision_listener(std::uint64_t id) {
+  std::erase_if(pre_listeners_, [id](const auto& p) { return p.first == id; });
+}
+
+}  // namespace engine::physics

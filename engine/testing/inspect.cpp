@@ -1,0 +1,71 @@
+#include "engine/testing/inspect.hpp"
+
+#include "engine/core/runtime.hpp"
+#include "engine/scene/scene_manager.hpp"
+
+namespace engine::testing {
+
+using display::Node;
+using display::NodePtr;
+
+Json Inspector::node_document(const Node& n) {
+  const auto b = n.content_bounds();
+  Json kids = Json::array();
+  if (n.is_group())
+    for (const auto& c : static_cast<const display::Group&>(n).children()) kids.push_back(node_document(*c));
+  return {{"name", n.name},
+          {"type", n.type_name()},
+          {"x", b.x_min},
+          {"y", b.y_min},
+          {"w", b.x_max - b.x_min},
+          {"h", b.y_max - b.y_min},
+          {"visible", n.is_visible},
+          {"alpha", n.alpha},
+          {"children", std::move(kids)}};
+}
+
+Json Inspector::dump() const {
+  Json d = Json::object();
+  d["time_ms"] = rt_.time_ms();
+  d["scene"] = scenes_ && !scenes_->current_name().empty() ? Json(scenes_->current_name()) : Json();
+  d["overlay"] = scenes_ && !scenes_->overlay_name().empty() ? Json(scenes_->overlay_name()) : Json();
+  d["scenes"] = scenes_ ? Json(scenes_->loaded_names()) : Json::array();
+  for (const char* key : {"stats", "pet"}) {
+    auto it = reporters_.find(key);
+    d[key] = it != reporters_.end() && it->second ? it->second() : Json();
+  }
+  auto root = root_.lock();
+  d["tree"] = root ? node_document(*root) : Json();
+  return d;
+}
+
+void Inspector::centre(const Node& n, double& x, double& y) {
+  const auto b = n.content_bounds();
+  x = (b.x_min + b.x_max) / 2;
+  y = (b.y_min + b.y_max) / 2;
+}
+
+NodePtr Inspector::find_on_screen(const std::string& name) const {
+  auto root = root_.lock();
+  if (!root || name.empty()) return nullptr;
+  // Among the shown nodes of that name, the topmost whose centre is on the screen.
+  std::vector<NodePtr> shown;
+  std::function<void(const NodePtr&)> walk = [&](const NodePtr& n) {
+    if (!n->is_visible || n->alpha <= 0) return;
+    if (n->name == name) shown.push_back(n);
+    if (n->is_group())
+      for (const auto& c : static_cast<const display::Group&>(*n).children()) walk(c);
+  };
+  walk(root);
+  const Screen& s = rt_.screen();
+  const double x0 = s.screen_origin_x(), y0 = s.screen_origin_y();
+  const double x1 = x0 + s.actual_content_width(), y1 = y0 + s.actual_content_height();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    double cx, cy;
+    centre(**it, cx, cy);
+    if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) return *it;
+  }
+  return nullptr;
+}
+
+}  // namespace engine::testing

@@ -1,0 +1,56 @@
+#pragma once
+// What a script or a test can see of the running game: the display tree with each node's
+// content bounds, the scenes, and documents the game reports by name ("stats", "pet").
+// The game hands the inspector its stage and scene manager and registers one reporter per
+// document; the engine knows nothing of what the documents hold.
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/display/node.hpp"
+
+namespace engine {
+class Runtime;
+namespace scene {
+class SceneManager;
+}
+}  // namespace engine
+
+namespace engine::testing {
+
+using Json = nlohmann::json;
+
+class Inspector {
+ public:
+  explicit Inspector(Runtime& rt) : rt_(rt) {}
+
+  // The tree to look at (normally the stage) and the scene manager; either may be unset.
+  void watch(std::weak_ptr<display::Node> root, scene::SceneManager* scenes) {
+    root_ = std::move(root);
+    scenes_ = scenes;
+  }
+  void forget() { watch({}, nullptr), reporters_.clear(); }
+  // A document reported under `key`; a reporter answering null (or none at all) reports null.
+  void report(const std::string& key, std::function<Json()> fn) { reporters_[key] = std::move(fn); }
+
+  // {"time_ms", "scene", "overlay", "scenes", "stats", "pet", "tree"} at this instant.
+  Json dump() const;
+  // One node and its subtree: {"name", "type", "x", "y", "w", "h", "visible", "alpha", "children"}.
+  static Json node_document(const display::Node& n);
+
+  // The topmost node of that name that is shown (it and every group above it visible, not
+  // transparent) with its centre on the screen; null when there is none.
+  display::NodePtr find_on_screen(const std::string& name) const;
+  // The centre of a node's content bounds.
+  static void centre(const display::Node& n, double& x, double& y);
+
+ private:
+  Runtime& rt_;
+  std::weak_ptr<display::Node> root_;
+  scene::SceneManager* scenes_ = nullptr;
+  std::map<std::string, std::function<Json()>> reporters_;
+};
+
+}  // namespace engine::testing
