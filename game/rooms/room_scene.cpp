@@ -137,10 +137,12 @@ const Json& home_rooms_data() {
 
 HomeRoom::HomeRoom(const std::string& room_name) : RoomScene(inv::RoomParams{room_name}) {}
 
-void HomeRoom::build(inv::Room& r) {
+void HomeRoom::build(inv::Room& r) { build_home_room(r, [this](const std::string& key) { return variant(key); }); }
+
+void build_home_room(inv::Room& r, const std::function<int(const std::string&)>& variant) {
   for (const char* l : {"back", "middle", "character", "front", "goodies", "trash", "table", "darkness", "interface"})
     r.add_layer(l)->name = l;
-  const std::string& name = params_.room_name;
+  const std::string name = r.room_name;
   const Json& data = home_rooms_data();
   const Json section = data.value("rooms_section", Json::object()).value(name, Json::object());
   const Json layout = data.value("layouts", Json::object()).value(name, Json::object());

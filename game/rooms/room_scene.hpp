@@ -2,6 +2,7 @@
 // A scene built on the room object, and the four home rooms on it. The scene makes a
 // screen-sized frame centred on the screen, puts the room into it at (-cw/2, -ch/2), builds its
 // layers and props, adds the pet, and forwards show, hide and destroy to the room.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,10 @@ class HomeRoom : public RoomScene {
  protected:
   void build(home_lib_inventory::Room& room) override;
 };
+
+// Builds a home room's layers and props into the room (the scene's build): `variant` gives the
+// variant id of an item key.
+void build_home_room(home_lib_inventory::Room& room, const std::function<int(const std::string&)>& variant);
 
 // The four home room names ("bathroom", "kitchen", "livingroom", "bedroom").
 const std::vector<std::string>& home_room_names();
