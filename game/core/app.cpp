@@ -61,6 +61,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   auto& inspector = rt_.single<engine::testing::Inspector>();
   inspector.watch(stage_, composer_.get());
   inspector.report("stats", [] { return lib_stats::state().data; });
+  inspector.report("pet", [this] { return rooms::pet_report(*composer_); });
 }
 
 App::~App() {

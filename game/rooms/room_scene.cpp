@@ -206,6 +206,16 @@ void register_home_rooms(engine::scene::SceneManager& composer) {
   }
 }
 
+Json pet_report(const engine::scene::SceneManager& composer) {
+  auto* scene = dynamic_cast<RoomScene*>(composer.current());
+  if (!scene || !scene->room) return nullptr;
+  auto pet = scene->room->character();
+  if (!pet || !pet->parent()) return nullptr;
+  double x = 0, y = 0;
+  pet->parent()->local_to_content(pet->x, pet->y, x, y);
+  return Json{{"x", x}, {"y", y}, {"current_state", pet->current_state}, {"facing", pet->facing()}, {"room", scene->room->room_name}};
+}
+
 // ---- stand-in pet ----
 
 StandInPet::StandInPet() {

@@ -66,6 +66,9 @@ const std::vector<std::string>& home_room_names();
 // The rooms-section table and the stand-in layouts.
 const Json& home_rooms_data();
 void register_home_rooms(engine::scene::SceneManager& composer);
+// What scripts see of the pet in the current room {x, y (content units), current_state, facing,
+// room}; null outside a room or without a pet.
+Json pet_report(const engine::scene::SceneManager& composer);
 
 // The pet as the rooms see it until the pet object takes its place: a plain drawing of the dog.
 class StandInPet : public home_lib_inventory::RoomCharacter {
