@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/window.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/testing/script.hpp"
 #include "game/core/build_info.hpp"
@@ -19,6 +21,31 @@
 #include "game/core/launch_options.hpp"
 
 namespace {
+
+// SIGINT or SIGTERM seen by a run on the game's own clock (0: none). The loop reads it
+// before every frame and ends the run as a quit does, so the session is saved.
+volatile std::sig_atomic_t g_quit_signal = 0;
+
+void on_quit_signal(int sig) { g_quit_signal = sig; }
+
+void catch_quit_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_quit_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+// A scene the player named that the game does not have: say so and list the ones it has.
+bool scene_exists(game::App& app, const std::string& name) {
+  if (name.empty() || app.composer().has_scene(name)) return true;
+  std::string list;
+  auto names = app.composer().scene_names();
+  std::sort(names.begin(), names.end());
+  for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  std::fprintf(stderr, "tolvy: there is no scene %s; the scenes are: %s\n", name.c_str(), list.c_str());
+  return false;
+}
 
 bool prepare_documents(const std::string& dir) {
   std::error_code ec;
@@ -54,6 +81,9 @@ game::AppOptions app_options(const game::LaunchOptions& opt) {
 
 // A run on the game's own clock: headless (a number of seconds) or scripted.
 int run_on_game_clock(const game::LaunchOptions& opt) {
+  // Nobody hears a headless run: OpenAL's null device keeps the sound bookkeeping without
+  // probing the machine's sound drivers.
+  setenv("ALSOFT_DRIVERS", "null", 1);
   engine::testing::HarnessOptions ho;
   ho.window = true;
   ho.window_width = 570;  // the design area's shape, as a first window has it
@@ -61,12 +91,23 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   ho.seed = opt.seed_given ? opt.seed : 1;
   ho.device_start_seconds = double(std::time(nullptr));
   engine::testing::Harness h(ho);
+  h.set_should_quit([] { return g_quit_signal != 0; });
+  catch_quit_signals();  // after the window: SDL leaves handlers it finds in place alone
   if (!h.window()) {
     std::fprintf(stderr, "MAIN: no OpenGL context could be made, even offscreen\n");
     return 1;
   }
   game::App app(h.rt(), h.window(), app_options(opt));
+  if (!scene_exists(app, opt.scene)) return 2;
   app.launch();
+  // Ends the run: the exit event lets the game save; a signal gives its conventional status.
+  auto finish = [&](int status) {
+    if (!h.rt().exit_requested()) h.rt().request_exit();
+    h.frame();
+    if (!g_quit_signal) return status;
+    std::fprintf(stderr, "MAIN: %s: the run ends, the game is saved\n", g_quit_signal == SIGINT ? "interrupted" : "terminated");
+    return 128 + int(g_quit_signal);
+  };
   auto screenshot = [&](const std::string& file) {
     bool ok = app.screenshot(file);
     if (ok) std::printf("MAIN: screenshot %s\n", file.c_str());
@@ -86,19 +127,18 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
     bool quit = false;
     if (auto err = engine::testing::run_script(h, cmds, {screenshot}, &quit)) {
       std::fprintf(stderr, "MAIN: %s:%d: %s\n", opt.script.c_str(), err->line, err->message.c_str());
-      return err->status;
+      return finish(err->status);
     }
-    if (!opt.screenshot.empty() && !screenshot(opt.screenshot)) return 1;
-    h.rt().request_exit();
-    h.frame();
-    return 0;
+    if (g_quit_signal) return finish(0);
+    if (!opt.screenshot.empty() && !screenshot(opt.screenshot)) return finish(1);
+    return finish(0);
   }
   h.advance(opt.seconds * 1000.0);
-  const std::string file = opt.screenshot.empty() ? "tolvy-headless.png" : opt.screenshot;
-  const bool ok = screenshot(file);
-  h.rt().request_exit();
-  h.frame();
-  return ok ? 0 : 1;
+  if (g_quit_signal) return finish(0);
+  // Without --screenshot the picture goes beside the saved game, never into the working folder.
+  const std::string file =
+      opt.screenshot.empty() ? (std::filesystem::path(opt.documents) / "tolvy-headless.png").string() : opt.screenshot;
+  return finish(screenshot(file) ? 0 : 1);
 }
 
 int run_windowed(const game::LaunchOptions& opt) {
@@ -113,6 +153,7 @@ int run_windowed(const game::LaunchOptions& opt) {
   rt.screen().window_height = win.drawable_height();
   {
     game::App app(rt, &win, app_options(opt));
+    if (!scene_exists(app, opt.scene)) return 2;
     app.launch();
     rt.start();
     const double frame_ms = rt.frame_ms();

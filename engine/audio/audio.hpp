@@ -22,9 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class Runtime;
-}
+#include "engine/fwd.hpp"
 
 namespace engine::audio {
 

@@ -507,3 +507,14 @@ TEST_P(AudioTest, CallbackMayStartTheNextSound) {
 }
 
 }  // namespace
+
+// A machine with no sound card: OpenAL probes ALSA, which has nothing to open. The player
+// sees the game's one line, none of the drivers' own.
+TEST(AudioOutput, NoDeviceSaysOneLine) {
+  setenv("ALSOFT_DRIVERS", "alsa", 1);
+  ::testing::internal::CaptureStderr();
+  auto out = engine::audio::detail::Output::open();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  if (out) GTEST_SKIP() << "this machine has a sound device";
+  EXPECT_EQ(err, "AUDIO: no audio device, sounds play silently\n");
+}

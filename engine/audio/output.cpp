@@ -5,8 +5,11 @@
 #include <AL/alext.h>
 #include <sndfile.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "engine/core/log.hpp"
@@ -19,9 +22,23 @@ const log::Logger kLog{"AUDIO"};
 ALCdevice* dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
 
+// ALSA's library prints its own lines to stderr for every probe of a missing card; its
+// handler is process-wide, so one taken here also quiets the copy OpenAL loads later.
+void discard_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_driver_logs() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);  // OpenAL's own error lines, unless the user asked for them
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!lib) lib = dlopen("libasound.so.2", RTLD_LAZY);
+  if (!lib) return;  // no ALSA: nothing to quiet; the handle stays open for OpenAL's use
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(discard_alsa_message);
+}
+
 }  // namespace
 
 std::shared_ptr<Output> Output::open() {
+  quiet_driver_logs();
   ALCdevice* d = alcOpenDevice(nullptr);
   if (!d) {
     kLog.always("no audio device, sounds play silently");

@@ -35,7 +35,7 @@ bool Timers::cancel(TimerId id) {
   if (!e) return false;
   e->cancelled = true;
   e->cb = nullptr;
-  if (!firing_) std::erase_if(entries_, [](const Entry& x) { return x.cancelled; });
+  if (!firing_) sweep();
   return true;
 }
 
@@ -71,7 +71,7 @@ void Timers::cancel_all() {
     e.cancelled = true;
     e.cb = nullptr;
   }
-  if (!firing_) entries_.clear();
+  if (!firing_) sweep();
 }
 
 std::vector<TimerInfo> Timers::list() const {
@@ -123,7 +123,62 @@ void Timers::update() {
     if (cb) cb(ev);
   }
   firing_ = false;
+  sweep();
+}
+
+void Timers::sweep() {
+  for (const auto& e : entries_)
+    if (e.cancelled && e.owner) slots_.forget(e.owner, e.id);
   std::erase_if(entries_, [](const Entry& x) { return x.cancelled; });
+}
+
+bool Timers::own(TimerId id, const void* owner) {
+  Entry* e = find(id);
+  if (!e) return false;
+  e->owner = owner;
+  return true;
+}
+
+void Timers::set_slot(const void* owner, const std::string& slot, TimerId id) {
+  if (own(id, owner)) slots_.set(owner, slot, id);
+  else slots_.clear(owner, slot);  // a timer that is gone leaves the slot empty
+}
+
+TimerId Timers::slot(const void* owner, const std::string& slot) const { return slots_.get(owner, slot); }
+
+void Timers::clear_slot(const void* owner, const std::string& slot) { slots_.clear(owner, slot); }
+
+void Timers::cancel_slot(const void* owner, const std::string& slot) {
+  if (TimerId id = slots_.get(owner, slot)) cancel(id);
+  slots_.clear(owner, slot);
+}
+
+int Timers::cancel_owner(const void* owner) {
+  if (!owner) return 0;
+  int n = 0;
+  for (auto& e : entries_) {
+    if (e.cancelled || e.owner != owner) continue;
+    e.cancelled = true;
+    e.cb = nullptr;
+    ++n;
+  }
+  slots_.clear_owner(owner);
+  if (!firing_) sweep();
+  return n;
+}
+
+int Timers::pause_owner(const void* owner) {
+  int n = 0;
+  for (auto& e : entries_)
+    if (owner && e.owner == owner && !e.cancelled) n += pause(e.id);
+  return n;
+}
+
+int Timers::resume_owner(const void* owner) {
+  int n = 0;
+  for (auto& e : entries_)
+    if (owner && e.owner == owner && !e.cancelled) n += resume(e.id);
+  return n;
 }
 
 }  // namespace engine

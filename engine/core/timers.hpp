@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/owner_slots.hpp"
+
 namespace engine {
 
 using TimerId = std::uint64_t;
@@ -42,6 +44,21 @@ class Timers {
   std::vector<TimerInfo> list() const;
   std::size_t size() const;
 
+  // ---- owners (a display object's address or a record's key) ----
+  // Gives the timer to the owner, so that the owner's timers go or pause together.
+  bool own(TimerId id, const void* owner);
+  // The owner's named single slots. Setting one gives the timer to the owner; a timer that
+  // held the slot before keeps running, still owned. 0 when the slot is empty.
+  void set_slot(const void* owner, const std::string& slot, TimerId id);
+  TimerId slot(const void* owner, const std::string& slot) const;
+  void clear_slot(const void* owner, const std::string& slot);
+  // Cancels the slot's timer and empties the slot.
+  void cancel_slot(const void* owner, const std::string& slot);
+  // Every timer of the owner; cancelling also empties its slots. The answers count timers.
+  int cancel_owner(const void* owner);
+  int pause_owner(const void* owner);
+  int resume_owner(const void* owner);
+
   // Fires every due timer once, in due order. Called by the frame loop.
   void update();
 
@@ -58,15 +75,19 @@ class Timers {
     std::uint64_t generation;  // pass that created it
     std::string name;
     Callback cb;
+    const void* owner = nullptr;
   };
   Entry* find(TimerId id);
   const Entry* find(TimerId id) const;
+  // Drops the cancelled entries and empties the slots that held them.
+  void sweep();
 
   std::function<double()> now_;
   std::vector<Entry> entries_;
   TimerId next_id_ = 1;
   std::uint64_t pass_ = 0;
   bool firing_ = false;
+  OwnerSlots<TimerId> slots_;
 };
 
 }  // namespace engine

@@ -159,3 +159,39 @@ TEST(Timers, TimerMadeBeforeTheFirstUpdateFires) {
   t.update();
   EXPECT_EQ(fired, 1);
 }
+
+TEST(Timers, OwnersCancelPauseAndKeepSlots) {
+  Harness h;
+  auto& t = h.rt().timers();
+  int a_fired = 0, b_fired = 0;
+  const int a = 0, b = 0;  // two owners' keys
+  const auto ta = t.after(100, [&](const engine::TimerEvent&) { ++a_fired; });
+  const auto tslot = t.after(100, [&](const engine::TimerEvent&) { ++a_fired; });
+  const auto tb = t.after(100, [&](const engine::TimerEvent&) { ++b_fired; });
+  EXPECT_TRUE(t.own(ta, &a));
+  t.set_slot(&a, "timer", tslot);
+  t.set_slot(&b, "timer", tb);
+  EXPECT_EQ(t.slot(&a, "timer"), tslot);
+  EXPECT_EQ(t.slot(&a, "other"), 0u);
+
+  EXPECT_EQ(t.pause_owner(&a), 2);
+  h.advance(150);
+  EXPECT_EQ(a_fired, 0);
+  EXPECT_EQ(b_fired, 1);
+  EXPECT_EQ(t.slot(&b, "timer"), 0u);  // a timer that is over leaves its slot
+  EXPECT_EQ(t.resume_owner(&a), 2);
+  EXPECT_EQ(t.cancel_owner(&a), 2);
+  EXPECT_EQ(t.slot(&a, "timer"), 0u);
+  h.advance(200);
+  EXPECT_EQ(a_fired, 0);
+
+  // A new timer in a slot leaves the old one running, still owned.
+  const auto first = t.after(100, [](const engine::TimerEvent&) {});
+  t.set_slot(&a, "timer", first);
+  t.set_slot(&a, "timer", t.after(100, [](const engine::TimerEvent&) {}));
+  EXPECT_TRUE(t.exists(first));
+  t.cancel_slot(&a, "timer");
+  EXPECT_TRUE(t.exists(first));
+  EXPECT_EQ(t.cancel_owner(&a), 1);
+  EXPECT_EQ(t.cancel_owner(nullptr), 0);
+}

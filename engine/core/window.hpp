@@ -4,11 +4,11 @@
 // with no display.
 #include <string>
 
+#include "engine/fwd.hpp"
+
 struct SDL_Window;
 
 namespace engine {
-
-class Runtime;
 
 struct WindowOptions {
   std::string title;

@@ -25,7 +25,16 @@ double Pixels::alpha_at(double u, double v) const {
   return rgba[(std::size_t(py) * w + px) * 4 + 3] / 255.0;
 }
 
-AssetPaths::AssetPaths() : roots_{"", std::string(SOURCE_ROOT_DIR) + "/assets/"} {}
+#ifndef RENDERED_ART_DIR
+#define RENDERED_ART_DIR ""
+#endif
+
+std::string rendered_art_dir() { return RENDERED_ART_DIR; }
+
+// The rendered drawings first, so a drawing wins over an older picture of the same name.
+AssetPaths::AssetPaths() : roots_{"", std::string(SOURCE_ROOT_DIR) + "/assets/"} {
+  if (!rendered_art_dir().empty()) roots_.insert(roots_.begin(), rendered_art_dir() + "/");
+}
 
 std::string AssetPaths::resolve(const std::string& file, bool hd) const {
   if (file.empty()) return "";

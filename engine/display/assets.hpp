@@ -19,9 +19,12 @@ struct Pixels {
   double alpha_at(double u, double v) const;
 };
 
+// The build's folder of drawings rendered to PNG (assets/art/X.svg as X.png and X-hd.png).
+std::string rendered_art_dir();
+
 // Where image and font files are looked up: each root in turn ("" is the working
-// directory, or the name itself when absolute). The default roots are "" and the
-// project's assets folder.
+// directory, or the name itself when absolute). The default roots are the rendered
+// drawings, "" and the project's assets folder.
 class AssetPaths {
  public:
   AssetPaths();

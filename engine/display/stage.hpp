@@ -12,10 +12,7 @@
 
 #include "engine/display/assets.hpp"
 #include "engine/display/node.hpp"
-
-namespace engine {
-class Runtime;
-}
+#include "engine/fwd.hpp"
 
 namespace engine::display {
 

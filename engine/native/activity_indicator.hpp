@@ -4,10 +4,7 @@
 #include <cstdint>
 
 #include "engine/display/node.hpp"
-
-namespace engine {
-class Runtime;
-}
+#include "engine/fwd.hpp"
 
 namespace engine::native {
 

@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "engine/display/node.hpp"
+#include "engine/fwd.hpp"
 #include "engine/native/async.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace engine::native {
 
@@ -61,7 +58,9 @@ class Alerts {
   std::optional<AlertId> top() const;
   const AlertOptions* options(AlertId id) const;
   // The alert's drawing: a group "alert" holding a dimming backdrop, a box whose props carry
-  // "title" and "text", and buttons "alert_button_1".. whose props carry "label".
+  // "title" and "text", the texts "alert_title" and "alert_text" wrapped to the box, and for
+  // each button a group named by its label holding the shape "alert_button_1".. (its props
+  // carry "label") and the label's text "alert_button_1_label"..
   display::GroupPtr view(AlertId id) const;
 
  private:

@@ -1,5 +1,6 @@
 #include "engine/native/alert.hpp"
 
+#include "engine/display/text.hpp"
 #include "engine/native/activity_indicator.hpp"
 #include "engine/native/test_support.hpp"
 
@@ -146,4 +147,44 @@ TEST_F(AlertTest, ActivityIndicatorSpinsAndTakesTouches) {
   tap(100, 100);
   step();
   EXPECT_EQ(game_touches, 2);  // began and ended
+}
+
+// The player reads the alert: its title, text and labels are drawn, wrapped inside the box,
+// and a button is found by its label, as a script's "tap @LABEL" finds it.
+TEST_F(AlertTest, DrawsItsWordsInsideTheBoxAndNamesButtonsByLabel) {
+  const std::string long_text =
+      "The saved game came back without its settings. Load the saved game, or start a new game and keep the old one "
+      "aside?";
+  alerts.show({"Restored game", long_text, {"Load the saved game", "New game"}},
+              [this](const AlertAnswer& a) { answers.push_back(a); });
+  auto view = alerts.view(*alerts.top());
+  auto text_of = [&](const std::string& name) { return std::dynamic_pointer_cast<display::Text>(view->find(name)); };
+  auto title = text_of("alert_title"), text = text_of("alert_text");
+  ASSERT_TRUE(title && text);
+  EXPECT_EQ(title->text, "Restored game");
+  EXPECT_EQ(text->text, long_text);
+  EXPECT_GT(text->layout().lines.size(), 2u);  // wrapped, not one long line
+  const auto box = view->find("alert_box")->content_bounds();
+  std::vector<display::Node::Bounds> words{title->content_bounds(), text->content_bounds()};
+  for (int i : {1, 2}) {
+    auto label = text_of("alert_button_" + std::to_string(i) + "_label");
+    ASSERT_TRUE(label) << i;
+    words.push_back(label->content_bounds());
+  }
+  EXPECT_EQ(text_of("alert_button_1_label")->text, "Load the saved game");
+  for (const auto& w : words) {
+    EXPECT_GE(w.x_min, box.x_min);
+    EXPECT_LE(w.x_max, box.x_max);
+    EXPECT_GE(w.y_min, box.y_min);
+    EXPECT_LE(w.y_max, box.y_max);
+  }
+  EXPECT_LT(words[1].y_max, words[2].y_min);  // the text ends above the first button
+  auto button = view->find("New game");
+  ASSERT_TRUE(button);
+  double bx, by;
+  centre_of(*button, bx, by);
+  tap(bx, by);
+  step(2);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].index, 2);
 }

@@ -4,9 +4,7 @@
 #include <functional>
 #include <memory>
 
-namespace engine {
-class Runtime;
-}
+#include "engine/fwd.hpp"
 
 namespace engine::native {
 

@@ -16,10 +16,7 @@
 #include <vector>
 
 #include "engine/core/app_identity.hpp"
-
-namespace engine {
-class Runtime;
-}
+#include "engine/fwd.hpp"
 
 namespace engine::native {
 

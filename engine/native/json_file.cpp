@@ -17,18 +17,40 @@ namespace {
 const log::Logger logger{"JSON_FILE"};
 }  // namespace
 
+std::optional<Json> parse_json(std::string_view text, int max_depth) {
+  bool too_deep = false;
+  // The callback's depth counts the containers around the one that starts; once too deep,
+  // everything else is dropped unbuilt.
+  Json j = Json::parse(
+      text,
+      [&](int depth, Json::parse_event_t event, Json&) {
+        if (too_deep) return false;
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            depth >= max_depth)
+          too_deep = true;
+        return !too_deep;
+      },
+      false);
+  if (too_deep || j.is_discarded()) return std::nullopt;
+  return j;
+}
+
 std::optional<Json> read_json(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (path.empty() || std::filesystem::is_directory(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;
   ss << in.rdbuf();
-  Json j = Json::parse(ss.str(), nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
-  return j;
+  return parse_json(ss.str());
 }
 
 bool write_file_atomic(const std::filesystem::path& path, const std::string& bytes) {
   // Files are written from the main thread only, so one temporary name per file is enough.
+  if (path.empty() || path.filename().empty()) {
+    logger.always("cannot write a file without a name");
+    return false;
+  }
   const std::filesystem::path tmp = path.string() + ".tmp";
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {

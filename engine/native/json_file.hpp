@@ -5,12 +5,21 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine::native {
 
 using Json = nlohmann::json;
 
-// The decoded file, or none when it is missing, unreadable or not JSON (an empty file too).
+// Deepest nesting of lists and records a stored document may have. Deeper text is refused
+// as unreadable: writing or printing such a value would recurse past the stack.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses JSON text; none when it does not parse or nests deeper than `max_depth`.
+std::optional<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
+
+// The decoded file, or none when it is missing, unreadable, not JSON (an empty file too) or
+// nested too deep.
 std::optional<Json> read_json(const std::filesystem::path& path);
 // False (logged) when the file cannot be written; the old content is then untouched.
 bool write_json(const std::filesystem::path& path, const Json& value);

@@ -11,11 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/fwd.hpp"
 #include "engine/native/async.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace engine::native {
 

@@ -5,16 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/node.hpp"
+#include "engine/fwd.hpp"
 #include "engine/native/activity_indicator.hpp"
 #include "engine/native/alert.hpp"
 #include "engine/native/http.hpp"
 #include "engine/native/launcher.hpp"
 #include "engine/native/paths.hpp"
 #include "engine/native/system_info.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace engine::native {
 

@@ -72,13 +72,17 @@ const fs::path& Paths::folder(BaseFolder b) const {
   return documents_;
 }
 
-std::optional<fs::path> Paths::path_for(const std::string& name, BaseFolder base) const {
-  if (name.empty()) return std::nullopt;
+std::optional<fs::path> join_checked(const fs::path& folder, const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
   fs::path rel(name);
-  if (rel.is_absolute() || rel.has_root_name()) return std::nullopt;
+  if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
   for (const auto& part : rel.lexically_normal())
     if (part == "..") return std::nullopt;
-  return folder(base) / rel;
+  return folder / rel;
+}
+
+std::optional<fs::path> Paths::path_for(const std::string& name, BaseFolder base) const {
+  return join_checked(folder(base), name);
 }
 
 bool Paths::ensure_documents() const { return make_folder(documents_, "documents"); }

@@ -24,6 +24,10 @@ struct PathOptions {
 // arguments into options; other arguments are left for the caller.
 PathOptions path_options_from_args(const std::vector<std::string>& args, PathOptions base = {});
 
+// The one checked join of a file name onto a folder (the name may hold a sub-folder part).
+// Empty names, absolute names and names that climb out of the folder with ".." answer none.
+std::optional<fs::path> join_checked(const fs::path& folder, const std::string& name);
+
 class Paths {
  public:
   // Default folders are named after the application's folder name.

@@ -13,16 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/fwd.hpp"
 #include "engine/native/async.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace engine::native {
 
 using Json = nlohmann::json;
-class Paths;
 
 struct StandInOutcome {
   std::optional<Json> fill;  // the answer's data; none: the stand-in's own default

@@ -1,8 +1,10 @@
 #include "engine/physics/shape_table.hpp"
 
 #include <fstream>
+#include <iterator>
 
 #include "engine/core/log.hpp"
+#include "engine/native/json_file.hpp"
 
 namespace engine::physics {
 
@@ -95,7 +97,8 @@ std::optional<ShapeTable> ShapeTable::load_file(const std::string& path, const S
     say("shape table: cannot open " + path);
     return std::nullopt;
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json doc = native::parse_json(std::string(std::istreambuf_iterator<char>(in), {}))
+                           .value_or(nlohmann::json(nlohmann::json::value_t::discarded));
   if (doc.is_discarded()) {
     say("shape table: " + path + " is not valid JSON");
     return std::nullopt;

@@ -15,13 +15,7 @@
 #include "engine/core/window.hpp"
 #include "engine/display/assets.hpp"
 #include "engine/display/containers.hpp"
-
-namespace engine {
-class Runtime;
-}
-namespace engine::display {
-class Stage;
-}
+#include "engine/fwd.hpp"
 
 namespace engine::render {
 

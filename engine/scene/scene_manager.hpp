@@ -19,11 +19,8 @@
 #include <vector>
 
 #include "engine/display/node.hpp"
+#include "engine/fwd.hpp"
 #include "engine/tween/tween.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace engine::scene {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/log.hpp"
+#include "engine/native/json_file.hpp"
 
 namespace engine::skeleton {
 
@@ -475,7 +476,7 @@ std::shared_ptr<SkeletonData> SkeletonData::read(const Json& doc, double scale) 
 }
 
 std::shared_ptr<SkeletonData> SkeletonData::read_text(std::string_view text, double scale) {
-  Json doc = Json::parse(text, nullptr, false);
+  Json doc = native::parse_json(text).value_or(Json(Json::value_t::discarded));
   if (doc.is_discarded()) {
     lg.always("skeleton text is not JSON");
     return nullptr;
@@ -495,7 +496,7 @@ AnimationPtr SkeletonData::read_animation(const std::string& name, const Json& c
 }
 
 AnimationPtr SkeletonData::read_animation_text(const std::string& name, std::string_view text) {
-  Json doc = Json::parse(text, nullptr, false);
+  Json doc = native::parse_json(text).value_or(Json(Json::value_t::discarded));
   if (doc.is_discarded()) {
     lg.always("clip " + name + " is not JSON");
     return nullptr;

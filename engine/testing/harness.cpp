@@ -36,13 +36,17 @@ Harness::~Harness() {
 }
 
 void Harness::frame() {
+  if (should_quit_ && !rt_->exit_requested() && should_quit_()) {
+    should_quit_ = nullptr;  // one quit event, delivered by this frame
+    rt_->request_exit();
+  }
   clock_->advance(rt_->frame_ms());
   rt_->frame();
 }
 
 void Harness::advance(double ms) {
   const int frames = int(std::ceil(ms / rt_->frame_ms() - 1e-9));
-  for (int i = 0; i < frames; ++i) frame();
+  for (int i = 0; i < frames && !rt_->exit_requested(); ++i) frame();
 }
 
 void Harness::tap(double x, double y, int id) {

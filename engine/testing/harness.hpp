@@ -3,6 +3,7 @@
 // It advances time frame by frame at 60 fps, injects touches, drags and keys, and suspends
 // and resumes with a jump of the device clock. Each harness is independent; destroying it
 // tears everything down.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,9 +45,14 @@ class Harness {
   FollowingDeviceClock& device_clock() { return *device_; }
   Window* window() { return window_.get(); }
 
+  // Asked before every frame; true asks the game to quit, as a window's close does. The
+  // executable's game-clock runs pass their signal flag here.
+  void set_should_quit(std::function<bool()> fn) { should_quit_ = std::move(fn); }
+
   // One frame: the clock moves by one frame time, then the frame runs.
   void frame();
-  // Frames until at least `ms` have passed (a partial frame rounds up).
+  // Frames until at least `ms` have passed (a partial frame rounds up), or until the game
+  // was asked to quit.
   void advance(double ms);
 
   void touch(int id, TouchPhase phase, double x, double y) { rt_->input().push_touch(id, phase, x, y); }
@@ -81,6 +87,7 @@ class Harness {
   FollowingDeviceClock* device_;
   std::unique_ptr<Runtime> rt_;
   std::unique_ptr<Window> window_;
+  std::function<bool()> should_quit_;
 };
 
 }  // namespace engine::testing

@@ -181,3 +181,20 @@ TEST_F(NamedScreen, DumpWritesTheTreeWithContentBoundsAndTheReports) {
   EXPECT_NE(err->message.find("no/such/d.json"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
+
+TEST(Script, AQuitRequestEndsTheRunOnceAndSkipsTheRest) {
+  Harness h;
+  std::vector<ScriptCommand> cmds;
+  ASSERT_FALSE(parse_script("wait 60000\ntap 10 10\nscreenshot late.png\n", cmds));
+  int frames = 0, exits = 0;
+  h.set_should_quit([&] { return ++frames > 30; });  // a signal half a second in
+  h.rt().on_app_event([&](engine::AppEvent e) { exits += e == engine::AppEvent::exit; });
+  bool shot = false;
+  ASSERT_FALSE(run_script(h, cmds, {[&](const std::string&) { return shot = true; }}));
+  EXPECT_TRUE(h.rt().exit_requested());
+  EXPECT_EQ(exits, 1);
+  EXPECT_FALSE(shot);
+  EXPECT_NEAR(h.rt().time_ms(), 31 * 1000.0 / 60, 1e-6);
+  h.advance(1000);  // nothing runs after the quit
+  EXPECT_NEAR(h.rt().time_ms(), 31 * 1000.0 / 60, 1e-6);
+}

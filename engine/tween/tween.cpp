@@ -143,8 +143,7 @@ void Tweens::update(double now) {
     }
   }
   --updating_;
-  if (updating_ == 0)
-    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->done; });
+  if (updating_ == 0) sweep();
 }
 
 void Tweens::step(Entry& e, double now) {
@@ -215,8 +214,7 @@ int Tweens::each(Pred pred, int action) {
       ++count;
     }
   }
-  if (action == do_cancel && updating_ == 0)
-    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->done; });
+  if (action == do_cancel && updating_ == 0) sweep();
   return count;
 }
 
@@ -244,6 +242,46 @@ bool Tweens::resume(TweenId id) { return id && select(id, nullptr, nullptr, do_r
 int Tweens::resume_tag(const std::string& tag) { return select(0, &tag, nullptr, do_resume); }
 int Tweens::resume_target(const void* t) { return t ? select(0, nullptr, t, do_resume) : 0; }
 int Tweens::resume_all() { return select(0, nullptr, nullptr, do_resume); }
+
+void Tweens::sweep() {
+  for (const auto& e : entries_)
+    if (e->done && e->owned_by) slots_.forget(e->owned_by, e->id);
+  std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->done; });
+}
+
+bool Tweens::own(TweenId id, const void* owner) {
+  Entry* e = find(id);
+  if (!e) return false;
+  e->owned_by = owner;
+  return true;
+}
+
+void Tweens::set_slot(const void* owner, const std::string& slot, TweenId id) {
+  if (own(id, owner)) slots_.set(owner, slot, id);
+  else slots_.clear(owner, slot);  // a tween that is gone leaves the slot empty
+}
+
+TweenId Tweens::slot(const void* owner, const std::string& slot) const { return slots_.get(owner, slot); }
+
+void Tweens::clear_slot(const void* owner, const std::string& slot) { slots_.clear(owner, slot); }
+
+void Tweens::cancel_slot(const void* owner, const std::string& slot) {
+  if (TweenId id = slots_.get(owner, slot)) cancel(id);
+  slots_.clear(owner, slot);
+}
+
+int Tweens::cancel_owner(const void* owner) {
+  if (!owner) return 0;
+  const int n = each([owner](const Entry& e) { return e.owned_by == owner; }, do_cancel);
+  slots_.clear_owner(owner);
+  return n;
+}
+int Tweens::pause_owner(const void* owner) {
+  return owner ? each([owner](const Entry& e) { return e.owned_by == owner; }, do_pause) : 0;
+}
+int Tweens::resume_owner(const void* owner) {
+  return owner ? each([owner](const Entry& e) { return e.owned_by == owner; }, do_resume) : 0;
+}
 
 bool Tweens::exists(TweenId id) const { return find(id) != nullptr; }
 bool Tweens::is_paused(TweenId id) const {

@@ -18,12 +18,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/owner_slots.hpp"
 #include "engine/display/node.hpp"
+#include "engine/fwd.hpp"
 #include "engine/tween/easing.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace engine::tween {
 
@@ -119,6 +117,19 @@ class Tweens {
   int resume_target(const void* target);
   int resume_all();
 
+  // ---- owners (a display object's address or a record's key) ----
+  // As the timers' owners: the owner's tweens go or pause together, and the owner has named
+  // single slots that each hold one tween. A tween that is gone leaves its slot.
+  bool own(TweenId id, const void* owner);
+  void set_slot(const void* owner, const std::string& slot, TweenId id);
+  TweenId slot(const void* owner, const std::string& slot) const;  // 0 when empty
+  void clear_slot(const void* owner, const std::string& slot);
+  void cancel_slot(const void* owner, const std::string& slot);
+  // Cancelling also empties the owner's slots.
+  int cancel_owner(const void* owner);
+  int pause_owner(const void* owner);
+  int resume_owner(const void* owner);
+
   bool exists(TweenId id) const;
   bool is_paused(TweenId id) const;
   std::size_t size() const;
@@ -151,6 +162,7 @@ class Tweens {
     double paused_at = 0;
     bool done = false;  // finished or cancelled; erased after the pass
     std::uint64_t generation = 0;
+    const void* owned_by = nullptr;
   };
   TweenId add(Entry e);
   TweenId node_tween(const display::NodePtr& node, Props props, Params p, bool reverse);
@@ -166,6 +178,8 @@ class Tweens {
   template <class Pred>
   int each(Pred pred, int action);
   int select(TweenId id, const std::string* tag, const void* target, int action);
+  // Drops the finished entries and empties the slots that held them.
+  void sweep();
 
   Runtime& rt_;
   EasingTable easings_;
@@ -174,6 +188,7 @@ class Tweens {
   TweenId next_id_ = 1;
   std::uint64_t pass_ = 0;
   int updating_ = 0;
+  OwnerSlots<TweenId> slots_;
 };
 
 }  // namespace engine::tween

@@ -294,3 +294,25 @@ TEST_F(TweenFixture, ACallbackThatThrowsIsReportedAndOthersGoOn) {
   EXPECT_DOUBLE_EQ(n->y, 10);
   EXPECT_EQ(tw->size(), 0u);
 }
+
+TEST_F(TweenFixture, OwnersReachTweensOnOtherTargets) {
+  auto owner = std::make_shared<display::Node>();
+  auto child = std::make_shared<display::Node>();
+  int cancelled = 0;
+  Params p(500);
+  p.on_cancel = [&] { ++cancelled; };
+  const auto on_child = tw->to(child, {{"x", 100}}, p);
+  tw->own(on_child, owner.get());
+  tw->set_slot(owner.get(), "transition", tw->to(owner, {{"y", 100}}, p));
+  const auto loose = tw->to(child, {{"rotation", 90}}, Params(500));
+  EXPECT_EQ(tw->pause_owner(owner.get()), 2);
+  run_to(250);
+  EXPECT_DOUBLE_EQ(child->x, 0);
+  EXPECT_GT(child->rotation, 0);
+  EXPECT_EQ(tw->resume_owner(owner.get()), 2);
+  EXPECT_NE(tw->slot(owner.get(), "transition"), 0u);
+  EXPECT_EQ(tw->cancel_owner(owner.get()), 2);
+  EXPECT_EQ(cancelled, 2);
+  EXPECT_EQ(tw->slot(owner.get(), "transition"), 0u);
+  EXPECT_TRUE(tw->exists(loose));
+}

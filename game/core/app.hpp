@@ -9,27 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/fwd.hpp"
 #include "game/core/globals.hpp"
-
-namespace engine {
-class Runtime;
-class Window;
-namespace display {
-class Stage;
-}
-namespace render {
-class Renderer;
-}
-namespace scene {
-class SceneManager;
-}
-namespace tween {
-class Tweens;
-}
-namespace native {
-class NativeServices;
-}
-}  // namespace engine
 
 namespace game {
 

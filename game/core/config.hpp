@@ -3,9 +3,7 @@
 // high-resolution image variant and the build metadata. Read by the platform only.
 #include <array>
 
-namespace engine {
-struct Screen;
-}
+#include "engine/fwd.hpp"
 
 namespace game::config {
 

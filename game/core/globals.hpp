@@ -9,30 +9,12 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/fwd.hpp"
+#include "game/fwd.hpp"
 #include "game/core/lib_object_position.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/lib_system_ui.hpp"
 #include "game/core/utils.hpp"
-
-namespace engine {
-class Runtime;
-namespace display {
-class Group;
-}
-namespace scene {
-class SceneManager;
-}
-namespace tween {
-class Tweens;
-}
-namespace native {
-class NativeServices;
-}
-}  // namespace engine
-
-namespace game::sounds {
-struct State;
-}
 
 namespace game {
 
@@ -101,6 +83,9 @@ struct Globals {
   engine::tween::Tweens* tweens = nullptr;
   engine::native::NativeServices* native = nullptr;
   std::shared_ptr<sounds::State> sounds;  // the sound and music player, once loaded
+
+  // The plaster or leg cast the main pet wears after a treatment (a skin name; empty: none).
+  std::string cured_skin;
 
   // Image variant chosen at the start of the game (see utils::getSuffix).
   std::string suffix;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -23,7 +24,7 @@ std::optional<Json> read_json(const std::string& name) {
   auto path = utils::path_for("languages/" + name + ".json", utils::Base::resource);
   auto text = utils::read_file(path);
   if (!text) return std::nullopt;
-  Json j = Json::parse(*text, nullptr, false);
+  Json j = engine::native::parse_json(*text).value_or(Json(Json::value_t::discarded));
   if (j.is_discarded()) {
     k_log.always("language file " + path.string() + " is not JSON");
     return std::nullopt;

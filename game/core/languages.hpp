@@ -8,9 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace game {
-struct DeviceInfo;
-}
+#include "game/fwd.hpp"
 
 namespace game::languages {
 

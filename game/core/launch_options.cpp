@@ -10,6 +10,7 @@ const char* usage_text() {
          "  --headless          run without a window (the default when there is no display)\n"
          "  --seconds N         how long a headless run lasts, in game seconds (default 3)\n"
          "  --screenshot FILE   write a PNG of the last frame of a headless run\n"
+         "                      (default: tolvy-headless.png in the documents folder)\n"
          "  --documents DIR     the folder that holds the saved game\n"
          "  --scene NAME        start in the named scene\n"
          "  --script FILE       play a script of commands against the game on its own clock\n"

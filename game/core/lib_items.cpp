@@ -297,7 +297,7 @@ void SideMenu::show(bool on, std::function<void()> callback, bool instant) {
     transitions.erase("show");
     if (callback) callback();
   });
-  transitions["show"] = lib_object::tweens().to(main, {{"x", x}}, p);
+  transitions.set("show", lib_object::tweens().to(main, {{"x", x}}, p));
 }
 
 bool SideMenu::touch(Node& entry, const engine::TouchEvent& e) {
@@ -378,7 +378,7 @@ void ProgressBar::set(double v, SetOptions o) {
     transitions.erase("set_val");
     if (cb) cb();
   });
-  transitions["set_val"] = lib_object::tweens().to(fill, {{"x", target}}, p);
+  transitions.set("set_val", lib_object::tweens().to(fill, {{"x", target}}, p));
 }
 
 void ProgressBar::reset() { set(0, {true, 200, nullptr}); }

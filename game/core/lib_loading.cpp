@@ -16,10 +16,10 @@ lib_object::ObjectPtr new_loading_dots(const Params& p) {
     obj->items["dot_" + std::to_string(i)] = dot;
     std::weak_ptr<engine::display::Node> w = dot;
     const double wait = (i - 1) * p.time / p.cnt;
-    lib_object::set_slot(*dot, "timer", lib_object::timers().after(wait, [w, p](const engine::TimerEvent&) {
+    lib_object::set_timer_slot(*dot, "timer", lib_object::timers().after(wait, [w, p](const engine::TimerEvent&) {
       auto d = w.lock();
       if (!d) return;
-      lib_object::clear_slot(*d, "timer");
+      lib_object::clear_timer_slot(*d, "timer");
       ui_effects::BounceAlphaParams a;
       a.name = "transition";
       a.loop = true;

@@ -20,7 +20,33 @@ engine::audio::Audio& audio() { return globals().rt->single<engine::audio::Audio
 
 void debug(const std::string& message) { utils::debug_print("OBJECT", message, true); }
 
-// ---- slots ----
+// ---- tweens and timers owned by a display object ----
+
+void set_tween_slot(const Node& n, const std::string& name, engine::tween::TweenId id) { tweens().set_slot(&n, name, id); }
+void set_timer_slot(const Node& n, const std::string& name, engine::TimerId id) { timers().set_slot(&n, name, id); }
+engine::tween::TweenId tween_slot(const Node& n, const std::string& name) { return tweens().slot(&n, name); }
+engine::TimerId timer_slot(const Node& n, const std::string& name) { return timers().slot(&n, name); }
+void clear_tween_slot(const Node& n, const std::string& name) { tweens().clear_slot(&n, name); }
+void clear_timer_slot(const Node& n, const std::string& name) { timers().clear_slot(&n, name); }
+void cancel_tween_slot(const Node& n, const std::string& name) { tweens().cancel_slot(&n, name); }
+void cancel_timer_slot(const Node& n, const std::string& name) { timers().cancel_slot(&n, name); }
+
+void cancel_owned(const Node& n) {
+  tweens().cancel_owner(&n);
+  timers().cancel_owner(&n);
+}
+
+void pause_owned(const Node& n, bool on) {
+  if (on) {
+    tweens().pause_owner(&n);
+    timers().pause_owner(&n);
+  } else {
+    tweens().resume_owner(&n);
+    timers().resume_owner(&n);
+  }
+}
+
+// ---- channel fields ----
 
 std::optional<std::uint64_t> slot(const Node& n, const std::string& name) {
   auto it = n.props.find(name);
@@ -32,21 +58,6 @@ void set_slot(Node& n, const std::string& name, std::uint64_t id) { n.props[name
 
 void clear_slot(Node& n, const std::string& name) { n.props.erase(name); }
 
-void cancel_tween_slot(Node& n, const std::string& name) {
-  if (auto id = slot(n, name)) tweens().cancel(*id);
-  clear_slot(n, name);
-}
-
-void cancel_timer_slot(Node& n, const std::string& name) {
-  if (auto id = slot(n, name)) timers().cancel(*id);
-  clear_slot(n, name);
-}
-
-void pause_slots(Node& n, bool on) {
-  if (auto id = slot(n, "transition")) on ? tweens().pause(*id) : tweens().resume(*id);
-  if (auto id = slot(n, "timer")) on ? timers().pause(*id) : timers().resume(*id);
-}
-
 void stop_sound_slot(Node& n) {
   if (auto ch = slot(n, "sound_channel"); ch && *ch > 0) {
     debug("stop sound on channel " + std::to_string(*ch));
@@ -55,10 +66,9 @@ void stop_sound_slot(Node& n) {
   clear_slot(n, "sound_channel");
 }
 
-// Cancels the tween and timer slots, stops the sound, takes the mask off.
+// Cancels what the node owns, stops its sound, takes the mask off.
 static void clear_node(Node& n) {
-  cancel_tween_slot(n, "transition");
-  cancel_timer_slot(n, "timer");
+  cancel_owned(n);
   stop_sound_slot(n);
   if (n.mask) n.set_mask("");
 }
@@ -133,7 +143,8 @@ SoundPort& sound_port() {
 
 // ---- the object ----
 
-LibObject::LibObject(const ObjectParams& p) : engine::display::Container(p.width.value_or(0), p.height.value_or(0)) {
+LibObject::LibObject(const ObjectParams& p)
+    : engine::display::Container(p.width.value_or(0), p.height.value_or(0)), timers(this), transitions(this) {
   is_container_ = p.is_container && p.width && p.height;
 }
 
@@ -155,18 +166,16 @@ std::optional<int> LibObject::sound_channel() const {
 
 void LibObject::cancel_transition(const std::optional<std::string>& name) {
   if (!name) return cancel_tween_slot(*this, "transition");
-  auto it = transitions.find(*name);
-  if (it == transitions.end()) return;
-  tweens().cancel(it->second);
-  transitions.erase(it);
+  if (!transitions.contains(*name)) return;
+  tweens().cancel(transitions.get(*name));
+  transitions.erase(*name);
 }
 
 void LibObject::cancel_timer(const std::optional<std::string>& name) {
   if (!name) return cancel_timer_slot(*this, "timer");
-  auto it = timers.find(*name);
-  if (it == timers.end()) return;
-  lib_object::timers().cancel(it->second);
-  timers.erase(it);
+  if (!timers.contains(*name)) return;
+  lib_object::timers().cancel(timers.get(*name));
+  timers.erase(*name);
 }
 
 void LibObject::destroy_item(const std::string& key) {
@@ -174,12 +183,18 @@ void LibObject::destroy_item(const std::string& key) {
   if (it == items.end()) return;
   NodePtr item = it->second;
   if (item) {
-    cancel_tween_slot(*item, "transition");
-    cancel_timer_slot(*item, "timer");
+    auto* nested = dynamic_cast<LibObject*>(item.get());
+    // A nested object keeps its registries for its own destroy hook; only its slots go first.
+    if (nested) {
+      cancel_tween_slot(*item, "transition");
+      cancel_timer_slot(*item, "timer");
+    } else {
+      cancel_owned(*item);
+    }
     ui_effects::BounceParams stop;
     stop.action = "stop";
     ui_effects::bounce(item, stop);
-    if (auto* nested = dynamic_cast<LibObject*>(item.get())) {
+    if (nested) {
       nested->destroy();
     } else {
       stop_sound_slot(*item);
@@ -199,11 +214,8 @@ void LibObject::destroy() {
     hook();
   }
   stop_sound_slot(*this);
-  cancel_tween_slot(*this, "transition");
-  cancel_timer_slot(*this, "timer");
-  for (auto& [name, id] : transitions) tweens().cancel(id);
+  cancel_owned(*this);  // the single slots and the registries
   transitions.clear();
-  for (auto& [name, id] : timers) lib_object::timers().cancel(id);
   timers.clear();
   if (mask) set_mask("");
   std::vector<std::string> keys;
@@ -237,24 +249,22 @@ void LibObject::pause(bool on) {
     if (on && audio().is_active(*ch) && !audio().is_paused(*ch)) audio().pause(*ch);
     if (!on && audio().is_paused(*ch)) audio().resume(*ch);
   }
-  pause_slots(*this, on);
-  for (auto& [name, id] : transitions) on ? tweens().pause(id) : tweens().resume(id);
-  for (auto& [name, id] : timers) on ? lib_object::timers().pause(id) : lib_object::timers().resume(id);
+  pause_owned(*this, on);  // the single slots and the registries
   for (auto& [key, item] : items) {
     if (!item) continue;
     const bool ignore = utils::is_true(item->props, "ignore_pause");
     if (auto* sprite = dynamic_cast<engine::display::Sprite*>(item.get())) {
       if (!ignore) on ? sprite->pause() : sprite->play();
-      pause_slots(*item, on);
+      pause_owned(*item, on);
     } else if (auto* nested = dynamic_cast<LibObject*>(item.get())) {
       if (!ignore) nested->pause(on);
     } else {
-      pause_slots(*item, on);
+      pause_owned(*item, on);
     }
   }
   for (auto* registry : {&groups, &layers})
     for (auto& [name, g] : *registry)
-      if (g) pause_slots(*g, on);
+      if (g) pause_owned(*g, on);
   is_paused = on;
 }
 

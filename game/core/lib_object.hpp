@@ -3,10 +3,11 @@
 // children, its running tweens, timers and sound, and the operations that pause, resume
 // and tear all of that down in one call. Derived objects are classes built on it.
 //
-// Single slots live in the `props` of any display object, so the owner, its items, groups
-// and layers and the keyframe effects all use the same place: "transition" (a tween id),
-// "timer" (a timer id), "sound_channel" (an audio channel above 0). A node's mask is its
-// own `mask` field.
+// Any display object owns its tweens and timers in the engine's sets, keyed by its address:
+// its named single slots ("transition", "timer", the effects' own) and, for a base object,
+// its registries. Destroying or pausing an object is one call on each set. The sound slot
+// "sound_channel" (an audio channel above 0) lives in the node's `props`; a node's mask is
+// its own `mask` field.
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,17 +34,60 @@ engine::tween::Tweens& tweens();
 engine::Timers& timers();
 engine::audio::Audio& audio();
 
-// ---- single slots on any display object ----
+// ---- tweens and timers owned by any display object ----
+// The object's named single slots; setting one makes the object the owner. 0 when empty.
+void set_tween_slot(const Node& n, const std::string& name, engine::tween::TweenId id);
+void set_timer_slot(const Node& n, const std::string& name, engine::TimerId id);
+engine::tween::TweenId tween_slot(const Node& n, const std::string& name);
+engine::TimerId timer_slot(const Node& n, const std::string& name);
+void clear_tween_slot(const Node& n, const std::string& name);
+void clear_timer_slot(const Node& n, const std::string& name);
+// Cancels and clears the tween (or timer) held in the named slot.
+void cancel_tween_slot(const Node& n, const std::string& name);
+void cancel_timer_slot(const Node& n, const std::string& name);
+// Cancels every tween, then every timer, the object owns.
+void cancel_owned(const Node& n);
+// Pauses or resumes every tween and timer the object owns.
+void pause_owned(const Node& n, bool on);
+
+// ---- channel fields in a node's props ----
 std::optional<std::uint64_t> slot(const Node& n, const std::string& name);
 void set_slot(Node& n, const std::string& name, std::uint64_t id);
 void clear_slot(Node& n, const std::string& name);
-// Cancels and clears the tween (or timer) held in the named slot.
-void cancel_tween_slot(Node& n, const std::string& name);
-void cancel_timer_slot(Node& n, const std::string& name);
-// Pauses or resumes the "transition" and "timer" slots.
-void pause_slots(Node& n, bool on);
 // Stops and clears the "sound_channel" slot.
 void stop_sound_slot(Node& n);
+
+// An object's named timers or tweens. Every id set here belongs to the object in the engine's
+// set, so the object's destroy and pause reach them together with its single slots.
+template <class Set, Set& (*set_of)()>
+class Registry {
+ public:
+  using Id = std::uint64_t;
+  explicit Registry(const Node* owner) : owner_(owner) {}
+  void set(const std::string& name, Id id) {
+    set_of().own(id, owner_);
+    ids_[name] = id;
+  }
+  // 0 for a name that holds nothing.
+  Id get(const std::string& name) const {
+    auto it = ids_.find(name);
+    return it == ids_.end() ? 0 : it->second;
+  }
+  bool contains(const std::string& name) const { return ids_.count(name) > 0; }
+  bool empty() const { return ids_.empty(); }
+  std::size_t size() const { return ids_.size(); }
+  // Forgets the name; the timer or tween is left running.
+  void erase(const std::string& name) { ids_.erase(name); }
+  void clear() { ids_.clear(); }
+  auto begin() const { return ids_.begin(); }
+  auto end() const { return ids_.end(); }
+
+ private:
+  const Node* owner_;
+  std::map<std::string, Id> ids_;
+};
+using TimerRegistry = Registry<engine::Timers, timers>;
+using TweenRegistry = Registry<engine::tween::Tweens, tweens>;
 
 // How base objects reach the audio. The sound module installs its own functions; until
 // then they go straight to the engine audio with the files "sfx/<name><suffix>" of the
@@ -89,8 +133,8 @@ class LibObject : public engine::display::Container {
   std::map<std::string, GroupPtr> groups;
   std::map<std::string, GroupPtr> layers;
   std::map<std::string, ImageSheetPtr> sprites;
-  std::map<std::string, engine::TimerId> timers;
-  std::map<std::string, engine::tween::TweenId> transitions;
+  TimerRegistry timers;
+  TweenRegistry transitions;
   Json data = Json::object();
   Json channels = Json::object();
   Json params;  // a derived object's constructor parameters

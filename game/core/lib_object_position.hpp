@@ -6,9 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-namespace engine::display {
-class Node;
-}
+#include "engine/fwd.hpp"
 
 namespace game::lib_object_position {
 

@@ -24,14 +24,14 @@ class LibObjectTest : public testing::ToolkitTest {
 TEST_F(LibObjectTest, DestroyRunsTheHookFirstAndNothingFiresAfterwards) {
   auto o = make();
   int fired = 0;
-  o->timers["tick"] = timers().after(100, [&](const engine::TimerEvent&) { ++fired; });
-  set_slot(*o, "timer", timers().after(100, [&](const engine::TimerEvent&) { ++fired; }));
+  o->timers.set("tick", timers().after(100, [&](const engine::TimerEvent&) { ++fired; }));
+  set_timer_slot(*o, "timer", timers().after(100, [&](const engine::TimerEvent&) { ++fired; }));
   auto img = std::make_shared<engine::display::Image>("a.png", 10, 10);
   o->insert(img);
   o->items["img"] = img;
   engine::tween::Params p(100);
   p.on_complete = [&] { ++fired; };
-  set_slot(*img, "transition", tweens().to(img, {{"x", 50}}, p));
+  set_tween_slot(*img, "transition", tweens().to(img, {{"x", 50}}, p));
   auto nested = new_object();
   o->insert(nested);
   o->items["nested"] = nested;
@@ -43,7 +43,7 @@ TEST_F(LibObjectTest, DestroyRunsTheHookFirstAndNothingFiresAfterwards) {
   int hook_calls = 0;
   o->on_destroy = [&] {
     ++hook_calls;
-    timers_alive = timers().exists(o->timers["tick"]) && o->items.count("img");
+    timers_alive = timers().exists(o->timers.get("tick")) && o->items.count("img");
     o->destroy();  // a hook that destroys again changes nothing
   };
   o->destroy();
@@ -69,20 +69,20 @@ TEST_F(LibObjectTest, PauseIsAppliedOnceAndReachesSlotsAndRegistries) {
   auto o = make();
   int hook_calls = 0;
   o->on_pause = [&](bool) { ++hook_calls; };
-  o->timers["t"] = timers().after(100, [](const engine::TimerEvent&) {});
+  o->timers.set("t", timers().after(100, [](const engine::TimerEvent&) {}));
   auto g = o->add_group("g");
-  set_slot(*g, "transition", tweens().to(g, {{"x", 10}}, engine::tween::Params(500)));
+  set_tween_slot(*g, "transition", tweens().to(g, {{"x", 10}}, engine::tween::Params(500)));
   o->pause(false);  // not paused yet: nothing
   EXPECT_EQ(hook_calls, 0);
   o->pause(true);
   o->pause(true);
   EXPECT_EQ(hook_calls, 1);
-  EXPECT_TRUE(timers().is_paused(o->timers["t"]));
-  EXPECT_TRUE(tweens().is_paused(*slot(*g, "transition")));
+  EXPECT_TRUE(timers().is_paused(o->timers.get("t")));
+  EXPECT_TRUE(tweens().is_paused(tween_slot(*g, "transition")));
   o->pause(false);
   EXPECT_EQ(hook_calls, 2);
-  EXPECT_FALSE(timers().is_paused(o->timers["t"]));
-  EXPECT_FALSE(tweens().is_paused(*slot(*g, "transition")));
+  EXPECT_FALSE(timers().is_paused(o->timers.get("t")));
+  EXPECT_FALSE(tweens().is_paused(tween_slot(*g, "transition")));
 }
 
 TEST_F(LibObjectTest, SpritesAndNestedObjectsOnPause) {
@@ -91,7 +91,7 @@ TEST_F(LibObjectTest, SpritesAndNestedObjectsOnPause) {
   standing->pause();  // stood still before the pause: resume starts it all the same
   auto ignoring = make_sprite();
   ignoring->props["ignore_pause"] = true;
-  set_slot(*ignoring, "transition", tweens().to(ignoring, {{"x", 10}}, engine::tween::Params(500)));
+  set_tween_slot(*ignoring, "transition", tweens().to(ignoring, {{"x", 10}}, engine::tween::Params(500)));
   auto nested = new_object();
   nested->props["ignore_pause"] = true;
   for (auto& [k, n] : std::vector<std::pair<std::string, NodePtr>>{{"a", standing}, {"b", ignoring}, {"c", nested}}) {
@@ -101,11 +101,11 @@ TEST_F(LibObjectTest, SpritesAndNestedObjectsOnPause) {
   o->pause(true);
   EXPECT_FALSE(standing->is_playing());
   EXPECT_TRUE(ignoring->is_playing());
-  EXPECT_TRUE(tweens().is_paused(*slot(*ignoring, "transition")));
+  EXPECT_TRUE(tweens().is_paused(tween_slot(*ignoring, "transition")));
   EXPECT_FALSE(nested->is_paused.has_value());
   o->pause(false);
   EXPECT_TRUE(standing->is_playing());
-  EXPECT_FALSE(tweens().is_paused(*slot(*ignoring, "transition")));
+  EXPECT_FALSE(tweens().is_paused(tween_slot(*ignoring, "transition")));
 }
 
 TEST_F(LibObjectTest, LayersAndGroupsAreReusedAndMissingLayersMade) {
@@ -193,7 +193,7 @@ TEST_F(LibObjectTest, DestroyItemStopsEffectsAndIgnoresUnknownKeys) {
   img->x_scale = img->y_scale = 1.4;
   o->insert(img);
   o->items["img"] = img;
-  set_slot(*img, "bounce", tweens().to(img, {{"xScale", 2}}, engine::tween::Params(500)));
+  set_tween_slot(*img, "bounce", tweens().to(img, {{"xScale", 2}}, engine::tween::Params(500)));
   o->destroy_item("nothing");
   EXPECT_EQ(o->items.size(), 1u);
   o->destroy_item("img");

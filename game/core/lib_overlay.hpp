@@ -5,9 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-namespace engine {
-struct Screen;
-}
+#include "engine/fwd.hpp"
 
 namespace game::lib_overlay {
 

@@ -168,10 +168,10 @@ bool Swiper::touch(const engine::TouchEvent& e) {
     notify(*strokes);
   } else {
     cancel_timer("notify");
-    timers["notify"] = lib_object::timers().after(options.notify_time, guard([this](const engine::TimerEvent&) {
+    timers.set("notify", lib_object::timers().after(options.notify_time, guard([this](const engine::TimerEvent&) {
       timers.erase("notify");
       notify(strokes ? *strokes : std::vector<Stroke>{});
-    }));
+    })));
   }
   release_focus(e.id);
   return true;

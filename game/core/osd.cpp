@@ -13,7 +13,8 @@ using engine::display::Node;
 using engine::display::NodePtr;
 using lib_object::cancel_timer_slot;
 using lib_object::cancel_tween_slot;
-using lib_object::set_slot;
+using lib_object::set_timer_slot;
+using lib_object::set_tween_slot;
 
 namespace {
 
@@ -41,7 +42,7 @@ void fade(const std::weak_ptr<Node>& w, double fadeout_time) {
   p.on_complete = [w] {
     if (auto n = w.lock()) remove_notice(n, true);
   };
-  set_slot(*n, "transition", lib_object::tweens().to(n, {{"alpha", 0}}, p));
+  set_tween_slot(*n, "transition", lib_object::tweens().to(n, {{"alpha", 0}}, p));
 }
 
 void make_notice(const Params& p) {
@@ -68,21 +69,21 @@ void make_notice(const Params& p) {
   const double top = p.y - p.distance;
   const bool rise = !p.fixed;
   const double scalein = p.scalein_time, hold = p.fadeout_delay, fade_time = p.fadeout_time;
-  set_slot(*n, "timer", lib_object::timers().after(p.delay, [=](const engine::TimerEvent&) {
+  set_timer_slot(*n, "timer", lib_object::timers().after(p.delay, [=](const engine::TimerEvent&) {
     auto n = w.lock();
     if (!n) return;
-    lib_object::clear_slot(*n, "timer");
+    lib_object::clear_timer_slot(*n, "timer");
     n->is_visible = true;
-    if (rise) set_slot(*n, "transition1", lib_object::tweens().to(n, {{"y", top}}, engine::tween::Params(total)));
+    if (rise) set_tween_slot(*n, "transition1", lib_object::tweens().to(n, {{"y", top}}, engine::tween::Params(total)));
     engine::tween::Params pop(scalein);
     pop.on_complete = [w, hold, fade_time] {
       auto n = w.lock();
       if (!n) return;
-      lib_object::clear_slot(*n, "transition");
-      set_slot(*n, "timer",
+      lib_object::clear_tween_slot(*n, "transition");
+      set_timer_slot(*n, "timer",
                lib_object::timers().after(hold, [w, fade_time](const engine::TimerEvent&) { fade(w, fade_time); }));
     };
-    set_slot(*n, "transition", lib_object::tweens().to(n, {{"xScale", 1}, {"yScale", 1}}, pop));
+    set_tween_slot(*n, "transition", lib_object::tweens().to(n, {{"xScale", 1}, {"yScale", 1}}, pop));
   }));
 }
 

@@ -1,7 +1,6 @@
 #include "game/core/session.hpp"
 
 #include <cmath>
-#include <system_error>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -32,18 +31,13 @@ void load_or_create() {
   Globals& g = globals();
   std::string name = utils::text_field(g.zerilo_settings, "session_data_file");
   std::optional<nlohmann::json> loaded;
+  g.utils.session_unwritable = false;
   if (!name.empty()) {
-    std::error_code ec;
-    auto path = utils::path_for(name);
-    bool existed = std::filesystem::exists(path, ec);
-    loaded = utils::loadTable(name);  // moves an undecodable file aside
-    if (loaded && !loaded->is_object()) {
-      k_log.always("session file is not a JSON object; starting a new session");
-      utils::move_aside(path);
-      loaded.reset();
-    } else if (!loaded && existed) {
-      k_log.always("session file could not be read; starting a new session");
-    }
+    // A file that does not parse or is not a record is kept aside by the reader; one that
+    // is there but cannot be read is never written over: this run keeps its session in memory.
+    utils::Document d = utils::load_document(name);
+    if (d.status == utils::Document::ok) loaded = std::move(d.value);
+    else if (d.status == utils::Document::unreadable) g.utils.session_unwritable = true;
   }
 
   if (!loaded) {

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "game/core/core_test_support.hpp"
@@ -58,8 +60,10 @@ TEST_F(Session, ABrokenFileIsKeptAsideAndReplacedByTheDefaults) {
     const char* name;
     const char* text;
   };
+  // A record holding 100,000 nested lists once crashed every start in the writer.
+  const std::string deep = "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
   for (const Case& c : {Case{"empty", ""}, Case{"not json", "{\"music\": tru"}, Case{"a list", "[1, 2]"},
-                        Case{"a text", "\"session\""}}) {
+                        Case{"a text", "\"session\""}, Case{"nested too deep", deep.c_str()}}) {
     fs::remove(docs_ / "session.dat.broken");
     write("session.dat", c.text);
     session::load_or_create();
@@ -67,7 +71,30 @@ TEST_F(Session, ABrokenFileIsKeptAsideAndReplacedByTheDefaults) {
     EXPECT_EQ(*utils::read_file(docs_ / "session.dat.broken"), c.text) << c.name;
     EXPECT_EQ(*utils::loadTable("session.dat"), g_.session) << c.name;
   }
-  EXPECT_EQ(lines_with("starting a new session"), 4);
+  EXPECT_EQ(lines_with("kept aside as session.dat.broken"), 5);
+}
+
+// A session that is there but cannot be read (here: reading it fails with an I/O error) is
+// never written over; the run plays with a new session in memory and says so once.
+TEST_F(Session, AnUnreadableFileIsNeverWrittenOver) {
+  fs::create_symlink("/proc/self/mem", docs_ / "session.dat");
+  session::load_or_create();
+  utils::saveSession();
+  EXPECT_EQ(g_.session["music"], true);
+  EXPECT_TRUE(fs::is_symlink(docs_ / "session.dat"));
+  EXPECT_EQ(fs::read_symlink(docs_ / "session.dat"), "/proc/self/mem");
+  EXPECT_FALSE(fs::exists(docs_ / "session.dat.broken"));
+  EXPECT_EQ(lines_with("session.dat cannot be read"), 1);
+}
+
+TEST_F(Session, AFileWithoutReadPermissionIsNeverWrittenOver) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root: a file of mode 000 is still readable";
+  write("session.dat", R"({"music": false, "owned": "the player's"})");
+  fs::permissions(docs_ / "session.dat", fs::perms::none);
+  session::load_or_create();
+  utils::saveSession();
+  fs::permissions(docs_ / "session.dat", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(*utils::read_file(docs_ / "session.dat"), R"({"music": false, "owned": "the player's"})");
 }
 
 }  // namespace

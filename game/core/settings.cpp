@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 
@@ -91,7 +92,7 @@ std::optional<Json> read_object(const std::filesystem::path& path, bool missing_
     if (!missing_is_fine) k_log.always("no settings file " + path.string() + ", using the defaults");
     return std::nullopt;
   }
-  Json j = Json::parse(*text, nullptr, false);
+  Json j = engine::native::parse_json(*text).value_or(Json(Json::value_t::discarded));
   if (j.is_discarded() || !j.is_object()) {
     k_log.always("settings file " + path.string() + " is not a JSON object; left as it is and not used");
     return std::nullopt;

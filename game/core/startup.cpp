@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "engine/native/json_file.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/particles/kit.hpp"
@@ -344,7 +345,7 @@ void load_remote_values() {
       return;
     }
     const std::string text = v->get<std::string>();
-    Json order = Json::parse(text, nullptr, false);
+    Json order = engine::native::parse_json(text).value_or(Json(Json::value_t::discarded));
     // Only a list of mini-games is kept: anything else would break the mini-game menu.
     if (order.is_discarded() || !is_minigame_order(order)) {
       LOG("load_firebase_remote_config: minigames_order is not valid json: " + text);

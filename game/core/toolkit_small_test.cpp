@@ -19,7 +19,7 @@ TEST_F(ToolkitSmallTest, LoadingDotsLightUpInTurn) {
   EXPECT_DOUBLE_EQ(dots->items["dot_1"]->x, -30);
   EXPECT_DOUBLE_EQ(dots->items["dot_3"]->x, 30);
   for (auto& [k, d] : dots->items) EXPECT_DOUBLE_EQ(d->alpha, 0.25);
-  EXPECT_NEAR(rt_->timers().remaining(*lib_object::slot(*dots->items["dot_2"], "timer")), 1000.0 / 3, 1e-9);
+  EXPECT_NEAR(rt_->timers().remaining(lib_object::timer_slot(*dots->items["dot_2"], "timer")), 1000.0 / 3, 1e-9);
   run_for(50);
   EXPECT_GT(dots->items["dot_1"]->alpha, 0.9);  // lit at once
   EXPECT_DOUBLE_EQ(dots->items["dot_2"]->alpha, 0.25);

@@ -12,7 +12,8 @@ using engine::display::Node;
 using engine::tween::Props;
 using lib_object::cancel_timer_slot;
 using lib_object::cancel_tween_slot;
-using lib_object::set_slot;
+using lib_object::set_timer_slot;
+using lib_object::set_tween_slot;
 using lib_object::slot;
 
 namespace {
@@ -51,17 +52,17 @@ void run_step(const std::shared_ptr<Run>& run, std::size_t i) {
     if (i + 1 < s.times.size()) {
       if (i < s.step_callbacks.size() && s.step_callbacks[i]) s.step_callbacks[i]();
       // A step callback may have stopped the effect or started another in the slot.
-      if (slot(*o, s.name) != std::optional<std::uint64_t>(*id)) return;
+      if (lib_object::tween_slot(*o, s.name) != *id) return;
       run_step(run, i + 1);
     } else if (s.loop) {
       run_step(run, 0);
     } else {
-      lib_object::clear_slot(*o, s.name);
+      lib_object::clear_tween_slot(*o, s.name);
       later(s.callback);
     }
   };
   *id = lib_object::tweens().to(o, run->keyframe(*o, i), p);
-  set_slot(*o, name, *id);
+  set_tween_slot(*o, name, *id);
 }
 
 // Checks shared by the three effects; false (logged) when nothing may happen.
@@ -218,8 +219,8 @@ void shake_step(const std::shared_ptr<ShakeRun>& r) {
     r->step = 3;
   }
   engine::tween::Params tp(duration, easing_at(p.easings, std::size_t(r->step)));
-  set_slot(*o, p.name, lib_object::tweens().to(o, {{"rotation", target}}, tp));
-  set_slot(*o, r->timer_slot, lib_object::timers().after(duration, [r](const engine::TimerEvent&) { shake_step(r); }));
+  set_tween_slot(*o, p.name, lib_object::tweens().to(o, {{"rotation", target}}, tp));
+  set_timer_slot(*o, r->timer_slot, lib_object::timers().after(duration, [r](const engine::TimerEvent&) { shake_step(r); }));
 }
 
 }  // namespace
@@ -308,7 +309,7 @@ void ShakeEffect::start_shake() {
       e->start_shake();
     }
   };
-  set_slot(*o, shake_effect_name, lib_object::tweens().to(o, {{"rotation", target}}, tp));
+  set_tween_slot(*o, shake_effect_name, lib_object::tweens().to(o, {{"rotation", target}}, tp));
 }
 
 void ShakeEffect::stop_shake(bool keep) {

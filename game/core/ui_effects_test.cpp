@@ -5,7 +5,7 @@
 namespace game::ui_effects {
 namespace {
 
-using lib_object::slot;
+using lib_object::tween_slot;
 using lib_object::tweens;
 
 class UiEffectsTest : public testing::ToolkitTest {
@@ -19,10 +19,10 @@ class UiEffectsTest : public testing::ToolkitTest {
   int count_tweens(const std::string& name, double ms) {
     std::set<std::uint64_t> seen;
     const double end = rt_->time_ms() + ms;
-    if (auto id = slot(*node, name)) seen.insert(*id);
+    if (auto id = tween_slot(*node, name)) seen.insert(id);
     while (rt_->time_ms() < end) {
       frame();
-      if (auto id = slot(*node, name)) seen.insert(*id);
+      if (auto id = tween_slot(*node, name)) seen.insert(id);
     }
     return int(seen.size());
   }
@@ -42,7 +42,7 @@ TEST_F(UiEffectsTest, BounceStepCallbacksAndEndCallbackOnTheNextFrame) {
   EXPECT_TRUE(node->is_visible);
   while (!end_frame && rt_->time_ms() < 1000) {
     frame();
-    if (!slot(*node, "bounce") && !last_step_frame) last_step_frame = rt_->frame_count();
+    if (!tween_slot(*node, "bounce") && !last_step_frame) last_step_frame = rt_->frame_count();
   }
   EXPECT_EQ(steps, (std::vector<int>{1, 2}));
   EXPECT_EQ(end_frame, last_step_frame + 1);
@@ -56,7 +56,7 @@ TEST_F(UiEffectsTest, BounceChecksListsAndStops) {
   node->x_scale = 0.7;
   node->is_visible = false;
   bounce(node, bad);
-  EXPECT_FALSE(slot(*node, "bounce"));
+  EXPECT_FALSE(tween_slot(*node, "bounce"));
   EXPECT_FALSE(node->is_visible);
   EXPECT_DOUBLE_EQ(node->x_scale, 0.7);
   EXPECT_EQ(lines_with("Lenghts of times and scales tables must match!"), 0);  // debug off: no line
@@ -70,7 +70,7 @@ TEST_F(UiEffectsTest, BounceChecksListsAndStops) {
   loop.callback = [&] { ++start_cb; };
   bounce(node, loop);
   run_for(500);
-  EXPECT_TRUE(slot(*node, "bounce"));
+  EXPECT_TRUE(tween_slot(*node, "bounce"));
   EXPECT_LT(node->x_scale, 0);  // mirrored stays mirrored
   BounceParams stop;
   stop.action = "stop";
@@ -103,7 +103,7 @@ TEST_F(UiEffectsTest, BounceXYAndAlpha) {
   a.times = {50, 50};
   a.values = {0.2, 0.6};
   bounce_alpha(node, a);
-  EXPECT_TRUE(slot(*node, "transition"));
+  EXPECT_TRUE(tween_slot(*node, "transition"));
   run_for(200);
   EXPECT_NEAR(node->alpha, 0.6, 1e-9);
 }

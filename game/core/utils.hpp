@@ -18,15 +18,12 @@
 #include <string_view>
 #include <vector>
 
-namespace engine::display {
-class Node;
-}
+#include "engine/fwd.hpp"
+#include "game/fwd.hpp"
 
 namespace game {
 
 using Json = nlohmann::json;
-
-class AnalyticsRecorder;
 
 // One line of the scene history.
 struct SceneEntry {
@@ -67,6 +64,9 @@ struct Utils {
   std::map<std::string, std::shared_ptr<const Json>> language_tables;
   std::set<std::string> missing_texts_logged;
 
+  // The session file exists but could not be read: it is never written over this run.
+  bool session_unwritable = false;
+
   // The HUD sets it right before asking for the rate dialog; nothing sets it back.
   bool showRateDialog = false;
   // Opens the HUD's rate popup with the handler of its answer; set while a HUD exists.
@@ -79,6 +79,8 @@ namespace utils {
 
 enum class Base { documents, resource };
 
+// The file's path in its folder. A name that is empty, absolute or climbs out with ".."
+// answers an empty path (logged), which every reader and writer here refuses.
 std::filesystem::path path_for(const std::string& name, Base base = Base::documents);
 // True when the file can be opened for reading. An empty name is reported as an error.
 bool fileExists(const std::string& name, Base base = Base::documents);
@@ -89,6 +91,17 @@ bool saveTable_to_resource(const Json& value, const std::string& name);
 // The decoded value, or none for a missing, unreadable or undecodable file. A documents
 // file that does not decode is moved aside so that no later save overwrites it.
 std::optional<Json> loadTable(const std::string& name, Base base = Base::documents);
+
+// A documents file read as a document. `unreadable`: it is there but cannot be read (or
+// could not be kept aside), so nothing may write over it; `broken`: it did not parse, nested
+// too deep or had the wrong shape, and was moved to `kept`. Each of those logs one line.
+struct Document {
+  enum Status { missing, ok, unreadable, broken } status = missing;
+  Json value;
+  std::filesystem::path kept;
+};
+// `record`: only a JSON object is the right shape.
+Document load_document(const std::string& name, bool record = true);
 void saveSession();
 Json copy_table(const Json& value);
 bool testNetworkConnection();
@@ -99,8 +112,14 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view text)
 // Renames a broken file to "<name>.broken" (or "<name>.broken.N" when that exists).
 // Answers the new path, or an empty path when the rename failed.
 std::filesystem::path move_aside(const std::filesystem::path& path);
-// Reads a whole file; none when it cannot be opened.
+// Reads a whole file; none when it is missing or cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
+// The same, telling a missing file from one that is there but cannot be read.
+struct FileText {
+  enum Status { missing, ok, unreadable } status = missing;
+  std::string text;
+};
+FileText read_file_text(const std::filesystem::path& path);
 
 // ---- analytics ----
 
@@ -135,8 +154,9 @@ bool handle_error(const std::string& message, const std::string& stack_trace = "
 
 // ---- general helpers ----
 
+// Standard base64 with "=" padding. Decoding answers none for text that is not base64.
 std::string base64_encode(std::string_view bytes);
-std::string base64_decode(std::string_view text);
+std::optional<std::string> base64_decode(std::string_view text);
 int random_sign();
 long long different_random(long long low, long long high, long long excluded);
 long long different_random(long long max, long long excluded);

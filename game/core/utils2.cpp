@@ -99,7 +99,7 @@ engine::tween::TweenId create_transition(lib_object::LibObject& owner, const std
   owner.cancel_transition(name);
   if (params.on_complete) params.on_complete = owner.guard(params.on_complete);
   auto id = lib_object::tweens().to(target, std::move(props), std::move(params));
-  owner.transitions[name] = id;
+  owner.transitions.set(name, id);
   return id;
 }
 
@@ -108,7 +108,7 @@ engine::TimerId create_timer(lib_object::LibObject& owner, const std::string& na
   owner.cancel_timer(name);
   auto id = lib_object::timers().after(delay_ms, owner.guard([fn](const engine::TimerEvent&) { if (fn) fn(); }),
                                        iterations);
-  owner.timers[name] = id;
+  owner.timers.set(name, id);
   return id;
 }
 

@@ -15,6 +15,7 @@
 #include "game/core/utils.hpp"
 
 #include "engine/native/json_file.hpp"
+#include "engine/native/paths.hpp"
 
 namespace game::utils {
 namespace fs = std::filesystem;
@@ -25,20 +26,64 @@ const engine::log::Logger k_log{"UTILS"};
 
 fs::path path_for(const std::string& name, Base base) {
   const Globals& g = globals();
-  return (base == Base::resource ? g.resource_dir : g.documents_dir) / name;
+  auto p = engine::native::join_checked(base == Base::resource ? g.resource_dir : g.documents_dir, name);
+  if (!p) {
+    k_log.always("refused the file name \"" + name + "\": it must stay inside the game's folder");
+    return {};
+  }
+  return *p;
+}
+
+FileText read_file_text(const fs::path& path) {
+  FileText out;
+  if (path.empty()) return out;
+  std::error_code ec;
+  const auto st = fs::status(path, ec);
+  if (st.type() == fs::file_type::not_found) {
+    // A dangling link still names something that is there.
+    std::error_code lec;
+    out.status = fs::is_symlink(fs::symlink_status(path, lec)) ? FileText::unreadable : FileText::missing;
+    return out;
+  }
+  if (st.type() == fs::file_type::none) {  // the folder cannot be looked into
+    out.status = FileText::unreadable;
+    return out;
+  }
+  if (fs::is_directory(st)) {
+    out.status = FileText::unreadable;
+    return out;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    out.status = errno == ENOENT ? FileText::missing : FileText::unreadable;
+    return out;
+  }
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      out.status = FileText::unreadable;
+      out.text.clear();
+      return out;
+    }
+    if (n == 0) break;
+    out.text.append(buf, std::size_t(n));
+  }
+  ::close(fd);
+  out.status = FileText::ok;
+  return out;
 }
 
 std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  FileText t = read_file_text(path);
+  if (t.status != FileText::ok) return std::nullopt;
+  return std::move(t.text);
 }
 
 bool write_file_atomic(const fs::path& path, std::string_view text) {
+  if (path.empty()) return false;  // a refused name, already logged
   // The folder is never created: a save into a missing folder fails.
   std::error_code ec;
   fs::path dir = path.parent_path();
@@ -46,7 +91,10 @@ bool write_file_atomic(const fs::path& path, std::string_view text) {
   return engine::native::write_file_atomic(path, std::string(text));
 }
 
-fs::path move_aside(const fs::path& path) { return engine::native::move_aside(path).value_or(fs::path{}); }
+fs::path move_aside(const fs::path& path) {
+  if (path.empty()) return {};
+  return engine::native::move_aside(path).value_or(fs::path{});
+}
 
 bool fileExists(const std::string& name, Base base) {
   if (name.empty()) {
@@ -56,6 +104,7 @@ bool fileExists(const std::string& name, Base base) {
     return false;
   }
   fs::path p = path_for(name, base);
+  if (p.empty()) return false;
   std::error_code ec;
   if (fs::is_directory(p, ec)) return false;
   std::ifstream in(p, std::ios::binary);
@@ -78,13 +127,44 @@ std::optional<Json> loadTable(const std::string& name, Base base) {
   fs::path p = path_for(name, base);
   auto text = read_file(p);
   if (!text) return std::nullopt;
-  Json j = Json::parse(*text, nullptr, false);
-  if (j.is_discarded()) {
+  auto j = engine::native::parse_json(*text);
+  if (!j) {
     // Never let a later save overwrite what could not be read: keep it aside.
     if (base == Base::documents) move_aside(p);
     return std::nullopt;
   }
   return j;
+}
+
+Document load_document(const std::string& name, bool record) {
+  Document d;
+  const fs::path p = path_for(name);
+  if (p.empty()) return d;
+  FileText t = read_file_text(p);
+  if (t.status == FileText::missing) return d;
+  if (t.status == FileText::unreadable) {
+    d.status = Document::unreadable;
+    k_log.always(name + " cannot be read; it is left as it is and not written this run");
+    return d;
+  }
+  auto j = engine::native::parse_json(t.text);
+  if (j && (!record || j->is_object())) {
+    d.status = Document::ok;
+    d.value = std::move(*j);
+    return d;
+  }
+  d.kept = move_aside(p);
+  if (d.kept.empty()) {
+    // It could not be moved: keeping it where it is is the only way not to lose it.
+    d.status = Document::unreadable;
+    k_log.always(name + (j ? " is not a record" : " does not parse") +
+                 "; it could not be kept aside, so it is left as it is and not written this run");
+    return d;
+  }
+  d.status = Document::broken;
+  k_log.always(name + (j ? " is not a record" : " does not parse") + "; kept aside as " +
+               d.kept.filename().string());
+  return d;
 }
 
 void saveSession() {
@@ -94,6 +174,7 @@ void saveSession() {
     k_log.always("no session_data_file setting; the session is not saved");
     return;
   }
+  if (g.utils.session_unwritable) return;  // the file there could not be read: it is kept
   if (!saveTable(g.session, name)) debug_line("saveSession: could not write " + name);
 }
 

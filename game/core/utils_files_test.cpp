@@ -80,5 +80,34 @@ TEST_F(UtilsFiles, SaveSessionWritesTheWholeRecordUnderItsSetting) {
   EXPECT_EQ(*utils::loadTable("session.dat"), g_.session);
 }
 
+// Names from data (settings, the platform name, a backup's file name) never leave the folder.
+TEST_F(UtilsFiles, NamesThatLeaveTheFolderAreRefused) {
+  const fs::path outside = docs_.parent_path() / (docs_.filename().string() + "-outside.json");
+  for (const std::string& name : {outside.string(), "../" + outside.filename().string(), std::string("a/../../x.json"),
+                                  std::string("/etc/passwd"), std::string("")}) {
+    EXPECT_TRUE(utils::path_for(name).empty()) << name;
+    EXPECT_FALSE(utils::saveTable(Json{{"x", 1}}, name)) << name;
+    EXPECT_FALSE(utils::loadTable(name)) << name;
+    EXPECT_FALSE(utils::fileExists(name)) << name;
+  }
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_FALSE(utils::loadTable("../../../../../../etc/passwd", utils::Base::resource));
+  // A sub-folder inside is fine.
+  EXPECT_EQ(utils::path_for("a/../b.json"), docs_ / "a/../b.json");
+}
+
+// A document nested deeper than 64 levels does not parse: it is kept aside, never loaded.
+TEST_F(UtilsFiles, ADocumentNestedTooDeepIsKeptAside) {
+  write("deep.json", std::string(65, '[') + std::string(65, ']'));
+  write("fine.json", std::string(64, '[') + std::string(64, ']'));
+  EXPECT_FALSE(utils::loadTable("deep.json"));
+  EXPECT_TRUE(fs::exists(docs_ / "deep.json.broken"));
+  EXPECT_TRUE(utils::loadTable("fine.json"));
+  write("huge.json", std::string(100000, '[') + std::string(100000, ']'));
+  auto d = utils::load_document("huge.json", false);
+  EXPECT_EQ(d.status, utils::Document::broken);
+  EXPECT_EQ(d.kept.filename(), "huge.json.broken");
+}
+
 }  // namespace
 }  // namespace game

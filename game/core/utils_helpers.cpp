@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <openssl/evp.h>
 #include <utf8.h>
 
 #include "engine/core/log.hpp"
@@ -18,9 +20,6 @@
 
 namespace game::utils {
 namespace {
-
-const char k_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr std::size_t k_base64_piece = 384;  // a multiple of 3 and of 4
 
 long long draw(long long low, long long high) {
   Globals& g = globals();
@@ -107,43 +106,32 @@ void debug_print(const std::string& prefix, const std::string& message, bool wit
 void debug_line(const std::string& message) { debug_print("UTILS", "\t" + message, true); }
 
 std::string base64_encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t start = 0; start < bytes.size(); start += k_base64_piece) {
-    std::string_view piece = bytes.substr(start, k_base64_piece);
-    for (std::size_t i = 0; i < piece.size(); i += 3) {
-      unsigned n = static_cast<unsigned char>(piece[i]) << 16;
-      if (i + 1 < piece.size()) n |= static_cast<unsigned char>(piece[i + 1]) << 8;
-      if (i + 2 < piece.size()) n |= static_cast<unsigned char>(piece[i + 2]);
-      out += k_alphabet[(n >> 18) & 63];
-      out += k_alphabet[(n >> 12) & 63];
-      out += i + 1 < piece.size() ? k_alphabet[(n >> 6) & 63] : '=';
-      out += i + 2 < piece.size() ? k_alphabet[n & 63] : '=';
-    }
-  }
+  if (bytes.empty()) return {};
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(n > 0 ? std::size_t(n) : 0);
   return out;
 }
 
-std::string base64_decode(std::string_view text) {
-  // Characters outside the alphabet are skipped; an incomplete last group gives the bytes
-  // it fully holds.
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t start = 0; start < text.size(); start += k_base64_piece) {
-    std::string_view piece = text.substr(start, k_base64_piece);
-    unsigned buf = 0;
-    int bits = 0;
-    for (char c : piece) {
-      const char* p = c ? std::strchr(k_alphabet, c) : nullptr;
-      if (!p) continue;
-      buf = (buf << 6) | static_cast<unsigned>(p - k_alphabet);
-      bits += 6;
-      if (bits >= 8) {
-        bits -= 8;
-        out += static_cast<char>((buf >> bits) & 0xFF);
-      }
-    }
-  }
+std::optional<std::string> base64_decode(std::string_view text) {
+  // Line breaks and blanks are allowed between groups; anything else outside the alphabet
+  // or an incomplete last group makes the text unreadable.
+  std::string clean;
+  clean.reserve(text.size());
+  for (char c : text)
+    if (c != '\n' && c != '\r' && c != ' ' && c != '\t') clean += c;
+  if (clean.empty()) return std::string();
+  if (clean.size() % 4 != 0 || clean.size() > std::size_t(std::numeric_limits<int>::max())) return std::nullopt;
+  std::string out(clean.size() / 4 * 3, '\0');
+  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
+  if (n < 0) return std::nullopt;
+  // The block decoder counts the padding as bytes; "=" may only end the text.
+  std::size_t pad = 0;
+  if (clean.back() == '=') pad = clean[clean.size() - 2] == '=' ? 2 : 1;
+  if (clean.find('=') < clean.size() - pad) return std::nullopt;
+  out.resize(std::size_t(n) - pad);
   return out;
 }
 

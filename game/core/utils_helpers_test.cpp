@@ -31,7 +31,14 @@ TEST_F(UtilsHelpers, Base64) {
   std::string text = utils::base64_encode(bytes);
   EXPECT_EQ(text, standard_base64(bytes));
   EXPECT_EQ(utils::base64_decode(text), bytes);
-  for (const char* s : {"", "a", "ab", "abcd"}) EXPECT_EQ(utils::base64_encode(s), standard_base64(s)) << s;
+  for (const char* s : {"", "a", "ab", "abcd"}) {
+    EXPECT_EQ(utils::base64_encode(s), standard_base64(s)) << s;
+    EXPECT_EQ(utils::base64_decode(standard_base64(s)), s) << s;
+  }
+  // Text that is not base64 is refused, never decoded into a part of the bytes.
+  for (const char* bad : {"YWJ", "Y!Jj", "YW=j", "=WJj", "YWJj=", "not base64 at all"})
+    EXPECT_FALSE(utils::base64_decode(bad)) << bad;
+  EXPECT_EQ(utils::base64_decode("YWJj\nYWJj"), "abcabc");
 }
 
 TEST_F(UtilsHelpers, FormatTime) {

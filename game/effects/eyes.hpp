@@ -7,11 +7,8 @@
 #include <string>
 
 #include "engine/display/node.hpp"
+#include "engine/fwd.hpp"
 #include "engine/tween/tween.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace game::eyes {
 

@@ -17,11 +17,8 @@
 
 #include "engine/display/mesh.hpp"
 #include "engine/display/node.hpp"
+#include "engine/fwd.hpp"
 #include "engine/tween/tween.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace game::lib_mesh {
 

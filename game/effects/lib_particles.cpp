@@ -1,8 +1,10 @@
 #include "game/effects/lib_particles.hpp"
 
 #include <fstream>
+#include <iterator>
 
 #include "engine/core/log.hpp"
+#include "engine/native/json_file.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
@@ -35,7 +37,8 @@ const Json& defs() {
     s.loaded = true;
     for (const char* file : k_tables) {
       std::ifstream in(globals().resource_dir / file);
-      Json table = in ? Json::parse(in, nullptr, false) : Json();
+      Json table = in ? engine::native::parse_json(std::string(std::istreambuf_iterator<char>(in), {})).value_or(Json())
+                      : Json();
       if (!table.is_object()) {
         LOG.always(std::string("preset table missing or broken: ") + file);
         continue;

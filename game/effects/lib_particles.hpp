@@ -20,10 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/node.hpp"
-
-namespace engine::particles {
-class Kit;
-}
+#include "engine/fwd.hpp"
 
 namespace game::lib_particles {
 

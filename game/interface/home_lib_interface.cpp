@@ -13,11 +13,14 @@ struct State {
   Fields fields;
   std::shared_ptr<Interface> hud;
   std::uint64_t app_listener = 0, update_listener = 0;
+  bool shop_mode = false;
 };
 State& state() { return game::globals().module<State>(); }
 }  // namespace
 
 std::shared_ptr<Interface>& main_interface() { return state().hud; }
+
+bool& shop_mode() { return state().shop_mode; }
 
 std::shared_ptr<Interface> new_interface(const nlohmann::json&) {
   State& s = state();

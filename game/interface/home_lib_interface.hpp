@@ -35,6 +35,8 @@ using HudObject = Interface;
 
 // The HUD object while one exists; empty until the first room builds it.
 std::shared_ptr<Interface>& main_interface();
+// Whether a shop is open over the room; false until the HUD has shops.
+bool& shop_mode();
 // Makes the HUD when there is none (and applies the offline catch-up once).
 std::shared_ptr<Interface> new_interface(const nlohmann::json& params = nlohmann::json::object());
 // Stops the needs tick and removes the HUD; safe without one.

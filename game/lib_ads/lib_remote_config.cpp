@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include "engine/core/log.hpp"
+#include "engine/native/json_file.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/native/native.hpp"
 #include "game/core/globals.hpp"
@@ -76,7 +77,7 @@ void Request::get_config() {
       me->notify({{"status", "error"}, {"info", "bad response code: " + std::to_string(e.status)}});
       return;
     }
-    Json answer = Json::parse(e.body, nullptr, false);
+    Json answer = engine::native::parse_json(e.body).value_or(Json(Json::value_t::discarded));
     if (answer.is_discarded() || !answer.is_object() || answer.value("success", false) != true) {
       me->notify({{"status", "error"}, {"info", "unsuccessful config response"}});
       return;

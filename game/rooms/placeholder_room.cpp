@@ -23,18 +23,15 @@ void register_placeholder_rooms(engine::scene::SceneManager& composer) {
 
 void PlaceholderRoom::create(const engine::scene::SceneEvent&) {
   auto& v = *view();
-  const auto& sc = globals().rt->screen();
-  const double w = sc.content_width(), h = sc.content_height();
-  auto wall = std::make_shared<engine::display::Rect>(w, h * 0.7);
-  wall->fill = {0.55f, 0.78f, 0.95f, 1};
-  wall->x = w / 2;
-  wall->y = h * 0.35;
-  v.insert(wall);
-  auto floor = std::make_shared<engine::display::Rect>(w, h * 0.3);
-  floor->fill = {0.76f, 0.6f, 0.42f, 1};
-  floor->x = w / 2;
-  floor->y = h * 0.85;
-  v.insert(floor);
+  const auto& screen = globals().rt->screen();
+  const double w = screen.content_width();
+  // The room's drawn background, over the whole design area (570 by 360) around the centre.
+  const std::string kind = name().rfind("home_", 0) == 0 ? name().substr(5) : name();
+  auto background = std::make_shared<engine::display::Image>("images/home/stand_in/" + kind + ".png", 570, 360);
+  background->name = "background";
+  background->x = w / 2;
+  background->y = screen.content_height() / 2;
+  v.insert(background);
   auto title = std::make_shared<engine::display::Text>(name(), "", 20);
   title->name = "room_name";
   title->color = {0.1f, 0.15f, 0.3f, 1};

@@ -4,14 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/fwd.hpp"
 #include "game/core/game_scene.hpp"
-
-namespace engine::scene {
-class SceneManager;
-}
-namespace engine::display {
-class Text;
-}
 
 namespace game::rooms {
 

@@ -113,7 +113,7 @@ void Room::on_open_door(const std::string& side, bool opened) {
                                           timers.erase("change_room");
                                           if (press_button) press_button(Json{{"name", button}});
                                         }));
-  timers["change_room"] = id;
+  timers.set("change_room", id);
 }
 
 std::optional<int> Room::dirt_level() const {
@@ -178,13 +178,13 @@ void Room::on_add_scene_char(bool shown) {
     post_stats("friend_visit_start");
   } else if (!coming_home) {
     cancel_timer("character_speak");
-    timers["character_speak"] = lib_object::timers().after(500, guard([this](const engine::TimerEvent&) {
+    timers.set("character_speak", lib_object::timers().after(500, guard([this](const engine::TimerEvent&) {
                                                               timers.erase("character_speak");
                                                               auto p = character();
                                                               if (!p || lib_stats::health_priority().is_null()) return;
                                                               p->mute();
                                                               p->speak("hospital");
-                                                            }));
+                                                            })));
   }
   if (pet && pet->current_state == "floor") {
     double lx = 0, ly = 0;
@@ -584,7 +584,7 @@ void Room::trash_ended(const std::string& key) {
         post_stats(action, extra);
       };
       const auto [mx, my] = *pet->mouth_point;
-      piece->transitions["eat"] = tw.to(piece, {{"x", mx + 7 * pet->facing()}, {"y", my}, {"xScale", 0.25 * (piece->x_scale < 0 ? -1 : 1)}, {"yScale", 0.25}}, p);
+      piece->transitions.set("eat", tw.to(piece, {{"x", mx + 7 * pet->facing()}, {"y", my}, {"xScale", 0.25 * (piece->x_scale < 0 ? -1 : 1)}, {"yScale", 0.25}}, p));
       return;
     }
   }
@@ -637,7 +637,7 @@ void Room::trash_ended(const std::string& key) {
         };
         lib_object::tweens().to(piece, {{"x", 0}, {"y", bin->collect_y}, {"xScale", 0.001}, {"yScale", 0.001}}, f);
       };
-      piece->transitions["fly"] = tw.to(piece, {{"x", tx}, {"y", ty}, {"xScale", 0.5 * (piece->x_scale < 0 ? -1 : 1)}, {"yScale", 0.5}}, p);
+      piece->transitions.set("fly", tw.to(piece, {{"x", tx}, {"y", ty}, {"xScale", 0.5 * (piece->x_scale < 0 ? -1 : 1)}, {"yScale", 0.5}}, p));
       return;
     }
     b->show(false);
@@ -656,7 +656,7 @@ void Room::trash_ended(const std::string& key) {
       rooms::play("trash_floor");
       s->settle_trash(key);
     };
-    piece->transitions["fall"] = tw.to(piece, {{"y", line}}, p);
+    piece->transitions.set("fall", tw.to(piece, {{"y", line}}, p));
   } else {
     settle_trash(key);
   }
@@ -702,7 +702,7 @@ void Room::spit_trash() {
     layer->content_to_local(cx, cy, lx, ly);
     layer->insert(piece);
   }
-  for (auto& [n, id] : piece->transitions) lib_object::tweens().cancel(id);
+  for (const auto& [n, id] : piece->transitions) lib_object::tweens().cancel(id);
   piece->transitions.clear();
   piece->cancel_transition();
   piece->x = lx;
@@ -711,7 +711,7 @@ void Room::spit_trash() {
   const double sign = piece->x_scale < 0 ? -1 : 1;
   piece->x_scale = 0.01 * sign;
   piece->y_scale = 0.01;
-  piece->timers["floor_sound"] = lib_object::timers().after(250, [](const engine::TimerEvent&) { rooms::play("trash_floor"); });
+  piece->timers.set("floor_sound", lib_object::timers().after(250, [](const engine::TimerEvent&) { rooms::play("trash_floor"); }));
   engine::tween::Params p(500, "outBounce");
   std::weak_ptr<Node> w = weak_from_this();
   p.on_complete = [w, key] {
@@ -723,8 +723,8 @@ void Room::spit_trash() {
       if (pt->current_state == "waiting_for_trash") s->set_char_for_eating(false);
     }
   };
-  piece->transitions["spit"] = lib_object::tweens().to(
-      piece, {{"y", trash_min_y + static_cast<double>(rnd(0, 5))}, {"xScale", sign}, {"yScale", 1}}, p);
+  piece->transitions.set("spit", lib_object::tweens().to(
+      piece, {{"y", trash_min_y + static_cast<double>(rnd(0, 5))}, {"xScale", sign}, {"yScale", 1}}, p));
 }
 
 }  // namespace game::home_lib_inventory

@@ -1,5 +1,7 @@
 #include "game/state/lib_backup.hpp"
+#include "engine/native/json_file.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -13,6 +15,7 @@
 #include "game/services/lib_icloud.hpp"
 #include "game/state/lib_restore_backup.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/state/state_db.hpp"
 
 namespace lib_backup {
 namespace {
@@ -41,7 +44,7 @@ std::optional<Json> load_source(const Json& params, bool& had_source) {
   if (d == params.end() || d->is_null()) return std::nullopt;
   had_source = true;
   if (params.value("encoded", false) == true && d->is_string()) {
-    Json doc = Json::parse(d->get<std::string>(), nullptr, false);
+    Json doc = engine::native::parse_json(d->get<std::string>()).value_or(Json(Json::value_t::discarded));
     if (doc.is_discarded()) return std::nullopt;
     return doc;
   }
@@ -221,19 +224,48 @@ Json merge_owned_items(Json local, const Json& cloud, const std::string& key) {
   return local;
 }
 
-void delete_document_files(const std::function<void(const std::string&, const std::string&)>& report) {
+std::vector<std::string> game_files() {
+  std::vector<std::string> names = {game::state_db::kFileName, "tolvy.db-wal", "tolvy.db-shm", "lib_stats_rented.json",
+                                    "app_state.json", "options.data", "data.txt", "cache_ads.json",
+                                    "crosspromo_icon.json", "firebase_remote_config.json"};
+  for (const std::string& f : backup_files()) names.push_back(f);
+  const std::string session = game::utils::text_field(game::globals().zerilo_settings, "session_data_file");
+  if (!session.empty()) names.push_back(session);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+std::filesystem::path set_aside_game_files(const std::function<void(const std::string&, const std::string&)>& report) {
+  namespace fs = std::filesystem;
   lib_stats::close_database();
+  // One dated folder per new game, so that a new game can be undone by hand.
+  char stamp[32];
+  const std::time_t t = std::time_t(now());
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm);
+  fs::path folder = game::globals().documents_dir / "replaced" / stamp;
   std::error_code ec;
-  const auto& dir = game::globals().documents_dir;
-  std::vector<std::filesystem::path> entries;
-  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec))
-    entries.push_back(it->path());
-  for (const auto& p : entries) {
-    std::error_code rm;
-    std::filesystem::remove_all(p, rm);
-    if (report) report(p.filename().string(), rm ? rm.message() : std::string());
+  for (int n = 2; fs::exists(folder, ec) && n < 1000; ++n)
+    folder = game::globals().documents_dir / "replaced" / (std::string(stamp) + "_" + std::to_string(n));
+  bool made = false;
+  for (const std::string& name : game_files()) {
+    const fs::path p = game::utils::path_for(name);
+    if (p.empty() || !fs::is_regular_file(fs::symlink_status(p, ec))) continue;  // never a folder or a link
+    if (!made) {
+      fs::create_directories(folder, ec);
+      if (ec) {
+        if (report) report(name, "cannot make " + folder.string() + ": " + ec.message());
+        return {};
+      }
+      made = true;
+    }
+    std::error_code mv;
+    fs::rename(p, folder / name, mv);
+    if (report) report(name, mv ? mv.message() : std::string());
   }
+  return made ? folder : fs::path();
 }
 
 void register_scene_restart(engine::scene::SceneManager& scenes) {
@@ -260,8 +292,8 @@ Json reset_session() {
 void reset_game() {
   game::Globals& g = game::globals();
   lib_stats::start_updating(false);
-  delete_document_files([](const std::string& name, const std::string& reason) {
-    debug("LIB_BACKUP", reason.empty() ? name + " deleted" : name + " delete failed: " + reason);
+  set_aside_game_files([](const std::string& name, const std::string& reason) {
+    debug("LIB_BACKUP", reason.empty() ? name + " set aside" : name + " could not be set aside: " + reason);
   });
   g.session = reset_session();
   game::utils::saveSession();

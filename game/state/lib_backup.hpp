@@ -3,14 +3,13 @@
 // JSON object, what the cloud save stores and loads; the merge of the owned items with their
 // cloud copy; and the two ways to start over, restart (from what is stored) and reset (from
 // nothing), both ending in the transit scene "scene_restart".
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-namespace engine::scene {
-class SceneManager;
-}
+#include "engine/fwd.hpp"
 
 namespace lib_backup {
 
@@ -36,9 +35,16 @@ Json get_info(const Json& params);
 // local values never yield) and answers the merged value.
 Json merge_owned_items(Json local, const Json& cloud, const std::string& key = "root");
 
-// Deletes every entry of the documents folder; a failure skips that entry. `report` hears
-// each name with an empty reason, or the reason it could not be deleted.
-void delete_document_files(const std::function<void(const std::string& name, const std::string& reason)>& report = {});
+// The game's own files in the documents folder, by name: the database with its "-wal" and
+// "-shm", the session, the owned and rented items, the first-run marker, the other saved
+// files and the caches. Nothing else there (a player's folder, a file kept aside) is the game's.
+std::vector<std::string> game_files();
+// Moves the game's own files that exist into a dated folder "replaced/<date>/" of the
+// documents folder, so that a new game can be undone by hand; a failure skips that file.
+// `report` hears each name with an empty reason, or why it could not be moved. Answers the
+// folder, or an empty path when nothing was moved.
+std::filesystem::path set_aside_game_files(
+    const std::function<void(const std::string& name, const std::string& reason)>& report = {});
 
 // Registers the transit scene with the scene manager (done by restart_game when missing).
 void register_scene_restart(engine::scene::SceneManager& scenes);

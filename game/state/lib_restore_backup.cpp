@@ -1,7 +1,5 @@
 #include "game/state/lib_restore_backup.hpp"
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <filesystem>
 
@@ -12,6 +10,7 @@
 #include "game/core/utils.hpp"
 #include "game/state/lib_backup.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/state/state_db.hpp"
 #include "game/state/store_defs.hpp"
 
 namespace lib_restore_backup {
@@ -85,9 +84,11 @@ void show_popup(std::function<void()> callback, const Json& doc) {
     state().popup = 0;
     if (a.index == 1) {
       debug("START NEW GAME");
-      lib_backup::delete_document_files([](const std::string& name, const std::string& reason) {
-        debug(reason.empty() ? "WARNING: " + name + " deleted" : "WARNING: " + name + " delete failed: " + reason);
+      const auto folder = lib_backup::set_aside_game_files([](const std::string& name, const std::string& reason) {
+        debug(reason.empty() ? "WARNING: " + name + " set aside" : "WARNING: " + name + " could not be set aside: " + reason);
       });
+      if (!folder.empty())
+        engine::log::always("LIB_RESTORE_BACKUP", "new game: the restored game's files were moved to " + folder.string());
     } else {
       debug("KEEP RESTORED STATE");
     }
@@ -103,9 +104,13 @@ void show_popup(std::function<void()> callback, const Json& doc) {
 State& state() { return game::globals().module<State>(); }
 
 bool is_first_run() {
-  if (!game::utils::fileExists(kMarker)) return true;
-  auto m = game::utils::loadTable(kMarker);
-  if (!m || !m->is_object()) return true;
+  // A marker of the wrong shape is kept aside by the reader, as one that does not parse.
+  // One that is there but cannot be read is no sign of a first start: nothing is offered
+  // and nothing is written over it.
+  auto d = game::utils::load_document(kMarker);
+  if (d.status == game::utils::Document::unreadable) return false;
+  if (d.status != game::utils::Document::ok) return true;
+  const Json* m = &d.value;
   auto it = m->find("first_run");
   return it == m->end() || it->is_null() || (it->is_boolean() && !it->get<bool>());
 }
@@ -117,33 +122,7 @@ void create_first_run_file() {
 
 void system(const Json& event) { debug("system event " + game::utils::to_text(event.value("type", Json()))); }
 
-Json read_stored_document() {
-  const auto path = game::utils::path_for("tolvy.db");
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return Json();
-  sqlite3* db = nullptr;
-  Json out;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    bool has_table = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='settings'", -1, &st, nullptr) ==
-        SQLITE_OK)
-      has_table = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    st = nullptr;
-    if (has_table &&
-        sqlite3_prepare_v2(db, "SELECT value FROM settings ORDER BY id DESC LIMIT 1", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-      if (const unsigned char* txt = sqlite3_column_text(st, 0)) {
-        Json doc = Json::parse(game::utils::base64_decode(reinterpret_cast<const char*>(txt)), nullptr, false);
-        if (!doc.is_discarded()) out = std::move(doc);
-      }
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return out;
-}
+Json read_stored_document() { return game::state_db::read_file(game::utils::path_for(game::state_db::kFileName)); }
 
 void check(std::function<void()> callback) {
   if (!callback) callback = [] {};

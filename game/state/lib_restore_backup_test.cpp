@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 #include "game/state/lib_stats.hpp"
+#include "game/state/state_db.hpp"
 #include "game/state/store_test_fixture.hpp"
 
 using lib_stats::Json;
@@ -68,6 +72,11 @@ TEST_F(Restore, NewAndUpdatedInstallationsWriteTheMarker) {
 TEST_F(Restore, RestoredGameChoosesNewGame) {
   store_game(Json{{"coins", 4321}});
   game::utils::saveTable(Json{{"music", true}}, "session.dat");
+  // What is not the game's stays where it is: a player's folder, a file kept aside.
+  fs::create_directories(docs / "photos");
+  { std::ofstream(docs / "photos" / "dog.png") << "png"; }
+  { std::ofstream(docs / "session.dat.broken") << "{ kept"; }
+  { std::ofstream(docs / "notes.txt") << "mine"; }
   check();
   EXPECT_EQ(calls, 0);
   ASSERT_NE(alerts(), nullptr);
@@ -85,9 +94,17 @@ TEST_F(Restore, RestoredGameChoosesNewGame) {
   h->advance(300);
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(lib_restore_backup::is_first_run());
-  std::size_t files = 0;
-  for (auto& e : fs::directory_iterator(docs)) files += e.path().filename() != "app_state.json";
-  EXPECT_EQ(files, 0u);
+  std::set<std::string> left;
+  for (auto& e : fs::directory_iterator(docs)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"app_state.json", "notes.txt", "photos", "replaced", "session.dat.broken"}));
+  EXPECT_TRUE(fs::exists(docs / "photos" / "dog.png"));
+  // The replaced game can be put back by hand: its files are in one dated folder.
+  std::vector<fs::path> folders;
+  for (auto& e : fs::directory_iterator(docs / "replaced")) folders.push_back(e.path());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_TRUE(fs::exists(folders[0] / "tolvy.db"));
+  EXPECT_EQ(game::state_db::read_file(folders[0] / "tolvy.db")["stats"]["coins"], 4321);
+  EXPECT_TRUE(fs::exists(folders[0] / "session.dat"));
 }
 
 TEST_F(Restore, RestoredGameIsKept) {

@@ -1,10 +1,9 @@
 #include "game/state/lib_stats.hpp"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -13,6 +12,7 @@
 #include "game/core/utils.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats_internal.hpp"
+#include "game/state/state_db.hpp"
 #include "game/state/store_defs.hpp"
 
 namespace lib_stats {
@@ -36,6 +36,44 @@ bool is_clamped_stat(const std::string& n) {
 bool absent(const Json& v) { return v.is_null() || (v.is_boolean() && !v.get<bool>()); }
 
 double number_or(const Json* v, double fallback) { return v && v->is_number() ? v->get<double>() : fallback; }
+
+// Times read from files are kept within what 64-bit milliseconds carry, so that no later
+// arithmetic on them overflows.
+constexpr double kMaxTimeSeconds = 9.2e15;
+double clamp_time(double t) { return std::isfinite(t) ? std::clamp(t, -kMaxTimeSeconds, kMaxTimeSeconds) : 0; }
+
+// Brings every number of a loaded document into its field's range before anything uses it.
+void clamp_loaded_document(Json& doc) {
+  if (Json* st = doc.contains("stats") ? &doc["stats"] : nullptr; st && st->is_object())
+    for (auto& [k, v] : st->items())
+      if (v.is_number() && is_clamped_stat(k)) {
+        double c = clamp(k, v.get<double>());
+        if (k == "level") c = std::min(std::floor(c), double(std::numeric_limits<int>::max()));
+        if (c != v.get<double>()) v = c;
+      }
+  if (Json* game = doc.contains("game") ? &doc["game"] : nullptr; game && game->is_object())
+    for (auto& [k, v] : game->items())
+      if (v.is_number_float() || v.is_number_integer() || v.is_number_unsigned())
+        if (const double c = clamp_time(v.get<double>()); c != v.get<double>()) v = c;
+  for (const char* k : {"daily_reward_start_date", "num_of_daily_reward_given"})
+    if (auto it = doc.find(k); it != doc.end() && it->is_number()) *it = clamp_time(it->get<double>());
+}
+
+// The same for the rented items: their start and end times.
+void clamp_rented_times(Json& tree) {
+  if (!tree.is_object()) return;
+  for (auto& [cat, groups] : tree.items()) {
+    if (!groups.is_object()) continue;
+    for (auto& [g, ids] : groups.items()) {
+      if (!ids.is_object()) continue;
+      for (auto& [i, e] : ids.items()) {
+        if (!e.is_object()) continue;
+        for (const char* k : {"start_time", "end_time"})
+          if (auto it = e.find(k); it != e.end() && it->is_number()) *it = clamp_time(it->get<double>());
+      }
+    }
+  }
+}
 
 // The document a routed accessor works on, or nullptr (a visit without a friend's document).
 Json* routed_doc(bool own) {
@@ -67,93 +105,52 @@ void log_event(const std::string& name, const Json& params) { game::utils::logEv
 
 // ---- database ----
 
-struct Statement {
-  sqlite3_stmt* st = nullptr;
-  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
-  ~Statement() { sqlite3_finalize(st); }
-  explicit operator bool() const { return st != nullptr; }
-};
-
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+namespace fs = std::filesystem;
+using game::state_db::Status;
 
 bool open_db() {
   State& s = state();
-  if (s.db) return true;
-  const std::string path = db_path().string();
-  int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    // A read-only file can still be read; its saves fail and are tried again later.
-    sqlite3_close(s.db);
-    s.db = nullptr;
-    rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK) {
-      sqlite3_close(s.db);
-      s.db = nullptr;
-      return false;
-    }
-  }
-  sqlite3_busy_timeout(s.db, s.busy_timeout_ms);
-  // WAL with NORMAL sync: a crash can lose at most the last commits, never corrupt the file.
-  exec(s.db, "PRAGMA journal_mode=WAL");
-  exec(s.db, "PRAGMA synchronous=NORMAL");
+  if (s.conn.db) return true;
+  auto o = game::state_db::open(db_path(), s.busy_timeout_ms, true);
+  if (!o.conn.db) return false;
+  s.conn = o.conn;
   return true;
 }
 
-// What reading the stored game gave.
-enum class ReadResult { ok, no_row, not_a_database, busy };
+void set_tutorial_from_document();
 
-ReadResult read_newest(Json& out) {
+// The defaults in memory, with the stored game left as it is.
+void play_defaults_in_memory() {
   State& s = state();
-  Statement q(s.db, "SELECT name FROM sqlite_master WHERE type='table' AND name='settings'");
-  if (!q) {
-    int err = sqlite3_errcode(s.db);
-    return (err == SQLITE_BUSY || err == SQLITE_LOCKED) ? ReadResult::busy : ReadResult::not_a_database;
-  }
-  int rc = sqlite3_step(q.st);
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return ReadResult::busy;
-  if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) return ReadResult::not_a_database;
-  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? ReadResult::no_row : ReadResult::not_a_database;
-  Statement r(s.db, "SELECT value FROM settings ORDER BY id DESC LIMIT 1");
-  if (!r) return ReadResult::no_row;
-  rc = sqlite3_step(r.st);
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return ReadResult::busy;
-  if (rc != SQLITE_ROW) return ReadResult::no_row;
-  const unsigned char* txt = sqlite3_column_text(r.st, 0);
-  if (!txt) return ReadResult::no_row;
-  const std::string decoded = game::utils::base64_decode(reinterpret_cast<const char*>(txt));
-  Json doc = Json::parse(decoded, nullptr, false);
-  if (doc.is_discarded() || !is_valid_document(doc)) return ReadResult::no_row;
-  out = std::move(doc);
-  return ReadResult::ok;
-}
-
-bool insert_fresh_row() {
-  State& s = state();
-  if (!exec(s.db, "CREATE TABLE IF NOT EXISTS settings (id INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT)")) return false;
   s.data = lib_stats_defaults::copy();
-  Statement ins(s.db, "INSERT INTO settings (value) VALUES (?1)");
-  if (!ins) return false;
-  const std::string text = game::utils::base64_encode(s.data.dump());
-  sqlite3_bind_text(ins.st, 1, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
-  return sqlite3_step(ins.st) == SQLITE_DONE;
+  set_tutorial_from_document();
+  s.data["is_autobackup_mode"] = true;
 }
 
-void move_database_aside() {
+void say_read_only_once(const std::string& line) {
+  State& s = state();
+  s.read_only = true;
+  if (s.read_only_logged) return;
+  s.read_only_logged = true;
+  engine::log::always("LIB_STATS", line);
+}
+
+// Reads the stored game; a connection that cannot read is tried again read-only, and as a
+// snapshot for a folder where nothing may be created.
+game::state_db::Newest read_stored() {
+  State& s = state();
+  auto n = game::state_db::read_newest(s.conn.db, is_valid_document);
+  if (n.status != Status::unavailable) return n;
   close_database();
-  const auto p = db_path();
-  const auto kept = game::utils::move_aside(p);
-  for (const char* ext : {"-wal", "-shm"}) {
-    std::error_code ec;
-    auto side = p;
-    side += ext;
-    if (std::filesystem::exists(side, ec)) {
-      auto moved = kept;
-      moved += ext;
-      std::filesystem::rename(side, moved, ec);
-    }
+  for (bool snapshot : {false, true}) {
+    auto o = snapshot ? game::state_db::open_snapshot(db_path()) : game::state_db::open_read_only(db_path(), s.busy_timeout_ms);
+    if (!o.conn.db) continue;
+    s.conn = o.conn;
+    auto again = game::state_db::read_newest(s.conn.db, is_valid_document);
+    if (again.status != Status::unavailable) return again;
+    close_database();
   }
-  engine::log::always("LIB_STATS", "tolvy.db is not a database; kept aside as " + kept.string() +
-                                       " and a new game was started");
+  return n;
 }
 
 void set_tutorial_from_document() {
@@ -164,12 +161,12 @@ void set_tutorial_from_document() {
 
 void write_owned() {
   State& s = state();
-  if (s.owned_items.is_object()) game::utils::saveTable(s.owned_items, kOwnedFile);
+  if (s.owned_items.is_object() && !s.owned_unwritable) game::utils::saveTable(s.owned_items, kOwnedFile);
 }
 
 void write_rented() {
   State& s = state();
-  if (s.rented_items.is_object()) game::utils::saveTable(s.rented_items, kRentedFile);
+  if (s.rented_items.is_object() && !s.rented_unwritable) game::utils::saveTable(s.rented_items, kRentedFile);
 }
 
 Json empty_owned_tree() {
@@ -290,6 +287,18 @@ namespace {
 using detail::note_needs;
 using detail::own_need_sum_rise;
 
+// The needs' factor for the time since the last tick. A clock that went back (a device
+// clock set back after a save made while it was ahead) is no time away: nothing is
+// applied, and the stored times start again from now, with one log line.
+double away_factor(double t, double last) {
+  if (t >= last) return (t - last) * constants::num("time_multiplier", 0.01);
+  engine::log::always("LIB_STATS", "the device clock is " + game::utils::number_text(last - t) +
+                                       " s behind the last saved tick; no time away is counted");
+  if (number_or(get_game_data("applicationSuspend_time", true), t) > t) set_game_data("applicationSuspend_time", t, true);
+  if (number_or(get_game_data("last_play_time", true), t) > t) set_game_data("last_play_time", t, true);
+  return 0;
+}
+
 void on_app_event(engine::AppEvent e) {
   switch (e) {
     case engine::AppEvent::suspend:
@@ -366,83 +375,117 @@ void init() {
 
 void load(bool reset) {
   State& s = state();
+  const bool was_pending = s.load_pending;
   s.load_pending = false;
   std::error_code ec;
-  bool fresh = reset || !std::filesystem::exists(db_path(), ec);
+  const fs::path path = db_path();
+  const bool there = fs::exists(path, ec) || fs::is_symlink(fs::symlink_status(path, ec));
+  bool fresh = reset || !there;
+  if (reset) {
+    s.read_only = false;
+    s.read_only_logged = false;
+  }
   if (!fresh) {
-    if (!open_db()) {
-      engine::log::always("LIB_STATS", "cannot open tolvy.db; playing from the defaults until it can be read");
-      s.data = lib_stats_defaults::copy();
-      s.load_pending = true;
-      set_tutorial_from_document();
-      s.data["is_autobackup_mode"] = true;
-      return;
+    game::state_db::Newest n;
+    if (open_db()) {
+      n = read_stored();
+    } else {
+      n.status = Status::unavailable;
+      n.why = "it cannot be opened";
     }
-    Json doc;
-    switch (read_newest(doc)) {
-      case ReadResult::ok: s.data = std::move(doc); break;
-      case ReadResult::no_row:
-        // An empty table or a newest row that does not decode: a fresh row of defaults is
-        // added and becomes current; the bad rows stay.
-        if (!insert_fresh_row())
-          engine::log::always("LIB_STATS", "cannot add a row to tolvy.db; the game is kept in memory");
-        break;
-      case ReadResult::not_a_database:
-        move_database_aside();
+    if (n.status == Status::broken) {
+      close_database();
+      const fs::path kept = game::state_db::keep_aside(path);
+      if (kept.empty()) {
+        // Not moved: it stays as it is, and nothing is written over it.
+        n.status = Status::unavailable;
+        n.why = "it is damaged and could not be kept aside";
+      } else {
+        engine::log::always("LIB_STATS", "tolvy.db is not a database (" + n.why + "); kept aside as " +
+                                             kept.filename().string() + " and a new game was started");
         fresh = true;
+      }
+    }
+    switch (n.status) {
+      case Status::ok:
+        s.data = std::move(n.doc);
+        if (n.skipped > 0) {
+          engine::log::always("LIB_STATS", "the newest " + std::to_string(n.skipped) +
+                                               " row(s) of tolvy.db hold no valid game; playing row " +
+                                               std::to_string(n.row_id));
+          // Saves go to a new newest row; the unreadable rows stay as they are.
+          if (!s.conn.read_only && !game::state_db::insert_row(s.conn.db, s.data))
+            engine::log::always("LIB_STATS", "cannot add a row to tolvy.db; the game is kept in memory");
+        }
+        if (s.conn.read_only)
+          say_read_only_once("tolvy.db can only be read; playing the stored game, which will not be saved this run");
         break;
-      case ReadResult::busy:
-        engine::log::always("LIB_STATS", "tolvy.db is locked; playing from the defaults until it can be read");
-        close_database();
+      case Status::empty:
+        // No table, no row, or no row that holds a valid game: a fresh row of defaults is
+        // added and becomes current; the bad rows stay.
         s.data = lib_stats_defaults::copy();
+        if (n.skipped > 0)
+          engine::log::always("LIB_STATS", "no row of tolvy.db holds a valid game (" + std::to_string(n.skipped) +
+                                               " tried); a new game was started and the rows are kept");
+        if (s.conn.read_only) {
+          say_read_only_once("tolvy.db can only be read; the new game will not be saved this run");
+        } else if (!game::state_db::insert_row(s.conn.db, s.data)) {
+          engine::log::always("LIB_STATS", "cannot add a row to tolvy.db; the game is kept in memory");
+        }
+        break;
+      case Status::broken: break;  // kept aside above: a fresh game follows
+      case Status::busy:
+        if (!was_pending)
+          engine::log::always("LIB_STATS", "tolvy.db is locked; playing from the defaults until it can be read");
+        close_database();
+        play_defaults_in_memory();
         s.load_pending = true;
-        set_tutorial_from_document();
-        s.data["is_autobackup_mode"] = true;
+        return;
+      case Status::unavailable:
+        close_database();
+        play_defaults_in_memory();
+        say_read_only_once("tolvy.db cannot be used now (" + n.why +
+                           "); it is left as it is, the game plays from the defaults and is not saved this run");
         return;
     }
     if (!fresh) set_tutorial_from_document();
   }
   if (fresh) {
     s.tutorial_mode = true;
-    if (!open_db() || !insert_fresh_row()) {
+    s.data = lib_stats_defaults::copy();
+    if (!open_db() || s.conn.read_only || !game::state_db::insert_row(s.conn.db, s.data)) {
       engine::log::always("LIB_STATS", "cannot create tolvy.db; the game is kept in memory and saved when it can be");
-      s.data = lib_stats_defaults::copy();
       close_database();
     }
     if (reset) set_tutorial_from_document();
   }
   if (!s.data.is_object()) s.data = lib_stats_defaults::copy();
+  clamp_loaded_document(s.data);
   if (s.data.value("is_autobackup_mode", false) != true) s.data["is_autobackup_mode"] = true;
 }
 
 void save() {
   State& s = state();
   if (!s.data.is_object() || s.data.empty()) return;
+  if (s.read_only) {
+    // Said once at load: the stored file is never written over this run.
+    s.save_failing = true;
+    return;
+  }
   if (s.load_pending) {
     // The stored game has not been read yet: read it now instead of writing over it.
     load();
-    if (s.load_pending) return;
+    if (s.load_pending || s.read_only) return;
   }
   if (!open_db()) {
     if (!s.save_failing) engine::log::always("LIB_STATS", "cannot open tolvy.db to save; trying again at the next tick");
     s.save_failing = true;
     return;
   }
-  const std::string text = game::utils::base64_encode(s.data.dump());
-  bool ok = exec(s.db, "BEGIN IMMEDIATE");
-  if (ok) {
-    Statement up(s.db, "UPDATE settings SET value = ?1 WHERE id = (SELECT MAX(id) FROM settings)");
-    ok = bool(up);
-    if (ok) {
-      sqlite3_bind_text(up.st, 1, text.c_str(), int(text.size()), SQLITE_STATIC);
-      ok = sqlite3_step(up.st) == SQLITE_DONE && sqlite3_changes(s.db) == 1;
-    }
-    ok = ok ? exec(s.db, "COMMIT") : (exec(s.db, "ROLLBACK"), false);
-  }
-  if (!ok) {
+  std::string why;
+  if (!game::state_db::write_newest(s.conn.db, s.data, why)) {
     if (!s.save_failing)
-      engine::log::always("LIB_STATS", std::string("cannot save to tolvy.db (") + sqlite3_errmsg(s.db) +
-                                           "); trying again at the next tick");
+      engine::log::always("LIB_STATS", "cannot save to tolvy.db (" + why + "); trying again at the next tick");
     s.save_failing = true;
     close_database();  // the next try opens afresh
     return;
@@ -450,11 +493,7 @@ void save() {
   s.save_failing = false;
 }
 
-void close_database() {
-  State& s = state();
-  if (s.db) sqlite3_close(s.db);
-  s.db = nullptr;
-}
+void close_database() { game::state_db::close(state().conn); }
 
 // ---- document accessors ----
 
@@ -645,14 +684,13 @@ std::tuple<Json, double, double, bool> get_daily_reward_subscription_date() {
 
 void load_owned_items() {
   State& s = state();
-  if (game::utils::fileExists(kOwnedFile)) {
-    if (auto tree = game::utils::loadTable(kOwnedFile); tree && tree->is_object()) {
-      s.owned_items = std::move(*tree);
-      return;
-    }
-    // The unreadable file was moved aside by loadTable and stays there for the player.
-    engine::log::always("LIB_STATS", "lib_stats_owned.json did not parse; it was kept aside and the owned items "
-                                     "start from the defaults");
+  // A file that did not parse or had the wrong shape was kept aside by the reader; one that
+  // is there but cannot be read stays as it is and is never written this run.
+  auto d = game::utils::load_document(kOwnedFile);
+  s.owned_unwritable = d.status == game::utils::Document::unreadable;
+  if (d.status == game::utils::Document::ok) {
+    s.owned_items = std::move(d.value);
+    return;
   }
   s.owned_items = constants::flag("load_default_owned_items", true) ? lib_stats_owned_default::copy() : empty_owned_tree();
   if (!s.owned_items.is_object()) s.owned_items = empty_owned_tree();
@@ -718,13 +756,13 @@ void print_owned_items() {
 
 void load_rented_items() {
   State& s = state();
-  if (game::utils::fileExists(kRentedFile)) {
-    if (auto tree = game::utils::loadTable(kRentedFile); tree && tree->is_object()) {
-      s.rented_items = std::move(*tree);
-      set_rented_event();
-      return;
-    }
-    engine::log::always("LIB_STATS", "lib_stats_rented.json did not parse; it was kept aside");
+  auto d = game::utils::load_document(kRentedFile);
+  s.rented_unwritable = d.status == game::utils::Document::unreadable;
+  if (d.status == game::utils::Document::ok) {
+    s.rented_items = std::move(d.value);
+    clamp_rented_times(s.rented_items);
+    set_rented_event();
+    return;
   }
   s.rented_items = empty_rented_tree();
   write_rented();
@@ -794,9 +832,9 @@ void set_rented_event() {
   if (s.rent_timer) rt().timers().cancel(s.rent_timer);
   s.rent_timer = 0;
   if (earliest < 0) return;
-  // Rents last hours or days: the delay is counted in 64-bit milliseconds.
-  const std::int64_t delay_ms = std::int64_t(earliest - t) * 1000;
-  s.rent_timer = rt().timers().after(double(delay_ms), [](const engine::TimerEvent&) {
+  // Rents last hours or days; the end times are clamped at load, so the delay fits.
+  const double delay_ms = std::min(earliest - t, kMaxTimeSeconds) * 1000;
+  s.rent_timer = rt().timers().after(delay_ms, [](const engine::TimerEvent&) {
     state().rent_timer = 0;
     rt().bus().post("rented_item_event");
     set_rented_event();
@@ -856,7 +894,7 @@ void stats_update_timer() {
   const double t = now();
   if (s.timer_data.is_object()) {
     const double last = number_or(get_game_data("stats_update_timer", true), t);
-    const double factor = std::abs(t - last) * constants::num("time_multiplier", 0.01);
+    const double factor = away_factor(t, last);
     Json ev{{"action", "timer_update"}, {"effects", Json::array()}};
     for (auto& [need, rate] : s.timer_data.items()) {
       if (s.disabled_timed_stats.count(need) || !rate.is_number()) continue;
@@ -878,7 +916,7 @@ void fix_offline_stats(const std::string& mode) {
   s.interface_update_disabled = true;
   const double t = now();
   const double last = number_or(get_game_data("stats_update_timer", true), t);
-  const double factor = std::abs(t - last) * constants::num("time_multiplier", 0.01);
+  const double factor = away_factor(t, last);
   if (row->is_object())
     for (auto& [need, rate] : row->items())
       if (rate.is_number()) inc_stats_data(need, rate.get<double>() * factor, true);

@@ -16,8 +16,7 @@
 #include <tuple>
 
 #include "game/state/def_sequences.hpp"
-
-struct sqlite3;
+#include "game/state/state_db.hpp"
 
 namespace lib_stats {
 
@@ -43,9 +42,12 @@ struct State {
   bool save_disabled = false;
   bool debug_save_disabled = false;
 
-  // Owned and rented items (null while absent).
+  // Owned and rented items (null while absent). A file that is there but cannot be read is
+  // never written over this run.
   Json owned_items;
   Json rented_items;
+  bool owned_unwritable = false;
+  bool rented_unwritable = false;
   std::uint64_t rent_timer = 0;
 
   // Needs tick.
@@ -74,9 +76,12 @@ struct State {
   Json scratch = Json::object();
 
   // The database connection, kept open between saves, and whether the stored game could
-  // not be read yet (a locked database): then nothing is written over it.
-  sqlite3* db = nullptr;
+  // not be read yet (a locked database): then nothing is written over it. `read_only`: the
+  // file can only be read, or not used at all this run; it is never written (said once).
+  game::state_db::Connection conn;
   bool load_pending = false;
+  bool read_only = false;
+  bool read_only_logged = false;
   int busy_timeout_ms = 1000;
   bool save_failing = false;
 };

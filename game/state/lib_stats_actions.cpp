@@ -2,6 +2,7 @@
 // tests, the animation choice with its follow-ups, diseases and the play modes.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -378,7 +379,7 @@ void add_experience(double xp) {
   if (settings.contains("level_xp_factor") && settings["level_xp_factor"].is_number())
     xp *= settings["level_xp_factor"].get<double>();
   if (xp == 0) return;
-  const int level = int(number_or(get_stats_data("level", true), 1));
+  const int level = int(std::clamp(number_or(get_stats_data("level", true), 1), 1.0, double(std::numeric_limits<int>::max())));
   const double takes = levels_def::for_level(level).xp;
   const double share = takes == 0 ? 100 : xp / takes * 100;
   if (share == 0) return;

@@ -165,12 +165,30 @@ TEST_F(Store, AbsenceOf299SecondsUsesTheDefaultRatesAnd300TheSleepRates) {
   }
 }
 
-TEST_F(Store, AClockSetBackCountsLikeTimeForward) {
+// A device clock set back (a save made while it was ahead) is no time away: nothing is
+// applied and the stored times start again from now.
+TEST_F(Store, TimeAwayOnResumeAndAClockSetBack) {
   lib_stats::init();
-  lib_stats::set_stats_data("food", 50);
-  lib_stats::set_game_data("stats_update_timer", lib_stats::now() + 3600, true);
-  lib_stats::fix_offline_stats("default");
-  EXPECT_NEAR(lib_stats::stat("food"), 50 - 2.78 / 3 * 36, 1e-9);
+  const double default_food = -2.78 / 3, sleep_food = -25.02 / 36;  // per unit of 100 s
+  for (double away : {-7200.0, 0.0, 299.0, 301.0, 3600.0}) {
+    lib_stats::set_stats_data("food", 50);
+    const double t = lib_stats::now();
+    lib_stats::set_game_data("stats_update_timer", t - away, true);
+    lib_stats::set_game_data("applicationSuspend_time", t - away, true);
+    lib_stats::fix_offline_stats_onSystemEvent("applicationResume");
+    const double per = away <= 0 ? 0 : away < 300 ? default_food : sleep_food;
+    EXPECT_NEAR(lib_stats::stat("food"), 50 + per * away * 0.01, 1e-9) << away;
+    EXPECT_EQ(lib_stats::get_game_data("stats_update_timer", true)->get<double>(), t) << away;
+    EXPECT_LE(lib_stats::get_game_data("applicationSuspend_time", true)->get<double>(), t) << away;
+  }
+  // The same at the start of a run, through the tick that follows.
+  lib_stats::set_stats_data("health", 65);
+  lib_stats::set_game_data("stats_update_timer", lib_stats::now() + 7200, true);
+  lib_stats::save();
+  restart();
+  lib_stats::init();
+  h->advance(2000);
+  EXPECT_NEAR(lib_stats::stat("health"), 65, 0.01);
 }
 
 TEST_F(Store, TheTickMovesTheNeedsEverySecondAndSaves) {
@@ -299,14 +317,7 @@ TEST_F(Store, ACopyOfTheDatabaseTakenBetweenAnyTwoTicksLoads) {
     fs::create_directories(copy);
     for (const char* f : {"tolvy.db", "tolvy.db-wal"})
       if (fs::exists(docs / f)) fs::copy_file(docs / f, copy / f);
-    sqlite3* c = nullptr;
-    ASSERT_EQ(sqlite3_open((copy / "tolvy.db").c_str(), &c), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(c, "SELECT value FROM settings ORDER BY id DESC LIMIT 1", -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    Json doc = decode(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(c);
+    Json doc = game::state_db::read_file(copy / "tolvy.db");
     ASSERT_TRUE(lib_stats::is_valid_document(doc)) << i;
     EXPECT_EQ(doc["stats"]["coins"].get<double>(), lib_stats::stat("coins")) << i;
   }

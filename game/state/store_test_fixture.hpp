@@ -2,7 +2,6 @@
 // The game-state tests' fixture: a fresh game on a manual clock with its own documents
 // folder, and helpers to read the database behind the store's back.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/state/state_db.hpp"
 
 // A fresh game on a manual clock with its own documents folder.
 class Store : public ::testing::Test {
@@ -51,20 +51,8 @@ class Store : public ::testing::Test {
     start();
   }
 
-  std::vector<std::pair<long long, std::string>> rows(const std::filesystem::path& db) {
-    std::vector<std::pair<long long, std::string>> out;
-    sqlite3* c = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(c, "SELECT id, value FROM settings ORDER BY id", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-          out.emplace_back(sqlite3_column_int64(st, 0), reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(c);
-    return out;
-  }
-  nlohmann::json decode(const std::string& b64) { return nlohmann::json::parse(game::utils::base64_decode(b64), nullptr, false); }
+  std::vector<std::pair<long long, std::string>> rows(const std::filesystem::path& db) { return game::state_db::rows(db); }
+  nlohmann::json decode(const std::string& b64) { return game::state_db::decode(b64); }
 
   std::filesystem::path docs;
   std::unique_ptr<engine::testing::Harness> h;

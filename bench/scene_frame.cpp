@@ -1,0 +1,109 @@
+// One frame of a whole scene: the game started headless with its renderer on an offscreen
+// window, the scene shown, 120 frames of warm-up, then 600 frames measured one by one. The
+// figure is the main thread's CPU time of a frame (timers, tweens, per-frame handlers,
+// physics, particles, skeletons and the draw submission); the software GPU's own threads
+// and the wait for them are not counted.
+//
+//   scene_frame NAME...      one figure per named scene: "scene_frame/NAME: X ms (budget 0.8)"
+//   scene_frame --list       the names of every scene the game registers, one a line
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "bench/summary.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/core/app.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int warm_up_frames = 120, measured_frames = 600;
+constexpr double budget_ms = 0.8;
+
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The game on a manual clock with a 960 by 640 offscreen window (the content area at 2x).
+struct Game {
+  fs::path docs = fs::temp_directory_path() / ("tolvy-scene-frame-" + std::to_string(::getpid()));
+  std::unique_ptr<engine::testing::Harness> harness;
+  std::unique_ptr<game::App> app;
+
+  Game() {
+    fs::remove_all(docs);
+    fs::create_directories(docs);
+    engine::testing::HarnessOptions ho;
+    ho.window = true;
+    ho.window_width = 960;
+    ho.window_height = 640;
+    harness = std::make_unique<engine::testing::Harness>(ho);
+    game::AppOptions o;
+    o.documents = docs;
+    o.seed = 1;
+    o.settings_overrides = {{"debug", false}};
+    app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
+    app->launch();
+    harness->advance(1500);  // the start-up reaches its first scene
+  }
+  ~Game() {
+    app.reset();
+    harness.reset();
+    fs::remove_all(docs);
+  }
+};
+
+void scene_frame(benchmark::State& state, const std::string& scene) {
+  Game g;
+  auto& composer = g.app->composer();
+  if (composer.current_name() != scene && !composer.goto_scene(scene)) {
+    state.SkipWithError(("cannot show the scene " + scene).c_str());
+    return;
+  }
+  for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
+  for (auto _ : state) {
+    const double t0 = thread_cpu_seconds();
+    g.harness->frame();
+    state.SetIterationTime(thread_cpu_seconds() - t0);
+  }
+  if (composer.current_name() != scene) state.SkipWithError(("the scene " + scene + " left itself").c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> scenes;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--list") {
+      Game g;
+      for (const auto& n : g.app->composer().scene_names()) std::cout << n << "\n";
+      return 0;
+    }
+    if (a.rfind("--", 0) == 0) rest.push_back(argv[i]);
+    else scenes.push_back(a);
+  }
+  if (scenes.empty()) {
+    std::cerr << "usage: scene_frame NAME... | scene_frame --list\n";
+    return 2;
+  }
+  std::vector<bench::Figure> figures;
+  for (const auto& s : scenes) {
+    const std::string name = "scene_frame/" + s;
+    benchmark::RegisterBenchmark(name.c_str(), [s](benchmark::State& st) { scene_frame(st, s); })
+        ->Iterations(measured_frames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    figures.push_back(bench::budget(name, name + "/iterations:600/manual_time", "ms", budget_ms));
+  }
+  int n = int(rest.size());
+  return bench::run(n, rest.data(), figures);
+}

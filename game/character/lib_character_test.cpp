@@ -1,0 +1,231 @@
+#include "game/character/lib_character.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/character/character_test_support.hpp"
+#include "game/state/event_callbacks.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::testing {
+namespace {
+
+using lib_character::Character;
+using lib_character::Options;
+
+// Short clips of the library: angry_start 0.27 s, angry_end 0.23 s, dance_a_start 0.23 s,
+// dance_b_start 0.27 s, dance_c_start 0.27 s.
+const std::vector<std::string> k_five = {"angry_start", "dance_a_start", "dance_b_start", "dance_c_start", "angry_end"};
+
+class Requests : public PetTest {
+ protected:
+  // Runs frames, noting each clip that shows on track 0, until `done` or `ms` pass.
+  std::vector<std::string> play(Character& pet, double ms, const std::function<bool()>& done = {}) {
+    std::vector<std::string> seen;
+    const double end = rt_->time_ms() + ms;
+    while (rt_->time_ms() < end && !(done && done())) {
+      frame();
+      const std::string c = pet.current_clip();
+      if (!c.empty() && (seen.empty() || seen.back() != c)) seen.push_back(c);
+    }
+    return seen;
+  }
+};
+
+TEST_F(Requests, FiveClipsWithACacheOfThreePlayInOrder) {
+  auto pet = make_pet();
+  int ended = 0;
+  send(request(k_five, "test", &ended));
+  auto seen = play(*pet, 3000, [&] { return ended > 0; });
+  EXPECT_EQ(ended, 1);
+  // The last clip may show for less than a frame before the sequence ends.
+  std::vector<std::string> want(k_five.begin(), k_five.end());
+  if (seen.size() == 4) want.pop_back();
+  EXPECT_EQ(seen, want);
+  // Queued at once: three parsed, the list emptied, then the fourth and fifth parsed.
+  std::set<std::string> held;
+  for (auto& a : pet->skeleton_data->animations()) held.insert(a->name);
+  EXPECT_EQ(held, (std::set<std::string>{"dance_c_start", "angry_end"}));
+}
+
+TEST_F(Requests, OnlyTheLastRequestOfAFramePlaysAndReplacedSequencesEndSilently) {
+  auto pet = make_pet();
+  int first = 0, second = 0, third = 0;
+  send(request({"angry_start"}, "a", &first));
+  send(request({"dance_a_start", "dance_b_start"}, "b", &second));
+  frame();
+  EXPECT_EQ(pet->current_clip(), "dance_a_start");
+  EXPECT_EQ(pet->curr_sequence, "b");
+  // A new sequence in the middle of the running one: the running one's callback never fires.
+  play(*pet, 100);
+  send(request({"angry_end"}, "c", &third));
+  play(*pet, 1000, [&] { return third > 0; });
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(third, 1);
+}
+
+TEST_F(Requests, ALoopingRequestRepeatsItsFirstClip) {
+  auto pet = make_pet();
+  int looped = 0, next = 0;
+  Json r = request({"angry_start", "dance_a_start", "dance_b_start"}, "loop", &looped);
+  r["is_loop"] = true;
+  send(r);
+  auto seen = play(*pet, 1500);
+  EXPECT_EQ(seen, std::vector<std::string>{"angry_start"});
+  send(request({"angry_end"}, "next", &next));
+  play(*pet, 600, [&] { return next > 0; });
+  EXPECT_EQ(looped, 0);
+  EXPECT_EQ(next, 1);
+  EXPECT_EQ(event_callbacks::pending(), 0u);
+}
+
+TEST_F(Requests, BadFieldsCountAsAbsentAndAnEmptySequenceEndsOnTheNextFrame) {
+  auto pet = make_pet();
+  int ended = 0;
+  Json r = request({}, "odd", &ended);
+  r["sequence"] = Json::array({"no_such_clip", 7});
+  r["animation_start_time"] = "soon";
+  r["is_loop"] = "yes";
+  send(r);
+  frame();  // the request starts
+  EXPECT_EQ(ended, 0);
+  frame();  // nothing could play: the sequence ends
+  EXPECT_EQ(ended, 1);
+  // A second request for the missing clip reads nothing again and logs nothing again.
+  const int reads = lib_character::clip_files_read();
+  send(request({"no_such_clip"}, "odd"));
+  frame();
+  EXPECT_EQ(lib_character::clip_files_read(), reads);
+  EXPECT_EQ(lines_with("no clip document for \"no_such_clip\""), 1);
+  // A callback that is no handle is no callback.
+  Json bad = request({"angry_end"}, "bad");
+  bad["anim_callback"] = "call me";
+  send(bad);
+  play(*pet, 500);
+  EXPECT_EQ(pet->current_clip(), "");
+}
+
+TEST_F(Requests, ADroppedClipIsParsedAgainFromItsKeptDocument) {
+  auto pet = make_pet();
+  pet->set_animations_storage_size(1);
+  ASSERT_TRUE(pet->load_clip("angry_start"));
+  const int reads = lib_character::clip_files_read();
+  const Json* doc = lib_character::clip_document("angry_start");
+  ASSERT_TRUE(pet->load_clip("angry_end"));  // the list held one: emptied first
+  EXPECT_FALSE(pet->skeleton_data->find_animation("angry_start"));
+  ASSERT_TRUE(pet->load_clip("angry_start"));
+  EXPECT_EQ(lib_character::clip_files_read(), reads + 1);  // angry_end alone was read
+  EXPECT_EQ(lib_character::clip_document("angry_start"), doc);
+}
+
+TEST_F(Requests, TheSkinChangesOnlyWhenTheRequestAsksForTheSetupPose) {
+  auto pet = make_pet();
+  auto has = [&](const std::string& s) {
+    const auto& a = pet->attached_skins();
+    return std::find(a.begin(), a.end(), s) != a.end();
+  };
+  lib_stats::set_disease("virus");
+  send(request({"angry_start"}));
+  frame();
+  EXPECT_EQ(pet->sick_index, 3);
+  EXPECT_FALSE(has("doctor_virus"));
+  Json r = request({"angry_start"});
+  r["to_setup"] = true;
+  send(r);
+  frame();
+  EXPECT_TRUE(has("doctor_virus"));
+}
+
+TEST_F(Requests, AnOffScreenPetFreezesThenCatchesUp) {
+  auto pet = make_pet();
+  int ended = 0;
+  send(request({"angry_start", "angry_end"}, "t", &ended));
+  frame();
+  pet->x = -1000;
+  play(*pet, 2000);
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(pet->current_clip(), "angry_start");
+  pet->x = 240;
+  frame();
+  EXPECT_EQ(ended, 1);  // both ends passed while away
+}
+
+TEST_F(Requests, SchoolTwoKeepsThePetLyingDown) {
+  auto pet = make_pet();
+  Json r = lib_stats::find_animation(Json{{"name", "school_2"}, {"event_id", "main_character"}});
+  ASSERT_TRUE(r.is_object());
+  r["anim_name"] = "school_2";
+  send(r);
+  auto seen = play(*pet, 12000);
+  std::set<std::string> clips(seen.begin(), seen.end());
+  EXPECT_EQ(clips, (std::set<std::string>{"school_lie_down_01", "school_lie_down_02"}));
+  int school = 0;
+  for (auto& q : requests_) school += q.value("anim_name", "") == "school_2";
+  EXPECT_GE(school, 2);  // the first request and at least one chained by its end
+  EXPECT_EQ(pet->current_clip().rfind("school_lie_down", 0), 0u);
+}
+
+TEST_F(Requests, OnlyAFreePetMayWalk) {
+  auto pet = make_pet();
+  for (auto [state, ok] : {std::pair{"floor", true}, {"following_command", true}, {"air", false}, {"busy", false},
+                           {"listening_to_command", false}}) {
+    pet->current_state = state;
+    EXPECT_EQ(pet->check_condition("walk"), ok) << state;
+  }
+  EXPECT_FALSE(pet->check_condition("talk"));
+}
+
+TEST_F(Requests, ABusyPetOrAnotherPetsRequestIsIgnored) {
+  auto pet = make_pet();
+  pet->current_state = "busy";
+  send(request({"angry_start"}));
+  frame();
+  EXPECT_EQ(pet->current_clip(), "");
+  pet->current_state = "floor";
+  send(request({"angry_start"}, "x", nullptr, "dj"));
+  frame();
+  EXPECT_EQ(pet->current_clip(), "");
+}
+
+class RandomWalks : public Requests {
+ protected:
+  // Ends a one-clip sequence with a random walk armed, then lets the walk arrive.
+  double walk_after_sequence(Character& pet) {
+    pet.can_random_walk = true;
+    int ended = 0;
+    send(request({"angry_end"}, "t", &ended));
+    play(pet, 600, [&] { return ended > 0; });
+    EXPECT_TRUE(pet.is_walking);
+    play(pet, 10000, [&] { return !pet.is_walking; });
+    return pet.x;
+  }
+};
+
+TEST_F(RandomWalks, LocalBordersGiveMultiplesOfTheStep) {
+  std::set<double> targets;
+  for (int i = 0; i < 12; ++i) {
+    auto pet = make_pet({}, 100);
+    pet->get_random_walk_borders = [] { return lib_character::WalkBorders{true, 120, 380}; };
+    targets.insert(walk_after_sequence(*pet));
+    pet->destroy();
+  }
+  for (double t : targets) EXPECT_TRUE(t == 150 || t == 200 || t == 250 || t == 300 || t == 350) << t;
+  EXPECT_GE(targets.size(), 2u);
+}
+
+TEST_F(RandomWalks, WithoutBordersThePetWalksAwayFromTheNearEdge) {
+  const double right = 480;
+  for (int i = 0; i < 6; ++i) {
+    auto pet = make_pet({}, right - 30);
+    pet->set_move_limits(-1000, 1000);
+    const double t = walk_after_sequence(*pet);
+    EXPECT_GE(t, 0);
+    EXPECT_LE(t, right - 30 - 50);
+    pet->destroy();
+  }
+}
+
+}  // namespace
+}  // namespace game::testing

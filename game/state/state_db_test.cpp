@@ -1,0 +1,222 @@
+// The saved game's database and documents under damage: rows that do not decode, files that
+// cannot be used now, files that are there but cannot be read, and documents of the wrong
+// shape or nested too deep.
+#include "game/state/state_db.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "engine/core/log.hpp"
+#include "game/state/store_defs.hpp"
+#include "game/state/store_test_fixture.hpp"
+
+namespace fs = std::filesystem;
+using lib_stats::Json;
+
+namespace {
+
+// Captures log lines for one test.
+struct Lines {
+  std::vector<std::string> all;
+  Lines() {
+    engine::log::set_sink([this](const std::string& l) { all.push_back(l); });
+  }
+  ~Lines() { engine::log::set_sink(nullptr); }
+  int with(const std::string& text) const {
+    int n = 0;
+    for (const auto& l : all) n += l.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+std::string bytes_of(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Runs SQL against the database behind the store's back.
+void sql(const fs::path& db, const std::string& text) {
+  sqlite3* c = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &c), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(c, text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
+  sqlite3_close(c);
+}
+
+}  // namespace
+
+TEST_F(Store, ANewestRowThatDoesNotDecodeFallsBackToTheNewestValidOne) {
+  Json missing_section = lib_stats_defaults::copy();
+  missing_section.erase("rooms");
+  Json deep = lib_stats_defaults::copy();
+  deep["game"]["deep"] = Json::parse(nested(60));  // 62 levels in all: still readable
+  const struct {
+    const char* name;
+    std::string value;  // SQL for the value of the newest row
+  } cases[] = {
+      {"not base64", "'not base64 !'"},
+      {"base64 of garbage", "'" + game::utils::base64_encode("{garbage") + "'"},
+      {"null", "NULL"},
+      {"a blob", "x'00ff10'"},
+      {"a document missing a section", "'" + game::state_db::encode(missing_section) + "'"},
+      {"nested deeper than 64", "'" + game::utils::base64_encode(nested(100)) + "'"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(docs);
+    fs::create_directories(docs);
+    restart();
+    lib_stats::init();
+    lib_stats::set_stats_data("coins", 555);
+    lib_stats::save();
+    restart();
+    sql(docs / "tolvy.db", "INSERT INTO settings (value) VALUES (" + c.value + ")");
+    Lines log;
+    lib_stats::init();
+    EXPECT_EQ(lib_stats::stat("coins"), 555) << c.name;
+    EXPECT_EQ(log.with("playing row 1"), 1) << c.name;
+    // The bad row stays; the game goes on in a new newest row.
+    lib_stats::set_stats_data("coins", 556);
+    lib_stats::save();
+    auto r = rows(docs / "tolvy.db");
+    ASSERT_EQ(r.size(), 3u) << c.name;
+    EXPECT_EQ(decode(r[2].second)["stats"]["coins"], 556) << c.name;
+    EXPECT_TRUE(decode(r[1].second).is_discarded() || !lib_stats::is_valid_document(decode(r[1].second))) << c.name;
+  }
+  // A document nested just within the limit is a valid game.
+  restart();
+  sql(docs / "tolvy.db", "INSERT INTO settings (value) VALUES ('" + game::state_db::encode(deep) + "')");
+  lib_stats::init();
+  EXPECT_TRUE(lib_stats::get_game_data("deep", true));
+}
+
+TEST_F(Store, NoValidRowStartsFromTheDefaultsAndSaysSo) {
+  lib_stats::init();
+  lib_stats::set_stats_data("coins", 555);
+  lib_stats::save();
+  restart();
+  sql(docs / "tolvy.db", "UPDATE settings SET value = 'bm90IGEgZG9j'");
+  Lines log;
+  lib_stats::init();
+  EXPECT_NE(lib_stats::stat("coins"), 555);
+  EXPECT_EQ(log.with("no row of tolvy.db holds a valid game"), 1);
+  auto r = rows(docs / "tolvy.db");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].second, "bm90IGEgZG9j");
+}
+
+// An I/O error is not "not a database": the file is never moved and never written, and the
+// game plays from what can be read, saying so once however many ticks pass.
+TEST_F(Store, ADatabaseThatCannotBeUsedNowIsNeverMovedOrWritten) {
+  // A "-wal" that cannot be opened (here a folder in its place): read-only, as a snapshot.
+  lib_stats::init();
+  lib_stats::set_stats_data("coins", 4242);
+  lib_stats::save();
+  restart();
+  ASSERT_FALSE(fs::exists(docs / "tolvy.db-wal"));
+  fs::create_directory(docs / "tolvy.db-wal");
+  const std::string before = bytes_of(docs / "tolvy.db");
+  {
+    Lines log;
+    lib_stats::init();
+    EXPECT_EQ(lib_stats::stat("coins"), 4242);
+    lib_stats::set_stats_data("coins", 1);
+    h->advance(30'000);
+    EXPECT_EQ(log.with("tolvy.db"), 1);
+    EXPECT_EQ(log.with("not a database"), 0);
+    EXPECT_EQ(log.with("can only be read"), 1);
+  }
+  EXPECT_EQ(bytes_of(docs / "tolvy.db"), before);
+  EXPECT_TRUE(fs::is_directory(docs / "tolvy.db-wal"));
+
+  // A file whose reads fail with an I/O error: the defaults, in memory only.
+  restart();
+  fs::remove_all(docs);
+  fs::create_directories(docs);
+  fs::create_symlink("/proc/self/mem", docs / "tolvy.db");
+  {
+    Lines log;
+    lib_stats::init();
+    EXPECT_TRUE(lib_stats::is_valid_document(lib_stats::state().data));
+    h->advance(30'000);
+    EXPECT_EQ(log.with("tolvy.db"), 1);
+    EXPECT_EQ(log.with("cannot be used now"), 1);
+  }
+  EXPECT_TRUE(fs::is_symlink(docs / "tolvy.db"));
+  for (auto& e : fs::directory_iterator(docs)) EXPECT_EQ(e.path().filename().string().find("broken"), std::string::npos);
+}
+
+TEST_F(Store, AValidSaveInAReadOnlyFolderIsPlayedAndNotSaved) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder is still writable";
+  lib_stats::init();
+  lib_stats::set_stats_data("coins", 4242);
+  lib_stats::save();
+  restart();
+  fs::permissions(docs, fs::perms::owner_read | fs::perms::owner_exec);
+  Lines log;
+  lib_stats::init();
+  h->advance(5000);
+  fs::permissions(docs, fs::perms::owner_all);
+  EXPECT_EQ(lib_stats::stat("coins"), 4242);
+  EXPECT_EQ(log.with("will not be saved"), 1);
+  EXPECT_EQ(log.with("not a database"), 0);
+  EXPECT_FALSE(fs::exists(docs / "tolvy.db.broken"));
+}
+
+// A file that is there but cannot be read is never written over; one of the wrong shape or
+// nested too deep is kept aside, exactly as one that does not parse.
+TEST_F(Store, ItemFilesThatCannotBeReadOrHaveTheWrongShape) {
+  fs::create_symlink("/proc/self/mem", docs / "lib_stats_owned.json");
+  { std::ofstream(docs / "lib_stats_rented.json") << "[1,2,3]"; }
+  Lines log;
+  lib_stats::init();
+  lib_stats::inc_food_qty(20, 2);
+  EXPECT_TRUE(lib_stats::state().owned_items.contains("furniture"));  // the defaults, in memory
+  EXPECT_TRUE(fs::is_symlink(docs / "lib_stats_owned.json"));
+  EXPECT_EQ(log.with("lib_stats_owned.json cannot be read"), 1);
+  EXPECT_EQ(bytes_of(docs / "lib_stats_rented.json.broken"), "[1,2,3]");
+  EXPECT_EQ(log.with("lib_stats_rented.json is not a record; kept aside"), 1);
+
+  restart();
+  fs::remove(docs / "lib_stats_owned.json");
+  { std::ofstream(docs / "lib_stats_owned.json") << "{\"food\":" + nested(100) + "}"; }
+  lib_stats::init();
+  EXPECT_TRUE(fs::exists(docs / "lib_stats_owned.json.broken"));
+  EXPECT_TRUE(lib_stats::state().owned_items.contains("furniture"));
+}
+
+TEST_F(Store, TheRestoreCheckReadsTheNewestValidRow) {
+  lib_stats::init();
+  lib_stats::set_stats_data("coins", 77);
+  lib_stats::save();
+  restart();
+  sql(docs / "tolvy.db", "INSERT INTO settings (value) VALUES ('" + game::utils::base64_encode("[1]") + "')");
+  EXPECT_EQ(game::state_db::read_file(docs / "tolvy.db")["stats"]["coins"], 77);
+  EXPECT_TRUE(game::state_db::read_file(docs / "absent.db").is_null());
+}
+
+// Numbers from files are brought into their field's range before any arithmetic: a rent
+// ending at 1e17 s and a level of 1e300 once overflowed at every start.
+TEST_F(Store, NumbersFromFilesAreClampedBeforeUse) {
+  fs::copy_file(fs::path(TOLVY_SOURCE_DIR) / "game/state/testdata/far_future_rent.json", docs / "lib_stats_rented.json");
+  lib_stats::init();
+  EXPECT_TRUE(lib_stats::is_item_rented("wardrobe", "hats", 3));
+  EXPECT_LE(lib_stats::rented_item_end_time("wardrobe", "hats", 3), 9.2e15);
+  lib_stats::state().data["stats"]["level"] = 1e300;
+  lib_stats::state().data["game"]["stats_update_timer"] = -1e300;
+  lib_stats::save();
+  restart();
+  lib_stats::init();
+  EXPECT_EQ(lib_stats::stat("level"), double(std::numeric_limits<int>::max()));
+  lib_stats::add_experience(10);
+  h->advance(2000);
+  EXPECT_TRUE(lib_stats::is_valid_document(lib_stats::state().data));
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs the game executable as a player would from a shell and checks what it answers.
+# usage: cli_check.sh TOLVY CASE     (each case is one CTest test)
+set -uo pipefail
+tolvy="$1"
+case_name="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+
+fail() { echo "FAIL $case_name: $*"; echo "--- output:"; cat "$work/out" 2>/dev/null; exit 1; }
+
+# Starts a long headless run, waits until the game is running, sends the signal and
+# expects the conventional status and the saved session.
+signal_case() {
+  local sig="$1" want="$2"
+  "$tolvy" --headless --documents "$work/docs" --seconds 100000 >"$work/out" 2>&1 &
+  local pid=$!
+  for _ in $(seq 1 300); do
+    grep -q "Woof" "$work/out" 2>/dev/null && [ -f "$work/docs/session.dat" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  kill -"$sig" "$pid"
+  wait "$pid"
+  local rc=$?
+  [ "$rc" -eq "$want" ] || fail "exit status $rc, not $want"
+  grep -q "the run ends, the game is saved" "$work/out" || fail "no line saying the run ended"
+}
+
+case "$case_name" in
+  unknown_scene)
+    "$tolvy" --headless --documents "$work/docs" --scene nowhere >"$work/out" 2>&1
+    rc=$?
+    [ "$rc" -eq 2 ] || fail "exit status $rc, not 2"
+    grep -q "there is no scene nowhere" "$work/out" || fail "no message naming the scene"
+    grep -q "home_livingroom" "$work/out" || fail "the existing scenes are not listed"
+    ;;
+  headless_picture_beside_the_save)
+    "$tolvy" --headless --documents "$work/docs" --seconds 0.2 >"$work/out" 2>&1 || fail "exit status $?"
+    [ -z "$(ls -A "$work" | grep -v -e '^docs$' -e '^out$')" ] || fail "files in the working folder: $(ls -A)"
+    [ -f "$work/docs/tolvy-headless.png" ] || fail "no picture in the documents folder"
+    grep -q "docs/tolvy-headless.png" "$work/out" || fail "the output does not say where the picture is"
+    ;;
+  headless_is_quiet)
+    env -u ALSOFT_DRIVERS -u SDL_AUDIODRIVER "$tolvy" --headless --documents "$work/docs" --seconds 3 >"$work/out" 2>&1 ||
+      fail "exit status $?"
+    ! grep -q -e "ALSA" -e "AL lib" -e "AUDIO" "$work/out" || fail "audio lines in a headless run"
+    ;;
+  sigterm_saves) signal_case TERM 143 ;;
+  sigint_saves) signal_case INT 130 ;;
+  *) echo "unknown case $case_name"; exit 2 ;;
+esac
+echo "ok $case_name"
