@@ -99,7 +99,7 @@ TEST_F(RoomCatalogue, EveryNamedImageHasADrawing) {
   images_in(Json::parse(*utils::read_file(g->resource_dir / "data/room_particles.json")), files);
   images_in(inv::cooking_boxes_def(), files);
   for (const char* extra : {"images/home/wall/sidewall_shadow.png", "images/home/home_recycle/bin_back.png",
-                            "images/home/home_recycle/bin_front.png", "images/home/pet_stand_in.png"})
+                            "images/home/home_recycle/bin_front.png"})
     files.push_back(extra);
   ASSERT_GT(files.size(), 100u);
   for (const auto& f : files) {

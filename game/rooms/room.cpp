@@ -30,6 +30,9 @@ void post_stats(const std::string& action, Json extra = Json::object()) {
 
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 
+// The pet's facing: +1 right, -1 left.
+double facing(const lib_character::Character& pet) { return pet.x_scale < 0 ? -1 : 1; }
+
 bool is_number(const Json& e, const char* k) { return e.contains(k) && e[k].is_number(); }
 
 }  // namespace
@@ -88,15 +91,15 @@ void Room::set_char_for_eating(bool on, bool keep_x, bool keep_facing) {
       pet->fix_camera = true;
       pet->center_camera = true;
     }
-    pet->turns_to_touch = false;
-    const double sign = keep_facing ? pet->facing() : keep_x ? -1 : 1;
+    pet->set_char_flip(false);
+    const double sign = keep_facing ? facing(*pet) : keep_x ? -1 : 1;
     pet->x_scale = sign * std::abs(pet->x_scale);
     pet->set_char_touch(false);
     pet->current_state = "table";
     pet->over_eat_counter = 0;
     pet->mute();
   } else {
-    pet->turns_to_touch = true;
+    pet->set_char_flip(true);
     pet->set_char_touch(true);
     pet->current_state = "floor";
     pet->center_camera = false;
@@ -183,7 +186,7 @@ void Room::on_add_scene_char(bool shown) {
                                                               auto p = character();
                                                               if (!p || lib_stats::health_priority().is_null()) return;
                                                               p->mute();
-                                                              p->speak("hospital");
+                                                              p->speak(Json("hospital"));
                                                             })));
   }
   if (pet && pet->current_state == "floor") {
@@ -193,11 +196,12 @@ void Room::on_add_scene_char(bool shown) {
   }
   if (pet && !friend_mode) {
     std::weak_ptr<RoomCharacter> wp = pet;
-    std::weak_ptr<Node> wr = weak_from_this();
-    pet->command_callback = [wp, wr](const std::string& phase, const Json& data) -> bool {
+    pet->set_standing_command_callback([wp](const Json& info) -> Json {
       auto p = wp.lock();
-      if (!p) return true;
-      if (phase == "start_listening") return true;
+      if (!p || !info.is_object()) return true;
+      const std::string phase = info.value("phase", "");
+      const Json data = info.value("data", Json::object());
+      if (phase == "start_listening") return nullptr;
       if (phase == "check_condition" && data.is_object() && data.contains("offset") && data["offset"].is_number()) {
         const double at = p->x + p->x_scale * data["offset"].get<double>();
         const auto [lo, hi] = p->get_move_limits();
@@ -206,7 +210,7 @@ void Room::on_add_scene_char(bool shown) {
       if (phase == "command_executed" && p->current_room == "school")
         rt().bus().post("daily_challenge", Json{{"task", "trick_performed"}});
       return true;
-    };
+    });
   }
   if (coming_home) post_stats("came_home");
   scratch["came_home"] = true;
@@ -222,7 +226,7 @@ void Room::on_scene_hide(engine::scene::Phase phase) {
   if (phase != engine::scene::Phase::will) return;
   start_camera(false);
   if (auto pet = character()) {
-    pet->cancel_walk_in();
+    pet->cancel_any_timer("walk_in");
     pet->stop_runtime();
   }
 }
@@ -329,10 +333,10 @@ void Room::enterFrame() {
     const double margin_l = L + 160, margin_r = R - 160;
     if (pet->fix_camera) {
       double lo = margin_l, hi = margin_r;
-      if (pet->center_camera) lo = hi = content_width() / 2 + pet->camera_offset.value_or(0);
+      if (pet->center_camera) lo = hi = content_width() / 2 + pet->camera_offset;
       if (pet->extended_camera_limit_l) lo = *pet->extended_camera_limit_l;
       if (pet->extended_camera_limit_r) hi = *pet->extended_camera_limit_r;
-      const double speed = step * pet->camera_speed_factor.value_or(1);
+      const double speed = step * pet->camera_speed_factor;
       bool reached = px >= lo && px <= hi;
       if (px < lo) {
         const double need = lo - px;
@@ -346,8 +350,8 @@ void Room::enterFrame() {
       if (reached) {
         pet->fix_camera = false;
         pet->center_camera = false;
-        pet->camera_speed_factor.reset();
-        pet->camera_offset.reset();
+        pet->camera_speed_factor = 1;
+        pet->camera_offset = 0;
       }
     } else if (px < margin_l) {
       nx = x + (margin_l - px);
@@ -505,13 +509,13 @@ void Room::trash_began(const std::string& key) {
   piece->cancel_transition();
   auto pet = character();
   if (pet && pet->current_state == "floor") {
-    pet->look_at(piece);
+    pet->set_eyes_target(piece);
     pet->mouth_opened = false;
     pet->dont_want_it = !lib_stats::health_priority().is_null();
     set_char_for_eating(true, true, true);
     pet->current_state = "waiting_for_trash";
     double cx = 0, cy = 0, tx = 0, ty = 0;
-    pet->local_to_content(pet->coords_mouth_x - 8, pet->coords_mouth_y + 3, cx, cy);
+    pet->local_to_content(pet->coords_mouth[0] - 8, pet->coords_mouth[1] + 3, cx, cy);
     if (layers.count("table")) layers["table"]->content_to_local(cx, cy, tx, ty);
     pet->mouth_point = std::make_pair(tx, ty);
   }
@@ -559,7 +563,7 @@ void Room::trash_ended(const std::string& key) {
         pet->trash_idx = key;
         listen_spit(true);
       } else {
-        pet->look_at(nullptr);
+        pet->set_eyes_target(nullptr);
         pet->reset_eyes();
       }
       engine::tween::Params p(250, "inSine");
@@ -584,7 +588,7 @@ void Room::trash_ended(const std::string& key) {
         post_stats(action, extra);
       };
       const auto [mx, my] = *pet->mouth_point;
-      piece->transitions.set("eat", tw.to(piece, {{"x", mx + 7 * pet->facing()}, {"y", my}, {"xScale", 0.25 * (piece->x_scale < 0 ? -1 : 1)}, {"yScale", 0.25}}, p));
+      piece->transitions.set("eat", tw.to(piece, {{"x", mx + 7 * facing(*pet)}, {"y", my}, {"xScale", 0.25 * (piece->x_scale < 0 ? -1 : 1)}, {"yScale", 0.25}}, p));
       return;
     }
   }
@@ -675,7 +679,7 @@ void Room::settle_trash(const std::string& key) {
   save_trash(t);
   piece->enable(true);
   order_trash(t, true);
-  if (auto pet = character()) pet->look_at(nullptr);
+  if (auto pet = character()) pet->set_eyes_target(nullptr);
 }
 
 void Room::listen_spit(bool on) {
@@ -696,7 +700,7 @@ void Room::spit_trash() {
     return;
   }
   double cx = 0, cy = 0, lx = 0, ly = 0;
-  pet->local_to_content(pet->coords_mouth_x + 5, pet->coords_mouth_y + 3, cx, cy);
+  pet->local_to_content(pet->coords_mouth[0] + 5, pet->coords_mouth[1] + 3, cx, cy);
   auto layer = layers.count("trash") ? layers["trash"] : nullptr;
   if (layer) {
     layer->content_to_local(cx, cy, lx, ly);

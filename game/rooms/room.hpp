@@ -8,48 +8,14 @@
 #include <string>
 
 #include "engine/scene/scene_manager.hpp"
+#include "game/character/lib_character.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/rooms/trash.hpp"
 
 namespace game::home_lib_inventory {
 
-// What the room asks of the pet and the fields it reads and writes on it. The pet object
-// derives from it; rooms hold their pet as one of these.
-class RoomCharacter : public lib_object::LibObject {
- public:
-  std::string current_state = "floor";
-  // A smooth camera move asked by the pet or a scene.
-  bool fix_camera = false, center_camera = false;
-  std::optional<double> camera_offset, camera_speed_factor;
-  std::optional<double> extended_camera_limit_l, extended_camera_limit_r;
-  bool fix_touch_offset = false;  // the camera moved the carried pet: its drag takes a new grip
-  // Phases of a school command: "start_listening", "check_condition", "command_executed", ...
-  std::function<bool(const std::string& phase, const Json& data)> command_callback;
-  int over_eat_counter = 0;
-  std::string current_room;
-  // Trash at the mouth.
-  std::string trash_idx;
-  std::optional<std::pair<double, double>> mouth_point;  // in the layer "table"
-  bool mouth_opened = false, dont_want_it = false;
-  double coords_mouth_x = 24, coords_mouth_y = -52;  // the mouth in the pet's own units
-  bool turns_to_touch = true, touchable = true;
-  double walk_min_x = -85, walk_max_x = 565;
-
-  virtual void walk_to(std::optional<double> /*x*/) {}
-  virtual void set_char_touch(bool on) { touchable = on; }
-  virtual void stop_runtime() {}
-  virtual void mute() {}  // removes the speech bubble
-  virtual void speak(const std::string& /*text*/) {}
-  // Rolls for falling ill after a risky act ("eat_trash").
-  virtual void check_get_sick(const std::string& /*reason*/) {}
-  virtual void look_at(const std::shared_ptr<engine::display::Node>& /*target*/) {}
-  virtual void reset_eyes() {}
-  virtual void set_listen_to_events(bool /*on*/) {}
-  virtual void cancel_walk_in() { cancel_timer("walk_in"); }
-  virtual std::pair<double, double> get_move_limits() const { return {walk_min_x, walk_max_x}; }
-  // The sign of the facing: +1 right, -1 left.
-  double facing() const { return x_scale < 0 ? -1 : 1; }
-};
+// The room's pet is the pet object; the fields the room reads and writes on it live there.
+using RoomCharacter = lib_character::Character;
 using CharacterPtr = std::shared_ptr<RoomCharacter>;
 
 struct RoomParams {

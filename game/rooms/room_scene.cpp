@@ -86,7 +86,13 @@ void RoomScene::edit(bool on) {
   if (room) room->enable(!on);
 }
 
-CharacterPtr RoomScene::make_character() { return std::make_shared<StandInPet>(); }
+CharacterPtr RoomScene::make_character() {
+  lib_character::Options o;
+  o.char_touch = true;
+  o.char_flip = true;
+  o.animation_file = params_.room_name;
+  return lib_character::new_character(o);
+}
 
 void RoomScene::add_scene_char(bool show, bool) {
   if (!room) return;
@@ -97,8 +103,7 @@ void RoomScene::add_scene_char(bool show, bool) {
     pet->x = cw() / 2 + 10;
     pet->y = constants::num("character_y", 305) + constants::num("y_safe_offset", -10);
     pet->current_state = "floor";
-    pet->walk_min_x = room->char_min_x;
-    pet->walk_max_x = room->char_max_x;
+    pet->set_move_limits(room->char_min_x, room->char_max_x);
     int facing = home_lib_interface::fields().scene_direction < 0 ? -1 : 1;
     if (room->friend_mode) facing = -facing;
     pet->x_scale = facing;
@@ -213,17 +218,7 @@ Json pet_report(const engine::scene::SceneManager& composer) {
   if (!pet || !pet->parent()) return nullptr;
   double x = 0, y = 0;
   pet->parent()->local_to_content(pet->x, pet->y, x, y);
-  return Json{{"x", x}, {"y", y}, {"current_state", pet->current_state}, {"facing", pet->facing()}, {"room", scene->room->room_name}};
-}
-
-// ---- stand-in pet ----
-
-StandInPet::StandInPet() {
-  Json look = {{"image", "images/home/pet_stand_in.png"}, {"width", 84}, {"height", 96}, {"anchor_y", 1}};
-  if (auto made = lib_object::add_image(look, this); made.object) {
-    made.object->name = "pet_image";
-    items["pet_image"] = made.object;
-  }
+  return Json{{"x", x}, {"y", y}, {"current_state", pet->current_state}, {"facing", pet->x_scale < 0 ? -1 : 1}, {"room", scene->room->room_name}};
 }
 
 }  // namespace game::rooms

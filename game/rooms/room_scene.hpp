@@ -70,10 +70,4 @@ void register_home_rooms(engine::scene::SceneManager& composer);
 // room}; null outside a room or without a pet.
 Json pet_report(const engine::scene::SceneManager& composer);
 
-// The pet as the rooms see it until the pet object takes its place: a plain drawing of the dog.
-class StandInPet : public home_lib_inventory::RoomCharacter {
- public:
-  StandInPet();
-};
-
 }  // namespace game::rooms

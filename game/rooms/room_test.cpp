@@ -11,13 +11,9 @@
 namespace game::rooms::testing {
 namespace {
 
-class TestPet : public inv::RoomCharacter {
- public:
-  std::vector<std::string> said;
-  int stops = 0;
-  void speak(const std::string& text) override { said.push_back(text); }
-  void stop_runtime() override { ++stops; }
-};
+// The pet object without its skeleton: the fields and operations the room uses.
+using TestPet = lib_character::Character;
+double facing(const TestPet& pet) { return pet.x_scale < 0 ? -1 : 1; }
 
 class RoomObject : public RoomsTest {
  protected:
@@ -34,6 +30,8 @@ class RoomObject : public RoomsTest {
     room->y = -160;
     frame->insert(room);
     pet = std::make_shared<TestPet>();
+    pet->set_move_limits(room->char_min_x, room->char_max_x);
+    pet->coords_mouth = {24, -52};
     pet->x = 250;
     pet->y = 295;
     room->layers["character"]->insert(pet);
@@ -56,7 +54,7 @@ class RoomObject : public RoomsTest {
   // The pet's mouth in content units.
   std::pair<double, double> mouth() {
     double x = 0, y = 0;
-    pet->local_to_content(pet->coords_mouth_x - 8, pet->coords_mouth_y + 3, x, y);
+    pet->local_to_content(pet->coords_mouth[0] - 8, pet->coords_mouth[1] + 3, x, y);
     return {x, y};
   }
   // Drags a piece from where it lies to (x, y), in content units.
@@ -101,7 +99,7 @@ TEST_F(RoomObject, ADroppedPetIsFollowedAtThreeHundredUnitsASecond) {
   h->frame();
   EXPECT_NEAR(content_x(*pet), 320, 1e-9);
   EXPECT_FALSE(pet->fix_camera);
-  EXPECT_FALSE(pet->camera_speed_factor.has_value());
+  EXPECT_EQ(pet->camera_speed_factor, 1);
   // Without the request the camera jumps to keep the pet inside the margins.
   pet->x += 100;
   h->frame();
@@ -201,9 +199,9 @@ TEST_F(RoomObject, ASickPetSaysHospitalHalfASecondAfterItArrives) {
   auto room = make("kitchen");
   room->on_add_scene_char(true);
   h->advance(480);
-  EXPECT_TRUE(pet->said.empty());
+  EXPECT_TRUE(room->timers.contains("character_speak"));
   h->advance(40);
-  EXPECT_EQ(pet->said, std::vector<std::string>{"hospital"});
+  EXPECT_FALSE(room->timers.contains("character_speak"));  // spoken (the speech bubble is the pet's)
   EXPECT_NEAR(content_x(*pet), 240, 1e-9);  // a pet on the floor stands under the screen's middle
 }
 
@@ -218,14 +216,14 @@ TEST_F(RoomObject, TheCommandHandlerChecksTheLimitsAndCountsTricksInTheSchool) {
   // Walking limits -85 and 565, widened by 30: the pet's x + 227.5 must lie in [-115, 595].
   for (const Case& c : {Case{-115 - 227.5, true}, Case{-115.1 - 227.5, false}, Case{595 - 227.5, true}, Case{595.1 - 227.5, false}}) {
     pet->x = c.x;
-    EXPECT_EQ(pet->command_callback("check_condition", Json{{"offset", 227.5}}), c.ok) << c.x;
+    EXPECT_EQ(pet->command_callback(Json{{"phase", "check_condition"}, {"data", {{"offset", 227.5}}}}), c.ok) << c.x;
   }
-  EXPECT_TRUE(pet->command_callback("check_condition", Json::object()));
+  EXPECT_EQ(pet->command_callback(Json{{"phase", "check_condition"}}), true);
   auto challenges = record("daily_challenge");
-  pet->command_callback("command_executed", Json::object());
+  pet->command_callback(Json{{"phase", "command_executed"}});
   EXPECT_TRUE(challenges->empty());
   pet->current_room = "school";
-  pet->command_callback("command_executed", Json::object());
+  pet->command_callback(Json{{"phase", "command_executed"}});
   ASSERT_EQ(challenges->size(), 1u);
   EXPECT_EQ((*challenges)[0]["task"], "trick_performed");
 }
@@ -245,15 +243,15 @@ TEST_F(RoomObject, SeatingThePetToEat) {
     pet->x_scale = c.facing;
     room->set_char_for_eating(true, c.keep_x, c.keep_facing);
     EXPECT_EQ(pet->x, c.x_after);
-    EXPECT_EQ(pet->facing(), c.facing_after);
+    EXPECT_EQ(facing(*pet), c.facing_after);
     EXPECT_EQ(pet->fix_camera, c.camera);
     EXPECT_EQ(pet->current_state, "table");
-    EXPECT_FALSE(pet->touchable);
+    EXPECT_FALSE(pet->char_touch);
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0].contains("x"), c.keep_x);
     room->set_char_for_eating(false);
     EXPECT_EQ(pet->current_state, "floor");
-    EXPECT_TRUE(pet->touchable);
+    EXPECT_TRUE(pet->char_touch);
   }
 }
 
