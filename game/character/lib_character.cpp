@@ -120,12 +120,9 @@ Json pet_report() {
   for (auto& w : module().pets)
     if (auto p = w.lock(); p && !p->destroyed() && p->is_main_character && shown(*p)) pet = p;
   if (!pet) return Json();
-  // Only a pet on screen is reported: hidden itself, or inside a hidden group, it is not.
-  for (const engine::display::Node* n = pet.get(); n; n = n->parent())
-    if (!n->is_visible) return Json();
   double cx = 0, cy = 0;
   pet->local_to_content(0, 0, cx, cy);
-  return Json{{"clip", pet->current_clip()}, {"sequence", pet->curr_sequence}, {"state", pet->current_state},
+  return Json{{"clip", pet->current_clip()}, {"sequence", pet->curr_sequence}, {"current_state", pet->current_state},
               {"x", cx}, {"y", cy}, {"skins", pet->attached_skins()}};
 }
 

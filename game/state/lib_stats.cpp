@@ -593,7 +593,7 @@ void inc_stats_data(const std::string& name, double delta, bool own, bool no_log
     if (delta < 0) {
       log_event("spend_virtual_currency", Json{{"virtual_currency_name", name},
                                                {"value", size},
-                                               {"item_name", item_name.empty() ? "missing_name_" : item_name}});
+                                               {"item_name", item_name.empty() ? "missing_name_" + current_scene_name() : item_name}});
     } else {
       log_event("earn_virtual_currency", Json{{"virtual_currency_name", name}, {"value", size}});
     }
