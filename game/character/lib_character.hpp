@@ -238,11 +238,16 @@ class Character : public lib_object::LibObject, public OptionFields {
 
   // Speech, dreams and commands: present under their names, filled by the speech module.
   void demo() {}
-  void sleep(bool /*on*/ = true) {}
-  void mute() {}
+  // Sleep particles: on after delay ms at the head, shifted by (dx, dy); off keeps the live
+  // particles with keep.
+  void sleep(bool on = true, double delay = 0, double dx = 0, double dy = 0, bool keep = false);
+  // Cancels a pending dream and removes the bubble with a puff of dust.
+  void mute();
   void request_wardrobe(const Json& /*params*/ = Json()) {}
-  void speak(const Json& /*speech*/) {}
-  void dream(const Json& /*params*/ = Json()) {}
+  // Shows the wish bubble of that key; callback runs after the bubble faded out by itself.
+  void speak(const Json& what, const Json& params = Json::object(), std::function<void()> callback = nullptr);
+  // After delay ms shows the next dream; on_touch runs when the player touches it.
+  void dream(double delay = 0, std::function<void(const engine::TouchEvent&)> on_touch = nullptr);
   void phone_call(const Json& /*event*/) {}
   void clear_particles() {}
   void start_particles(const Json& /*params*/ = Json()) {}

@@ -69,6 +69,16 @@ void enable_interface(bool on) {
 
 void Interface::_button_handler(const nlohmann::json& target) {
   const std::string name = target.value("name", "");
+  button_presses.push_back(target);
+  auto& g0 = game::globals();
+  if (name == "status_button" && target.contains("scene_name") && target["scene_name"].is_string()) {
+    if (!g0.composer || g0.composer->current_name() == target["scene_name"].get<std::string>()) return;
+    engine::scene::GotoOptions o;
+    o.effect = g0.effect_next;
+    o.time = g0.effect_time;
+    g0.composer->goto_scene(target["scene_name"].get<std::string>(), o);
+    return;
+  }
   if (name != "button_prev" && name != "button_next") {
     LOG("button " + name + ": not in the stand-in HUD");
     return;

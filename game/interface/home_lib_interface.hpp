@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace game::home_lib_interface {
 
@@ -29,7 +30,20 @@ class Interface {
   virtual void hide_shop_buttons() { shop_buttons_hidden = true; }
   // Runs a HUD button press {name, which, mode, scene_name, ...}. The stand-in knows the
   // home ring's "button_prev" and "button_next".
+  // Records each press; "status_button" with a scene_name goes to that scene.
   virtual void _button_handler(const nlohmann::json& target);
+  std::vector<nlohmann::json> button_presses;
+
+  // The mini-game check before a mini-game opens; the stand-in lets every game go at once.
+  virtual void check_can_play_minigame(std::function<void()> go, bool /*force*/ = false, const std::string& /*mode*/ = "",
+                                       std::shared_ptr<void> /*owner*/ = nullptr) {
+    if (go) go();
+  }
+  // The grow-timer dialog; the stand-in records it and never pays, so its callback never runs.
+  virtual void show_grow_timer_dialog(const nlohmann::json& params, std::function<void()> /*on_paid*/) {
+    grow_timer_dialogs.push_back(params);
+  }
+  std::vector<nlohmann::json> grow_timer_dialogs;
 };
 using HudObject = Interface;
 

@@ -2,6 +2,7 @@
 // The ad facade. Until the ad mediation and its networks are built, the facade is a
 // stand-in: it knows the placements of the settings, shows nothing, records every request
 // and answers as a facade with no ad loaded would.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ class Facade : public game::AdFacade {
   std::vector<std::string> requests;
   // Placements that have an interstitial loaded; tests fill it.
   std::vector<std::string> loaded;
+  // Whether a rewarded video of the placement is loaded; asking records a load request.
+  // Nothing loads here: tests put ready placements in ready_videos.
+  bool is_video_ready(const std::string& hook) {
+    video_loads.push_back(hook);
+    return std::find(ready_videos.begin(), ready_videos.end(), hook) != ready_videos.end();
+  }
+  std::vector<std::string> ready_videos, video_loads;
 };
 
 // Loads the facade (the global `lib_ads` is set by the caller).

@@ -1,0 +1,110 @@
+#pragma once
+// What the pet says and dreams: the wish bubbles, the dreams and their order, the school
+// commands and the gesture directions, read once from assets/data/character_speech.json, and
+// the bubble objects shown above the pet's head.
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/core/lib_object.hpp"
+
+namespace game::lib_character {
+
+using Json = nlohmann::json;
+using engine::display::Node;
+using engine::display::NodePtr;
+using lib_object::LibObject;
+class Character;
+
+// One wish: its picture, how it is drawn, and where touching it leads.
+struct WishBubble {
+  std::string key, image;
+  double width = 0, height = 0;
+  Json sequences, options;  // set: the picture is a sheet cut by options, played with sequences
+  std::optional<std::array<double, 3>> tint;
+  double xScale = 1, yScale = 1, rotation = 0;
+  bool use_character_flip = false;
+  std::optional<double> x, y;
+  bool double_mark = false;  // the "2x" mark
+  std::string goto_scene;
+  bool hide_interface = false, check_minigame = false, check_hen = false;
+  Json target;  // a HUD button press; null: none
+  std::optional<double> close_delay;
+  bool dont_close = false;
+};
+
+struct DreamDef {
+  std::string name, image, sheet_data, bubble_image;
+  double bubble_width = 0, bubble_height = 0;
+  Json action = Json::object();
+};
+
+struct DreamEntry {
+  std::string key;
+  std::optional<double> sleep_below;  // possible only while the pet's sleep is below this
+};
+
+struct CommandDef {
+  int locked = 1;
+  std::string action, info;
+  std::optional<double> offset;
+  bool stay = false;
+};
+
+struct SpeechTables {
+  bool loaded = false;
+  std::map<std::string, WishBubble> wish_bubbles;
+  std::map<std::string, DreamDef> dream_defs;
+  std::vector<DreamEntry> dreams_list;
+  std::vector<CommandDef> commands_def;  // command n at n - 1
+  std::map<std::string, int> swipe_directions;
+  std::vector<std::string> phone_minigames;  // the wish key of minigames_def row n at n - 1
+  std::map<std::string, double> hint_angles;
+};
+
+const SpeechTables& speech_tables();
+// The wish of that key, or null when the table has no row for it.
+const WishBubble* wish_bubble(const std::string& key);
+// The school command 1..9, or null.
+const CommandDef* command_def(int index);
+
+// The dreams still to come (indices into the dream list, 1-based, front first), shared by all pets.
+std::vector<int>& dreams_queue();
+// Refills an empty queue with the dreams possible now; with shuffle may swap the first two.
+void reset_dreams_queue(bool shuffle);
+// Empties the clip store that add_animations_to_storage fills.
+void clear_animations_storage();
+
+// The wish bubble over the pet: the bubble, the picture and the touch that takes the player
+// to what the pet wants.
+class SpeechBubble : public lib_object::LibObject {
+ public:
+  std::string say_what;
+  const WishBubble* row = nullptr;
+  std::weak_ptr<Character> character;
+  Json params = Json::object();
+  NodePtr icon;
+  std::function<void(const engine::TouchEvent&)> dream_callback;  // dream bubbles
+  std::string dreams_name;
+  Json dreams_action = Json::object();
+  bool listening = false;
+  std::vector<NodePtr> fade_parts;  // dream bubbles: the pieces faded in, in order
+
+  void fix_orientation();
+  void play();
+  void show();  // dream bubbles: the fade-ins, then listening
+  bool on_touch(const engine::TouchEvent& e);
+  void go();  // runs the row's action
+};
+using SpeechBubblePtr = std::shared_ptr<SpeechBubble>;
+
+// flipped: the pet faces left.
+SpeechBubblePtr new_speech_bubble(const std::string& key, bool flipped, const std::shared_ptr<Character>& pet = nullptr);
+SpeechBubblePtr new_dream_bubble(std::function<void(const engine::TouchEvent&)> callback);
+
+}  // namespace game::lib_character

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/display/node.hpp"
+#include "engine/particles/kit.hpp"
+#include "game/effects/lib_particles.hpp"
+#include "game/character/character_test_support.hpp"
+#include "game/character/lib_character_speech.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/lib_ads/lib_ads_v2.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::testing {
+namespace {
+
+using engine::TouchPhase;
+namespace lc = lib_character;
+
+class Speech : public PetTest {
+ protected:
+  void SetUp() override {
+    PetTest::SetUp();
+    lc::dreams_queue().clear();
+    lib_stats::state().tutorial_mode = false;  // a new game starts in the tutorial
+    for (const char* s : {"home_hospital_reception", "minigame_hen", "home_kitchen"})
+      scenes_->register_scene(s, [] { return std::make_shared<engine::scene::Scene>(); });
+    hud_ = std::make_shared<home_lib_interface::Interface>();
+    home_lib_interface::main_interface() = hud_;
+  }
+  void TearDown() override {
+    home_lib_interface::main_interface().reset();
+    PetTest::TearDown();
+  }
+  lc::SpeechBubblePtr bubble(const lc::CharacterPtr& pet) {
+    auto it = pet->items.find("speech_bubble");
+    return it == pet->items.end() ? nullptr : std::dynamic_pointer_cast<lc::SpeechBubble>(it->second);
+  }
+  // Seeds the random source so that its next roll of 1..100 gives `roll`.
+  void seed_for_roll(long long roll) {
+    for (std::uint64_t s = 1;; ++s) {
+      engine::Random r(s);
+      if (r(1, 100) == roll) {
+        rt_->random().seed(s);
+        return;
+      }
+    }
+  }
+  // A bubble of the key on the stage at (100, 200), over a backdrop that counts the touches it gets.
+  lc::SpeechBubblePtr bubble_on_stage(const std::string& key) {
+    auto back = std::make_shared<engine::display::Rect>(480, 320);
+    back->x = 240, back->y = 160;
+    back->add_touch_listener([this](const engine::TouchEvent&) { return ++backdrop_touches, true; });
+    stage_->insert(back);
+    auto b = lc::new_speech_bubble(key, false);
+    b->x = 100, b->y = 200;
+    stage_->insert(b);
+    frame();
+    return b;
+  }
+  std::shared_ptr<home_lib_interface::Interface> hud_;
+  int backdrop_touches = 0;
+};
+
+TEST_F(Speech, TablesHoldEveryKeyTheGameAsksFor) {
+  const auto& t = lc::speech_tables();
+  ASSERT_EQ(t.commands_def.size(), 9u);
+  EXPECT_EQ(lc::command_def(6)->offset, -105.75);
+  EXPECT_TRUE(lc::command_def(6)->stay);
+  EXPECT_EQ(lc::command_def(9)->action, "school_9");
+  EXPECT_EQ(lc::command_def(10), nullptr);
+  EXPECT_EQ(t.swipe_directions.size(), 9u);
+  EXPECT_EQ(t.swipe_directions.at("c"), 4);
+  ASSERT_EQ(t.phone_minigames.size(), 23u);
+  EXPECT_EQ(t.phone_minigames[5], "hen");
+  std::vector<std::string> keys{"wardrobe", "gym", "disco", "school", "drawing", "piano", "drums", "start_listening",
+                                "hint_light", "hint_window", "danger", "level_1"};
+  for (int i = 1; i <= 6; ++i) keys.push_back("disease_" + std::to_string(i));
+  for (int i = 1; i <= 9; ++i) keys.push_back("command_" + std::to_string(i));
+  for (const auto& m : t.phone_minigames) keys.push_back(m);
+  for (const auto& k : keys) {
+    const auto* row = lc::wish_bubble(k);
+    ASSERT_NE(row, nullptr) << k;
+    EXPECT_GT(row->width * row->height, 0) << k;
+  }
+  EXPECT_TRUE(lc::wish_bubble("hen")->check_hen);
+  EXPECT_TRUE(lc::wish_bubble("disease_3")->dont_close);
+  EXPECT_EQ(lc::wish_bubble("wrong_command")->close_delay, 0);
+}
+
+TEST_F(Speech, DreamQueueFollowsSleepAndTheShuffleRoll) {
+  lib_stats::set_stats_data("sleep", 95, true);
+  lc::reset_dreams_queue(true);
+  EXPECT_EQ(lc::dreams_queue(), (std::vector<int>{1}));
+
+  lib_stats::set_stats_data("sleep", 40, true);
+  auto ads = std::make_shared<lib_ads_v2::Facade>();
+  g_.lib_ads = ads;
+  struct Case {
+    long long roll;
+    bool video;
+    bool swapped;
+  };
+  for (const Case& c : {Case{74, true, true}, Case{75, true, false}, Case{49, false, true}, Case{50, false, false},
+                        Case{74, false, false}}) {
+    g_.session["show_video"] = true;
+    ads->ready_videos.clear();
+    if (c.video) ads->ready_videos.push_back("sleep_potion_video");
+    lc::dreams_queue().clear();
+    seed_for_roll(c.roll);
+    lc::reset_dreams_queue(true);
+    EXPECT_EQ(lc::dreams_queue(), c.swapped ? (std::vector<int>{2, 1}) : (std::vector<int>{1, 2}))
+        << "roll " << c.roll << " video " << c.video;
+  }
+  lc::dreams_queue() = {2};
+  lc::reset_dreams_queue(true);
+  EXPECT_EQ(lc::dreams_queue(), (std::vector<int>{2}));
+}
+
+TEST_F(Speech, DreamBubblesTakeTheQueueInTurnAndListenAfterTheFadeIns) {
+  lib_stats::set_stats_data("sleep", 40, true);
+  auto pet = make_pet();
+  int touched = 0;
+  std::string dreamt;
+  pet->dream(0, [&](const engine::TouchEvent&) { ++touched; });
+  run_for(50);
+  auto first = bubble(pet);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->dreams_name, "nightmare");
+  EXPECT_EQ(first->dreams_action.value("minigame_scene", ""), "minigame_nightmare");
+  pet->dream(0);  // a dream already shows: nothing changes
+  run_for(50);
+  EXPECT_EQ(bubble(pet), first);
+  EXPECT_FALSE(first->listening);
+  run_for(3100);
+  EXPECT_TRUE(first->listening);
+  double cx = 0, cy = 0;
+  first->local_to_content(60, -41, cx, cy);
+  touch(TouchPhase::began, cx, cy);
+  touch(TouchPhase::ended, cx, cy);
+  EXPECT_EQ(touched, 1);
+
+  pet->mute();
+  pet->dream(0);
+  run_for(50);
+  ASSERT_TRUE(bubble(pet));
+  EXPECT_EQ(bubble(pet)->dreams_name, "sleep_potion");
+}
+
+TEST_F(Speech, SpeakKeepsReplacesAndFadesTheBubble) {
+  auto pet = make_pet();
+  int called = 0;
+  pet->speak("eat", Json::object(), [&] { ++called; });
+  run_for(20);
+  auto b = bubble(pet);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->name, "speech_bubble");
+  pet->speak("eat");
+  EXPECT_EQ(bubble(pet), b);
+  run_for(1300);  // grown, still there until close_delay and the fade pass
+  EXPECT_NEAR(b->x_scale, 1, 1e-6);
+  EXPECT_FALSE(b->destroyed());
+  run_for(1000);  // the fade waits close_delay after the grow
+  EXPECT_FALSE(b->destroyed());
+  run_for(1000);
+  EXPECT_TRUE(b->destroyed());
+  EXPECT_FALSE(bubble(pet));
+  EXPECT_EQ(called, 1);
+
+  pet->speak("eat");
+  ASSERT_TRUE(bubble(pet));
+  pet->speak("no_such_wish");  // no row: the shown bubble goes, nothing new comes
+  EXPECT_FALSE(bubble(pet));
+  pet->speak("eat");
+  pet->is_walking = true;
+  pet->speak("play");
+  EXPECT_FALSE(bubble(pet));
+}
+
+TEST_F(Speech, NearTheRightEdgeTheBubbleIsMirrored) {
+  auto pet = make_pet({}, 460, 250);
+  pet->speak("eat");
+  run_for(1300);
+  auto b = bubble(pet);
+  ASSERT_TRUE(b);
+  EXPECT_NEAR(b->x_scale, -1, 1e-6);
+  EXPECT_LT(b->x, pet->x);
+  EXPECT_LT(b->icon->x_scale, 0);
+}
+
+TEST_F(Speech, TouchingAWishGoesWhereItLeads) {
+  auto b = bubble_on_stage("eat");
+  touch(TouchPhase::began, 130, 175);
+  EXPECT_EQ(backdrop_touches, 0);
+  touch(TouchPhase::ended, 130, 175);
+  ASSERT_EQ(hud_->button_presses.size(), 1u);
+  EXPECT_EQ(hud_->button_presses[0].value("name", ""), "status_button");
+  run_for(500);
+  EXPECT_EQ(scenes_->current_name(), "home_kitchen");
+}
+
+TEST_F(Speech, TheHospitalWishInsideTheHospitalOnlyConsumesTheTouch) {
+  scenes_->goto_scene("home_hospital_reception");
+  run_for(500);
+  bubble_on_stage("hospital");
+  touch(TouchPhase::began, 130, 175);
+  EXPECT_EQ(backdrop_touches, 0);
+  run_for(500);
+  EXPECT_EQ(scenes_->current_name(), "home_hospital_reception");
+}
+
+TEST_F(Speech, InTutorialModeTheTouchPassesThrough) {
+  lib_stats::state().tutorial_mode = true;
+  bubble_on_stage("eat");
+  touch(TouchPhase::began, 130, 175);
+  EXPECT_EQ(backdrop_touches, 1);
+  EXPECT_TRUE(hud_->button_presses.empty());
+}
+
+TEST_F(Speech, TheHenWishWaitsForTheHenTimer) {
+  struct Case {
+    double hours_since_milking;
+    bool dialog;
+  };
+  for (const Case& c : {Case{1, true}, Case{13, false}}) {
+    scenes_->goto_scene("test_room");
+    run_for(500);
+    hud_->grow_timer_dialogs.clear();
+    lib_stats::set_game_data("cow_sleep", lib_stats::now() - c.hours_since_milking * 3600, true);
+    auto b = bubble_on_stage("hen");
+    touch(TouchPhase::began, 130, 175);
+    run_for(500);
+    EXPECT_EQ(hud_->grow_timer_dialogs.size(), c.dialog ? 1u : 0u) << c.hours_since_milking;
+    EXPECT_EQ(scenes_->current_name(), c.dialog ? "test_room" : "minigame_hen") << c.hours_since_milking;
+    b->destroy();
+  }
+}
+
+TEST_F(Speech, MuteLeavesDustAndCancelsAPendingDream) {
+  auto pet = make_pet();
+  pet->dream(500);
+  pet->mute();
+  run_for(600);
+  EXPECT_FALSE(bubble(pet));
+  pet->speak("eat");
+  run_for(1300);
+  pet->mute();
+  EXPECT_FALSE(bubble(pet));
+  EXPECT_TRUE(lib_particles::particles().is_running("E_DUST_CLOUD"));
+}
+
+TEST_F(Speech, SleepRunsTheZzzEmitterAboveTheHead) {
+  auto pet = make_pet();
+  auto& kit = lib_particles::particles();
+  pet->sleep(true, 100);
+  run_for(50);
+  EXPECT_FALSE(kit.has_emitter("E_ZZZ") && kit.is_running("E_ZZZ"));
+  run_for(100);
+  ASSERT_TRUE(kit.has_emitter("E_ZZZ"));
+  EXPECT_TRUE(kit.is_running("E_ZZZ"));
+  auto node = kit.emitter_node("E_ZZZ");
+  EXPECT_NEAR(node->x, pet->x + 45, 1e-6);
+  EXPECT_NEAR(node->y, pet->y - 110, 1e-6);
+  pet->sleep(false);
+  EXPECT_FALSE(kit.is_running("E_ZZZ"));
+}
+
+}  // namespace
+}  // namespace game::testing
