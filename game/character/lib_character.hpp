@@ -248,7 +248,8 @@ class Character : public lib_object::LibObject, public OptionFields {
   void speak(const Json& what, const Json& params = Json::object(), std::function<void()> callback = nullptr);
   // After delay ms shows the next dream; on_touch runs when the player touches it.
   void dream(double delay = 0, std::function<void(const engine::TouchEvent&)> on_touch = nullptr);
-  void phone_call(const Json& /*event*/) {}
+  // The listener of "phone_call": after a call the pet wishes for a place or a mini-game.
+  void phone_call(const Json& event);
   void clear_particles() {}
   void start_particles(const Json& /*params*/ = Json()) {}
   void new_hint(const Json& /*params*/ = Json()) {}

@@ -77,6 +77,10 @@ const CommandDef* command_def(int index);
 std::vector<int>& dreams_queue();
 // Refills an empty queue with the dreams possible now; with shuffle may swap the first two.
 void reset_dreams_queue(bool shuffle);
+// The phone-call mini-game wishes the player may play now (owned, or open at this level), in
+// table order.
+std::vector<std::string> build_phone_minigames();
+
 // Empties the clip store that add_animations_to_storage fills.
 void clear_animations_storage();
 

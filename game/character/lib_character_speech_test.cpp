@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "engine/display/node.hpp"
 #include "engine/particles/kit.hpp"
@@ -263,6 +264,53 @@ TEST_F(Speech, SleepRunsTheZzzEmitterAboveTheHead) {
   EXPECT_NEAR(node->y, pet->y - 110, 1e-6);
   pet->sleep(false);
   EXPECT_FALSE(kit.is_running("E_ZZZ"));
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+class Phone : public Speech {
+ protected:
+  // The key the pet wishes for after a call.
+  std::string call(const std::string& caller, const std::string& event_id = "main_character") {
+    pet->mute();
+    pet->phone_call(Json{{"name", "phone_call"}, {"caller", caller}, {"phase", "ended"}, {"event_id", event_id}});
+    auto b = bubble(pet);
+    return b ? b->say_what : "";
+  }
+  lc::CharacterPtr pet;
+};
+
+TEST_F(Phone, MiniGameCallsDrawEachQualifyingGameOnceThenRefill) {
+  pet = make_pet();
+  lib_stats::set_stats_data("level", 2);  // bubble shooter, solitaire and archer are open
+  std::multiset<std::string> heard;
+  for (int i = 0; i < 3; ++i) heard.insert(call("mng"));
+  EXPECT_EQ(heard, (std::multiset<std::string>{"archer", "bubble_shooter", "solitaire"}));
+  EXPECT_EQ(*lib_stats::get_game_data("phone_minigames"), Json::array());
+  EXPECT_FALSE(pet->can_random_walk);
+  EXPECT_NE(call("mng"), "");
+  EXPECT_EQ(lib_stats::get_game_data("phone_minigames")->size(), 2u);
+
+  // A saved bag of the wrong form is rebuilt.
+  for (const Json& bad : {Json("archer"), Json::array({"no_such_game"}), Json::array({3})}) {
+    lib_stats::set_game_data("phone_minigames", bad);
+    EXPECT_NE(call("mng"), "") << bad.dump();
+    EXPECT_EQ(lib_stats::get_game_data("phone_minigames")->size(), 2u) << bad.dump();
+  }
+}
+
+TEST_F(Phone, PlaceCallsSpeakTheirPlaceAndOtherPetsCallsAreIgnored) {
+  pet = make_pet();
+  EXPECT_EQ(call("fitness"), "gym");
+  EXPECT_EQ(call("friend"), "friend");
+  std::set<std::string> music;
+  for (int i = 0; i < 20; ++i) music.insert(call("music_room"));
+  EXPECT_EQ(music, (std::set<std::string>{"drums", "piano"}));
+  EXPECT_EQ(call("school", "another_dog"), "");
 }
 
 }  // namespace
