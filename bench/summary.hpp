@@ -5,6 +5,8 @@
 // faster. Values are the benchmark's mean real time per iteration, or a named counter.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -48,6 +50,8 @@ inline Figure peer(const std::string& name, const std::string& benchmark, const 
 
 class CaptureReporter : public benchmark::ConsoleReporter {
  public:
+  // Colour only on a terminal, so that a log or a pipe holds plain lines.
+  CaptureReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
       if (r.run_type != Run::RT_Iteration && r.aggregate_name != "mean") continue;
