@@ -212,6 +212,31 @@ TEST(AudioTone, FollowsTheNameOnly) {
   EXPECT_NE(tone_for("bark.ogg").samples, tone_for("purr.ogg").samples);
 }
 
+TEST_P(AudioTest, KeepsSoundsByNameUntilForgotten) {
+  sound("a.wav", 100);
+  const std::string path = (dir_ / "a.wav").string();
+  Sound first = audio_->keep("lid", path);
+  Sound other = audio_->keep("box", path);  // two names, one file, one buffer
+  EXPECT_EQ(first.path(), other.path());
+  EXPECT_EQ(audio_->kept_count(), 2u);
+  EXPECT_EQ(audio_->kept("lid").path(), first.path());
+  EXPECT_FALSE(audio_->kept("none"));
+  // A kept name answers without reading the file again, even when the file has gone.
+  fs::remove(dir_ / "a.wav");
+  EXPECT_FALSE(audio_->keep("lid", path).is_tone());
+  audio_->release(first);
+  audio_->release(other);
+  EXPECT_EQ(audio_->loaded_count(), 1u);
+  audio_->forget("lid");
+  EXPECT_FALSE(audio_->kept("lid"));
+  audio_->forget_all();
+  EXPECT_EQ(audio_->kept_count(), 0u);
+  EXPECT_EQ(audio_->loaded_count(), 0u);
+  std::ofstream(dir_ / "bad.wav") << "not a wave";
+  EXPECT_FALSE(audio_->keep("bad", (dir_ / "bad.wav").string()));  // nothing is kept for a file that does not decode
+  EXPECT_EQ(audio_->kept_count(), 0u);
+}
+
 TEST_P(AudioTest, CorruptFileIsLoggedAndPlaysNothing) {
   capture_log();
   const fs::path bad = dir_ / "bad.wav";
