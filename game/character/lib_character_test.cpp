@@ -407,3 +407,31 @@ TEST_F(Lifecycle, DestroyForgetsThePetEverywhere) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(Lifecycle, TheDebugLineShowsTheSequenceAndFollowsTheInterface) {
+  g_.zerilo_settings["debug"] = true;
+  auto pet = make_pet();
+  Options o;
+  o.event_id = "dj";
+  make_pet(o, 100);  // an extra dog shows none
+  int lines = 0;
+  std::shared_ptr<engine::display::Text> text;
+  for (auto& c : stage_->children())
+    if (c->name == "debug_info") ++lines, text = std::static_pointer_cast<engine::display::Text>(c);
+  ASSERT_EQ(lines, 1);
+  send(request({"angry_end"}, "deny"));
+  frame();
+  frame();
+  EXPECT_EQ(text->text, "seq: deny (floor) [anim: angry_end]");
+  EXPECT_GT(text->x, 400);
+  rt_->bus().post("dbg_event", Json{{"interface_visibility", false}});
+  EXPECT_FALSE(text->is_visible);
+  pet->destroy();
+  EXPECT_FALSE(text->parent());
+}
+
+}  // namespace
+}  // namespace game::testing
