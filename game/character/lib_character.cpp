@@ -122,7 +122,7 @@ Json pet_report() {
   if (!pet) return Json();
   double cx = 0, cy = 0;
   pet->local_to_content(0, 0, cx, cy);
-  return Json{{"clip", pet->current_clip()}, {"sequence", pet->curr_sequence}, {"state", pet->current_state},
+  return Json{{"clip", pet->current_clip()}, {"sequence", pet->curr_sequence}, {"current_state", pet->current_state},
               {"x", cx}, {"y", cy}, {"skins", pet->attached_skins()}};
 }
 

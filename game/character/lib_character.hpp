@@ -126,6 +126,15 @@ class Character : public lib_object::LibObject, public OptionFields {
   const std::function<Json(const Json&)>& standing_command_callback() const { return standing_command_; }
 
   bool fix_camera = false, center_camera = false;
+  // Set by a scene: screen positions that replace the camera's follow margins.
+  std::optional<double> extended_camera_limit_l, extended_camera_limit_r;
+  bool fix_touch_offset = false;  // the room's camera moved the carried pet: take a new grip
+  std::string current_room;       // "school" in the school
+  // Trash at the mouth (the room's trash drag): the piece held, where the mouth is in the
+  // room's layer "table", and whether the mouth is open or the pet refuses.
+  std::string trash_idx;
+  std::optional<std::pair<double, double>> mouth_point;
+  bool mouth_opened = false, dont_want_it = false;
   double camera_offset = 0, camera_speed_factor = 1;
   std::optional<double> original_y;
   std::string drop_state, drop_action;

@@ -11,9 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
-class Runtime;
-}
+#include "engine/fwd.hpp"
 
 namespace game::lib_character {
 
