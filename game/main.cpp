@@ -19,6 +19,7 @@
 #include "game/core/build_info.hpp"
 #include "game/core/app.hpp"
 #include "game/core/launch_options.hpp"
+#include "game/core/window_size.hpp"
 
 namespace {
 
@@ -148,6 +149,13 @@ int run_windowed(const game::LaunchOptions& opt) {
   engine::Window win;
   engine::WindowOptions wo;
   wo.title = game::game_name();
+  int usable_w = 0, usable_h = 0;
+  engine::Window::usable_display_area(usable_w, usable_h);
+  const auto first = game::window_size::first(usable_w, usable_h, game::window_size::read(opt.documents));
+  wo.width = first.width;
+  wo.height = first.height;
+  wo.min_width = game::window_size::min_width;
+  wo.min_height = game::window_size::min_height;
   if (!win.open(wo)) return 1;
   rt.screen().window_width = win.drawable_width();
   rt.screen().window_height = win.drawable_height();
@@ -166,6 +174,9 @@ int run_windowed(const game::LaunchOptions& opt) {
     }
     rt.frame();  // delivers the exit event: the game saves
   }
+  game::window_size::Size last;
+  win.size(last.width, last.height);
+  if (last.width > 0 && last.height > 0) game::window_size::remember(opt.documents, last);
   return 0;
 }
 

@@ -32,6 +32,7 @@ bool Sound::is_tone() const { return data_ && data_->tone; }
 struct Audio::Cache {
   std::map<std::string, std::weak_ptr<const detail::SoundData>> by_path;
   std::set<std::string> told_missing;
+  std::map<std::string, Sound> by_name;
 };
 
 double Audio::Fade::at(double t) const {
@@ -106,6 +107,24 @@ std::size_t Audio::loaded_count() const {
   std::erase_if(cache_->by_path, [](const auto& kv) { return kv.second.expired(); });
   return cache_->by_path.size();
 }
+
+Sound Audio::keep(const std::string& name, const std::string& path) {
+  if (auto it = cache_->by_name.find(name); it != cache_->by_name.end()) return it->second;
+  Sound s = load(path);
+  if (s) cache_->by_name.emplace(name, s);
+  return s;
+}
+
+Sound Audio::kept(const std::string& name) const {
+  auto it = cache_->by_name.find(name);
+  return it == cache_->by_name.end() ? Sound() : it->second;
+}
+
+void Audio::forget(const std::string& name) { cache_->by_name.erase(name); }
+
+void Audio::forget_all() { cache_->by_name.clear(); }
+
+std::size_t Audio::kept_count() const { return cache_->by_name.size(); }
 
 bool Audio::valid(int channel, const char* what) const {
   if (channel >= 1 && channel <= channel_count) return true;

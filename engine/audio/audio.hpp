@@ -86,6 +86,17 @@ class Audio {
   // Distinct files currently held in memory.
   std::size_t loaded_count() const;
 
+  // The sounds kept by name: the game's one name-to-sound cache. `keep` loads the file (as
+  // `load`) under the name, once; a name already kept answers its sound without reading
+  // anything. A file that does not decode keeps nothing and answers an empty Sound.
+  Sound keep(const std::string& name, const std::string& path);
+  // The sound kept under the name; empty when none.
+  Sound kept(const std::string& name) const;
+  // Lets the name go; its buffer goes when no channel plays it any more.
+  void forget(const std::string& name);
+  void forget_all();
+  std::size_t kept_count() const;
+
   // Starts a sound; returns its channel, or 0 when nothing plays (empty sound, bad channel,
   // no free channel). A busy channel given explicitly is stopped first.
   int play(const Sound& sound, PlayOptions opts = {});

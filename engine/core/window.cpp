@@ -40,6 +40,8 @@ bool Window::open(const WindowOptions& opts) {
     log::always("WINDOW", std::string("cannot open a window: ") + SDL_GetError());
     return false;
   }
+  if (opts.resizable && opts.min_width > 0 && opts.min_height > 0)
+    SDL_SetWindowMinimumSize(window_, opts.min_width, opts.min_height);
   gl_ = SDL_GL_CreateContext(window_);
   if (!gl_) {
     log::always("WINDOW", std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError());
@@ -54,6 +56,11 @@ bool Window::open(const WindowOptions& opts) {
 }
 
 void Window::close() {
+  if (frame_fence_ && gl_) {
+    SDL_GL_MakeCurrent(window_, gl_);
+    glDeleteSync(static_cast<GLsync>(frame_fence_));
+  }
+  frame_fence_ = nullptr;
   if (gl_) SDL_GL_DeleteContext(gl_);
   gl_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
@@ -69,6 +76,22 @@ int Window::drawable_height() const {
   int w = 0, h = 0;
   if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
   return h;
+}
+
+void Window::size(int& width, int& height) const {
+  width = height = 0;
+  if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
+bool Window::usable_display_area(int& width, int& height) {
+  width = height = 0;
+  if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return false;
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0) return false;
+  width = r.w;
+  height = r.h;
+  return width > 0 && height > 0;
 }
 
 void Window::poll(Runtime& rt) {
@@ -135,7 +158,16 @@ void Window::poll(Runtime& rt) {
 }
 
 void Window::swap() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (!window_) return;
+  SDL_GL_SwapWindow(window_);
+  if (!headless_) return;
+  // One frame may be in flight while the next is built; the one before it must be done.
+  if (frame_fence_) {
+    auto previous = static_cast<GLsync>(frame_fence_);
+    glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(5'000'000'000));
+    glDeleteSync(previous);
+  }
+  frame_fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool write_framebuffer_png(const std::string& path, int x, int y, int w, int h) {

@@ -15,6 +15,7 @@ struct WindowOptions {
   int width = 855, height = 540;  // the design area's shape
   bool headless = false;
   bool resizable = true;
+  int min_width = 0, min_height = 0;  // the smallest a resizable window may become
 };
 
 class Window {
@@ -33,9 +34,17 @@ class Window {
   // Turns SDL events into the runtime's input and application events and keeps the
   // runtime's screen size up to date.
   void poll(Runtime& rt);
+  // Shows the frame. An offscreen surface never makes the driver wait for the screen, so a
+  // headless window instead waits for the previous frame to finish before going on: frames
+  // are never queued faster than they are drawn.
   void swap();
   int drawable_width() const;
   int drawable_height() const;
+  // The window's size in screen points, as the player resized it.
+  void size(int& width, int& height) const;
+  // The usable area of the first display (without panels and docks), starting video when
+  // needed. False when there is no display.
+  static bool usable_display_area(int& width, int& height);
   // Reads the current back buffer and writes it as a PNG. False on failure.
   bool save_png(const std::string& path) const;
 
@@ -44,6 +53,7 @@ class Window {
  private:
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
+  void* frame_fence_ = nullptr;  // the last headless frame's GL fence
   bool headless_ = false;
   bool mouse_down_ = false;
 };

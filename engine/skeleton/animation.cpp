@@ -20,15 +20,17 @@ int key_at(const std::vector<double>& times, double time) {
 // Fraction of the way from key i to key i + 1, shaped by key i's curve.
 double fraction(const std::vector<double>& times, const std::vector<Curve>& curves, int i, double time) {
   const double span = times[i + 1] - times[i];
-  if (curves[i].kind == Curve::stepped || span <= 0) return 0;
-  return curves[i].value(std::clamp((time - times[i]) / span, 0.0, 1.0));
+  if (curves[i].kind == Curve::stepped || !(span > 0) || !std::isfinite(span)) return 0;
+  const double x = (time - times[i]) / span;
+  return std::isfinite(x) ? curves[i].value(std::clamp(x, 0.0, 1.0)) : 0;
 }
 
 }  // namespace
 
 double Curve::value(double x) const {
-  if (kind == stepped) return 0;
-  if (kind == linear || x <= 0 || x >= 1) return std::clamp(x, 0.0, 1.0);
+  // A fraction that is not a number is refused: it would index the guess table anywhere.
+  if (kind == stepped || !(x > 0)) return 0;
+  if (kind == linear || x >= 1) return std::min(x, 1.0);
   double t = x;
   if (prepared_) {
     const double p = x * kGuesses;
@@ -83,6 +85,7 @@ void RegionAttachment::prepare() {
 }
 
 void Animation::apply(Skeleton& skeleton, double time) const {
+  if (!std::isfinite(time)) return;  // no pose at a time that is not a number
   auto& bones = skeleton.bones();
   for (const auto& tl : bone_timelines) {
     int i = key_at(tl.times, time);

@@ -11,14 +11,27 @@ namespace {
 // Caps the entries one track may run through in one apply (listeners that keep starting
 // empty clips would otherwise never let it return).
 constexpr int kMaxSwitchesPerApply = 1000;
+// A looping clip shorter than a microsecond holds its pose like one of length 0: counting
+// its passes one by one would never end.
+constexpr double kMinLoopDuration = 1e-6;
+// Passes one apply runs through one by one; beyond that (a long absence) the whole passes
+// but the last are skipped at once.
+constexpr double kMaxPassesPerApply = 1000;
+
+bool loops_by_passes(bool loop, double d) { return loop && d >= kMinLoopDuration; }
 }  // namespace
 
 void TrackEntry::set_time(double t) {
+  if (!std::isfinite(t)) return;  // refused: the entry keeps its time
   if (t < 0) t = 0;
-  time_ = t;
   const double d = animation_->duration;
-  pass_ = loop_ && d > 0 ? static_cast<int>(std::floor(t / d)) : 0;
-  const double local = t - pass_ * (loop_ && d > 0 ? d : 0);
+  const bool passes = loops_by_passes(loop_, d);
+  // The pass count stays an int: a time beyond that many passes keeps its place in the clip.
+  const double whole = passes ? std::floor(t / d) : 0;
+  const double kept = std::min(whole, double(std::numeric_limits<int>::max() - 1));
+  pass_ = static_cast<int>(kept);
+  const double local = passes ? (whole == kept ? t - kept * d : std::fmod(t, d)) : t;
+  time_ = passes ? kept * d + local : t;
   last_ = std::nextafter(local, -std::numeric_limits<double>::infinity());
   ++revision_;
 }
@@ -88,8 +101,11 @@ void AnimationState::clear_tracks() {
 }
 
 void AnimationState::update(double delta) {
-  for (auto& t : tracks_)
-    if (t.current) t.current->time_ += delta * time_scale * t.current->time_scale;
+  for (auto& t : tracks_) {
+    if (!t.current) continue;
+    const double next = t.current->time_ + delta * time_scale * t.current->time_scale;
+    if (std::isfinite(next)) t.current->time_ = next;  // a step that is not a number is refused
+  }
 }
 
 void AnimationState::fire_start(int track, const TrackEntryPtr& e) {
@@ -150,8 +166,15 @@ void AnimationState::apply(Skeleton& skeleton) {
       const double d = clip.duration;
       const unsigned rev = e->revision_;
       bool again = false;  // go round: the track's entry changed
-      if (e->loop_ && d > 0) {
+      if (loops_by_passes(e->loop_, d)) {
         double local = e->time_ - e->pass_ * d;
+        if (local >= d * kMaxPassesPerApply || e->pass_ >= std::numeric_limits<int>::max() - 2) {
+          // Far past the clip: skip to its last pass, whose end is still announced below.
+          local = std::fmod(local, d) + d;
+          e->pass_ = std::min(e->pass_, std::numeric_limits<int>::max() - 2);
+          e->time_ = e->pass_ * d + local;
+          e->last_ = -1;
+        }
         while (local >= d) {
           fire_events(t, e, e->last_, d);
           if (changed(t, e, rev)) break;

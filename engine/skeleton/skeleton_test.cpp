@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/skeleton/animation_state.hpp"
 #include "engine/skeleton/skeleton.hpp"
+#include "engine/testing/harness.hpp"
 
 namespace sk = engine::skeleton;
 namespace display = engine::display;
@@ -26,18 +27,7 @@ sk::SkeletonDataPtr small_data(double scale = 1) {
 }
 
 // Captures log lines for the test's lifetime, so expected complaints stay off stderr.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    engine::log::set_sink([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() { engine::log::set_sink(nullptr); }
-  bool has(const std::string& part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-};
+using engine::testing::LogCapture;
 
 // Poses one clip at a time from the setup pose.
 void pose(sk::Skeleton& s, const std::string& clip, double t) {
@@ -147,13 +137,13 @@ TEST(SkeletonRead, BadInputIsLoggedAndSkipped) {
   EXPECT_TRUE(a->attachment_timelines.empty());
   ASSERT_EQ(a->events.size(), 1u);
   EXPECT_DOUBLE_EQ(a->duration, 2);
-  EXPECT_TRUE(log.has("unknown parent nobody"));
-  EXPECT_TRUE(log.has("unknown bone ghost"));
-  EXPECT_TRUE(log.has("unknown slot s1"));
-  EXPECT_TRUE(log.has("undeclared event undeclared"));
+  EXPECT_TRUE(log.logged("unknown parent nobody"));
+  EXPECT_TRUE(log.logged("unknown bone ghost"));
+  EXPECT_TRUE(log.logged("unknown slot s1"));
+  EXPECT_TRUE(log.logged("undeclared event undeclared"));
   ASSERT_EQ(a->draw_order.size(), 1u);
   EXPECT_TRUE(a->draw_order[0].order.empty());  // out of range: the setup order
-  EXPECT_TRUE(log.has("draw-order key out of range"));
+  EXPECT_TRUE(log.logged("draw-order key out of range"));
   EXPECT_EQ(data->read_animation("b", sk::Json(3)), nullptr);
   EXPECT_EQ(data->find_animation("b"), nullptr);
 }
@@ -432,7 +422,7 @@ TEST(SkeletonSkins, SkinByNameOrObjectWithDefaultFallbackAndRuntimeSkins) {
   {
     LogCapture log;
     EXPECT_FALSE(combined->remove(1, ""));
-    EXPECT_TRUE(log.has("name cannot be nil."));
+    EXPECT_TRUE(log.logged("name cannot be nil."));
   }
   EXPECT_TRUE(combined->remove(1, "head"));
   EXPECT_FALSE(combined->remove(1, "head"));
@@ -647,5 +637,50 @@ TEST_F(SkeletonState, ResolverLoadsOnDemandAndPlayingClipsOutliveTheCache) {
   EXPECT_NEAR(s.find_bone("hip")->rotation, 22.5, 1e-9);
   LogCapture log;
   EXPECT_EQ(st.set_animation(0, "other", false), nullptr);
-  EXPECT_TRUE(log.has("no clip named other"));
+  EXPECT_TRUE(log.logged("no clip named other"));
+}
+
+// Odd clips from files: a loop of 1e-17 s once spun forever, and a Bézier span wider than a
+// double once indexed its guess table at -2^31. Times and fractions that are not numbers
+// are refused at the entry points.
+TEST(SkeletonOddInput, TinyLoopsWideSpansAndTimesThatAreNotNumbers) {
+  auto data = sk::SkeletonData::read_text(read_file("odd_clips.json"));
+  ASSERT_TRUE(data);
+  sk::Skeleton s{data};
+  sk::AnimationState st{data};
+  Recorder r;
+  r.attach(st);
+  st.set_animation(0, "tiny", true);
+  step(st, s, 1.0);
+  step(st, s, 1e300);
+  EXPECT_EQ(r.log, (Lines{"start 0 tiny"}));  // held like a clip of length 0
+  st.add_animation(0, "wide", false);
+  step(st, s, 0.1);
+  ASSERT_EQ(st.current(0)->name(), "wide");
+  for (double t : {0.0, 1e308, -1e308, 5e307}) {
+    s.set_to_setup_pose();
+    data->find_animation("wide")->apply(s, t);
+    s.update_world_transform();
+    EXPECT_TRUE(std::isfinite(s.bones()[1].x)) << t;
+  }
+  const double nan = std::nan("");
+  for (double x : {nan, -1.0, 0.0, 2.0, std::numeric_limits<double>::infinity()}) {
+    const double v = data->find_animation("wide")->bone_timelines[0].curves[0].value(x);
+    EXPECT_TRUE(v >= 0 && v <= 1) << x;
+  }
+  auto e = st.current(0);
+  const double before = e->time();
+  e->set_time(nan);
+  st.update(std::numeric_limits<double>::infinity());
+  EXPECT_EQ(e->time(), before + 0);
+  // A real loop far past its end keeps its place and announces its end once per apply.
+  sk::Skeleton s2{small_data()};
+  sk::AnimationState st2{s2.data()};
+  Recorder r2;
+  r2.attach(st2);
+  st2.set_animation(0, "events", true)->set_time(1e300);
+  step(st2, s2, 1e12);
+  step(st2, s2, 1e12);
+  EXPECT_GE(r2.log.size(), 3u);
+  EXPECT_LE(r2.log.size(), 20u);
 }

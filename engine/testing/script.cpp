@@ -82,7 +82,10 @@ std::optional<ScriptError> run_script(Harness& h, const std::vector<ScriptComman
                                       bool* quit) {
   if (quit) *quit = false;
   for (const auto& c : cmds) {
-    if (h.rt().exit_requested()) return std::nullopt;  // the game was asked to quit: the rest is not played
+    if (h.rt().exit_requested()) {  // the game was asked to quit: the rest is not played
+      if (quit) *quit = true;
+      return std::nullopt;
+    }
     const auto& v = c.numbers;
     // The centre of the named object, for tap and drag by name.
     double x = 0, y = 0;

@@ -190,7 +190,7 @@ TEST(Script, AQuitRequestEndsTheRunOnceAndSkipsTheRest) {
   h.set_should_quit([&] { return ++frames > 30; });  // a signal half a second in
   h.rt().on_app_event([&](engine::AppEvent e) { exits += e == engine::AppEvent::exit; });
   bool shot = false;
-  ASSERT_FALSE(run_script(h, cmds, {[&](const std::string&) { return shot = true; }}));
+  ASSERT_FALSE(run_script(h, cmds, {[&](const std::string&) { return shot = true; }}));  // quitting is no error
   EXPECT_TRUE(h.rt().exit_requested());
   EXPECT_EQ(exits, 1);
   EXPECT_FALSE(shot);

@@ -347,14 +347,21 @@ const Json* skeleton_document();
 const Json* clip_document(const std::string& name);
 // Reads the clip documents of the names ahead of need.
 void add_animations_to_storage(const std::vector<std::string>& names);
-// How many clip files were read from disk this run (for the store's own tests).
+// How many clip files were read from disk this run.
 int clip_files_read();
+// Where clip-event sounds go: (sound group, free channel, channel, volume). Unset: the sound
+// module's play_event_sound.
+using EventSoundPlayer = std::function<void(const std::string& group, bool free, int channel, std::optional<double> volume)>;
+void set_event_sound_player(EventSoundPlayer fn);
 
 // Dirt skin by fur index (1..11), sickness mark by disease index (1..6; empty: none).
 std::string dirt_skin(int fur_index);
 std::string sickness_skin(int disease_index);
 
-// The pet that plays the main pet's requests, for the script player's `dump`.
+// The pet that plays the main pet's requests (the last made that lives), or none.
 std::shared_ptr<Character> main_pet();
+// The main pet on show as scripts see it: {clip (on track 0), sequence, state, x, y (content),
+// skins}; null while none is shown.
+Json pet_report();
 
 }  // namespace game::lib_character

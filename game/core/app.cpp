@@ -10,6 +10,8 @@
 #include "engine/testing/inspect.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/build_info.hpp"
+#include "game/character/lib_character.hpp"
+#include "game/character/test_animations.hpp"
 #include "game/core/config.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
@@ -56,12 +58,13 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   }
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
-  // What scripts and tests see: the whole stage, the scenes and the game-state document.
-  // The pet object reports itself under "pet" once it exists.
+  test_animations::register_scene(*composer_);
+  // What scripts and tests see: the whole stage, the scenes, the game-state document and the
+  // main pet.
   auto& inspector = rt_.single<engine::testing::Inspector>();
   inspector.watch(stage_, composer_.get());
   inspector.report("stats", [] { return lib_stats::state().data; });
-  inspector.report("pet", [this] { return rooms::pet_report(*composer_); });
+  inspector.report("pet", [] { return lib_character::pet_report(); });
 }
 
 App::~App() {

@@ -4,8 +4,12 @@
 
 #include <filesystem>
 
+#include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
+#include "engine/widgets/button.hpp"
+#include "game/character/lib_character.hpp"
 #include "game/core/app.hpp"
+#include "game/core/lib_items.hpp"
 
 namespace fs = std::filesystem;
 using game::Json;
@@ -20,19 +24,34 @@ const Json* find(const Json& node, const std::string& name) {
   return nullptr;
 }
 
-TEST(AppInspect, DumpShowsTheFirstSceneTheStatsAndTheNamedTree) {
-  const fs::path docs = fs::temp_directory_path() / ("tolvy-inspect-" + std::to_string(::getpid()));
-  fs::remove_all(docs);
-  fs::create_directories(docs);
-  {
-    engine::testing::Harness h;
+// The game started up to its first scene, on a fresh documents folder.
+struct AppInspect : ::testing::Test {
+  fs::path docs = fs::temp_directory_path() /
+                  ("tolvy-inspect-" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::unique_ptr<engine::testing::Harness> harness;
+  std::unique_ptr<game::App> app;
+  void SetUp() override {
+    fs::remove_all(docs);
+    fs::create_directories(docs);
+    harness = std::make_unique<engine::testing::Harness>();
     game::AppOptions o;
     o.documents = docs;
     o.seed = 3;
     o.settings_overrides = {{"debug", false}};
-    game::App app(h.rt(), nullptr, o);
-    app.launch();
-    h.advance(1000);
+    app = std::make_unique<game::App>(harness->rt(), nullptr, o);
+    app->launch();
+    harness->advance(1000);
+  }
+  void TearDown() override {
+    app.reset();
+    harness.reset();
+    fs::remove_all(docs);
+  }
+};
+
+TEST_F(AppInspect, DumpShowsTheFirstSceneTheStatsAndTheNamedTree) {
+  auto& h = *harness;
+  {
     const Json d = h.dump();
     EXPECT_EQ(d["scene"], "home_livingroom");
     EXPECT_TRUE(d["overlay"].is_null());
@@ -55,7 +74,48 @@ TEST(AppInspect, DumpShowsTheFirstSceneTheStatsAndTheNamedTree) {
     EXPECT_GT(cx, 0);
     EXPECT_LT(cx, h.rt().screen().content_width());
   }
-  fs::remove_all(docs);
+}
+
+TEST_F(AppInspect, ATapOnAButtonByItsIdIsATapOnItsPixels) {
+  int releases = 0;
+  engine::widgets::ButtonOptions bo;
+  bo.id = "play";
+  bo.width = 80;
+  bo.height = 30;
+  bo.on_release = [&](const engine::widgets::ButtonEvent&) { ++releases; };
+  auto button = engine::widgets::Button::make(game::lib_items::widget_context(), std::move(bo));
+  button->x = 300;
+  button->y = 250;
+  app->composer().current()->view()->insert(button);
+  harness->tap(300, 250);
+  EXPECT_EQ(releases, 1);
+  EXPECT_TRUE(harness->tap("play"));
+  EXPECT_EQ(releases, 2);
+  button->is_visible = false;
+  EXPECT_FALSE(harness->tap("play"));
+  EXPECT_EQ(releases, 2);
+}
+
+TEST_F(AppInspect, DumpReportsThePetOnScreen) {
+  EXPECT_TRUE(harness->dump()["pet"].is_null());
+  game::lib_character::Options o;
+  o.no_autoplay = true;
+  auto pet = game::lib_character::new_character(o);
+  pet->x = 200;
+  pet->y = 250;
+  app->composer().current()->view()->insert(pet);
+  harness->advance(100);
+  const Json p = harness->dump()["pet"];
+  ASSERT_TRUE(p.is_object()) << p.dump();
+  EXPECT_DOUBLE_EQ(p["x"].get<double>(), 200);
+  EXPECT_DOUBLE_EQ(p["y"].get<double>(), 250);
+  EXPECT_EQ(p["clip"], pet->current_clip());
+  EXPECT_EQ(p["sequence"], pet->curr_sequence);
+  EXPECT_EQ(p["skins"].size(), pet->attached_skins().size());
+  EXPECT_FALSE(p["skins"].empty());
+  pet->is_visible = false;
+  EXPECT_TRUE(harness->dump()["pet"].is_null());
+  pet->destroy();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/utils.hpp"
+#include "game/sound/sounds.hpp"
 
 namespace game::lib_easings {
 
@@ -113,7 +114,7 @@ Easing withSound(const engine::display::NodePtr& object, const BaseCurve& base, 
           }
           // The first impact's sound plays on under the second.
           if (st->impacts == 1) o->props.erase("pick_drop_sound_channel");
-          if (!name.empty()) lib_object::sound_port().stop_play_sound(o, name, "pick_drop_sound_channel", strength);
+          if (!name.empty()) sounds::stop_play_sound(o, name, "pick_drop_sound_channel", strength);
           st->armed = false;
         }
         ++st->impacts;

@@ -1,6 +1,7 @@
 #include "game/core/lib_easings.hpp"
 
 #include "game/core/toolkit_test_support.hpp"
+#include "game/sound/sounds.hpp"
 
 namespace game::lib_easings {
 namespace {
@@ -72,68 +73,64 @@ TEST_F(EasingsTest, WithCallbackFiresOnceAtTheFirstImpact) {
   EXPECT_EQ(falling, 1);
 }
 
-struct Played {
-  std::string sound;
-  double volume;
-  bool field_held;  // the object's field held a channel when this sound started
-};
-
+// The drop sounds on the sound module: the curve is called as a tween would call it, but
+// without frames, so every sound it started is still on its channel afterwards.
 class WithSoundTest : public EasingsTest {
  protected:
   void SetUp() override {
     EasingsTest::SetUp();
-    lib_object::sound_port().stop_play_sound = [this](const engine::display::NodePtr& o, const std::string& s,
-                                                      const std::string& field, double volume) {
-      played.push_back({s, volume, o->props.contains(field)});
-      o->props[field] = 1;
-    };
+    ASSERT_TRUE(sounds::load());
   }
-  int run_drop(const engine::display::NodePtr& node, std::optional<std::string> sound = std::nullopt,
-               double c = 100) {
+  engine::audio::Audio& audio() { return *sounds::audio(); }
+  // The channels that play, in channel order (a free channel is the lowest one).
+  std::vector<int> run_drop(const engine::display::NodePtr& node, std::optional<std::string> sound = std::nullopt,
+                            double c = 100) {
+    sounds::stop();
     auto f = withSound(node, "myOutBounceOnce", sound);
     for (double t = 0; t <= 600; t += 1000.0 / 60) f(t, 600, 0, c);
     f(600, 600, 0, c);
-    return int(played.size());
+    std::vector<int> playing;
+    for (int ch = 1; ch <= engine::audio::Audio::channel_count; ++ch)
+      if (audio().is_active(ch)) playing.push_back(ch);
+    return playing;
   }
-  std::vector<Played> played;
 };
 
 TEST_F(WithSoundTest, ThreeDropSoundsPlayExactlyTwo) {
   auto node = std::make_shared<engine::display::Image>("cup.png", 10, 10);
-  node->props["drop_sound"] = {"a", "b", "c"};
-  ASSERT_EQ(run_drop(node), 2);
-  for (const auto& p : played) EXPECT_TRUE(p.sound == "a" || p.sound == "b" || p.sound == "c");
-  EXPECT_DOUBLE_EQ(played[0].volume, 1);
-  EXPECT_DOUBLE_EQ(played[1].volume, 0.5);
-  EXPECT_FALSE(played[1].field_held);  // the field was cleared, so the first one plays on
+  node->props["drop_sound"] = {"toy_drop_bed", "toy_drop_table", "ballsoap_drop"};
+  const auto playing = run_drop(node);
+  ASSERT_EQ(playing.size(), 2u);
+  EXPECT_DOUBLE_EQ(audio().volume(playing[0]), 1);
+  EXPECT_DOUBLE_EQ(audio().volume(playing[1]), 0.5);
+  EXPECT_EQ(node->props["pick_drop_sound_channel"], playing[1]);
+  frame();
+  EXPECT_DOUBLE_EQ(audio().level(playing[0]), 1);  // the field was cleared, so the first one plays on unfaded
 }
 
 TEST_F(WithSoundTest, OnceOnlyNoSoundAndFallingValues) {
   auto once = std::make_shared<engine::display::Image>("cup.png", 10, 10);
-  once->props["drop_sound"] = "clink";
+  once->props["drop_sound"] = "toy_drop_bed";
   once->props["drop_sound_once"] = true;
-  EXPECT_EQ(run_drop(once), 1);
+  EXPECT_EQ(run_drop(once).size(), 1u);
 
-  played.clear();
   auto silent = std::make_shared<engine::display::Image>("cup.png", 10, 10);
-  EXPECT_EQ(run_drop(silent), 0);
+  EXPECT_EQ(run_drop(silent).size(), 0u);
   EXPECT_DOUBLE_EQ(withSound(silent, "myOutBounceOnce")(300, 600, 0, 100), myOutBounceOnce(300, 600, 0, 100));
 
-  played.clear();
-  EXPECT_EQ(run_drop(silent, "thud", -100), 1);  // only the end counts for a change below 0
-  EXPECT_EQ(played[0].sound, "thud");
+  EXPECT_EQ(run_drop(silent, "toy_drop_table", -100).size(), 1u);  // only the end counts for a change below 0
 }
 
-TEST_F(EasingsTest, DropTweenOnTheEngineAudioKeepsTheFirstSoundPlaying) {
+TEST_F(WithSoundTest, DropTweenKeepsTheFirstSoundPlaying) {
   auto node = std::make_shared<engine::display::Image>("cup.png", 10, 10);
   stage_->insert(node);
-  node->props["drop_sound"] = "clink";
+  node->props["drop_sound"] = "toy_drop_bed";
   engine::tween::Params p(600);
   p.easing_fn = withSound(node, "myOutBounceOnce");
   lib_object::tweens().to(node, {{"y", 100}}, p);
-  auto active = [] {
+  auto active = [this] {
     int n = 0;
-    for (int ch = 1; ch <= engine::audio::Audio::channel_count; ++ch) n += lib_object::audio().is_active(ch);
+    for (int ch = 1; ch <= engine::audio::Audio::channel_count; ++ch) n += audio().is_active(ch);
     return n;
   };
   run_for(500);
@@ -142,8 +139,8 @@ TEST_F(EasingsTest, DropTweenOnTheEngineAudioKeepsTheFirstSoundPlaying) {
   const int first = node->props["pick_drop_sound_channel"].get<int>();
   run_for(120);
   EXPECT_EQ(active(), 2);
-  EXPECT_TRUE(lib_object::audio().is_active(first));
-  EXPECT_DOUBLE_EQ(lib_object::audio().volume(node->props["pick_drop_sound_channel"].get<int>()), 0.5);
+  EXPECT_TRUE(audio().is_active(first));
+  EXPECT_DOUBLE_EQ(audio().volume(node->props["pick_drop_sound_channel"].get<int>()), 0.5);
   run_for(400);
   EXPECT_EQ(active(), 0);
   EXPECT_FALSE(node->props.contains("pick_drop_sound_channel"));  // cleared when its sound ended

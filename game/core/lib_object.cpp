@@ -5,10 +5,12 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
+#include "game/core/display_options.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/sound/sounds.hpp"
 
 namespace game::lib_object {
 
@@ -16,7 +18,6 @@ using engine::display::Group;
 
 engine::tween::Tweens& tweens() { return globals().rt->single<engine::tween::Tweens>(); }
 engine::Timers& timers() { return globals().rt->timers(); }
-engine::audio::Audio& audio() { return globals().rt->single<engine::audio::Audio>(); }
 
 void debug(const std::string& message) { utils::debug_print("OBJECT", message, true); }
 
@@ -61,7 +62,7 @@ void clear_slot(Node& n, const std::string& name) { n.props.erase(name); }
 void stop_sound_slot(Node& n) {
   if (auto ch = slot(n, "sound_channel"); ch && *ch > 0) {
     debug("stop sound on channel " + std::to_string(*ch));
-    audio().stop(int(*ch));
+    if (auto* audio = sounds::audio()) audio->stop(int(*ch));
   }
   clear_slot(n, "sound_channel");
 }
@@ -71,74 +72,6 @@ static void clear_node(Node& n) {
   cancel_owned(n);
   stop_sound_slot(n);
   if (n.mask) n.set_mask("");
-}
-
-// ---- the sound port's defaults: the engine audio, one Sound per name ----
-
-namespace {
-
-struct PortState {
-  std::map<std::string, engine::audio::Sound> loaded;
-  SoundPort port;
-  bool ready = false;
-};
-
-std::string sound_path(const std::string& name) {
-  return (globals().resource_dir / "sfx" / (name + utils::get_sfx_suffix())).string();
-}
-
-void install_defaults(PortState& st) {
-  // The functions look the state up again: the globals record outlives none of them.
-  st.port.is_loaded = [](const std::string& name) {
-    auto& s = globals().module<PortState>();
-    auto it = s.loaded.find(name);
-    return it != s.loaded.end() && bool(it->second);
-  };
-  st.port.load_sound = [](const std::string& name) {
-    auto& s = globals().module<PortState>();
-    engine::audio::Sound snd = audio().load(sound_path(name));
-    if (snd) s.loaded[name] = snd;
-  };
-  st.port.play = [](const std::string& name, int loops, std::function<void(const engine::audio::SoundEnd&)> on_end) {
-    auto& s = globals().module<PortState>();
-    auto it = s.loaded.find(name);
-    if (it == s.loaded.end()) return 0;
-    engine::audio::PlayOptions o;
-    o.loops = loops;
-    o.on_end = std::move(on_end);
-    return audio().play(it->second, o);
-  };
-  st.port.table_volume = [](const std::string&) { return std::optional<double>{}; };
-  st.port.stop_play_sound = [](const NodePtr& object, const std::string& sound, const std::string& field,
-                               double volume) {
-    if (!object) return;
-    auto& port = sound_port();
-    if (auto ch = slot(*object, field); ch && *ch > 0) audio().fade_out(int(*ch), 100);
-    if (!port.is_loaded(sound)) port.load_sound(sound);
-    std::weak_ptr<Node> w = object;
-    auto shared_channel = std::make_shared<int>(0);
-    int ch = port.play(sound, 0, [w, field, shared_channel](const engine::audio::SoundEnd&) {
-      auto o = w.lock();
-      if (!o) return;
-      if (auto held = slot(*o, field); held && int(*held) == *shared_channel) clear_slot(*o, field);
-    });
-    *shared_channel = ch;
-    if (ch > 0) {
-      audio().set_volume(ch, volume);
-      set_slot(*object, field, std::uint64_t(ch));
-    } else {
-      clear_slot(*object, field);
-    }
-  };
-  st.ready = true;
-}
-
-}  // namespace
-
-SoundPort& sound_port() {
-  auto& st = globals().module<PortState>();
-  if (!st.ready) install_defaults(st);
-  return st.port;
 }
 
 // ---- the object ----
@@ -245,9 +178,10 @@ void LibObject::pause(bool on) {
     auto hook = on_pause;
     hook(on);
   }
-  if (auto ch = sound_channel()) {
-    if (on && audio().is_active(*ch) && !audio().is_paused(*ch)) audio().pause(*ch);
-    if (!on && audio().is_paused(*ch)) audio().resume(*ch);
+  if (auto ch = sound_channel(); ch && sounds::audio()) {
+    auto& audio = *sounds::audio();
+    if (on && audio.is_active(*ch) && !audio.is_paused(*ch)) audio.pause(*ch);
+    if (!on && audio.is_paused(*ch)) audio.resume(*ch);
   }
   pause_owned(*this, on);  // the single slots and the registries
   for (auto& [key, item] : items) {
@@ -338,22 +272,6 @@ NodePtr make_fill(const Json& look) {
   return rect;
 }
 
-void apply_filter(Node& n, const Json& look) {
-  std::string filter = utils::text_field(look, "filter");
-  if (filter.empty()) return;
-  n.set_effect(filter);
-  auto it = look.find("filter_params");
-  if (it == look.end() || !it->is_object()) return;
-  for (auto& [key, value] : it->items()) {
-    if (value.is_number()) {
-      n.effect.set(key, value.get<double>());
-    } else if (value.is_object()) {
-      for (auto& [inner, v] : value.items())
-        if (v.is_number()) n.effect.set(key + "." + inner, v.get<double>());
-    }
-  }
-}
-
 }  // namespace
 
 Made LibObject::add_image(const Json& look, Group* parent) {
@@ -380,39 +298,7 @@ Made LibObject::add_image(const Json& look, Group* parent) {
   if (!made.object)
     made.object = std::make_shared<engine::display::Image>(utils::text_field(look, "image"), num(look, "width", 0),
                                                           num(look, "height", 0));
-  Node& n = *made.object;
-  n.anchor_x = num(look, "anchor_x", 0.5);
-  n.anchor_y = num(look, "anchor_y", 0.5);
-  n.x = num(look, "x", 0);
-  n.y = num(look, "y", 0);
-  n.rotation = num(look, "rotation", 0);
-  n.alpha = num(look, "alpha", 1);
-  if (auto it = look.find("visible"); it != look.end() && it->is_boolean()) n.is_visible = it->get<bool>();
-  const double scale = num(look, "scale", 1);
-  n.x_scale = num(look, "scale_x", scale);
-  n.y_scale = num(look, "scale_y", scale);
-  if (std::string blend = utils::text_field(look, "blend"); !blend.empty()) {
-    engine::display::BlendMode mode;
-    if (engine::display::parse_blend_mode(blend, mode)) n.blend = mode;
-  }
-  if (auto it = look.find("tint"); it != look.end() && it->is_array()) {
-    auto c = utils::rgb2kel(*it);
-    engine::display::Color colour{float(c[0]), float(c[1]), float(c[2]), float(c[3])};
-    if (auto* s = dynamic_cast<engine::display::Shape*>(&n))
-      s->fill = colour;
-    else
-      n.tint = colour;
-  }
-  if (auto it = look.find("path"); it != look.end() && it->is_object()) {
-    for (const char* key : {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"}) *n.path.field(key) = num(*it, key, 0);
-  }
-  if (auto it = look.find("params"); it != look.end() && it->is_object()) {
-    for (auto& [key, value] : it->items()) {
-      if (key == "name" && value.is_string()) n.name = value.get<std::string>();
-      else if (!(value.is_number() && n.set_number(key, value.get<double>()))) n.props[key] = value;
-    }
-  }
-  apply_filter(n, look);
+  display_options::apply(*made.object, look);
   if (parent) parent->insert(made.object);
   return made;
 }
@@ -422,17 +308,16 @@ Made LibObject::add_image(const Json& look, Group* parent) {
 int LibObject::play_sound(const std::string& name, PlayOptions options) {
   auto& g = globals();
   if (destroyed_ || !utils::is_true(g.session, "sound")) return sound_channel().value_or(0);
-  auto& port = sound_port();
-  if (!port.is_loaded(name)) port.load_sound(name);
-  if (!port.is_loaded(name)) return sound_channel().value_or(0);
+  if (!sounds::is_loaded(name)) sounds::load_sound(name);
+  if (!sounds::is_loaded(name)) return sound_channel().value_or(0);
   double volume = 1;
   if (options.volume)
     volume = *options.volume;
-  else if (auto v = port.table_volume(name))
-    volume = *v;
+  else if (const auto* def = sounds::find_def(name))
+    volume = def->volume;
   std::weak_ptr<Node> w = weak_from_this();
   auto callback = options.callback;
-  int ch = port.play(name, options.loops, [w, callback](const engine::audio::SoundEnd& end) {
+  int ch = sounds::play_object_sound(name, volume, options.loops, [w, callback](const engine::audio::SoundEnd& end) {
     auto self = std::static_pointer_cast<LibObject>(w.lock());
     if (!self || self->destroyed_) return;
     debug("playback finished on channel " + std::to_string(end.channel));
@@ -450,7 +335,6 @@ int LibObject::play_sound(const std::string& name, PlayOptions options) {
   } else {
     debug("play sound " + facts);
     set_slot(*this, "sound_channel", std::uint64_t(ch));
-    audio().set_volume(ch, volume);
   }
   return sound_channel().value_or(0);
 }
@@ -459,7 +343,7 @@ void LibObject::cancel_sound() {
   auto ch = sound_channel();
   if (!ch) return;
   debug("stop sound on channel " + std::to_string(*ch));
-  audio().stop(*ch);
+  if (auto* audio = sounds::audio()) audio->stop(*ch);
   clear_slot(*this, "sound_channel");
   if (sound_fading) dont_nil_channel = true;
 }
@@ -468,7 +352,7 @@ void LibObject::fade_sound(double time_ms) {
   auto ch = sound_channel();
   if (!ch) return;
   debug("fade sound on channel " + std::to_string(*ch));
-  audio().fade_out(*ch, time_ms);
+  if (auto* audio = sounds::audio()) audio->fade_out(*ch, time_ms);
   sound_fading = true;
 }
 

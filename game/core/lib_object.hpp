@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/audio/audio.hpp"
 #include "engine/core/timers.hpp"
 #include "engine/display/containers.hpp"
 #include "engine/display/sprite.hpp"
@@ -29,10 +28,10 @@ using engine::display::ImageSheetPtr;
 using engine::display::Node;
 using engine::display::NodePtr;
 
-// The game's tween set, timers and audio (one of each per runtime).
+// The game's tween set and timers (one of each per runtime). Sounds are the sound
+// module's (game/sound/sounds).
 engine::tween::Tweens& tweens();
 engine::Timers& timers();
-engine::audio::Audio& audio();
 
 // ---- tweens and timers owned by any display object ----
 // The object's named single slots; setting one makes the object the owner. 0 when empty.
@@ -88,23 +87,6 @@ class Registry {
 };
 using TimerRegistry = Registry<engine::Timers, timers>;
 using TweenRegistry = Registry<engine::tween::Tweens, tweens>;
-
-// How base objects reach the audio. The sound module installs its own functions; until
-// then they go straight to the engine audio with the files "sfx/<name><suffix>" of the
-// resource folder.
-struct SoundPort {
-  std::function<bool(const std::string& name)> is_loaded;
-  std::function<void(const std::string& name)> load_sound;
-  // Plays a loaded sound on a free channel: the channel, or 0 when none was free.
-  std::function<int(const std::string& name, int loops, std::function<void(const engine::audio::SoundEnd&)> on_end)> play;
-  // The volume of the name's entry in the sound table, when it has one.
-  std::function<std::optional<double>(const std::string& name)> table_volume;
-  // Fades out over 100 ms the channel held in the object's field, plays the sound at the
-  // volume and keeps its channel in the field until it ends.
-  std::function<void(const NodePtr& object, const std::string& sound, const std::string& field, double volume)>
-      stop_play_sound;
-};
-SoundPort& sound_port();
 
 struct ObjectParams {
   bool is_container = false;

@@ -2,6 +2,7 @@
 
 #include "engine/display/shapes.hpp"
 #include "game/core/toolkit_test_support.hpp"
+#include "game/sound/sounds.hpp"
 
 namespace game::lib_object {
 namespace {
@@ -10,6 +11,10 @@ using engine::display::Sprite;
 
 class LibObjectTest : public testing::ToolkitTest {
  protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    ASSERT_TRUE(sounds::load());
+  }
   ObjectPtr make() {
     auto o = new_object();
     stage_->insert(o);
@@ -32,6 +37,7 @@ TEST_F(LibObjectTest, DestroyRunsTheHookFirstAndNothingFiresAfterwards) {
   engine::tween::Params p(100);
   p.on_complete = [&] { ++fired; };
   set_tween_slot(*img, "transition", tweens().to(img, {{"x", 50}}, p));
+  o->transitions.set("slide", tweens().to(img, {{"y", 50}}, p));  // the object's own tween, on a child
   auto nested = new_object();
   o->insert(nested);
   o->items["nested"] = nested;
@@ -62,7 +68,7 @@ TEST_F(LibObjectTest, DestroyRunsTheHookFirstAndNothingFiresAfterwards) {
   o->cancel_transition("x");
   o->pause(true);
   o->cancel_sound();
-  EXPECT_EQ(o->play_sound("drop"), 0);
+  EXPECT_EQ(o->play_sound("toy_drop_bed"), 0);
 }
 
 TEST_F(LibObjectTest, PauseIsAppliedOnceAndReachesSlotsAndRegistries) {
@@ -206,14 +212,14 @@ TEST_F(LibObjectTest, DestroyItemStopsEffectsAndIgnoresUnknownKeys) {
 TEST_F(LibObjectTest, FadeCancelAndNewSoundKeepsTheNewChannel) {
   auto o = make();
   int ended = 0;
-  const int first = o->play_sound("drop", {0, std::nullopt, [&] { ++ended; }});
+  const int first = o->play_sound("toy_drop_bed", {0, std::nullopt, [&] { ++ended; }});
   ASSERT_GT(first, 0);
   o->fade_sound(100);
   EXPECT_TRUE(o->sound_fading);
   o->cancel_sound();
   EXPECT_FALSE(o->sound_channel());
   EXPECT_TRUE(o->dont_nil_channel);
-  const int second = o->play_sound("splash");
+  const int second = o->play_sound("toy_drop_table");
   ASSERT_GT(second, 0);
   run_for(100);  // the stopped sound's end arrives
   EXPECT_EQ(ended, 1);
@@ -227,18 +233,24 @@ TEST_F(LibObjectTest, FadeCancelAndNewSoundKeepsTheNewChannel) {
 TEST_F(LibObjectTest, PlaySoundOptionsAndTheSoundSwitch) {
   auto o = make();
   g_.session["sound"] = false;
-  EXPECT_EQ(o->play_sound("drop"), 0);
+  EXPECT_EQ(o->play_sound("toy_drop_bed"), 0);
   g_.session["sound"] = true;
-  const int ch = o->play_sound("drop", {0, 0.3, nullptr});
-  EXPECT_DOUBLE_EQ(audio().volume(ch), 0.3);
+  const int ch = o->play_sound("toy_drop_bed", {0, 0.3, nullptr});
+  EXPECT_DOUBLE_EQ(sounds::audio()->volume(ch), 0.3);
   g_.session["sound"] = false;
-  EXPECT_EQ(o->play_sound("drop"), ch);  // the switch off answers the channel held
+  EXPECT_EQ(o->play_sound("toy_drop_bed"), ch);  // the switch off answers the channel held
+  g_.session["sound"] = true;
+  EXPECT_EQ(o->play_sound("no_such_sound"), ch);  // a name without a row plays nothing
+  // The table's own volume, without the player's sound volume.
+  sounds::setVolumes("sound", 0.5);
+  auto other = make();
+  EXPECT_DOUBLE_EQ(sounds::audio()->volume(other->play_sound("amb_mandala")), 0.3);
   o->pause(true);
-  EXPECT_TRUE(audio().is_paused(ch));
+  EXPECT_TRUE(sounds::audio()->is_paused(ch));
   o->pause(false);
-  EXPECT_FALSE(audio().is_paused(ch));
+  EXPECT_FALSE(sounds::audio()->is_paused(ch));
   o->destroy();
-  EXPECT_FALSE(audio().is_active(ch));
+  EXPECT_FALSE(sounds::audio()->is_active(ch));
 }
 
 TEST_F(LibObjectTest, ContainerNeedsBothSizes) {

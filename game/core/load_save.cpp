@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -19,7 +20,20 @@ bool breaks_format(const std::string& s) {
 }
 
 std::string value_text(const json& v) {
-  if (v.is_number()) return utils::number_text(v.get<double>());
+  if (v.is_number_integer() || v.is_number_unsigned()) {
+    const double d = v.get<double>();
+    if (std::fabs(d) < 9.0e15) return std::to_string(v.get<long long>());
+  }
+  if (v.is_number()) {
+    // The game's short form when it reads back exactly, else every digit the double holds.
+    std::string text = utils::number_text(v.get<double>());
+    if (std::strtod(text.c_str(), nullptr) != v.get<double>()) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.17g", v.get<double>());
+      text = buf;
+    }
+    return text;
+  }
   return utils::to_text(v);
 }
 
@@ -117,6 +131,27 @@ json to_json(const Map& m) {
   return out;
 }
 
+// A map whose keys are exactly 1..n reads back as a list.
+bool keyed_one_to_n(const json& map) {
+  if (!map.is_object() || map.empty()) return false;
+  std::size_t n = 0;
+  for (auto it = map.begin(); it != map.end(); ++it) {
+    auto d = decimal(it.key());
+    if (!d) return false;
+    ++n;
+  }
+  std::vector<bool> seen(n + 1, false);
+  for (auto it = map.begin(); it != map.end(); ++it) {
+    const double d = *decimal(it.key());
+    if (d < 1 || d > double(n) || std::floor(d) != d || seen[std::size_t(d)]) return false;
+    seen[std::size_t(d)] = true;
+  }
+  return true;
+}
+
+// A key that reads back as the same text ("01" and "1.0" read back as "1").
+bool key_survives(const std::string& key) { return !key.empty() && convert_key(key).text == key; }
+
 }  // namespace
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {
@@ -139,28 +174,75 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
 bool Save(const json& map, const std::string& file_name) {
   std::string line;
   bool complete = true;
-  auto refuse = [&](const std::string& key, const char* why) {
+  auto refuse = [&](const std::string& key, const std::string& why) {
     k_log.always("Save " + file_name + ": left out the record of key \"" + key + "\": " + why);
     complete = false;
   };
+  // The whole map is refused when its shape would not come back.
+  auto refuse_all = [&](const std::string& why) {
+    k_log.always("Save " + file_name + ": nothing written: " + why);
+    return false;
+  };
+  if (!map.is_structured()) return refuse_all("only a map or a list can be stored");
+  if (map.is_array() && map.empty()) return refuse_all("an empty list comes back as an empty map");
+  if (map.is_object() && keyed_one_to_n(map)) return refuse_all("a map keyed 1..n comes back as a list");
+  // Entry texts of one level: "key<=>value" pieces, or the reason one cannot be carried.
+  auto record = [&](const std::string& key, const json& value, std::string& why) -> std::optional<std::string> {
+    if (breaks_format(key)) return why = "the key holds \"<=>\", \"~\" or \":\"", std::nullopt;
+    if (!key_survives(key)) return why = "the key does not read back as written", std::nullopt;
+    std::string text = value_text(value);
+    if (breaks_format(text)) return why = "the value holds \"<=>\", \"~\" or \":\"", std::nullopt;
+    if (text.empty()) return why = "an empty value does not come back", std::nullopt;
+    if (!(convert_value(text) == value)) return why = "the value does not read back as written", std::nullopt;
+    return key + "<=>" + text + "~";
+  };
+  std::string lost_in_list;
   for_each_entry(map, [&](const std::string& key, const json& value) {
-    if (value.is_null()) return;
-    if (breaks_format(key)) return refuse(key, "the key holds \"<=>\", \"~\" or \":\"");
+    auto lose = [&](const std::string& k, const std::string& why) {
+      refuse(k, why);
+      if (map.is_array() && lost_in_list.empty()) lost_in_list = k;
+    };
+    if (value.is_null()) return map.is_array() ? lose(key, "an absent list entry does not come back") : void();
     if (value.is_structured()) {
+      if (breaks_format(key)) return lose(key, "the key holds \"<=>\", \"~\" or \":\"");
+      if (!key_survives(key)) return lose(key, "the key does not read back as written");
+      if (value.empty()) return lose(key, "an empty map or list does not come back");
+      if (value.is_object() && keyed_one_to_n(value)) return lose(key, "a map keyed 1..n comes back as a list");
+      // A map loses only its entries that cannot be carried; a list with a hole would come
+      // back with other positions, so it is left out whole.
+      std::string inner_line, why;
+      bool whole = true;
       for_each_entry(value, [&](const std::string& inner_key, const json& inner) {
-        if (inner.is_null()) return;
-        if (inner.is_structured()) return refuse(key + ":" + inner_key, "nested deeper than one level");
-        std::string text = value_text(inner);
-        if (breaks_format(inner_key) || breaks_format(text))
-          return refuse(key + ":" + inner_key, "the key or value holds \"<=>\", \"~\" or \":\"");
-        line += key + ":" + inner_key + "<=>" + text + "~";
+        if (!whole) return;
+        std::string inner_why;
+        std::optional<std::string> r;
+        if (inner.is_null()) {
+          if (!value.is_array()) return;
+          inner_why = "an absent list entry does not come back";
+        } else if (inner.is_structured()) {
+          inner_why = "nested deeper than one level";
+        } else {
+          r = record(inner_key, inner, inner_why);
+        }
+        if (r) {
+          inner_line += key + ":" + *r;
+        } else if (value.is_array()) {
+          whole = false;
+          why = "at " + inner_key + ": " + inner_why;
+        } else {
+          refuse(key + ":" + inner_key, inner_why);
+        }
       });
+      if (!whole) return lose(key, why);
+      line += inner_line;
       return;
     }
-    std::string text = value_text(value);
-    if (breaks_format(text)) return refuse(key, "the value holds \"<=>\", \"~\" or \":\"");
-    line += key + "<=>" + text + "~";
+    std::string why;
+    auto r = record(key, value, why);
+    if (!r) return lose(key, why);
+    line += *r;
   });
+  if (!lost_in_list.empty()) return refuse_all("the list would come back without its entry " + lost_in_list);
   if (!utils::write_file_atomic(utils::path_for(file_name, utils::Base::documents), line)) {
     k_log.always("Save: could not write " + file_name);
     return false;
@@ -168,14 +250,9 @@ bool Save(const json& map, const std::string& file_name) {
   return complete;
 }
 
-std::optional<json> Load(const std::string& file_name, utils::Base base) {
-  auto text = utils::read_file(utils::path_for(file_name, base));
-  if (!text) {
-    k_log.always("No data to load yet.");
-    return std::nullopt;
-  }
+json parse(std::string_view text) {
   Map result;
-  for (const std::string& record : split(*text, "~")) {
+  for (const std::string& record : split(text, "~")) {
     if (record.find(':') != std::string::npos) {
       auto parts = split(record, ":");
       if (parts.size() < 2) continue;
@@ -189,6 +266,15 @@ std::optional<json> Load(const std::string& file_name, utils::Base base) {
     }
   }
   return to_json(result);
+}
+
+std::optional<json> Load(const std::string& file_name, utils::Base base) {
+  auto text = utils::read_file(utils::path_for(file_name, base));
+  if (!text) {
+    k_log.always("No data to load yet.");
+    return std::nullopt;
+  }
+  return parse(*text);
 }
 
 }  // namespace game::load_save

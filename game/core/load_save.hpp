@@ -21,6 +21,8 @@ bool Save(const nlohmann::json& map, const std::string& file_name = "data.txt");
 // line "No data to load yet.", when the file cannot be opened.
 std::optional<nlohmann::json> Load(const std::string& file_name = "data.txt",
                                    utils::Base base = utils::Base::documents);
+// The map a file's text holds, as Load reads it.
+nlohmann::json parse(std::string_view text);
 // The pieces of the text between separators (see the format's rules for empty pieces).
 std::vector<std::string> split(std::string_view text, std::string_view separator = " ");
 

@@ -28,9 +28,50 @@ TEST(LoadSaveSplit, Cases) {
   }
 }
 
-TEST_F(LoadSave, ValuesComeBackInTheirForms) {
-  EXPECT_EQ(round_trip({{"a", true}, {"b", "false"}, {"c", "007"}, {"d", 0.5}, {"e", "text"}}),
-            (Json{{"a", true}, {"b", false}, {"c", 7}, {"d", 0.5}, {"e", "text"}}));
+// Write then read gives back what was written, or the writer refuses it (answers false and
+// logs): a text that would come back as a number or a boolean, an empty value, a list with
+// a hole, a map keyed 1..n (it would come back as a list).
+TEST_F(LoadSave, WhatIsWrittenComesBackOrIsRefused) {
+  struct Case {
+    const char* name;
+    Json map;
+    bool carried;
+  };
+  const Case cases[] = {
+      {"plain values", {{"a", true}, {"d", 0.5}, {"e", "text"}, {"n", -3}}, true},
+      {"every digit of a double", {{"third", 1.0 / 3}, {"big", 123456789012345678.0}, {"tiny", 5e-324}}, true},
+      {"a list of maps", Json::array({{{"app_id", "y"}}, {{"app_id", "z"}, {"n", 2}}}), true},
+      {"a map of lists", {{"ids", Json::array({"x", "y"})}}, true},
+      {"keys that are not 1..n", {{"2", {{"x", 1}}}, {"5", 7}}, true},
+      {"an empty map", Json::object(), true},
+      {"an empty value", {{"a", ""}}, false},
+      {"a list ending in an empty text", {{"l", Json::array({"x", ""})}}, false},
+      {"a list starting with an empty text", Json::array({"", "y"}), false},
+      {"a map keyed 1", {{"1", "x"}}, false},
+      {"an inner map keyed 1..2", {{"m", {{"1", "a"}, {"2", "b"}}}}, false},
+      {"text that reads as a boolean", {{"b", "false"}}, false},
+      {"text that reads as a number", {{"c", "007"}}, false},
+      {"a key that reads back otherwise", {{"01", 1}}, false},
+      {"a list with a hole", Json::array({"x", nullptr, "y"}), false},
+      {"an empty list", Json::array(), false},
+      {"an empty inner map", {{"m", Json::object()}}, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(docs_ / "t.data");
+    const bool ok = load_save::Save(c.map, "t.data");
+    EXPECT_EQ(ok, c.carried) << c.name;
+    auto back = load_save::Load("t.data");
+    if (c.carried) {
+      ASSERT_TRUE(back) << c.name;
+      EXPECT_EQ(*back, c.map) << c.name;
+    } else if (back) {
+      EXPECT_NE(*back, c.map) << c.name;  // what was left out is gone; nothing else changed
+    }
+  }
+  // A refused list or map writes nothing: the old file stays whole.
+  load_save::Save({{"keep", 1}}, "t.data");
+  EXPECT_FALSE(load_save::Save(Json::array({"", "y"}), "t.data"));
+  EXPECT_EQ(*load_save::Load("t.data"), (Json{{"keep", 1}}));
 }
 
 TEST_F(LoadSave, TheWrittenLineMatchesTheFormat) {

@@ -1,5 +1,6 @@
 #include "game/core/rate_dialog_file.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
@@ -29,8 +30,10 @@ bool setRateDialog(int choice, long long date) {
 
 std::pair<int, long long> getRateDialog() {
   Json map = load_save::Load(k_file).value_or(Json::object());
-  return {int(utils::number_field(map, "rate_dialog_choice", 1)),
-          static_cast<long long>(utils::number_field(map, "rate_dialog_first_show_date", 0))};
+  // Numbers from the file are brought into range before the casts.
+  const double choice = std::clamp(utils::number_field(map, "rate_dialog_choice", 1), -1e9, 1e9);
+  const double date = std::clamp(utils::number_field(map, "rate_dialog_first_show_date", 0), -9.2e15, 9.2e15);
+  return {int(choice), static_cast<long long>(date)};
 }
 
 }  // namespace game::rate_dialog_file

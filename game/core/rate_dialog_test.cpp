@@ -83,5 +83,13 @@ TEST_F(RateDialogTest, SwitchesOff) {
   EXPECT_FALSE(g_.session.contains("first_day_rate"));  // the early offer is not consumed
 }
 
+// Numbers of the file out of every range are brought into range, never cast as they are.
+TEST_F(RateDialogTest, NumbersFromTheFileAreClamped) {
+  utils::write_file_atomic(utils::path_for(k_file), "rate_dialog_choice<=>1e300~rate_dialog_first_show_date<=>-1e300~");
+  auto [choice, date] = getRateDialog();
+  EXPECT_EQ(choice, 1000000000);
+  EXPECT_LT(date, 0);
+}
+
 }  // namespace
 }  // namespace game::rate_dialog_file

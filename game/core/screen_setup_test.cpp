@@ -169,8 +169,7 @@ TEST_F(ScreenSetup, ImmersiveBarsFromTheMinimumApiLevel) {
   rt_->suspend();
   rt_->frame();
   rt_->resume();
-  clock_->advance(1000.0 / 60);
-  rt_->frame();
+  frame();
   EXPECT_EQ(g_.system_ui.immersive_applied, 2);
   called = false;
   lib_system_ui::wrap_alert_listener([&](const Json&) { called = true; })(Json::object());

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/native/json_file.hpp"
+#include "engine/native/paths.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 
@@ -155,7 +156,10 @@ Json load(const LoadOptions& options) {
 
   std::string platform = options.target_platform;
   if (platform.empty()) platform = utils::text_field(table, "targetPlatform", "play");
-  if (auto overlay = read_object(options.config_dir / ("settings_" + platform + ".json"), true)) {
+  // The platform name comes from data: its overlay is joined with the checked join.
+  const auto overlay_path = engine::native::join_checked(options.config_dir, "settings_" + platform + ".json");
+  if (!overlay_path) k_log.always("the platform name " + platform + " does not name a settings file; no overlay read");
+  if (auto overlay = overlay_path ? read_object(*overlay_path, true) : std::nullopt) {
     for (const auto& key : secret_keys()) overlay->erase(key);
     table.update(*overlay);
   }

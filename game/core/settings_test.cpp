@@ -74,6 +74,21 @@ TEST_F(Settings, ABrokenFileGivesTheDefaultsAndIsLeftAlone) {
   EXPECT_EQ(lines_with("no settings file"), 1);
 }
 
+// The platform name is data: one that climbs out of the folder names no overlay.
+TEST_F(Settings, APlatformNameThatLeavesTheFolderReadsNoOverlay) {
+  fs::create_directories(docs_ / "config");
+  write("settings_evil.json", R"({"debug": true})");
+  fs::create_directories(docs_ / "config" / "settings_");
+  write("config/settings.json", R"({"targetPlatform": "/../../settings_evil", "debug": false})");
+  write("config/settings_plain.json", R"({"debug": true})");
+  Json t = settings::load(options(docs_ / "config"));
+  EXPECT_EQ(t["debug"], false);
+  EXPECT_EQ(lines_with("does not name a settings file"), 1);
+  // Nested too deep: refused like text that does not parse.
+  write("config/settings.json", "{\"x\":" + std::string(200, '[') + std::string(200, ']') + "}");
+  EXPECT_EQ(settings::load(options(docs_ / "config")), settings::defaults());
+}
+
 TEST_F(Settings, RequiredKeysMissingFromTheFileComeFromTheDefaults) {
   write("settings.json", R"({"appName": "Other", "debug": true})");
   Json t = settings::load(options(docs_));

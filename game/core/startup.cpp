@@ -104,26 +104,6 @@ void show_notice(const Json& p) {
   osd::show(n);
 }
 
-// Base display objects play their sounds through the sound module's table.
-void route_object_sounds() {
-  auto& port = lib_object::sound_port();
-  port.is_loaded = [](const std::string& name) {
-    auto& loaded = sounds::sounds();
-    auto it = loaded.find(name);
-    return it != loaded.end() && bool(it->second);
-  };
-  port.load_sound = [](const std::string& name) { sounds::load_sound(name); };
-  port.play = [](const std::string& name, int loops, std::function<void(const engine::audio::SoundEnd&)> on_end) {
-    sounds::PlayExtras extras;
-    extras.on_complete = std::move(on_end);
-    return sounds::play_sound(name, std::nullopt, loops, 0, extras);
-  };
-  port.table_volume = [](const std::string& name) -> std::optional<double> {
-    if (const auto* d = sounds::find_def(name)) return d->volume;
-    return std::nullopt;
-  };
-}
-
 }  // namespace
 
 StartupState& state() { return g().module<StartupState>(); }
@@ -218,11 +198,9 @@ void start_game() {
     facade->show_exit_shop_ad = [] { show_exit_shop_ad(); };
     g().lib_ads = facade;
   }
-  // The sound module plays on the game's one audio facility (the base objects' too).
-  auto& audio = rt().single<engine::audio::Audio>();
-  if (sounds::load(std::shared_ptr<engine::audio::Audio>(std::shared_ptr<engine::audio::Audio>(), &audio))) {
+  // The sound module plays on the runtime's one audio facility, for the base objects too.
+  if (sounds::load()) {
     sounds::startRadioMusic(true);
-    route_object_sounds();
     lib_particles::set_sound_hooks({[](const std::string& n) { sounds::play_sound(n); },
                                     [](const std::string& n) { sounds::load_sound(n); }});
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/devtools/dev_aids.hpp"
+#include "game/core/display_options.hpp"
 #include "game/core/utils.hpp"
 
 namespace game::utils2 {
@@ -11,32 +12,10 @@ namespace {
 
 double num(const Json& o, const char* key, double fallback) { return utils::number_field(o, key, fallback); }
 
-// The options both builders share, up to the multiplied scale.
-void apply_common(Node& n, const Json& o) {
-  n.x = num(o, "x", 0);
-  n.y = num(o, "y", 0);
-  n.alpha = num(o, "alpha", 1);
-  n.rotation = num(o, "rotation", 0);
-  n.x_scale = num(o, "scale_x", 1);
-  n.y_scale = num(o, "scale_y", 1);
-  n.anchor_x = num(o, "anchorX", 0.5);
-  n.anchor_y = num(o, "anchorY", 0.5);
-  const double s = num(o, "scale", 1);
-  n.x_scale *= s;
-  n.y_scale *= s;
-}
-
-void apply_tail(const std::shared_ptr<Node>& n, const Json& o, Node::TouchListener touch) {
-  if (auto it = o.find("visible"); it != o.end() && it->is_boolean()) n->is_visible = it->get<bool>();
-  if (auto it = o.find("fillColor"); it != o.end() && it->is_array() && it->size() >= 3) {
-    auto c = [&](std::size_t i) { return i < it->size() && (*it)[i].is_number() ? (*it)[i].get<float>() : 1.0f; };
-    n->tint = {c(0), c(1), c(2), c(3)};
-  }
+// The display options, then the touch listener and the coordinate dragging.
+void apply_options(const std::shared_ptr<Node>& n, const Json& o, Node::TouchListener touch) {
+  display_options::apply(*n, o, display_options::Scale::multiplies);
   if (touch) n->add_touch_listener(std::move(touch));
-  if (auto it = o.find("properties"); it != o.end() && it->is_object()) {
-    for (auto& [key, value] : it->items())
-      if (!(value.is_number() && n->set_number(key, value.get<double>()))) n->props[key] = value;
-  }
   if (utils::is_true(o, "debug")) dev_aids::show_coords(n);
 }
 
@@ -49,12 +28,7 @@ std::shared_ptr<engine::display::Image> create_image(lib_object::LibObject& owne
   if (parent) parent->insert(img);
   owner.items[key] = img;
   if (!options.is_object()) return img;
-  apply_common(*img, options);
-  if (std::string blend = utils::text_field(options, "blendMode"); !blend.empty()) {
-    engine::display::BlendMode mode;
-    if (engine::display::parse_blend_mode(blend, mode)) img->blend = mode;
-  }
-  apply_tail(img, options, std::move(touch));
+  apply_options(img, options, std::move(touch));
   return img;
 }
 
@@ -64,11 +38,11 @@ std::shared_ptr<Group> create_group(lib_object::LibObject& owner, const std::str
   owner.groups[key] = g;
   if (parent) parent->insert(g);
   if (!options.is_object()) return g;
-  apply_common(*g, options);
+  // A group has no blend mode or fill colour of its own.
+  Json own = options;
+  for (const char* key : {"blend", "blendMode", "tint", "fillColor"}) own.erase(key);
+  apply_options(g, own, std::move(touch));
   g->anchor_children = utils::is_true(options, "anchorChildren");
-  Json rest = options;
-  rest.erase("fillColor");
-  apply_tail(g, rest, std::move(touch));
   return g;
 }
 

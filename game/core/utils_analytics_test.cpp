@@ -91,6 +91,25 @@ TEST_F(Analytics, RecordsGoToAJsonLinesFile) {
   EXPECT_NE(text->find("\"level_up\""), std::string::npos);
 }
 
+// The log is rotated when it would pass its size, keeping one old file: it never grows
+// without bound, on disk or in memory.
+TEST_F(Analytics, TheLogIsRotatedKeepingOneOldFile) {
+  const auto file = docs_ / "analytics_test.jsonl";
+  AnalyticsRecorder rec("test", file, 1000);
+  for (int i = 0; i < 200; ++i) rec.record("event", {{"n", i}, {"pad", std::string(40, 'x')}});
+  EXPECT_LE(std::filesystem::file_size(file), 1000u);
+  EXPECT_LE(std::filesystem::file_size(file.string() + ".1"), 1000u);
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".2"));
+  EXPECT_NE(utils::read_file(file)->find("\"n\":199"), std::string::npos);
+  // A new recorder over the same file goes on counting from its size.
+  AnalyticsRecorder again("test", file, 1000);
+  for (int i = 0; i < 30; ++i) again.record("event", {{"pad", std::string(40, 'y')}});
+  EXPECT_LE(std::filesystem::file_size(file), 1000u);
+  AnalyticsRecorder memory("test", {});
+  for (std::size_t i = 0; i < AnalyticsRecorder::kMaxCallsKept + 10; ++i) memory.record("e");
+  EXPECT_LE(memory.calls().size(), AnalyticsRecorder::kMaxCallsKept);
+}
+
 TEST_F(Analytics, ServicesStartOnlyWithTheirSwitchesAndNeverRecordTheSecret) {
   EXPECT_FALSE(utils::init_google_analytics());
   g_.zerilo_settings["google_analytics"] = true;

@@ -211,14 +211,4 @@ void register_home_rooms(engine::scene::SceneManager& composer) {
   }
 }
 
-Json pet_report(const engine::scene::SceneManager& composer) {
-  auto* scene = dynamic_cast<RoomScene*>(composer.current());
-  if (!scene || !scene->room) return nullptr;
-  auto pet = scene->room->character();
-  if (!pet || !pet->parent()) return nullptr;
-  double x = 0, y = 0;
-  pet->parent()->local_to_content(pet->x, pet->y, x, y);
-  return Json{{"x", x}, {"y", y}, {"current_state", pet->current_state}, {"facing", pet->x_scale < 0 ? -1 : 1}, {"room", scene->room->room_name}};
-}
-
 }  // namespace game::rooms

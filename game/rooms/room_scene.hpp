@@ -66,8 +66,5 @@ const std::vector<std::string>& home_room_names();
 // The rooms-section table and the stand-in layouts.
 const Json& home_rooms_data();
 void register_home_rooms(engine::scene::SceneManager& composer);
-// What scripts see of the pet in the current room {x, y (content units), current_state, facing,
-// room}; null outside a room or without a pet.
-Json pet_report(const engine::scene::SceneManager& composer);
 
 }  // namespace game::rooms

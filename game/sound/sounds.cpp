@@ -100,8 +100,7 @@ bool read_table(State& st) {
     const Json& button = table->at(k_button_sound);
     const std::string file =
         "sfx/" + button.value("folder", std::string()) + button.value("stem", std::string("snd_generic")) + ext;
-    Sound s = st.audio->load(utils::path_for(file, utils::Base::resource).string());
-    if (s) st.sounds[k_button_sound] = std::move(s);
+    st.audio->keep(k_button_sound, utils::path_for(file, utils::Base::resource).string());
   } catch (const Json::exception& e) {
     k_log.always(std::string("the sound table ") + k_table_file + " is malformed: " + e.what());
     return false;
@@ -110,6 +109,39 @@ bool read_table(State& st) {
 }
 
 void missing(const std::string& name) { debug("MISSING SOUND: " + name); }
+
+// The one play sequence: loads the name, takes the channel given or a free one, sets its
+// volume and plays. None when the name has no sound; 0 when no channel was free.
+std::optional<int> start(State& st, const std::string& name, double volume, PlayOptions po, bool reset_pitch = false) {
+  load_sound(name);
+  Sound sound = st.audio->kept(name);
+  if (!sound) {
+    missing(name);
+    return std::nullopt;
+  }
+  const int ch = po.channel ? po.channel : st.audio->find_free_channel();
+  if (!ch) {
+    debug("no free channel for " + name);
+    return 0;
+  }
+  st.audio->set_volume(ch, volume);
+  po.channel = ch;
+  const int played = st.audio->play(sound, std::move(po));
+  if (played && reset_pitch && settings::flag(globals().zerilo_settings, "allow_pitch")) st.audio->set_pitch(played, 1);
+  return played;
+}
+
+int held(const engine::display::Node& holder, const std::string& key) {
+  auto it = holder.props.find(key);
+  return it != holder.props.end() && it->is_number() ? it->get<int>() : 0;
+}
+
+void keep_channel(engine::display::Node& holder, const std::string& key, int channel) {
+  if (channel > 0)
+    holder.props[key] = channel;
+  else
+    holder.props.erase(key);
+}
 
 }  // namespace
 
@@ -120,7 +152,7 @@ bool load(std::shared_ptr<engine::audio::Audio> audio) {
       k_log.always("cannot load the sound player without a runtime");
       return false;
     }
-    audio = std::make_shared<Audio>(*g.rt);
+    audio = std::shared_ptr<Audio>(std::shared_ptr<Audio>(), &g.rt->single<Audio>());
   }
   auto st = std::make_shared<State>();
   st->audio = std::move(audio);
@@ -152,10 +184,9 @@ const SoundRecord* find_def(const std::string& name) {
   return it == st->sounds_def.end() ? nullptr : &it->second;
 }
 
-std::unordered_map<std::string, engine::audio::Sound>& sounds() {
-  static std::unordered_map<std::string, engine::audio::Sound> none;
+bool is_loaded(const std::string& name) {
   State* st = state();
-  return st ? st->sounds : none;
+  return st && bool(st->audio->kept(name));
 }
 
 Channels& channels() {
@@ -171,11 +202,10 @@ engine::audio::Audio* audio() {
 
 void load_sound(const std::string& name) {
   State* st = state();
-  if (!st || st->sounds.count(name)) return;
+  if (!st || st->audio->kept(name)) return;
   const SoundRecord* rec = find_def(name);
   if (!rec) return;
-  Sound s = st->audio->load(utils::path_for(rec->filename, utils::Base::resource).string());
-  if (s) st->sounds.emplace(name, std::move(s));
+  st->audio->keep(name, utils::path_for(rec->filename, utils::Base::resource).string());
 }
 
 std::optional<std::string> getCurrentStation() {
@@ -212,22 +242,15 @@ void radioSoundEffect(const std::optional<std::string>& name, bool play) {
   st->snippet_timer = 0;
   let_go(*st, st->channels.radio_sfx, st->snippet_play_id, snippet_cut_ms);
   if (!play || !name) return;
-  auto it = st->sounds.find(*name);
-  if (it == st->sounds.end()) {
-    missing(*name);
-    return;
-  }
   const SoundRecord* rec = find_def(*name);
   const double volume = rec ? rec->volume : 1;
-  const int ch = st->audio->find_free_channel();
-  st->channels.radio_sfx = ch;
-  if (!ch) return;
-  st->audio->set_volume(ch, volume * st->sound_volume);
   PlayOptions po;
-  po.channel = ch;
   po.fade_in_ms = snippet_fade_in_ms;
-  if (!st->audio->play(it->second, po)) return;
-  st->snippet_play_id = st->audio->play_id(ch);
+  const std::optional<int> ch = start(*st, *name, volume * st->sound_volume, std::move(po));
+  if (!ch) return;
+  st->channels.radio_sfx = *ch;
+  if (!*ch) return;
+  st->snippet_play_id = st->audio->play_id(*ch);
   if (!g.rt) return;
   std::weak_ptr<State> weak = g.sounds;
   st->snippet_timer = g.rt->timers().after(snippet_length_ms, [weak](const engine::TimerEvent&) {
@@ -245,26 +268,14 @@ int bgMusic(const std::optional<std::string>& name, double fade_in) {
   let_go(*st, st->channels.bgMusic, st->music_play_id, music_fade_out_ms);
   // The replaced track is let go, so memory does not grow with every track played; the
   // fading channel keeps its buffer until the fade ends.
-  if (!st->music_name.empty() && (!name || *name != st->music_name)) st->sounds.erase(st->music_name);
+  if (!st->music_name.empty() && (!name || *name != st->music_name)) st->audio->forget(st->music_name);
   st->music_name.clear();
   if (!name) return 0;
-  load_sound(*name);
-  auto it = st->sounds.find(*name);
-  if (it == st->sounds.end()) {
-    missing(*name);
-    return 0;
-  }
-  const int ch = st->audio->find_free_channel();
-  if (!ch) {
-    debug("no free channel for the music " + *name);
-    return 0;
-  }
-  st->audio->set_volume(ch, st->music_volume);
   PlayOptions po;
-  po.channel = ch;
   po.loops = -1;
   po.fade_in_ms = fade_in;
-  if (!st->audio->play(it->second, po)) return 0;
+  const int ch = start(*st, *name, st->music_volume, std::move(po)).value_or(0);
+  if (!ch) return 0;
   st->channels.bgMusic = ch;
   st->music_play_id = st->audio->play_id(ch);
   st->music_name = *name;
@@ -278,56 +289,52 @@ int play_sound(const std::string& name, std::optional<double> volume, int loops,
                const PlayExtras& options) {
   State* st = state();
   if (!st || !st->sound) return channel;
-  load_sound(name);
-  auto it = st->sounds.find(name);
-  if (it == st->sounds.end()) {
-    missing(name);
-    return channel;
-  }
   const SoundRecord* rec = find_def(name);
   const double vol = volume ? *volume : rec ? rec->volume : 1;
-  const int ch = channel ? channel : st->audio->find_free_channel();
-  if (!ch) {
-    debug("no free channel for " + name);
-    return 0;
-  }
-  st->audio->set_volume(ch, vol * st->sound_volume);
   PlayOptions po;
-  po.channel = ch;
+  po.channel = channel;
   po.loops = loops;
   if (options.fade_in_ms) po.fade_in_ms = *options.fade_in_ms;
   if (options.on_complete) po.on_end = options.on_complete;
-  const int played = st->audio->play(it->second, std::move(po));
-  if (played && settings::flag(globals().zerilo_settings, "allow_pitch")) st->audio->set_pitch(played, 1);
-  return played;
+  return start(*st, name, vol * st->sound_volume, std::move(po), true).value_or(channel);
 }
 
-int stop_play_sound(const std::shared_ptr<SoundHolder>& holder, const std::string& name, const std::string& key,
+int play_object_sound(const std::string& name, double volume, int loops,
+                      std::function<void(const engine::audio::SoundEnd&)> on_end) {
+  State* st = state();
+  if (!st) return 0;
+  PlayOptions po;
+  po.loops = loops;
+  po.on_end = std::move(on_end);
+  return start(*st, name, volume, std::move(po), true).value_or(0);
+}
+
+int stop_play_sound(const engine::display::NodePtr& holder, const std::string& name, const std::string& key,
                     double volume) {
   State* st = state();
   if (!st || !holder || name.empty()) return 0;
-  if (const int old = holder->field(key); old > 0) st->audio->fade_out(old, holder_fade_out_ms);
-  std::weak_ptr<SoundHolder> weak = holder;
+  if (const int old = held(*holder, key); old > 0) st->audio->fade_out(old, holder_fade_out_ms);
+  std::weak_ptr<engine::display::Node> weak = holder;
   PlayExtras extras;
   extras.on_complete = [weak, key](const engine::audio::SoundEnd& end) {
     auto h = weak.lock();
-    if (h && h->field(key) == end.channel) h->fields.erase(key);
+    if (h && held(*h, key) == end.channel) h->props.erase(key);
   };
   const int ch = play_sound(name, volume, 0, 0, extras);
-  holder->fields[key] = ch;
+  keep_channel(*holder, key, ch);
   return ch;
 }
 
-int play_full_sound(const std::shared_ptr<SoundHolder>& holder, const std::string& name, const std::string& key) {
+int play_full_sound(const engine::display::NodePtr& holder, const std::string& name, const std::string& key) {
   State* st = state();
-  if (!st || !holder || name.empty() || holder->field(key)) return 0;
-  std::weak_ptr<SoundHolder> weak = holder;
+  if (!st || !holder || name.empty() || held(*holder, key)) return 0;
+  std::weak_ptr<engine::display::Node> weak = holder;
   PlayExtras extras;
   extras.on_complete = [weak, key](const engine::audio::SoundEnd&) {
-    if (auto h = weak.lock()) h->fields.erase(key);
+    if (auto h = weak.lock()) h->props.erase(key);
   };
   const int ch = play_sound(name, std::nullopt, 0, 0, extras);
-  holder->fields[key] = ch;
+  keep_channel(*holder, key, ch);
   return ch;
 }
 
@@ -405,8 +412,7 @@ void destroy() {
   st->channels = {};
   st->music_play_id = st->snippet_play_id = 0;
   st->audio->stop_all();
-  for (auto& [name, sound] : st->sounds) st->audio->release(sound);
-  st->sounds.clear();
+  st->audio->forget_all();
   st->music_name.clear();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The game's one sound and music player. Effects are played by name from the sound table
-// (assets/data/sounds_def.json), each name's file loaded on first use and then kept. One
+// (assets/data/sounds_def.json), each name's file loaded on first use and then kept in the
+// engine audio's name cache. Every play (effects, music, the radio snippet and the base
+// objects' own sounds) starts through one sequence: load, find a channel, set its volume,
+// play. One
 // music track plays at a time on a recorded channel; the living-room radio chooses among
 // seven tracks or silence. Animated figures play random members of event-sound groups. The
 // player's switches and volumes come from the session once, when the module loads; from
@@ -19,6 +22,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/timers.hpp"
+#include "engine/display/node.hpp"
 
 namespace game::sounds {
 
@@ -54,16 +58,6 @@ struct PlayExtras {
   std::function<void(const engine::audio::SoundEnd&)> on_complete;
 };
 
-// A caller's fields that keep the channels of its holder-bound sounds, by key. Callbacks
-// hold it weakly, so a holder that goes away is simply not written to.
-struct SoundHolder {
-  std::map<std::string, int> fields;
-  int field(const std::string& key) const {
-    auto it = fields.find(key);
-    return it == fields.end() ? 0 : it->second;
-  }
-};
-
 // The module's state, kept in the globals record for the life of the app.
 struct State {
   std::shared_ptr<engine::audio::Audio> audio;
@@ -72,7 +66,6 @@ struct State {
   std::unordered_map<std::string, std::vector<std::string>> event_sound_groups;
   std::vector<std::optional<std::string>> radio_stations;  // positions 1..8; 8 is silence
 
-  std::unordered_map<std::string, engine::audio::Sound> sounds;  // loaded sounds by name
   Channels channels;
 
   bool sound = true;
@@ -91,8 +84,8 @@ struct State {
 
 // Loads the module into globals().sounds: copies the session's switches, volumes and radio
 // position, reads the sound table, loads the button sound and sets the master volume to 1.
-// Without an audio facility one is made on the globals' runtime. False (and logged) when
-// the table cannot be read; the module then plays nothing.
+// Without an audio facility it plays on the runtime's own. False (and logged) when the
+// table cannot be read; the module then plays nothing.
 bool load(std::shared_ptr<engine::audio::Audio> audio = nullptr);
 // The loaded module, or null before load.
 State* state();
@@ -100,8 +93,8 @@ State* state();
 const std::unordered_map<std::string, SoundRecord>& sounds_def();
 // The row of a name, or null for a name without one.
 const SoundRecord* find_def(const std::string& name);
-// The loaded sounds by name (the button sound among them).
-std::unordered_map<std::string, engine::audio::Sound>& sounds();
+// Whether the name's sound is loaded (the button sound is from the start).
+bool is_loaded(const std::string& name);
 Channels& channels();
 engine::audio::Audio* audio();
 
@@ -117,10 +110,17 @@ int buttonSound();
 // loops: repeats after the first play, -1 until stopped. channel 0 takes a free channel.
 int play_sound(const std::string& name, std::optional<double> volume = std::nullopt, int loops = 0, int channel = 0,
                const PlayExtras& options = {});
-int stop_play_sound(const std::shared_ptr<SoundHolder>& holder, const std::string& name,
+// The holder (a display object) keeps the channel in its field `key` of `props` until the
+// sound ends; callbacks hold it weakly, so a holder that goes away is not written to.
+int stop_play_sound(const engine::display::NodePtr& holder, const std::string& name,
                     const std::string& key = "stop_sound_channel", double volume = 1);
-int play_full_sound(const std::shared_ptr<SoundHolder>& holder, const std::string& name,
+int play_full_sound(const engine::display::NodePtr& holder, const std::string& name,
                     const std::string& key = "full_sound_channel");
+// A base object's own sound: a loaded name on a free channel at the channel volume given
+// (the player's sound volume is not applied). The channel, or 0 when none was free or the
+// name has no sound.
+int play_object_sound(const std::string& name, double volume, int loops,
+                      std::function<void(const engine::audio::SoundEnd&)> on_end);
 // channel 0 means the event channel.
 int play_event_sound(const std::string& group, bool keep = false, int channel = 0,
                      std::optional<double> volume = std::nullopt);

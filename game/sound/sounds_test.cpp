@@ -46,6 +46,11 @@ void write_wav(const fs::path& path, int ms) {
   for (std::uint32_t i = 0; i < frames; ++i) u16(std::uint16_t(std::int16_t(6000 * std::sin(i * 0.3))));
 }
 
+// The channel a holder keeps in a field; 0 when the field is empty.
+int field(const engine::display::Node& holder, const std::string& key) {
+  return holder.props.contains(key) ? holder.props[key].get<int>() : 0;
+}
+
 class SoundsTest : public testing::CoreTest {
  protected:
   void SetUp() override {
@@ -162,15 +167,15 @@ TEST_F(SoundsTest, TableHoldsEveryNameWithItsFolderStemAndVolume) {
     EXPECT_EQ(rec->filename, file) << name;
   }
   EXPECT_EQ(sounds::find_def("button_sound"), nullptr);
-  EXPECT_EQ(sounds::sounds().size(), 1u);  // only the button sound loads with the module
-  EXPECT_EQ(sounds::sounds().count("button_sound"), 1u);
+  EXPECT_EQ(audio_->kept_count(), 1u);  // only the button sound loads with the module
+  EXPECT_TRUE(sounds::is_loaded("button_sound"));
 }
 
 TEST_F(SoundsTest, AppleBuildsAndTheSimulatorUseCaf) {
   g_.zerilo_settings["targetPlatform"] = "itunes";
   start();
   EXPECT_EQ(sounds::find_def("door_open")->filename, "sfx/spa/door_open.caf");
-  EXPECT_EQ(sounds::sounds()["button_sound"].path(), (g_.resource_dir / "sfx/snd_generic.caf").lexically_normal());
+  EXPECT_EQ(audio_->kept("button_sound").path(), (g_.resource_dir / "sfx/snd_generic.caf").lexically_normal());
 
   g_.zerilo_settings["targetPlatform"] = "play";
   g_.device.simulator = true;
@@ -235,9 +240,9 @@ TEST_F(SoundsTest, NamesSharingAFileAreLoadedOnceEachButShareTheBuffer) {
   start();
   sounds::load_sound("gift_lid_jump");
   sounds::load_sound("gift_box_close");
-  EXPECT_EQ(sounds::sounds().size(), 3u);
+  EXPECT_EQ(audio_->kept_count(), 3u);
   EXPECT_EQ(audio_->loaded_count(), 2u);
-  EXPECT_EQ(sounds::sounds()["gift_lid_jump"].path(), sounds::sounds()["gift_box_close"].path());
+  EXPECT_EQ(audio_->kept("gift_lid_jump").path(), audio_->kept("gift_box_close").path());
 }
 
 TEST_F(SoundsTest, NoFreeChannelPlaysNothing) {
@@ -274,21 +279,21 @@ TEST_F(SoundsTest, PlayOptionsGiveFadeInLoopsAndCompletion) {
 
 TEST_F(SoundsTest, StopPlaySoundKeepsTheNewestPerKey) {
   start();
-  auto holder = std::make_shared<sounds::SoundHolder>();
+  auto holder = std::make_shared<engine::display::Node>();
   const int first = sounds::stop_play_sound(holder, "bear", "pick_drop_sound_channel");
   const int second = sounds::stop_play_sound(holder, "toy_drop", "pick_drop_sound_channel", 0.5);
   ASSERT_GT(first, 0);
   ASSERT_GT(second, 0);
   EXPECT_NE(first, second);
   EXPECT_DOUBLE_EQ(audio_->volume(second), 0.5);
-  EXPECT_EQ(holder->field("pick_drop_sound_channel"), second);
+  EXPECT_EQ(field(*holder, "pick_drop_sound_channel"), second);
   run(50);
   EXPECT_NEAR(audio_->level(first), 0.5, 0.2);  // fading out over 100 ms
   run(100);
   EXPECT_FALSE(audio_->is_active(first));
-  EXPECT_EQ(holder->field("pick_drop_sound_channel"), second);  // the first's end leaves it alone
+  EXPECT_EQ(field(*holder, "pick_drop_sound_channel"), second);  // the first's end leaves it alone
   run(200);
-  EXPECT_EQ(holder->field("pick_drop_sound_channel"), 0);  // the second played out
+  EXPECT_EQ(field(*holder, "pick_drop_sound_channel"), 0);  // the second played out
 
   // Nothing without a holder or a name; a holder that is gone is not written to.
   EXPECT_EQ(sounds::stop_play_sound(nullptr, "bear"), 0);
@@ -300,14 +305,14 @@ TEST_F(SoundsTest, StopPlaySoundKeepsTheNewestPerKey) {
 
 TEST_F(SoundsTest, PlayFullSoundLetsTheRunningOneWin) {
   start();
-  auto holder = std::make_shared<sounds::SoundHolder>();
+  auto holder = std::make_shared<engine::display::Node>();
   const int ch = sounds::play_full_sound(holder, "towel_use");
   ASSERT_GT(ch, 0);
-  EXPECT_EQ(holder->field("full_sound_channel"), ch);
+  EXPECT_EQ(field(*holder, "full_sound_channel"), ch);
   EXPECT_EQ(sounds::play_full_sound(holder, "towel_drop"), 0);
   EXPECT_EQ(active_channels(), std::vector<int>{ch});
   run(300);
-  EXPECT_EQ(holder->field("full_sound_channel"), 0);
+  EXPECT_EQ(field(*holder, "full_sound_channel"), 0);
   EXPECT_GT(sounds::play_full_sound(holder, "towel_drop"), 0);
 }
 
@@ -365,7 +370,7 @@ TEST_F(SoundsTest, RadioStepsToSilenceAndWrapsToTheFirstStation) {
   EXPECT_NEAR(audio_->level(movie), 0.25, 0.02);
   run(400);
   EXPECT_TRUE(active_channels().empty());
-  EXPECT_EQ(sounds::sounds().count("bg_music_movie"), 0u);  // the replaced track is let go
+  EXPECT_FALSE(sounds::is_loaded("bg_music_movie"));  // the replaced track is let go
 
   EXPECT_EQ(sounds::setNextRadioStation(), "bg_music");
   EXPECT_EQ(saved_session()["music_index"], 1);
@@ -401,7 +406,7 @@ TEST_F(SoundsTest, ReplacedMusicFadesOutAndIsReleased) {
   EXPECT_TRUE(audio_->is_active(clinic));
   run(800);
   EXPECT_FALSE(audio_->is_active(clinic));
-  EXPECT_EQ(sounds::sounds().count("clinic_bg_music"), 0u);
+  EXPECT_FALSE(sounds::is_loaded("clinic_bg_music"));
   EXPECT_EQ(audio_->loaded_count(), 2u);  // the button sound and the current track
 
   // As music, amb_mandala plays at the music volume, not at its table volume.
@@ -575,7 +580,7 @@ TEST_F(SoundsTest, DestroyStopsAndReleasesEverything) {
   sounds::play_sound("bear");
   sounds::destroy();
   EXPECT_TRUE(active_channels().empty());
-  EXPECT_TRUE(sounds::sounds().empty());
+  EXPECT_EQ(audio_->kept_count(), 0u);
   EXPECT_EQ(sounds::channels().bgMusic, 0);
   EXPECT_EQ(sounds::channels().radio_sfx, 0);
   EXPECT_EQ(audio_->loaded_count(), 0u);

@@ -226,6 +226,28 @@ void check_poses(sk::Skeleton& s, const std::string& name, const sk::Animation& 
   }
 }
 
+void check_covered_parts(sk::Skeleton& s, const std::string& name, const sk::Animation& clip, Report& r) {
+  const auto& d = *s.data();
+  const int body = d.find_slot("body"), head = d.find_bone("head");
+  if (body < 0 || head < 0) return;
+  auto under_head = [&](int bone) {
+    for (int b = bone; b >= 0; b = d.bones[b].parent)
+      if (b == head) return true;
+    return false;
+  };
+  auto shown = [](const sk::Slot& slot) { return !slot.attachment_name.empty() && slot.color.a > 0; };
+  for (double t : {0.0, clip.duration / 2, clip.duration}) {
+    s.set_to_setup_pose();
+    clip.apply(s, t);
+    if (shown(s.slots()[body])) continue;
+    for (const auto& slot : s.slots())
+      if (shown(slot) && !under_head(slot.data->bone)) {
+        r.fail(name, "hides the body but shows " + slot.data->name + " at " + fmt(t));
+        return;
+      }
+  }
+}
+
 std::string seam_jump(sk::Skeleton& s, const sk::Animation& from, const sk::Animation& to) {
   s.set_to_setup_pose();
   from.apply(s, from.duration);
@@ -267,6 +289,7 @@ Report check_library(const std::filesystem::path& dir, const Json& manifest, con
     double length = check_document(lib, name, doc, r);
     check_against_manifest(name, entry, doc, length, *clip, r);
     check_poses(scratch, name, *clip, r);
+    check_covered_parts(scratch, name, *clip, r);
     if (entry.value("loop", true)) {
       std::string bone = seam_jump(scratch, *clip, *clip);
       if (!bone.empty()) r.fail(name, "jumps at its loop point on bone " + bone);
@@ -331,6 +354,47 @@ void check_game_clips(const std::filesystem::path& dir, const Json& clip_list, c
     }
 }
 
+void check_sequence_joins(const std::filesystem::path& dir, const Json& clip_list, const Json& sequences, Report& r) {
+  if (!clip_list.is_array() || !sequences.is_object()) return;
+  Library lib;
+  if (!lib.open(dir)) return;
+  sk::Skeleton scratch(lib.data());
+  auto name_of = [&](const Json& id) -> std::string {
+    const long n = id.is_number_integer() ? id.get<long>() : 0;
+    if (n < 1 || n > static_cast<long>(clip_list.size())) return "";
+    return clip_list[n - 1].value("name", "");
+  };
+  auto ids = [](const Json& v, const char* field) {
+    if (!v.contains(field)) return Json::array();
+    return v[field].is_array() ? v[field] : Json::array({v[field]});
+  };
+  std::set<std::pair<std::string, std::string>> seen;
+  for (auto seq = sequences.begin(); seq != sequences.end(); ++seq)
+    for (const auto& variant : *seq) {
+      if (!variant.is_object()) continue;
+      // The clips in play order; a loop part played twice also joins its end to its start.
+      std::vector<std::string> order;
+      for (const auto& id : ids(variant, "id_animation_start")) order.push_back(name_of(id));
+      const Json loop = ids(variant, "id_animation_loop");
+      const int passes = variant.value("loops", 1) > 1 ? 2 : 1;
+      for (int p = 0; p < passes; ++p)
+        for (const auto& id : loop) order.push_back(name_of(id));
+      for (const auto& id : ids(variant, "id_animation_end")) order.push_back(name_of(id));
+      for (std::size_t i = 1; i < order.size(); ++i) {
+        const std::string& a = order[i - 1];
+        const std::string& b = order[i];
+        if (a.empty() || b.empty() || !seen.insert({a, b}).second) continue;
+        auto from = lib.clip(a), to = lib.clip(b);
+        if (!from || !to) continue;
+        ++r.seams;
+        std::string bone = seam_jump(scratch, *from, *to);
+        if (!bone.empty())
+          r.fail("sequence " + seq.key() + " variant " + variant.value("id", Json(0)).dump(),
+                 a + " -> " + b + " jumps at the join on bone " + bone);
+      }
+    }
+}
+
 bool load_png(const std::string& path, Picture& out) {
   SDL_Surface* raw = IMG_Load(path.c_str());
   if (!raw) return false;
@@ -348,29 +412,44 @@ bool load_png(const std::string& path, Picture& out) {
   return true;
 }
 
-bool draw_png(const sk::Skeleton& s, const std::filesystem::path& image_dir, const std::string& out, int w, int h,
-              double left, double top, double scale) {
-  std::vector<float> canvas(static_cast<std::size_t>(w) * h * 3);
-  for (std::size_t i = 0; i < canvas.size(); i += 3) {
-    canvas[i] = 0.86f;
-    canvas[i + 1] = 0.93f;
-    canvas[i + 2] = 0.86f;
-  }
+namespace {
+
+constexpr float kBackground[3] = {0.86f, 0.93f, 0.86f};
+
+// Where a shown slot's attachment lies in the skeleton frame: the image-local (u, v) to
+// skeleton matrix (ma mb / mc md), its centre, and its half sizes. False when nothing of the
+// slot is drawn.
+struct Placed {
+  double ma = 0, mb = 0, mc = 0, md = 0, cx = 0, cy = 0, hw = 0, hh = 0;
+};
+bool place(const sk::Skeleton& s, const sk::Slot& slot, Placed& p) {
+  if (!slot.attachment || slot.color.a <= 0) return false;
+  const auto& at = *slot.attachment;
+  const auto& bone = s.bones()[slot.data->bone];
+  p.ma = bone.a * at.m00 + bone.b * at.m10, p.mb = bone.a * at.m01 + bone.b * at.m11;
+  p.mc = bone.c * at.m00 + bone.d * at.m10, p.md = bone.c * at.m01 + bone.d * at.m11;
+  p.cx = bone.a * at.x + bone.b * at.y + bone.world_x, p.cy = bone.c * at.x + bone.d * at.y + bone.world_y;
+  p.hw = at.width / 2, p.hh = at.height / 2;
+  return std::abs(p.ma * p.md - p.mb * p.mc) >= 1e-12;
+}
+
+}  // namespace
+
+Canvas render(const sk::Skeleton& s, const std::filesystem::path& image_dir, int w, int h, double left, double top,
+              double scale) {
+  Canvas cv{w, h, std::vector<float>(static_cast<std::size_t>(w) * h * 3)};
+  auto& canvas = cv.rgb;
+  for (std::size_t i = 0; i < canvas.size(); i += 3) std::copy(kBackground, kBackground + 3, &canvas[i]);
   std::map<std::string, Picture> cache;
   for (int idx : s.draw_order()) {
     const auto& slot = s.slots()[idx];
-    if (!slot.attachment || slot.color.a <= 0) continue;
+    Placed pl;
+    if (!place(s, slot, pl)) continue;
     const auto& at = *slot.attachment;
     auto& pic = cache[at.image_name()];
     if (pic.w == 0 && !load_png((image_dir / (at.image_name() + ".png")).string(), pic)) continue;
-    const auto& bone = s.bones()[slot.data->bone];
-    // Image-local (u, v), centred, v up, to the skeleton frame.
-    double ma = bone.a * at.m00 + bone.b * at.m10, mb = bone.a * at.m01 + bone.b * at.m11;
-    double mc = bone.c * at.m00 + bone.d * at.m10, md = bone.c * at.m01 + bone.d * at.m11;
-    double cx = bone.a * at.x + bone.b * at.y + bone.world_x, cy = bone.c * at.x + bone.d * at.y + bone.world_y;
-    double det = ma * md - mb * mc;
-    if (std::abs(det) < 1e-12) continue;
-    double hw = at.width / 2, hh = at.height / 2;
+    const double ma = pl.ma, mb = pl.mb, mc = pl.mc, md = pl.md, cx = pl.cx, cy = pl.cy, hw = pl.hw, hh = pl.hh;
+    const double det = ma * md - mb * mc;
     double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
     for (double u : {-hw, hw})
       for (double v : {-hh, hh}) {
@@ -395,12 +474,16 @@ bool draw_png(const sk::Skeleton& s, const std::filesystem::path& image_dir, con
         c[2] = p[2] * slot.color.b * a + c[2] * (1 - a);
       }
   }
+  return cv;
+}
+
+bool save_png(const Canvas& cv, const std::string& out, int x0, int y0, int w, int h) {
   SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surf) return false;
   for (int y = 0; y < h; ++y) {
     auto* row = static_cast<Uint8*>(surf->pixels) + y * surf->pitch;
     for (int x = 0; x < w; ++x) {
-      const float* c = &canvas[(static_cast<std::size_t>(y) * w + x) * 3];
+      const float* c = cv.at(x0 + x, y0 + y);
       for (int k = 0; k < 3; ++k) row[x * 4 + k] = static_cast<Uint8>(std::clamp(c[k], 0.0f, 1.0f) * 255 + 0.5f);
       row[x * 4 + 3] = 255;
     }
@@ -408,6 +491,28 @@ bool draw_png(const sk::Skeleton& s, const std::filesystem::path& image_dir, con
   bool ok = IMG_SavePNG(surf, out.c_str()) == 0;
   SDL_FreeSurface(surf);
   return ok;
+}
+
+bool draw_png(const sk::Skeleton& s, const std::filesystem::path& image_dir, const std::string& out, int w, int h,
+              double left, double top, double scale) {
+  return save_png(render(s, image_dir, w, h, left, top, scale), out, 0, 0, w, h);
+}
+
+bool draw_framed_png(const sk::Skeleton& s, const std::filesystem::path& image_dir, const std::string& out, int margin) {
+  constexpr int size = 2400;  // far beyond any pose: the skeleton's feet at its middle
+  const Canvas cv = render(s, image_dir, size, size, -size / 2.0, size / 2.0, 1.0);
+  int x0 = size, y0 = size, x1 = -1, y1 = -1;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float* c = cv.at(x, y);
+      if (std::abs(c[0] - kBackground[0]) + std::abs(c[1] - kBackground[1]) + std::abs(c[2] - kBackground[2]) < 1e-3f)
+        continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  if (x1 < 0) x0 = y0 = size / 2 - 50, x1 = y1 = size / 2 + 50;  // nothing drawn: a small empty picture
+  x0 = std::max(0, x0 - margin), y0 = std::max(0, y0 - margin);
+  x1 = std::min(size - 1, x1 + margin), y1 = std::min(size - 1, y1 + margin);
+  return save_png(cv, out, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 }  // namespace clip_check

@@ -82,6 +82,11 @@ void check_against_manifest(const std::string& name, const Json& entry, const Js
 // reused across clips: making one is the costly part); every world value must be finite.
 void check_poses(sk::Skeleton& s, const std::string& name, const sk::Animation& clip, Report& r);
 
+// A clip that hides the body has the pet under a blanket: nothing that belongs to the hidden
+// body (a leg, an arm, the tail, the neck) may stay drawn, or a head floats above loose legs.
+// Only the head and what hangs from it show. Checked at the start, the middle and the end.
+void check_covered_parts(sk::Skeleton& s, const std::string& name, const sk::Animation& clip, Report& r);
+
 // Plays `to` right after `from` (from the setup pose): the bones `to` keys at its first frame
 // must be where `from` left them.
 std::string seam_jump(sk::Skeleton& s, const sk::Animation& from, const sk::Animation& to);
@@ -95,6 +100,10 @@ Report check_library(const std::filesystem::path& dir, const Json& manifest, con
 // and every clip a variant plays must have a clip document in the library.
 void check_game_clips(const std::filesystem::path& dir, const Json& clip_list, const Json& sequences, Report& r);
 
+// The clips of a variant play back to back with no mixing: each join inside a variant (and the
+// loop part's end to its start when it repeats) must not jump.
+void check_sequence_joins(const std::filesystem::path& dir, const Json& clip_list, const Json& sequences, Report& r);
+
 // ---- drawing ----
 
 // An RGBA image held in memory; pixels are straight alpha, rows top first.
@@ -105,10 +114,27 @@ struct Picture {
 
 bool load_png(const std::string& path, Picture& out);
 
+// An RGB canvas over the pictures' background colour, rows top first.
+struct Canvas {
+  int w = 0, h = 0;
+  std::vector<float> rgb;
+  const float* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * w + x) * 3]; }
+};
+
 // Draws the posed skeleton (document frame, y up) into a canvas of w by h pixels whose top
-// left corner is the skeleton point (left, top), `scale` pixels per unit, over a background
-// colour, and writes it as a PNG. Attachment images come from `image_dir`.
+// left corner is the skeleton point (left, top), `scale` pixels per unit, over the background.
+// Attachment images come from `image_dir`.
+Canvas render(const sk::Skeleton& s, const std::filesystem::path& image_dir, int w, int h, double left, double top,
+              double scale);
+// Writes the part of the canvas from (x0, y0), w by h pixels, as a PNG.
+bool save_png(const Canvas& canvas, const std::string& out, int x0, int y0, int w, int h);
+
+// render, then the whole canvas written as a PNG.
 bool draw_png(const sk::Skeleton& s, const std::filesystem::path& image_dir, const std::string& out, int w, int h,
               double left, double top, double scale);
+// Draws the posed skeleton at one pixel a unit in a picture framed to what it draws, with a
+// margin on every side, so no pose is cut at the picture's edge.
+bool draw_framed_png(const sk::Skeleton& s, const std::filesystem::path& image_dir, const std::string& out,
+                     int margin = 20);
 
 }  // namespace clip_check

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "engine/display/assets.hpp"
 #include "tools/clip_check/clip_check.hpp"
 
 namespace fs = std::filesystem;
@@ -12,6 +13,8 @@ namespace {
 
 const fs::path kRoot = TOLVY_SOURCE_DIR;
 const fs::path kLibrary = kRoot / "assets/images/tolvy_spine";
+// The part images, as the build renders their drawings.
+const fs::path kImages = fs::path(engine::display::rendered_art_dir()) / "images/tolvy_spine";
 
 Json read(const fs::path& p) {
   Json j;
@@ -35,8 +38,33 @@ TEST_F(ShippedLibrary, PassesEveryCheck) {
                                           read(kRoot / "tools/clip_check/skeleton_names.json"));
   clip_check::check_game_clips(kLibrary, read(kRoot / "assets/data/def_animations.json"),
                                read(kRoot / "assets/data/def_sequences.json"), report);
+  clip_check::check_sequence_joins(kLibrary, read(kRoot / "assets/data/def_animations.json"),
+                                   read(kRoot / "assets/data/def_sequences.json"), report);
   for (const auto& e : report.errors) ADD_FAILURE() << e;
   EXPECT_GT(report.seams, 100);
+}
+
+// The joins inside a variant: a bark from the angry pose meets it; the standing bark does not.
+TEST_F(ShippedLibrary, JoinsInsideAVariant) {
+  const Json list = read(kRoot / "assets/data/def_animations.json");
+  auto id = [&](const std::string& name) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i]["name"] == name) return int(i + 1);
+    return 0;
+  };
+  auto faults = [&](std::vector<std::string> clips, int loops = 1) {
+    Json ids = Json::array();
+    for (auto& c : clips) ids.push_back(id(c));
+    clip_check::Report r;
+    clip_check::check_sequence_joins(kLibrary, list,
+                                     {{"s", {{{"id", 1}, {"id_animation_loop", ids}, {"loops", loops}}}}}, r);
+    return r.errors;
+  };
+  EXPECT_TRUE(faults({"angry_start", "angry_bark_01", "angry_end"}).empty());
+  auto got = faults({"angry_start", "bark_01", "angry_end"});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NE(got[0].find("sequence s variant 1: angry_start -> bark_01 jumps"), std::string::npos) << got[0];
+  EXPECT_EQ(faults({"angry_start", "angry_bark_01"}, 2).size(), 1u);  // the repeat joins the bark to angry_start
 }
 
 // The catalogue's families by their names, counted from the files on disk; the placeholders
@@ -58,7 +86,7 @@ TEST_F(ShippedLibrary, HoldsTheCatalogueFamilies) {
     std::string n = f.path().stem().string().substr(5);
     if (!placeholders.count(n)) count[family(n)]++;
   }
-  EXPECT_EQ(count["POZA"] + count["ani_start"] + count["angry_"] + count["bark_"], 17);
+  EXPECT_EQ(count["POZA"] + count["ani_start"] + count["angry_"] + count["bark_"], 18);  // with the bark from the angry pose
   EXPECT_EQ(count["bed_"], 24 + 28);
   EXPECT_EQ(count["beekeeper_"] + count["before_eating_"], 6);
   EXPECT_EQ(count["bored_"], 13);
@@ -117,7 +145,7 @@ TEST_F(ShippedLibrary, DrawsTheSetupPoseAsPicture) {
   s.set_to_setup_pose();
   s.update_world_transform();
   fs::path out = fs::temp_directory_path() / "clip_check_setup.png";
-  ASSERT_TRUE(clip_check::draw_png(s, kLibrary, out.string(), 460, 720, -230, 700, 1.0));
+  ASSERT_TRUE(clip_check::draw_png(s, kImages, out.string(), 460, 720, -230, 700, 1.0));
   clip_check::Picture pic;
   ASSERT_TRUE(clip_check::load_png(out.string(), pic));
   ASSERT_EQ(pic.w, 460);
@@ -248,3 +276,23 @@ TEST_F(BrokenLibrary, GameClipsWithoutDocuments) {
 }
 
 }  // namespace
+
+// A pet in bed hides its body under the blanket: a clip that leaves its legs or tail drawn
+// (a head above loose legs) is a fault, and the shipped bed clips hide them together.
+TEST_F(ShippedLibrary, ABodyHiddenInBedTakesItsLegsAndTailWithIt) {
+  clip_check::sk::Skeleton s(lib.data());
+  for (const char* name : {"bed_idle_happy", "bed_idle_normal", "bed_reading_end"}) {
+    clip_check::Report r;
+    clip_check::check_covered_parts(s, name, *clip(name), r);
+    EXPECT_TRUE(r.ok()) << name << ": " << (r.errors.empty() ? "" : r.errors[0]);
+  }
+  // The body hidden alone, as the bed clips once did.
+  Json doc = {{"slots", {{"body", {{"color", {{{"time", 0}, {"color", "ffffff00"}}}}}},
+                         {"tail", {{"color", {{{"time", 0}, {"color", "ffffff00"}}}}}}}}};
+  auto loose = lib.data()->read_animation("loose_legs", doc);
+  ASSERT_TRUE(loose);
+  clip_check::Report r;
+  clip_check::check_covered_parts(s, "loose_legs", *loose, r);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("hides the body but shows"), std::string::npos) << r.errors[0];
+}

@@ -3,9 +3,10 @@
 //   the manifest and the skeleton LIBRARY/tolvy_skeleton.json, and the skeleton against the
 //   names file; with the game's clip list and sequences, also that every clip they name is
 //   there. Prints one line per fault; exit status 1 when there is any, 2 for bad input.
-// clip_check --draw LIBRARY OUT_DIR SKINS [CLIP:TIME ...]
+// clip_check --draw [--images DIR] LIBRARY OUT_DIR SKINS [CLIP:TIME ...]
 //   Draws the setup pose, and each clip at the given time, with the comma-separated skins
-//   combined, as PNG files in OUT_DIR (setup.png, CLIP_TIME.png).
+//   combined, as PNG files in OUT_DIR (setup.png, CLIP_TIME.png), each framed to its drawing.
+//   The part images come from DIR (the build's rendered drawings of the pet), else from LIBRARY.
 #include <cstdio>
 #include <iostream>
 
@@ -15,13 +16,20 @@ namespace {
 
 int usage() {
   std::cerr << "usage: clip_check LIBRARY MANIFEST NAMES [CLIP_LIST SEQUENCES]\n"
-               "       clip_check --draw LIBRARY OUT_DIR SKINS [CLIP:TIME ...]\n";
+               "       clip_check --draw [--images DIR] LIBRARY OUT_DIR SKINS [CLIP:TIME ...]\n";
   return 2;
 }
 
 int draw(int argc, char** argv) {
   namespace fs = std::filesystem;
+  fs::path images;
+  if (argc >= 7 && std::string(argv[2]) == "--images") {
+    images = argv[3];
+    argv += 2;
+    argc -= 2;
+  }
   fs::path dir = argv[2], out = argv[3];
+  if (images.empty()) images = dir;
   clip_check::Library lib;
   if (!lib.open(dir)) {
     std::cerr << "clip_check: cannot read " << (dir / "tolvy_skeleton.json") << "\n";
@@ -43,7 +51,7 @@ int draw(int argc, char** argv) {
     s.set_to_setup_pose();
     if (clip) clip->apply(s, time);
     s.update_world_transform();
-    bool ok = clip_check::draw_png(s, dir, (out / file).string(), 460, 720, -230, 700, 1.0);
+    bool ok = clip_check::draw_framed_png(s, images, (out / file).string());
     std::cout << (ok ? "wrote " : "could not write ") << (out / file).string() << "\n";
     return ok;
   };
@@ -87,6 +95,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     clip_check::check_game_clips(argv[1], clip_list, sequences, report);
+    clip_check::check_sequence_joins(argv[1], clip_list, sequences, report);
   }
   for (const auto& e : report.errors) std::cout << e << "\n";
   std::cout << report.clips << " clips and " << report.seams << " seams checked, " << report.errors.size() << " faults\n";

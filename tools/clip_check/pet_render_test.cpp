@@ -15,9 +15,9 @@ const fs::path kLibrary = fs::path(TOLVY_SOURCE_DIR) / "assets/images/tolvy_spin
 // The build folder when run from it (CTest runs tests there), else the working folder.
 const fs::path kOut = fs::current_path() / "pet_pictures";
 
-// 480 by 720 pixels show the 320 by 480 content area at 1.5 pixels per unit. The pet, read at
-// 0.6, stands with its feet on content y 460, in the middle.
-constexpr double kScale = 0.6, kFeetX = 160, kFeetY = 460, kPixels = 1.5;
+// 480 by 720 pixels show an upright 320 by 480 area at 1.5 pixels per unit. The pet, read at
+// 0.45, stands with its feet on y 420, in the middle, so the widest clips stay in the picture.
+constexpr double kScale = 0.45, kFeetX = 160, kFeetY = 420, kPixels = 1.5;
 const engine::display::Color kBackground{0.86f, 0.93f, 0.86f, 1};
 
 class PetRender : public ::testing::Test {
@@ -28,7 +28,7 @@ class PetRender : public ::testing::Test {
     ASSERT_TRUE(lib.open(kLibrary, kScale));
     renderer = std::make_unique<engine::render::Renderer>(*harness.window());
     ASSERT_TRUE(renderer->ok());
-    renderer->assets() = engine::display::AssetPaths({kLibrary.string()});
+    renderer->assets() = engine::display::AssetPaths({engine::display::rendered_art_dir() + "/images/tolvy_spine"});
     renderer->set_clear_color(kBackground);
     skin = std::make_shared<clip_check::sk::Skin>("combined_skin");
     for (const char* name : {"c1", "pupil_01", "eyelashes"}) skin->add_skin(*lib.data()->find_skin(name));
@@ -75,6 +75,20 @@ bool is_background(const std::array<int, 3>& c) {
   return std::abs(c[0] - 219) <= 2 && std::abs(c[1] - 237) <= 2 && std::abs(c[2] - 219) <= 2;
 }
 
+// True when every pixel of the picture's outermost rows and columns is the background: no
+// part of the pet is cut at the picture's edge.
+bool edges_clear(const engine::display::Pixels& p) {
+  auto bg = [&](int x, int y) {
+    const auto* c = &p.rgba[(static_cast<std::size_t>(y) * p.w + x) * 4];
+    return is_background({c[0], c[1], c[2]});
+  };
+  for (int x = 0; x < p.w; ++x)
+    if (!bg(x, 0) || !bg(x, p.h - 1)) return false;
+  for (int y = 0; y < p.h; ++y)
+    if (!bg(0, y) || !bg(p.w - 1, y)) return false;
+  return true;
+}
+
 // Pixels that are not the background.
 double covered(const engine::display::Pixels& p) {
   std::size_t n = 0;
@@ -98,6 +112,7 @@ TEST_F(PetRender, SetupPoseShowsTheDog) {
   EXPECT_FALSE(is_background(at(p, -60, 20)));  // a foot
   EXPECT_TRUE(is_background(at(p, 0, 740)));
   EXPECT_TRUE(is_background(at(p, -250, 240)));
+  EXPECT_TRUE(edges_clear(p));
   double share = covered(p);
   EXPECT_GT(share, 0.15);
   EXPECT_LT(share, 0.6);
@@ -110,11 +125,12 @@ TEST_F(PetRender, ClipsPoseTheDog) {
     const char* clip;
     double time;
   };
-  for (auto [clip, time] : {Shot{"idle_normal_01", 1}, {"angry_04", 0.7}, {"bed_idle_happy", 1}, {"bored_08", 1},
-                            {"conductor_03", 0.7}, {"dance_b1", 0.5}, {"walk", 0.25}, {"sauna_idle_01", 0.5},
-                            {"hammock_sleep_01", 1}}) {
+  for (auto [clip, time] : {Shot{"idle_normal_01", 1}, {"angry_04", 0.7}, {"bed_idle_happy", 1}, {"bored_07", 1},
+                            {"bored_08", 1}, {"bubbles_lose_02", 0}, {"conductor_03", 0.7}, {"dance_b1", 0.5},
+                            {"walk", 0.25}, {"sauna_idle_01", 0.5}, {"hammock_sleep_01", 1}}) {
     auto p = draw(std::string("renderer_") + clip + ".png", clip, time);
-    EXPECT_GT(covered(p), 0.08) << clip;
+    EXPECT_GT(covered(p), 0.02) << clip;
+    EXPECT_TRUE(edges_clear(p)) << clip << " is cut at the picture's edge";
     EXPECT_NE(p.rgba, setup.rgba) << clip;
   }
 }

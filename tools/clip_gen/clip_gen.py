@@ -23,6 +23,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+SKELETON = os.path.join(ROOT, 'assets', 'images', 'tolvy_spine', 'tolvy_skeleton.json')
 EASE = [0.25, 0, 0.75, 1]
 KINDS = ('rotate', 'translate', 'scale')
 
@@ -302,6 +303,16 @@ PLACEHOLDER_RULES = [
 ]
 
 
+# Clip events the game listens for on placeholder clips: the phone rings, then the call's
+# caller (or a shop word the pet turns into one); eating trash spits it out.
+PLACEHOLDER_EVENTS = {
+    'phone_call_01': [[0.2, 'phone_ring_1'], [1.6, 'ch_action', 'food']],
+    'phone_call_02': [[0.2, 'phone_ring_1'], [1.6, 'ch_action', 'friend']],
+    'eat_trash_01': [[1.2, 'spit_out']],
+    'eat_trash_02': [[1.2, 'spit_out']],
+}
+
+
 def placeholder(row):
     """The manifest entry of a placeholder clip for one row of the game's clip list."""
     name, note = row['name'], row.get('note', '').replace(' ', '_')
@@ -310,6 +321,8 @@ def placeholder(row):
             entry = {'name': name, 'family': 'placeholder', 'template': template, 'length': length}
             if template in ('walk', 'run', 'limp') and length in STEPS:
                 entry['events'] = STEPS[length]
+            if name in PLACEHOLDER_EVENTS:
+                entry['events'] = PLACEHOLDER_EVENTS[name]
             return entry
     raise ValueError('no rule for ' + name)
 
@@ -342,6 +355,35 @@ def expand(entry, defaults):
         keys = '0:0 end:0' if full['length'] > 0 else '0:0'
         full['slots'] = dict(full.get('slots', {}), r_extra=keys, l_extra=keys)
     return full
+
+
+_BLANKET = []
+
+
+def blanket_slots():
+    """The slots a blanket covers: every slot that is not on the head or a bone under it (the
+    body's layers, the neck, the arms, the legs and the tail)."""
+    if not _BLANKET:
+        skeleton = json.load(open(SKELETON))
+        parent = {b['name']: b.get('parent') for b in skeleton['bones']}
+
+        def under_head(bone):
+            while bone:
+                if bone == 'head':
+                    return True
+                bone = parent.get(bone)
+            return False
+        _BLANKET.extend(s['name'] for s in skeleton['slots'] if not under_head(s['bone']))
+    return _BLANKET
+
+
+def hidden_slots(entry):
+    """The slots a clip hides. A clip that hides the body has the pet under a blanket: all that
+    the blanket covers is hidden with it, so no leg or tail is left drawn without its body."""
+    hide = list(entry.get('hide', []))
+    if 'body' in hide:
+        hide += [s for s in blanket_slots() if s not in hide]
+    return hide
 
 
 def build_clip(entry, poses):
@@ -471,7 +513,7 @@ def build_clip(entry, poses):
         slots_out['l_arm_down'] = {'attachment': attachment_keys([(t, 'l_arm_down_' + n) for t, n in keys])}
         if not entry.get('arm_only'):
             slots_out['l_dirt2_arm_paw'] = {'attachment': attachment_keys([(t, 'l_disrt_arm_paw_' + n) for t, n in keys])}
-    for slot in entry.get('hide', []):
+    for slot in hidden_slots(entry):
         keys = [{'time': 0, 'color': 'ffffff00', 'curve': 'stepped'}]
         if length > 0:
             keys.append({'time': fmt(length), 'color': 'ffffff00'})

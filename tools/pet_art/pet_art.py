@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the pet's skeleton document and its part images.
+"""Writes the pet's skeleton document and its part images as drawings.
 
-    python3 tools/pet_art/pet_art.py [--out assets/images/tolvy_spine] [--only NAME]
+    python3 tools/pet_art/pet_art.py [--out assets/images/tolvy_spine] [--art assets/art/images/tolvy_spine]
+                                     [--only NAME]
 
 The skeleton is a cartoon dog standing in profile, facing right, in skeleton units with y up
 and the ground at y = 0 (the game reads it at a quarter of that size). Parts are authored in
 the setup pose's world frame: each image is centred on a world point and drawn upright, and
 the attachment gets the offset and rotation that place it there on its bone. Fur parts are
-drawn once as templates and written once per fur colour; pupils once per eye colour.
-The output is committed, so the build never runs this.
+drawn once and written once per fur colour; pupils once per eye colour. Each part image is
+an SVG file under assets/art (the build renders them to PNG like every other drawing). The
+output is committed, so the build never runs this.
 """
 import argparse
 import json
@@ -17,7 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from raster import Template, fur, fixed, Paint, write_png  # noqa: E402
+from svg import Drawing, fur, fixed, Paint  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -137,11 +139,11 @@ LIGHT = Paint(fur=0.45, rgb=(0.55, 0.53, 0.5))
 
 
 class Canvas:
-    """A template placed with its centre on a world point; methods take world coordinates."""
+    """A drawing placed with its centre on a world point; methods take world coordinates."""
 
     def __init__(self, cx, cy, w, h):
         self.cx, self.cy, self.w, self.h = cx, cy, w, h
-        self.t = Template(w, h)
+        self.t = Drawing(w, h)
 
     def p(self, x, y):
         return x - (self.cx - self.w / 2), (self.cy + self.h / 2) - y
@@ -168,12 +170,16 @@ class Canvas:
         if outline:
             self.line(pts + pts[:1], width / 2, outline)
 
-    def sdf(self, fn, box, paint, alpha=1.0):
-        """Fills fn(x, y) < 0 (world coordinates) within the world box (x0, y0, x1, y1)."""
-        x0, y0 = self.p(box[0], box[3])
-        x1, y1 = self.p(box[2], box[1])
-        ox, oy = self.cx - self.w / 2, self.cy + self.h / 2
-        self.t.fill(lambda ix, iy: fn(ix + ox, oy - iy), (x0, y0, x1, y1), paint, alpha)
+    def ellipse_cut(self, x, y, rx, ry, paint, x0, y0, slope=0.0, keep='above'):
+        """The part of an ellipse above (or below) the line through (x0, y0) with the slope."""
+        reach = 2 * (rx + ry) + 10
+        xa, xb = x - rx - 10, x + rx + 10
+        ya, yb = y0 + slope * (xa - x0), y0 + slope * (xb - x0)
+        far = reach if keep == 'above' else -reach
+        pts = [(xa, ya), (xb, yb), (xb, yb + far), (xa, ya + far)]
+        clip = self.t.clip([self.p(px, py) for px, py in pts])
+        ix, iy = self.p(x, y)
+        self.t.ellipse(ix, iy, rx, ry, paint, clip=clip)
 
 
 # ---- part drawings: name -> (world centre, size, painter, kind) ----
@@ -321,13 +327,7 @@ def lid(c, e, level, tilt, below=False):
     """Fur lid over the eye above (or below) the line through (x, y + level) with slope tilt."""
     x, y, rx, ry = e
     inside = in_eye(e)
-
-    def fn(px, py):
-        edge = y + level + tilt * (px - x)
-        half = (edge - py) if not below else (py - edge)
-        return max(inside(px, py), half)
-
-    c.sdf(fn, (x - rx - 3, y - ry - 3, x + rx + 3, y + ry + 3), fur())
+    c.ellipse_cut(x, y, rx + 1.5, ry + 1.5, fur(), x, y + level, tilt, 'below' if below else 'above')
     # the lid's rim where it crosses the eye
     pts = []
     for i in range(13):
@@ -346,7 +346,7 @@ def ring(c, e, r=2.6):
 
 def closed(c, e, shape):
     x, y, rx, ry = e
-    c.sdf(in_eye(e), (x - rx - 3, y - ry - 3, x + rx + 3, y + ry + 3), fur())
+    c.ellipse(x, y, rx + 1.5, ry + 1.5, fur())
     if shape == 'down':
         c.arc(x, y + 4, rx * 0.8, ry * 0.35, 200, 340, 3, INK)
     elif shape == 'up':
@@ -571,7 +571,7 @@ def colour(i):
 def draw_top(c, col, sleeveless=False):
     main = fixed(*col)
     edge = fixed(*(v * 0.6 for v in col))
-    c.sdf(lambda x, y: max((math.hypot((x + 15) / 126, (y - 235) / 86) - 1) * 86, 175 - y), (-145, 170, 115, 325), main)
+    c.ellipse_cut(-15, 235, 126, 86, main, 0, 175)
     c.ellipse(45, 300, 66, 76, main, edge, 4)
     c.capsule(-20, 188, 90, 188, 5, edge)
     if not sleeveless:
@@ -582,7 +582,7 @@ def draw_hat(c, col, kind):
     main = fixed(*col)
     edge = fixed(*(v * 0.6 for v in col))
     if kind == 0:  # cap with a peak
-        c.sdf(lambda x, y: max((math.hypot((x - 20) / 105, (y - 560) / 55) - 1) * 55, 560 - y), (-90, 560, 130, 620), main)
+        c.ellipse_cut(20, 560, 105, 55, main, 0, 560)
         c.capsule(60, 562, 175, 560, 9, main, edge, 3)
     elif kind == 1:  # pointed hat
         c.polygon([(-40, 565), (85, 565), (30, 690)], main, edge, 4)
@@ -628,7 +628,7 @@ for _i in range(1, 5):
          lambda c, col=_col: (c.ellipse(-70, 340, 60, 90, fixed(*col), fixed(*(v * 0.6 for v in col)), 4, 0.9),
                               c.ellipse(-20, 350, 45, 70, fixed(*col), fixed(*(v * 0.6 for v in col)), 4, 0.9)), -45, 350, 160, 200)
     ward('bottoms_%02d' % _i, 'top', 'top', 'wardrobe/bottoms_%02d' % _i,
-         lambda c, col=_col: c.sdf(lambda x, y: max((math.hypot((x + 15) / 124, (y - 235) / 84) - 1) * 84, y - 215), (-145, 150, 115, 215), fixed(*col)), -10, 190, 280, 100)
+         lambda c, col=_col: c.ellipse_cut(-15, 235, 124, 84, fixed(*col), 0, 215, keep='below'), -10, 190, 280, 100)
 
 # ---- events every clip of the library may key ----
 EVENTS_FILE = os.path.join(ROOT, 'tools', 'clip_check', 'skeleton_names.json')
@@ -650,24 +650,24 @@ def att(slot, info, image):
     return a
 
 
-def build(out_dir, only=None, write_images=True):
-    made = set()
+def drawing(key):
+    info = PARTS[key]
+    cv = Canvas(info['cx'], info['cy'], info['w'], info['h'])
+    info['fn'](cv)
+    return cv.t
 
-    templates = {}
+
+def build(only=None, with_images=True):
+    """The skeleton document and the drawings, {image path: SVG text}."""
+    made = {}
+    drawings = {}
 
     def image(path, key, rgb=(0, 0, 0)):
-        if not write_images or (only and only not in path):
+        if not with_images or (only and only not in path):
             return
-        if key not in templates:
-            info = PARTS[key]
-            cv = Canvas(info['cx'], info['cy'], info['w'], info['h'])
-            info['fn'](cv)
-            templates[key] = cv.t
-        tmpl = templates[key]
-        full = os.path.join(out_dir, path + '.png')
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        write_png(full, tmpl.w, tmpl.h, tmpl.rgba(rgb))
-        made.add(path)
+        if key not in drawings:
+            drawings[key] = drawing(key)
+        made[path] = drawings[key].svg(rgb, 'the pet: ' + path)
 
 
     skins = {'default': {}}
@@ -751,12 +751,14 @@ def build(out_dir, only=None, write_images=True):
 
 
 def preview(path, fur_index=1, eyes_index=1, extra_skins=()):
-    """Composes the setup pose (every image upright at its world centre) into one PNG."""
-    doc, _ = build('', write_images=False)
+    """Composes the setup pose (every image upright at its world centre) into one SVG file."""
+    doc, _ = build(with_images=False)
     W, H, ox, oy = 460, 720, 230, 20  # canvas, and where the world origin lands
-    px = [[0.0, 0.0, 0.0, 0.0] for _ in range(W * H)]
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">' % (W, H, W, H),
+           '  <rect width="%d" height="%d" fill="#d9edd9"/>' % (W, H)]
     skins = [doc['skins'].get(s, {}) for s in ('c%d' % fur_index, 'pupil_%02d' % eyes_index) + tuple(extra_skins)]
-    for slot in doc['slots']:
+    for n, slot in enumerate(doc['slots']):
         name = slot.get('attachment')
         fields = None
         for sk in [doc['skins']['default']] + skins:
@@ -764,62 +766,69 @@ def preview(path, fur_index=1, eyes_index=1, extra_skins=()):
         if not name or not fields:
             continue
         image = fields.get('name', name)
-        info = PARTS.get((slot['name'], name, image.split('/', 1)[1] if image[:1] == 'c' and image[1:2].isdigit() else image)) or PARTS.get(('ward', image, image))
+        key = (slot['name'], name, image.split('/', 1)[1] if image[:1] == 'c' and image[1:2].isdigit() else image)
+        info = PARTS.get(key)
+        if not info and ('ward', image, image) in PARTS:
+            key = ('ward', image, image)
+            info = PARTS[key]
         if slot['name'] in ('l_pupil', 'r_pupil'):
-            info = dict(PARTS[('l_pupil', 'pupil', 'pupil')], cx=WORLD[slot['name']][0], cy=WORLD[slot['name']][1])
+            key = ('l_pupil', 'pupil', 'pupil')
+            info = dict(PARTS[key], cx=WORLD[slot['name']][0], cy=WORLD[slot['name']][1])
         if not info:
             continue
-        cv = Canvas(0 if slot['name'] in ('l_pupil', 'r_pupil') else info['cx'], info['cy'] if slot['name'] not in ('l_pupil', 'r_pupil') else 0, info['w'], info['h'])
-        info['fn'](cv)
+        cv = Canvas(0 if slot['name'] in ('l_pupil', 'r_pupil') else info['cx'],
+                    info['cy'] if slot['name'] not in ('l_pupil', 'r_pupil') else 0, info['w'], info['h'])
+        PARTS[key]['fn'](cv)
         rgb = FUR[fur_index - 1] if image.startswith('c') and image[1].isdigit() else EYES[eyes_index - 1]
-        raw = cv.t.rgba(rgb)
-        x0 = int(round(info['cx'] - info['w'] / 2 + ox))
-        y0 = int(round(H - (info['cy'] + info['h'] / 2 + oy)))
-        for y in range(info['h']):
-            for x in range(info['w']):
-                o = 1 + y * (info['w'] * 4 + 1) + x * 4
-                a = raw[o + 3] / 255.0
-                X, Y = x0 + x, y0 + y
-                if a <= 0 or not (0 <= X < W and 0 <= Y < H):
-                    continue
-                d = px[Y * W + X]
-                for k in range(3):
-                    d[k] = raw[o + k] / 255.0 * a + d[k] * (1 - a)
-                d[3] = a + d[3] * (1 - a)
-    rows = bytearray()
-    for y in range(H):
-        rows.append(0)
-        for x in range(W):
-            r, g, b, a = px[y * W + x]
-            bg = (0.85, 0.93, 0.85)
-            rows += bytes(int(255 * (c + bgc * (1 - a))) for c, bgc in zip((r, g, b), bg)) + b'\xff'
-    write_png(path, W, H, bytes(rows))
+        x0 = info['cx'] - info['w'] / 2 + ox
+        y0 = H - (info['cy'] + info['h'] / 2 + oy)
+        part_svg = cv.t.svg(rgb, id_prefix='s%d_' % n).split('\n', 1)[1]  # without the XML declaration
+        out.append(part_svg.replace('<svg ', '<svg x="%s" y="%s" ' % (x0, y0), 1).rstrip('\n'))
+    out.append('</svg>')
+    with open(path, 'w') as f:
+        f.write('\n'.join(out) + '\n')
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument('--out', default=os.path.join(ROOT, 'assets', 'images', 'tolvy_spine'))
-    ap.add_argument('--only', help='write only images whose path holds this text')
+    ap.add_argument('--out', default=os.path.join(ROOT, 'assets', 'images', 'tolvy_spine'),
+                    help='the folder of the skeleton document')
+    ap.add_argument('--art', default=os.path.join(ROOT, 'assets', 'art', 'images', 'tolvy_spine'),
+                    help='the folder of the part drawings')
+    ap.add_argument('--only', help='write only drawings whose path holds this text')
     ap.add_argument('--no-images', action='store_true', help='write the skeleton document only')
-    ap.add_argument('--preview', help='compose the setup pose into this PNG and stop')
-    ap.add_argument('--check', action='store_true', help='write nothing; exit 1 when the skeleton document is stale')
+    ap.add_argument('--preview', help='compose the setup pose into this SVG file and stop')
+    ap.add_argument('--check', action='store_true',
+                    help='write nothing; exit 1 when the skeleton document or a drawing is stale')
     ap.add_argument('--fur', type=int, default=1)
     ap.add_argument('--skins', default='', help='further skins for the preview, comma separated')
     args = ap.parse_args()
     if args.preview:
         preview(args.preview, args.fur, 1, [s for s in args.skins.split(',') if s])
         return
-    doc, made = build(args.out, args.only, not args.no_images and not args.check)
+    doc, made = build(args.only, not args.no_images)
     text = json.dumps(doc, indent=1) + '\n'
     path = os.path.join(args.out, 'tolvy_skeleton.json')
     if args.check:
-        fresh = os.path.exists(path) and open(path).read() == text
-        print('skeleton document is ' + ('up to date' if fresh else 'stale (run tools/pet_art/pet_art.py --no-images)'))
-        sys.exit(0 if fresh else 1)
+        stale = [] if os.path.exists(path) and open(path).read() == text else [path]
+        for image, svg in sorted(made.items()):
+            full = os.path.join(args.art, image + '.svg')
+            if not os.path.exists(full) or open(full).read() != svg:
+                stale.append(full)
+        for f in stale:
+            print('stale: ' + f)
+        print('skeleton document and %d drawings: %s' % (len(made), 'stale (run tools/pet_art/pet_art.py)' if stale
+                                                          else 'up to date'))
+        sys.exit(1 if stale else 0)
     os.makedirs(args.out, exist_ok=True)
     with open(path, 'w') as f:
         f.write(text)
-    print('skeleton written; %d images' % len(made))
+    for image, svg in made.items():
+        full = os.path.join(args.art, image + '.svg')
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, 'w') as f:
+            f.write(svg)
+    print('skeleton written; %d drawings' % len(made))
 
 
 if __name__ == '__main__':

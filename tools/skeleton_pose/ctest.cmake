@@ -11,3 +11,9 @@ set_tests_properties(skeleton_pose_unknown_clip skeleton_pose_bad_time skeleton_
 add_test(NAME skeleton_pose_small COMMAND skeleton_pose ${TOLVY_ROOT}/engine/skeleton/testdata/small.json slots 0.25)
 set_tests_properties(skeleton_pose_small PROPERTIES
   PASS_REGULAR_EXPRESSION "\"name\": \"neck\"[^}]*\"worldY\": 150\\.0.*\"name\": \"body\"[^}]*\"color\": \"bf0040a0\",[^}]*\"drawOrder\": 3")
+# Times that are not numbers are refused; a huge one poses the clip's last key.
+add_test(NAME skeleton_pose_nan_time COMMAND skeleton_pose ${_pose_doc} run nan)
+add_test(NAME skeleton_pose_infinite_time COMMAND skeleton_pose ${_pose_doc} run 1e400)
+set_tests_properties(skeleton_pose_nan_time skeleton_pose_infinite_time PROPERTIES WILL_FAIL TRUE)
+add_test(NAME skeleton_pose_wide_span COMMAND skeleton_pose ${TOLVY_ROOT}/engine/skeleton/testdata/odd_clips.json wide 1e308)
+set_tests_properties(skeleton_pose_wide_span PROPERTIES PASS_REGULAR_EXPRESSION "\"worldX\"" FAIL_REGULAR_EXPRESSION "nan|\"(x|y|worldX|worldY|duration)\": null")

@@ -32,6 +32,7 @@ bool parse_number(const char* text, double& out) {
 
 // Six decimals are plenty for checking poses and keep the output readable.
 double tidy(double v) {
+  if (!std::isfinite(v * 1e6)) return v;
   double r = std::round(v * 1e6) / 1e6;
   return r == 0 ? 0 : r;
 }

@@ -1,0 +1,43 @@
+#include "game/core/window_size.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/native/json_file.hpp"
+
+namespace game::window_size {
+
+Size fitted(int usable_width, int usable_height) {
+  const double w = std::max(usable_width, 0) * 0.9, h = std::max(usable_height, 0) * 0.9;
+  const double scale = std::min(w / design_width, h / design_height);
+  Size s{int(std::floor(design_width * scale)), int(std::floor(design_height * scale))};
+  // A display too small (or unknown) still gets a usable window.
+  if (s.width < min_width || s.height < min_height) return {min_width, min_height};
+  return s;
+}
+
+Size first(int usable_width, int usable_height, const std::optional<nlohmann::json>& remembered) {
+  auto whole = [](const nlohmann::json& j, const char* key, int& out) {
+    if (!j.contains(key) || !j[key].is_number_integer()) return false;
+    out = j[key].get<int>();
+    return true;
+  };
+  Size s;
+  if (remembered && remembered->is_object() && whole(*remembered, "width", s.width) &&
+      whole(*remembered, "height", s.height) && s.width >= min_width && s.height >= min_height &&
+      s.width <= usable_width && s.height <= usable_height)
+    return s;
+  return fitted(usable_width, usable_height);
+}
+
+std::filesystem::path file(const std::filesystem::path& documents) { return documents / "window.json"; }
+
+std::optional<nlohmann::json> read(const std::filesystem::path& documents) {
+  return engine::native::read_json(file(documents));
+}
+
+bool remember(const std::filesystem::path& documents, Size size) {
+  return engine::native::write_json(file(documents), {{"width", size.width}, {"height", size.height}});
+}
+
+}  // namespace game::window_size

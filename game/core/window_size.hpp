@@ -1,0 +1,31 @@
+#pragma once
+// The size of the game's first window on the desktop: the largest window of the design
+// area's shape (570 by 360) that fits the display's usable area with a margin, or the size
+// the player left it at last time ("window.json" in the documents folder) when that fits.
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace game::window_size {
+
+struct Size {
+  int width = 0, height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+constexpr double design_width = 570, design_height = 360;
+// The smallest window the player can make: half the design area.
+constexpr int min_width = 285, min_height = 180;
+
+// The largest window of the design area's shape inside 90% of the usable area.
+Size fitted(int usable_width, int usable_height);
+// The remembered size when it is whole numbers, at least the smallest window and inside the
+// usable area; else the fitted one.
+Size first(int usable_width, int usable_height, const std::optional<nlohmann::json>& remembered);
+
+std::filesystem::path file(const std::filesystem::path& documents);
+// Reads and writes "window.json" (written whole, as every saved file).
+std::optional<nlohmann::json> read(const std::filesystem::path& documents);
+bool remember(const std::filesystem::path& documents, Size size);
+
+}  // namespace game::window_size
