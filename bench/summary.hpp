@@ -5,6 +5,8 @@
 // faster. Values are the benchmark's mean real time per iteration, or a named counter.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -48,6 +50,8 @@ inline Figure peer(const std::string& name, const std::string& benchmark, const 
 
 class CaptureReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so a summary line read from a pipe starts with its name.
+  CaptureReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
       if (r.run_type != Run::RT_Iteration && r.aggregate_name != "mean") continue;

@@ -1,31 +1,23 @@
 #pragma once
-// Test support: a runtime on a manual clock with a tween set, advanced frame by frame at
-// 60 frames per second.
+// Test support: the harness's runtime on a manual clock with a tween set, advanced frame by
+// frame at 60 frames per second.
 #include <memory>
 
-#include "engine/core/runtime.hpp"
+#include "engine/testing/harness.hpp"
 #include "engine/tween/tween.hpp"
 
 namespace engine::tween {
 
 struct FrameDriver {
-  ManualClock* clock = nullptr;
-  std::unique_ptr<Runtime> rt;
-  std::unique_ptr<Tweens> tweens;
+  testing::Harness harness;
+  ManualClock* clock = &harness.clock();
+  Runtime* rt = &harness.rt();
+  std::unique_ptr<Tweens> tweens = std::make_unique<Tweens>(*rt);
 
-  FrameDriver() {
-    auto c = std::make_unique<ManualClock>();
-    clock = c.get();
-    rt = std::make_unique<Runtime>(RuntimeOptions{std::move(c), nullptr, 1, 60});
-    tweens = std::make_unique<Tweens>(*rt);
-    rt->frame();  // the first frame, at time 0
-  }
+  FrameDriver() { rt->frame(); }  // the first frame, at time 0
   // Runs frames of 1000/60 ms until the game time reaches ms; the last frame lands on it.
   void run_to(double ms) {
-    while (rt->time_ms() + 1000.0 / 60 < ms - 1e-9) {
-      clock->advance(1000.0 / 60);
-      rt->frame();
-    }
+    while (rt->time_ms() + 1000.0 / 60 < ms - 1e-9) harness.frame();
     if (ms > rt->time_ms()) clock->set(ms);
     rt->frame();
   }

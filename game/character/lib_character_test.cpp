@@ -229,3 +229,103 @@ TEST_F(RandomWalks, WithoutBordersThePetWalksAwayFromTheNearEdge) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// Clip events as the runtime reports them.
+class ClipEvents : public PetTest {
+ protected:
+  void SetUp() override {
+    PetTest::SetUp();
+    lib_character::set_event_sound_player([this](const std::string& g, bool free, int channel, std::optional<double> v) {
+      sounds.push_back({g, free, channel, v});
+    });
+    for (const char* e : {"phone_call", "character_particles", "spit_out_trash"})
+      rt_->bus().add(e, [this, e](Json& ev) { bus.emplace_back(e, ev); });
+  }
+  static engine::skeleton::Event ev(const std::string& name, const std::string& text = "", int i = 0) {
+    engine::skeleton::Event e;
+    e.name = name;
+    e.string_value = text;
+    e.int_value = i;
+    return e;
+  }
+  struct Sound {
+    std::string group;
+    bool free;
+    int channel;
+    std::optional<double> volume;
+  };
+  std::vector<Sound> sounds;
+  std::vector<std::pair<std::string, Json>> bus;
+};
+
+TEST_F(ClipEvents, ShopWordsBecomeCallersAndOtherTextsGoToThePet) {
+  auto pet = make_pet();
+  std::vector<Json> heard;
+  pet->add_animation_event_listener([&](const Json& e) { heard.push_back(e); });
+  const std::set<std::string> callers = {"mng", "friend", "fitness", "disco", "school", "drawing", "music_room"};
+  for (int i = 0; i < 20; ++i) pet->on_clip_event(ev("ch_action", "food"));
+  ASSERT_EQ(bus.size(), 20u);
+  for (auto& [name, e] : bus) {
+    EXPECT_EQ(name, "phone_call");
+    EXPECT_TRUE(callers.count(e["caller"])) << e.dump();
+    EXPECT_EQ(e["phase"], "ended");
+  }
+  pet->on_clip_event(ev("ch_action", "jump_clif", 2));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0]["action"], "jump_clif");
+  EXPECT_EQ(heard[0]["index"], 2);
+  pet->on_clip_event(ev("ch_particles", "wave", 3));
+  pet->on_clip_event(ev("spit_out"));
+  EXPECT_EQ(bus[20].second["which"], "wave");
+  EXPECT_EQ(bus[21].first, "spit_out_trash");
+}
+
+TEST_F(ClipEvents, AFriendVisitSendsNothingButPlaysTheSounds) {
+  auto pet = make_pet();
+  lib_stats::state().friend_mode = true;
+  for (const char* e : {"ch_action", "ch_particles", "spit_out"}) pet->on_clip_event(ev(e, "food"));
+  lib_stats::state().friend_mode = false;
+  EXPECT_TRUE(bus.empty());
+  EXPECT_EQ(sounds.size(), 3u);
+}
+
+TEST_F(ClipEvents, SoundNames) {
+  lib_stats::set_character_data("ringtone", 3);
+  auto pet = make_pet();
+  Options o;
+  o.event_id = "dj";
+  auto dj = make_pet(o, 100);
+  pet->on_clip_event(ev("phone_ring_1"));
+  dj->on_clip_event(ev("bark_12"));
+  pet->on_clip_event(ev("step", "free_channel"));
+  dj->events_sound_id = "b";
+  dj->events_sound_channel = 5;
+  dj->events_sound_volume = 0.5;
+  dj->on_clip_event(ev("bark_12"));
+  pet->mute_event_sounds = true;
+  pet->on_clip_event(ev("bark_12"));
+  ASSERT_EQ(sounds.size(), 4u);
+  EXPECT_EQ(sounds[0].group, "phone_ring_3");
+  EXPECT_EQ(sounds[1].group, "dj_bark_12");
+  EXPECT_TRUE(sounds[1].free);
+  EXPECT_TRUE(sounds[2].free);
+  EXPECT_EQ(sounds[3].group, "dj_b_bark_12");
+  EXPECT_EQ(sounds[3].channel, 5);
+  EXPECT_EQ(sounds[3].volume, 0.5);
+}
+
+TEST_F(ClipEvents, ThePhoneCallClipRingsThenNamesACaller) {
+  auto pet = make_pet();
+  send(request({"phone_call_01"}));
+  run_for(2100);
+  ASSERT_GE(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0].group, "phone_ring_1");
+  ASSERT_EQ(bus.size(), 1u);
+  EXPECT_EQ(bus[0].first, "phone_call");
+}
+
+}  // namespace
+}  // namespace game::testing

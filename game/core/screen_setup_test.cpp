@@ -175,8 +175,7 @@ TEST_F(ScreenSetup, ImmersiveBarsFromTheMinimumApiLevel) {
   rt_->suspend();
   rt_->frame();
   rt_->resume();
-  clock_->advance(1000.0 / 60);
-  rt_->frame();
+  frame();
   EXPECT_EQ(g_.system_ui.immersive_applied, 2);
   // Every alert's listener runs first, then the bars are hidden again.
   int applied_in_listener = -1;

@@ -21,8 +21,7 @@ class ErrorHandler : public CoreTest {
   // Makes one frame whose enter-frame handler throws.
   void failing_frame(const std::string& what) {
     auto id = rt_->on_enter_frame([what](const engine::FrameInfo&) { throw std::runtime_error(what); });
-    clock_->advance(1000.0 / 60);
-    rt_->frame();
+    frame();
     rt_->remove_stage(id);
   }
   void TearDown() override {

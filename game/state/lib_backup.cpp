@@ -16,7 +16,7 @@
 #include "game/state/lib_stats.hpp"
 #include "game/state/state_db.hpp"
 
-namespace lib_backup {
+namespace game::lib_backup {
 namespace {
 
 constexpr const char* kSessionFile = "session.dat";
@@ -37,7 +37,10 @@ std::optional<Json> load_source(const Json& params, bool& had_source) {
   if (!params.is_object()) return std::nullopt;
   if (auto f = params.find("filename"); f != params.end() && f->is_string()) {
     had_source = true;
-    return game::utils::loadTable(f->get<std::string>());
+    // A file of the wrong shape is kept aside like one that does not parse.
+    auto d = game::utils::load_document(f->get<std::string>());
+    if (d.status != game::utils::Document::ok) return std::nullopt;
+    return std::move(d.value);
   }
   auto d = params.find("data");
   if (d == params.end() || d->is_null()) return std::nullopt;
@@ -325,4 +328,4 @@ void reset_game() {
   }, kStartupDialogTries, "startup dialog wait");
 }
 
-}  // namespace lib_backup
+}  // namespace game::lib_backup

@@ -12,9 +12,9 @@
 #include "game/state/lib_backup.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/state/state_db.hpp"
-#include "game/state/store_defs.hpp"
+#include "game/state/lib_stats_defaults.hpp"
 
-namespace lib_restore_backup {
+namespace game::lib_restore_backup {
 namespace {
 
 using Json = nlohmann::json;
@@ -141,4 +141,4 @@ void check(std::function<void()> callback) {
   callback();
 }
 
-}  // namespace lib_restore_backup
+}  // namespace game::lib_restore_backup

@@ -9,7 +9,7 @@
 
 #include "engine/native/alert.hpp"
 
-namespace lib_restore_backup {
+namespace game::lib_restore_backup {
 
 struct State {
   std::string font_name = "OpenSans-Bold.ttf";
@@ -31,4 +31,4 @@ void system(const nlohmann::json& event);
 // The newest game-state document stored in "tolvy.db", or null.
 nlohmann::json read_stored_document();
 
-}  // namespace lib_restore_backup
+}  // namespace game::lib_restore_backup

@@ -13,9 +13,12 @@
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats_internal.hpp"
 #include "game/state/state_db.hpp"
-#include "game/state/store_defs.hpp"
+#include "game/state/items_def_food.hpp"
+#include "game/state/lib_stats_defaults.hpp"
+#include "game/state/lib_stats_owned_default.hpp"
+#include "game/state/need_rates.hpp"
 
-namespace lib_stats {
+namespace game::lib_stats {
 namespace {
 
 constexpr const char* kDbName = "tolvy.db";
@@ -39,6 +42,7 @@ double number_or(const Json* v, double fallback) { return v && v->is_number() ? 
 // Times read from files are kept within what 64-bit milliseconds carry, so that no later
 // arithmetic on them overflows.
 constexpr double kMaxTimeSeconds = 9.2e15;
+constexpr double kMaxIndex = 1e9;
 double clamp_time(double t) { return std::isfinite(t) ? std::clamp(t, -kMaxTimeSeconds, kMaxTimeSeconds) : 0; }
 
 // Brings every number of a loaded document into its field's range before anything uses it.
@@ -54,6 +58,17 @@ void clamp_loaded_document(Json& doc) {
     for (auto& [k, v] : game->items())
       if (v.is_number_float() || v.is_number_integer() || v.is_number_unsigned())
         if (const double c = clamp_time(v.get<double>()); c != v.get<double>()) v = c;
+  // Looks and furniture are indices and variant numbers, which readers take as ints.
+  auto clamp_index = [](Json& v) {
+    if (v.is_number_float() || v.is_number_integer() || v.is_number_unsigned())
+      if (const double c = std::clamp(v.get<double>(), -kMaxIndex, kMaxIndex); c != v.get<double>()) v = c;
+  };
+  if (auto it = doc.find("character"); it != doc.end() && it->is_object())
+    for (auto& [k, v] : it->items()) clamp_index(v);
+  if (auto it = doc.find("rooms"); it != doc.end() && it->is_object())
+    for (auto& [room, items] : it->items())
+      if (items.is_object())
+        for (auto& [k, v] : items.items()) clamp_index(v);
   for (const char* k : {"daily_reward_start_date", "num_of_daily_reward_given"})
     if (auto it = doc.find(k); it != doc.end() && it->is_number()) *it = clamp_time(it->get<double>());
 }
@@ -392,7 +407,11 @@ void load(bool reset) {
   }
   if (!fresh) {
     game::state_db::Newest n;
-    if (open_db()) {
+    if (!fs::is_regular_file(path, ec)) {
+      // A folder, a pipe or a device in its place: nothing to read, and nothing is written there.
+      n.status = Status::unavailable;
+      n.why = "it is not a file";
+    } else if (open_db()) {
       n = read_stored();
     } else {
       n.status = Status::unavailable;
@@ -584,8 +603,9 @@ void inc_stats_data(const std::string& name, double delta, bool own, bool no_log
   }
   if (!no_log && (name == "coins" || name == "diamonds")) {
     if (delta < 0) {
-      const std::string item = item_name.empty() ? "missing_name_" + current_scene_name() : item_name;
-      log_event("spend_virtual_currency", Json{{"virtual_currency_name", name}, {"value", size}, {"item_name", item}});
+      log_event("spend_virtual_currency", Json{{"virtual_currency_name", name},
+                                               {"value", size},
+                                               {"item_name", item_name.empty() ? "missing_name_" + current_scene_name() : item_name}});
     } else {
       log_event("earn_virtual_currency", Json{{"virtual_currency_name", name}, {"value", size}});
     }
@@ -954,4 +974,4 @@ void fix_offline_stats_onSystemEvent(const std::string& type) {
   }
 }
 
-}  // namespace lib_stats
+}  // namespace game::lib_stats
