@@ -30,6 +30,7 @@ BodyPtr World::add_body(const display::NodePtr& owner, const BodyDef& def, const
   body->world_ = this;
   body->node_ = owner;
   body->node_key_ = owner.get();
+  body->owner_ = owner.get();
   b2BodyDef bd;
   bd.type = to_b2(def.type);
   if (owner) {
