@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/audio/output.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/testing/harness.hpp"
 
 namespace {
 
@@ -56,16 +58,16 @@ class AudioTest : public ::testing::TestWithParam<bool> {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    auto clock = std::make_unique<engine::ManualClock>();
-    clock_ = clock.get();
-    rt_ = std::make_unique<engine::Runtime>(engine::RuntimeOptions{std::move(clock), nullptr});
+    h_ = std::make_unique<engine::testing::Harness>();
+    clock_ = &h_->clock();
+    rt_ = &h_->rt();
     audio_ = std::make_unique<Audio>(*rt_, AudioOptions{GetParam()});
     rt_->frame();  // time 0
   }
   void TearDown() override {
     audio_.reset();
-    rt_.reset();
-    engine::log::set_sink(nullptr);
+    h_.reset();
+    log_.reset();
     engine::log::set_debug(false);
     fs::remove_all(dir_);
   }
@@ -95,22 +97,18 @@ class AudioTest : public ::testing::TestWithParam<bool> {
 
   void capture_log() {
     engine::log::set_debug(true);
-    engine::log::set_sink([this](const std::string& line) { log_.push_back(line); });
+    log_.emplace();
   }
-  int log_lines_with(const std::string& text) const {
-    int n = 0;
-    for (const auto& l : log_)
-      if (l.find(text) != std::string::npos) ++n;
-    return n;
-  }
+  int log_lines_with(const std::string& text) const { return log_ ? log_->count(text) : 0; }
 
   fs::path dir_;
+  std::unique_ptr<engine::testing::Harness> h_;
   engine::ManualClock* clock_ = nullptr;
-  std::unique_ptr<engine::Runtime> rt_;
+  engine::Runtime* rt_ = nullptr;
   std::unique_ptr<Audio> audio_;
   std::vector<SoundEnd> ends_;
   std::vector<double> end_times_;
-  std::vector<std::string> log_;
+  std::optional<engine::testing::LogCapture> log_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Device, AudioTest, ::testing::Values(true, false),
@@ -494,7 +492,7 @@ TEST_P(AudioTest, ChannelsOutsideTheRangeAreIgnoredWithALine) {
   Sound s = sound("a.wav", 100);
   for (int ch : {-1, 33, 1000}) {
     SCOPED_TRACE(ch);
-    log_.clear();
+    log_->lines.clear();
     EXPECT_EQ(audio_->play(s, {.channel = ch}), 0);
     audio_->stop(ch);
     audio_->set_volume(ch, 0.5);

@@ -173,8 +173,9 @@ class Node : public std::enable_shared_from_this<Node> {
   QuadPath path;
   HitArea hit;
 
-  // Gives the touch with this id to this object alone until released (or until it ends).
-  // False when the object is not in a tree whose root is a display::Stage.
+  // Gives the touch with this id to this object alone until released (or until it ends);
+  // the stage keeps the one focus table. An earlier holder hears the hand-over as a
+  // "cancelled" phase. False when the object is not in a tree whose root is a display::Stage.
   bool set_focus(int touch_id);
   void release_focus(int touch_id);
 

@@ -95,8 +95,6 @@ void Stage::release_focus(int id, const Node* only) {
   focus_.erase(it);
 }
 
-void Stage::release_all_focus() { focus_.clear(); }
-
 NodePtr Stage::focus(int id) const {
   auto it = focus_.find(id);
   return it == focus_.end() ? nullptr : it->second.lock();

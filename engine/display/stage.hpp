@@ -40,7 +40,6 @@ class Stage : public Group {
   void set_focus(int touch_id, const NodePtr& node);
   // Frees the touch; with `only` set, only when that object holds it.
   void release_focus(int touch_id, const Node* only = nullptr);
-  void release_all_focus();
   NodePtr focus(int touch_id) const;
 
   // Calls advance() on every object in the tree (and in snapshots' groups).

@@ -37,7 +37,7 @@ std::optional<Json> parse_json(std::string_view text, int max_depth) {
 
 std::optional<Json> read_json(const std::filesystem::path& path) {
   std::error_code ec;
-  if (path.empty() || std::filesystem::is_directory(path, ec)) return std::nullopt;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;  // no pipe or device
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the native services' tests: a runtime on a manual clock, a display layer, a
-// scratch folder, captured log lines, and a stage that dispatches touches to the layer.
+// Shared by the native services' tests: the harness (a runtime on a manual clock, captured
+// log lines), a display layer on a stage that dispatches touches to it, a scratch folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,39 +11,27 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/clock.hpp"
-#include "engine/core/log.hpp"
-#include "engine/core/runtime.hpp"
 #include "engine/display/stage.hpp"
+#include "engine/testing/harness.hpp"
 
 namespace engine::native::test_support {
 
 class NativeFixture : public ::testing::Test {
  protected:
   NativeFixture() {
-    auto c = std::make_unique<ManualClock>();
-    clock = c.get();
-    rt = std::make_unique<Runtime>(RuntimeOptions{std::move(c), nullptr, 7, 60});
     stage->attach(*rt);
     stage->insert(layer);
     static int counter = 0;
     scratch = std::filesystem::temp_directory_path() /
               ("engine_native_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     std::filesystem::create_directories(scratch);
-    log::set_sink([this](const std::string& line) { log_lines.push_back(line); });
   }
   ~NativeFixture() override {
-    log::set_sink(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);
   }
 
-  void step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      clock->advance(1000.0 / 60);
-      rt->frame();
-    }
-  }
+  void step(int frames = 1) { harness.frames(frames); }
   // Runs frames until the condition holds; other threads (the HTTP worker) take real time,
   // so this also waits a little between frames, up to a generous limit.
   bool step_until(const std::function<bool()>& done, double wall_limit_s = 15) {
@@ -55,11 +43,7 @@ class NativeFixture : public ::testing::Test {
     }
     return true;
   }
-  bool logged(const std::string& part) const {
-    for (const auto& l : log_lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
+  bool logged(const std::string& part) const { return log.logged(part); }
   void tap(double x, double y) {
     rt->input().push_touch(0, TouchPhase::began, x, y);
     rt->input().push_touch(0, TouchPhase::ended, x, y);
@@ -70,12 +54,14 @@ class NativeFixture : public ::testing::Test {
     y = (b.y_min + b.y_max) / 2;
   }
 
-  ManualClock* clock = nullptr;
-  std::unique_ptr<Runtime> rt;
+  testing::LogCapture log;
+  std::vector<std::string>& log_lines = log.lines;
+  testing::Harness harness{testing::HarnessOptions{.seed = 7}};
+  ManualClock* clock = &harness.clock();
+  Runtime* rt = &harness.rt();
   display::StagePtr stage = std::make_shared<display::Stage>();
   display::GroupPtr layer = std::make_shared<display::Group>();
   std::filesystem::path scratch;
-  std::vector<std::string> log_lines;
 };
 
 }  // namespace engine::native::test_support

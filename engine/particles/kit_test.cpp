@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/core/log.hpp"
+#include "engine/testing/harness.hpp"
 
 namespace {
 
@@ -18,25 +19,12 @@ namespace display = engine::display;
 class ParticleKit : public ::testing::Test {
  protected:
   ParticleKit() {
-    engine::RuntimeOptions o;
-    auto clock = std::make_unique<engine::ManualClock>();
-    clock_ = clock.get();
-    o.clock = std::move(clock);
-    o.seed = 7;
-    rt_ = std::make_unique<engine::Runtime>(std::move(o));
     stage = std::make_shared<display::Group>();
     kit().set_stage(stage);
-    engine::log::set_sink([this](const std::string& line) { lines.push_back(line); });
   }
-  ~ParticleKit() override { engine::log::set_sink(nullptr); }
 
   Kit& kit() { return Kit::global(*rt_); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      clock_->advance(1000.0 / 60);
-      rt_->frame();
-    }
-  }
+  void frames(int n) { h_.frames(n); }
   // A type that lives long and stands still, so counts are births.
   static Settings still(double lifetime = 100000) {
     Settings s;
@@ -59,10 +47,12 @@ class ParticleKit : public ::testing::Test {
     return false;
   }
 
-  engine::ManualClock* clock_ = nullptr;
-  std::unique_ptr<engine::Runtime> rt_;
+  engine::testing::LogCapture log_;
+  std::vector<std::string>& lines = log_.lines;
+  engine::testing::Harness h_{engine::testing::HarnessOptions{.seed = 7}};
+  engine::ManualClock* clock_ = &h_.clock();
+  engine::Runtime* rt_ = &h_.rt();
   display::GroupPtr stage;
-  std::vector<std::string> lines;
 };
 
 TEST_F(ParticleKit, OneGlobalKitPerRuntimeUpdatedByTheLoop) {

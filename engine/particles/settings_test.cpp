@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/testing/harness.hpp"
 
 namespace {
 
@@ -48,8 +48,8 @@ TEST(ParticleSettings, EveryNameReadsBackWhatWasSet) {
 }
 
 TEST(ParticleSettings, DefaultsAndRefusals) {
-  std::vector<std::string> lines;
-  engine::log::set_sink([&](const std::string& l) { lines.push_back(l); });
+  engine::testing::LogCapture log;
+  const auto& lines = log.lines;
   Settings s;
   EXPECT_EQ(*get_setting(s, "width"), 16);
   EXPECT_EQ(*get_setting(s, "lifetime"), 1000);
@@ -68,7 +68,6 @@ TEST(ParticleSettings, DefaultsAndRefusals) {
   EXPECT_TRUE(s.images.empty());
   EXPECT_FALSE(s.area);
   EXPECT_EQ(lines[0], "PARTICLES: unknown particle setting \"colour\" ignored");
-  engine::log::set_sink(nullptr);
 }
 
 }  // namespace

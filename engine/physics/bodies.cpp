@@ -1,3 +1,5 @@
+// Bodies: made for display objects, removed safely while the world steps, and their
+// properties, velocities, impulses and forces.
 #include "engine/physics/physics.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Contacts: buffered while the world steps and delivered after it, to the bodies' and the
+// world's collision listeners.
 #include "engine/physics/physics.hpp"
 
 #include <box2d/b2_distance.h>

@@ -6,6 +6,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
+#include "engine/testing/harness.hpp"
 
 namespace {
 
@@ -17,24 +18,12 @@ using engine::display::Rect;
 class PhysicsWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto c = std::make_unique<engine::ManualClock>();
-    clock = c.get();
-    engine::RuntimeOptions opts;
-    opts.clock = std::move(c);
-    rt = std::make_unique<engine::Runtime>(std::move(opts));
     world = std::make_unique<World>(*rt);
     world->start();
     root = std::make_shared<Group>();
-    engine::log::set_sink([this](const std::string& line) { logs.push_back(line); });
   }
-  void TearDown() override { engine::log::set_sink(nullptr); }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      clock->advance(1000.0 / 60);
-      rt->frame();
-    }
-  }
+  void frames(int n) { harness.frames(n); }
   NodePtr node(double x, double y, double w = 10, double h = 10) {
     auto r = std::make_shared<Rect>(w, h);
     r->x = x;
@@ -42,17 +31,15 @@ class PhysicsWorld : public ::testing::Test {
     root->insert(r);
     return r;
   }
-  bool logged(const std::string& part) const {
-    for (const auto& l : logs)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
+  bool logged(const std::string& part) const { return log.logged(part); }
 
-  engine::ManualClock* clock = nullptr;
-  std::unique_ptr<engine::Runtime> rt;
+  engine::testing::LogCapture log;
+  std::vector<std::string>& logs = log.lines;
+  engine::testing::Harness harness;
+  engine::ManualClock* clock = &harness.clock();
+  engine::Runtime* rt = &harness.rt();
   std::unique_ptr<World> world;
   std::shared_ptr<Group> root;
-  std::vector<std::string> logs;
 };
 
 BodyDef dynamic() { return BodyDef{}; }

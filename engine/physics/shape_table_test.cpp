@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "engine/core/log.hpp"
+#include "engine/testing/harness.hpp"
 
 namespace {
 
@@ -62,16 +62,14 @@ TEST(PhysicsShapeTable, MirroredCopyIsMadeFromScaledValues) {
 }
 
 TEST(PhysicsShapeTable, BadDataIsLoggedNotThrown) {
-  std::vector<std::string> logs;
-  engine::log::set_sink([&](const std::string& l) { logs.push_back(l); });
+  engine::testing::LogCapture log;
   EXPECT_FALSE(ShapeTable::from_json(json::array()));
   auto t = ShapeTable::from_json(json::parse(R"({"a": 3, "b": [ {"density": 1}, {"shape": [1, "x"]} ]})"));
   ASSERT_TRUE(t);
   EXPECT_TRUE(t->get("b").empty());
   EXPECT_TRUE(t->get("missing").empty());
   EXPECT_FALSE(ShapeTable::load_file("/nonexistent/table.json"));
-  engine::log::set_sink(nullptr);
-  EXPECT_GE(logs.size(), 5u);
+  EXPECT_GE(log.lines.size(), 5u);
 }
 
 TEST(PhysicsShapeTable, LoadsFromFile) {

@@ -1,3 +1,5 @@
+// The physics world: start and stop, its settings, and the stepping that moves bodies and
+// their display objects together once a frame.
 #include "engine/physics/physics.hpp"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/skeleton/animation_state.hpp"
 #include "engine/skeleton/skeleton.hpp"
+#include "engine/testing/harness.hpp"
 
 namespace sk = engine::skeleton;
 namespace display = engine::display;
@@ -26,18 +27,7 @@ sk::SkeletonDataPtr small_data(double scale = 1) {
 }
 
 // Captures log lines for the test's lifetime, so expected complaints stay off stderr.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    engine::log::set_sink([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() { engine::log::set_sink(nullptr); }
-  bool has(const std::string& part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-};
+using engine::testing::LogCapture;
 
 // Poses one clip at a time from the setup pose.
 void pose(sk::Skeleton& s, const std::string& clip, double t) {
@@ -147,13 +137,13 @@ TEST(SkeletonRead, BadInputIsLoggedAndSkipped) {
   EXPECT_TRUE(a->attachment_timelines.empty());
   ASSERT_EQ(a->events.size(), 1u);
   EXPECT_DOUBLE_EQ(a->duration, 2);
-  EXPECT_TRUE(log.has("unknown parent nobody"));
-  EXPECT_TRUE(log.has("unknown bone ghost"));
-  EXPECT_TRUE(log.has("unknown slot s1"));
-  EXPECT_TRUE(log.has("undeclared event undeclared"));
+  EXPECT_TRUE(log.logged("unknown parent nobody"));
+  EXPECT_TRUE(log.logged("unknown bone ghost"));
+  EXPECT_TRUE(log.logged("unknown slot s1"));
+  EXPECT_TRUE(log.logged("undeclared event undeclared"));
   ASSERT_EQ(a->draw_order.size(), 1u);
   EXPECT_TRUE(a->draw_order[0].order.empty());  // out of range: the setup order
-  EXPECT_TRUE(log.has("draw-order key out of range"));
+  EXPECT_TRUE(log.logged("draw-order key out of range"));
   EXPECT_EQ(data->read_animation("b", sk::Json(3)), nullptr);
   EXPECT_EQ(data->find_animation("b"), nullptr);
 }
@@ -469,7 +459,7 @@ TEST(SkeletonSkins, SkinByNameOrObjectWithDefaultFallbackAndRuntimeSkins) {
   {
     LogCapture log;
     EXPECT_FALSE(combined->remove(1, ""));
-    EXPECT_TRUE(log.has("name cannot be nil."));
+    EXPECT_TRUE(log.logged("name cannot be nil."));
   }
   EXPECT_TRUE(combined->remove(1, "head"));
   EXPECT_FALSE(combined->remove(1, "head"));
@@ -684,7 +674,7 @@ TEST_F(SkeletonState, ResolverLoadsOnDemandAndPlayingClipsOutliveTheCache) {
   EXPECT_NEAR(s.find_bone("hip")->rotation, 22.5, 1e-9);
   LogCapture log;
   EXPECT_EQ(st.set_animation(0, "other", false), nullptr);
-  EXPECT_TRUE(log.has("no clip named other"));
+  EXPECT_TRUE(log.logged("no clip named other"));
 }
 
 // Odd clips from files: a loop of 1e-17 s once spun forever, and a Bézier span wider than a

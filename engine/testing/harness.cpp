@@ -3,14 +3,38 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.hpp"
 #include "engine/native/json_file.hpp"
 
 namespace engine::testing {
 
+namespace {
+LogCapture* innermost = nullptr;
+}
+
+LogCapture::LogCapture() : outer_(innermost) {
+  innermost = this;
+  listen();
+}
+
+LogCapture::~LogCapture() {
+  innermost = outer_;
+  if (outer_) outer_->listen();
+  else log::set_sink(nullptr);
+}
+
+void LogCapture::listen() {
+  log::set_sink([this](const std::string& line) { lines.push_back(line); });
+}
+
+int LogCapture::count(const std::string& text) const {
+  return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
 Harness::Harness(HarnessOptions opts) {
   auto clock = std::make_unique<ManualClock>();
   clock_ = clock.get();
-  auto device = std::make_unique<FollowingDeviceClock>(*clock_, opts.device_start_seconds);
+  auto device = std::make_unique<FollowingDeviceClock>(*clock_, opts.device_start_seconds, opts.device_clock_follows);
   device_ = device.get();
   RuntimeOptions ro;
   ro.clock = std::move(clock);
@@ -44,10 +68,11 @@ void Harness::frame() {
   rt_->frame();
 }
 
-void Harness::advance(double ms) {
-  const int frames = int(std::ceil(ms / rt_->frame_ms() - 1e-9));
-  for (int i = 0; i < frames && !rt_->exit_requested(); ++i) frame();
+void Harness::frames(int n) {
+  for (int i = 0; i < n && !rt_->exit_requested(); ++i) frame();
 }
+
+void Harness::advance(double ms) { frames(int(std::ceil(ms / rt_->frame_ms() - 1e-9))); }
 
 void Harness::tap(double x, double y, int id) {
   touch(id, TouchPhase::began, x, y);

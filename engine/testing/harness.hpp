@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/clock.hpp"
 #include "engine/core/runtime.hpp"
@@ -15,22 +16,44 @@
 namespace engine::testing {
 
 // A device clock that moves with the game clock, plus explicit jumps: a scripted run stays
-// reproducible while the needs model still sees time pass.
+// reproducible while the needs model still sees time pass. One that does not follow stands
+// still between jumps, for tests that move the date by hand.
 class FollowingDeviceClock : public DeviceClock {
  public:
-  FollowingDeviceClock(const Clock& clock, double start_seconds) : clock_(clock), start_(start_seconds) {}
-  double seconds() const override { return start_ + clock_.now_ms() / 1000.0 + offset_; }
-  void jump(double seconds) { offset_ += seconds; }
+  FollowingDeviceClock(const Clock& clock, double start_seconds, bool follows = true)
+      : clock_(clock), start_(start_seconds), follows_(follows) {}
+  double seconds() const override { return start_ + (follows_ ? clock_.now_ms() / 1000.0 : 0) + offset_; }
+  void advance(double seconds) { offset_ += seconds; }
 
  private:
   const Clock& clock_;
   double start_;
+  bool follows_;
   double offset_ = 0;
+};
+
+// Log lines captured instead of printed, while it lives. Captures nest: when an inner one
+// ends, the outer one takes the lines again.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  // How many lines so far contain the text.
+  int count(const std::string& text) const;
+  bool logged(const std::string& text) const { return count(text) > 0; }
+  std::vector<std::string> lines;
+
+ private:
+  void listen();
+  LogCapture* outer_;
 };
 
 struct HarnessOptions {
   std::uint64_t seed = 1;
   double device_start_seconds = 1'700'000'000.0;  // 2023-11-14, a fixed instant for tests
+  bool device_clock_follows = true;               // false: it moves only by jumps
   bool window = false;                            // an offscreen GL window, for tests that draw
   int window_width = 480, window_height = 320;  // the content area, one pixel a unit
 };
@@ -51,6 +74,8 @@ class Harness {
 
   // One frame: the clock moves by one frame time, then the frame runs.
   void frame();
+  // N frames, or fewer when the game was asked to quit.
+  void frames(int n);
   // Frames until at least `ms` have passed (a partial frame rounds up), or until the game
   // was asked to quit.
   void advance(double ms);
@@ -80,7 +105,7 @@ class Harness {
   void resume();
   void suspend_for(double away_seconds);
   // Moves the device clock alone (the player changed the date, or time passed while closed).
-  void jump_device_clock(double seconds) { device_->jump(seconds); }
+  void jump_device_clock(double seconds) { device_->advance(seconds); }
 
  private:
   ManualClock* clock_;

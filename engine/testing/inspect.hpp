@@ -10,13 +10,7 @@
 #include <string>
 
 #include "engine/display/node.hpp"
-
-namespace engine {
-class Runtime;
-namespace scene {
-class SceneManager;
-}
-}  // namespace engine
+#include "engine/fwd.hpp"
 
 namespace engine::testing {
 
@@ -31,7 +25,10 @@ class Inspector {
     root_ = std::move(root);
     scenes_ = scenes;
   }
-  void forget() { watch({}, nullptr), reporters_.clear(); }
+  void forget() {
+    watch({}, nullptr);
+    reporters_.clear();
+  }
   // A document reported under `key`; a reporter answering null (or none at all) reports null.
   void report(const std::string& key, std::function<Json()> fn) { reporters_[key] = std::move(fn); }
 

@@ -66,6 +66,8 @@ void add_animations_to_storage(const std::vector<std::string>& names) {
 
 int clip_files_read() { return module().files_read; }
 
+void set_event_sound_player(EventSoundPlayer fn) { module().event_sound = std::move(fn); }
+
 const CharacterSkins& character_skins() {
   Module& m = module();
   if (!m.skins_read) {
@@ -107,14 +109,20 @@ std::shared_ptr<Character> main_pet() {
 }
 
 Json pet_report() {
-  auto pet = main_pet();
+  // The main pet on show: it and every group above it visible, on a tree with a root.
+  auto shown = [](const Character& p) {
+    const engine::display::Node* n = &p;
+    for (; n->parent(); n = n->parent())
+      if (!n->is_visible) return false;
+    return n->is_visible && n->is_stage();
+  };
+  std::shared_ptr<Character> pet;
+  for (auto& w : module().pets)
+    if (auto p = w.lock(); p && !p->destroyed() && p->is_main_character && shown(*p)) pet = p;
   if (!pet) return Json();
-  // Only a pet on screen is reported: hidden itself, or inside a hidden group, it is not.
-  for (const engine::display::Node* n = pet.get(); n; n = n->parent())
-    if (!n->is_visible) return Json();
   double cx = 0, cy = 0;
   pet->local_to_content(0, 0, cx, cy);
-  return Json{{"clip", pet->current_clip()}, {"sequence", pet->curr_sequence}, {"state", pet->current_state},
+  return Json{{"clip", pet->current_clip()}, {"sequence", pet->curr_sequence}, {"current_state", pet->current_state},
               {"x", cx}, {"y", cy}, {"skins", pet->attached_skins()}};
 }
 
@@ -602,8 +610,9 @@ void Character::on_clip_event(const sk::Event& ev) {
       if (Json* r = lib_stats::get_character_data("ringtone"); r && r->is_number()) ring = r->get<int>();
     sound = "phone_ring_" + std::to_string(ring);
   }
-  if (!sounds::find_def(sound)) return;
-  sounds::play_event_sound(sound, free, channel, volume);
+  auto& player = module().event_sound;
+  if (player) player(sound, free, channel, volume);
+  else sounds::play_event_sound(sound, free, channel, volume);
 }
 
 std::uint64_t Character::add_animation_event_listener(std::function<void(const Json&)> fn) {

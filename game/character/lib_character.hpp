@@ -126,6 +126,15 @@ class Character : public lib_object::LibObject, public OptionFields {
   const std::function<Json(const Json&)>& standing_command_callback() const { return standing_command_; }
 
   bool fix_camera = false, center_camera = false;
+  // Set by a scene: screen positions that replace the camera's follow margins.
+  std::optional<double> extended_camera_limit_l, extended_camera_limit_r;
+  bool fix_touch_offset = false;  // the room's camera moved the carried pet: take a new grip
+  std::string current_room;       // "school" in the school
+  // Trash at the mouth (the room's trash drag): the piece held, where the mouth is in the
+  // room's layer "table", and whether the mouth is open or the pet refuses.
+  std::string trash_idx;
+  std::optional<std::pair<double, double>> mouth_point;
+  bool mouth_opened = false, dont_want_it = false;
   double camera_offset = 0, camera_speed_factor = 1;
   std::optional<double> original_y;
   std::string drop_state, drop_action;
@@ -338,8 +347,12 @@ const Json* skeleton_document();
 const Json* clip_document(const std::string& name);
 // Reads the clip documents of the names ahead of need.
 void add_animations_to_storage(const std::vector<std::string>& names);
-// How many clip files were read from disk this run (for the store's own tests).
+// How many clip files were read from disk this run.
 int clip_files_read();
+// Where clip-event sounds go: (sound group, free channel, channel, volume). Unset: the sound
+// module's play_event_sound.
+using EventSoundPlayer = std::function<void(const std::string& group, bool free, int channel, std::optional<double> volume)>;
+void set_event_sound_player(EventSoundPlayer fn);
 
 // Dirt skin by fur index (1..11), sickness mark by disease index (1..6; empty: none).
 std::string dirt_skin(int fur_index);
@@ -347,8 +360,8 @@ std::string sickness_skin(int disease_index);
 
 // The pet that plays the main pet's requests (the last made that lives), or none.
 std::shared_ptr<Character> main_pet();
-// The main pet as scripts see it: {clip (on track 0), sequence, x, y (content), skins}; null
-// while there is none.
+// The main pet on show as scripts see it: {clip (on track 0), sequence, state, x, y (content),
+// skins}; null while none is shown.
 Json pet_report();
 
 }  // namespace game::lib_character

@@ -1,7 +1,9 @@
 #pragma once
 // The pet module's shared state: the documents read once per run, the look tables, and the
 // pets alive (for the script player's dump).
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -9,9 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
-class Runtime;
-}
+#include "engine/fwd.hpp"
 
 namespace game::lib_character {
 
@@ -46,6 +46,7 @@ struct Module {
   bool effects_read = false;
   nlohmann::json effects;  // the pet's particle effects, by effect
   std::vector<std::weak_ptr<Character>> pets;
+  std::function<void(const std::string&, bool, int, std::optional<double>)> event_sound;
   int next_tag = 0;
 };
 

@@ -229,3 +229,209 @@ TEST_F(RandomWalks, WithoutBordersThePetWalksAwayFromTheNearEdge) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// Clip events as the runtime reports them.
+class ClipEvents : public PetTest {
+ protected:
+  void SetUp() override {
+    PetTest::SetUp();
+    lib_character::set_event_sound_player([this](const std::string& g, bool free, int channel, std::optional<double> v) {
+      sounds.push_back({g, free, channel, v});
+    });
+    for (const char* e : {"phone_call", "character_particles", "spit_out_trash"})
+      rt_->bus().add(e, [this, e](Json& ev) { bus.emplace_back(e, ev); });
+  }
+  static engine::skeleton::Event ev(const std::string& name, const std::string& text = "", int i = 0) {
+    engine::skeleton::Event e;
+    e.name = name;
+    e.string_value = text;
+    e.int_value = i;
+    return e;
+  }
+  struct Sound {
+    std::string group;
+    bool free;
+    int channel;
+    std::optional<double> volume;
+  };
+  std::vector<Sound> sounds;
+  std::vector<std::pair<std::string, Json>> bus;
+};
+
+TEST_F(ClipEvents, ShopWordsBecomeCallersAndOtherTextsGoToThePet) {
+  auto pet = make_pet();
+  std::vector<Json> heard;
+  pet->add_animation_event_listener([&](const Json& e) { heard.push_back(e); });
+  const std::set<std::string> callers = {"mng", "friend", "fitness", "disco", "school", "drawing", "music_room"};
+  for (int i = 0; i < 20; ++i) pet->on_clip_event(ev("ch_action", "food"));
+  ASSERT_EQ(bus.size(), 20u);
+  for (auto& [name, e] : bus) {
+    EXPECT_EQ(name, "phone_call");
+    EXPECT_TRUE(callers.count(e["caller"])) << e.dump();
+    EXPECT_EQ(e["phase"], "ended");
+  }
+  pet->on_clip_event(ev("ch_action", "jump_clif", 2));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0]["action"], "jump_clif");
+  EXPECT_EQ(heard[0]["index"], 2);
+  pet->on_clip_event(ev("ch_particles", "wave", 3));
+  pet->on_clip_event(ev("spit_out"));
+  EXPECT_EQ(bus[20].second["which"], "wave");
+  EXPECT_EQ(bus[21].first, "spit_out_trash");
+}
+
+TEST_F(ClipEvents, AFriendVisitSendsNothingButPlaysTheSounds) {
+  auto pet = make_pet();
+  lib_stats::state().friend_mode = true;
+  for (const char* e : {"ch_action", "ch_particles", "spit_out"}) pet->on_clip_event(ev(e, "food"));
+  lib_stats::state().friend_mode = false;
+  EXPECT_TRUE(bus.empty());
+  EXPECT_EQ(sounds.size(), 3u);
+}
+
+TEST_F(ClipEvents, SoundNames) {
+  lib_stats::set_character_data("ringtone", 3);
+  auto pet = make_pet();
+  Options o;
+  o.event_id = "dj";
+  auto dj = make_pet(o, 100);
+  pet->on_clip_event(ev("phone_ring_1"));
+  dj->on_clip_event(ev("bark_12"));
+  pet->on_clip_event(ev("step", "free_channel"));
+  dj->events_sound_id = "b";
+  dj->events_sound_channel = 5;
+  dj->events_sound_volume = 0.5;
+  dj->on_clip_event(ev("bark_12"));
+  pet->mute_event_sounds = true;
+  pet->on_clip_event(ev("bark_12"));
+  ASSERT_EQ(sounds.size(), 4u);
+  EXPECT_EQ(sounds[0].group, "phone_ring_3");
+  EXPECT_EQ(sounds[1].group, "dj_bark_12");
+  EXPECT_TRUE(sounds[1].free);
+  EXPECT_TRUE(sounds[2].free);
+  EXPECT_EQ(sounds[3].group, "dj_b_bark_12");
+  EXPECT_EQ(sounds[3].channel, 5);
+  EXPECT_EQ(sounds[3].volume, 0.5);
+}
+
+TEST_F(ClipEvents, ThePhoneCallClipRingsThenNamesACaller) {
+  auto pet = make_pet();
+  send(request({"phone_call_01"}));
+  run_for(2100);
+  ASSERT_GE(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0].group, "phone_ring_1");
+  ASSERT_EQ(bus.size(), 1u);
+  EXPECT_EQ(bus[0].first, "phone_call");
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+class Lifecycle : public PetTest {};
+
+TEST_F(Lifecycle, StoppedPetsHearNoRequestsUntilStartedAgain) {
+  auto pet = make_pet();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool plays;
+  } steps[] = {{"stopped", [&] { pet->stop_runtime(); }, false},
+               {"started", [&] { pet->start_runtime(); }, true},
+               {"paused", [&] { pet->pause(true); }, false},
+               {"resumed", [&] { pet->pause(false); }, true},
+               {"not listening", [&] { pet->set_listen_to_events(false); }, false},
+               {"listening", [&] { pet->set_listen_to_events(true); }, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    pet->set_char_animation("angry_end", true, false, true);
+    s.act();
+    send(request({"dance_a_start"}));
+    frame();
+    frame();
+    EXPECT_EQ(pet->current_clip() == "dance_a_start", s.plays);
+  }
+}
+
+TEST_F(Lifecycle, OneClipDirectlyThenIdle) {
+  auto pet = make_pet();
+  int ended = 0;
+  Json cb = event_callbacks::add([&](Json&) { ++ended; });
+  pet->set_char_animation("angry_end", false, false, true, "", cb);
+  EXPECT_EQ(pet->current_clip(), "angry_end");
+  run_for(400);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(pet->current_clip(), "idle_normal_01");
+  pet->set_char_animation("angry_start", false, false, false, "wardrobe");  // from idle_normal_01: plays
+  EXPECT_EQ(pet->current_clip(), "angry_start");
+  pet->set_char_animation("dance_a_start", false, false, false);  // not forced: nothing
+  EXPECT_EQ(pet->current_clip(), "angry_start");
+}
+
+TEST_F(Lifecycle, AFriendsPetOutsideTheLimitsRefusesWhileWalking) {
+  auto pet = make_pet({}, 560);
+  pet->set_move_limits(-1000, 1000);
+  pet->walk_to(700, true);
+  run_for(200);
+  lib_stats::state().friend_mode = true;
+  EXPECT_TRUE(pet->deny_friend_action());
+  EXPECT_TRUE(pet->walk_to(100));
+  send(request({"angry_end"}, "walk"));
+  frame();
+  frame();
+  EXPECT_NE(pet->current_clip(), "angry_end");
+  lib_stats::state().friend_mode = false;
+  EXPECT_FALSE(pet->deny_friend_action());
+}
+
+TEST_F(Lifecycle, DestroyForgetsThePetEverywhere) {
+  auto pet = make_pet();
+  ASSERT_TRUE(pet->items["eyes_touch_rect"]->parent());
+  lib_stats::state().loading_animation["main_character"] = true;
+  int ended = 0;
+  send(request({"angry_start", "angry_end"}, "t", &ended));
+  frame();
+  auto rect = pet->items["eyes_touch_rect"];
+  pet->destroy();
+  EXPECT_FALSE(rect->parent());
+  EXPECT_FALSE(lib_stats::state().loading_animation.count("main_character"));
+  EXPECT_EQ(event_callbacks::pending(), 0u);
+  run_for(1000);
+  EXPECT_EQ(ended, 0);
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(Lifecycle, TheDebugLineShowsTheSequenceAndFollowsTheInterface) {
+  g_.zerilo_settings["debug"] = true;
+  auto pet = make_pet();
+  Options o;
+  o.event_id = "dj";
+  make_pet(o, 100);  // an extra dog shows none
+  int lines = 0;
+  std::shared_ptr<engine::display::Text> text;
+  for (auto& c : stage_->children())
+    if (c->name == "debug_info") ++lines, text = std::static_pointer_cast<engine::display::Text>(c);
+  ASSERT_EQ(lines, 1);
+  send(request({"angry_end"}, "deny"));
+  frame();
+  frame();
+  EXPECT_EQ(text->text, "seq: deny (floor) [anim: angry_end]");
+  EXPECT_GT(text->x, 400);
+  rt_->bus().post("dbg_event", Json{{"interface_visibility", false}});
+  EXPECT_FALSE(text->is_visible);
+  pet->destroy();
+  EXPECT_FALSE(text->parent());
+}
+
+}  // namespace
+}  // namespace game::testing

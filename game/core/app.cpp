@@ -17,6 +17,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
 #include "game/rooms/placeholder_room.hpp"
+#include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -55,6 +56,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
       renderer_.reset();
     }
   }
+  rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
   test_animations::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the

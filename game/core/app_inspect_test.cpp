@@ -56,16 +56,17 @@ TEST_F(AppInspect, DumpShowsTheFirstSceneTheStatsAndTheNamedTree) {
     EXPECT_EQ(d["scene"], "home_livingroom");
     EXPECT_TRUE(d["overlay"].is_null());
     EXPECT_NE(std::find(d["scenes"].begin(), d["scenes"].end(), "home_livingroom"), d["scenes"].end());
-    EXPECT_TRUE(d["pet"].is_null());
+    ASSERT_TRUE(d["pet"].is_object());
+    EXPECT_EQ(d["pet"]["current_state"], "floor");
     ASSERT_TRUE(d["stats"].is_object());
     EXPECT_TRUE(d["stats"]["stats"].contains("food")) << d["stats"].dump();
     EXPECT_NEAR(d["time_ms"].get<double>(), 1000, 20);
     const Json* room = find(d["tree"], "home_livingroom");
     ASSERT_TRUE(room);
     EXPECT_EQ((*room)["visible"], true);
-    const Json* title = find(*room, "room_name");
+    const Json* title = find(*room, "bookshelf");
     ASSERT_TRUE(title);
-    EXPECT_EQ((*title)["type"], "text");
+    EXPECT_EQ((*title)["type"], "group");
     EXPECT_GT((*title)["w"].get<double>(), 0);
     EXPECT_GT((*title)["h"].get<double>(), 0);
     // The title is placed on the content area.
@@ -96,6 +97,9 @@ TEST_F(AppInspect, ATapOnAButtonByItsIdIsATapOnItsPixels) {
 }
 
 TEST_F(AppInspect, DumpReportsThePetOnScreen) {
+  // A plain place without a pet of its own.
+  ASSERT_TRUE(app->composer().goto_scene("home_school"));
+  harness->advance(1000);
   EXPECT_TRUE(harness->dump()["pet"].is_null());
   game::lib_character::Options o;
   o.no_autoplay = true;

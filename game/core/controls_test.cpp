@@ -1,4 +1,6 @@
 // The toggle, the ripple, the slider frames, the button and the label.
+#include "engine/widgets/scroll_view.hpp"
+#include "game/core/lib_items.hpp"
 #include "game/core/slider_widget.hpp"
 #include "game/core/toggle.hpp"
 #include "game/core/touch_module.hpp"
@@ -20,6 +22,17 @@ class ControlsTest : public testing::ToolkitTest {
   void tap(double x, double y) {
     touch(engine::TouchPhase::began, x, y);
     touch(engine::TouchPhase::ended, x, y);
+  }
+  // A 100 by 40 button with a face and a pressed look.
+  static ui::ButtonOptions two_looks() {
+    ui::ButtonOptions o;
+    o.defaultSrc = "b.png";
+    o.defaultX = 100;
+    o.defaultY = 40;
+    o.overSrc = "b_over.png";
+    o.overX = 100;
+    o.overY = 40;
+    return o;
   }
 };
 
@@ -94,13 +107,7 @@ TEST_F(ControlsTest, RippleAndSliderFrames) {
 
 TEST_F(ControlsTest, ButtonReleasesAndLooks) {
   int releases = 0;
-  ui::ButtonOptions o;
-  o.defaultSrc = "b.png";
-  o.defaultX = 100;
-  o.defaultY = 40;
-  o.overSrc = "b_over.png";
-  o.overX = 100;
-  o.overY = 40;
+  ui::ButtonOptions o = two_looks();
   o.text = "Go";
   o.x = 160;
   o.y = 240;
@@ -137,6 +144,39 @@ TEST_F(ControlsTest, ButtonReleasesAndLooks) {
   tap(50, 50);
   tap(50, 50);
   EXPECT_EQ(phases, (std::vector<std::string>{"press:ok", "release:ok", "press:ok", "release:ok"}));
+}
+
+// A button in a list: when the list takes the touch over, the button hears it cancelled and
+// holds nothing, so its look resets and the next touch elsewhere is not its own.
+TEST_F(ControlsTest, ButtonInAListLetsGoWhenTheListTakesTheTouch) {
+  engine::widgets::ScrollViewOptions lo;
+  lo.width = 200;
+  lo.height = 300;
+  lo.scroll_height = 1000;
+  lo.horizontal_scroll_disabled = true;
+  auto list = engine::widgets::ScrollView::make(lib_items::widget_context(), lo);
+  stage_->insert(list);
+  int releases = 0;
+  ui::ButtonOptions o = two_looks();
+  o.x = 100;
+  o.y = 100;
+  o.multiClick = true;
+  o.onRelease = [&](const engine::TouchEvent&) { return ++releases, true; };
+  auto b = ui::newButton(o);
+  list->insert(b);
+  list->hand_off(b, 10, engine::widgets::Axis::vertical);
+
+  touch(engine::TouchPhase::began, 100, 100);
+  EXPECT_TRUE(b->over->is_visible);
+  touch(engine::TouchPhase::moved, 100, 70);  // far enough up: the list's now
+  EXPECT_TRUE(b->face->is_visible);
+  EXPECT_FALSE(b->over->is_visible);
+  EXPECT_NE(stage_->focus(0), b);
+  touch(engine::TouchPhase::ended, 100, 70);
+  EXPECT_EQ(stage_->focus(0), nullptr);
+  EXPECT_EQ(releases, 0);
+  tap(100, 100 + list->content_y());  // the button where the list left it takes a new tap
+  EXPECT_EQ(releases, 1);
 }
 
 TEST_F(ControlsTest, LabelAlignmentAndColour) {

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,6 +86,12 @@ TEST_F(Session, AnUnreadableFileIsNeverWrittenOver) {
   EXPECT_EQ(fs::read_symlink(docs_ / "session.dat"), "/proc/self/mem");
   EXPECT_FALSE(fs::exists(docs_ / "session.dat.broken"));
   EXPECT_EQ(lines_with("session.dat cannot be read"), 1);
+  // A pipe in its place would block a reader forever: it is not read, and not written over.
+  fs::remove(docs_ / "session.dat");
+  ASSERT_EQ(::mkfifo((docs_ / "session.dat").c_str(), 0644), 0);
+  session::load_or_create();
+  EXPECT_EQ(fs::status(docs_ / "session.dat").type(), fs::file_type::fifo);
+  EXPECT_EQ(lines_with("session.dat cannot be read"), 2);
 }
 
 TEST_F(Session, AFileWithoutReadPermissionIsNeverWrittenOver) {

@@ -1,6 +1,6 @@
 #pragma once
 // The toolkit's tests: a fresh game record, the game's tween set and easing curves, the
-// sound switch on, a stage to put objects on, and frames of 1000/60 ms.
+// sound switch on and a stage to put objects on.
 #include "engine/display/stage.hpp"
 #include "game/core/core_test_support.hpp"
 #include "game/core/lib_easings.hpp"
@@ -23,15 +23,6 @@ class ToolkitTest : public CoreTest {
     stage_->detach();
     g_.stage.reset();
     CoreTest::TearDown();
-  }
-  // Runs frames of 1000/60 ms for about `ms` of game time.
-  void run_for(double ms) {
-    const double end = rt_->time_ms() + ms;
-    while (rt_->time_ms() < end - 1e-6) frame();
-  }
-  void frame() {
-    clock_->advance(1000.0 / 60);
-    rt_->frame();
   }
   engine::display::StagePtr stage_;
 };

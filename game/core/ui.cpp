@@ -17,6 +17,7 @@ std::shared_ptr<Button> newButton(ButtonOptions o) {
   auto b = std::make_shared<Button>();
   b->o_ = std::move(o);
   const auto& opt = b->o_;
+  if (opt.id) b->name = *opt.id;  // scripts and tests find a button by its id
   b->face = std::make_shared<engine::display::Image>(opt.defaultSrc, opt.defaultX.value_or(0), opt.defaultY.value_or(0));
   b->insert(b->face);
   if (!opt.overSrc.empty()) {

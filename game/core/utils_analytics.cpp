@@ -152,7 +152,10 @@ void print_debug(const std::string& tag, std::initializer_list<Json> values) {
   if (!settings::flag(g.zerilo_settings, "print_debug")) return;
   double secs = g.rt ? g.rt->device_clock().seconds() : 0;
   std::string line = tag + " (" + number_text(std::floor(secs)) + "): ";
-  for (const auto& v : values) line += " " + to_text(v);
+  for (const auto& v : values) {
+    line += ' ';  // appended in two steps: GCC's -Wrestrict misreads " " + a temporary in Release
+    line += to_text(v);
+  }
   engine::log::always("PRINT", line);
 }
 

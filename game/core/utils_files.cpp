@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 const engine::log::Logger k_log{"UTILS"};
+constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
 }
 
 fs::path path_for(const std::string& name, Base base) {
@@ -49,11 +50,13 @@ FileText read_file_text(const fs::path& path) {
     out.status = FileText::unreadable;
     return out;
   }
-  if (fs::is_directory(st)) {
+  // Only a regular file is read: a folder, a pipe or a device (which could block or never
+  // end) is something there that cannot be read as a document.
+  if (!fs::is_regular_file(st)) {
     out.status = FileText::unreadable;
     return out;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     out.status = errno == ENOENT ? FileText::missing : FileText::unreadable;
     return out;
@@ -70,6 +73,12 @@ FileText read_file_text(const fs::path& path) {
     }
     if (n == 0) break;
     out.text.append(buf, std::size_t(n));
+    if (out.text.size() > kMaxFileBytes) {  // no saved file of the game comes near this
+      ::close(fd);
+      out.status = FileText::unreadable;
+      out.text.clear();
+      return out;
+    }
   }
   ::close(fd);
   out.status = FileText::ok;
@@ -106,7 +115,7 @@ bool fileExists(const std::string& name, Base base) {
   fs::path p = path_for(name, base);
   if (p.empty()) return false;
   std::error_code ec;
-  if (fs::is_directory(p, ec)) return false;
+  if (!fs::is_regular_file(p, ec)) return false;  // opening a pipe would block
   std::ifstream in(p, std::ios::binary);
   return static_cast<bool>(in);
 }

@@ -90,12 +90,6 @@ class EffectsRender : public testing::CoreTest {
     if (!effect.empty()) im->set_effect(effect);
     return im;
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      clock_->advance(1000.0 / 60);
-      rt_->frame();
-    }
-  }
 
   static engine::Window* window_;
   static fs::path dir_, shots_;

@@ -24,12 +24,6 @@ class Eyes : public testing::CoreTest {
     stage->insert(e);
     return e;
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      clock_->advance(1000.0 / 60);
-      rt_->frame();
-    }
-  }
   void touch(TouchPhase phase, double x, double y) {
     rt_->input().push_touch(0, phase, x, y);
     frames(1);

@@ -21,12 +21,6 @@ class Mesh : public testing::CoreTest {
     CoreTest::SetUp();
     mesh = lib_mesh::new_mesh("atlas.png", 200, 100);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      clock_->advance(1000.0 / 60);
-      rt_->frame();
-    }
-  }
   // The mesh's corner k (0 to 3) of the quad whose first vertex is point_id.
   Point corner(int point_id, int k) const {
     const auto& v = mesh->mesh->vertices;

@@ -25,12 +25,6 @@ class Presets : public testing::CoreTest {
                          [this](const std::string& n) { loaded.push_back(n); }});
   }
   Kit& kit() { return lp::particles(); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      clock_->advance(1000.0 / 60);
-      rt_->frame();
-    }
-  }
   std::size_t count(const std::string& emitter) { return kit().particle_count(emitter); }
   lp::Options at(double x, double y) {
     lp::Options o;

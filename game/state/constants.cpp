@@ -5,7 +5,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 
-namespace constants {
+namespace game::constants {
 namespace {
 
 struct State {
@@ -81,4 +81,4 @@ void set(const std::string& key, const Json& value) {
   state().table[key] = value;
 }
 
-}  // namespace constants
+}  // namespace game::constants

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace constants {
+namespace game::constants {
 
 using Json = nlohmann::json;
 
@@ -26,4 +26,4 @@ Json build(const Json& file, bool debug, double left_edge_x, double content_widt
 // The developer panel flips `debug_scaling`; nothing else writes to the table.
 void set(const std::string& key, const Json& value);
 
-}  // namespace constants
+}  // namespace game::constants

@@ -3,7 +3,7 @@
 #include "game/core/globals.hpp"
 #include "game/state/store_defs.hpp"
 
-namespace def_animations {
+namespace game::def_animations {
 namespace {
 
 struct Table {
@@ -35,4 +35,4 @@ const std::string* name(long long id) {
 
 std::size_t size() { return table().names.size(); }
 
-}  // namespace def_animations
+}  // namespace game::def_animations

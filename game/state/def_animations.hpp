@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace def_animations {
+namespace game::def_animations {
 
 // The clip name of an id, or nullptr when the table has no such row.
 const std::string* name(long long id);
@@ -13,4 +13,4 @@ std::size_t size();
 // Replaces the table by a list of rows {id, note, name} (tests and the developer tools).
 void load(const nlohmann::json& rows);
 
-}  // namespace def_animations
+}  // namespace game::def_animations

@@ -3,7 +3,7 @@
 #include "game/core/globals.hpp"
 #include "game/state/store_defs.hpp"
 
-namespace def_sequences {
+namespace game::def_sequences {
 namespace {
 
 using Json = nlohmann::json;
@@ -94,4 +94,4 @@ const std::vector<Variant>* get(const std::string& name) {
 
 const std::map<std::string, std::vector<Variant>>& all() { return table().seqs; }
 
-}  // namespace def_sequences
+}  // namespace game::def_sequences

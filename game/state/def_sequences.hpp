@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace def_sequences {
+namespace game::def_sequences {
 
 // The needs a variant can be limited by, in this order.
 inline constexpr const char* kRangeNeeds[4] = {"health", "food", "fun", "sleep"};
@@ -37,4 +37,4 @@ const std::map<std::string, std::vector<Variant>>& all();
 // Replaces the table by a map of name to variant records (tests and the developer tools).
 void load(const nlohmann::json& table);
 
-}  // namespace def_sequences
+}  // namespace game::def_sequences

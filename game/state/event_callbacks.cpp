@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "game/core/globals.hpp"
 
-namespace event_callbacks {
+namespace game::event_callbacks {
 namespace {
 
 // Enough for every character's pending sequence and every sender's callback at once.
@@ -57,4 +57,4 @@ void release(const Json& handle) {
 
 std::size_t pending() { return state().fns.size(); }
 
-}  // namespace event_callbacks
+}  // namespace game::event_callbacks

@@ -6,7 +6,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-namespace event_callbacks {
+namespace game::event_callbacks {
 
 using Json = nlohmann::json;
 using Fn = std::function<void(Json& arg)>;
@@ -22,4 +22,4 @@ void release(const Json& handle);
 // How many handles wait to be called.
 std::size_t pending();
 
-}  // namespace event_callbacks
+}  // namespace game::event_callbacks

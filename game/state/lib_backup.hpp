@@ -11,7 +11,7 @@
 
 #include "engine/fwd.hpp"
 
-namespace lib_backup {
+namespace game::lib_backup {
 
 using Json = nlohmann::json;
 
@@ -59,4 +59,4 @@ std::string c_date(double seconds);
 // The session of a new game after a reset.
 Json reset_session();
 
-}  // namespace lib_backup
+}  // namespace game::lib_backup

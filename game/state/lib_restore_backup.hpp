@@ -9,12 +9,12 @@
 
 #include "engine/native/alert.hpp"
 
-namespace lib_restore_backup {
+namespace game::lib_restore_backup {
 
 struct State {
   std::string font_name = "OpenSans-Bold.ttf";
-  // Where the popup is shown; made on first use over the display tree's root.
-  std::shared_ptr<engine::native::Alerts> alerts;
+  // The alerts the popup is shown on, once it was shown.
+  engine::native::Alerts* alerts = nullptr;
   engine::native::AlertId popup = 0;
 };
 
@@ -31,4 +31,4 @@ void system(const nlohmann::json& event);
 // The newest game-state document stored in "tolvy.db", or null.
 nlohmann::json read_stored_document();
 
-}  // namespace lib_restore_backup
+}  // namespace game::lib_restore_backup

@@ -9,7 +9,7 @@
 #include "game/state/state_db.hpp"
 #include "game/state/store_test_fixture.hpp"
 
-using lib_stats::Json;
+using game::lib_stats::Json;
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,20 +22,20 @@ class Restore : public Store {
   }
   // A database saved by a game of this version (it carries the restore mark), then closed.
   void store_game(Json stats_patch = Json::object()) {
-    lib_stats::init();
+    game::lib_stats::init();
     for (auto& [k, v] : stats_patch.items()) {
-      if (v.is_null()) lib_stats::state().data["stats"].erase(k);
-      else lib_stats::set_stats_data(k, v, true);
+      if (v.is_null()) game::lib_stats::state().data["stats"].erase(k);
+      else game::lib_stats::set_stats_data(k, v, true);
     }
-    lib_stats::save();
+    game::lib_stats::save();
     restart();
     g->zerilo_settings = Json{{"targetPlatform", "play"}};
   }
   void check() {
     calls = 0;
-    lib_restore_backup::check([this] { ++calls; });
+    game::lib_restore_backup::check([this] { ++calls; });
   }
-  engine::native::Alerts* alerts() { return lib_restore_backup::state().alerts.get(); }
+  engine::native::Alerts* alerts() { return game::lib_restore_backup::state().alerts; }
   int calls = 0;
 };
 
@@ -53,19 +53,19 @@ TEST_F(Restore, OtherBuildsGoOnAtOnce) {
 TEST_F(Restore, NewAndUpdatedInstallationsWriteTheMarker) {
   check();  // no database at all
   EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(lib_restore_backup::is_first_run());
+  EXPECT_FALSE(game::lib_restore_backup::is_first_run());
   restart();
   g->zerilo_settings = Json{{"targetPlatform", "play"}};
   // A database of an older version (no restore mark) counts as an update.
   fs::remove(docs / "app_state.json");
-  lib_stats::init();
-  lib_stats::state().data.erase("is_autobackup_mode");
-  lib_stats::save();
+  game::lib_stats::init();
+  game::lib_stats::state().data.erase("is_autobackup_mode");
+  game::lib_stats::save();
   restart();
   g->zerilo_settings = Json{{"targetPlatform", "play"}};
   check();
   EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(lib_restore_backup::is_first_run());
+  EXPECT_FALSE(game::lib_restore_backup::is_first_run());
   EXPECT_EQ(alerts(), nullptr);
 }
 
@@ -93,7 +93,7 @@ TEST_F(Restore, RestoredGameChoosesNewGame) {
   EXPECT_EQ(calls, 0);  // 250 ms after the choice
   h->advance(300);
   EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(lib_restore_backup::is_first_run());
+  EXPECT_FALSE(game::lib_restore_backup::is_first_run());
   std::set<std::string> left;
   for (auto& e : fs::directory_iterator(docs)) left.insert(e.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"app_state.json", "notes.txt", "photos", "replaced", "session.dat.broken"}));
@@ -105,6 +105,14 @@ TEST_F(Restore, RestoredGameChoosesNewGame) {
   EXPECT_TRUE(fs::exists(folders[0] / "tolvy.db"));
   EXPECT_EQ(game::state_db::read_file(folders[0] / "tolvy.db")["stats"]["coins"], 4321);
   EXPECT_TRUE(fs::exists(folders[0] / "session.dat"));
+}
+
+// A marker of the wrong shape is unreadable: kept aside, and the start counts as a first one.
+TEST_F(Restore, AMarkerOfTheWrongShapeIsKeptAside) {
+  { std::ofstream(docs / "app_state.json") << "[1,2,3]"; }
+  EXPECT_TRUE(game::lib_restore_backup::is_first_run());
+  EXPECT_TRUE(fs::exists(docs / "app_state.json.broken"));
+  EXPECT_FALSE(fs::exists(docs / "app_state.json"));
 }
 
 TEST_F(Restore, RestoredGameIsKept) {
@@ -126,6 +134,6 @@ TEST_F(Restore, MissingFiguresShowNothingAndCheckAgain) {
   check();
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(alerts() == nullptr || !alerts()->is_open());
-  EXPECT_TRUE(lib_restore_backup::is_first_run());
-  EXPECT_TRUE(lib_restore_backup::read_stored_document().is_object());
+  EXPECT_TRUE(game::lib_restore_backup::is_first_run());
+  EXPECT_TRUE(game::lib_restore_backup::read_stored_document().is_object());
 }

@@ -13,12 +13,14 @@
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats_internal.hpp"
 #include "game/state/state_db.hpp"
-#include "game/state/store_defs.hpp"
+#include "game/state/items_def_food.hpp"
+#include "game/state/lib_stats_defaults.hpp"
+#include "game/state/lib_stats_owned_default.hpp"
+#include "game/state/need_rates.hpp"
 
-namespace lib_stats {
+namespace game::lib_stats {
 namespace {
 
-engine::log::Logger LOG{"LIB_STATS"};
 constexpr const char* kDbName = "tolvy.db";
 constexpr const char* kOwnedFile = "lib_stats_owned.json";
 constexpr const char* kRentedFile = "lib_stats_rented.json";
@@ -40,6 +42,7 @@ double number_or(const Json* v, double fallback) { return v && v->is_number() ? 
 // Times read from files are kept within what 64-bit milliseconds carry, so that no later
 // arithmetic on them overflows.
 constexpr double kMaxTimeSeconds = 9.2e15;
+constexpr double kMaxIndex = 1e9;
 double clamp_time(double t) { return std::isfinite(t) ? std::clamp(t, -kMaxTimeSeconds, kMaxTimeSeconds) : 0; }
 
 // Brings every number of a loaded document into its field's range before anything uses it.
@@ -55,6 +58,17 @@ void clamp_loaded_document(Json& doc) {
     for (auto& [k, v] : game->items())
       if (v.is_number_float() || v.is_number_integer() || v.is_number_unsigned())
         if (const double c = clamp_time(v.get<double>()); c != v.get<double>()) v = c;
+  // Looks and furniture are indices and variant numbers, which readers take as ints.
+  auto clamp_index = [](Json& v) {
+    if (v.is_number_float() || v.is_number_integer() || v.is_number_unsigned())
+      if (const double c = std::clamp(v.get<double>(), -kMaxIndex, kMaxIndex); c != v.get<double>()) v = c;
+  };
+  if (auto it = doc.find("character"); it != doc.end() && it->is_object())
+    for (auto& [k, v] : it->items()) clamp_index(v);
+  if (auto it = doc.find("rooms"); it != doc.end() && it->is_object())
+    for (auto& [room, items] : it->items())
+      if (items.is_object())
+        for (auto& [k, v] : items.items()) clamp_index(v);
   for (const char* k : {"daily_reward_start_date", "num_of_daily_reward_given"})
     if (auto it = doc.find(k); it != doc.end() && it->is_number()) *it = clamp_time(it->get<double>());
 }
@@ -244,6 +258,11 @@ double rent_hours(const std::string& duration_key) {
   return constants::num("clothes_rent_duration", 12);
 }
 
+// Merges the owned items into the cloud copy, when game services are there.
+void request_cloud_sync() {
+  if (auto& gn = game::globals().gamenetworks) gn->sync_owned_items(false);
+}
+
 double inc_qty(const char* category, const Json& id, double delta, bool no_unlock, bool cloud_sync) {
   Json& cat = ensure_owned(category);
   Json& e = cat[id_text(id)];
@@ -251,12 +270,13 @@ double inc_qty(const char* category, const Json& id, double delta, bool no_unloc
   double q = number_or(member(&e, "qty"), 0) + delta;
   if (q < 0) q = 0;
   e["qty"] = q;
+  bool was_unlocked = false;
   if (!no_unlock) {
-    const bool was = e.value("unlocked", false);
+    was_unlocked = e.value("unlocked", false);
     e["unlocked"] = true;
-    if (!was && cloud_sync) LOG("food unlocked; the owned items would be synced to the cloud");
   }
   write_owned();
+  if (!no_unlock && !was_unlocked && cloud_sync) request_cloud_sync();
   return q;
 }
 
@@ -387,7 +407,11 @@ void load(bool reset) {
   }
   if (!fresh) {
     game::state_db::Newest n;
-    if (open_db()) {
+    if (!fs::is_regular_file(path, ec)) {
+      // A folder, a pipe or a device in its place: nothing to read, and nothing is written there.
+      n.status = Status::unavailable;
+      n.why = "it is not a file";
+    } else if (open_db()) {
       n = read_stored();
     } else {
       n.status = Status::unavailable;
@@ -564,17 +588,24 @@ void inc_stats_data(const std::string& name, double delta, bool own, bool no_log
     const double diff = last && last->is_number() ? std::round((now() - last->get<double>()) / 60.0) : 0;
     log_event("level_time", Json{{"time_diff", diff}});
     set_stats_data("level_up_time", now(), true);
-  } else if (nw == old) {
-    return;
+  } else if (nw == old && name != "progress") {
+    return;  // unchanged experience is still stored and shown
   }
   if (!s.data["stats"].is_object()) s.data["stats"] = Json::object();
   s.data["stats"][name] = nw;
+  // Figures below use the size of the asked change, also where the clamp cut it.
+  const double size = std::abs(delta);
+  if (name == "coins" && delta < 0) {
+    if (auto& gn = game::globals().gamenetworks) {
+      gn->increment_achievement("achievement_happy_shopper", size);
+      gn->submit_event("event_spend_coins", size);
+    }
+  }
   if (!no_log && (name == "coins" || name == "diamonds")) {
-    const double size = std::abs(delta);
     if (delta < 0) {
       log_event("spend_virtual_currency", Json{{"virtual_currency_name", name},
                                                {"value", size},
-                                               {"item_name", item_name.empty() ? "missing_name_" : item_name}});
+                                               {"item_name", item_name.empty() ? "missing_name_" + current_scene_name() : item_name}});
     } else {
       log_event("earn_virtual_currency", Json{{"virtual_currency_name", name}, {"value", size}});
     }
@@ -726,6 +757,7 @@ void set_minigame_unlock(const std::string& scene) {
   Json& m = ensure_owned("minigames");
   m[scene]["owned"] = true;
   write_owned();
+  request_cloud_sync();
 }
 
 bool is_minigame_owned(const std::string& scene) {
@@ -740,6 +772,7 @@ void save_owned_item(const std::string& category, const std::string& group, cons
   if (!e.is_object()) e = Json::object();
   e["owned"] = !unset;
   write_owned();
+  request_cloud_sync();
 }
 
 bool is_item_owned(const std::string& category, const std::string& group, const Json& id) {
@@ -941,4 +974,4 @@ void fix_offline_stats_onSystemEvent(const std::string& type) {
   }
 }
 
-}  // namespace lib_stats
+}  // namespace game::lib_stats

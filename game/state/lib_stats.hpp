@@ -18,7 +18,7 @@
 #include "game/state/def_sequences.hpp"
 #include "game/state/state_db.hpp"
 
-namespace lib_stats {
+namespace game::lib_stats {
 
 using Json = nlohmann::json;
 
@@ -219,4 +219,4 @@ Json get_rentable_minigame();
 // Device-clock time in whole seconds.
 double now();
 
-}  // namespace lib_stats
+}  // namespace game::lib_stats

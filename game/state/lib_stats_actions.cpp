@@ -15,9 +15,9 @@
 #include "game/state/lib_stats.hpp"
 #include "game/state/lib_stats_events_def.hpp"
 #include "game/state/lib_stats_internal.hpp"
-#include "game/state/store_defs.hpp"
+#include "game/state/levels_def.hpp"
 
-namespace lib_stats {
+namespace game::lib_stats {
 namespace {
 
 engine::log::Logger LOG{"LIB_STATS"};
@@ -679,4 +679,4 @@ Json get_rentable_minigame() {
   return r ? *r : Json();
 }
 
-}  // namespace lib_stats
+}  // namespace game::lib_stats

@@ -10,7 +10,7 @@
 #include "game/state/lib_stats_events_def.hpp"
 #include "game/state/store_test_fixture.hpp"
 
-using lib_stats::Json;
+using game::lib_stats::Json;
 
 namespace {
 
@@ -25,7 +25,7 @@ class Actions : public Store {
       scenes->register_scene(n, [] { return std::make_shared<engine::scene::Scene>(); });
     g->composer = scenes.get();
     scenes->goto_scene("home_livingroom");
-    lib_stats::init();
+    game::lib_stats::init();
     h->rt().random().seed(7);
     auto& bus = h->rt().bus();
     bus.add("update_character", [this](Json& e) { shown.push_back(e); });
@@ -40,7 +40,7 @@ class Actions : public Store {
   }
   void set_needs(double food, double health, double fun, double sleep, double wc) {
     for (auto [n, v] : {std::pair{"food", food}, {"health", health}, {"fun", fun}, {"sleep", sleep}, {"wc", wc}})
-      lib_stats::set_stats_data(n, v, true);
+      game::lib_stats::set_stats_data(n, v, true);
   }
   void post(Json e) { h->rt().bus().post("stats_update", e); }
   std::string last_shown() { return shown.empty() ? "" : shown.back().value("anim_name", ""); }
@@ -74,19 +74,19 @@ TEST_F(Actions, NeedRisesAndExperienceBecomeProgress) {
   h->rt().bus().add("update_interface", [&](Json&) { ++refreshes; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    lib_stats::set_stats_data("level", 1, true);
-    lib_stats::set_stats_data("fun", 50, true);
-    lib_stats::set_stats_data("food", c.food, true);
-    lib_stats::set_stats_data("progress", c.progress, true);
+    game::lib_stats::set_stats_data("level", 1, true);
+    game::lib_stats::set_stats_data("fun", 50, true);
+    game::lib_stats::set_stats_data("food", c.food, true);
+    game::lib_stats::set_stats_data("progress", c.progress, true);
     refreshes = 0;
     post(Json{{"action", "test_effects"}, {"effects", c.effects}});
     EXPECT_EQ(refreshes, 1);  // one event, one HUD refresh
-    EXPECT_NEAR(lib_stats::stat("progress", true), c.want_progress, 1e-9);
-    EXPECT_EQ(lib_stats::stat("level", true), c.want_level);
+    EXPECT_NEAR(game::lib_stats::stat("progress", true), c.want_progress, 1e-9);
+    EXPECT_EQ(game::lib_stats::stat("level", true), c.want_level);
   }
   // Shown experience floats up as a notice in the middle of the screen.
   std::vector<Json> notes;
-  lib_stats::state().osd_show = [&](const Json& p) { notes.push_back(p); };
+  game::lib_stats::state().osd_show = [&](const Json& p) { notes.push_back(p); };
   post(Json{{"action", "test_effects"}, {"effects", {effect("xp", 3)}}});
   EXPECT_TRUE(notes.empty());
   post(Json{{"action", "test_effects"}, {"effects", {effect("xp", 3)}}, {"osd_show", true}});
@@ -97,35 +97,35 @@ TEST_F(Actions, NeedRisesAndExperienceBecomeProgress) {
 
 TEST_F(Actions, EffectsOfOtherCharactersAndFriendVisits) {
   set_needs(50, 50, 50, 50, 20);
-  lib_stats::set_stats_data("progress", 0, true);
+  game::lib_stats::set_stats_data("progress", 0, true);
   // The doctor's effects change nothing, but its animation still plays.
   post(Json{{"action", "doctor_accept"}, {"event_id", "doctor"}, {"effects", {effect("food", 20)}}});
-  EXPECT_EQ(lib_stats::stat("food", true), 50);
+  EXPECT_EQ(game::lib_stats::stat("food", true), 50);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back()["event_id"], "doctor");
 
   // During a visit "eat" feeds the friend; only "xp" reaches the player.
-  lib_stats::visit_friend(true);
-  lib_stats::state().friend_data = Json{{"game", Json::object()}, {"stats", {{"food", 40}, {"fun", 100}}}};
+  game::lib_stats::visit_friend(true);
+  game::lib_stats::state().friend_data = Json{{"game", Json::object()}, {"stats", {{"food", 40}, {"fun", 100}}}};
   post(Json{{"action", "eat"}, {"effects", {effect("food", 20), effect("xp", 3)}}});
-  EXPECT_EQ(lib_stats::stat("food"), 60);
-  EXPECT_EQ(lib_stats::stat("food", true), 50);
-  EXPECT_NEAR(lib_stats::stat("progress", true), 10, 1e-9);
-  lib_stats::visit_friend(false);
-  EXPECT_EQ(lib_stats::state().update_timer_mode, "default");
+  EXPECT_EQ(game::lib_stats::stat("food"), 60);
+  EXPECT_EQ(game::lib_stats::stat("food", true), 50);
+  EXPECT_NEAR(game::lib_stats::stat("progress", true), 10, 1e-9);
+  game::lib_stats::visit_friend(false);
+  EXPECT_EQ(game::lib_stats::state().update_timer_mode, "default");
 }
 
 TEST_F(Actions, RandomAllAndDiseaseEffects) {
   set_needs(90, 10, 50, 50, 20);
   post(Json{{"action", "t"}, {"effects", {Json{{"name", "random"}}}}});
-  EXPECT_EQ(lib_stats::stat("food", true), 100);
-  EXPECT_GE(lib_stats::stat("health", true), 35);
+  EXPECT_EQ(game::lib_stats::stat("food", true), 100);
+  EXPECT_GE(game::lib_stats::stat("health", true), 35);
   post(Json{{"action", "t"}, {"effects", {effect("all", -5)}}});
-  EXPECT_EQ(lib_stats::stat("food", true), 95);
+  EXPECT_EQ(game::lib_stats::stat("food", true), 95);
   post(Json{{"action", "get_sick"}, {"effects", {Json{{"name", "fleas"}}}}, {"log_event", true}});
-  EXPECT_EQ(lib_stats::health_priority()["name"], "fleas");
+  EXPECT_EQ(game::lib_stats::health_priority()["name"], "fleas");
   post(Json{{"action", "t"}, {"effects", {Json{{"name", "heal"}}}}});
-  EXPECT_TRUE(lib_stats::health_priority().is_null());
+  EXPECT_TRUE(game::lib_stats::health_priority().is_null());
 }
 
 TEST_F(Actions, ProbabilityCallbackAndLastAction) {
@@ -134,20 +134,20 @@ TEST_F(Actions, ProbabilityCallbackAndLastAction) {
   h->rt().random().seed(1);
   int passed = 0;
   for (int i = 0; i < 200; ++i) {
-    const double food = lib_stats::stat("food", true);
+    const double food = game::lib_stats::stat("food", true);
     post(Json{{"action", "chance"}, {"probability", 30}, {"effects", {effect("food", -0.01)}},
-              {"callback", event_callbacks::add([&](Json&) { ++called; })}});
-    if (lib_stats::stat("food", true) != food) ++passed;
+              {"callback", game::event_callbacks::add([&](Json&) { ++called; })}});
+    if (game::lib_stats::stat("food", true) != food) ++passed;
   }
   EXPECT_EQ(called, passed);
   EXPECT_GT(passed, 30);
   EXPECT_LT(passed, 90);
   // An action without any definition still counts as the last action and calls back.
-  post(Json{{"action", "no_such_action"}, {"callback", event_callbacks::add([&](Json&) { called = -1; })}});
+  post(Json{{"action", "no_such_action"}, {"callback", game::event_callbacks::add([&](Json&) { called = -1; })}});
   EXPECT_EQ(called, -1);
-  EXPECT_EQ(lib_stats::state().last_action, "no_such_action");
+  EXPECT_EQ(game::lib_stats::state().last_action, "no_such_action");
   Json bad = Json::array();
-  EXPECT_FALSE(lib_stats::stats_update_listener(bad));
+  EXPECT_FALSE(game::lib_stats::stats_update_listener(bad));
 }
 
 TEST_F(Actions, CurrencyToXpBands) {
@@ -159,7 +159,7 @@ TEST_F(Actions, CurrencyToXpBands) {
                {250.5, "coins", 0}, {1000001, "coins", 0}, {-1, "diamonds", 0}, {10, "stars", 0}};
   for (const Case& c : cases) {
     posted.clear();
-    lib_stats::currency_to_xp(c.amount, c.currency);
+    game::lib_stats::currency_to_xp(c.amount, c.currency);
     if (c.xp == 0) {
       EXPECT_TRUE(posted.empty()) << c.amount;
       continue;
@@ -216,12 +216,12 @@ TEST_F(Actions, GateTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     set_needs(c.food, 90, 60, 80, c.wc);
-    lib_stats::set_game_data("sick", Json());
-    if (*c.disease) lib_stats::set_disease(c.disease);
+    game::lib_stats::set_game_data("sick", Json());
+    if (*c.disease) game::lib_stats::set_disease(c.disease);
     scenes->goto_scene(c.scene);
-    lib_stats::set_hospital_mode(c.hospital);
+    game::lib_stats::set_hospital_mode(c.hospital);
     posted.clear();
-    auto r = lib_stats::dispatchEvent(c.event, c.force);
+    auto r = game::lib_stats::dispatchEvent(c.event, c.force);
     EXPECT_EQ(r.allowed, c.allowed);
     EXPECT_EQ(r.reason, c.reason);
     if (!*c.posted) {
@@ -239,27 +239,27 @@ TEST_F(Actions, GateTable) {
 TEST_F(Actions, GateRefusalCarriesCallbacksAndSilence) {
   set_needs(70, 90, 60, 80, 95);
   int called = 0, ended = 0;
-  lib_stats::dispatchEvent(Json{{"action", "cuddle"},
+  game::lib_stats::dispatchEvent(Json{{"action", "cuddle"},
                                 {"speak", false},
-                                {"callback", event_callbacks::add([&](Json&) { ++called; })},
-                                {"deny_callback", event_callbacks::add([&](Json&) { ++ended; })}});
+                                {"callback", game::event_callbacks::add([&](Json&) { ++called; })},
+                                {"deny_callback", game::event_callbacks::add([&](Json&) { ++ended; })}});
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_FALSE(posted[0].contains("speech"));
   EXPECT_EQ(called, 1);  // the refusal's handler ran it
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back()["anim_name"], "deny");
-  event_callbacks::call(shown.back()["anim_callback"]);
+  game::event_callbacks::call(shown.back()["anim_callback"]);
   EXPECT_EQ(ended, 1);
   // During a visit everything passes.
-  lib_stats::visit_friend(true);
-  EXPECT_TRUE(lib_stats::dispatchEvent(Json{{"action", "cuddle"}}).allowed);
+  game::lib_stats::visit_friend(true);
+  EXPECT_TRUE(game::lib_stats::dispatchEvent(Json{{"action", "cuddle"}}).allowed);
 }
 
 TEST_F(Actions, NoseIsClearedByTheFirstNeedTest) {
-  lib_stats::set_game_data("sick", Json{{"name", "nose"}, {"disease_id", 4}});
-  EXPECT_TRUE(lib_stats::health_priority().is_null());
-  EXPECT_EQ(lib_stats::get_game_data("sick"), nullptr);
-  EXPECT_TRUE(lib_stats::dispatchEvent(Json{{"action", "cuddle"}, {"check_only", true}}).allowed);
+  game::lib_stats::set_game_data("sick", Json{{"name", "nose"}, {"disease_id", 4}});
+  EXPECT_TRUE(game::lib_stats::health_priority().is_null());
+  EXPECT_EQ(game::lib_stats::get_game_data("sick"), nullptr);
+  EXPECT_TRUE(game::lib_stats::dispatchEvent(Json{{"action", "cuddle"}, {"check_only", true}}).allowed);
 }
 
 TEST_F(Actions, FoodRefusal) {
@@ -276,10 +276,10 @@ TEST_F(Actions, FoodRefusal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     set_needs(c.food, 90, 60, 80, 20);
-    lib_stats::set_game_data("sick", Json());
-    if (*c.disease) lib_stats::set_disease(c.disease);
+    game::lib_stats::set_game_data("sick", Json());
+    if (*c.disease) game::lib_stats::set_disease(c.disease);
     int refused = 0;
-    for (int i = 0; i < 1000; ++i) refused += lib_stats::refuses_food(c.potion);
+    for (int i = 0; i < 1000; ++i) refused += game::lib_stats::refuses_food(c.potion);
     EXPECT_GE(refused, c.want_min);
     EXPECT_LE(refused, c.want_max);
   }
@@ -302,14 +302,14 @@ TEST_F(Actions, IdleTurnsRandomEverySecondRequest) {
 }
 
 TEST_F(Actions, IdleShowsDiseaseAndNeedsFirst) {
-  lib_stats::set_disease("fleas");
+  game::lib_stats::set_disease("fleas");
   post(Json{{"action", "idle"}});
   EXPECT_EQ(last_shown(), "sick_fleas");
   EXPECT_EQ(shown.back()["speech"], "hospital");
   post(Json{{"action", "idle"}, {"speak", false}});
   EXPECT_TRUE(shown.back()["speech"].is_null());
 
-  lib_stats::set_disease(Json());
+  game::lib_stats::set_disease(Json());
   set_needs(70, 90, 60, 80, 95);
   post(Json{{"action", "idle"}});
   EXPECT_EQ(last_shown(), "wc_need");
@@ -319,8 +319,8 @@ TEST_F(Actions, IdleShowsDiseaseAndNeedsFirst) {
   for (int i = 0; i < 200; ++i) {
     post(Json{{"action", "idle"}});
     Json cb = shown.back()["anim_callback"];
-    event_callbacks::call(shown.back()["event_callback"]);  // the pet started it
-    event_callbacks::call(cb);                               // and finished it
+    game::event_callbacks::call(shown.back()["event_callback"]);  // the pet started it
+    game::event_callbacks::call(cb);                               // and finished it
     EXPECT_EQ(last_shown(), "wc_need_wait");
     spoken += shown.back()["speech"] == "toilet";
   }
@@ -340,9 +340,9 @@ TEST_F(Actions, FollowUpsAndSendersCallbacks) {
   post(Json{{"action", "cuddle"}});
   ASSERT_EQ(shown.back()["next_sequence"], "idle");
   Json cb = shown.back()["anim_callback"];
-  event_callbacks::call(shown.back()["event_callback"]);
+  game::event_callbacks::call(shown.back()["event_callback"]);
   posted.clear();
-  event_callbacks::call(cb);
+  game::event_callbacks::call(cb);
   ASSERT_FALSE(posted.empty());
   EXPECT_EQ(posted[0]["action"], "idle");
   EXPECT_EQ(posted[0]["to_setup"], true);
@@ -352,27 +352,27 @@ TEST_F(Actions, FollowUpsAndSendersCallbacks) {
   Json old = shown.back()["anim_callback"];
   post(Json{{"action", "pleased"}});
   posted.clear();
-  event_callbacks::call(old);
+  game::event_callbacks::call(old);
   EXPECT_TRUE(posted.empty());
 
   // A sender's own callback replaces the follow-up; the added one runs after it.
   int own = 0, added = 0;
   post(Json{{"action", "cuddle"},
-            {"anim_callback", event_callbacks::add([&](Json&) { ++own; })},
-            {"add_anim_callback", event_callbacks::add([&](Json&) { ++added; })}});
-  event_callbacks::call(shown.back()["event_callback"]);
+            {"anim_callback", game::event_callbacks::add([&](Json&) { ++own; })},
+            {"add_anim_callback", game::event_callbacks::add([&](Json&) { ++added; })}});
+  game::event_callbacks::call(shown.back()["event_callback"]);
   posted.clear();
-  event_callbacks::call(shown.back()["anim_callback"]);
+  game::event_callbacks::call(shown.back()["anim_callback"]);
   EXPECT_EQ(own, 1);
   EXPECT_EQ(added, 0);
   EXPECT_TRUE(posted.empty());
 }
 
 TEST_F(Actions, MissingSequencesRetryIdleABoundedNumberOfTimes) {
-  def_sequences::load(Json::object());
+  game::def_sequences::load(Json::object());
   post(Json{{"action", "cuddle"}});
   EXPECT_TRUE(shown.empty());
-  EXPECT_FALSE(lib_stats::state().loading_animation.count("main_character"));
+  EXPECT_FALSE(game::lib_stats::state().loading_animation.count("main_character"));
   posted.clear();
   h->advance(250 * 20);
   std::erase_if(posted, [](const Json& e) { return e["action"] == "timer_update"; });
@@ -384,7 +384,7 @@ TEST_F(Actions, MissingSequencesRetryIdleABoundedNumberOfTimes) {
 
 TEST_F(Actions, FindAnimationFiltersAndPlayCounts) {
   // Clip 1 is "bed_hungry_01", 2 "bed_hungry_02", 3 "bed_hungry_03", 4 "bed_idle_normal".
-  def_sequences::load(Json{
+  game::def_sequences::load(Json{
       {"rest",
        {Json{{"id_animation_start", {1}}, {"max_plays", 2}}, Json{{"id_animation_start", {2}}},
         Json{{"id_animation_start", {3}}, {"not_friend", 1}}}},
@@ -396,24 +396,24 @@ TEST_F(Actions, FindAnimationFiltersAndPlayCounts) {
   auto clip = [](const Json& r) { return r["sequence"][0].get<std::string>(); };
 
   // Play counts: the first variant twice and the others once before any repeats beyond that.
-  lib_stats::visit_friend(false);
+  game::lib_stats::visit_friend(false);
   for (int round = 0; round < 3; ++round) {
     std::map<std::string, int> seen;
     for (int i = 0; i < 4; ++i)
-      ++seen[clip(lib_stats::find_animation(Json{{"name", "rest"}, {"check_statistics", true}}))];
+      ++seen[clip(game::lib_stats::find_animation(Json{{"name", "rest"}, {"check_statistics", true}}))];
     EXPECT_EQ(seen["bed_hungry_01"], 2);
     EXPECT_EQ(seen["bed_hungry_02"], 1);
     EXPECT_EQ(seen["bed_hungry_03"], 1);
   }
   // During a visit a not_friend variant is never chosen, with play counts or without.
-  lib_stats::visit_friend(true);
+  game::lib_stats::visit_friend(true);
   for (int i = 0; i < 40; ++i) {
-    EXPECT_NE(clip(lib_stats::find_animation(Json{{"name", "rest"}, {"check_statistics", i % 2 == 0}})),
+    EXPECT_NE(clip(game::lib_stats::find_animation(Json{{"name", "rest"}, {"check_statistics", i % 2 == 0}})),
               "bed_hungry_03");
   }
   // A given id wins over every filter.
-  EXPECT_EQ(clip(lib_stats::find_animation(Json{{"name", "rest"}, {"id", 3}})), "bed_hungry_03");
-  lib_stats::visit_friend(false);
+  EXPECT_EQ(clip(game::lib_stats::find_animation(Json{{"name", "rest"}, {"id", 3}})), "bed_hungry_03");
+  game::lib_stats::visit_friend(false);
 
   // Need ranges are inclusive; a variant without the range is never chosen; values clamp.
   struct R {
@@ -422,13 +422,13 @@ TEST_F(Actions, FindAnimationFiltersAndPlayCounts) {
   } ranges[] = {{30, "bed_hungry_01"}, {31, "bed_hungry_02"}, {-20, "bed_hungry_01"}, {150, "bed_hungry_02"}};
   for (auto r : ranges)
     for (int i = 0; i < 10; ++i)
-      EXPECT_EQ(clip(lib_stats::find_animation(Json{{"name", "ranged"}, {"check", true}, {"fun", r.fun}})), r.clip);
-  EXPECT_TRUE(lib_stats::find_animation(Json{{"name", "nothing"}}).is_null());
+      EXPECT_EQ(clip(game::lib_stats::find_animation(Json{{"name", "ranged"}, {"check", true}, {"fun", r.fun}})), r.clip);
+  EXPECT_TRUE(game::lib_stats::find_animation(Json{{"name", "nothing"}}).is_null());
 
   // Loops: one to three repeats of the loop list; an id without a clip is left out.
   std::set<std::size_t> lengths;
   for (int i = 0; i < 60; ++i) {
-    Json seq = lib_stats::find_animation(Json{{"name", "loops"}})["sequence"];
+    Json seq = game::lib_stats::find_animation(Json{{"name", "loops"}})["sequence"];
     lengths.insert(seq.size());
     EXPECT_EQ(seq.front(), "bed_idle_normal");
     EXPECT_EQ(seq.back(), "bed_hungry_03");
@@ -437,91 +437,91 @@ TEST_F(Actions, FindAnimationFiltersAndPlayCounts) {
 }
 
 TEST_F(Actions, ShippedTablesHoldEveryAnimationTheActionsName) {
-  for (const auto& [name, def] : lib_stats_events_def::all()) {
+  for (const auto& [name, def] : game::lib_stats_events_def::all()) {
     if (!def.animation.is_object()) continue;
     const std::string seq = def.animation.value("anim_name", "");
-    EXPECT_NE(def_sequences::get(seq), nullptr) << name << " -> " << seq;
+    EXPECT_NE(game::def_sequences::get(seq), nullptr) << name << " -> " << seq;
   }
   for (const char* seq : {"idle", "random", "wc_need", "hungry", "tired", "sick_belly", "sick_fleas", "sick_virus",
                           "sick_nose", "sick_wound", "sick_leg"})
-    EXPECT_NE(def_sequences::get(seq), nullptr) << seq;
-  EXPECT_GE(lib_stats_events_def::all().size(), 300u);
+    EXPECT_NE(game::def_sequences::get(seq), nullptr) << seq;
+  EXPECT_GE(game::lib_stats_events_def::all().size(), 300u);
   // Every idle fun value finds a variant, with the friend filter too.
   for (bool visit : {false, true}) {
-    lib_stats::visit_friend(visit);
+    game::lib_stats::visit_friend(visit);
     for (int fun = 0; fun <= 100; fun += 5)
       for (const char* seq : {"idle", "random"})
         EXPECT_FALSE(
-            lib_stats::find_animation(Json{{"name", seq}, {"check", true}, {"fun", fun}, {"check_statistics", true}})
+            game::lib_stats::find_animation(Json{{"name", seq}, {"check", true}, {"fun", fun}, {"check_statistics", true}})
                 .is_null())
             << seq << " " << fun;
   }
-  EXPECT_EQ(lib_stats::get_raw_animations("school_2"),
+  EXPECT_EQ(game::lib_stats::get_raw_animations("school_2"),
             Json({"school_lie_down_01", "school_lie_down_01", "school_lie_down_02", "school_lie_down_01",
                   "school_lie_down_02", "school_lie_down_02", "school_lie_down_01", "school_lie_down_02",
                   "school_lie_down_01", "school_lie_down_02"}));
 }
 
 TEST_F(Actions, Diseases) {
-  lib_stats::set_stats_data("health", 80, true);
-  Json got = lib_stats::set_disease(Json::array({"fleas", "virus"}), -50);
+  game::lib_stats::set_stats_data("health", 80, true);
+  Json got = game::lib_stats::set_disease(Json::array({"fleas", "virus"}), -50);
   ASSERT_TRUE(got.is_object());
   EXPECT_TRUE(got["name"] == "fleas" || got["name"] == "virus");
-  EXPECT_EQ(*lib_stats::get_game_data("sick"), got);
-  EXPECT_EQ(lib_stats::stat("health", true), 30);
-  EXPECT_EQ(lib_stats::set_disease("leg")["animation"], "sick_leg");  // replaces the current one
+  EXPECT_EQ(*game::lib_stats::get_game_data("sick"), got);
+  EXPECT_EQ(game::lib_stats::stat("health", true), 30);
+  EXPECT_EQ(game::lib_stats::set_disease("leg")["animation"], "sick_leg");  // replaces the current one
 
-  const double t = lib_stats::now();
-  EXPECT_TRUE(lib_stats::set_disease("nose").is_null());
-  EXPECT_EQ(lib_stats::get_game_data("sick"), nullptr);
-  const double safe = lib_stats::get_game_data("next_sick_time", true)->get<double>() - t;
+  const double t = game::lib_stats::now();
+  EXPECT_TRUE(game::lib_stats::set_disease("nose").is_null());
+  EXPECT_EQ(game::lib_stats::get_game_data("sick"), nullptr);
+  const double safe = game::lib_stats::get_game_data("next_sick_time", true)->get<double>() - t;
   EXPECT_GE(safe, 300);
   EXPECT_LE(safe, 600);
 
-  EXPECT_TRUE(lib_stats::set_disease(Json::array()).is_null());
-  EXPECT_TRUE(lib_stats::set_disease("measles").is_null());
-  EXPECT_EQ(lib_stats::get_game_data("sick"), nullptr);
+  EXPECT_TRUE(game::lib_stats::set_disease(Json::array()).is_null());
+  EXPECT_TRUE(game::lib_stats::set_disease("measles").is_null());
+  EXPECT_EQ(game::lib_stats::get_game_data("sick"), nullptr);
   // A list can draw "nose": it is kept until a need test clears it.
-  EXPECT_EQ(lib_stats::set_disease(Json::array({"nose"}))["name"], "nose");
-  EXPECT_TRUE(lib_stats::health_priority().is_null());
-  EXPECT_EQ(lib_stats::get_game_data("sick"), nullptr);
+  EXPECT_EQ(game::lib_stats::set_disease(Json::array({"nose"}))["name"], "nose");
+  EXPECT_TRUE(game::lib_stats::health_priority().is_null());
+  EXPECT_EQ(game::lib_stats::get_game_data("sick"), nullptr);
 }
 
 TEST_F(Actions, PlayModes) {
-  lib_stats::set_game_data("char_sleeping", 1, true);
-  lib_stats::visit_friend(true);
-  EXPECT_EQ(lib_stats::state().update_timer_mode, "visit");
-  lib_stats::set_hospital_mode(true);  // the flag changes, the mode stays
-  EXPECT_TRUE(lib_stats::state().hospital_mode);
-  EXPECT_EQ(lib_stats::state().update_timer_mode, "visit");
-  lib_stats::visit_friend(false);
-  EXPECT_EQ(lib_stats::state().update_timer_mode, "sleep");
-  lib_stats::set_hospital_mode(true);
-  EXPECT_EQ(lib_stats::state().update_timer_mode, "hospital");
-  lib_stats::set_hospital_mode(false);
-  EXPECT_EQ(lib_stats::state().update_timer_mode, "default");  // even for a sleeping pet
+  game::lib_stats::set_game_data("char_sleeping", 1, true);
+  game::lib_stats::visit_friend(true);
+  EXPECT_EQ(game::lib_stats::state().update_timer_mode, "visit");
+  game::lib_stats::set_hospital_mode(true);  // the flag changes, the mode stays
+  EXPECT_TRUE(game::lib_stats::state().hospital_mode);
+  EXPECT_EQ(game::lib_stats::state().update_timer_mode, "visit");
+  game::lib_stats::visit_friend(false);
+  EXPECT_EQ(game::lib_stats::state().update_timer_mode, "sleep");
+  game::lib_stats::set_hospital_mode(true);
+  EXPECT_EQ(game::lib_stats::state().update_timer_mode, "hospital");
+  game::lib_stats::set_hospital_mode(false);
+  EXPECT_EQ(game::lib_stats::state().update_timer_mode, "default");  // even for a sleeping pet
 }
 
 TEST_F(Actions, RentableOfferLastsADay) {
-  const double t = lib_stats::now();
-  lib_stats::set_rentable_minigame(3);
-  Json offer = lib_stats::get_rentable_minigame();
+  const double t = game::lib_stats::now();
+  game::lib_stats::set_rentable_minigame(3);
+  Json offer = game::lib_stats::get_rentable_minigame();
   EXPECT_EQ(offer["id"], 3);
   EXPECT_EQ(offer["end_time"].get<double>() - offer["start_time"].get<double>(), 86400);
-  h->jump_device_clock(lib_stats::get_game_data("rentable_minigame", true)->at("end_time").get<double>() - t - 1);
-  EXPECT_TRUE(lib_stats::check_rentable_minigame());
+  h->jump_device_clock(game::lib_stats::get_game_data("rentable_minigame", true)->at("end_time").get<double>() - t - 1);
+  EXPECT_TRUE(game::lib_stats::check_rentable_minigame());
   h->jump_device_clock(1);
-  EXPECT_FALSE(lib_stats::check_rentable_minigame());
-  EXPECT_EQ(lib_stats::get_game_data("rentable_minigame", true), nullptr);
+  EXPECT_FALSE(game::lib_stats::check_rentable_minigame());
+  EXPECT_EQ(game::lib_stats::get_game_data("rentable_minigame", true), nullptr);
 
   // The clock set back before the start: the offer runs a rent's 12 hours from now.
-  lib_stats::set_rentable_minigame(1);
+  game::lib_stats::set_rentable_minigame(1);
   h->jump_device_clock(-1000);
-  EXPECT_TRUE(lib_stats::check_rentable_minigame());
-  const Json r = *lib_stats::get_game_data("rentable_minigame", true);
-  EXPECT_EQ(r["end_time"].get<double>() - lib_stats::now(), 43200);
+  EXPECT_TRUE(game::lib_stats::check_rentable_minigame());
+  const Json r = *game::lib_stats::get_game_data("rentable_minigame", true);
+  EXPECT_EQ(r["end_time"].get<double>() - game::lib_stats::now(), 43200);
   // A record without its end is never running and stays.
-  lib_stats::set_game_data("rentable_minigame", Json{{"id", 2}, {"start_time", 0}}, true);
-  EXPECT_FALSE(lib_stats::check_rentable_minigame());
-  EXPECT_NE(lib_stats::get_game_data("rentable_minigame", true), nullptr);
+  game::lib_stats::set_game_data("rentable_minigame", Json{{"id", 2}, {"start_time", 0}}, true);
+  EXPECT_FALSE(game::lib_stats::check_rentable_minigame());
+  EXPECT_NE(game::lib_stats::get_game_data("rentable_minigame", true), nullptr);
 }

@@ -3,7 +3,7 @@
 #include "game/core/globals.hpp"
 #include "game/state/store_defs.hpp"
 
-namespace lib_stats_events_def {
+namespace game::lib_stats_events_def {
 namespace {
 
 using Json = nlohmann::json;
@@ -52,4 +52,4 @@ const ActionDef* get(const std::string& action) {
 
 const std::map<std::string, ActionDef>& all() { return table().defs; }
 
-}  // namespace lib_stats_events_def
+}  // namespace game::lib_stats_events_def

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace lib_stats_events_def {
+namespace game::lib_stats_events_def {
 
 struct ActionDef {
   std::optional<double> probability;  // percent; absent: always
@@ -24,4 +24,4 @@ const std::map<std::string, ActionDef>& all();
 // Replaces the table by a map of action name to definition record (tests).
 void load(const nlohmann::json& table);
 
-}  // namespace lib_stats_events_def
+}  // namespace game::lib_stats_events_def

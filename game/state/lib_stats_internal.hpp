@@ -2,7 +2,7 @@
 // Helpers the store's source files share; not for other modules.
 #include <string>
 
-namespace lib_stats::detail {
+namespace game::lib_stats::detail {
 
 // The player's own food, health, fun and sleep.
 void note_needs(double out[4]);
@@ -11,4 +11,4 @@ double own_need_sum_rise(const double before[4]);
 // A name an effect adds to: a need, a currency, progress, level or any stat the data has.
 bool is_stat_name(const std::string& name, bool own);
 
-}  // namespace lib_stats::detail
+}  // namespace game::lib_stats::detail

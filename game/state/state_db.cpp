@@ -249,7 +249,7 @@ fs::path keep_aside(const fs::path& path) {
 
 Json read_file(const fs::path& path) {
   std::error_code ec;
-  if (!fs::exists(path, ec)) return Json();
+  if (!fs::is_regular_file(path, ec)) return Json();  // a pipe would block the reader
   Opened o = open(path, 0, false);
   Newest n;
   if (o.conn.db) n = read_newest(o.conn.db);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,27 +14,14 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
-#include "game/state/store_defs.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/state/lib_stats_defaults.hpp"
 #include "game/state/store_test_fixture.hpp"
 
 namespace fs = std::filesystem;
-using lib_stats::Json;
+using game::lib_stats::Json;
 
 namespace {
-
-// Captures log lines for one test.
-struct Lines {
-  std::vector<std::string> all;
-  Lines() {
-    engine::log::set_sink([this](const std::string& l) { all.push_back(l); });
-  }
-  ~Lines() { engine::log::set_sink(nullptr); }
-  int with(const std::string& text) const {
-    int n = 0;
-    for (const auto& l : all) n += l.find(text) != std::string::npos;
-    return n;
-  }
-};
 
 std::string bytes_of(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -55,9 +43,9 @@ void sql(const fs::path& db, const std::string& text) {
 }  // namespace
 
 TEST_F(Store, ANewestRowThatDoesNotDecodeFallsBackToTheNewestValidOne) {
-  Json missing_section = lib_stats_defaults::copy();
+  Json missing_section = game::lib_stats_defaults::copy();
   missing_section.erase("rooms");
-  Json deep = lib_stats_defaults::copy();
+  Json deep = game::lib_stats_defaults::copy();
   deep["game"]["deep"] = Json::parse(nested(60));  // 62 levels in all: still readable
   const struct {
     const char* name;
@@ -74,40 +62,40 @@ TEST_F(Store, ANewestRowThatDoesNotDecodeFallsBackToTheNewestValidOne) {
     fs::remove_all(docs);
     fs::create_directories(docs);
     restart();
-    lib_stats::init();
-    lib_stats::set_stats_data("coins", 555);
-    lib_stats::save();
+    game::lib_stats::init();
+    game::lib_stats::set_stats_data("coins", 555);
+    game::lib_stats::save();
     restart();
     sql(docs / "tolvy.db", "INSERT INTO settings (value) VALUES (" + c.value + ")");
-    Lines log;
-    lib_stats::init();
-    EXPECT_EQ(lib_stats::stat("coins"), 555) << c.name;
-    EXPECT_EQ(log.with("playing row 1"), 1) << c.name;
+    engine::testing::LogCapture log;
+    game::lib_stats::init();
+    EXPECT_EQ(game::lib_stats::stat("coins"), 555) << c.name;
+    EXPECT_EQ(log.count("playing row 1"), 1) << c.name;
     // The bad row stays; the game goes on in a new newest row.
-    lib_stats::set_stats_data("coins", 556);
-    lib_stats::save();
+    game::lib_stats::set_stats_data("coins", 556);
+    game::lib_stats::save();
     auto r = rows(docs / "tolvy.db");
     ASSERT_EQ(r.size(), 3u) << c.name;
     EXPECT_EQ(decode(r[2].second)["stats"]["coins"], 556) << c.name;
-    EXPECT_TRUE(decode(r[1].second).is_discarded() || !lib_stats::is_valid_document(decode(r[1].second))) << c.name;
+    EXPECT_TRUE(decode(r[1].second).is_discarded() || !game::lib_stats::is_valid_document(decode(r[1].second))) << c.name;
   }
   // A document nested just within the limit is a valid game.
   restart();
   sql(docs / "tolvy.db", "INSERT INTO settings (value) VALUES ('" + game::state_db::encode(deep) + "')");
-  lib_stats::init();
-  EXPECT_TRUE(lib_stats::get_game_data("deep", true));
+  game::lib_stats::init();
+  EXPECT_TRUE(game::lib_stats::get_game_data("deep", true));
 }
 
 TEST_F(Store, NoValidRowStartsFromTheDefaultsAndSaysSo) {
-  lib_stats::init();
-  lib_stats::set_stats_data("coins", 555);
-  lib_stats::save();
+  game::lib_stats::init();
+  game::lib_stats::set_stats_data("coins", 555);
+  game::lib_stats::save();
   restart();
   sql(docs / "tolvy.db", "UPDATE settings SET value = 'bm90IGEgZG9j'");
-  Lines log;
-  lib_stats::init();
-  EXPECT_NE(lib_stats::stat("coins"), 555);
-  EXPECT_EQ(log.with("no row of tolvy.db holds a valid game"), 1);
+  engine::testing::LogCapture log;
+  game::lib_stats::init();
+  EXPECT_NE(game::lib_stats::stat("coins"), 555);
+  EXPECT_EQ(log.count("no row of tolvy.db holds a valid game"), 1);
   auto r = rows(docs / "tolvy.db");
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].second, "bm90IGEgZG9j");
@@ -117,22 +105,22 @@ TEST_F(Store, NoValidRowStartsFromTheDefaultsAndSaysSo) {
 // game plays from what can be read, saying so once however many ticks pass.
 TEST_F(Store, ADatabaseThatCannotBeUsedNowIsNeverMovedOrWritten) {
   // A "-wal" that cannot be opened (here a folder in its place): read-only, as a snapshot.
-  lib_stats::init();
-  lib_stats::set_stats_data("coins", 4242);
-  lib_stats::save();
+  game::lib_stats::init();
+  game::lib_stats::set_stats_data("coins", 4242);
+  game::lib_stats::save();
   restart();
   ASSERT_FALSE(fs::exists(docs / "tolvy.db-wal"));
   fs::create_directory(docs / "tolvy.db-wal");
   const std::string before = bytes_of(docs / "tolvy.db");
   {
-    Lines log;
-    lib_stats::init();
-    EXPECT_EQ(lib_stats::stat("coins"), 4242);
-    lib_stats::set_stats_data("coins", 1);
+    engine::testing::LogCapture log;
+    game::lib_stats::init();
+    EXPECT_EQ(game::lib_stats::stat("coins"), 4242);
+    game::lib_stats::set_stats_data("coins", 1);
     h->advance(30'000);
-    EXPECT_EQ(log.with("tolvy.db"), 1);
-    EXPECT_EQ(log.with("not a database"), 0);
-    EXPECT_EQ(log.with("can only be read"), 1);
+    EXPECT_EQ(log.count("tolvy.db"), 1);
+    EXPECT_EQ(log.count("not a database"), 0);
+    EXPECT_EQ(log.count("can only be read"), 1);
   }
   EXPECT_EQ(bytes_of(docs / "tolvy.db"), before);
   EXPECT_TRUE(fs::is_directory(docs / "tolvy.db-wal"));
@@ -143,31 +131,40 @@ TEST_F(Store, ADatabaseThatCannotBeUsedNowIsNeverMovedOrWritten) {
   fs::create_directories(docs);
   fs::create_symlink("/proc/self/mem", docs / "tolvy.db");
   {
-    Lines log;
-    lib_stats::init();
-    EXPECT_TRUE(lib_stats::is_valid_document(lib_stats::state().data));
+    engine::testing::LogCapture log;
+    game::lib_stats::init();
+    EXPECT_TRUE(game::lib_stats::is_valid_document(game::lib_stats::state().data));
     h->advance(30'000);
-    EXPECT_EQ(log.with("tolvy.db"), 1);
-    EXPECT_EQ(log.with("cannot be used now"), 1);
+    EXPECT_EQ(log.count("tolvy.db"), 1);
+    EXPECT_EQ(log.count("cannot be used now"), 1);
   }
   EXPECT_TRUE(fs::is_symlink(docs / "tolvy.db"));
   for (auto& e : fs::directory_iterator(docs)) EXPECT_EQ(e.path().filename().string().find("broken"), std::string::npos);
+
+  // A pipe in its place would block every read: the defaults, and the pipe stays.
+  restart();
+  fs::remove(docs / "tolvy.db");
+  ASSERT_EQ(::mkfifo((docs / "tolvy.db").c_str(), 0644), 0);
+  game::lib_stats::init();
+  h->advance(2000);
+  EXPECT_EQ(fs::status(docs / "tolvy.db").type(), fs::file_type::fifo);
+  EXPECT_TRUE(game::lib_stats::state().read_only);
 }
 
 TEST_F(Store, AValidSaveInAReadOnlyFolderIsPlayedAndNotSaved) {
   if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder is still writable";
-  lib_stats::init();
-  lib_stats::set_stats_data("coins", 4242);
-  lib_stats::save();
+  game::lib_stats::init();
+  game::lib_stats::set_stats_data("coins", 4242);
+  game::lib_stats::save();
   restart();
   fs::permissions(docs, fs::perms::owner_read | fs::perms::owner_exec);
-  Lines log;
-  lib_stats::init();
+  engine::testing::LogCapture log;
+  game::lib_stats::init();
   h->advance(5000);
   fs::permissions(docs, fs::perms::owner_all);
-  EXPECT_EQ(lib_stats::stat("coins"), 4242);
-  EXPECT_EQ(log.with("will not be saved"), 1);
-  EXPECT_EQ(log.with("not a database"), 0);
+  EXPECT_EQ(game::lib_stats::stat("coins"), 4242);
+  EXPECT_EQ(log.count("will not be saved"), 1);
+  EXPECT_EQ(log.count("not a database"), 0);
   EXPECT_FALSE(fs::exists(docs / "tolvy.db.broken"));
 }
 
@@ -176,27 +173,27 @@ TEST_F(Store, AValidSaveInAReadOnlyFolderIsPlayedAndNotSaved) {
 TEST_F(Store, ItemFilesThatCannotBeReadOrHaveTheWrongShape) {
   fs::create_symlink("/proc/self/mem", docs / "lib_stats_owned.json");
   { std::ofstream(docs / "lib_stats_rented.json") << "[1,2,3]"; }
-  Lines log;
-  lib_stats::init();
-  lib_stats::inc_food_qty(20, 2);
-  EXPECT_TRUE(lib_stats::state().owned_items.contains("furniture"));  // the defaults, in memory
+  engine::testing::LogCapture log;
+  game::lib_stats::init();
+  game::lib_stats::inc_food_qty(20, 2);
+  EXPECT_TRUE(game::lib_stats::state().owned_items.contains("furniture"));  // the defaults, in memory
   EXPECT_TRUE(fs::is_symlink(docs / "lib_stats_owned.json"));
-  EXPECT_EQ(log.with("lib_stats_owned.json cannot be read"), 1);
+  EXPECT_EQ(log.count("lib_stats_owned.json cannot be read"), 1);
   EXPECT_EQ(bytes_of(docs / "lib_stats_rented.json.broken"), "[1,2,3]");
-  EXPECT_EQ(log.with("lib_stats_rented.json as lib_stats_rented.json.broken"), 1);
+  EXPECT_EQ(log.count("lib_stats_rented.json as lib_stats_rented.json.broken"), 1);
 
   restart();
   fs::remove(docs / "lib_stats_owned.json");
   { std::ofstream(docs / "lib_stats_owned.json") << "{\"food\":" + nested(100) + "}"; }
-  lib_stats::init();
+  game::lib_stats::init();
   EXPECT_TRUE(fs::exists(docs / "lib_stats_owned.json.broken"));
-  EXPECT_TRUE(lib_stats::state().owned_items.contains("furniture"));
+  EXPECT_TRUE(game::lib_stats::state().owned_items.contains("furniture"));
 }
 
 TEST_F(Store, TheRestoreCheckReadsTheNewestValidRow) {
-  lib_stats::init();
-  lib_stats::set_stats_data("coins", 77);
-  lib_stats::save();
+  game::lib_stats::init();
+  game::lib_stats::set_stats_data("coins", 77);
+  game::lib_stats::save();
   restart();
   sql(docs / "tolvy.db", "INSERT INTO settings (value) VALUES ('" + game::utils::base64_encode("[1]") + "')");
   EXPECT_EQ(game::state_db::read_file(docs / "tolvy.db")["stats"]["coins"], 77);
@@ -207,16 +204,20 @@ TEST_F(Store, TheRestoreCheckReadsTheNewestValidRow) {
 // ending at 1e17 s and a level of 1e300 once overflowed at every start.
 TEST_F(Store, NumbersFromFilesAreClampedBeforeUse) {
   fs::copy_file(fs::path(TOLVY_SOURCE_DIR) / "game/state/testdata/far_future_rent.json", docs / "lib_stats_rented.json");
-  lib_stats::init();
-  EXPECT_TRUE(lib_stats::is_item_rented("wardrobe", "hats", 3));
-  EXPECT_LE(lib_stats::rented_item_end_time("wardrobe", "hats", 3), 9.2e15);
-  lib_stats::state().data["stats"]["level"] = 1e300;
-  lib_stats::state().data["game"]["stats_update_timer"] = -1e300;
-  lib_stats::save();
+  game::lib_stats::init();
+  EXPECT_TRUE(game::lib_stats::is_item_rented("wardrobe", "hats", 3));
+  EXPECT_LE(game::lib_stats::rented_item_end_time("wardrobe", "hats", 3), 9.2e15);
+  game::lib_stats::state().data["stats"]["level"] = 1e300;
+  game::lib_stats::state().data["game"]["stats_update_timer"] = -1e300;
+  game::lib_stats::state().data["character"]["color"] = 1e300;
+  game::lib_stats::state().data["rooms"]["kitchen"]["table"] = -1e300;
+  game::lib_stats::save();
   restart();
-  lib_stats::init();
-  EXPECT_EQ(lib_stats::stat("level"), double(std::numeric_limits<int>::max()));
-  lib_stats::add_experience(10);
+  game::lib_stats::init();
+  EXPECT_EQ(game::lib_stats::stat("level"), double(std::numeric_limits<int>::max()));
+  EXPECT_EQ(game::lib_stats::get_character_data("color")->get<double>(), 1e9);
+  EXPECT_EQ(game::lib_stats::get_room_data("kitchen", "table")->get<double>(), -1e9);
+  game::lib_stats::add_experience(10);
   h->advance(2000);
-  EXPECT_TRUE(lib_stats::is_valid_document(lib_stats::state().data));
+  EXPECT_TRUE(game::lib_stats::is_valid_document(game::lib_stats::state().data));
 }

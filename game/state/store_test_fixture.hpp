@@ -40,7 +40,7 @@ class Store : public ::testing::Test {
     game::set_globals(g.get());
   }
   void stop() {
-    if (g) lib_stats::close_database();
+    if (g) game::lib_stats::close_database();
     game::set_globals(nullptr);
     g.reset();
     h.reset();

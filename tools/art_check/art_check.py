@@ -8,7 +8,8 @@ and the pet's part images from its skeleton) that has neither a drawing under as
 a file under assets/: those are drawn as labelled placeholders. A missing drawing is only
 listed. A drawing fails the check when it has no usable size, when its rendered pictures are
 missing or are not its size (the "-hd" picture twice that), or when it is not the size its
-image is used at (a pet part: its attachment's size).
+image is used at (a pet part: its attachment's size; an image a data table gives one width and
+height: that size).
 
 --sizes adds sizes the drawings must have. --rendered names the build's folder of rendered art; with --rsvg the drawings are rendered
 afresh into a temporary folder instead (a drawing that does not render fails). --art checks
@@ -66,6 +67,33 @@ def named_images(root):
                 if f.endswith(('.cpp', '.hpp')) and not f.endswith('_test.cpp'):
                     names.update(IMAGE.findall(open(os.path.join(dirpath, f), encoding='utf-8').read()))
     return names | set(pet_parts(root))
+
+
+def data_sizes(root):
+    """Sizes the data tables give images: an object naming a full image path with its width and
+    height. An image the tables use at more than one size has no one size and is left out."""
+    seen = {}
+
+    def walk(v):
+        if isinstance(v, dict):
+            image, w, h = v.get('image'), v.get('width'), v.get('height')
+            if (isinstance(image, str) and IMAGE.fullmatch('"%s"' % image) and isinstance(w, (int, float))
+                    and isinstance(h, (int, float)) and not isinstance(w, bool) and not isinstance(h, bool)):
+                seen.setdefault(image, set()).add((w, h))
+            for x in v.values():
+                walk(x)
+        elif isinstance(v, list):
+            for x in v:
+                walk(x)
+
+    for dirpath, _, files in os.walk(os.path.join(root, 'assets/data')):
+        for f in files:
+            if f.endswith('.json'):
+                try:
+                    walk(json.load(open(os.path.join(dirpath, f), encoding='utf-8')))
+                except ValueError:
+                    pass  # the table's own validator reports it
+    return {k: next(iter(v)) for k, v in seen.items() if len(v) == 1}
 
 
 def pet_parts(root):
@@ -144,7 +172,8 @@ def main():
         ap.error('give --rendered DIR or --rsvg PROGRAM')
     tmp = tempfile.TemporaryDirectory() if args.rsvg else None
     rendered = tmp.name if tmp else args.rendered
-    sizes = pet_parts(args.root)
+    sizes = data_sizes(args.root) if not args.art else {}
+    sizes.update(pet_parts(args.root))
     if args.sizes:
         sizes.update(json.load(open(args.sizes)))
     count, faults = check(art, rendered, args.rsvg, sizes)

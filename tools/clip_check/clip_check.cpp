@@ -354,6 +354,47 @@ void check_game_clips(const std::filesystem::path& dir, const Json& clip_list, c
     }
 }
 
+void check_sequence_joins(const std::filesystem::path& dir, const Json& clip_list, const Json& sequences, Report& r) {
+  if (!clip_list.is_array() || !sequences.is_object()) return;
+  Library lib;
+  if (!lib.open(dir)) return;
+  sk::Skeleton scratch(lib.data());
+  auto name_of = [&](const Json& id) -> std::string {
+    const long n = id.is_number_integer() ? id.get<long>() : 0;
+    if (n < 1 || n > static_cast<long>(clip_list.size())) return "";
+    return clip_list[n - 1].value("name", "");
+  };
+  auto ids = [](const Json& v, const char* field) {
+    if (!v.contains(field)) return Json::array();
+    return v[field].is_array() ? v[field] : Json::array({v[field]});
+  };
+  std::set<std::pair<std::string, std::string>> seen;
+  for (auto seq = sequences.begin(); seq != sequences.end(); ++seq)
+    for (const auto& variant : *seq) {
+      if (!variant.is_object()) continue;
+      // The clips in play order; a loop part played twice also joins its end to its start.
+      std::vector<std::string> order;
+      for (const auto& id : ids(variant, "id_animation_start")) order.push_back(name_of(id));
+      const Json loop = ids(variant, "id_animation_loop");
+      const int passes = variant.value("loops", 1) > 1 ? 2 : 1;
+      for (int p = 0; p < passes; ++p)
+        for (const auto& id : loop) order.push_back(name_of(id));
+      for (const auto& id : ids(variant, "id_animation_end")) order.push_back(name_of(id));
+      for (std::size_t i = 1; i < order.size(); ++i) {
+        const std::string& a = order[i - 1];
+        const std::string& b = order[i];
+        if (a.empty() || b.empty() || !seen.insert({a, b}).second) continue;
+        auto from = lib.clip(a), to = lib.clip(b);
+        if (!from || !to) continue;
+        ++r.seams;
+        std::string bone = seam_jump(scratch, *from, *to);
+        if (!bone.empty())
+          r.fail("sequence " + seq.key() + " variant " + variant.value("id", Json(0)).dump(),
+                 a + " -> " + b + " jumps at the join on bone " + bone);
+      }
+    }
+}
+
 bool load_png(const std::string& path, Picture& out) {
   SDL_Surface* raw = IMG_Load(path.c_str());
   if (!raw) return false;

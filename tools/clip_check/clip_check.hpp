@@ -100,6 +100,10 @@ Report check_library(const std::filesystem::path& dir, const Json& manifest, con
 // and every clip a variant plays must have a clip document in the library.
 void check_game_clips(const std::filesystem::path& dir, const Json& clip_list, const Json& sequences, Report& r);
 
+// The clips of a variant play back to back with no mixing: each join inside a variant (and the
+// loop part's end to its start when it repeats) must not jump.
+void check_sequence_joins(const std::filesystem::path& dir, const Json& clip_list, const Json& sequences, Report& r);
+
 // ---- drawing ----
 
 // An RGBA image held in memory; pixels are straight alpha, rows top first.

@@ -38,8 +38,33 @@ TEST_F(ShippedLibrary, PassesEveryCheck) {
                                           read(kRoot / "tools/clip_check/skeleton_names.json"));
   clip_check::check_game_clips(kLibrary, read(kRoot / "assets/data/def_animations.json"),
                                read(kRoot / "assets/data/def_sequences.json"), report);
+  clip_check::check_sequence_joins(kLibrary, read(kRoot / "assets/data/def_animations.json"),
+                                   read(kRoot / "assets/data/def_sequences.json"), report);
   for (const auto& e : report.errors) ADD_FAILURE() << e;
   EXPECT_GT(report.seams, 100);
+}
+
+// The joins inside a variant: a bark from the angry pose meets it; the standing bark does not.
+TEST_F(ShippedLibrary, JoinsInsideAVariant) {
+  const Json list = read(kRoot / "assets/data/def_animations.json");
+  auto id = [&](const std::string& name) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i]["name"] == name) return int(i + 1);
+    return 0;
+  };
+  auto faults = [&](std::vector<std::string> clips, int loops = 1) {
+    Json ids = Json::array();
+    for (auto& c : clips) ids.push_back(id(c));
+    clip_check::Report r;
+    clip_check::check_sequence_joins(kLibrary, list,
+                                     {{"s", {{{"id", 1}, {"id_animation_loop", ids}, {"loops", loops}}}}}, r);
+    return r.errors;
+  };
+  EXPECT_TRUE(faults({"angry_start", "angry_bark_01", "angry_end"}).empty());
+  auto got = faults({"angry_start", "bark_01", "angry_end"});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NE(got[0].find("sequence s variant 1: angry_start -> bark_01 jumps"), std::string::npos) << got[0];
+  EXPECT_EQ(faults({"angry_start", "angry_bark_01"}, 2).size(), 1u);  // the repeat joins the bark to angry_start
 }
 
 // The catalogue's families by their names, counted from the files on disk; the placeholders
@@ -61,7 +86,7 @@ TEST_F(ShippedLibrary, HoldsTheCatalogueFamilies) {
     std::string n = f.path().stem().string().substr(5);
     if (!placeholders.count(n)) count[family(n)]++;
   }
-  EXPECT_EQ(count["POZA"] + count["ani_start"] + count["angry_"] + count["bark_"], 17);
+  EXPECT_EQ(count["POZA"] + count["ani_start"] + count["angry_"] + count["bark_"], 18);  // with the bark from the angry pose
   EXPECT_EQ(count["bed_"], 24 + 28);
   EXPECT_EQ(count["beekeeper_"] + count["before_eating_"], 6);
   EXPECT_EQ(count["bored_"], 13);

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     clip_check::check_game_clips(argv[1], clip_list, sequences, report);
+    clip_check::check_sequence_joins(argv[1], clip_list, sequences, report);
   }
   for (const auto& e : report.errors) std::cout << e << "\n";
   std::cout << report.clips << " clips and " << report.seams << " seams checked, " << report.errors.size() << " faults\n";

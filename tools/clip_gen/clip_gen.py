@@ -303,6 +303,16 @@ PLACEHOLDER_RULES = [
 ]
 
 
+# Clip events the game listens for on placeholder clips: the phone rings, then the call's
+# caller (or a shop word the pet turns into one); eating trash spits it out.
+PLACEHOLDER_EVENTS = {
+    'phone_call_01': [[0.2, 'phone_ring_1'], [1.6, 'ch_action', 'food']],
+    'phone_call_02': [[0.2, 'phone_ring_1'], [1.6, 'ch_action', 'friend']],
+    'eat_trash_01': [[1.2, 'spit_out']],
+    'eat_trash_02': [[1.2, 'spit_out']],
+}
+
+
 def placeholder(row):
     """The manifest entry of a placeholder clip for one row of the game's clip list."""
     name, note = row['name'], row.get('note', '').replace(' ', '_')
@@ -311,6 +321,8 @@ def placeholder(row):
             entry = {'name': name, 'family': 'placeholder', 'template': template, 'length': length}
             if template in ('walk', 'run', 'limp') and length in STEPS:
                 entry['events'] = STEPS[length]
+            if name in PLACEHOLDER_EVENTS:
+                entry['events'] = PLACEHOLDER_EVENTS[name]
             return entry
     raise ValueError('no rule for ' + name)
 

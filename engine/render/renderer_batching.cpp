@@ -1,0 +1,474 @@
+// Batching and the traversal: display objects become quads and triangles in one vertex
+// buffer, drawn in as few calls as the texture, blend, program and masks allow.
+#include "engine/render/renderer_impl.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine::render {
+static log::Logger LOG{"RENDER"};
+
+void set_blend(BlendMode b) {
+  switch (b) {
+    case BlendMode::normal: glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+    case BlendMode::add: glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+    case BlendMode::multiply:
+      glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case BlendMode::screen: glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+    case BlendMode::erase:
+      glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+  }
+}
+
+void Renderer::Impl::flush() {
+  if (idx.empty()) return;
+  if (dry) {
+    ++frame_stats.draw_calls;
+    frame_stats.vertices += int(verts.size());
+    verts.clear();
+    idx.clear();
+    return;
+  }
+  const Program* p = cur_prog ? cur_prog : (cur_mask.count || cur_full) ? &base : &simple;
+  cur_full = false;
+  glUseProgram(p->id);
+  glUniform4f(p->proj, float(2 * surface.sx / surface.px_w), float(2 * surface.sy / surface.px_h),
+              float(2 * surface.ox / surface.px_w - 1), float(2 * surface.oy / surface.px_h - 1));
+  if (cur_prog) {
+    glUniform1fv(p->params, 16, cur_effect.vals);
+    glUniform1f(p->time, float(time_s));
+    glUniform2f(p->texel, cur_effect.texel[0], cur_effect.texel[1]);
+  }
+  if (p->use_mask >= 0) glUniform1i(p->use_mask, cur_mask.count);
+  for (int i = 0; i < cur_mask.count; ++i) {
+    glActiveTexture(GLenum(GL_TEXTURE1 + i));
+    glBindTexture(GL_TEXTURE_2D, cur_mask.layer[i].tex);
+    glUniform3fv(p->mask_a[i], 1, cur_mask.layer[i].a);
+    glUniform3fv(p->mask_b[i], 1, cur_mask.layer[i].b);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, cur_tex);
+  textures.set_repeat(cur_tex, cur_repeat);
+  set_blend(cur_blend);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_INT, nullptr);
+  ++frame_stats.draw_calls;
+  frame_stats.vertices += int(verts.size());
+  verts.clear();
+  idx.clear();
+}
+
+// Starts a new batch when the state differs; an effect program's values come from
+// the effect_program() call just before.
+void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program* prog) {
+  const MaskState& m = masks.empty() ? MaskState{} : masks.back();
+  if (tex != cur_tex || repeat != cur_repeat || blend != cur_blend || prog != cur_prog || !(m == cur_mask) ||
+      (prog && !(next_effect == cur_effect))) {
+    flush();
+    cur_tex = tex;
+    cur_repeat = repeat;
+    cur_blend = blend;
+    cur_prog = prog;
+    cur_mask = m;
+    if (prog) cur_effect = next_effect;
+  }
+}
+
+void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4]) {
+  const float a = float(std::clamp(c.a * alpha, 0.0, 1.0)), k = a * 255.f;
+  out[0] = std::uint8_t(std::clamp(c.r, 0.0f, 1.0f) * k + 0.5f);
+  out[1] = std::uint8_t(std::clamp(c.g, 0.0f, 1.0f) * k + 0.5f);
+  out[2] = std::uint8_t(std::clamp(c.b, 0.0f, 1.0f) * k + 0.5f);
+  out[3] = std::uint8_t(k + 0.5f);
+}
+
+void Renderer::Impl::push_vertex(const Affine& t, double lx, double ly, double u, double v, double q,
+                                 const std::uint8_t c[4]) {
+  double cx, cy;
+  t.apply(lx, ly, cx, cy);
+  verts.push_back(Vertex{float(cx), float(cy), float(u * q), float(v * q), float(q), c[0], c[1], c[2], c[3]});
+}
+
+// A textured quad with corners 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
+void Renderer::Impl::quad(const Affine& t, const Pt p[4], const double uv[8], const std::uint8_t c[4],
+                          bool projective) {
+  double q[4] = {1, 1, 1, 1};
+  Pt cp[4];
+  if (projective) {
+    for (int i = 0; i < 4; ++i) t.apply(p[i].x, p[i].y, cp[i].x, cp[i].y);
+    quad_weights(cp, q);
+    cur_full = true;
+  }
+  const std::uint32_t b = base_index();
+  verts.resize(b + 4);
+  Vertex* v = &verts[b];
+  for (int i = 0; i < 4; ++i) {
+    v[i] = Vertex{float(t.a * p[i].x + t.c * p[i].y + t.tx), float(t.b * p[i].x + t.d * p[i].y + t.ty), float(uv[2 * i] * q[i]),
+                  float(uv[2 * i + 1] * q[i]), float(q[i]), c[0], c[1], c[2], c[3]};
+  }
+  const std::size_t k = idx.size();
+  idx.resize(k + 6);
+  std::uint32_t* d = &idx[k];
+  d[0] = b, d[1] = b + 1, d[2] = b + 2, d[3] = b, d[4] = b + 2, d[5] = b + 3;
+}
+
+void Renderer::Impl::box_corners(const Node& n, double w, double h, Pt p[4]) {
+  const double x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
+  const QuadPath& q = n.path;
+  p[0] = {x0 + q.x1, y0 + q.y1};
+  p[1] = {x0 + q.x2, y0 + h + q.y2};
+  p[2] = {x0 + w + q.x3, y0 + h + q.y3};
+  p[3] = {x0 + w + q.x4, y0 + q.y4};
+}
+
+void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, const TexRef& tex, double u0,
+                                  double v0, double u1, double v1, const Color& color) {
+  std::uint8_t c[4];
+  Color k{n.tint.r * color.r, n.tint.g * color.g, n.tint.b * color.b, n.tint.a * color.a};
+  color_of(k, alpha, c);
+  const Program* prog = effect_program(n, tex.tex, tex.w, tex.h);
+  use(tex.tex, false, n.blend, prog);
+  Pt p[4];
+  box_corners(n, n.width(), n.height(), p);
+  double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
+  quad(t, p, uv, c, n.path.any());
+}
+
+void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha) {
+  Affine inner = t;
+  if (g.anchor_children) {
+    double dx, dy;
+    g.children_anchor_offset(dx, dy);
+    inner = t * Affine{1, 0, 0, 1, dx, dy};
+  }
+  for (auto& c : g.children()) draw_node(*c, inner, alpha);
+}
+
+void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double parent_alpha) {
+  if (!n.is_visible) return;
+  const double alpha = parent_alpha * n.alpha;
+  if (alpha <= 0) return;
+  const Affine t = parent * n.local_transform();
+  bool masked = n.mask && push_mask(n, t);
+  ++frame_stats.objects;
+  switch (n.kind()) {
+    case NodeKind::group:
+    case NodeKind::container: {
+      auto& g = static_cast<const Group&>(n);
+      if (g.clips()) push_clip(n, t);
+      draw_children(g, t, alpha);
+      if (g.clips()) pop_clip();
+      break;
+    }
+    case NodeKind::image: draw_image(static_cast<const Image&>(n), t, alpha); break;
+    case NodeKind::sprite: draw_sprite(static_cast<const Sprite&>(n), t, alpha); break;
+    case NodeKind::rect:
+    case NodeKind::circle:
+    case NodeKind::polygon:
+    case NodeKind::line: draw_shape(static_cast<const Shape&>(n), t, alpha); break;
+    case NodeKind::text: draw_text(static_cast<const Text&>(n), t, alpha); break;
+    case NodeKind::bitmap_text: draw_bitmap_text(static_cast<const BitmapText&>(n), t, alpha); break;
+    case NodeKind::mesh: draw_mesh(static_cast<const Mesh&>(n), t, alpha); break;
+    case NodeKind::snapshot: {
+      auto& s = const_cast<Snapshot&>(static_cast<const Snapshot&>(n));
+      if (s.width() <= 0 || s.height() <= 0) break;
+      render_snapshot(s);
+      auto* rt = static_cast<RenderTarget*>(s.target.get());
+      TexRef tex{rt->tex, 0, 0, 1, 1, rt->w, rt->h, false, true};
+      textured_box(n, t, alpha, tex, 0, 0, 1, 1, Color{});
+      break;
+    }
+    default:
+      if (n.is_group()) draw_children(static_cast<const Group&>(n), t, alpha);
+      break;
+  }
+  if (masked) {
+    masks.pop_back();
+  }
+}
+
+TexRef Renderer::Impl::image_texture(const Node& n, const std::string& file, double w, double h) {
+  const bool own = !n.effect.name.empty();
+  auto* ref = static_cast<ImageRef*>(n.render_data.get());
+  if (ref && ref->file == file && ref->own == own && ref->generation == textures.generation()) return ref->tex;
+  auto made = std::make_shared<ImageRef>(ImageRef{file, own, textures.generation(), textures.image(file, w, h, pixel_scale, hd, own)});
+  n.render_data = made;
+  return made->tex;
+}
+
+void Renderer::Impl::draw_image(const Image& im, const Affine& t, double alpha) {
+  TexRef tex = image_texture(im, im.file, im.width(), im.height());
+  double u0 = tex.u0, v0 = tex.v0, u1 = tex.u1, v1 = tex.v1;
+  if (im.src_w > 0 && im.src_h > 0 && tex.w > 0 && tex.h > 0 && !tex.placeholder) {
+    const double du = (tex.u1 - tex.u0) / tex.w, dv = (tex.v1 - tex.v0) / tex.h;
+    u0 = tex.u0 + im.src_x * du;
+    v0 = tex.v0 + im.src_y * dv;
+    u1 = u0 + im.src_w * du;
+    v1 = v0 + im.src_h * dv;
+  }
+  textured_box(im, t, alpha, tex, u0, v0, u1, v1, Color{});
+}
+
+void Renderer::Impl::draw_sprite(const Sprite& sp, const Affine& t, double alpha) {
+  int f = sp.sheet_frame() - 1;
+  if (f < 0 || f >= sp.sheet->frame_count()) return;
+  const FrameRect& r = sp.sheet->frames[std::size_t(f)];
+  TexRef tex = image_texture(sp, sp.sheet->file, sp.sheet->sheet_w, sp.sheet->sheet_h);
+  const double sw = sp.sheet->sheet_w > 0 ? sp.sheet->sheet_w : tex.w;
+  const double sh = sp.sheet->sheet_h > 0 ? sp.sheet->sheet_h : tex.h;
+  const double du = (tex.u1 - tex.u0) / sw, dv = (tex.v1 - tex.v0) / sh;
+  textured_box(sp, t, alpha, tex, tex.u0 + r.x * du, tex.v0 + r.y * dv, tex.u0 + (r.x + r.w) * du, tex.v0 + (r.y + r.h) * dv,
+               Color{});
+}
+
+void Renderer::Impl::draw_text(const Text& tx, const Affine& t, double alpha) {
+  auto* cache = static_cast<TextTexture*>(tx.render_data.get());
+  std::string key = tx.raster_key(pixel_scale);
+  if (!cache || cache->key != key) {
+    Pixels px = tx.rasterize(pixel_scale);
+    if (px.empty()) return;
+    auto made = std::make_shared<TextTexture>();
+    made->alive = alive;
+    made->key = key;
+    made->tex = upload_texture(px);
+    made->w = px.w;
+    made->h = px.h;
+    tx.render_data = made;
+    cache = made.get();
+  }
+  TexRef tex{cache->tex, 0, 0, 1, 1, cache->w, cache->h, false, true};
+  textured_box(tx, t, alpha, tex, 0, 0, 1, 1, tx.color);
+}
+
+void Renderer::Impl::draw_bitmap_text(const BitmapText& bt, const Affine& t, double alpha) {
+  if (!bt.font || bt.font->atlas.empty()) return;
+  auto& ft = font_textures[bt.font.get()];
+  if (ft.font.lock() != bt.font) {
+    if (ft.tex) glDeleteTextures(1, &ft.tex);
+    ft.tex = upload_texture(bt.font->atlas);
+    ft.font = bt.font;
+  }
+  std::uint8_t c[4];
+  Color k{bt.tint.r * bt.color.r, bt.tint.g * bt.color.g, bt.tint.b * bt.color.b, bt.tint.a * bt.color.a};
+  color_of(k, alpha, c);
+  use(ft.tex, false, bt.blend, nullptr);
+  const double ox = -bt.anchor_x * bt.width(), oy = -bt.anchor_y * bt.height();
+  for (auto& g : bt.layout()) {
+    Pt p[4] = {{ox + g.x, oy + g.y}, {ox + g.x, oy + g.y + g.h}, {ox + g.x + g.w, oy + g.y + g.h}, {ox + g.x + g.w, oy + g.y}};
+    double uv[8] = {g.u0, g.v0, g.u0, g.v1, g.u1, g.v1, g.u1, g.v0};
+    quad(t, p, uv, c, false);
+  }
+}
+
+void Renderer::Impl::draw_mesh(const Mesh& m, const Affine& t, double alpha) {
+  TexRef tex = image_texture(m, m.file, m.width(), m.height());
+  std::uint8_t c[4];
+  Color k{m.tint.r * m.fill.r, m.tint.g * m.fill.g, m.tint.b * m.fill.b, m.tint.a * m.fill.a};
+  color_of(k, alpha, c);
+  const Program* prog = effect_program(m, tex.tex, tex.w, tex.h);
+  use(tex.tex, false, m.blend, prog);
+  double dx, dy;
+  m.vertex_offset(dx, dy);
+  const std::size_t n = m.vertex_count();
+  std::uint32_t b = base_index();
+  for (std::size_t i = 0; i < n; ++i) {
+    double u = tex.u0 + m.uvs[2 * i] * (tex.u1 - tex.u0), v = tex.v0 + m.uvs[2 * i + 1] * (tex.v1 - tex.v0);
+    push_vertex(t, m.vertices[2 * i] + dx, m.vertices[2 * i + 1] + dy, u, v, 1, c);
+  }
+  for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    if (m.indices[i] >= n || m.indices[i + 1] >= n || m.indices[i + 2] >= n) continue;
+    idx.insert(idx.end(), {b + m.indices[i], b + m.indices[i + 1], b + m.indices[i + 2]});
+  }
+}
+
+void Renderer::Impl::draw_shape(const Shape& s, const Affine& t, double alpha) {
+  const double w = s.width(), h = s.height();
+  const double x0 = -s.anchor_x * w, y0 = -s.anchor_y * h;
+  // Outline in local coordinates.
+  std::vector<Pt> outline;
+  bool closed = true;
+  const double scale = std::sqrt(std::abs(t.a * t.d - t.b * t.c)) * surface.sx;
+  switch (s.kind()) {
+    case NodeKind::rect: {
+      auto& r = static_cast<const Rect&>(s);
+      if (r.corner_radius > 0) {
+        outline = rounded_rect_outline(x0, y0, w, h, r.corner_radius, segments_for(r.corner_radius * scale) / 2 + 2);
+      } else {
+        Pt p[4];
+        box_corners(s, w, h, p);
+        outline = {p[0], p[1], p[2], p[3]};
+      }
+      break;
+    }
+    case NodeKind::circle:
+      outline = ellipse_outline(x0 + w / 2, y0 + h / 2, w / 2, h / 2, segments_for(w / 2 * scale));
+      break;
+    case NodeKind::polygon: {
+      auto& v = static_cast<const Polygon&>(s).vertices();
+      // Vertices are centred on their box; the anchor moves the box.
+      const double dx = x0 + w / 2, dy = y0 + h / 2;
+      for (std::size_t i = 0; i + 1 < v.size(); i += 2) outline.push_back({v[i] + dx, v[i + 1] + dy});
+      break;
+    }
+    case NodeKind::line: {
+      auto& p = static_cast<const Line&>(s).points;
+      for (std::size_t i = 0; i + 1 < p.size(); i += 2) outline.push_back({p[i], p[i + 1]});
+      closed = false;
+      break;
+    }
+    default: break;
+  }
+  if (closed && outline.size() >= 3) fill_outline(s, t, alpha, outline, x0, y0, w, h);
+  if (s.stroke_width > 0 && s.stroke.a > 0 && outline.size() >= 2) {
+    std::uint8_t c[4];
+    Color k{s.tint.r * s.stroke.r, s.tint.g * s.stroke.g, s.tint.b * s.stroke.b, s.tint.a * s.stroke.a};
+    color_of(k, alpha, c);
+    TexRef white = textures.white();
+    use(white.tex, false, s.blend, nullptr);
+    std::uint32_t b = base_index();
+    auto band = stroke_band(outline, s.stroke_width, closed);
+    for (auto& p : band) push_vertex(t, p.x, p.y, white.u0, white.v0, 1, c);
+    for (std::uint32_t i = 0; i < band.size(); ++i) idx.push_back(b + i);
+  }
+}
+
+void Renderer::Impl::fill_outline(const Shape& s, const Affine& t, double alpha, const std::vector<Pt>& outline,
+                                  double x0, double y0, double w, double h) {
+  Color base{s.tint.r * s.fill.r, s.tint.g * s.fill.g, s.tint.b * s.fill.b, s.tint.a * s.fill.a};
+  if (base.a <= 0 && !s.image_fill && !s.gradient) return;
+  TexRef tex;
+  bool repeat = false;
+  const ImageFill* f = s.image_fill ? &*s.image_fill : nullptr;
+  if (f) {
+    repeat = f->repeat;
+    tex = textures.image(f->file, w, h, pixel_scale, hd, repeat || !s.effect.name.empty());
+  } else {
+    tex = s.effect.name.empty() ? textures.white() : textures.white_own();
+  }
+  const Program* prog = effect_program(s, tex.tex, tex.w, tex.h);
+  use(tex.tex, repeat, s.blend, prog);
+  // Texture coordinate of a local point: the image over the box, then the fill's
+  // scale, rotation and shift.
+  const double rot = f ? -f->rotation * M_PI / 180 : 0, cs = std::cos(rot), sn = std::sin(rot);
+  auto uv_of = [&](const Pt& p, double& u, double& v) {
+    u = w > 0 ? (p.x - x0) / w : 0;
+    v = h > 0 ? (p.y - y0) / h : 0;
+    if (!f) {
+      u = tex.u0;
+      v = tex.v0;
+      return;
+    }
+    double cu = u - 0.5, cv = v - 0.5;
+    double ru = cu * cs - cv * sn, rv = cu * sn + cv * cs;
+    // Repeats start at the box's top-left corner; rotation turns about the centre.
+    u = (ru + 0.5) / (f->scale_x != 0 ? f->scale_x : 1) - f->x;
+    v = (rv + 0.5) / (f->scale_y != 0 ? f->scale_y : 1) - f->y;
+    if (!repeat) {
+      u = tex.u0 + u * (tex.u1 - tex.u0);
+      v = tex.v0 + v * (tex.v1 - tex.v0);
+    }
+  };
+  // Gradient colour of a local point.
+  std::uint8_t plain[4];
+  color_of(f ? Color{s.tint.r, s.tint.g, s.tint.b, s.tint.a} : base, alpha, plain);
+  double gx = 0, gy = 0, gmin = 0, gmax = 1;
+  if (s.gradient) {
+    gx = std::cos(s.gradient->angle * M_PI / 180);
+    gy = std::sin(s.gradient->angle * M_PI / 180);
+    double c1 = x0 * gx + y0 * gy, c2 = (x0 + w) * gx + y0 * gy, c3 = x0 * gx + (y0 + h) * gy, c4 = (x0 + w) * gx + (y0 + h) * gy;
+    gmin = std::min({c1, c2, c3, c4});
+    gmax = std::max({c1, c2, c3, c4});
+  }
+  if (s.gradient) cur_full = true;
+  auto color_at = [&](const Pt& p, std::uint8_t c[4]) {
+    if (!s.gradient) {
+      std::copy_n(plain, 4, c);
+      return;
+    }
+    double k = gmax > gmin ? std::clamp((p.x * gx + p.y * gy - gmin) / (gmax - gmin), 0.0, 1.0) : 0;
+    const Color &a = s.gradient->from, &b = s.gradient->to;
+    Color m{float(a.r + (b.r - a.r) * k), float(a.g + (b.g - a.g) * k), float(a.b + (b.b - a.b) * k), float(a.a + (b.a - a.a) * k)};
+    color_of(Color{m.r * s.tint.r, m.g * s.tint.g, m.b * s.tint.b, m.a * s.tint.a}, alpha, c);
+  };
+  if (outline.size() == 4 && s.kind() == NodeKind::rect && static_cast<const Rect&>(s).corner_radius <= 0) {
+    // A (possibly distorted) quad: the texture follows the undistorted box corners.
+    const Pt box[4] = {{x0, y0}, {x0, y0 + h}, {x0 + w, y0 + h}, {x0 + w, y0}};
+    double q[4] = {1, 1, 1, 1};
+    if (s.path.any()) {
+      Pt cp[4];
+      for (int i = 0; i < 4; ++i) t.apply(outline[std::size_t(i)].x, outline[std::size_t(i)].y, cp[i].x, cp[i].y);
+      quad_weights(cp, q);
+      cur_full = true;
+    }
+    std::uint32_t b = base_index();
+    for (int i = 0; i < 4; ++i) {
+      double u, v;
+      uv_of(box[i], u, v);
+      std::uint8_t c[4];
+      color_at(box[i], c);
+      push_vertex(t, outline[std::size_t(i)].x, outline[std::size_t(i)].y, u, v, q[i], c);
+    }
+    idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  } else {
+    auto tris = triangulate(outline);
+    std::uint32_t b = base_index();
+    for (auto& p : outline) {
+      double u, v;
+      uv_of(p, u, v);
+      std::uint8_t c[4];
+      color_at(p, c);
+      push_vertex(t, p.x, p.y, u, v, 1, c);
+    }
+    for (auto i : tris) idx.push_back(b + i);
+  }
+}
+
+void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_ms, bool dry_run) {
+  dry = dry_run;
+  frame_stats = RenderStats{};
+  time_s = time_ms / 1000.0;
+  pixel_scale = screen.scale();
+  hd = pixel_scale >= 1.75;
+  surface = Surface{};
+  surface.fbo = 0;
+  surface.px_w = std::max(1, window.drawable_width());
+  surface.px_h = std::max(1, window.drawable_height());
+  // Content to window pixels with the letterbox; GL counts rows from the bottom.
+  surface.sx = screen.scale() * surface.px_w / std::max(1, screen.window_width);
+  surface.sy = -screen.scale() * surface.px_h / std::max(1, screen.window_height);
+  surface.ox = screen.offset_x() * surface.px_w / std::max(1, screen.window_width);
+  surface.oy = surface.px_h - screen.offset_y() * surface.px_h / std::max(1, screen.window_height);
+  masks.clear();
+  if (!dry) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, surface.px_w, surface.px_h);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  cur_tex = 0;
+  cur_prog = nullptr;
+  cur_mask = MaskState{};
+  draw_node(root, Affine{}, 1.0);
+  flush();
+  if (!dry) {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+  }
+  stats = frame_stats;
+  dry = false;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,218 @@
+#pragma once
+// The renderer's insides, shared by its sources: the GL programs (renderer_programs.cpp),
+// batching and the traversal of the display tree (renderer_batching.cpp), and clipping,
+// masks, render targets and read-back (renderer_targets.cpp). Textures and atlases live in
+// textures.cpp. Only engine/render includes this.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/renderer.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/display/bitmap_font.hpp"
+#include "engine/display/effects.hpp"
+#include "engine/display/mesh.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/sprite.hpp"
+#include "engine/display/stage.hpp"
+#include "engine/display/text.hpp"
+#include "engine/render/geometry.hpp"
+#include "engine/render/textures.hpp"
+
+namespace engine::render {
+using namespace engine::display;
+
+struct Vertex {
+  float x, y;
+  float u, v, q;
+  std::uint8_t r, g, b, a;
+};
+
+struct Program {
+  GLuint id = 0;
+  GLint proj = -1, tex = -1, use_mask = -1, time = -1, texel = -1, params = -1;
+  GLint mask[2] = {-1, -1}, mask_a[2] = {-1, -1}, mask_b[2] = {-1, -1};
+  bool time_dependent = false;
+  std::vector<std::pair<std::string, int>> slots;  // effect parameter key -> u_p index
+};
+
+// Sets the blend function of a blend mode.
+void set_blend(BlendMode b);
+
+struct RenderTarget {
+  GLuint fbo = 0, tex = 0, rb = 0;
+  int w = 0, h = 0;
+  std::shared_ptr<bool> alive;
+  ~RenderTarget() {
+    if (alive && *alive) {
+      glDeleteFramebuffers(1, &fbo);
+      glDeleteTextures(1, &tex);
+      glDeleteRenderbuffers(1, &rb);
+    }
+  }
+};
+
+struct TextTexture {
+  std::string key;
+  GLuint tex = 0;
+  int w = 0, h = 0;
+  std::shared_ptr<bool> alive;
+  ~TextTexture() {
+    if (alive && *alive && tex) glDeleteTextures(1, &tex);
+  }
+};
+
+struct FontTexture {
+  std::weak_ptr<BitmapFont> font;
+  GLuint tex = 0;
+};
+
+// One drawing surface: the window or a render target.
+struct Surface {
+  GLuint fbo = 0;
+  int px_w = 0, px_h = 0;
+  // content -> pixels (bottom-left origin, as GL counts)
+  double sx = 1, sy = 1, ox = 0, oy = 0;  // px = cx*sx + ox, py = cy*sy + oy
+  struct Clip {
+    bool scissor;
+    int x, y, w, h;                // scissor rectangle in pixels
+    std::vector<Vertex> stencil;   // triangles of a stencil clip
+  };
+  std::vector<Clip> clips;
+  int stencil_depth = 0;
+};
+
+// The masks in force: the innermost first, then the one around it.
+struct MaskState {
+  struct Layer {
+    GLuint tex = 0;
+    float a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+    bool operator==(const Layer& o) const {
+      return tex == o.tex && std::equal(a, a + 3, o.a) && std::equal(b, b + 3, o.b);
+    }
+  };
+  Layer layer[2];
+  int count = 0;
+  bool operator==(const MaskState& o) const {
+    return count == o.count && (count < 1 || layer[0] == o.layer[0]) && (count < 2 || layer[1] == o.layer[1]);
+  }
+};
+
+struct Renderer::Impl {
+  Window& window;
+  AssetPaths assets;
+  TextureCache textures{&assets};
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  Program base, simple;
+  std::map<std::string, Program> effect_programs;
+  unsigned effects_version = 0;
+  std::set<std::string> reported;
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  std::vector<Vertex> verts;
+  std::vector<std::uint32_t> idx;
+  RenderStats stats, frame_stats;
+  Color clear{0, 0, 0, 1};
+  double pixel_scale = 1;
+  bool hd = false;
+  double time_s = 0;
+  Surface surface;
+  std::vector<MaskState> masks;
+  std::vector<const Snapshot*> rendering;  // snapshots being redrawn, innermost last
+  std::map<const BitmapFont*, FontTexture> font_textures;
+  Runtime* rt = nullptr;
+  std::uint64_t stage_id = 0;
+  bool dry = false;  // build batches, issue no GL drawing
+
+  // The batch being built.
+  GLuint cur_tex = 0;
+  bool cur_repeat = false;
+  BlendMode cur_blend = BlendMode::normal;
+  const Program* cur_prog = nullptr;
+  MaskState cur_mask;
+  struct EffectValues {
+    float vals[16] = {0};
+    float texel[2] = {0, 0};
+    bool operator==(const EffectValues& o) const {
+      return std::equal(vals, vals + 16, o.vals) && texel[0] == o.texel[0] && texel[1] == o.texel[1];
+    }
+  };
+  EffectValues cur_effect, next_effect;
+  bool cur_full = false;  // the batch holds distorted quads or colour gradients
+
+  explicit Impl(Window& w) : window(w) {}
+
+  std::uint32_t base_index() const { return std::uint32_t(verts.size()); }
+
+  // An image's texture, remembered on the object so a frame needs no lookup by name.
+  struct ImageRef {
+    std::string file;
+    bool own = false;
+    unsigned generation = 0;
+    TexRef tex;
+  };
+
+  // ---- programs ----
+  bool init();
+  ~Impl();
+
+  // ---- batching ----
+  void flush();
+  // Starts a new batch when the state differs; an effect program's values come from
+  // the effect_program() call just before.
+  void use(GLuint tex, bool repeat, BlendMode blend, const Program* prog);
+
+  // ---- effects ----
+  const Program* effect_program(const Node& n, GLuint tex, int tw, int th);
+
+  // ---- geometry helpers ----
+  static void color_of(const Color& c, double alpha, std::uint8_t out[4]);
+  void push_vertex(const Affine& t, double lx, double ly, double u, double v, double q, const std::uint8_t c[4]);
+  // A textured quad with corners 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
+  void quad(const Affine& t, const Pt p[4], const double uv[8], const std::uint8_t c[4], bool projective);
+  void box_corners(const Node& n, double w, double h, Pt p[4]);
+  void textured_box(const Node& n, const Affine& t, double alpha, const TexRef& tex, double u0, double v0, double u1,
+                    double v1, const Color& color);
+
+  // ---- surfaces and clipping ----
+  void apply_scissor();
+  void apply_stencil();
+  void stencil_draw(const std::vector<Vertex>& tris, bool increment);
+  void push_clip(const Node& n, const Affine& t);
+  void pop_clip();
+
+  // ---- masks ----
+  bool push_mask(const Node& n, const Affine& t);
+
+  // ---- snapshots ----
+  RenderTarget* target_for(Snapshot& s);
+  void render_snapshot(Snapshot& s);
+
+  // ---- traversal ----
+  void draw_children(const Group& g, const Affine& t, double alpha);
+  void draw_node(const Node& n, const Affine& parent, double parent_alpha);
+  TexRef image_texture(const Node& n, const std::string& file, double w, double h);
+  void draw_image(const Image& im, const Affine& t, double alpha);
+  void draw_sprite(const Sprite& sp, const Affine& t, double alpha);
+  void draw_text(const Text& tx, const Affine& t, double alpha);
+  void draw_bitmap_text(const BitmapText& bt, const Affine& t, double alpha);
+  void draw_mesh(const Mesh& m, const Affine& t, double alpha);
+  void draw_shape(const Shape& s, const Affine& t, double alpha);
+  void fill_outline(const Shape& s, const Affine& t, double alpha, const std::vector<Pt>& outline, double x0,
+                    double y0, double w, double h);
+
+  // ---- frame ----
+  void draw(const Group& root, const Screen& screen, double time_ms, bool dry_run = false);
+
+  // ---- read-back ----
+  Pixels read(GLuint fbo, int w, int h, bool flip) const;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,254 @@
+// The GL programs: the base and plain shaders, and one program per fill effect, compiled
+// from the effect registry's kernels when first drawn.
+#include "engine/render/renderer_impl.hpp"
+
+namespace engine::render {
+static log::Logger LOG{"RENDER"};
+
+namespace {
+// Every program starts with this line and reads the same vertex layout.
+const std::string vertex_head = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec3 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec4 u_proj;
+)";
+
+const char* vertex_src = R"(
+out vec3 v_uv;
+out vec4 v_color;
+out vec2 v_pos;
+void main() {
+  vec2 p = a_pos;
+  VERTEX_KERNEL_CALL
+  v_pos = a_pos;
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = vec4(p * u_proj.xy + u_proj.zw, 0.0, 1.0);
+}
+)";
+
+// The common case, no mask, no corner distortion and one colour per quad: fewer values to
+// interpolate.
+const char* simple_vertex_src = R"(
+out vec2 v_uv;
+flat out vec4 v_color;
+void main() {
+  v_uv = a_uv.xy;
+  v_color = a_color;
+  gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+}
+)";
+const char* simple_fragment_src = R"(
+in vec2 v_uv;
+flat in vec4 v_color;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = texture(u_tex, v_uv) * v_color; }
+)";
+
+const char* fragment_head = R"(
+in vec3 v_uv;
+in vec4 v_color;
+in vec2 v_pos;
+uniform sampler2D u_tex;
+uniform sampler2D u_mask;
+uniform sampler2D u_mask2;
+uniform int u_use_mask;
+uniform vec3 u_mask_a;
+uniform vec3 u_mask_b;
+uniform vec3 u_mask2_a;
+uniform vec3 u_mask2_b;
+uniform float u_time;
+uniform vec2 u_texel;
+uniform float u_p[16];
+out vec4 o_color;
+vec4 tex(vec2 uv) { return texture(u_tex, uv); }
+float mask_of(sampler2D m, vec3 a, vec3 b) {
+  vec3 p = vec3(v_pos, 1.0);
+  vec2 uv = vec2(dot(a, p), dot(b, p));
+  if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return 0.0;
+  return dot(texture(m, uv).rgb, vec3(0.299, 0.587, 0.114));
+}
+float mask_k() {
+  float k = 1.0;
+  if (u_use_mask > 0) k *= mask_of(u_mask, u_mask_a, u_mask_b);
+  if (u_use_mask > 1) k *= mask_of(u_mask2, u_mask2_a, u_mask2_b);
+  return k;
+}
+)";
+
+GLuint compile(GLenum type, const std::string& src, const std::string& what) {
+  GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    LOG.always("cannot compile " + what + ": " + buf);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+Program link(const std::string& vs, const std::string& fs, const std::string& what) {
+  Program p;
+  GLuint v = compile(GL_VERTEX_SHADER, vs, what + " (vertex)");
+  GLuint f = compile(GL_FRAGMENT_SHADER, fs, what + " (fragment)");
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    return p;
+  }
+  GLuint id = glCreateProgram();
+  glAttachShader(id, v);
+  glAttachShader(id, f);
+  glLinkProgram(id);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetProgramInfoLog(id, sizeof buf, nullptr, buf);
+    LOG.always("cannot link " + what + ": " + buf);
+    glDeleteProgram(id);
+    return p;
+  }
+  p.id = id;
+  p.proj = glGetUniformLocation(id, "u_proj");
+  p.tex = glGetUniformLocation(id, "u_tex");
+  p.use_mask = glGetUniformLocation(id, "u_use_mask");
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = i ? "u_mask2" : "u_mask";
+    p.mask[i] = glGetUniformLocation(id, n.c_str());
+    p.mask_a[i] = glGetUniformLocation(id, (n + "_a").c_str());
+    p.mask_b[i] = glGetUniformLocation(id, (n + "_b").c_str());
+  }
+  p.time = glGetUniformLocation(id, "u_time");
+  p.texel = glGetUniformLocation(id, "u_texel");
+  p.params = glGetUniformLocation(id, "u_p");
+  glUseProgram(id);
+  glUniform1i(p.tex, 0);
+  glUniform1i(p.mask[0], 1);
+  glUniform1i(p.mask[1], 2);
+  return p;
+}
+
+}  // namespace
+
+bool Renderer::Impl::init() {
+  std::string vs = vertex_head + vertex_src;
+  auto pos = vs.find("VERTEX_KERNEL_CALL");
+  vs.replace(pos, 18, "");
+  base = link(vs, std::string("#version 330 core\n") + fragment_head +
+                      "void main() { o_color = texture(u_tex, v_uv.xy / v_uv.z) * v_color * mask_k(); }\n",
+              "the base program");
+  simple = link(vertex_head + simple_vertex_src, std::string("#version 330 core\n") + simple_fragment_src,
+                "the plain program");
+  if (!base.id || !simple.id) return false;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ebo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+  verts.reserve(1 << 16);
+  idx.reserve(1 << 17);
+  return true;
+}
+
+Renderer::Impl::~Impl() {
+  *alive = false;
+  if (!vao) return;  // never had a GL context
+  textures.clear();
+  for (auto& [k, f] : font_textures) glDeleteTextures(1, &f.tex);
+  for (auto& [k, p] : effect_programs)
+    if (p.id) glDeleteProgram(p.id);
+  if (base.id) glDeleteProgram(base.id);
+  if (simple.id) glDeleteProgram(simple.id);
+  glDeleteBuffers(1, &vbo);
+  glDeleteBuffers(1, &ebo);
+  glDeleteVertexArrays(1, &vao);
+}
+
+const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw, int th) {
+  if (n.effect.name.empty()) return nullptr;
+  auto& reg = EffectRegistry::shared();
+  if (reg.version() != effects_version) {
+    for (auto& [k, p] : effect_programs)
+      if (p.id) glDeleteProgram(p.id);
+    effect_programs.clear();
+    effects_version = reg.version();
+  }
+  auto it = effect_programs.find(n.effect.name);
+  if (it == effect_programs.end()) {
+    Program p;
+    if (const EffectDef* d = reg.find(n.effect.name)) {
+      std::string defines;
+      int slot = 0;
+      for (auto& prm : d->params) {
+        if (slot + prm.size > 16) break;
+        if (prm.size == 3) {
+          defines += "#define " + prm.name + " vec3(u_p[" + std::to_string(slot) + "], u_p[" + std::to_string(slot + 1) +
+                     "], u_p[" + std::to_string(slot + 2) + "])\n";
+          for (int k = 0; k < 3; ++k) p.slots.emplace_back(prm.name + "." + "rgb"[k], slot + k);
+        } else {
+          defines += "#define " + prm.name + " u_p[" + std::to_string(slot) + "]\n";
+          p.slots.emplace_back(prm.name, slot);
+        }
+        slot += prm.size;
+      }
+      std::string vs = vertex_head + vertex_src;
+      auto pos = vs.find("VERTEX_KERNEL_CALL");
+      if (!d->vertex.empty()) {
+        vs.replace(pos, 18, "p = vertex_kernel(p);");
+        vs.insert(vs.find("void main()"), "uniform float u_time;\nuniform float u_p[16];\n" + defines + d->vertex + "\n");
+      } else {
+        vs.replace(pos, 18, "");
+      }
+      std::string fs = std::string("#version 330 core\n") + fragment_head + defines + d->fragment +
+                       "\nvoid main() { o_color = kernel(v_uv.xy / v_uv.z) * v_color * mask_k(); }\n";
+      Program built = link(vs, fs, "effect " + d->name);
+      if (built.id) LOG("compiled effect " + d->name);
+      built.slots = p.slots;
+      built.time_dependent = d->time_dependent;
+      p = built;
+    } else if (reported.insert("effect:" + n.effect.name).second) {
+      LOG("unknown effect " + n.effect.name + ": drawn plain");
+    }
+    it = effect_programs.emplace(n.effect.name, p).first;
+  }
+  const Program& p = it->second;
+  if (!p.id) return nullptr;
+  // The object's values go with the batch: draws batch while their values agree.
+  float* vals = next_effect.vals;
+  std::fill(vals, vals + 16, 0.f);
+  next_effect.texel[0] = tw > 0 ? 1.f / tw : 0.f;
+  next_effect.texel[1] = th > 0 ? 1.f / th : 0.f;
+  if (const EffectDef* d = reg.find(n.effect.name)) {
+    auto defs = d->defaults();
+    for (auto& [key, slot] : p.slots) {
+      double v = 0;
+      for (auto& [dk, dv] : defs)
+        if (dk == key) v = dv;
+      n.effect.get(key, v);
+      d->clamp(key, v);
+      vals[slot] = float(v);
+    }
+  }
+  (void)tex;
+  return &p;
+}
+
+}  // namespace engine::render

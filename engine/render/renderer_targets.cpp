@@ -1,0 +1,242 @@
+// Surfaces and clipping (scissor and stencil), masks, snapshot render targets and reading
+// pixels back.
+#include "engine/render/renderer_impl.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+static log::Logger LOG{"RENDER"};
+
+void Renderer::Impl::apply_scissor() {
+  if (dry) return;
+  for (auto it = surface.clips.rbegin(); it != surface.clips.rend(); ++it)
+    if (it->scissor) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(it->x, it->y, std::max(0, it->w), std::max(0, it->h));
+      return;
+    }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::Impl::apply_stencil() {
+  if (dry) return;
+  if (surface.stencil_depth > 0) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, surface.stencil_depth, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
+}
+
+void Renderer::Impl::stencil_draw(const std::vector<Vertex>& tris, bool increment) {
+  flush();
+  if (dry) return;
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_EQUAL, surface.stencil_depth, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, increment ? GL_INCR : GL_DECR);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  verts = tris;
+  for (std::uint32_t i = 0; i < tris.size(); ++i) idx.push_back(i);
+  cur_tex = textures.white().tex;
+  cur_prog = nullptr;
+  cur_mask = MaskState{};
+  flush();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void Renderer::Impl::push_clip(const Node& n, const Affine& t) {
+  flush();
+  const double w = n.width(), h = n.height();
+  const double x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
+  const bool axis = std::abs(t.b) < 1e-9 && std::abs(t.c) < 1e-9;
+  Surface::Clip clip{axis, 0, 0, 0, 0, {}};
+  if (axis) {
+    double ax, ay, bx, by;
+    t.apply(x0, y0, ax, ay);
+    t.apply(x0 + w, y0 + h, bx, by);
+    double px0 = std::min(ax, bx) * surface.sx + surface.ox, px1 = std::max(ax, bx) * surface.sx + surface.ox;
+    double py0 = ay * surface.sy + surface.oy, py1 = by * surface.sy + surface.oy;
+    if (py0 > py1) std::swap(py0, py1);
+    clip.x = int(std::lround(px0));
+    clip.y = int(std::lround(py0));
+    clip.w = int(std::lround(px1)) - clip.x;
+    clip.h = int(std::lround(py1)) - clip.y;
+    // Intersect with the enclosing scissor.
+    for (auto it = surface.clips.rbegin(); it != surface.clips.rend(); ++it)
+      if (it->scissor) {
+        int nx0 = std::max(clip.x, it->x), ny0 = std::max(clip.y, it->y);
+        int nx1 = std::min(clip.x + clip.w, it->x + it->w), ny1 = std::min(clip.y + clip.h, it->y + it->h);
+        clip = {true, nx0, ny0, std::max(0, nx1 - nx0), std::max(0, ny1 - ny0), {}};
+        break;
+      }
+    surface.clips.push_back(clip);
+    apply_scissor();
+  } else {
+    std::uint8_t c[4] = {255, 255, 255, 255};
+    Pt p[4] = {{x0, y0}, {x0, y0 + h}, {x0 + w, y0 + h}, {x0 + w, y0}};
+    auto v = [&](const Pt& q) {
+      double cx, cy;
+      t.apply(q.x, q.y, cx, cy);
+      return Vertex{float(cx), float(cy), 0, 0, 1, c[0], c[1], c[2], c[3]};
+    };
+    clip.stencil = {v(p[0]), v(p[1]), v(p[2]), v(p[0]), v(p[2]), v(p[3])};
+    TexRef white = textures.white();
+    for (auto& q : clip.stencil) q.u = white.u0, q.v = white.v0;
+    stencil_draw(clip.stencil, true);
+    ++surface.stencil_depth;
+    surface.clips.push_back(std::move(clip));
+    apply_stencil();
+  }
+}
+
+void Renderer::Impl::pop_clip() {
+  flush();
+  Surface::Clip clip = std::move(surface.clips.back());
+  surface.clips.pop_back();
+  if (clip.scissor) {
+    apply_scissor();
+  } else {
+    stencil_draw(clip.stencil, false);
+    --surface.stencil_depth;
+    apply_stencil();
+  }
+}
+
+bool Renderer::Impl::push_mask(const Node& n, const Affine& t) {
+  const MaskSetting& m = *n.mask;
+  TexRef tex = textures.image(m.file, 0, 0, 1, false, true);
+  if (tex.placeholder) {
+    if (reported.insert("mask:" + m.file).second) LOG("mask " + m.file + " is not an image: ignored");
+    return false;
+  }
+  // content -> mask image pixels -> 0..1
+  Affine place = t * Affine::make(m.x, m.y, m.rotation, m.x_scale, m.y_scale);
+  Affine inv = place.inverse();
+  Affine to_uv = Affine{1.0 / tex.w, 0, 0, 1.0 / tex.h, 0.5, 0.5} * inv;
+  MaskState s;
+  MaskState::Layer& l = s.layer[0];
+  l.tex = tex.tex;
+  l.a[0] = float(to_uv.a), l.a[1] = float(to_uv.c), l.a[2] = float(to_uv.tx);
+  l.b[0] = float(to_uv.b), l.b[1] = float(to_uv.d), l.b[2] = float(to_uv.ty);
+  s.count = 1;
+  if (!masks.empty()) {
+    // Two levels are applied; a third mask outside them is dropped.
+    if (masks.back().count > 1 && reported.insert("mask-depth").second) LOG("more than two nested masks: the outermost ones are ignored");
+    s.layer[1] = masks.back().layer[0];
+    s.count = 2;
+  }
+  masks.push_back(s);
+  return true;
+}
+
+RenderTarget* Renderer::Impl::target_for(Snapshot& s) {
+  int pw = std::clamp(int(std::lround(std::min(s.width() * pixel_scale, 4096.0))), 1, 4096);
+  int ph = std::clamp(int(std::lround(std::min(s.height() * pixel_scale, 4096.0))), 1, 4096);
+  auto* rt = static_cast<RenderTarget*>(s.target.get());
+  if (rt && rt->w == pw && rt->h == ph) return rt;
+  auto made = std::make_shared<RenderTarget>();
+  made->alive = alive;
+  made->w = pw;
+  made->h = ph;
+  glGenTextures(1, &made->tex);
+  glBindTexture(GL_TEXTURE_2D, made->tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenRenderbuffers(1, &made->rb);
+  glBindRenderbuffer(GL_RENDERBUFFER, made->rb);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, pw, ph);
+  glGenFramebuffers(1, &made->fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, made->fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made->tex, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, made->rb);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) LOG.always("render target incomplete");
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
+  s.target = made;
+  s.redraw_pending = true;
+  return made.get();
+}
+
+void Renderer::Impl::render_snapshot(Snapshot& s) {
+  RenderTarget* rt = target_for(s);
+  if (dry || (!s.redraw_pending && !s.paint_pending)) return;
+  // A snapshot inside its own group shows its old picture there.
+  if (std::find(rendering.begin(), rendering.end(), &s) != rendering.end()) return;
+  rendering.push_back(&s);
+  flush();
+  Surface saved = std::move(surface);
+  std::vector<MaskState> saved_masks = std::move(masks);
+  masks.clear();
+  surface = Surface{};
+  surface.fbo = rt->fbo;
+  surface.px_w = rt->w;
+  surface.px_h = rt->h;
+  // Snapshot coordinates have their origin at the centre; its top row is texture row 0.
+  surface.sx = double(rt->w) / s.width();
+  surface.sy = double(rt->h) / s.height();
+  surface.ox = rt->w / 2.0;
+  surface.oy = rt->h / 2.0;
+  glBindFramebuffer(GL_FRAMEBUFFER, rt->fbo);
+  glViewport(0, 0, rt->w, rt->h);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  if (s.redraw_pending) {
+    glClearColor(s.clear_color.r * s.clear_color.a, s.clear_color.g * s.clear_color.a, s.clear_color.b * s.clear_color.a,
+                 s.clear_color.a);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    draw_children(*s.group, Affine{}, 1.0);
+    flush();
+  }
+  if (s.paint_pending) {
+    draw_children(*s.canvas, Affine{}, 1.0);
+    flush();
+    auto painted = s.canvas->children();
+    s.canvas->remove_all();
+    if (s.canvas_mode == Snapshot::CanvasMode::append)
+      for (auto& c : painted) s.group->insert(c);
+  }
+  s.redraw_pending = s.paint_pending = false;
+  rendering.pop_back();
+  surface = std::move(saved);
+  masks = std::move(saved_masks);
+  glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
+  glViewport(0, 0, surface.px_w, surface.px_h);
+  apply_scissor();
+  apply_stencil();
+}
+
+Pixels Renderer::Impl::read(GLuint fbo, int w, int h, bool flip) const {
+  Pixels p;
+  if (w <= 0 || h <= 0) return p;
+  p.w = w;
+  p.h = h;
+  p.rgba.resize(std::size_t(w) * h * 4);
+  std::vector<std::uint8_t> raw(p.rgba.size());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  if (fbo == 0) glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* src = raw.data() + std::size_t(flip ? h - 1 - y : y) * w * 4;
+    std::uint8_t* dst = p.rgba.data() + std::size_t(y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      unsigned a = src[4 * x + 3];
+      for (int k = 0; k < 3; ++k) {
+        unsigned c = src[4 * x + k];
+        dst[4 * x + k] = std::uint8_t(a ? std::min(255u, (c * 255 + a / 2) / a) : 0);
+      }
+      dst[4 * x + 3] = std::uint8_t(a);
+    }
+  }
+  return p;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,98 @@
+// The kitchen as a player meets it: its named props, a drawer that opens and closes, trash
+// after a long absence, and a piece dragged into the bin.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/testing/harness.hpp"
+#include "game/core/app.hpp"
+#include "game/rooms/room_scene.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::Json;
+
+const Json* find(const Json& node, const std::string& name) {
+  if (node.value("name", "") == name) return &node;
+  for (const Json& c : node["children"])
+    if (const Json* f = find(c, name)) return f;
+  return nullptr;
+}
+
+// The last node of that name, depth first: the one drawn on top.
+const Json* find_top(const Json& node, const std::string& name) {
+  const Json* found = node.value("name", "") == name ? &node : nullptr;
+  for (const Json& c : node["children"])
+    if (const Json* f = find_top(c, name)) found = f;
+  return found;
+}
+
+int count_prefix(const Json& node, const std::string& prefix) {
+  int n = node.value("name", "").rfind(prefix, 0) == 0 && node.value("visible", false);
+  for (const Json& c : node["children"]) n += count_prefix(c, prefix);
+  return n;
+}
+
+TEST(HomeKitchen, NamedPropsADrawerTrashAfterAnAbsenceAndTheBin) {
+  const fs::path docs = fs::temp_directory_path() / ("tolvy-kitchen-" + std::to_string(::getpid()));
+  fs::remove_all(docs);
+  fs::create_directories(docs);
+  {
+    engine::testing::HarnessOptions ho;
+    ho.window_width = 480;
+    ho.window_height = 320;
+    engine::testing::Harness h(ho);
+    game::AppOptions o;
+    o.documents = docs;
+    o.seed = 5;
+    o.scene = "home_bathroom";
+    o.settings_overrides = {{"debug", false}};
+    game::App app(h.rt(), nullptr, o);
+    app.launch();
+    h.advance(1000);
+    // The kitchen was last seen 37 hours ago.
+    game::lib_stats::set_game_data("last_visit_kitchen", std::floor(h.device_clock().seconds()) - 37 * 3600);
+    game::lib_stats::set_game_data("kitchen_trash", Json(), true);
+    ASSERT_TRUE(app.composer().goto_scene("home_kitchen"));
+    h.advance(1000);
+    Json d = h.dump();
+    ASSERT_EQ(d["scene"], "home_kitchen");
+    for (const char* name : {"floor", "wall", "tiles", "sink", "drawer_right", "upper_drawer_1", "bin", "character"})
+      EXPECT_TRUE(find(d["tree"], name)) << name;
+    ASSERT_TRUE(d["pet"].is_object());
+    EXPECT_EQ(d["pet"]["current_state"], "floor");
+    EXPECT_NEAR(d["pet"]["x"].get<double>(), 240, 1e-6);  // stands under the screen's middle
+    // Trash by neglect: 3 to 6 pieces, all of them stored.
+    const int pieces = count_prefix(d["tree"], "trash_");
+    EXPECT_GE(pieces, 3);
+    EXPECT_LE(pieces, 6);
+    const Json& stored = d["stats"]["game"]["kitchen_trash"];
+    EXPECT_EQ(static_cast<int>(stored.size()), pieces);
+    // A drawer opens on a tap and closes on the next.
+    ASSERT_TRUE(h.tap("drawer_top"));
+    d = h.dump();
+    const Json* drawer = find_top(d["tree"], "drawer_top");
+    ASSERT_TRUE(drawer);
+    EXPECT_TRUE((*find(*drawer, "opened"))["visible"].get<bool>());
+    ASSERT_TRUE(h.tap("drawer_top"));
+    d = h.dump();
+    EXPECT_FALSE((*find(*find_top(d["tree"], "drawer_top"), "opened"))["visible"].get<bool>());
+    // A piece dragged onto the bin leaves the floor and the saved trash.
+    double bx = 0, by = 0;
+    ASSERT_TRUE(h.position_of("bin", bx, by));
+    const Json* bin = find(d["tree"], "bin");
+    const double base = (*bin)["y"].get<double>() + (*bin)["h"].get<double>();
+    ASSERT_TRUE(h.drag("trash_1", bx, base - 50, 300));
+    h.advance(2500);
+    d = h.dump();
+    EXPECT_FALSE(d["stats"]["game"]["kitchen_trash"].contains("trash_1"));
+    EXPECT_FALSE(find(d["tree"], "trash_1"));
+  }
+  fs::remove_all(docs);
+}
+
+}  // namespace

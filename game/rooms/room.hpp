@@ -1,0 +1,112 @@
+#pragma once
+// The room object every indoor place is built on: its registries and layers, the camera that
+// scrolls the room sideways after the pet, the side doors, seating the pet to eat, and the
+// trash on its floor.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/scene/scene_manager.hpp"
+#include "game/character/lib_character.hpp"
+#include "game/core/lib_object.hpp"
+#include "game/rooms/trash.hpp"
+
+namespace game::home_lib_inventory {
+
+// The room's pet is the pet object; the fields the room reads and writes on it live there.
+using RoomCharacter = lib_character::Character;
+using CharacterPtr = std::shared_ptr<RoomCharacter>;
+
+struct RoomParams {
+  std::string room_name;
+  double width = 970;
+  std::optional<double> char_min_x, char_max_x;
+};
+
+class Room : public lib_object::LibObject {
+ public:
+  explicit Room(RoomParams p);
+  RoomParams room_params;
+  std::string room_name;
+  bool friend_mode = false;
+  Json room_data = Json::object();
+  bool enabled = false;
+  std::optional<int> ambient_channel;
+  int trash_cnt = 0;
+  double trash_min_y = 298, trash_max_y = 305, trash_move_x_min = -105, trash_move_x_max = 585;
+  int found_prizes_cnt = 0;
+  double char_min_x = -85, char_max_x = 565;
+
+  // Scene hooks.
+  std::function<void()> create;
+  std::function<void(const Json& e)> on_set_dirty;
+  std::function<void(const Json& e)> reset_character;
+  std::function<void()> select_bed_action;
+  // The side-door press goes through this (the HUD's button handler by default).
+  std::function<void(const Json& target)> press_button;
+
+  CharacterPtr character() const;
+  std::shared_ptr<RecycleBin> bin() const;
+
+  void enable(bool on);
+  void set_char_for_eating(bool on, bool keep_x = false, bool keep_facing = false);
+  void on_open_door(const std::string& side, bool opened);
+  void on_create();
+  void on_add_scene_char(bool shown);
+  void on_scene_show();
+  void on_scene_hide(engine::scene::Phase phase);
+  void super_on_destroy();
+  // Kept for the places that call them; dirt has no effect.
+  void set_dirty_floor(const Json&) {}
+  void set_dirty_wall(const Json&) {}
+  void load_dirt(const Json&) {}
+  void set_camera_limits(const Json&, const Json&) {}
+
+  // ---- camera ----
+  double camera_min() const;
+  double camera_max() const;
+  void start_camera(bool on, bool drag = false);
+  void position_camera(std::optional<double> x);
+  bool touch(const engine::TouchEvent& e);
+  void enterFrame();
+  bool camera_on() const { return frame_listener_ != 0; }
+
+  // ---- trash and dirt ----
+  void set_dirty(std::optional<int> level);
+  void show_dirt(bool visible);
+  void remove_dust();
+  std::optional<std::string> add_trash(int count = 1, const Json& area = Json::object());
+  void load_trash();
+  // The entries {key, x, y, pos, ...} sorted by y, then pos; with apply the pieces are
+  // brought to the front of the trash layer in that order.
+  Json order_trash(const Json& data, bool apply);
+  // The level of neglect from the last visit: 2, 1 or none.
+  std::optional<int> dirt_level() const;
+
+  void destroy() override;
+
+ private:
+  std::uint64_t frame_listener_ = 0, touch_listener_ = 0;
+  std::uint64_t nosing_listener_ = 0, stop_listener_ = 0, spit_listener_ = 0;
+  bool dragging_ = false;
+  double drag_dx_ = 0;
+
+  std::string trash_key() const { return room_name + "_trash"; }
+  Json stored_trash() const;
+  void save_trash(const Json& t);
+  TrashPtr make_trash(const std::string& key, const Json& entry);
+  void trash_began(const std::string& key);
+  void trash_moved(const std::string& key);
+  void trash_ended(const std::string& key);
+  void settle_trash(const std::string& key);
+  void spit_trash();
+  bool near_mouth(const Node& piece) const;
+  void listen_spit(bool on);
+};
+using RoomPtr = std::shared_ptr<Room>;
+
+// The room object, unbuilt: the scene sets `create` and calls it.
+RoomPtr new_room(RoomParams params);
+
+}  // namespace game::home_lib_inventory

@@ -1,0 +1,214 @@
+#include "game/rooms/room_scene.hpp"
+
+#include "engine/core/runtime.hpp"
+#include "engine/display/node.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/utils.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/structure.hpp"
+#include "game/state/constants.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::rooms {
+
+namespace inv = home_lib_inventory;
+
+namespace {
+engine::Runtime& rt() { return *globals().rt; }
+double cw() { return rt().screen().content_width(); }
+double ch() { return rt().screen().content_height(); }
+}  // namespace
+
+RoomScene::RoomScene(inv::RoomParams params) : params_(std::move(params)) {}
+
+int RoomScene::variant(const std::string& key) const {
+  if (!room) return 1;
+  auto it = room->room_data.find(key);
+  return it != room->room_data.end() && it->is_number_integer() ? it->get<int>() : 1;
+}
+
+bool RoomScene::shows_character() const {
+  if (home_lib_interface::fields().shop_mode) return false;
+  return true;
+}
+
+void RoomScene::create(const engine::scene::SceneEvent&) {
+  auto frame = std::make_shared<engine::display::Group>();
+  frame->name = "room_frame";
+  frame->x = cw() / 2;
+  frame->y = ch() / 2;
+  view()->insert(frame);
+  room = inv::new_room(params_);
+  room->create = [this] {
+    build(*room);
+    room->on_create();
+  };
+  room->on_destroy = [this] {
+    if (room) room->super_on_destroy();
+  };
+  room->create();
+  room->x = -cw() / 2;
+  room->y = -ch() / 2;
+  frame->insert(room);
+  add_scene_char(shows_character());
+  onBackButtonPressed = [] { home_lib_interface::onBackButtonPressed(); };
+}
+
+void RoomScene::show(const engine::scene::SceneEvent& e) {
+  if (e.phase != engine::scene::Phase::did || !room) return;
+  home_lib_interface::new_interface(Json{{"current_scene", scene_name()}});
+  loaded = true;
+  room->on_scene_show();
+  utils::logScreen((room->friend_mode ? "friend_home_" : "home_") + params_.room_name);
+}
+
+void RoomScene::hide(const engine::scene::SceneEvent& e) {
+  if (room) room->on_scene_hide(e.phase);
+  if (e.phase == engine::scene::Phase::did && globals().composer) {
+    const std::string me = name();
+    auto* composer = globals().composer;
+    // Removed once the change is over, never from inside its own hide.
+    rt().post_to_main([composer, me] {
+      if (composer->current_name() != me) composer->remove_scene(me);
+    });
+  }
+}
+
+void RoomScene::destroy(const engine::scene::SceneEvent&) {
+  if (room) room->destroy();
+  room.reset();
+}
+
+void RoomScene::edit(bool on) {
+  // Edit sticks and the price button belong to the edit mode; until it exists the room only
+  // switches its props off and on.
+  if (room) room->enable(!on);
+}
+
+CharacterPtr RoomScene::make_character() {
+  lib_character::Options o;
+  o.char_touch = true;
+  o.char_flip = true;
+  o.animation_file = params_.room_name;
+  return lib_character::new_character(o);
+}
+
+void RoomScene::add_scene_char(bool show, bool) {
+  if (!room) return;
+  room->destroy_item("character");
+  if (show) {
+    auto pet = make_character();
+    pet->name = "character";
+    pet->x = cw() / 2 + 10;
+    pet->y = constants::num("character_y", 305) + constants::num("y_safe_offset", -10);
+    pet->current_state = "floor";
+    pet->set_move_limits(room->char_min_x, room->char_max_x);
+    int facing = home_lib_interface::fields().scene_direction < 0 ? -1 : 1;
+    if (room->friend_mode) facing = -facing;
+    pet->x_scale = facing;
+    pet->props["idx"] = "character";
+    if (room->layers.count("character")) room->layers["character"]->insert(pet);
+    else room->insert(pet);
+    room->items["character"] = pet;
+  }
+  room->on_add_scene_char(show);
+}
+
+// ---- the home rooms ----
+
+const std::vector<std::string>& home_room_names() {
+  static const std::vector<std::string> names = {"bathroom", "kitchen", "livingroom", "bedroom"};
+  return names;
+}
+
+const Json& home_rooms_data() {
+  struct Data {
+    bool ready = false;
+    Json table = Json::object();
+  };
+  auto& d = globals().module<Data>();
+  if (!d.ready) {
+    auto text = utils::read_file(globals().resource_dir / "data/home_rooms.json");
+    d.table = text ? Json::parse(*text, nullptr, false) : Json::object();
+    if (!d.table.is_object()) {
+      inv::log("ERROR - data/home_rooms.json does not parse");
+      d.table = Json::object();
+    }
+    d.ready = true;
+  }
+  return d.table;
+}
+
+HomeRoom::HomeRoom(const std::string& room_name) : RoomScene(inv::RoomParams{room_name, 970, std::nullopt, std::nullopt}) {}
+
+void HomeRoom::build(inv::Room& r) { build_home_room(r, [this](const std::string& key) { return variant(key); }); }
+
+void build_home_room(inv::Room& r, const std::function<int(const std::string&)>& variant) {
+  for (const char* l : {"back", "middle", "character", "front", "goodies", "trash", "table", "darkness", "interface"})
+    r.add_layer(l)->name = l;
+  const std::string name = r.room_name;
+  const Json& data = home_rooms_data();
+  const Json section = data.value("rooms_section", Json::object()).value(name, Json::object());
+  const Json layout = data.value("layouts", Json::object()).value(name, Json::object());
+  auto def_of = [&](const std::string& key) { return utils::text_field(section, key); };
+
+  auto wall = inv::new_wall(Json{{"kind", name}, {"def_name", def_of("wall")}, {"id", variant("wall")}});
+  wall->x = cw() / 2;
+  wall->y = -20;
+  wall->name = "wall";
+  r.layers["back"]->insert(wall);
+  r.items["wall"] = wall;
+  if (section.contains("tiles")) {
+    auto tiles = inv::new_kitchen_tiles(Json{{"kind", name}, {"def_name", def_of("tiles")}, {"id", variant("tiles")}});
+    tiles->x = cw() / 2;
+    tiles->y = inv::shared().screen_top;
+    tiles->name = "tiles";
+    r.layers["back"]->insert(tiles);
+    r.items["tiles"] = tiles;
+  }
+  auto floor = inv::new_floor(Json{{"kind", name}, {"def_name", def_of("floor")}, {"id", variant("floor")}});
+  floor->x = cw() / 2;
+  floor->y = 340;
+  floor->name = "floor";
+  r.layers["back"]->insert(floor);
+  r.items["floor"] = floor;
+
+  const Json furniture = layout.value("furniture", Json::object());
+  for (auto& [key, place] : furniture.items()) {
+    Json p = {{"def_name", def_of(key)}, {"id", variant(key)}, {"x", place.value("x", 0.0)}, {"y", place.value("y", 0.0)}};
+    if (r.friend_mode && key.rfind("upper_drawer_", 0) == 0) p["no_inside"] = true;
+    const std::string layer = utils::text_field(place, "layer", "middle");
+    auto f = inv::new_furniture(p, r.layers[layer].get());
+    f->name = key;
+    f->idx = key;
+    r.items[key] = f;
+  }
+  const Json b = layout.value("bin", Json::object());
+  auto bin = inv::new_recycle_bin(utils::number_field(b, "x", 455), utils::number_field(b, "y", 304), false,
+                                  r.layers["middle"].get());
+  r.items["bin"] = bin;
+
+  std::weak_ptr<engine::display::Node> wr = r.weak_from_this();
+  r.on_set_dirty = [wr](const Json& e) {
+    auto room = std::static_pointer_cast<inv::Room>(wr.lock());
+    if (!room) return;
+    const int level = e.value("dirt_level", 0);
+    const Json range = constants::get(level >= 2 ? "trash_cnt_level_2" : "trash_cnt_level_1");
+    long long lo = 1, hi = 3;
+    if (range.is_array() && range.size() == 2 && range[0].is_number() && range[1].is_number()) {
+      lo = range[0].get<long long>();
+      hi = range[1].get<long long>();
+    }
+    room->add_trash(static_cast<int>(rt().random()(lo, hi)));
+  };
+}
+
+void register_home_rooms(engine::scene::SceneManager& composer) {
+  for (const auto& n : home_room_names()) {
+    const std::string scene = "home_" + n;
+    if (!composer.has_scene(scene)) composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
+  }
+}
+
+}  // namespace game::rooms

@@ -1,0 +1,70 @@
+#pragma once
+// A scene built on the room object, and the four home rooms on it. The scene makes a
+// screen-sized frame centred on the screen, puts the room into it at (-cw/2, -ch/2), builds its
+// layers and props, adds the pet, and forwards show, hide and destroy to the room.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/core/game_scene.hpp"
+#include "game/rooms/room.hpp"
+
+namespace game::rooms {
+
+using Json = nlohmann::json;
+using home_lib_inventory::CharacterPtr;
+using home_lib_inventory::RoomPtr;
+
+class RoomScene : public GameScene {
+ public:
+  explicit RoomScene(home_lib_inventory::RoomParams params);
+  RoomPtr room;
+  bool loaded = false;
+  Json return_scene_data = Json::object();
+
+  void create(const engine::scene::SceneEvent& e) override;
+  void show(const engine::scene::SceneEvent& e) override;
+  void hide(const engine::scene::SceneEvent& e) override;
+  void destroy(const engine::scene::SceneEvent& e) override;
+
+  RoomPtr get_game_handle() const { return room; }
+  // Removes the pet and, with show, makes a new one at the room's starting place.
+  virtual void add_scene_char(bool show, bool from_shop = false);
+  virtual void edit(bool on);
+  virtual void on_start_shop_mode() {}
+  virtual void on_end_shop_mode() {}
+  // The scene's name as the HUD knows it.
+  virtual std::string scene_name() const { return "home_" + params_.room_name; }
+
+ protected:
+  // Adds the layers and the props; the room's on_create runs right after.
+  virtual void build(home_lib_inventory::Room& room) = 0;
+  // The variant stored for the item in the room's choices, or 1.
+  int variant(const std::string& key) const;
+  // Whether the scene shows the pet when it is made.
+  virtual bool shows_character() const;
+  virtual CharacterPtr make_character();
+  home_lib_inventory::RoomParams params_;
+};
+
+// A home room stand-in: floor, wall (and the kitchen's tiles), the furniture the furniture
+// object draws by itself, a bin on the floor, the pet, trash by neglect and the ambience.
+class HomeRoom : public RoomScene {
+ public:
+  explicit HomeRoom(const std::string& room_name);
+
+ protected:
+  void build(home_lib_inventory::Room& room) override;
+};
+
+// Builds a home room's layers and props into the room (the scene's build): `variant` gives the
+// variant id of an item key.
+void build_home_room(home_lib_inventory::Room& room, const std::function<int(const std::string&)>& variant);
+
+// The four home room names ("bathroom", "kitchen", "livingroom", "bedroom").
+const std::vector<std::string>& home_room_names();
+// The rooms-section table and the stand-in layouts.
+const Json& home_rooms_data();
+void register_home_rooms(engine::scene::SceneManager& composer);
+
+}  // namespace game::rooms

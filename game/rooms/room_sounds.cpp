@@ -1,0 +1,25 @@
+#include "game/rooms/room_sounds.hpp"
+
+#include "game/core/globals.hpp"
+#include "game/sound/sounds.hpp"
+
+namespace game::rooms {
+namespace {
+struct Journal {
+  std::deque<std::string> names;
+};
+Journal& journal() { return globals().module<Journal>(); }
+}  // namespace
+
+int play(const std::string& name, int loops) {
+  auto& j = journal().names;
+  j.push_back(name);
+  if (j.size() > 64) j.pop_front();
+  if (!sounds::state()) return 0;
+  return sounds::play_sound(name, std::nullopt, loops);
+}
+
+const std::deque<std::string>& played() { return journal().names; }
+void clear_played() { journal().names.clear(); }
+
+}  // namespace game::rooms

@@ -1,0 +1,17 @@
+#pragma once
+// How the rooms and their props play sounds: through the sound module, with the names kept in
+// a short journal (newest last) that scripted checks and tests read.
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace game::rooms {
+
+// Plays the named sound of the sound table on a free channel (loops: repeats, -1 forever);
+// the channel, or 0 when nothing played.
+int play(const std::string& name, int loops = 0);
+// The last sounds asked for, oldest first (at most 64).
+const std::deque<std::string>& played();
+void clear_played();
+
+}  // namespace game::rooms
