@@ -57,7 +57,7 @@ TEST_F(AppInspect, DumpShowsTheFirstSceneTheStatsAndTheNamedTree) {
     EXPECT_TRUE(d["overlay"].is_null());
     EXPECT_NE(std::find(d["scenes"].begin(), d["scenes"].end(), "home_livingroom"), d["scenes"].end());
     ASSERT_TRUE(d["pet"].is_object());
-    EXPECT_EQ(d["pet"]["room"], "livingroom");
+    EXPECT_EQ(d["pet"]["current_state"], "floor");
     ASSERT_TRUE(d["stats"].is_object());
     EXPECT_TRUE(d["stats"]["stats"].contains("food")) << d["stats"].dump();
     EXPECT_NEAR(d["time_ms"].get<double>(), 1000, 20);
@@ -97,6 +97,9 @@ TEST_F(AppInspect, ATapOnAButtonByItsIdIsATapOnItsPixels) {
 }
 
 TEST_F(AppInspect, DumpReportsThePetOnScreen) {
+  // A plain place without a pet of its own.
+  ASSERT_TRUE(app->composer().goto_scene("home_school"));
+  harness->advance(1000);
   EXPECT_TRUE(harness->dump()["pet"].is_null());
   game::lib_character::Options o;
   o.no_autoplay = true;
