@@ -55,8 +55,8 @@ TEST(HomeKitchen, NamedPropsADrawerTrashAfterAnAbsenceAndTheBin) {
     app.launch();
     h.advance(1000);
     // The kitchen was last seen 37 hours ago.
-    lib_stats::set_game_data("last_visit_kitchen", std::floor(h.device_clock().seconds()) - 37 * 3600);
-    lib_stats::set_game_data("kitchen_trash", Json(), true);
+    game::lib_stats::set_game_data("last_visit_kitchen", std::floor(h.device_clock().seconds()) - 37 * 3600);
+    game::lib_stats::set_game_data("kitchen_trash", Json(), true);
     ASSERT_TRUE(app.composer().goto_scene("home_kitchen"));
     h.advance(1000);
     Json d = h.dump();

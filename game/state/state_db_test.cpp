@@ -180,7 +180,7 @@ TEST_F(Store, ItemFilesThatCannotBeReadOrHaveTheWrongShape) {
   EXPECT_TRUE(fs::is_symlink(docs / "lib_stats_owned.json"));
   EXPECT_EQ(log.count("lib_stats_owned.json cannot be read"), 1);
   EXPECT_EQ(bytes_of(docs / "lib_stats_rented.json.broken"), "[1,2,3]");
-  EXPECT_EQ(log.count("lib_stats_rented.json is not a record; kept aside"), 1);
+  EXPECT_EQ(log.count("lib_stats_rented.json as lib_stats_rented.json.broken"), 1);
 
   restart();
   fs::remove(docs / "lib_stats_owned.json");
