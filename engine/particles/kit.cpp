@@ -1,3 +1,4 @@
+// The kit's bookkeeping: emitters, types, attachments and the live particles by id.
 #include "engine/particles/kit.hpp"
 
 #include <algorithm>
@@ -5,7 +6,6 @@
 
 #include "engine/particles/kit_records.hpp"
 
-// The kit's bookkeeping: emitters, types, attachments and the live particles by id.
 namespace engine::particles {
 
 Kit::Kit(Runtime& rt) : rt_(rt) {

@@ -1,3 +1,4 @@
+// The kit's simulation: emission cycles, the per-frame pass and death notices.
 #include "engine/particles/kit.hpp"
 
 #include <algorithm>
@@ -5,7 +6,6 @@
 
 #include "engine/particles/kit_records.hpp"
 
-// The kit's simulation: emission cycles, the per-frame pass and death notices.
 namespace engine::particles {
 
 // ---------------------------------------------------------------- running

@@ -140,7 +140,7 @@ const Json& home_rooms_data() {
   return d.table;
 }
 
-HomeRoom::HomeRoom(const std::string& room_name) : RoomScene(inv::RoomParams{room_name}) {}
+HomeRoom::HomeRoom(const std::string& room_name) : RoomScene(inv::RoomParams{room_name, 970, std::nullopt, std::nullopt}) {}
 
 void HomeRoom::build(inv::Room& r) { build_home_room(r, [this](const std::string& key) { return variant(key); }); }
 
