@@ -78,8 +78,8 @@ using bench::peer;
 int main(int argc, char** argv) {
   const int rc = bench::run(argc, argv,
                             {
-                                budget("audio frame, 32 fading channels", "BM_FrameWith32FadingChannels", "us", 50),
-                                budget("audio load, 1 s stereo wav", "BM_LoadOneSecondWav", "ms", 10),
+                                budget("audio_frame_32_fading_channels", "BM_FrameWith32FadingChannels", "us", 50),
+                                budget("audio_load_1s_stereo_wav", "BM_LoadOneSecondWav", "ms", 10),
                             });
   std::error_code ec;
   fs::remove(sound_file(), ec);

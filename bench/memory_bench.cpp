@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,9 @@ void BM_Headless600GameSeconds(benchmark::State& state) {
     h.rt().request_exit();
     h.frame();
   }
-  state.counters["peak_rss_mb"] = status_mb("VmHWM");
+  // The kernel updates its high-water mark lazily: never report less than was seen.
+  state.counters["peak_rss_mb"] = std::max({status_mb("VmHWM"), double(state.counters["rss_at_60s_mb"]),
+                                            double(state.counters["rss_at_600s_mb"])});
   std::filesystem::remove_all(docs);
 }
 BENCHMARK(BM_Headless600GameSeconds)->Unit(benchmark::kSecond)->Iterations(1);

@@ -73,7 +73,7 @@ BENCHMARK(BM_ParticleUpdate10k)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   return bench::run(argc, argv,
-                    {{"particles_update_10k", "BM_ParticleUpdate10k", "ms", 1.0, "", "", ""},
+                    {{"particles_update_10k", "BM_ParticleUpdate10k", "ms", 0.2, "", "", ""},
                      {"particles_live", "BM_ParticleUpdate10k", "particles", 9000, "", "", "live"},
-                     {"particles_batches", "BM_ParticleUpdate10k", "groups", 3, "", "", "batches"}});
+                     {"particles_batches", "BM_ParticleUpdate10k", "groups", 3, "", "", "batches"}}, 5);
 }

@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
   // name, benchmark, unit, budget, peer name, peer benchmark, counter
   return bench::run(argc, argv,
                     {
-                        {"physics frame, 200 balls", "BM_WrappedStep", "us", 0, "bare Box2D step",
+                        {"physics_frame_200_balls", "BM_WrappedStep", "us", 0, "bare_box2d_step",
                          "BM_BareBox2DStep", ""},
-                        {"physics frame budget, 200 balls", "BM_WrappedStep", "us", 2000, "", "", ""},
-                    });
+                        {"physics_frame_200_balls_budget", "BM_WrappedStep", "us", 2000, "", "", ""},
+                    }, 5);
 }

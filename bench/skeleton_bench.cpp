@@ -152,9 +152,9 @@ using bench::peer;
 int main(int argc, char** argv) {
   return bench::run(argc, argv,
                     {
-                        budget("skeleton pose, 60 bones, 40 slots, two tracks", "BM_PoseTwoTracks", "us", 20),
-                        budget("skeleton clip read, 20 KB document (table)", "BM_ReadClipTable", "ms", 0.2),
-                        peer("skeleton clip read, 20 KB document (text)", "BM_ReadClipText", "ms",
-                             "nlohmann parse alone", "BM_ParseClipText"),
-                    });
+                        budget("skeleton_pose_60_bones_40_slots_two_tracks", "BM_PoseTwoTracks", "us", 4),
+                        budget("skeleton_clip_read_20kb_table", "BM_ReadClipTable", "ms", 0.2),
+                        peer("skeleton_clip_read_20kb_text", "BM_ReadClipText", "ms",
+                             "nlohmann_parse_alone", "BM_ParseClipText"),
+                    }, 5);
 }

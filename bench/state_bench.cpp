@@ -47,7 +47,7 @@ static void BM_TickWithSave(benchmark::State& state) {
   for (auto _ : state) lib_stats::stats_update_timer();
   state.counters["bytes"] = double(lib_stats::state().data.dump().size());
 }
-BENCHMARK(BM_TickWithSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickWithSave)->Unit(benchmark::kMicrosecond)->UseRealTime();  // waits on the disk
 
 static void BM_PlainFileFsync(benchmark::State& state) {
   Game game;
@@ -60,11 +60,11 @@ static void BM_PlainFileFsync(benchmark::State& state) {
     ::close(fd);
   }
 }
-BENCHMARK(BM_PlainFileFsync)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFileFsync)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   return bench::run(argc, argv,
-                    {{"needs_tick_with_save_30kb", "BM_TickWithSave", "ms", 0.3, "", "", ""},
-                     {"needs_tick_with_save_30kb_vs_fsync", "BM_TickWithSave", "ms", 0, "plain_file_fsync",
-                      "BM_PlainFileFsync", ""}});
+                    {{"needs_tick_with_save_30kb", "BM_TickWithSave/real_time", "ms", 0.3, "", "", ""},
+                     {"needs_tick_with_save_30kb_vs_fsync", "BM_TickWithSave/real_time", "ms", 0, "plain_file_fsync",
+                      "BM_PlainFileFsync/real_time", ""}});
 }

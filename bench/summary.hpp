@@ -2,7 +2,8 @@
 // A main() for benchmark executables: runs Google Benchmark as usual, then prints one summary
 // line per figure, "NAME: VALUE UNIT (budget LIMIT)" or
 // "NAME: VALUE UNIT (peer PEER_NAME PEER_VALUE, ratio R)", where a ratio above 1 means ours is
-// faster. Values are the benchmark's mean real time per iteration, or a named counter.
+// faster. Values are the benchmark's mean CPU time per iteration on the main thread (its real
+// or manual time when it asks for that), or a named counter; the median over repetitions.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -50,19 +51,23 @@ inline Figure peer(const std::string& name, const std::string& benchmark, const 
 
 class CaptureReporter : public benchmark::ConsoleReporter {
  public:
-  // Colours only on a terminal, so a summary line read from a pipe starts with its name.
-  CaptureReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+  // Colour only on a terminal, so that a log or a pipe holds plain lines.
+  CaptureReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
-      if (r.run_type != Run::RT_Iteration && r.aggregate_name != "mean") continue;
+      // A run repeated several times reports its median, steadier than the mean on a busy machine.
+      if (r.run_type != Run::RT_Iteration && r.aggregate_name != "median") continue;
       Result& res = results[r.benchmark_name()];
-      res.real_ns = r.GetAdjustedRealTime() * to_ns(r.time_unit);
+      // The main thread's CPU time, so that other work on a loaded machine does not count;
+      // a benchmark that times itself (manual or real time) is taken at its word.
+      const bool cpu = r.run_name.time_type.empty();
+      res.ns = (cpu ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime()) * to_ns(r.time_unit);
       for (const auto& [k, c] : r.counters) res.counters[k] = c.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   struct Result {
-    double real_ns = 0;
+    double ns = 0;
     std::map<std::string, double> counters;
   };
   std::map<std::string, Result> results;
@@ -86,7 +91,19 @@ inline double in_unit(double ns, const std::string& unit) {
   return ns;
 }
 
-inline int run(int argc, char** argv, const std::vector<Figure>& figures) {
+// With repetitions above 1, each benchmark runs that many times, the runs of all of them
+// shuffled together so that a figure and its peer meet the same load; flags given on the
+// command line win.
+inline int run(int argc, char** argv, const std::vector<Figure>& figures, int repetitions = 1) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string reps = "--benchmark_repetitions=" + std::to_string(repetitions);
+  std::string shuffle = "--benchmark_enable_random_interleaving=true";
+  if (repetitions > 1 && argc > 0) {
+    args.insert(args.begin() + 1, shuffle.data());
+    args.insert(args.begin() + 1, reps.data());
+  }
+  argc = int(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   CaptureReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
@@ -94,11 +111,11 @@ inline int run(int argc, char** argv, const std::vector<Figure>& figures) {
   for (const auto& f : figures) {
     auto it = rep.results.find(f.benchmark);
     if (it == rep.results.end()) continue;
-    double v = f.counter.empty() ? in_unit(it->second.real_ns, f.unit) : it->second.counters[f.counter];
+    double v = f.counter.empty() ? in_unit(it->second.ns, f.unit) : it->second.counters[f.counter];
     if (!f.peer_name.empty()) {
       auto p = rep.results.find(f.peer_benchmark);
       if (p == rep.results.end()) continue;
-      double pv = in_unit(p->second.real_ns, f.unit);
+      double pv = in_unit(p->second.ns, f.unit);
       std::printf("%s: %.4g %s (peer %s %.4g, ratio %.2f)\n", f.name.c_str(), v, f.unit.c_str(),
                   f.peer_name.c_str(), pv, v > 0 ? pv / v : 0.0);
     } else {

@@ -22,8 +22,7 @@ TEST(AssetLookup, RenderedDrawingsComeFirstThenTheAssetsFolder) {
   EXPECT_EQ(paths.resolve(room, true), art + "/images/home/stand_in/kitchen-hd.png");
   EXPECT_EQ(paths.resolve("images/nobody/drew_this.png"), "");
   // Data files still come from assets/.
-  EXPECT_EQ(paths.resolve("images/tolvy_spine/tolvy_skeleton.json"),
-            std::string(TOLVY_SOURCE_DIR) + "/assets/images/tolvy_spine/tolvy_skeleton.json");
+  EXPECT_EQ(paths.resolve("data/constants.json"), std::string(SOURCE_ROOT_DIR) + "/assets/data/constants.json");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// Bodies: made for display objects, removed safely while the world steps, and their
+// properties, velocities, impulses and forces.
 #include "engine/physics/physics.hpp"
 
 #include <algorithm>
@@ -28,6 +30,7 @@ BodyPtr World::add_body(const display::NodePtr& owner, const BodyDef& def, const
   body->world_ = this;
   body->node_ = owner;
   body->node_key_ = owner.get();
+  body->owner_ = owner.get();
   b2BodyDef bd;
   bd.type = to_b2(def.type);
   if (owner) {

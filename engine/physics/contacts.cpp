@@ -1,3 +1,5 @@
+// Contacts: buffered while the world steps and delivered after it, to the bodies' and the
+// world's collision listeners.
 #include "engine/physics/physics.hpp"
 
 #include <box2d/b2_distance.h>
@@ -9,13 +11,13 @@ namespace engine::physics {
 
 // ---- contacts ----
 
-void World::contact_points(b2Contact* c, bool use_manifold, std::vector<Vec2>& out) const {
+int World::contact_points(b2Contact* c, bool use_manifold, Vec2 out[2]) const {
   if (use_manifold && c->GetManifold()->pointCount > 0) {
     b2WorldManifold wm;
     c->GetWorldManifold(&wm);
-    for (int i = 0; i < c->GetManifold()->pointCount; ++i)
-      out.push_back({double(wm.points[i].x) * scale_, double(wm.points[i].y) * scale_});
-    return;
+    const int n = std::min(c->GetManifold()->pointCount, 2);
+    for (int i = 0; i < n; ++i) out[i] = {double(wm.points[i].x) * scale_, double(wm.points[i].y) * scale_};
+    return n;
   }
   // Sensors get no points from the engine: take the middle of the closest points, or the
   // centre of the overlap of the two shapes' boxes when they overlap.
@@ -43,7 +45,8 @@ void World::contact_points(b2Contact* c, bool use_manifold, std::vector<Vec2>& o
     const b2Vec2 lo = b2Max(a.lowerBound, b.lowerBound), hi = b2Min(a.upperBound, b.upperBound);
     p = 0.5f * (lo + hi);
   }
-  out.push_back({double(p.x) * scale_, double(p.y) * scale_});
+  out[0] = {double(p.x) * scale_, double(p.y) * scale_};
+  return 1;
 }
 
 void ContactPair::swap_sides() {
@@ -76,57 +79,79 @@ void World::guarded(const char* what, const std::function<void()>& fn) {
 
 void World::buffer_contact(b2Contact* c, Phase phase) {
   if (destroying_) return;
-  CollisionEvent e;
-  if (!fill_pair(e, c)) return;
+  PendingContact& e = pending_.emplace_back();
+  if (!fill_pair(e.pair, c)) {
+    pending_.pop_back();
+    return;
+  }
   e.phase = phase;
-  contact_points(c, !(e.self_is_sensor || e.other_is_sensor), e.world_points);
-  pending_.push_back(std::move(e));
+  e.count = contact_points(c, !(e.pair.self_is_sensor || e.pair.other_is_sensor), e.points);
 }
 
 namespace {
 
 // World points into the content coordinates of the listener's owner's parent.
-std::vector<Vec2> to_content(const std::vector<Vec2>& world, const display::NodePtr& owner) {
-  if (!owner || !owner->parent()) return world;
+void to_content(const std::vector<Vec2>& world, const display::NodePtr& owner, std::vector<Vec2>& out) {
+  out = world;
+  if (!owner || !owner->parent()) return;
   const display::Affine t = owner->parent()->content_transform();
-  std::vector<Vec2> out;
-  for (const Vec2& w : world) {
-    Vec2 c;
-    t.apply(w.x, w.y, c.x, c.y);
-    out.push_back(c);
-  }
-  return out;
+  for (Vec2& c : out) t.apply(c.x, c.y, c.x, c.y);
+}
+
+// Lets go of the bodies and owners an event held, keeping the room of its point lists.
+void release(CollisionEvent& e) {
+  e.self.reset();
+  e.other.reset();
+  e.self_node.reset();
+  e.other_node.reset();
 }
 
 }  // namespace
 
 void World::deliver_contacts() {
   if (pending_.empty() || delivering_) return;
-  auto events = std::move(pending_);
-  pending_.clear();
+  delivering_now_.swap(pending_);  // contacts a listener causes wait for the next delivery
   delivering_ = true;
-  for (CollisionEvent& first : events) {
-    first.points = to_content(first.world_points, first.self_node);
+  CollisionEvent& first = first_;
+  CollisionEvent& second = second_;
+  for (PendingContact& c : delivering_now_) {
+    static_cast<ContactPair&>(first) = c.pair;
+    first.phase = c.phase;
+    first.world_points.assign(c.points, c.points + c.count);
+    to_content(first.world_points, first.self_node, first.points);
     if (!first.self->removed() && first.self->collision) {
       auto fn = first.self->collision;
       guarded("collision listener", [&] { fn(first); });
     }
     if (!first.other->removed() && first.other->collision) {
-      CollisionEvent second = first;
+      static_cast<ContactPair&>(second) = first;
+      second.phase = first.phase;
+      second.world_points = first.world_points;
       second.swap_sides();
-      second.points = to_content(second.world_points, second.self_node);
+      to_content(second.world_points, second.self_node, second.points);
       auto fn = second.self->collision;
       guarded("collision listener", [&] { fn(second); });
     }
-    auto listeners = listeners_;
-    for (auto& [id, fn] : listeners)
-      if (fn) guarded("collision listener", [&] { fn(first); });
+    if (!listeners_.empty()) {
+      auto listeners = listeners_;
+      for (auto& [id, fn] : listeners)
+        if (fn) guarded("collision listener", [&] { fn(first); });
+    }
   }
+  release(first);
+  release(second);
+  delivering_now_.clear();
   delivering_ = false;
   run_deferred();
 }
 
 void World::pre_solve(b2Contact* c) {
+  // Most contacts have nobody listening: find that out before making the event.
+  if (pre_listeners_.empty()) {
+    const Body* a = body_of_b2(c->GetFixtureA()->GetBody());
+    const Body* b = body_of_b2(c->GetFixtureB()->GetBody());
+    if (!a || !b || (!a->pre_collision && !b->pre_collision)) return;
+  }
   PreCollisionEvent e;
   if (!fill_pair(e, c)) return;
   if (!e.self->pre_collision && !e.other->pre_collision && pre_listeners_.empty()) return;

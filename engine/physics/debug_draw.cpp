@@ -1,3 +1,4 @@
+// The bodies' outlines, as data and drawn as lines on a layer.
 #include "engine/physics/physics.hpp"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Fixtures: the shape descriptions a body is made of, and turning them into the engine's
+// shapes in metres.
 #include "engine/physics/physics.hpp"
 
 #include <algorithm>

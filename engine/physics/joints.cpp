@@ -1,3 +1,4 @@
+// Joints between bodies (pivot, slider, weld, distance, mouse) and their limits, motors and springs.
 #include "engine/physics/physics.hpp"
 
 #include <algorithm>

@@ -204,6 +204,7 @@ class Body : public std::enable_shared_from_this<Body> {
   b2Body* b2_ = nullptr;
   std::weak_ptr<display::Node> node_;
   const display::Node* node_key_ = nullptr;
+  display::Node* owner_ = nullptr;  // the same object, valid while node_ has not expired
   bool removing_ = false;  // removal asked while it could not happen yet
   int fixture_count_ = 0;
   double last_x_ = 0, last_y_ = 0, last_rotation_ = 0;  // the owner's values at the last sync
@@ -371,7 +372,8 @@ class World {
   void guarded(const char* what, const std::function<void()>& fn);
   void buffer_contact(b2Contact* contact, Phase phase);
   void pre_solve(b2Contact* contact);
-  void contact_points(b2Contact* contact, bool use_manifold, std::vector<Vec2>& out) const;
+  // At most two points (a manifold's); the count is returned.
+  int contact_points(b2Contact* contact, bool use_manifold, Vec2 out[2]) const;
   JointPtr add_joint(b2JointDef* def, JointKind kind, const BodyPtr& a, const BodyPtr& b);
   bool joint_ready(const char* name, const BodyPtr& a, const BodyPtr& b) const;
   b2Body* ground();
@@ -386,7 +388,18 @@ class World {
   std::vector<BodyPtr> bodies_;
   std::unordered_map<const display::Node*, std::weak_ptr<Body>> by_owner_;
   std::vector<JointPtr> joints_;
-  std::vector<CollisionEvent> pending_;  // self = the pair's first body
+  // A contact as buffered during the step: the pair and up to two world points, so buffering
+  // allocates nothing once the buffers have grown.
+  struct PendingContact {
+    ContactPair pair;  // self = the pair's first body
+    Phase phase = Phase::began;
+    Vec2 points[2];
+    int count = 0;
+  };
+  std::vector<PendingContact> pending_;
+  std::vector<PendingContact> delivering_now_;  // the batch being delivered; keeps its room
+  CollisionEvent first_, second_;               // reused for each delivered contact
+  std::vector<BodyPtr> gone_;                   // scratch: bodies whose owners went
   std::vector<std::function<void()>> deferred_;
   std::vector<std::pair<std::uint64_t, CollisionListener>> listeners_;
   std::vector<std::pair<std::uint64_t, PreCollisionListener>> pre_listeners_;

@@ -1,3 +1,4 @@
+// Questions to the world: ray casts and the bodies in a region.
 #include "engine/physics/physics.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The physics world: start and stop, its settings, and the stepping that moves bodies and
+// their display objects together once a frame.
 #include "engine/physics/physics.hpp"
 
 #include <algorithm>
@@ -109,6 +111,7 @@ void World::stop() {
   bodies_.clear();
   by_owner_.clear();
   pending_.clear();
+  gone_.clear();
   deferred_.clear();
   ground_ = nullptr;
   b2_.reset();
@@ -165,27 +168,28 @@ void World::place_from_owner(Body& b, const display::Node& n) {
 }
 
 void World::sync_from_display() {
-  auto bodies = bodies_;
-  for (auto& b : bodies) {
+  // Bodies whose owners are gone, or left the tree, go after the pass (that changes bodies_).
+  for (auto& b : bodies_) {
     if (b->removed()) continue;
-    auto n = b->node();
-    if (!n) {
-      if (b->node_key_) destroy_body_now(b);  // its owner is gone
+    if (b->node_.expired()) {
+      if (b->node_key_) gone_.push_back(b);  // its owner is gone
       continue;
     }
-    if (n->removed()) {
-      destroy_body_now(b);
+    const display::Node& n = *b->owner_;
+    if (n.removed()) {
+      gone_.push_back(b);
       continue;
     }
-    if (n->x != b->last_x_ || n->y != b->last_y_ || n->rotation != b->last_rotation_) place_from_owner(*b, *n);
+    if (n.x != b->last_x_ || n.y != b->last_y_ || n.rotation != b->last_rotation_) place_from_owner(*b, n);
   }
+  for (auto& b : gone_) destroy_body_now(b);
+  gone_.clear();
 }
 
 void World::sync_to_display() {
   for (auto& b : bodies_) {
-    if (b->removed()) continue;
-    auto n = b->node();
-    if (!n) continue;
+    if (b->removed() || b->node_.expired()) continue;
+    display::Node* n = b->owner_;
     if (n->x != b->last_x_ || n->y != b->last_y_ || n->rotation != b->last_rotation_) {
       place_from_owner(*b, *n);  // moved by the game while the world stepped
       continue;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/tween/frame_driver.hpp"
+#include "engine/testing/frame_driver.hpp"
 
 using namespace engine;
 using engine::scene::GotoOptions;
@@ -40,7 +40,7 @@ struct Recorder : scene::Scene {
   void overlay_hidden(Scene& o) override { log.push_back(name() + " told: " + o.name() + " hidden"); }
 };
 
-struct SceneFixture : ::testing::Test, tween::FrameDriver {
+struct SceneFixture : ::testing::Test, engine::testing::FrameDriver {
   Log log;
   scene::SceneManager sm{*rt, *tweens};
   SceneFixture() {

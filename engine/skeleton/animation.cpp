@@ -9,12 +9,25 @@ namespace engine::skeleton {
 namespace {
 
 // Into [-180, 180).
-double wrap_degrees(double a) { return a - 360.0 * std::floor((a + 180.0) / 360.0); }
+double wrap_degrees(double a) { return a >= -180.0 && a < 180.0 ? a : a - 360.0 * std::floor((a + 180.0) / 360.0); }
 
 // Index of the last key at or before `time`; -1 before the first key.
 int key_at(const std::vector<double>& times, double time) {
   auto it = std::upper_bound(times.begin(), times.end(), time);
   return static_cast<int>(it - times.begin()) - 1;
+}
+
+// The same, starting from the key found last time: a clip plays forward, so that key or one
+// of the next few is almost always the answer.
+inline int key_from(const std::vector<double>& times, double time, int& last) {
+  const int n = static_cast<int>(times.size());
+  int i = last;
+  if (i >= 0 && i + 1 < n && times[i] <= time && time < times[i + 1]) return i;
+  if (i >= 0 && i < n && times[i] <= time) {
+    for (int step = 0; step < 4; ++step, ++i)
+      if (i + 1 >= n || times[i + 1] > time) return last = i;
+  }
+  return last = key_at(times, time);
 }
 
 // Fraction of the way from key i to key i + 1, shaped by key i's curve.
@@ -84,15 +97,26 @@ void RegionAttachment::prepare() {
   m11 = cs * scale_y;
 }
 
-void Animation::apply(Skeleton& skeleton, double time) const {
+void Animation::apply(Skeleton& skeleton, double time, std::vector<int>* keys) const {
   if (!std::isfinite(time)) return;  // no pose at a time that is not a number
+  int none = -1;
+  if (keys && keys->size() != timeline_count()) keys->assign(timeline_count(), -1);
+  std::size_t k = 0;
+  auto key = [&](const std::vector<double>& times) {
+    return keys ? key_from(times, time, (*keys)[k++]) : key_from(times, time, none);
+  };
   auto& bones = skeleton.bones();
+  int prev_i = -1;
+  double prev_p = 0;
   for (const auto& tl : bone_timelines) {
-    int i = key_at(tl.times, time);
+    const int i = key(tl.times);
+    const bool shared = tl.same_keys_as_previous && i == prev_i;
+    prev_i = i;
     if (i < 0) continue;
     Bone& bone = bones[tl.bone];
     const bool last = i + 1 >= static_cast<int>(tl.times.size());
-    const double p = last ? 0 : fraction(tl.times, tl.curves, i, time);
+    const double p = last ? 0 : shared ? prev_p : fraction(tl.times, tl.curves, i, time);
+    prev_p = p;
     switch (tl.kind) {
       case BoneTimeline::rotate: {
         double a = tl.xs[i];
@@ -120,13 +144,13 @@ void Animation::apply(Skeleton& skeleton, double time) const {
   }
   auto& slots = skeleton.slots();
   for (const auto& tl : attachment_timelines) {
-    int i = key_at(tl.times, time);
+    int i = key(tl.times);
     if (i < 0) continue;
     Slot& slot = slots[tl.slot];
     if (slot.attachment_name != tl.names[i]) skeleton.set_attachment(slot, tl.names[i]);
   }
   for (const auto& tl : color_timelines) {
-    int i = key_at(tl.times, time);
+    int i = key(tl.times);
     if (i < 0) continue;
     Color c = tl.colors[i];
     if (i + 1 < static_cast<int>(tl.times.size())) {

@@ -144,6 +144,8 @@ void AnimationState::fire_events(int track, const TrackEntryPtr& e, double from,
     if (auto f = listener.event) f(track, *e, *ev);
     if (changed(track, e, rev)) break;
   }
+  fired.clear();
+  if (fired.capacity() > scratch_.capacity()) scratch_.swap(fired);  // keep the room for the next keys
 }
 
 void AnimationState::start_next(int track, const TrackEntryPtr& e, double surplus) {
@@ -184,7 +186,7 @@ void AnimationState::apply(Skeleton& skeleton) {
           fire_complete(t, e, e->pass_);
           if (changed(t, e, rev)) break;
           if (!tracks_[t].queue.empty()) {
-            clip.apply(skeleton, d);
+            clip.apply(skeleton, d, &e->keys_);
             start_next(t, e, local);
             break;
           }
@@ -195,7 +197,7 @@ void AnimationState::apply(Skeleton& skeleton) {
           if (changed(t, e, rev)) again = true;
           else {
             e->last_ = local;
-            clip.apply(skeleton, local);
+            clip.apply(skeleton, local, &e->keys_);
           }
         }
       } else if (e->loop_) {
@@ -204,7 +206,7 @@ void AnimationState::apply(Skeleton& skeleton) {
         if (changed(t, e, rev)) again = true;
         else {
           e->last_ = 0;
-          clip.apply(skeleton, 0);
+          clip.apply(skeleton, 0, &e->keys_);
           if (!tracks_[t].queue.empty()) {
             start_next(t, e, e->time_);
             again = true;
@@ -216,7 +218,7 @@ void AnimationState::apply(Skeleton& skeleton) {
         if (changed(t, e, rev)) again = true;
         else {
           e->last_ = now;
-          clip.apply(skeleton, now);
+          clip.apply(skeleton, now, &e->keys_);
           if (e->time_ >= d) {
             fire_complete(t, e, 1);
             if (!changed(t, e, rev)) {

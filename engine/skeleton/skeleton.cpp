@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 
-double wrap_degrees(double a) { return a - 360.0 * std::floor((a + 180.0) / 360.0); }
+double wrap_degrees(double a) { return a >= -180.0 && a < 180.0 ? a : a - 360.0 * std::floor((a + 180.0) / 360.0); }
 
 void world_of(std::vector<Bone>& bones, std::size_t i) {
   Bone& b = bones[i];
@@ -104,7 +104,18 @@ Skeleton::Skeleton(SkeletonDataPtr data, std::string image_prefix, ImageFactory 
     slots_[i].data = &data_->slots[i];
     slots_[i].index = static_cast<int>(i);
   }
-  for (const auto& ik : data_->ik) ik_.push_back(IkConstraint{&ik, ik.mix, ik.bend_direction});
+  for (const auto& ik : data_->ik) {
+    ik_.push_back(IkConstraint{&ik, ik.mix, ik.bend_direction});
+    // Parents precede children: one pass marks everything under the constrained bones.
+    std::vector<bool> moved(bones_.size(), false);
+    std::vector<int> list;
+    for (int b : ik.bones) moved[std::size_t(b)] = true;
+    for (std::size_t i = 0; i < bones_.size(); ++i) {
+      if (!moved[i] && bones_[i].parent >= 0 && moved[std::size_t(bones_[i].parent)]) moved[i] = true;
+      if (moved[i]) list.push_back(static_cast<int>(i));
+    }
+    ik_moved_.push_back(std::move(list));
+  }
   draw_order_.resize(slots_.size());
   set_to_setup_pose();
   compute_world(bones_, ik_);
@@ -182,15 +193,20 @@ void Skeleton::compute_world(std::vector<Bone>& bones, const std::vector<IkConst
     bones[i].applied_rotation = bones[i].rotation;
     world_of(bones, i);
   }
-  for (const auto& c : ik) {
+  for (std::size_t n = 0; n < ik.size(); ++n) {
+    const IkConstraint& c = ik[n];
     if (c.mix <= 0) continue;
     const IkData& d = *c.data;
     const Bone& target = bones[d.target];
     const double tx = target.world_x, ty = target.world_y;
     if (d.bones.size() == 1) solve_one(bones, bones[d.bones[0]], tx, ty, c.mix);
     else solve_two(bones, bones[d.bones[0]], bones[d.bones[1]], tx, ty, c.bend_direction, c.mix);
-    // Parents precede children, so everything the constraint moved comes after its first bone.
-    for (std::size_t i = static_cast<std::size_t>(d.bones[0]); i < bones.size(); ++i) world_of(bones, i);
+    // Only the bones the constraint turned and those below them move.
+    if (n < ik_moved_.size() && !ik_moved_[n].empty() && ik_moved_[n].front() == d.bones[0]) {
+      for (int i : ik_moved_[n]) world_of(bones, std::size_t(i));
+    } else {
+      for (std::size_t i = static_cast<std::size_t>(d.bones[0]); i < bones.size(); ++i) world_of(bones, i);
+    }
   }
 }
 
@@ -233,9 +249,16 @@ void Skeleton::update_display() {
     const auto& m = img->matrix;
     img->x = m.tx;
     img->y = m.ty;
-    img->x_scale = std::sqrt(m.a * m.a + m.b * m.b);
-    img->y_scale = img->x_scale > 0 ? (m.a * m.d - m.b * m.c) / img->x_scale : 0;
-    img->rotation = std::atan2(m.b, m.a) / kDeg;
+    if (bone.world_scale_x == bone.world_scale_y && bone.world_scale_x > 0 && at.scale_x > 0 && at.scale_y > 0) {
+      // Even scales: no shear, and the turn is the bone's and the attachment's, flipped.
+      img->x_scale = at.scale_x * bone.world_scale_x;
+      img->y_scale = at.scale_y * bone.world_scale_x;
+      img->rotation = -wrap_degrees(bone.world_rotation + at.rotation);
+    } else {
+      img->x_scale = std::sqrt(m.a * m.a + m.b * m.b);
+      img->y_scale = img->x_scale > 0 ? (m.a * m.d - m.b * m.c) / img->x_scale : 0;
+      img->rotation = std::atan2(m.b, m.a) / kDeg;
+    }
     img->tint = Color{slot.color.r * at.color.r, slot.color.g * at.color.g, slot.color.b * at.color.b,
                       slot.color.a * at.color.a};
     img->blend = slot.data->blend;

@@ -109,6 +109,7 @@ class Skeleton {
   std::vector<Bone> bones_;
   std::vector<Slot> slots_;
   std::vector<IkConstraint> ik_;
+  std::vector<std::vector<int>> ik_moved_;  // per constraint: its bones and all below them
   std::vector<int> draw_order_;
   std::vector<std::pair<double, double>> setup_positions_;
   SkinPtr skin_;

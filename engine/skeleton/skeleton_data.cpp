@@ -106,6 +106,15 @@ std::vector<Key> keys_of(const Json& list) {
   return keys;
 }
 
+bool same_keys(const Animation::BoneTimeline& a, const Animation::BoneTimeline& b) {
+  if (a.times != b.times) return false;
+  for (std::size_t i = 0; i < a.curves.size(); ++i) {
+    const Curve &x = a.curves[i], &y = b.curves[i];
+    if (x.kind != y.kind || x.cx1 != y.cx1 || x.cy1 != y.cy1 || x.cx2 != y.cx2 || x.cy2 != y.cy2) return false;
+  }
+  return true;
+}
+
 void read_bone_timelines(const SkeletonData& data, const Json& bones, Animation& anim) {
   for (auto it = bones.begin(); it != bones.end(); ++it) {
     int bone = data.find_bone(it.key());
@@ -143,6 +152,7 @@ void read_bone_timelines(const SkeletonData& data, const Json& bones, Animation&
       }
       if (t.times.empty()) continue;
       anim.duration = std::max(anim.duration, t.times.back());
+      if (!anim.bone_timelines.empty()) t.same_keys_as_previous = same_keys(anim.bone_timelines.back(), t);
       anim.bone_timelines.push_back(std::move(t));
     }
   }

@@ -145,6 +145,9 @@ class Animation {
     std::vector<double> times;
     std::vector<double> xs, ys;  // rotate keeps its angles in xs
     std::vector<Curve> curves;
+    // The previous timeline has the same key times and curves (a bone's rotate and translate
+    // keyed together), so its fraction between keys serves this one too.
+    bool same_keys_as_previous = false;
   };
   struct AttachmentTimeline {
     int slot = 0;
@@ -169,8 +172,13 @@ class Animation {
   std::vector<DrawOrderKey> draw_order;
 
   // Poses the skeleton at a time of the clip (already wrapped for loops). A timeline whose
-  // first key lies after the time leaves its bone or slot alone.
-  void apply(Skeleton& skeleton, double time) const;
+  // first key lies after the time leaves its bone or slot alone. `keys`, when given, holds the
+  // key each timeline used last (kept by the caller from frame to frame, sized here), so a clip
+  // playing forward finds its keys without a search.
+  void apply(Skeleton& skeleton, double time, std::vector<int>* keys = nullptr) const;
+  std::size_t timeline_count() const {
+    return bone_timelines.size() + attachment_timelines.size() + color_timelines.size();
+  }
   // Appends the events with last < time <= now (each clip time, not wrapped) to out.
   void collect_events(double last, double now, std::vector<const Event*>& out) const;
 };

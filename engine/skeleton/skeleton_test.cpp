@@ -179,6 +179,43 @@ TEST(SkeletonRead, RealDocumentReadsWholeAndPosesBothClips) {
   EXPECT_GT(b.x_max - b.x_min, 50);
 }
 
+// A kept key list must pose exactly as a fresh search does, whichever way time moves; and each
+// image's plain fields must agree with its matrix (the even-scale shortcut against the general form).
+TEST(SkeletonRead, KeptKeysPoseAsAFreshSearchAndPlainFieldsMatchTheMatrix) {
+  auto data = sk::SkeletonData::read_text(read_file("trex.json"), 0.25);
+  ASSERT_TRUE(data);
+  sk::Skeleton kept(data, "images/trex/"), fresh(data, "images/trex/");
+  auto clip = data->find_animation("run");
+  ASSERT_TRUE(clip);
+  const double d = clip->duration;
+  std::vector<int> keys;
+  // Forward in small steps, a step back, a jump past the end, the very end, back to the start.
+  for (double t : {0.0, d / 9, d / 8, d / 3, d / 4, d * 0.99, d, d * 3, 0.0, -1.0, d / 2}) {
+    kept.set_to_setup_pose();
+    fresh.set_to_setup_pose();
+    clip->apply(kept, t, &keys);
+    clip->apply(fresh, t);
+    kept.update_world_transform();
+    fresh.update_world_transform();
+    for (std::size_t i = 0; i < kept.bones().size(); ++i) {
+      EXPECT_EQ(kept.bones()[i].rotation, fresh.bones()[i].rotation) << "t " << t << " bone " << i;
+      EXPECT_EQ(kept.bones()[i].x, fresh.bones()[i].x) << "t " << t << " bone " << i;
+    }
+    for (std::size_t i = 0; i < kept.slots().size(); ++i) {
+      EXPECT_EQ(kept.slots()[i].attachment_name, fresh.slots()[i].attachment_name) << "t " << t;
+      EXPECT_EQ(kept.slots()[i].color.a, fresh.slots()[i].color.a) << "t " << t;
+    }
+    for (const auto& n : kept.group()->children()) {
+      const auto& m = n->matrix;
+      const double sx = std::sqrt(m.a * m.a + m.b * m.b);
+      EXPECT_NEAR(n->x_scale, sx, 1e-9);
+      EXPECT_NEAR(n->y_scale, (m.a * m.d - m.b * m.c) / sx, 1e-9);
+      const double turn = std::remainder(n->rotation - std::atan2(m.b, m.a) * 180 / M_PI, 360.0);
+      EXPECT_NEAR(turn, 0, 1e-9) << n->name;
+    }
+  }
+}
+
 TEST(SkeletonCurves, BezierSteppedAndLinearValues) {
   auto data = small_data();
   sk::Skeleton s(data);

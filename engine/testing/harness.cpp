@@ -8,11 +8,24 @@
 
 namespace engine::testing {
 
-LogCapture::LogCapture() {
-  log::set_sink([this](const std::string& line) { lines.push_back(line); });
+namespace {
+LogCapture* innermost = nullptr;
 }
 
-LogCapture::~LogCapture() { log::set_sink(nullptr); }
+LogCapture::LogCapture() : outer_(innermost) {
+  innermost = this;
+  listen();
+}
+
+LogCapture::~LogCapture() {
+  innermost = outer_;
+  if (outer_) outer_->listen();
+  else log::set_sink(nullptr);
+}
+
+void LogCapture::listen() {
+  log::set_sink([this](const std::string& line) { lines.push_back(line); });
+}
 
 int LogCapture::count(const std::string& text) const {
   return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));

@@ -32,7 +32,8 @@ class FollowingDeviceClock : public DeviceClock {
   double offset_ = 0;
 };
 
-// Log lines captured instead of printed, while it lives.
+// Log lines captured instead of printed, while it lives. Captures nest: when an inner one
+// ends, the outer one takes the lines again.
 class LogCapture {
  public:
   LogCapture();
@@ -43,6 +44,10 @@ class LogCapture {
   int count(const std::string& text) const;
   bool logged(const std::string& text) const { return count(text) > 0; }
   std::vector<std::string> lines;
+
+ private:
+  void listen();
+  LogCapture* outer_;
 };
 
 struct HarnessOptions {

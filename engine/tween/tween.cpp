@@ -11,6 +11,17 @@ namespace {
 const log::Logger tween_log{"TWEEN"};
 enum Action { do_cancel, do_pause, do_resume };
 
+// The member a plain transform property names; null for the others.
+double display::Node::*member_of(const std::string& prop) {
+  using N = display::Node;
+  static const std::pair<const char*, double N::*> table[] = {
+      {"x", &N::x},           {"y", &N::y},         {"xScale", &N::x_scale},   {"yScale", &N::y_scale},
+      {"rotation", &N::rotation}, {"alpha", &N::alpha}, {"anchorX", &N::anchor_x}, {"anchorY", &N::anchor_y}};
+  for (const auto& [name, m] : table)
+    if (prop == name) return m;
+  return nullptr;
+}
+
 }  // namespace
 
 // A callback that throws is reported; the other tweens go on.
@@ -59,6 +70,7 @@ TweenId Tweens::node_tween(const display::NodePtr& node, Props props, Params p, 
   }
   Entry e;
   e.node = node;
+  e.raw = node.get();
   e.is_node = true;
   e.key = node.get();
   e.reverse = reverse;
@@ -69,10 +81,10 @@ TweenId Tweens::node_tween(const display::NodePtr& node, Props props, Params p, 
       continue;
     }
     if (reverse) {
-      e.channels.push_back({k, {}, v, cur});
+      e.channels.push_back({v, cur, member_of(k), k, {}});
       node->set_number(k, v);
     } else {
-      e.channels.push_back({k, {}, 0, v});
+      e.channels.push_back({0, v, member_of(k), k, {}});
     }
   }
   e.p = std::move(p);
@@ -89,10 +101,10 @@ TweenId Tweens::field_tween(FieldTarget target, Params p, bool reverse) {
     if (!f.get || !f.set) continue;
     if (reverse) {
       double cur = live ? f.get() : 0;
-      e.channels.push_back({{}, f, f.value, cur});
+      e.channels.push_back({f.value, cur, nullptr, {}, f});
       if (live) f.set(f.value);
     } else {
-      e.channels.push_back({{}, f, 0, f.value});
+      e.channels.push_back({0, f.value, nullptr, {}, f});
     }
   }
   e.p = std::move(p);
@@ -119,13 +131,16 @@ bool Tweens::start(Entry& e) {
   return !e.done;
 }
 
+// Called only while the target is alive (step checks it first).
 void Tweens::apply(Entry& e, double elapsed) {
-  auto node = e.is_node ? e.node.lock() : nullptr;
+  display::Node* node = e.is_node ? e.raw : nullptr;
   const double d = e.p.time;
+  const double t = std::min(elapsed, d);
   for (auto& ch : e.channels) {
-    double v = d <= 0 ? ch.to : e.ease(std::min(elapsed, d), d, ch.from, ch.to - ch.from);
-    if (node) node->set_number(ch.prop, v);
-    else ch.field.set(v);
+    const double v = d <= 0 ? ch.to : e.ease(t, d, ch.from, ch.to - ch.from);
+    if (!node) ch.field.set(v);
+    else if (ch.member) node->*ch.member = v;
+    else node->set_number(ch.prop, v);
   }
 }
 
@@ -134,11 +149,18 @@ void Tweens::update(double now) {
   ++updating_;
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
+    // Entries, their channels and their objects lie apart on the heap: fetch ahead.
+    if (i + 4 < n) __builtin_prefetch(entries_[i + 4].get());
+    if (i + 2 < n) {
+      const Entry& ahead = *entries_[i + 2];
+      __builtin_prefetch(ahead.channels.data());
+      __builtin_prefetch(ahead.raw);
+    }
     Entry& e = *entries_[i];
     try {
       step(e, now);
     } catch (const std::exception& ex) {
-      e.done = true;  // a curve or field that throws ends its tween
+      finish(e);  // a curve or field that throws ends its tween
       rt_.report_error(std::string("error in tween: ") + ex.what());
     }
   }
@@ -149,7 +171,7 @@ void Tweens::update(double now) {
 void Tweens::step(Entry& e, double now) {
   if (e.done || e.paused || e.generation == pass_) return;
   if (!alive(e)) {
-    e.done = true;  // the target is gone: end quietly
+    finish(e);  // the target is gone: end quietly
     return;
   }
   if (!e.started) {
@@ -170,7 +192,7 @@ void Tweens::step(Entry& e, double now) {
     call(e.p.on_repeat);
     if (!e.done && !e.paused && alive(e)) apply(e, now - e.cycle_start);
   } else {
-    e.done = true;
+    finish(e);
     call(e.p.on_complete);
   }
 }
@@ -197,7 +219,7 @@ int Tweens::each(Pred pred, int action) {
   for (Entry* e : hit) {
     if (e->done) continue;  // an earlier on_cancel may have ended it
     if (action == do_cancel) {
-      e->done = true;
+      finish(*e);
       ++count;
       if (alive(*e)) call(e->p.on_cancel);
     } else if (action == do_pause) {
@@ -243,7 +265,15 @@ int Tweens::resume_tag(const std::string& tag) { return select(0, &tag, nullptr,
 int Tweens::resume_target(const void* t) { return t ? select(0, nullptr, t, do_resume) : 0; }
 int Tweens::resume_all() { return select(0, nullptr, nullptr, do_resume); }
 
+void Tweens::finish(Entry& e) {
+  if (e.done) return;
+  e.done = true;
+  ++finished_;
+}
+
 void Tweens::sweep() {
+  if (finished_ == 0) return;  // nothing ended: no pass over the list
+  finished_ = 0;
   for (const auto& e : entries_)
     if (e->done && e->owned_by) slots_.forget(e->owned_by, e->id);
   std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->done; });

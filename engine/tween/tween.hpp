@@ -4,7 +4,9 @@
 // derived objects' path corners and effect parameters work too) or a list of plain numeric
 // fields. Tweens advance at the runtime's tween stage, on the game clock.
 //
-// Values are read when a tween starts (after its delay). A tween whose display object is gone,
+// Values are read when a tween starts (after its delay), and the property is found then, once:
+// x, y, xScale, yScale, rotation, alpha, anchorX and anchorY are written straight into the
+// object each frame, other names go through set_number. A tween whose display object is gone,
 // or whose field owner is gone, ends quietly: no callback runs. Callbacks may start, cancel,
 // pause or resume any tween, the running one included; a tween made inside a callback first
 // moves on the next frame.
@@ -139,29 +141,33 @@ class Tweens {
   void update(double now_ms);
 
  private:
+  // Fields in the order each frame reads them, so one frame touches few cache lines.
   struct Channel {
+    double from = 0, to = 0;
+    // A plain transform field of the object, written straight in; null: through set_number.
+    double display::Node::*member = nullptr;
     std::string prop;  // display property; empty for a field
     Field field;       // for a field target
-    double from = 0, to = 0;
   };
   struct Entry {
-    TweenId id;
-    std::weak_ptr<display::Node> node;
+    bool done = false;  // finished or cancelled; erased after the pass
+    bool paused = false;
+    bool started = false;
     bool is_node = false;
+    bool reverse = false;  // a `from`
+    std::uint64_t generation = 0;
+    display::Node* raw = nullptr;  // the target object, valid while `node` has not expired
+    std::weak_ptr<display::Node> node;
+    double cycle_start = 0;
+    Easing ease;
+    std::vector<Channel> channels;
+    Params p;
+    TweenId id;
     std::optional<std::weak_ptr<const void>> owner;
     const void* key = nullptr;
-    std::vector<Channel> channels;
-    bool reverse = false;  // a `from`
-    Params p;
-    Easing ease;
     double created = 0;  // game time when made
-    double cycle_start = 0;
     int cycles_done = 0;
-    bool started = false;
-    bool paused = false;
     double paused_at = 0;
-    bool done = false;  // finished or cancelled; erased after the pass
-    std::uint64_t generation = 0;
     const void* owned_by = nullptr;
   };
   TweenId add(Entry e);
@@ -178,6 +184,8 @@ class Tweens {
   template <class Pred>
   int each(Pred pred, int action);
   int select(TweenId id, const std::string* tag, const void* target, int action);
+  // Marks an entry finished or cancelled; sweep erases it after the pass.
+  void finish(Entry& e);
   // Drops the finished entries and empties the slots that held them.
   void sweep();
 
@@ -188,6 +196,7 @@ class Tweens {
   TweenId next_id_ = 1;
   std::uint64_t pass_ = 0;
   int updating_ = 0;
+  std::size_t finished_ = 0;  // entries marked done since the last sweep
   OwnerSlots<TweenId> slots_;
 };
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/tween/frame_driver.hpp"
+#include "engine/testing/frame_driver.hpp"
 
 using namespace engine;
 using engine::tween::Params;
@@ -12,7 +12,7 @@ using engine::tween::Tweens;
 
 namespace {
 
-struct TweenFixture : ::testing::Test, tween::FrameDriver {
+struct TweenFixture : ::testing::Test, engine::testing::FrameDriver {
   Tweens* tw = tweens.get();
 };
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/stage.hpp"
-#include "engine/tween/frame_driver.hpp"
+#include "engine/testing/frame_driver.hpp"
 #include "engine/widgets/button.hpp"
 #include "engine/widgets/scroll_view.hpp"
 #include "engine/widgets/slider.hpp"
@@ -12,7 +12,7 @@ using namespace engine::widgets;
 
 namespace {
 
-struct WidgetFixture : ::testing::Test, tween::FrameDriver {
+struct WidgetFixture : ::testing::Test, engine::testing::FrameDriver {
   Context ctx{*rt, *tweens};
   display::StagePtr stage = std::make_shared<display::Stage>();
   WidgetFixture() { stage->attach(*rt); }

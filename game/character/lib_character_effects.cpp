@@ -33,9 +33,18 @@ namespace {
 
 pk::Kit& kit() { return lib_particles::particles(); }
 
+// One effect of the table; null when the table or the effect is missing.
+const Json& effect_of(const char* key) {
+  static const Json none;
+  const Json& t = effects_table();
+  if (!t.is_object()) return none;
+  auto it = t.find(key);
+  return it == t.end() ? none : *it;
+}
+
 // The name a table entry gives, with the pet's tag where it ends in "_".
 std::string tagged(const Json& entry, const std::string& tag) {
-  std::string n = entry.value("name", "");
+  std::string n = entry.is_object() ? entry.value("name", "") : "";
   if (!n.empty() && n.back() == '_') n += tag;
   return n;
 }
@@ -49,12 +58,13 @@ struct Made {
 Made make(const Json& effect, const std::string& tag, const std::optional<double>& rate = std::nullopt) {
   Made out;
   if (!effect.is_object()) return out;
-  const Json& e = effect["emitter"];
+  const Json& e = effect.contains("emitter") && effect["emitter"].is_object() ? effect["emitter"] : effect;
   out.emitter = tagged(e, tag);
   if (out.emitter.empty() || kit().has_emitter(out.emitter)) return out;
   kit().create_emitter(out.emitter, e.value("x", 0.0), e.value("y", 0.0), e.value("dir", 0.0), false,
                        e.value("repeating", false));
   for (const Json& t : effect.value("types", Json::array())) {
+    if (!t.is_object()) continue;
     const std::string type = tagged(t, tag);
     pk::Settings s;
     if (t.contains("settings") && t["settings"].is_object())
@@ -71,26 +81,26 @@ Made make(const Json& effect, const std::string& tag, const std::optional<double
 
 void Character::init_fur_particles() {
   if (!is_main_character && fur_particles_color.is_null()) return;
-  auto m = make(effects_table().value("fur", Json()), tag_);
+  auto m = make(effect_of("fur"), tag_);
   for (auto& t : m.types) own_emitters_.emplace_back(m.emitter, t);
 }
 
 void Character::init_teeth_particles() {
   if (!is_main_character) return;
-  auto m = make(effects_table().value("teeth", Json()), tag_);
+  auto m = make(effect_of("teeth"), tag_);
   for (auto& t : m.types) own_emitters_.emplace_back(m.emitter, t);
 }
 
 void Character::init_drops_particles() {
   if (!is_main_character) return;
-  auto m = make(effects_table().value("drops", Json()), tag_);
+  auto m = make(effect_of("drops"), tag_);
   if (m.types.empty()) return;
   for (auto& t : m.types) own_emitters_.emplace_back(m.emitter, t);
   kit().set_group(m.emitter, layers["char_front"]);
 }
 
 void Character::init_sweat_particles(std::optional<double> rate) {
-  auto m = make(effects_table().value("sweat", Json()), tag_, rate.value_or(1));
+  auto m = make(effect_of("sweat"), tag_, rate.value_or(1));
   if (m.types.empty()) return;
   for (auto& t : m.types) {
     own_emitters_.emplace_back(m.emitter, t);
@@ -105,10 +115,10 @@ namespace {
 // plays one of the bath sounds.
 Made make_spa(Character& pet, const char* key, const std::string& tag, const engine::display::GroupPtr& draw_parent,
               std::vector<std::pair<std::string, std::string>>& own) {
-  const Json& effect = effects_table().value(key, Json());
+  const Json& effect = effect_of(key);
   auto bubbles = make(effect, tag);
   if (bubbles.types.empty()) return bubbles;
-  auto sparkles = make(effect.value("sparkles", Json()), tag);
+  auto sparkles = make(effect.contains("sparkles") ? effect["sparkles"] : Json(), tag);
   for (auto& t : bubbles.types) own.emplace_back(bubbles.emitter, t);
   for (auto& t : sparkles.types) {
     own.emplace_back(sparkles.emitter, t);

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/runtime.hpp"
 #include "game/character/character_test_support.hpp"
 #include "game/character/items_def_wardrobe.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/utils.hpp"
+#include "game/effects/lib_particles.hpp"
+#include "engine/particles/kit.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -204,6 +208,53 @@ TEST_F(Looks, TheWardrobeFollowsItsRules) {
   bad["eyes"].erase(0);
   bad["shoes"][1].erase("sort_index");
   EXPECT_EQ(items_def_wardrobe::validate(bad, *sk, *eng).size(), 3u);
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// The shipped assets with the pet's own data files broken.
+class BrokenData : public PetTest {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    dir = fs::temp_directory_path() / ("tolvy-broken-pet-data-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const fs::path assets = fs::path(TOLVY_SOURCE_DIR) / "assets";
+    fs::create_directories(dir / "data");
+    for (const auto& e : fs::directory_iterator(assets))
+      if (e.path().filename() != "data") fs::create_directory_symlink(e.path(), dir / e.path().filename());
+    for (const auto& e : fs::directory_iterator(assets / "data")) fs::create_symlink(e.path(), dir / "data" / e.path().filename());
+    for (const char* f : {"items_def_wardrobe.json", "character_skins.json", "particles_character.json"}) {
+      fs::remove(dir / "data" / f);
+      std::ofstream(dir / "data" / f) << "{ not json";
+    }
+    PetTest::SetUp();
+    g_.resource_dir = dir;
+  }
+  void TearDown() override {
+    PetTest::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(BrokenData, ThePetIsBuiltPlainWithOneLineForEachFile) {
+  lib_stats::set_character_data("color", 5);
+  lib_stats::set_character_data("hat", 2);
+  lib_character::Options o;
+  o.is_dirty = true;
+  auto pet = make_pet(o);
+  pet->play_any_particles("DropsEmitter");
+  auto pet2 = make_pet();
+  EXPECT_EQ(pet->attached_skins(), (std::vector<std::string>{"c1", "pupil_01"}));
+  EXPECT_EQ(lines_with("items_def_wardrobe.json is missing or does not parse"), 1);
+  EXPECT_EQ(lines_with("character_skins.json is missing or does not parse"), 1);
+  EXPECT_EQ(lines_with("particles_character.json is missing or does not parse"), 1);
+  EXPECT_FALSE(lib_particles::particles().has_emitter("DropsEmitter"));
 }
 
 }  // namespace

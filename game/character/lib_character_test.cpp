@@ -329,3 +329,109 @@ TEST_F(ClipEvents, ThePhoneCallClipRingsThenNamesACaller) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+class Lifecycle : public PetTest {};
+
+TEST_F(Lifecycle, StoppedPetsHearNoRequestsUntilStartedAgain) {
+  auto pet = make_pet();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool plays;
+  } steps[] = {{"stopped", [&] { pet->stop_runtime(); }, false},
+               {"started", [&] { pet->start_runtime(); }, true},
+               {"paused", [&] { pet->pause(true); }, false},
+               {"resumed", [&] { pet->pause(false); }, true},
+               {"not listening", [&] { pet->set_listen_to_events(false); }, false},
+               {"listening", [&] { pet->set_listen_to_events(true); }, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    pet->set_char_animation("angry_end", true, false, true);
+    s.act();
+    send(request({"dance_a_start"}));
+    frame();
+    frame();
+    EXPECT_EQ(pet->current_clip() == "dance_a_start", s.plays);
+  }
+}
+
+TEST_F(Lifecycle, OneClipDirectlyThenIdle) {
+  auto pet = make_pet();
+  int ended = 0;
+  Json cb = event_callbacks::add([&](Json&) { ++ended; });
+  pet->set_char_animation("angry_end", false, false, true, "", cb);
+  EXPECT_EQ(pet->current_clip(), "angry_end");
+  run_for(400);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(pet->current_clip(), "idle_normal_01");
+  pet->set_char_animation("angry_start", false, false, false, "wardrobe");  // from idle_normal_01: plays
+  EXPECT_EQ(pet->current_clip(), "angry_start");
+  pet->set_char_animation("dance_a_start", false, false, false);  // not forced: nothing
+  EXPECT_EQ(pet->current_clip(), "angry_start");
+}
+
+TEST_F(Lifecycle, AFriendsPetOutsideTheLimitsRefusesWhileWalking) {
+  auto pet = make_pet({}, 560);
+  pet->set_move_limits(-1000, 1000);
+  pet->walk_to(700, true);
+  run_for(200);
+  lib_stats::state().friend_mode = true;
+  EXPECT_TRUE(pet->deny_friend_action());
+  EXPECT_TRUE(pet->walk_to(100));
+  send(request({"angry_end"}, "walk"));
+  frame();
+  frame();
+  EXPECT_NE(pet->current_clip(), "angry_end");
+  lib_stats::state().friend_mode = false;
+  EXPECT_FALSE(pet->deny_friend_action());
+}
+
+TEST_F(Lifecycle, DestroyForgetsThePetEverywhere) {
+  auto pet = make_pet();
+  ASSERT_TRUE(pet->items["eyes_touch_rect"]->parent());
+  lib_stats::state().loading_animation["main_character"] = true;
+  int ended = 0;
+  send(request({"angry_start", "angry_end"}, "t", &ended));
+  frame();
+  auto rect = pet->items["eyes_touch_rect"];
+  pet->destroy();
+  EXPECT_FALSE(rect->parent());
+  EXPECT_FALSE(lib_stats::state().loading_animation.count("main_character"));
+  EXPECT_EQ(event_callbacks::pending(), 0u);
+  run_for(1000);
+  EXPECT_EQ(ended, 0);
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(Lifecycle, TheDebugLineShowsTheSequenceAndFollowsTheInterface) {
+  g_.zerilo_settings["debug"] = true;
+  auto pet = make_pet();
+  Options o;
+  o.event_id = "dj";
+  make_pet(o, 100);  // an extra dog shows none
+  int lines = 0;
+  std::shared_ptr<engine::display::Text> text;
+  for (auto& c : stage_->children())
+    if (c->name == "debug_info") ++lines, text = std::static_pointer_cast<engine::display::Text>(c);
+  ASSERT_EQ(lines, 1);
+  send(request({"angry_end"}, "deny"));
+  frame();
+  frame();
+  EXPECT_EQ(text->text, "seq: deny (floor) [anim: angry_end]");
+  EXPECT_GT(text->x, 400);
+  rt_->bus().post("dbg_event", Json{{"interface_visibility", false}});
+  EXPECT_FALSE(text->is_visible);
+  pet->destroy();
+  EXPECT_FALSE(text->parent());
+}
+
+}  // namespace
+}  // namespace game::testing

@@ -6,11 +6,8 @@
 
 #include "game/character/lib_character.hpp"
 #include "game/core/game_scene.hpp"
+#include "engine/fwd.hpp"
 #include "game/core/lib_object.hpp"
-
-namespace engine::scene {
-class SceneManager;
-}
 
 namespace game::test_animations {
 

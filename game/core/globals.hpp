@@ -82,6 +82,7 @@ struct Globals {
   engine::scene::SceneManager* composer = nullptr;
   engine::tween::Tweens* tweens = nullptr;
   engine::native::NativeServices* native = nullptr;
+  std::shared_ptr<engine::native::Alerts> native_alerts;  // made when there are no native services
   std::shared_ptr<sounds::State> sounds;  // the sound and music player, once loaded
 
   // The plaster or leg cast the main pet wears after a treatment (a skin name; empty: none).

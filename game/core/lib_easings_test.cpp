@@ -96,16 +96,20 @@ class WithSoundTest : public EasingsTest {
   }
 };
 
-TEST_F(WithSoundTest, ThreeDropSoundsPlayExactlyTwo) {
-  auto node = std::make_shared<engine::display::Image>("cup.png", 10, 10);
-  node->props["drop_sound"] = {"toy_drop_bed", "toy_drop_table", "ballsoap_drop"};
-  const auto playing = run_drop(node);
-  ASSERT_EQ(playing.size(), 2u);
-  EXPECT_DOUBLE_EQ(audio().volume(playing[0]), 1);
-  EXPECT_DOUBLE_EQ(audio().volume(playing[1]), 0.5);
-  EXPECT_EQ(node->props["pick_drop_sound_channel"], playing[1]);
-  frame();
-  EXPECT_DOUBLE_EQ(audio().level(playing[0]), 1);  // the field was cleared, so the first one plays on unfaded
+TEST_F(WithSoundTest, ThreeDropSoundsPlayExactlyTwoAtTheEffectsVolume) {
+  for (double effects : {1.0, 0.4}) {
+    sounds::setVolumes("sound", effects);
+    auto node = std::make_shared<engine::display::Image>("cup.png", 10, 10);
+    node->props["drop_sound"] = {"toy_drop_bed", "toy_drop_table", "ballsoap_drop"};
+    const auto playing = run_drop(node);
+    ASSERT_EQ(playing.size(), 2u);
+    EXPECT_DOUBLE_EQ(audio().volume(playing[0]), effects) << effects;
+    EXPECT_DOUBLE_EQ(audio().volume(playing[1]), effects * 0.5) << effects;
+    EXPECT_EQ(node->props["pick_drop_sound_channel"], playing[1]);
+    frame();
+    // The field was cleared, so the first one plays on unfaded.
+    EXPECT_DOUBLE_EQ(audio().level(playing[0]), effects) << effects;
+  }
 }
 
 TEST_F(WithSoundTest, OnceOnlyNoSoundAndFallingValues) {

@@ -1,6 +1,7 @@
 #include "game/core/lib_system_ui.hpp"
 
 #include "engine/core/runtime.hpp"
+#include "engine/native/native.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -36,12 +37,30 @@ void load() {
   apply_immersive();
 }
 
-std::function<void(const nlohmann::json&)> wrap_alert_listener(std::function<void(const nlohmann::json&)> listener) {
+engine::native::Alerts* alerts() {
+  Globals& g = globals();
+  if (g.native) return &g.native->alerts;
+  if (!g.rt) return nullptr;
+  // No native services (a test): alerts of our own over the display tree.
+  if (!g.native_alerts) g.native_alerts = std::make_shared<engine::native::Alerts>(*g.rt, g.stage);
+  return g.native_alerts.get();
+}
+
+AlertListener wrap_alert_listener(AlertListener listener) {
   if (!globals().system_ui.active) return listener;
-  return [listener = std::move(listener)](const nlohmann::json& event) {
-    if (listener) listener(event);
+  return [listener = std::move(listener)](const engine::native::AlertAnswer& answer) {
+    if (listener) listener(answer);
     request_immersive();
   };
+}
+
+engine::native::AlertId show_alert(engine::native::AlertOptions options, AlertListener listener) {
+  engine::native::Alerts* shown_on = alerts();
+  if (!shown_on) return 0;
+  AlertListener wrapped = wrap_alert_listener(std::move(listener));
+  return shown_on->show(std::move(options), [wrapped](const engine::native::AlertAnswer& a) {
+    if (wrapped) wrapped(a);
+  });
 }
 
 }  // namespace game::lib_system_ui

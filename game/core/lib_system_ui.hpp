@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "engine/native/alert.hpp"
+
 namespace game::lib_system_ui {
 
 struct SystemUiState {
@@ -17,8 +19,14 @@ struct SystemUiState {
 };
 
 void load();
+using AlertListener = std::function<void(const engine::native::AlertAnswer&)>;
 // Wraps a native alert's listener: the caller's listener first, then the immersive mode is
 // applied again. Inactive: the listener is answered unchanged.
-std::function<void(const nlohmann::json&)> wrap_alert_listener(std::function<void(const nlohmann::json&)> listener);
+AlertListener wrap_alert_listener(AlertListener listener);
+// Every native alert of the game is shown here, with its listener wrapped as above; answers
+// the alert's id.
+engine::native::AlertId show_alert(engine::native::AlertOptions options, AlertListener listener);
+// The platform's alerts that show_alert uses.
+engine::native::Alerts* alerts();
 
 }  // namespace game::lib_system_ui

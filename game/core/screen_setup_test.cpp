@@ -158,9 +158,15 @@ TEST_F(ScreenSetup, ImmersiveBarsFromTheMinimumApiLevel) {
   g_.device.api_level = 28;
   lib_system_ui::load();
   EXPECT_FALSE(g_.system_ui.active);
-  bool called = false;
-  lib_system_ui::wrap_alert_listener([&](const Json&) { called = true; })(Json::object());
-  EXPECT_TRUE(called);
+  // Inactive: an alert answers its listener and nothing more.
+  int answered = 0;
+  lib_system_ui::show_alert({"t", "x", {"OK"}}, [&](const engine::native::AlertAnswer& a) { answered = a.index; });
+  lib_system_ui::alerts()->press_top(1);
+  for (int i = 0; i < 3; ++i) {
+    clock_->advance(1000.0 / 60);
+    rt_->frame();
+  }
+  EXPECT_EQ(answered, 1);
   EXPECT_EQ(g_.system_ui.immersive_applied, 0);
 
   g_.device.api_level = 29;
@@ -171,9 +177,19 @@ TEST_F(ScreenSetup, ImmersiveBarsFromTheMinimumApiLevel) {
   rt_->resume();
   frame();
   EXPECT_EQ(g_.system_ui.immersive_applied, 2);
-  called = false;
-  lib_system_ui::wrap_alert_listener([&](const Json&) { called = true; })(Json::object());
-  EXPECT_TRUE(called);
+  // Every alert's listener runs first, then the bars are hidden again.
+  int applied_in_listener = -1;
+  lib_system_ui::show_alert({"t", "x", {"No", "Yes"}}, [&](const engine::native::AlertAnswer& a) {
+    answered = a.index;
+    applied_in_listener = g_.system_ui.immersive_applied;
+  });
+  lib_system_ui::alerts()->press_top(2);
+  for (int i = 0; i < 3; ++i) {
+    clock_->advance(1000.0 / 60);
+    rt_->frame();
+  }
+  EXPECT_EQ(answered, 2);
+  EXPECT_EQ(applied_in_listener, 2);
   EXPECT_EQ(g_.system_ui.immersive_applied, 3);
 }
 

@@ -45,8 +45,6 @@ struct Utils {
   std::string error_description;                      // carried once by the next report
   int debug_allowance = 9;
   bool error_handler_installed = false;
-  // Where debug builds show error reports; the log when empty.
-  std::function<void(const std::string& line)> console_print;
 
   // Banner strip height (a copy of the banner push-down's field) and the checks that the
   // screen setup and the banner policy add to the table.
@@ -177,8 +175,9 @@ struct SuffixInfo {
 SuffixInfo getSuffix();
 std::string get_sfx_suffix();
 
-// Sets a mask on the object: its props "mask" {file, x_scale, y_scale, x, y} and
-// "original_scale". False, with a debug line, when the object or the name is missing.
+// Replaces the object's mask by the named image (its "-hd" variant at half scale when the
+// display uses it) and sets props "original_scale". False, with a debug line, when the
+// object or the name is missing.
 bool set_thumb_mask(engine::display::Node* object, const std::string& mask_name, const Json& options = Json::object());
 void set_max_width(engine::display::Node& object, double max_width);
 // Shortens a text, one UTF-8 character at a time, until measure(text) fits the width;

@@ -10,6 +10,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/devtools/console.hpp"
 
 #include <sstream>
 
@@ -26,11 +27,8 @@ double run_time_ms() {
   return g.rt ? g.rt->clock().now_ms() : 0.0;
 }
 
-void console(const std::string& line) {
-  Globals& g = globals();
-  if (g.utils.console_print) g.utils.console_print(line);
-  else engine::log::always("CONSOLE", line);
-}
+// Error lines are printed in red on the on-screen console.
+void console(const std::string& line) { game::console::print(line, std::array<double, 3>{1, 0, 0}); }
 
 std::string pad_right(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
@@ -135,6 +133,12 @@ bool handle_error(const std::string& message, const std::string& stack_trace) {
 void handleErrors(bool remove) {
   Globals& g = globals();
   if (!g.rt) return;
+  // The console shows only what is printed on it, so it runs in every build.
+  if (!game::console::state().enabled) {
+    game::console::StartOptions o;
+    o.font_size = 6;
+    game::console::start(o);
+  }
   if (remove) {
     g.rt->set_error_handler(nullptr);
     g.utils.error_handler_installed = false;

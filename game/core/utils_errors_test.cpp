@@ -3,6 +3,7 @@
 #include "game/core/analytics_recorder.hpp"
 #include "game/core/core_test_support.hpp"
 #include "game/core/utils.hpp"
+#include "game/devtools/console.hpp"
 
 namespace game {
 namespace {
@@ -13,7 +14,6 @@ class ErrorHandler : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    g_.utils.console_print = [this](const std::string& line) { console_.push_back(line); };
     rt_->bus().add("analytics_event", [this](Json& e) {
       if (e["log_name"] == "errors") reports_.push_back(e["log_params"].get<std::string>());
     });
@@ -24,7 +24,20 @@ class ErrorHandler : public CoreTest {
     frame();
     rt_->remove_stage(id);
   }
-  std::vector<std::string> console_;
+  void TearDown() override {
+    console::stop();
+    CoreTest::TearDown();
+  }
+  // The texts on the console, oldest first, each in red.
+  std::vector<std::string> console_lines() const {
+    std::vector<std::string> out;
+    for (const auto& l : console::state().lines) {
+      EXPECT_EQ(l->color.r, 1);
+      EXPECT_EQ(l->color.g, 0);
+      out.push_back(l->text);
+    }
+    return out;
+  }
   std::vector<std::string> reports_;
 };
 
@@ -91,12 +104,21 @@ TEST_F(ErrorHandler, TheDescriptionIsCarriedOnce) {
 TEST_F(ErrorHandler, DebugBuildsAbsorbTenErrorsThenLeaveThemToThePlatform) {
   g_.zerilo_settings["debug"] = true;
   utils::handleErrors();
-  for (int i = 1; i <= 11; ++i) failing_frame("error " + std::to_string(i));
+  EXPECT_TRUE(console::state().enabled);
+  EXPECT_EQ(console::state().font_size, 6);
+  failing_frame("error 1");
+  auto shown = console_lines();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0], "> -- RUNTIME ERROR ( 9 ) " + std::string(43, '-'));
+  EXPECT_EQ(shown[1], "> error in frame handler: error 1");
+  EXPECT_EQ(shown[3], "> " + std::string(63, '-'));
+  for (int i = 2; i <= 11; ++i) failing_frame("error " + std::to_string(i));
   EXPECT_EQ(reports_.size(), 11u);
-  EXPECT_EQ(console_.front(), "-- RUNTIME ERROR ( 9 ) " + std::string(43, '-'));
-  EXPECT_EQ(console_[4 * 9], "-- RUNTIME ERROR ( 0 ) " + std::string(43, '-'));
-  EXPECT_EQ(console_[4 * 10], "-- RUNTIME ERROR ( -1 ) " + std::string(43, '-'));
-  EXPECT_EQ(console_.back(), std::string(63, '-'));
+  shown = console_lines();
+  ASSERT_GE(shown.size(), 8u);
+  EXPECT_EQ(shown[shown.size() - 8], "> -- RUNTIME ERROR ( 0 ) " + std::string(43, '-'));
+  EXPECT_EQ(shown[shown.size() - 4], "> -- RUNTIME ERROR ( -1 ) " + std::string(43, '-'));
+  EXPECT_EQ(shown.back(), "> " + std::string(63, '-'));
   // Only the eleventh reached the platform's own handling.
   EXPECT_EQ(lines_with("RUNTIME: error in frame handler: error"), 1);
   EXPECT_EQ(lines_with("RUNTIME: error in frame handler: error 11"), 1);
@@ -107,7 +129,8 @@ TEST_F(ErrorHandler, ReleaseBuildsAbsorbEveryError) {
   for (int i = 0; i < 100; ++i) EXPECT_TRUE(utils::handle_error("e"));
   failing_frame("late");
   EXPECT_EQ(lines_with("RUNTIME:"), 0);
-  EXPECT_TRUE(console_.empty());
+  EXPECT_TRUE(console::state().enabled);
+  EXPECT_TRUE(console_lines().empty());
   EXPECT_EQ(reports_.size(), 101u);
   utils::handleErrors(true);
   failing_frame("unhandled");

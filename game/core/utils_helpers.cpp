@@ -12,6 +12,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/display/text.hpp"
 #include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_overlay.hpp"
@@ -216,14 +217,15 @@ bool set_thumb_mask(engine::display::Node* object, const std::string& mask_name,
   };
   double sx = num("scale_x", num("scale", 1));
   double sy = num("scale_y", num("scale", 1));
-  object->props.erase("mask");
-  bool hd = globals().suffix == "-hd";
-  double f = hd ? 0.5 : 1.0;
-  object->props["mask"] = {{"file", mask_name + (hd ? "-hd.png" : ".png")},
-                           {"x_scale", sx * f},
-                           {"y_scale", sy * f},
-                           {"x", num("offset_x", 0)},
-                           {"y", num("offset_y", 0)}};
+  // The high-resolution mask is twice the size, so it is drawn at half its scale.
+  const bool hd = globals().suffix == "-hd";
+  const double f = hd ? 0.5 : 1.0;
+  object->set_mask("");
+  object->set_mask(mask_name + (hd ? "-hd.png" : ".png"));
+  object->mask->x_scale = sx * f;
+  object->mask->y_scale = sy * f;
+  object->mask->x = num("offset_x", 0);
+  object->mask->y = num("offset_y", 0);
   object->props["original_scale"] = f;
   return true;
 }
@@ -290,10 +292,8 @@ void show_loading(bool on) {
     g.utils.loading_img.reset();
   }
   if (!on) return;
-  // A placeholder object carrying the text; the text renderer draws it.
-  auto label = std::make_shared<engine::display::Node>();
+  auto label = std::make_shared<engine::display::Text>("Loading...", "FredokaOne-Regular", 22);
   label->name = "loading_img";
-  label->props = {{"text", "Loading..."}, {"font", "FredokaOne-Regular"}, {"size", 22}};
   if (g.rt) {
     label->x = g.rt->screen().content_width() / 2;
     label->y = g.rt->screen().content_height() / 2;

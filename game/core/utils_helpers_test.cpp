@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/display/node.hpp"
+#include "engine/display/text.hpp"
 #include "game/core/core_test_support.hpp"
 #include "game/core/utils.hpp"
 
@@ -85,8 +86,13 @@ TEST_F(UtilsHelpers, LoadingTextAndIndicator) {
   utils::show_loading(true);
   ASSERT_TRUE(g_.utils.loading_img);
   EXPECT_EQ(g_.stage->num_children(), 1u);
-  EXPECT_EQ(g_.utils.loading_img->props["text"], "Loading...");
-  EXPECT_EQ(g_.utils.loading_img->x, 240);
+  auto* text = dynamic_cast<engine::display::Text*>(g_.utils.loading_img.get());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, "Loading...");
+  EXPECT_EQ(text->font, "FredokaOne-Regular");
+  EXPECT_EQ(text->font_size, 22);
+  EXPECT_EQ(text->x, 240);
+  EXPECT_EQ(text->y, 160);
   utils::show_loading(false);
   EXPECT_FALSE(g_.utils.loading_img);
   EXPECT_EQ(g_.stage->num_children(), 0u);
@@ -180,12 +186,20 @@ TEST_F(UtilsHelpers, ThumbMaskFollowsTheImageVariant) {
   engine::display::Rect r(10, 10);
   EXPECT_FALSE(utils::set_thumb_mask(nullptr, "m"));
   EXPECT_FALSE(utils::set_thumb_mask(&r, ""));
+  EXPECT_FALSE(r.mask);
   EXPECT_TRUE(utils::set_thumb_mask(&r, "thumb", {{"scale", 2}, {"scale_y", 3}, {"offset_x", 4}}));
-  EXPECT_EQ(r.props["mask"], (Json{{"file", "thumb.png"}, {"x_scale", 2}, {"y_scale", 3}, {"x", 4}, {"y", 0}}));
+  ASSERT_TRUE(r.mask);
+  EXPECT_EQ(r.mask->file, "thumb.png");
+  EXPECT_EQ(std::vector<double>({r.mask->x_scale, r.mask->y_scale, r.mask->x, r.mask->y}), std::vector<double>({2, 3, 4, 0}));
+  EXPECT_EQ(r.props["original_scale"], 1);
+  // A new mask replaces the old one whole: nothing of its placement is kept.
+  r.mask->rotation = 30;
   g_.suffix = "-hd";
   utils::set_thumb_mask(&r, "thumb");
-  EXPECT_EQ(r.props["mask"]["file"], "thumb-hd.png");
-  EXPECT_EQ(r.props["mask"]["x_scale"], 0.5);
+  EXPECT_EQ(r.mask->file, "thumb-hd.png");
+  EXPECT_EQ(r.mask->x_scale, 0.5);
+  EXPECT_EQ(r.mask->x, 0);
+  EXPECT_EQ(r.mask->rotation, 0);
   EXPECT_EQ(r.props["original_scale"], 0.5);
 }
 

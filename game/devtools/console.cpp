@@ -32,6 +32,7 @@ void start(const StartOptions& o) {
   if (o.terminal) s.terminal = *o.terminal;
   stop();
   s.group = std::make_shared<engine::display::Group>();
+  s.group->name = "console";
   if (auto& stage = globals().stage) stage->insert(s.group);
   s.lines.clear();
   s.enabled = true;

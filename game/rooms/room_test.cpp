@@ -255,6 +255,23 @@ TEST_F(RoomObject, SeatingThePetToEat) {
   }
 }
 
+TEST_F(RoomObject, OnCreateRecordsTheVisitAndABadRoomsEntryCountsAsEmpty) {
+  lib_stats::state().data["rooms"]["kitchen"] = "junk";
+  lib_stats::set_game_data("night", 1);
+  auto room = make("kitchen");
+  EXPECT_TRUE(room->room_data.empty());
+  EXPECT_EQ(std::static_pointer_cast<inv::Prop>(room->items["fridge"])->id, 1);
+  EXPECT_EQ(*lib_stats::get_game_data("room"), "home_kitchen");
+  EXPECT_EQ(*lib_stats::get_game_data("daytime"), 2);
+  EXPECT_EQ(lib_stats::get_game_data("last_visit_kitchen")->get<double>(), std::floor(h->device_clock().seconds()));
+  EXPECT_EQ(played("amb_kitchen"), 1);
+  EXPECT_EQ(room->items["sink"]->props.value("idx", ""), "");  // props keep their own key
+  EXPECT_EQ(std::static_pointer_cast<inv::Prop>(room->items["sink"])->idx, "sink");
+  // The gym is no home room: the saved room stays.
+  make("gym");
+  EXPECT_EQ(*lib_stats::get_game_data("room"), "home_kitchen");
+}
+
 // ---- trash ----
 
 TEST_F(RoomObject, NeglectBringsTrashByTheHoursAway) {

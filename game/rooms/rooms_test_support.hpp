@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/core/globals.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
@@ -42,22 +41,16 @@ class RoomsTest : public ::testing::Test {
     g->zerilo_settings = {{"debug", true}, {"item_packs", Json::object()}};
     g->session = {{"sound", true}};
     set_globals(g.get());
-    engine::log::set_sink([this](const std::string& line) { lines.push_back(line); });
     lib_stats::init();
   }
   void TearDown() override {
-    engine::log::set_sink(nullptr);
     lib_stats::close_database();
     set_globals(nullptr);
     g.reset();
     h.reset();
     std::filesystem::remove_all(docs);
   }
-  int lines_with(const std::string& text) const {
-    int n = 0;
-    for (const auto& l : lines) n += l.find(text) != std::string::npos;
-    return n;
-  }
+  int lines_with(const std::string& text) const { return log.count(text); }
   int played(const std::string& name) const {
     int n = 0;
     for (const auto& s : rooms::played()) n += s == name;
@@ -75,10 +68,11 @@ class RoomsTest : public ::testing::Test {
     return n;
   }
 
+  engine::testing::LogCapture log;
+  std::vector<std::string>& lines = log.lines;
   std::filesystem::path docs;
   std::unique_ptr<engine::testing::Harness> h;
   std::unique_ptr<Globals> g;
-  std::vector<std::string> lines;
 };
 
 }  // namespace game::rooms::testing

@@ -13,7 +13,6 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/services/lib_icloud.hpp"
-#include "game/state/lib_restore_backup.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/state/state_db.hpp"
 
@@ -300,8 +299,8 @@ void reset_game() {
   });
   g.session = reset_session();
   game::utils::saveSession();
-  // The new game is a first start on this device: no restore is offered at the next start.
-  lib_restore_backup::create_first_run_file();
+  // The first-run marker went with the other files: the next start on a "play" build finds
+  // the new database's restore mark and offers the choice between it and a new game.
   if (g.zerilo_settings.value("targetPlatform", "") == "itunes") {
     rt().timers().after(2000, [](const engine::TimerEvent&) {
       game::globals().session["icloud_connected"] = game::lib_icloud::state().is_connected;
@@ -311,6 +310,9 @@ void reset_game() {
   lib_stats::State& s = lib_stats::state();
   s.initialized = false;
   lib_stats::init();
+  // The fresh row is written before the mark is set in memory; store it now, so the mark is
+  // there even when the game ends before the next tick.
+  lib_stats::save();
   s.tutorial_mode = true;
   game::home_lib_interface::destroy_interface();
   restart_game();

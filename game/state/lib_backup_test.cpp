@@ -229,8 +229,6 @@ TEST_F(Backup, ResetStartsANewGameAndShowsTheStartupDialog) {
   EXPECT_EQ(g->session["language_index"], 1);
   EXPECT_FALSE(exists("selfie.json"));
   EXPECT_FALSE(exists("cache_ads.json"));
-  // The new game is this device's own: the next start offers no restored game.
-  EXPECT_FALSE(game::lib_restore_backup::is_first_run());
   EXPECT_EQ(game::lib_stats::stat("coins", true), 100);
   EXPECT_TRUE(game::lib_stats::state().tutorial_mode);
 
@@ -241,6 +239,23 @@ TEST_F(Backup, ResetStartsANewGameAndShowsTheStartupDialog) {
   EXPECT_EQ(hud->startup_dialogs, 1);
   h->advance(1000);
   EXPECT_EQ(hud->startup_dialogs, 1);
+}
+
+TEST_F(Backup, AfterAResetTheNextStartOffersTheRestoredGame) {
+  game::lib_backup::reset_game();
+  EXPECT_TRUE(game::lib_restore_backup::is_first_run());
+  // Quit before any tick has saved: the stored row already carries the restore mark.
+  g->composer = nullptr;
+  scenes.reset();
+  tweens.reset();
+  restart();
+  g->zerilo_settings = Json{{"targetPlatform", "play"}};
+  EXPECT_TRUE(game::lib_restore_backup::read_stored_document().value("is_autobackup_mode", false));
+  int calls = 0;
+  game::lib_restore_backup::check([&] { ++calls; });
+  EXPECT_EQ(calls, 0);
+  ASSERT_NE(game::lib_restore_backup::state().alerts, nullptr);
+  EXPECT_NE(game::lib_restore_backup::state().popup, 0);
 }
 
 TEST_F(Backup, ResetStopsWaitingForTheHud) {

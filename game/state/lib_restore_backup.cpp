@@ -7,6 +7,7 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_system_ui.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/lib_backup.hpp"
 #include "game/state/lib_stats.hpp"
@@ -78,9 +79,8 @@ void show_popup(std::function<void()> callback, const Json& doc) {
   opts.text = new_label + ": " + summary(table, defaults.value("stats", Json::object())) + "\n" + keep_label + ": " +
               summary(table, stats);
   opts.buttons = {new_label, keep_label};
-  game::Globals& g = game::globals();
-  if (!s.alerts) s.alerts = std::make_shared<engine::native::Alerts>(*g.rt, g.stage);
-  s.popup = s.alerts->show(std::move(opts), [callback](const engine::native::AlertAnswer& a) {
+  s.alerts = game::lib_system_ui::alerts();
+  s.popup = game::lib_system_ui::show_alert(std::move(opts), [callback](const engine::native::AlertAnswer& a) {
     state().popup = 0;
     if (a.index == 1) {
       debug("START NEW GAME");

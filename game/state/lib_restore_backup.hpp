@@ -13,8 +13,8 @@ namespace game::lib_restore_backup {
 
 struct State {
   std::string font_name = "OpenSans-Bold.ttf";
-  // Where the popup is shown; made on first use over the display tree's root.
-  std::shared_ptr<engine::native::Alerts> alerts;
+  // The alerts the popup is shown on, once it was shown.
+  engine::native::Alerts* alerts = nullptr;
   engine::native::AlertId popup = 0;
 };
 

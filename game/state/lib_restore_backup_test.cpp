@@ -35,7 +35,7 @@ class Restore : public Store {
     calls = 0;
     game::lib_restore_backup::check([this] { ++calls; });
   }
-  engine::native::Alerts* alerts() { return game::lib_restore_backup::state().alerts.get(); }
+  engine::native::Alerts* alerts() { return game::lib_restore_backup::state().alerts; }
   int calls = 0;
 };
 

@@ -21,7 +21,6 @@
 namespace game::lib_stats {
 namespace {
 
-engine::log::Logger LOG{"LIB_STATS"};
 constexpr const char* kDbName = "tolvy.db";
 constexpr const char* kOwnedFile = "lib_stats_owned.json";
 constexpr const char* kRentedFile = "lib_stats_rented.json";
@@ -259,6 +258,11 @@ double rent_hours(const std::string& duration_key) {
   return constants::num("clothes_rent_duration", 12);
 }
 
+// Merges the owned items into the cloud copy, when game services are there.
+void request_cloud_sync() {
+  if (auto& gn = game::globals().gamenetworks) gn->sync_owned_items(false);
+}
+
 double inc_qty(const char* category, const Json& id, double delta, bool no_unlock, bool cloud_sync) {
   Json& cat = ensure_owned(category);
   Json& e = cat[id_text(id)];
@@ -266,12 +270,13 @@ double inc_qty(const char* category, const Json& id, double delta, bool no_unloc
   double q = number_or(member(&e, "qty"), 0) + delta;
   if (q < 0) q = 0;
   e["qty"] = q;
+  bool was_unlocked = false;
   if (!no_unlock) {
-    const bool was = e.value("unlocked", false);
+    was_unlocked = e.value("unlocked", false);
     e["unlocked"] = true;
-    if (!was && cloud_sync) LOG("food unlocked; the owned items would be synced to the cloud");
   }
   write_owned();
+  if (!no_unlock && !was_unlocked && cloud_sync) request_cloud_sync();
   return q;
 }
 
@@ -583,13 +588,20 @@ void inc_stats_data(const std::string& name, double delta, bool own, bool no_log
     const double diff = last && last->is_number() ? std::round((now() - last->get<double>()) / 60.0) : 0;
     log_event("level_time", Json{{"time_diff", diff}});
     set_stats_data("level_up_time", now(), true);
-  } else if (nw == old) {
-    return;
+  } else if (nw == old && name != "progress") {
+    return;  // unchanged experience is still stored and shown
   }
   if (!s.data["stats"].is_object()) s.data["stats"] = Json::object();
   s.data["stats"][name] = nw;
+  // Figures below use the size of the asked change, also where the clamp cut it.
+  const double size = std::abs(delta);
+  if (name == "coins" && delta < 0) {
+    if (auto& gn = game::globals().gamenetworks) {
+      gn->increment_achievement("achievement_happy_shopper", size);
+      gn->submit_event("event_spend_coins", size);
+    }
+  }
   if (!no_log && (name == "coins" || name == "diamonds")) {
-    const double size = std::abs(delta);
     if (delta < 0) {
       log_event("spend_virtual_currency", Json{{"virtual_currency_name", name},
                                                {"value", size},
@@ -745,6 +757,7 @@ void set_minigame_unlock(const std::string& scene) {
   Json& m = ensure_owned("minigames");
   m[scene]["owned"] = true;
   write_owned();
+  request_cloud_sync();
 }
 
 bool is_minigame_owned(const std::string& scene) {
@@ -759,6 +772,7 @@ void save_owned_item(const std::string& category, const std::string& group, cons
   if (!e.is_object()) e = Json::object();
   e["owned"] = !unset;
   write_owned();
+  request_cloud_sync();
 }
 
 bool is_item_owned(const std::string& category, const std::string& group, const Json& id) {

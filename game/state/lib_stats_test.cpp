@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/scene/scene_manager.hpp"
+#include "engine/tween/tween.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/services/lib_gamenetworks.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/levels_def.hpp"
@@ -96,18 +99,62 @@ TEST_F(Store, ClampsAndLevelUp) {
   EXPECT_EQ(game::lib_stats::stat("level_up_time"), game::lib_stats::now());
 }
 
-TEST_F(Store, SpendingNothingLogsNothing) {
+TEST_F(Store, CurrencyChangesReachTheServicesAnalyticsAndHud) {
+  engine::tween::Tweens tweens(h->rt());
+  engine::scene::SceneManager scenes(h->rt(), tweens);
+  scenes.register_scene("home_kitchen", [] { return std::make_shared<engine::scene::Scene>(); });
+  g->composer = &scenes;
+  scenes.goto_scene("home_kitchen");
+  h->advance(500);
+  auto services = std::make_shared<game::lib_gamenetworks::Facade>();
+  g->gamenetworks = services;
   game::lib_stats::init();
+  std::vector<Json> logged;
   int refreshes = 0;
+  h->rt().bus().add("analytics_event", [&](Json& e) { logged.push_back(e); });
   h->rt().bus().add("update_interface", [&](Json&) { ++refreshes; });
-  game::lib_stats::set_stats_data("coins", 0);
+  using Pairs = std::vector<std::pair<std::string, double>>;
+
+  // The clamp cuts the change to 20, the figures carry the 50 asked for.
+  game::lib_stats::set_stats_data("coins", 20);
+  game::lib_stats::inc_stats_data("coins", -50);
+  EXPECT_EQ(game::lib_stats::stat("coins"), 0);
+  EXPECT_EQ(services->achievements, (Pairs{{"achievement_happy_shopper", 50}}));
+  EXPECT_EQ(services->events, (Pairs{{"event_spend_coins", 50}}));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0]["log_name"], "spend_virtual_currency");
+  EXPECT_EQ(logged[0]["log_params"], (Json{{"virtual_currency_name", "coins"}, {"value", 50}, {"item_name", "missing_name_home_kitchen"}}));
+
+  // Nothing to spend: nothing changes, is counted, logged or shown.
+  logged.clear();
   refreshes = 0;
   game::lib_stats::inc_stats_data("coins", -5);
+  EXPECT_EQ(services->achievements.size(), 1u);
+  EXPECT_TRUE(logged.empty());
   EXPECT_EQ(refreshes, 0);
+
+  // Unlogged spending still counts for the achievement; diamonds and earnings never do.
+  game::lib_stats::set_stats_data("coins", 10);
+  game::lib_stats::inc_stats_data("coins", -3, false, true);
+  game::lib_stats::inc_stats_data("diamonds", -2, false, false, "potion");
+  game::lib_stats::inc_stats_data("coins", 4);
+  EXPECT_EQ(services->achievements, (Pairs{{"achievement_happy_shopper", 50}, {"achievement_happy_shopper", 3}}));
+  EXPECT_EQ(services->events, (Pairs{{"event_spend_coins", 50}, {"event_spend_coins", 3}}));
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0]["log_params"]["item_name"], "potion");
+  EXPECT_EQ(logged[1]["log_name"], "earn_virtual_currency");
+  EXPECT_EQ(game::lib_stats::stat("coins"), 11);
+
+  // Experience is stored and shown even when it did not change.
+  game::lib_stats::set_stats_data("progress", 40);
+  refreshes = 0;
+  game::lib_stats::inc_stats_data("progress", 0);
+  EXPECT_EQ(refreshes, 1);
   game::lib_stats::state().interface_update_disabled = true;
-  game::lib_stats::inc_stats_data("coins", 5);
-  EXPECT_EQ(refreshes, 0);
-  EXPECT_EQ(game::lib_stats::stat("coins"), 5);
+  game::lib_stats::inc_stats_data("progress", 5);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(game::lib_stats::stat("progress"), 45);
+  g->composer = nullptr;
 }
 
 TEST_F(Store, FriendRoutingFollowsTheOwnFlag) {
@@ -253,18 +300,25 @@ TEST_F(Store, ARentStartedInTheFutureRestartsFromNow) {
 }
 
 TEST_F(Store, OwnedItemsQuantitiesAndUnlocks) {
+  auto services = std::make_shared<game::lib_gamenetworks::Facade>();
+  g->gamenetworks = services;
   game::lib_stats::init();
   game::lib_stats::inc_food_qty(20, 2);
+  EXPECT_EQ(services->owned_syncs, 1);  // the first unlock is synced, later changes are not
   EXPECT_EQ(game::lib_stats::inc_food_qty(20, -5), 0);
   EXPECT_TRUE(game::lib_stats::is_food_owned(20));
   game::lib_stats::inc_food_qty(21, 1, true);
+  game::lib_stats::inc_ingredient_qty(3, 1);
   EXPECT_FALSE(game::lib_stats::is_food_owned(21));
+  EXPECT_EQ(services->owned_syncs, 1);
   game::lib_stats::save_owned_item("wardrobe", "hats", 3);
   EXPECT_TRUE(game::lib_stats::is_item_owned("wardrobe", "hats", "3"));
   game::lib_stats::save_owned_item("wardrobe", "hats", 3, true);
   EXPECT_FALSE(game::lib_stats::is_item_owned("wardrobe", "hats", 3));
   game::lib_stats::save_owned_item("food", "x", 1);
   EXPECT_FALSE(game::lib_stats::is_item_owned("food", "x", 1));
+  game::lib_stats::set_minigame_unlock("minigame_golf");
+  EXPECT_EQ(services->owned_syncs, 4);
   restart();
   game::lib_stats::init();
   EXPECT_EQ(game::lib_stats::get_food_qty(20), 0);

@@ -6,13 +6,13 @@
 #include "engine/testing/harness.hpp"
 #include "engine/tween/tween.hpp"
 
-namespace engine::tween {
+namespace engine::testing {
 
 struct FrameDriver {
-  testing::Harness harness;
+  Harness harness;
   ManualClock* clock = &harness.clock();
   Runtime* rt = &harness.rt();
-  std::unique_ptr<Tweens> tweens = std::make_unique<Tweens>(*rt);
+  std::unique_ptr<tween::Tweens> tweens = std::make_unique<tween::Tweens>(*rt);
 
   FrameDriver() { rt->frame(); }  // the first frame, at time 0
   // Runs frames of 1000/60 ms until the game time reaches ms; the last frame lands on it.
@@ -24,4 +24,4 @@ struct FrameDriver {
   void run_for(double ms) { run_to(rt->time_ms() + ms); }
 };
 
-}  // namespace engine::tween
+}  // namespace engine::testing
