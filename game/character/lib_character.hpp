@@ -254,8 +254,14 @@ class Character : public lib_object::LibObject, public OptionFields {
   void start_particles(const Json& /*params*/ = Json()) {}
   void new_hint(const Json& /*params*/ = Json()) {}
   void hint_command(bool /*on*/) {}
-  void listen_to_command(bool /*on*/) {}
-  void on_swipe(const Json& /*event*/) {}
+  // Listening for a command gesture after a double tap. reason (off): a speech key, true for a
+  // refusal without speech, null for a return to idle. allowed: a list of command indices, or
+  // null for all. target_fn: where a tap beside the pet goes instead of counting as "c".
+  void listen_to_command(bool on, const Json& reason = Json(), const Json& allowed = Json(), const std::string& speech = "",
+                         std::function<NodePtr(const engine::TouchEvent&)> target_fn = nullptr, bool touch_spine = false,
+                         bool repeat = false);
+  // Acts on one gesture of the command reader.
+  void on_swipe(const std::string& direction, const Json& allowed = Json());
 
   void debug_info(bool on);
   void init();

@@ -315,3 +315,67 @@ TEST_F(Phone, PlaceCallsSpeakTheirPlaceAndOtherPetsCallsAreIgnored) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+class Commands : public Speech {
+ protected:
+  void SetUp() override {
+    Speech::SetUp();
+    lc::Options o;
+    o.char_touch = true;
+    pet = make_pet(o);
+    run_for(50);
+  }
+  const Json* last_update() const { return posted_.empty() ? nullptr : &posted_.back(); }
+  lc::CharacterPtr pet;
+};
+
+TEST_F(Commands, GesturesBecomeTricksOrRefusals) {
+  struct Case {
+    std::string direction;
+    Json allowed;
+    bool refuse_check;
+    std::string action, speech, state;
+  };
+  const std::vector<Case> cases{
+      {"c", Json(), false, "school_4", "", "following_command"},
+      {"sw", Json(), false, "school_1", "", "following_command"},  // a stay trick keeps the pose
+      {"", Json(), false, "idle", "", "floor"},                   // a stroke too long or slow
+      {"e", Json(), true, "deny_action", "danger", "floor"},
+      {"n", Json::array({1, 2}), false, "deny_action", "", "floor"},
+  };
+  for (const auto& c : cases) {
+    pet->current_state = "floor";
+    pet->set_command_callback([&](const Json& info) {
+      return info.value("phase", "") == "check_condition" ? Json(!c.refuse_check) : Json();
+    });
+    pet->listen_to_command(true);
+    ASSERT_EQ(pet->current_state, "listening_to_command") << c.direction;
+    ASSERT_TRUE(pet->items.count("swiper"));
+    EXPECT_EQ(bubble(pet)->say_what, "question");
+    posted_.clear();
+    pet->on_swipe(c.direction, c.allowed);
+    ASSERT_TRUE(last_update()) << c.direction;
+    EXPECT_EQ(last_update()->value("action", ""), c.action) << c.direction;
+    EXPECT_EQ(last_update()->value("speech", ""), c.speech) << c.direction;
+    EXPECT_EQ(pet->current_state, c.state) << c.direction;
+    EXPECT_FALSE(pet->items.count("swiper")) << c.direction;
+  }
+}
+
+TEST_F(Commands, ATapBesideThePetWhileListeningGivesTheBarkTrick) {
+  pet->listen_to_command(true);
+  ASSERT_EQ(pet->current_state, "listening_to_command");
+  posted_.clear();
+  touch(TouchPhase::began, 100, 150);
+  run_for(50);
+  touch(TouchPhase::ended, 100, 150);
+  run_for(600);
+  EXPECT_EQ(posted("school_4"), 1);
+  EXPECT_EQ(pet->current_state, "following_command");
+}
+
+}  // namespace
+}  // namespace game::testing
