@@ -160,11 +160,12 @@ void Room::on_create() {
   auto& bus = rt().bus();
   if (nosing_listener_) bus.remove(nosing_listener_);
   if (stop_listener_) bus.remove(stop_listener_);
-  // The hidden-prize search answers `nosing`; until it exists the room only hears it.
-  nosing_listener_ = bus.add("nosing", [](Json&) {});
+  nosing_listener_ = bus.add("nosing", guard([this](Json& e) { on_nosing(e); }));
   stop_listener_ = bus.add("stop_character_runtime", guard([this](Json&) {
                              if (auto pet = character()) pet->stop_runtime();
                            }));
+  if (!friend_mode) hide_item();
+  friend_load_found_prizes();
   lib_stats::start_updating(true);
 }
 

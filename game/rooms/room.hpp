@@ -84,6 +84,18 @@ class Room : public lib_object::LibObject {
   // The level of neglect from the last visit: 2, 1 or none.
   std::optional<int> dirt_level() const;
 
+  // ---- hidden prizes ----
+  // Hides new spots at home when none is pending and the timeout has passed; `count` is
+  // honoured only with the debug setting on.
+  void hide_item(std::optional<int> count = std::nullopt);
+  // Answers `nosing`: clears a hidden spot the touched part matches and gives its prize.
+  void on_nosing(const Json& e);
+  // Brings a prize (or, with is_trash, a piece of trash) out of the touched part.
+  void friend_give_prize(const Json& e);
+  // Renumbers the stored found prizes and lays this room's ones on the floor again.
+  void friend_load_found_prizes();
+  void collect_prize(const std::string& key);
+
   void destroy() override;
 
  private:
@@ -103,6 +115,8 @@ class Room : public lib_object::LibObject {
   void spit_trash();
   bool near_mouth(const Node& piece) const;
   void listen_spit(bool on);
+  std::shared_ptr<engine::display::Node> make_found_prize(const std::string& key, const Json& def, double x, double y);
+  void jump(const NodePtr& piece, const std::string& key, double sx, double sy, double lx, double ly, bool prize);
 };
 using RoomPtr = std::shared_ptr<Room>;
 

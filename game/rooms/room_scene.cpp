@@ -5,6 +5,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/door.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/state/constants.hpp"
@@ -183,6 +184,25 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
     f->name = key;
     f->idx = key;
     r.items[key] = f;
+  }
+  // The side doors: the frame in the back layer, the open leaf in front so the pet walks behind it.
+  std::weak_ptr<engine::display::Node> wd = r.weak_from_this();
+  for (const char* side : {"left", "right"}) {
+    const std::string key = std::string("door_") + side;
+    if (!section.contains(key)) continue;
+    const Json place = layout.value("doors", Json::object()).value(side, Json::object());
+    Json p = {{"def_name", def_of(key)}, {"id", variant(key)}, {"kind", side},
+              {"x", utils::number_field(place, "x", std::string(side) == "left" ? -190 : 670)},
+              {"y", utils::number_field(place, "y", 300)}};
+    auto door = inv::new_door(p, r.layers["back"].get(), r.layers["front"].get(), [wd, side, name](bool opened) {
+      auto room = std::static_pointer_cast<inv::Room>(wd.lock());
+      if (!room || room->destroyed()) return;
+      room->on_open_door(side, opened);
+      rt().bus().post("daily_challenge", Json{{"task", "open_doors"}, {"subtask", name + "_doors"}});
+    });
+    door->name = key;
+    door->idx = key;
+    r.items[key] = door;
   }
   const Json b = layout.value("bin", Json::object());
   auto bin = inv::new_recycle_bin(utils::number_field(b, "x", 455), utils::number_field(b, "y", 304), false,
