@@ -192,7 +192,7 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
     if (!section.contains(key)) continue;
     const Json place = layout.value("doors", Json::object()).value(side, Json::object());
     Json p = {{"def_name", def_of(key)}, {"id", variant(key)}, {"kind", side},
-              {"x", utils::number_field(place, "x", std::string(side) == "left" ? -190 : 670)},
+              {"x", utils::number_field(place, "x", std::string(side) == "left" ? -110 : 590)},
               {"y", utils::number_field(place, "y", 300)}};
     auto door = inv::new_door(p, r.layers["back"].get(), r.layers["front"].get(), [wd, side, name](bool opened) {
       auto room = std::static_pointer_cast<inv::Room>(wd.lock());
