@@ -8,6 +8,7 @@
 #include "game/rooms/door.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/structure.hpp"
+#include "game/rooms/window.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -203,6 +204,21 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
     door->name = key;
     door->idx = key;
     r.items[key] = door;
+  }
+  // The window: the view by daytime, the blind where the player left it.
+  if (section.contains("window")) {
+    const Json place = layout.value("window", Json::object());
+    Json p = {{"def_name", def_of("window")}, {"id", variant("window")}, {"kind", name},
+              {"x", utils::number_field(place, "x", 240)}, {"y", utils::number_field(place, "y", 110)}};
+    const std::string cover_key = name + "_window_cover";
+    if (const Json* c = lib_stats::get_game_data(cover_key); c && c->is_number()) p["cover_y"] = *c;
+    auto window = inv::new_window(p, r.layers["back"].get());
+    const Json* daytime = lib_stats::get_game_data("daytime");
+    window->set_view(daytime && daytime->is_number() && daytime->get<double>() == 2 ? 2 : 1);
+    window->ended_callback = [cover_key](double y) { lib_stats::set_game_data(cover_key, y); };
+    window->name = "window";
+    window->idx = "window";
+    r.items["window"] = window;
   }
   const Json b = layout.value("bin", Json::object());
   auto bin = inv::new_recycle_bin(utils::number_field(b, "x", 455), utils::number_field(b, "y", 304), false,
