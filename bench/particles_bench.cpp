@@ -75,5 +75,5 @@ int main(int argc, char** argv) {
   return bench::run(argc, argv,
                     {{"particles_update_10k", "BM_ParticleUpdate10k", "ms", 0.2, "", "", ""},
                      {"particles_live", "BM_ParticleUpdate10k", "particles", 9000, "", "", "live"},
-                     {"particles_batches", "BM_ParticleUpdate10k", "groups", 3, "", "", "batches"}});
+                     {"particles_batches", "BM_ParticleUpdate10k", "groups", 3, "", "", "batches"}}, 5);
 }

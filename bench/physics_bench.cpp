@@ -114,5 +114,5 @@ int main(int argc, char** argv) {
                         {"physics_frame_200_balls", "BM_WrappedStep", "us", 0, "bare_box2d_step",
                          "BM_BareBox2DStep", ""},
                         {"physics_frame_200_balls_budget", "BM_WrappedStep", "us", 2000, "", "", ""},
-                    });
+                    }, 5);
 }

@@ -175,5 +175,5 @@ int main(int argc, char** argv) {
                     {{"sprites_10k_frame", "BM_Sprites10k_Ours", "ms", 0, "SDL_Renderer", "BM_Sprites10k_SDLRenderer", ""},
                      {"sprites_10k_draw_calls", "BM_Sprites10k_Ours", "calls", 4, "", "", "draw_calls"},
                      {"sprites_10k_traverse_and_batch", "BM_Sprites10k_BatchOnly", "ms", 2.0, "", "", ""},
-                     {"traversal_1000_objects_100_groups", "BM_Traversal1000", "ms", 0.1, "", "", ""}});
+                     {"traversal_1000_objects_100_groups", "BM_Traversal1000", "ms", 0.1, "", "", ""}}, 5);
 }

@@ -156,5 +156,5 @@ int main(int argc, char** argv) {
                         budget("skeleton_clip_read_20kb_table", "BM_ReadClipTable", "ms", 0.2),
                         peer("skeleton_clip_read_20kb_text", "BM_ReadClipText", "ms",
                              "nlohmann_parse_alone", "BM_ParseClipText"),
-                    });
+                    }, 5);
 }

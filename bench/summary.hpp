@@ -3,7 +3,7 @@
 // line per figure, "NAME: VALUE UNIT (budget LIMIT)" or
 // "NAME: VALUE UNIT (peer PEER_NAME PEER_VALUE, ratio R)", where a ratio above 1 means ours is
 // faster. Values are the benchmark's mean CPU time per iteration on the main thread (its real
-// or manual time when it asks for that), or a named counter.
+// or manual time when it asks for that), or a named counter; the median over repetitions.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -55,7 +55,8 @@ class CaptureReporter : public benchmark::ConsoleReporter {
   CaptureReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
-      if (r.run_type != Run::RT_Iteration && r.aggregate_name != "mean") continue;
+      // A run repeated several times reports its median, steadier than the mean on a busy machine.
+      if (r.run_type != Run::RT_Iteration && r.aggregate_name != "median") continue;
       Result& res = results[r.benchmark_name()];
       // The main thread's CPU time, so that other work on a loaded machine does not count;
       // a benchmark that times itself (manual or real time) is taken at its word.
@@ -90,7 +91,19 @@ inline double in_unit(double ns, const std::string& unit) {
   return ns;
 }
 
-inline int run(int argc, char** argv, const std::vector<Figure>& figures) {
+// With repetitions above 1, each benchmark runs that many times, the runs of all of them
+// shuffled together so that a figure and its peer meet the same load; flags given on the
+// command line win.
+inline int run(int argc, char** argv, const std::vector<Figure>& figures, int repetitions = 1) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string reps = "--benchmark_repetitions=" + std::to_string(repetitions);
+  std::string shuffle = "--benchmark_enable_random_interleaving=true";
+  if (repetitions > 1 && argc > 0) {
+    args.insert(args.begin() + 1, shuffle.data());
+    args.insert(args.begin() + 1, reps.data());
+  }
+  argc = int(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   CaptureReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);

@@ -53,5 +53,5 @@ BENCHMARK(BM_BareEasingLoop);
 int main(int argc, char** argv) {
   return bench::run(argc, argv,
                     {{"tween_frame_500_objects", "BM_TweenFrame", "us", 250, "", "", ""},
-                     {"tween_frame_vs_bare_loop", "BM_TweenFrame", "us", 0, "bare_easing_loop", "BM_BareEasingLoop", ""}});
+                     {"tween_frame_vs_bare_loop", "BM_TweenFrame", "us", 0, "bare_easing_loop", "BM_BareEasingLoop", ""}}, 5);
 }

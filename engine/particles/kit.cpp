@@ -357,10 +357,10 @@ std::vector<LiveParticle> Kit::live_particles(const std::string& emitter) const 
     lp.emitter = *p.emitter_name;
     lp.x = p.image->x;
     lp.y = p.image->y;
-    lp.scale = p.scale * p.emitter_scale;
+    lp.scale = p.pool->scale[p.index] * p.pool->emitter_scale[p.index];
     lp.width = p.image->width() * lp.scale;
     lp.height = p.image->height() * lp.scale;
-    lp.alpha = p.alpha;
+    lp.alpha = p.pool->alpha[p.index];
     lp.birth_ms = p.birth_ms;
     lp.image = p.image;
     display::Group* g = p.image->parent();
@@ -411,8 +411,8 @@ bool Kit::fade_out_now(std::uint64_t id) {
     kit_log.always("fade_out_now: no such live particle");
     return false;
   }
-  p->forced_fade = true;
-  p->forced_speed = p->type->s.fade_out < 0 ? p->type->s.fade_out : -1.0;
+  p->pool->forced_fade[p->index] = 1;
+  p->pool->forced_speed[p->index] = p->type->s.fade_out < 0 ? p->type->s.fade_out : -1.0;
   return true;
 }
 
@@ -450,7 +450,7 @@ bool Kit::set_particle_alpha(std::uint64_t id, double alpha) {
     kit_log.always("set_particle_alpha: no such live particle");
     return false;
   }
-  p->alpha = alpha;
+  p->pool->alpha[p->index] = alpha;
   p->image->alpha = std::clamp(alpha, 0.0, 1.0);
   return true;
 }

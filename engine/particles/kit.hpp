@@ -172,6 +172,7 @@ class Kit {
   struct Type;
   struct Emitter;
   struct Particle;
+  struct Pool;
   struct Attachment;
 
   Emitter* find_emitter(const std::string& name, const char* what) const;
@@ -198,6 +199,9 @@ class Kit {
   Pending notice_of(const Particle& p) const;
   void deliver(std::vector<Pending>& pending);
   void prune_batches();
+  Pool& pool_of(const std::shared_ptr<Type>& type);
+  // Pools of deleted types that have emptied go.
+  void prune_pools();
 
   Runtime& rt_;
   std::uint64_t stage_id_ = 0;
@@ -213,6 +217,8 @@ class Kit {
   std::uint64_t next_serial_ = 1;
 
   std::vector<Particle> slots_;
+  std::vector<std::unique_ptr<Pool>> pools_;
+  std::vector<std::uint32_t> dying_, dropped_;  // scratch of the pass  // one per type with live particles or a deleted type's
   std::vector<std::uint32_t> free_;
   std::size_t live_count_ = 0;
   std::uint64_t next_birth_ = 1;

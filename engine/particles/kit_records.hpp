@@ -2,6 +2,7 @@
 // The particle kit's records and the figures its sources share. Not part of the kit's
 // interface: only the kit's own sources include this.
 #include <cmath>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/particles/kit.hpp"
@@ -28,6 +29,7 @@ struct Kit::Type {
   Settings s;
   std::weak_ptr<display::Group> draw_group;
   ParticleTouch touch;
+  Pool* pool = nullptr;  // its live particles
 };
 
 struct Kit::Attachment {
@@ -60,19 +62,54 @@ struct Kit::Emitter {
   int last_corner = -1;
 };
 
+// A particle's identity and what the pass does not read; its moving values live in its pool.
 struct Kit::Particle {
   bool live = false;
+  bool notify = false;
   std::uint32_t gen = 1;
   std::uint64_t birth_seq = 0;
   std::shared_ptr<display::Image> image;
   std::shared_ptr<Type> type;
   std::weak_ptr<Emitter> emitter;
   std::shared_ptr<const std::string> emitter_name;
-  double vx = 0, vy = 0, spin = 0, alpha = 1, scale = 1, emitter_scale = 1;
-  double age = 0, life = 0, birth_ms = 0;
-  bool notify = false;
-  bool forced_fade = false;
-  double forced_speed = 0;
+  double birth_ms = 0;
+  Pool* pool = nullptr;
+  std::uint32_t index = 0;  // its place in the pool
+};
+
+// The live particles of one type, field by field, so the pass reads each field as one run of
+// memory; a particle that goes is replaced by the pool's last.
+struct Kit::Pool {
+  std::shared_ptr<Type> type;
+  std::vector<display::Image*> image;
+  std::vector<std::uint32_t> slot;  // the particle's slot in the kit
+  std::vector<double> vx, vy, spin, alpha, scale, emitter_scale, age, life, forced_speed;
+  std::vector<std::uint8_t> forced_fade;
+
+  std::size_t size() const { return slot.size(); }
+  std::uint32_t add(std::uint32_t s, display::Image* img) {
+    const auto i = std::uint32_t(slot.size());
+    slot.push_back(s);
+    image.push_back(img);
+    for (auto* v : {&vx, &vy, &spin, &alpha, &scale, &emitter_scale, &age, &life, &forced_speed}) v->push_back(0);
+    forced_fade.push_back(0);
+    return i;
+  }
+  // Fills place i with the last particle; slots gets the moved particle's new place.
+  void remove(std::uint32_t i, std::vector<Particle>& slots) {
+    const std::size_t last = slot.size() - 1;
+    if (i != last) {
+      slot[i] = slot[last];
+      image[i] = image[last];
+      for (auto* v : {&vx, &vy, &spin, &alpha, &scale, &emitter_scale, &age, &life, &forced_speed}) (*v)[i] = (*v)[last];
+      forced_fade[i] = forced_fade[last];
+      slots[slot[i]].index = i;
+    }
+    slot.pop_back();
+    image.pop_back();
+    for (auto* v : {&vx, &vy, &spin, &alpha, &scale, &emitter_scale, &age, &life, &forced_speed}) v->pop_back();
+    forced_fade.pop_back();
+  }
 };
 
 }  // namespace engine::particles

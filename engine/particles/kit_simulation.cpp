@@ -66,6 +66,8 @@ void Kit::wipe() {
   }
   emitters_.clear();
   types_.clear();
+  for (auto& pool : pools_) pool->type->pool = nullptr;
+  pools_.clear();
   for (auto& [key, weak] : batches_)
     if (auto b = weak.lock()) b->remove_self();
   batches_.clear();
@@ -303,31 +305,33 @@ void Kit::emit_one(Emitter& e, const std::shared_ptr<Type>& type) {
     slots_.emplace_back();
   }
   Particle& p = slots_[slot];
+  Pool& pool = pool_of(type);
+  const std::uint32_t at = pool.add(slot, image.get());
   p.live = true;
   p.birth_seq = next_birth_++;
   p.type = type;
   p.emitter = e.self;
   p.emitter_name = e.shared_name;
-  p.vx = vx;
-  p.vy = vy;
-  p.spin = s.spin + rnd() * s.spin_spread;
-  p.alpha = std::min(s.alpha + rnd() * s.alpha_spread, s.alpha_cap);
+  p.pool = &pool;
+  p.index = at;
+  pool.vx[at] = vx;
+  pool.vy[at] = vy;
+  pool.spin[at] = s.spin + rnd() * s.spin_spread;
+  const double alpha = std::min(s.alpha + rnd() * s.alpha_spread, s.alpha_cap);
+  pool.alpha[at] = alpha;
   double sc = s.scale + rnd() * s.scale_spread;
   if (sc <= 0) sc = 0.0001;
   if (s.scale_cap > 0) sc = std::min(sc, s.scale_cap);
-  p.scale = sc;
-  p.emitter_scale = es;
-  p.age = 0;
-  p.life = s.lifetime + rnd() * s.lifetime_spread;
+  pool.scale[at] = sc;
+  pool.emitter_scale[at] = es;
+  pool.life[at] = s.lifetime + rnd() * s.lifetime_spread;
   p.birth_ms = now_ms_;
   p.notify = bool(e.listener);
-  p.forced_fade = false;
-  p.forced_speed = 0;
 
   image->x = px;
   image->y = py;
   image->rotation = rotation;
-  image->alpha = std::clamp(p.alpha, 0.0, 1.0);
+  image->alpha = std::clamp(alpha, 0.0, 1.0);
   image->x_scale = image->y_scale = sc * es;
   image->tint = s.tint;
   image->blend = s.blend;
@@ -355,92 +359,106 @@ void Kit::update(double elapsed_ms) {
   const double t0 = now_ms_, t1 = now_ms_ + dt_ms;
   now_ms_ = t1;
 
-  // 1. The particles alive at the start of the pass move, fade and scale.
-  std::vector<std::uint32_t> dying, dropped;
+  // 1. The particles alive at the start of the pass move, fade and scale, type by type.
+  std::vector<std::uint32_t>& dying = dying_;
+  std::vector<std::uint32_t>& dropped = dropped_;
+  dying.clear();
+  dropped.clear();
   const Area screen_area{0, 0, rt_.screen().content_width(), rt_.screen().content_height()};
   const display::Group* cached_group = nullptr;
-  display::Affine to_screen, from_screen;
+  display::Affine to_screen;
   bool cached = false;
-  const std::uint32_t count = std::uint32_t(slots_.size());
-  for (std::uint32_t i = 0; i < count; ++i) {
-    // The images lie scattered on the heap: fetch a few ahead while this one is worked on.
-    if (i + 8 < count && slots_[i + 8].live) {
-      const char* ahead = reinterpret_cast<const char*>(slots_[i + 8].image.get());
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + 64);
-      __builtin_prefetch(ahead + 128);
-      __builtin_prefetch(ahead + 192);
-    }
-    Particle& p = slots_[i];
-    if (!p.live) continue;
-    display::Image& img = *p.image;
-    if (img.removed() && !img.parent()) {  // its group left the display tree
-      dropped.push_back(i);
-      continue;
-    }
-    const Settings& s = p.type->s;
-    p.age += dt_ms;
-    if (p.age >= p.life) {
-      dying.push_back(i);
-      continue;
-    }
+  for (const auto& owned : pools_) {
+    Pool& pool = *owned;
+    const Settings& s = pool.type->s;
     double f = 1 + dt_ms * s.speed_change / 1000.0;
     if (f < 0) f = 0;
-    p.vx *= f;
-    p.vy *= f;
-    p.vy += s.weight * kGravity * p.emitter_scale * dt;
-    double nx = img.x + p.vx * dt, ny = img.y + p.vy * dt;
-
-    bool outside = false;
-    if (s.remove_outside || s.bounce_x || s.bounce_y) {
-      const display::Group* g = img.parent();
-      if (!cached || g != cached_group) {
-        to_screen = g ? g->content_transform() : display::Affine{};
-        cached_group = g;
-        cached = true;
+    const double fall = s.weight * kGravity * dt;
+    const bool checks_area = s.remove_outside || s.bounce_x || s.bounce_y;
+    const Area& a = s.area ? *s.area : screen_area;
+    const bool fades_out = s.fade_out != 0, shrinks = s.shrink != 0;
+    const std::size_t count = pool.size();
+    constexpr std::size_t kAhead = 12;
+    for (std::size_t i = 0; i < count; ++i) {
+      // The images lie scattered on the heap: fetch a few ahead while this one is worked on,
+      // the lines of the transform and look at the start and of the tree links near the end.
+      if (i + kAhead < count) {
+        const char* ahead = reinterpret_cast<const char*>(pool.image[i + kAhead]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+        __builtin_prefetch(ahead + sizeof(display::Node) - 80);
       }
-      const Area& a = s.area ? *s.area : screen_area;
-      double sx, sy;
-      to_screen.apply(nx, ny, sx, sy);
-      const bool out_x = sx < a.left || sx > a.right, out_y = sy < a.top || sy > a.bottom;
-      if (out_x && s.bounce_x) {
-        p.vx = -p.vx * s.bounciness;
-        nx = img.x;
+      display::Image& img = *pool.image[i];
+      if (img.removed() && !img.parent()) {  // its group left the display tree
+        dropped.push_back(pool.slot[i]);
+        continue;
       }
-      if (out_y && s.bounce_y) {
-        p.vy = -p.vy * s.bounciness;
-        ny = img.y;
+      const double age = pool.age[i] += dt_ms;
+      if (age >= pool.life[i]) {
+        dying.push_back(pool.slot[i]);
+        continue;
       }
-      outside = s.remove_outside && ((out_x && !s.bounce_x) || (out_y && !s.bounce_y));
-    }
-    img.x = nx;
-    img.y = ny;
-    if (outside) {
-      dying.push_back(i);
-      continue;
-    }
+      double vx = pool.vx[i] * f, vy = pool.vy[i] * f;
+      vy += fall * pool.emitter_scale[i];
+      double nx = img.x + vx * dt, ny = img.y + vy * dt;
 
-    if (s.faces_motion) {
-      if (p.vx != 0 || p.vy != 0) img.rotation = heading(p.vx, p.vy);
-    } else {
-      img.rotation += p.spin * dt;
-    }
+      bool outside = false;
+      if (checks_area) {
+        const display::Group* g = img.parent();
+        if (!cached || g != cached_group) {
+          to_screen = g ? g->content_transform() : display::Affine{};
+          cached_group = g;
+          cached = true;
+        }
+        double sx, sy;
+        to_screen.apply(nx, ny, sx, sy);
+        const bool out_x = sx < a.left || sx > a.right, out_y = sy < a.top || sy > a.bottom;
+        if (out_x && s.bounce_x) {
+          vx = -vx * s.bounciness;
+          nx = img.x;
+        }
+        if (out_y && s.bounce_y) {
+          vy = -vy * s.bounciness;
+          ny = img.y;
+        }
+        outside = s.remove_outside && ((out_x && !s.bounce_x) || (out_y && !s.bounce_y));
+      }
+      pool.vx[i] = vx;
+      pool.vy[i] = vy;
+      img.x = nx;
+      img.y = ny;
+      if (outside) {
+        dying.push_back(pool.slot[i]);
+        continue;
+      }
 
-    const bool fading_out = p.forced_fade || (s.fade_out != 0 && p.age >= s.fade_out_delay);
-    const double alpha_speed = p.forced_fade ? p.forced_speed : fading_out ? s.fade_out : s.fade_in;
-    p.alpha = std::min(p.alpha + alpha_speed * dt, s.alpha_cap);
-    const bool shrinking = s.shrink != 0 && p.age >= s.shrink_delay;
-    const double scale_speed = shrinking ? s.shrink : s.grow;
-    p.scale += scale_speed * dt;
-    if (s.scale_cap > 0) p.scale = std::min(p.scale, s.scale_cap);
-    if ((p.alpha < kVanish && alpha_speed <= 0) || (p.scale < kVanish && scale_speed <= 0)) {
-      dying.push_back(i);
-      continue;
+      if (s.faces_motion) {
+        if (vx != 0 || vy != 0) img.rotation = heading(vx, vy);
+      } else {
+        img.rotation += pool.spin[i] * dt;
+      }
+
+      const bool forced = pool.forced_fade[i] != 0;
+      const bool fading_out = forced || (fades_out && age >= s.fade_out_delay);
+      const double alpha_speed = forced ? pool.forced_speed[i] : fading_out ? s.fade_out : s.fade_in;
+      const double alpha = pool.alpha[i] = std::min(pool.alpha[i] + alpha_speed * dt, s.alpha_cap);
+      const bool shrinking = shrinks && age >= s.shrink_delay;
+      const double scale_speed = shrinking ? s.shrink : s.grow;
+      double scale = pool.scale[i] + scale_speed * dt;
+      if (s.scale_cap > 0) scale = std::min(scale, s.scale_cap);
+      pool.scale[i] = scale;
+      if ((alpha < kVanish && alpha_speed <= 0) || (scale < kVanish && scale_speed <= 0)) {
+        dying.push_back(pool.slot[i]);
+        continue;
+      }
+      img.alpha = std::clamp(alpha, 0.0, 1.0);
+      img.x_scale = img.y_scale = scale * pool.emitter_scale[i];
+      if (s.tint_end) img.tint = mix(s.tint, *s.tint_end, std::min(1.0, age / std::max(pool.life[i], 1.0)));
     }
-    img.alpha = std::clamp(p.alpha, 0.0, 1.0);
-    img.x_scale = img.y_scale = p.scale * p.emitter_scale;
-    if (s.tint_end) img.tint = mix(s.tint, *s.tint_end, std::min(1.0, p.age / std::max(p.life, 1.0)));
   }
+  // Deaths go out in slot order, whatever the order of the pools.
+  std::sort(dying.begin(), dying.end());
+  std::sort(dropped.begin(), dropped.end());
 
   // 2. Emitters follow their targets and emit; the newborn wait for the next pass to move.
   auto emitters = emitters_;
@@ -450,28 +468,54 @@ void Kit::update(double elapsed_ms) {
     if (e->running) advance(*e, t0, t1);
   }
 
-  // 3. The dead leave the tree together; then their notices go out.
+  // 3. The dead leave the tree together; then their notices go out. The lists are copied out
+  // of the kit's scratch first: a notice may start a pass of its own.
   std::vector<Pending> pending;
   for (auto i : dying)
     if (slots_[i].notify) pending.push_back(notice_of(slots_[i]));
-  dying.insert(dying.end(), dropped.begin(), dropped.end());
-  remove_images(dying);
-  for (auto i : dying) release(i);
+  std::vector<std::uint32_t> gone;
+  gone.swap(dying);
+  gone.insert(gone.end(), dropped.begin(), dropped.end());
+  dropped.clear();
+  remove_images(gone);
+  for (auto i : gone) release(i);
+  gone.clear();
+  if (dying_.capacity() < gone.capacity()) dying_.swap(gone);  // keep the room for the next pass
   deliver(pending);
   prune_batches();
+  prune_pools();
+}
+
+Kit::Pool& Kit::pool_of(const std::shared_ptr<Type>& type) {
+  if (!type->pool) {
+    pools_.push_back(std::make_unique<Pool>());
+    pools_.back()->type = type;
+    type->pool = pools_.back().get();
+  }
+  return *type->pool;
+}
+
+void Kit::prune_pools() {
+  std::erase_if(pools_, [](const std::unique_ptr<Pool>& pool) {
+    if (pool->size() > 0 || pool->type.use_count() > 1) return false;  // in use, or its type is
+    pool->type->pool = nullptr;
+    return true;
+  });
 }
 
 Kit::Pending Kit::notice_of(const Particle& p) const {
+  const Pool& pool = *p.pool;
+  const std::uint32_t i = p.index;
   Pending out;
   out.emitter = p.emitter;
   DeathNotice& n = out.notice;
   n.x = p.image->x;
   n.y = p.image->y;
   n.rotation = p.image->rotation;
-  n.alpha = p.alpha;
-  n.scale = p.scale * p.emitter_scale;
-  n.vx = p.vx;
-  n.vy = p.vy;
+  n.alpha = pool.alpha[i];
+  n.scale = pool.scale[i] * pool.emitter_scale[i];
+  n.vx = pool.vx[i];
+  n.vy = pool.vy[i];
   n.type = p.type->name;
   n.emitter = *p.emitter_name;
   return out;
@@ -496,35 +540,44 @@ void Kit::deliver(std::vector<Pending>& pending) {
 void Kit::remove_images(std::vector<std::uint32_t>& slots) {
   std::vector<std::pair<display::Group*, const display::Node*>> out;
   out.reserve(slots.size());
-  // A going image is marked with a NaN alpha, so the one pass over each group tests a number
-  // before it searches the list.
   for (auto i : slots) {
     const auto& img = slots_[i].image;
-    if (img && img->parent()) {
-      out.emplace_back(img->parent(), img.get());
-      img->alpha = std::nan("");
-    }
+    if (img && img->parent()) out.emplace_back(img->parent(), img.get());
   }
   std::sort(out.begin(), out.end());
+  // One pass over each group. A child is tested by its address alone, first against a small
+  // table of marks, so the images that stay are not read at all.
+  constexpr std::size_t kMarks = 4096;
+  auto mark_of = [](const display::Node* n) {
+    return std::size_t((std::uintptr_t(n) >> 4) * 0x9E3779B97F4A7C15ull >> 52) & (kMarks - 1);
+  };
+  std::vector<std::uint64_t> marks(kMarks / 64);
   for (std::size_t b = 0; b < out.size();) {
     std::size_t e = b;
     while (e < out.size() && out[e].first == out[b].first) ++e;
     display::Group* g = out[b].first;
     const auto first = out.begin() + std::ptrdiff_t(b), last = out.begin() + std::ptrdiff_t(e);
+    std::fill(marks.begin(), marks.end(), 0);
+    for (auto it = first; it != last; ++it) {
+      const std::size_t m = mark_of(it->second);
+      marks[m / 64] |= std::uint64_t(1) << (m % 64);
+    }
     g->remove_if([&](const display::Node& n) {
-      if (!std::isnan(n.alpha)) return false;
+      const std::size_t m = mark_of(&n);
+      if (!(marks[m / 64] >> (m % 64) & 1)) return false;
       auto it = std::lower_bound(first, last, std::make_pair(g, &n));
       return it != last && it->second == &n;
     });
     b = e;
   }
-  for (auto& [g, n] : out) const_cast<display::Node*>(n)->alpha = 0;
 }
 
 void Kit::release(std::uint32_t i) {
   Particle& p = slots_[i];
   if (!p.live) return;
   p.live = false;
+  p.pool->remove(p.index, slots_);
+  p.pool = nullptr;
   p.image.reset();
   p.type.reset();
   p.emitter.reset();

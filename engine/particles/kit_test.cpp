@@ -754,3 +754,34 @@ TEST_F(ParticleKit, SheetFramesArePickedFromTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A particle that goes gives its place to another; every one keeps its own values and id, and a
+// deleted type's particles live on until they end.
+TEST_F(ParticleKit, EachParticleKeepsItsOwnValuesWhileOthersGo) {
+  burst(still(), 5);
+  auto live = kit().live_particles();
+  ASSERT_EQ(live.size(), 5u);
+  for (std::size_t i = 0; i < live.size(); ++i) kit().set_particle_alpha(live[i].id, 0.1 * double(i + 1));
+  ASSERT_TRUE(kit().end_particle(live[1].id));
+  ASSERT_TRUE(kit().end_particle(live[0].id));
+  kit().fade_out_now(live[4].id);
+  ASSERT_TRUE(kit().delete_type("t"));
+  frames(1);
+  auto now = kit().live_particles();
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_EQ(now[0].id, live[2].id);
+  EXPECT_EQ(now[1].id, live[3].id);
+  EXPECT_EQ(now[2].id, live[4].id);
+  EXPECT_NEAR(now[0].alpha, 0.3, 1e-9);
+  EXPECT_NEAR(now[1].alpha, 0.4, 1e-9);
+  EXPECT_LT(now[2].alpha, 0.5);  // only the faded one fades
+  EXPECT_TRUE(kit().end_particle(now[2].id));
+  EXPECT_TRUE(kit().end_particle(now[0].id));
+  EXPECT_TRUE(kit().end_particle(now[1].id));
+  frames(1);
+  EXPECT_EQ(kit().particle_count(), 0u);
+}
+
+}  // namespace

@@ -128,15 +128,28 @@ void Renderer::Impl::box_corners(const Node& n, double w, double h, Pt p[4]) {
   p[3] = {x0 + w + q.x4, y0 + q.y4};
 }
 
+bool Renderer::Impl::outside_surface(const Affine& t, const Pt p[4]) const {
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    const double px = (t.a * p[i].x + t.c * p[i].y + t.tx) * surface.sx + surface.ox;
+    const double py = (t.b * p[i].x + t.d * p[i].y + t.ty) * surface.sy + surface.oy;
+    x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+  }
+  return x1 < 0 || y1 < 0 || x0 > surface.px_w || y0 > surface.px_h;
+}
+
 void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, const TexRef& tex, double u0,
                                   double v0, double u1, double v1, const Color& color) {
   std::uint8_t c[4];
   Color k{n.tint.r * color.r, n.tint.g * color.g, n.tint.b * color.b, n.tint.a * color.a};
   color_of(k, alpha, c);
   const Program* prog = effect_program(n, tex.tex, tex.w, tex.h);
-  use(tex.tex, false, n.blend, prog);
   Pt p[4];
   box_corners(n, n.width(), n.height(), p);
+  // A quad wholly outside the surface is not drawn (an effect's vertex kernel may move its
+  // corners, so quads under an effect are always drawn).
+  if (!prog && outside_surface(t, p)) return;
+  use(tex.tex, false, n.blend, prog);
   double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
   quad(t, p, uv, c, n.path.any());
 }

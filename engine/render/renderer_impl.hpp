@@ -177,6 +177,8 @@ struct Renderer::Impl {
   void push_vertex(const Affine& t, double lx, double ly, double u, double v, double q, const std::uint8_t c[4]);
   // A textured quad with corners 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
   void quad(const Affine& t, const Pt p[4], const double uv[8], const std::uint8_t c[4], bool projective);
+  // True when the quad with these local corners lies wholly outside the surface.
+  bool outside_surface(const Affine& t, const Pt p[4]) const;
   void box_corners(const Node& n, double w, double h, Pt p[4]);
   void textured_box(const Node& n, const Affine& t, double alpha, const TexRef& tex, double u0, double v0, double u1,
                     double v1, const Color& color);

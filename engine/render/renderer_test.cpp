@@ -568,5 +568,23 @@ TEST_F(RenderTest, AttachedToTheRuntimeDrawsEveryFrame) {
   EXPECT_EQ(renderer.stats().objects, 2);  // no longer drawn by the runtime
 }
 
+// Quads wholly outside the surface add no vertices; one that only touches it, or one under an
+// effect whose kernel may move it, is still drawn.
+TEST_F(RenderTest, QuadsWhollyOutsideTheSurfaceAreSkipped) {
+  image("red.png", -100, 50, 40, 40);
+  image("red.png", 50, 900, 40, 40);
+  auto turned = image("red.png", 400, 50, 40, 40);
+  turned->rotation = 45;
+  draw();
+  EXPECT_EQ(renderer.stats().vertices, 0);
+  auto edge = image("red.png", -15, 50, 40, 40);  // reaches 5 units into the surface
+  draw();
+  EXPECT_EQ(renderer.stats().vertices, 4);
+  expect_near(2, 50, {255, 0, 0, 255});
+  turned->set_effect("filter.grayscale");
+  draw();
+  EXPECT_EQ(renderer.stats().vertices, 8);
+}
+
 }  // namespace
 }  // namespace engine::render
