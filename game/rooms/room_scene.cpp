@@ -5,6 +5,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/curtain.hpp"
 #include "game/rooms/door.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/structure.hpp"
@@ -219,6 +220,16 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
     window->name = "window";
     window->idx = "window";
     r.items["window"] = window;
+  }
+  if (section.contains("curtain")) {
+    const Json place = layout.value("curtain", Json::object());
+    auto curtain = inv::new_curtain(Json{{"id", variant("curtain")},
+                                         {"x", utils::number_field(place, "x", 240)},
+                                         {"y", utils::number_field(place, "y", 110)}},
+                                    r.layers["back"].get());
+    curtain->name = "curtain";
+    curtain->idx = "curtain";
+    r.items["curtain"] = curtain;
   }
   const Json b = layout.value("bin", Json::object());
   auto bin = inv::new_recycle_bin(utils::number_field(b, "x", 455), utils::number_field(b, "y", 304), false,
