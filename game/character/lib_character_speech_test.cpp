@@ -18,6 +18,16 @@ namespace {
 using engine::TouchPhase;
 namespace lc = lib_character;
 
+// The HUD with its presses recorded.
+class RecordingHud : public home_lib_interface::Interface {
+ public:
+  bool _button_handler(const Json& target) override {
+    button_presses.push_back(target);
+    return Interface::_button_handler(target);
+  }
+  std::vector<Json> button_presses;
+};
+
 class Speech : public PetTest {
  protected:
   void SetUp() override {
@@ -26,7 +36,7 @@ class Speech : public PetTest {
     lib_stats::state().tutorial_mode = false;  // a new game starts in the tutorial
     for (const char* s : {"home_hospital_reception", "minigame_hen", "home_kitchen"})
       scenes_->register_scene(s, [] { return std::make_shared<engine::scene::Scene>(); });
-    hud_ = std::make_shared<home_lib_interface::Interface>();
+    hud_ = std::make_shared<RecordingHud>();
     home_lib_interface::main_interface() = hud_;
   }
   void TearDown() override {
@@ -59,7 +69,7 @@ class Speech : public PetTest {
     frame();
     return b;
   }
-  std::shared_ptr<home_lib_interface::Interface> hud_;
+  std::shared_ptr<RecordingHud> hud_;
   int backdrop_touches = 0;
 };
 

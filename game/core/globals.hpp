@@ -100,6 +100,8 @@ struct Globals {
   // Key routing flags: a full-screen view handles the keys itself / every key is swallowed.
   bool KEY_EVENT_BLOCKED = false;
   bool KEY_EVENT_BLOCKED_HANDELED = false;
+  // Set when a HUD press opened the rate dialog: holds back the first notification request.
+  bool notifications_init_blocked = false;
 
   // State of the screen setup's modules.
   lib_overlay::OverlayState overlay;

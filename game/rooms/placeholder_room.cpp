@@ -51,7 +51,7 @@ void PlaceholderRoom::create(const engine::scene::SceneEvent&) {
 
 void PlaceholderRoom::show(const engine::scene::SceneEvent& e) {
   if (e.phase != engine::scene::Phase::will) return;
-  home_lib_interface::new_interface();
+  home_lib_interface::new_interface({{"current_scene", name()}});
   lib_stats::start_updating(true);
   auto& rt = *globals().rt;
   if (!listener_) listener_ = rt.bus().add("update_interface", [this](nlohmann::json&) { refresh(); });

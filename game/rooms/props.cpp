@@ -61,6 +61,20 @@ void Prop::enable(bool on) { enabled = on; }
 
 bool Prop::touch(const engine::TouchEvent&) { return enabled; }
 
+void set_row_mask(engine::display::Group& layer, std::string file, double x, double y) {
+  double scale = 1;
+  if (globals().suffix == "-hd") {
+    if (auto at = file.rfind(".png"); at != std::string::npos) file.replace(at, 4, "-hd.png");
+    scale = 0.5;
+  }
+  layer.set_mask(file);
+  if (layer.mask) {
+    layer.mask->x = x;
+    layer.mask->y = y;
+    layer.mask->x_scale = layer.mask->y_scale = scale;
+  }
+}
+
 namespace {
 struct NosingState {
   NosingObjects last;
@@ -248,20 +262,9 @@ void Furniture::set(std::optional<int> wanted) {
     build_image("overlay", pick("overlay"), "front");
     auto& front = layers["front"];
     front->set_mask("");
-    if (row_.contains("mask") && row_["mask"].is_object()) {
-      std::string file = utils::text_field(row_["mask"], "image");
-      double scale = 1;
-      if (globals().suffix == "-hd") {
-        if (auto at = file.rfind(".png"); at != std::string::npos) file.replace(at, 4, "-hd.png");
-        scale = 0.5;
-      }
-      front->set_mask(file);
-      if (front->mask) {
-        front->mask->x = utils::number_field(row_["mask"], "x", 0);
-        front->mask->y = utils::number_field(row_["mask"], "y", 0);
-        front->mask->x_scale = front->mask->y_scale = scale;
-      }
-    }
+    if (row_.contains("mask") && row_["mask"].is_object())
+      set_row_mask(*front, utils::text_field(row_["mask"], "image"), utils::number_field(row_["mask"], "x", 0),
+                   utils::number_field(row_["mask"], "y", 0));
   }
   if (on_set) on_set();
   if (cb.set_callback) cb.set_callback(id);

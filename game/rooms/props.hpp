@@ -66,6 +66,10 @@ class Prop : public lib_object::LibObject {
 };
 using PropPtr = std::shared_ptr<Prop>;
 
+// Cuts the layer by the mask file of a variant row: the "-hd" twin at half scale when the game
+// draws its hd images.
+void set_row_mask(engine::display::Group& layer, std::string file, double x = 0, double y = 0);
+
 // Sends `nosing` for a part opened (or touched) on a prop: the room looks for a hidden prize
 // behind it. The event carries the part's name and the prop's key; the objects themselves are
 // kept for the handler in last_nosing().

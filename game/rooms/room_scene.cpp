@@ -5,9 +5,11 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/curtain.hpp"
 #include "game/rooms/door.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/structure.hpp"
+#include "game/rooms/window.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -192,7 +194,7 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
     if (!section.contains(key)) continue;
     const Json place = layout.value("doors", Json::object()).value(side, Json::object());
     Json p = {{"def_name", def_of(key)}, {"id", variant(key)}, {"kind", side},
-              {"x", utils::number_field(place, "x", std::string(side) == "left" ? -190 : 670)},
+              {"x", utils::number_field(place, "x", std::string(side) == "left" ? -110 : 590)},
               {"y", utils::number_field(place, "y", 300)}};
     auto door = inv::new_door(p, r.layers["back"].get(), r.layers["front"].get(), [wd, side, name](bool opened) {
       auto room = std::static_pointer_cast<inv::Room>(wd.lock());
@@ -203,6 +205,31 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
     door->name = key;
     door->idx = key;
     r.items[key] = door;
+  }
+  // The window: the view by daytime, the blind where the player left it.
+  if (section.contains("window")) {
+    const Json place = layout.value("window", Json::object());
+    Json p = {{"def_name", def_of("window")}, {"id", variant("window")}, {"kind", name},
+              {"x", utils::number_field(place, "x", 240)}, {"y", utils::number_field(place, "y", 110)}};
+    const std::string cover_key = name + "_window_cover";
+    if (const Json* c = lib_stats::get_game_data(cover_key); c && c->is_number()) p["cover_y"] = *c;
+    auto window = inv::new_window(p, r.layers["back"].get());
+    const Json* daytime = lib_stats::get_game_data("daytime");
+    window->set_view(daytime && daytime->is_number() && daytime->get<double>() == 2 ? 2 : 1);
+    window->ended_callback = [cover_key](double y) { lib_stats::set_game_data(cover_key, y); };
+    window->name = "window";
+    window->idx = "window";
+    r.items["window"] = window;
+  }
+  if (section.contains("curtain")) {
+    const Json place = layout.value("curtain", Json::object());
+    auto curtain = inv::new_curtain(Json{{"id", variant("curtain")},
+                                         {"x", utils::number_field(place, "x", 240)},
+                                         {"y", utils::number_field(place, "y", 110)}},
+                                    r.layers["back"].get());
+    curtain->name = "curtain";
+    curtain->idx = "curtain";
+    r.items["curtain"] = curtain;
   }
   const Json b = layout.value("bin", Json::object());
   auto bin = inv::new_recycle_bin(utils::number_field(b, "x", 455), utils::number_field(b, "y", 304), false,
