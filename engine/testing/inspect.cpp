@@ -68,4 +68,20 @@ NodePtr Inspector::find_on_screen(const std::string& name) const {
   return nullptr;
 }
 
+const Json* Inspector::first_in_tree(const Json& tree, const std::string& name) {
+  if (tree.value("name", "") == name) return &tree;
+  if (auto c = tree.find("children"); c != tree.end())
+    for (const Json& child : *c)
+      if (const Json* f = first_in_tree(child, name)) return f;
+  return nullptr;
+}
+
+const Json* Inspector::top_in_tree(const Json& tree, const std::string& name) {
+  const Json* found = tree.value("name", "") == name ? &tree : nullptr;
+  if (auto c = tree.find("children"); c != tree.end())
+    for (const Json& child : *c)
+      if (const Json* f = top_in_tree(child, name)) found = f;
+  return found;
+}
+
 }  // namespace engine::testing

@@ -36,6 +36,10 @@ class Inspector {
   Json dump() const;
   // One node and its subtree: {"name", "type", "x", "y", "w", "h", "visible", "alpha", "children"}.
   static Json node_document(const display::Node& n);
+  // In a dumped tree: the first node of that name depth first, or the last one (the one drawn
+  // on top); null when there is none.
+  static const Json* first_in_tree(const Json& tree, const std::string& name);
+  static const Json* top_in_tree(const Json& tree, const std::string& name);
 
   // The topmost node of that name that is shown (it and every group above it visible, not
   // transparent) with its centre on the screen; null when there is none.

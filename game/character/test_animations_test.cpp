@@ -10,41 +10,24 @@
 #include "engine/testing/harness.hpp"
 #include "engine/testing/inspect.hpp"
 #include "game/core/app.hpp"
+#include "game/core/app_test_support.hpp"
 
 namespace fs = std::filesystem;
 
 namespace game {
 namespace {
 
-const Json* find(const Json& node, const std::string& name) {
-  if (node.value("name", "") == name) return &node;
-  for (const Json& c : node["children"])
-    if (const Json* f = find(c, name)) return f;
-  return nullptr;
-}
+const auto& find = engine::testing::Inspector::first_in_tree;
 
 class TestScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    docs = fs::temp_directory_path() / ("tolvy-test-animations-" + std::to_string(::getpid()));
-    fs::remove_all(docs);
-    fs::create_directories(docs);
-    h = std::make_unique<engine::testing::Harness>();
-    AppOptions o;
-    o.documents = docs;
-    o.seed = 3;
-    o.scene = "test_animations";
-    o.settings_overrides = {{"debug", false}};
-    app = std::make_unique<App>(h->rt(), nullptr, o);
-    app->launch();
-    h->advance(1000);
+    game_.start("test-animations", false, "test_animations");
+    h = game_.harness.get();
+    app = game_.app.get();
     h->rt().bus().add("stats_update", [this](Json& e) { actions.push_back(e.value("action", "")); });
   }
-  void TearDown() override {
-    app.reset();
-    h.reset();
-    fs::remove_all(docs);
-  }
+  void TearDown() override { game_.stop(); }
   test_animations::TestAnimations* scene() {
     return dynamic_cast<test_animations::TestAnimations*>(app->composer().get_scene("test_animations"));
   }
@@ -53,16 +36,10 @@ class TestScene : public ::testing::Test {
     for (auto& c : scene()->content()->children()) n += std::dynamic_pointer_cast<lib_character::Character>(c) != nullptr;
     return n;
   }
-  void tap(const std::string& name) {
-    auto n = h->rt().single<engine::testing::Inspector>().find_on_screen(name);
-    ASSERT_TRUE(n) << name;
-    double x = 0, y = 0;
-    engine::testing::Inspector::centre(*n, x, y);
-    h->tap(x, y);
-  }
-  fs::path docs;
-  std::unique_ptr<engine::testing::Harness> h;
-  std::unique_ptr<App> app;
+  void tap(const std::string& name) { ASSERT_TRUE(h->tap(name)) << name; }
+  testing::LaunchedGame game_;
+  engine::testing::Harness* h = nullptr;
+  App* app = nullptr;
   std::vector<std::string> actions;
 };
 

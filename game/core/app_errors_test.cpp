@@ -9,34 +9,16 @@
 #include "engine/core/runtime.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
+#include "game/core/app_test_support.hpp"
 
 namespace fs = std::filesystem;
 using game::Json;
 
 namespace {
 
-struct AppErrors : ::testing::TestWithParam<bool> {
-  fs::path docs = fs::temp_directory_path() / ("tolvy-errors-" + std::to_string(::getpid()) + "-" +
-                                               std::to_string(GetParam()));
-  std::unique_ptr<engine::testing::Harness> harness;
-  std::unique_ptr<game::App> app;
-  void SetUp() override {
-    fs::remove_all(docs);
-    fs::create_directories(docs);
-    harness = std::make_unique<engine::testing::Harness>();
-    game::AppOptions o;
-    o.documents = docs;
-    o.seed = 3;
-    o.settings_overrides = {{"debug", GetParam()}};
-    app = std::make_unique<game::App>(harness->rt(), nullptr, o);
-    app->launch();
-    harness->advance(1000);
-  }
-  void TearDown() override {
-    app.reset();
-    harness.reset();
-    fs::remove_all(docs);
-  }
+struct AppErrors : ::testing::TestWithParam<bool>, game::testing::LaunchedGame {
+  void SetUp() override { start("errors-" + std::to_string(GetParam()), GetParam()); }
+  void TearDown() override { stop(); }
 };
 
 TEST_P(AppErrors, AnErrorInAFrameShowsOnTheConsoleOnlyInDebugBuilds) {

@@ -6,9 +6,11 @@
 
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
+#include "engine/testing/inspect.hpp"
 #include "engine/widgets/button.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/app.hpp"
+#include "game/core/app_test_support.hpp"
 #include "game/core/lib_items.hpp"
 
 namespace fs = std::filesystem;
@@ -16,37 +18,12 @@ using game::Json;
 
 namespace {
 
-// The first node of that name, depth first; null when there is none.
-const Json* find(const Json& node, const std::string& name) {
-  if (node.value("name", "") == name) return &node;
-  for (const Json& c : node["children"])
-    if (const Json* f = find(c, name)) return f;
-  return nullptr;
-}
+const auto& find = engine::testing::Inspector::first_in_tree;
 
 // The game started up to its first scene, on a fresh documents folder.
-struct AppInspect : ::testing::Test {
-  fs::path docs = fs::temp_directory_path() /
-                  ("tolvy-inspect-" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::unique_ptr<engine::testing::Harness> harness;
-  std::unique_ptr<game::App> app;
-  void SetUp() override {
-    fs::remove_all(docs);
-    fs::create_directories(docs);
-    harness = std::make_unique<engine::testing::Harness>();
-    game::AppOptions o;
-    o.documents = docs;
-    o.seed = 3;
-    o.settings_overrides = {{"debug", false}};
-    app = std::make_unique<game::App>(harness->rt(), nullptr, o);
-    app->launch();
-    harness->advance(1000);
-  }
-  void TearDown() override {
-    app.reset();
-    harness.reset();
-    fs::remove_all(docs);
-  }
+struct AppInspect : ::testing::Test, game::testing::LaunchedGame {
+  void SetUp() override { start(std::string("inspect-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+  void TearDown() override { stop(); }
 };
 
 TEST_F(AppInspect, DumpShowsTheFirstSceneTheStatsAndTheNamedTree) {

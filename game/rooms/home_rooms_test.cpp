@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/testing/harness.hpp"
+#include "engine/testing/inspect.hpp"
 #include "game/core/app.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/state/lib_stats.hpp"
@@ -16,20 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using game::Json;
 
-const Json* find(const Json& node, const std::string& name) {
-  if (node.value("name", "") == name) return &node;
-  for (const Json& c : node["children"])
-    if (const Json* f = find(c, name)) return f;
-  return nullptr;
-}
+const auto& find = engine::testing::Inspector::first_in_tree;
 
-// The last node of that name, depth first: the one drawn on top.
-const Json* find_top(const Json& node, const std::string& name) {
-  const Json* found = node.value("name", "") == name ? &node : nullptr;
-  for (const Json& c : node["children"])
-    if (const Json* f = find_top(c, name)) found = f;
-  return found;
-}
+const auto& find_top = engine::testing::Inspector::top_in_tree;
 
 int count_prefix(const Json& node, const std::string& prefix) {
   int n = node.value("name", "").rfind(prefix, 0) == 0 && node.value("visible", false);

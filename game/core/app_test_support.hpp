@@ -1,0 +1,44 @@
+// The whole game started up to its first scene on a fresh documents folder, for tests that
+// drive it as a script would.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/testing/harness.hpp"
+#include "game/core/app.hpp"
+
+namespace game::testing {
+
+struct LaunchedGame {
+  std::filesystem::path docs;
+  std::unique_ptr<engine::testing::Harness> harness;
+  std::unique_ptr<App> app;
+
+  // Starts the game (seed 3, the `debug` setting as given, `scene` when not empty) and lets it
+  // run one second. `tag` keeps the documents folders of tests apart.
+  void start(const std::string& tag, bool debug = false, const std::string& scene = "") {
+    docs = std::filesystem::temp_directory_path() / ("tolvy-" + tag + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    harness = std::make_unique<engine::testing::Harness>();
+    AppOptions o;
+    o.documents = docs;
+    o.seed = 3;
+    o.scene = scene;
+    o.settings_overrides = {{"debug", debug}};
+    app = std::make_unique<App>(harness->rt(), nullptr, o);
+    app->launch();
+    harness->advance(1000);
+  }
+  void stop() {
+    app.reset();
+    harness.reset();
+    if (!docs.empty()) std::filesystem::remove_all(docs);
+  }
+};
+
+}  // namespace game::testing
