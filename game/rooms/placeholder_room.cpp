@@ -36,7 +36,7 @@ void PlaceholderRoom::create(const engine::scene::SceneEvent&) {
   title->name = "room_name";
   title->color = {0.1f, 0.15f, 0.3f, 1};
   title->x = w / 2;
-  title->y = 40;
+  title->y = 80;  // below the HUD's top row of buttons
   v.insert(title);
   needs_ = std::make_shared<engine::display::Text>("", "", 12);
   needs_->name = "room_needs";
@@ -44,7 +44,7 @@ void PlaceholderRoom::create(const engine::scene::SceneEvent&) {
   needs_->align = engine::display::TextAlign::center;
   needs_->wrap_width = w - 20;
   needs_->x = w / 2;
-  needs_->y = 110;
+  needs_->y = 140;
   v.insert(needs_);
   onBackButtonPressed = [] { home_lib_interface::onBackButtonPressed(); };
 }
