@@ -85,10 +85,10 @@ struct Ornament {
 };
 // Where the ornaments stand on the shelves (the shelf's bottom centre is 0, 0).
 constexpr Ornament kOrnaments[] = {
-    {"decor_1", "book", "bookshelf/living_bookshelf_books_1.png", 36, 24, -26, -121},
-    {"decor_3", "book", "bookshelf/living_bookshelf_books_3.png", 46, 24, 22, -85},
-    {"decor_4", "duck", "bookshelf/living_bookshelf_duck.png", 30, 21, 30, -121},
-    {"camera", "camera", "bookshelf/living_camera.png", 30, 21, -30, -85},
+    {"decor_1", "book", "bookshelf/living_bookshelf_books_1.png", 36, 24, -30, -80},
+    {"decor_3", "book", "bookshelf/living_bookshelf_books_3.png", 46, 24, 0, -36},
+    {"decor_4", "duck", "bookshelf/living_bookshelf_duck.png", 30, 21, -38, -124},
+    {"camera", "camera", "bookshelf/living_camera.png", 30, 21, 32, -80},
 };
 }  // namespace
 
