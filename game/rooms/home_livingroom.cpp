@@ -1,6 +1,7 @@
 #include "game/rooms/home_livingroom.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
@@ -9,6 +10,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/door.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/home_livingroom_chair.hpp"
 #include "game/rooms/home_livingroom_fireplace.hpp"
 #include "game/rooms/home_livingroom_hifi.hpp"
 #include "game/rooms/room_sounds.hpp"
@@ -90,7 +92,12 @@ void HomeLivingroom::build(inv::Room& r) {
       if (e.phase != engine::TouchPhase::began || !pet) return;
       double lx = e.x, ly = e.y;
       if (room->layers.count("character")) room->layers["character"]->content_to_local(e.x, e.y, lx, ly);
-      if (pet->check_condition("walk") && ly >= F) pet->walk_to(lx);
+      if (pet->current_state == "chair" && e.y > F) {
+        put_on_chair(false, true, Json{{"x", std::clamp(lx, room->char_min_x, room->char_max_x)}});
+        pet->fix_camera = true;
+      } else if (pet->check_condition("walk") && ly >= F) {
+        pet->walk_to(lx);
+      }
     };
   auto floor = inv::new_floor(Json{{"kind", "livingroom"}, {"def_name", def_of("floor")}, {"id", variant("floor")}}, floor_cb);
   floor->x = cx();
@@ -125,6 +132,10 @@ void HomeLivingroom::build(inv::Room& r) {
     if (auto hud = home_lib_interface::main_interface()) hud->button_handler(Json{{"name", "button_games"}});
   });
   keep("tv", tv);
+
+  keep("rocking_chair", inv::new_livingroom_rocking_chair(
+                            Json{{"id", variant("rocking_chair")}, {"x", 410}, {"y", F + 40 + S}}, r.layers["chair"].get(),
+                            [this](const engine::TouchEvent& e) { return on_chair_touch(e); }, [this] { throw_from_chair(); }));
 
   auto hifi = inv::new_livingroom_hifi(Json{{"id", variant("hifi")}, {"x", bookshelf->x + 20}, {"y", bookshelf->y - 126}},
                                        r.layers["back"].get(), [this] { on_radio(); }, [this] { on_radio_play(); },
@@ -351,6 +362,7 @@ void HomeLivingroom::edit(bool on) {
   auto hifi = item<inv::Hifi>("hifi");
   if (on) {
     if (tv && tv->switched_on) tv->switch_on(false);
+    if (auto chair = item<inv::RockingChair>("rocking_chair")) chair->rock(false);
     if (hifi && hifi->is_playing) hifi->play(false);
     if (room)
       for (auto& [key, n] : room->items)
@@ -371,6 +383,218 @@ void HomeLivingroom::after_build() {
   set_lamp(stored_flag("livingroom_lamp_on", true), true);
   if (!home_lib_interface::fields().edit_mode)
     if (auto hifi = item<inv::Hifi>("hifi")) hifi->play(stored_flag("hifi", false, true), true);
+}
+
+// ---- the pet and the rocking chair ----
+
+void HomeLivingroom::add_scene_char(bool show, bool from_shop) {
+  RoomScene::add_scene_char(show, from_shop);
+  auto pet = room ? room->character() : nullptr;
+  if (!pet) return;
+  original_x_ = pet->x;
+  original_y_ = pet->y;
+  pet->touch_override = [this](const engine::TouchEvent& e) { return character_touch(e); };
+}
+
+void HomeLivingroom::reset_pet(const Json& pos) {
+  auto pet = room ? room->character() : nullptr;
+  if (!pet) return;
+  const double sign = pet->x_scale < 0 ? -1 : 1;
+  pet->x_scale = sign;
+  pet->y_scale = 1;
+  pet->x = utils::number_field(pos, "x", original_x_);
+  pet->y = utils::number_field(pos, "y", original_y_);
+  pet->remove_self();
+  room->layers["character"]->insert(pet);
+  pet->set_char_flip(true);
+  pet->set_follow_eyes(true);
+  pet->set_char_touch(true);
+  pet->set_char_shadow("show", true);
+  pet->current_state = "floor";
+}
+
+bool HomeLivingroom::put_on_chair(bool on, bool quiet, const Json& pos) {
+  auto chair = item<inv::RockingChair>("rocking_chair");
+  auto pet = room ? room->character() : nullptr;
+  if (!chair || !pet || room->friend_mode) return false;
+  if (!on) {
+    reset_pet(pos);
+    pet->set_follow_eyes(false);
+    rt().bus().post("stats_update",
+                    Json{{"action", "idle"}, {"to_setup", true}, {"speak", false}, {"event_id", lib_stats::kMainCharacter}});
+    return true;
+  }
+  pet->walk_to(std::nullopt);
+  Json request = {{"action", "chair_drop"}, {"event_id", lib_stats::kMainCharacter}};
+  if (quiet) request["no_speech"] = true;
+  if (!lib_stats::dispatchEvent(request).allowed) return false;
+  const std::string from = pet->current_state;
+  lib_object::cancel_tween_slot(*pet, "posy_reset");
+  pet->remove_self();
+  chair->seat()->insert(pet);
+  pet->x = -10;
+  pet->y = 15;
+  pet->current_state = "chair";
+  pet->set_char_flip(false);
+  pet->x_scale = -0.85;
+  pet->y_scale = 0.85;
+  pet->set_char_shadow("show", false);
+  pet->mute();
+  challenge("put_on_chair");
+  if (from == "air" || from == "floor") {
+    int side = chair->direction;
+    if (side == 0) side = rt().random()(2) == 1 ? 1 : -1;
+    chair->rock(true, 10.0 * side);
+  }
+  pet->fix_camera = true;
+  return true;
+}
+
+bool HomeLivingroom::on_chair_touch(const engine::TouchEvent& e) {
+  auto chair = item<inv::RockingChair>("rocking_chair");
+  auto pet = room ? room->character() : nullptr;
+  if (!chair || !room || room->friend_mode) return false;
+  if (e.phase == engine::TouchPhase::began) {
+    if (!pet) return false;
+    pet->set_follow_eyes(false);
+    chair->will_catapult = false;
+    if (pet->current_state != "floor") return false;
+    if (!pet_well()) {
+      pet->speak("hospital");
+      return false;
+    }
+    return put_on_chair(true, true);
+  }
+  if (e.phase == engine::TouchPhase::moved) {
+    if (chair->do_catapult && !chair->will_catapult) {
+      chair->will_catapult = true;
+      bus_action("chair_pull");
+    } else if (!chair->do_catapult && chair->will_catapult) {
+      chair->will_catapult = false;
+      bus_action("chair_unpull");
+    }
+  }
+  return false;
+}
+
+void HomeLivingroom::throw_from_chair() {
+  auto chair = item<inv::RockingChair>("rocking_chair");
+  auto pet = room ? room->character() : nullptr;
+  if (chair) chair->will_catapult = false;
+  if (!chair || !pet || pet->current_state != "chair") return;
+  auto& layer = *room->layers["character"];
+  double cxp = 0, cyp = 0, lx = 0, ly = 0;
+  pet->local_to_content(0, 0, cxp, cyp);
+  layer.content_to_local(cxp, cyp, lx, ly);
+  put_on_chair(false, true);
+  pet->x = lx;
+  pet->y = ly;
+  pet->x_scale = -0.85;
+  pet->y_scale = 0.85;
+  pet->set_char_flip(false);
+  pet->set_char_shadow("show", false);
+  const bool hurt = rt().random()(2) == 1;
+  bus_action(hurt ? "chair_fall_hurt" : "chair_fall");
+  pet->current_state = "busy";
+  room->cancel_transition("chair_fall_x");
+  room->cancel_transition("chair_fall_y");
+  if (hurt) pet->check_get_sick("rocking_chair", Json{{"no_time_check", true}});
+  const double landing = cx() - 150 * double(rt().random()(40, 100)) / 100;
+  const double x0 = pet->x;
+  auto& tw = lib_object::tweens();
+  std::weak_ptr<engine::display::Node> wp = pet;
+  engine::tween::Params out(520);
+  out.on_complete = room->guard([this, wp, landing] {
+    if (auto p = wp.lock()) room->transitions.set("chair_fall_x", lib_object::tweens().to(p, {{"x", landing}}, engine::tween::Params(520)));
+  });
+  room->transitions.set("chair_fall_x", tw.to(pet, {{"x", x0 - 0.75 * std::abs(x0 - landing)}}, out));
+  engine::tween::Params up(520, "outSine");
+  const double ground = original_y_;
+  up.on_complete = room->guard([this, wp, ground, hurt] {
+    auto p = wp.lock();
+    if (!p) return;
+    engine::tween::Params down(780, "outBounce");
+    down.on_complete = room->guard([this, wp, hurt] {
+      auto pc = std::dynamic_pointer_cast<inv::RoomCharacter>(wp.lock());
+      if (!pc) return;
+      pc->set_char_shadow("show", true);
+      pc->current_state = "floor";
+      if (hurt) {
+        static const char* kOuch[] = {"sick_au_25_01", "sick_au_25_02", "sick_au_25_03"};
+        rooms::play(kOuch[rt().random()(3) - 1]);
+        bus_action("chair_fall_stand_up");
+      } else if (auto c = item<inv::RockingChair>("rocking_chair")) {
+        double ccx = 0, ccy = 0, clx = 0, cly = 0;
+        c->local_to_content(0, 0, ccx, ccy);
+        room->layers["character"]->content_to_local(ccx, ccy, clx, cly);
+        pc->walk_to(clx - 50, false, false, false, "walk_angry");
+      }
+    });
+    room->transitions.set("chair_fall_y", lib_object::tweens().to(p, {{"y", ground}, {"xScale", -1}, {"yScale", 1}}, down));
+  });
+  room->transitions.set("chair_fall_y", tw.to(pet, {{"y", original_y_ - 230}, {"xScale", -0.95}, {"yScale", 0.95}}, up));
+}
+
+bool HomeLivingroom::character_touch(const engine::TouchEvent& e) {
+  auto pet = room ? room->character() : nullptr;
+  if (!pet || room->friend_mode) return false;
+  if (pet->current_state == "busy") return true;
+  room->cancel_timer("check_move_event");
+  const std::string state = pet->current_state;
+  if (state != "chair" && state != "air") return false;
+  auto chair = item<inv::RockingChair>("rocking_chair");
+  using engine::TouchPhase;
+  if (e.phase == TouchPhase::began) {
+    can_drop_on_chair_ = can_drop_ = false;
+    holding_pet_ = pet->touch_on_spine(e.x, e.y);
+    if (holding_pet_) pet->set_focus(e.id);
+    return true;
+  }
+  if (e.phase == TouchPhase::moved && holding_pet_) {
+    if (state == "air") {
+      const double drop_offset_y = -20;
+      bool over = false;
+      if (chair && pet_well() && !lib_stats::wc_priority().value_or(false))
+        over = std::abs(pet->x - chair->x) < 55 && pet->y < chair->y - drop_offset_y;
+      can_drop_on_chair_ = over;
+      if (over != can_drop_) {
+        bus_action(over ? "hanging_drop_start" : "hanging_drop_end");
+        can_drop_ = over;
+      }
+      engine::TouchEvent again = e;
+      room->timers.set("check_move_event", lib_object::timers().after(250, room->guard([this, again](const engine::TimerEvent&) {
+        room->timers.erase("check_move_event");
+        character_touch(again);
+      })));
+      return false;
+    }
+    // Seated: an upward drag on the pet longer than 10 units lifts it out.
+    if (pet->touch_on_spine(e.x, e.y) && e.y < e.y_start && std::hypot(e.x - e.x_start, e.y - e.y_start) > 10) {
+      pet->mute();
+      double px = 0, py = 0, lx = 0, ly = 0;
+      pet->local_to_content(0, 0, px, py);
+      room->layers["character"]->content_to_local(px, py, lx, ly);
+      const double sign = pet->x_scale < 0 ? -1 : 1;
+      reset_pet();
+      pet->x = lx;
+      pet->y = ly;
+      pet->x_scale = sign;
+      return false;
+    }
+    return true;
+  }
+  if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) {
+    const bool held = holding_pet_;
+    holding_pet_ = false;
+    if (held && state == "air" && can_drop_on_chair_) {
+      if (put_on_chair(true, true)) {
+        pet->release_focus(e.id);
+        return true;
+      }
+    }
+    return false;
+  }
+  return true;
 }
 
 }  // namespace game::rooms

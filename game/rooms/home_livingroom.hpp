@@ -17,6 +17,11 @@ class HomeLivingroom : public RoomScene {
   void set_darkness();
   void take_selfie();
   void edit(bool on) override;
+  // Seats the pet in the rocking chair (on) or puts it back on the floor at pos.x; true when done.
+  bool put_on_chair(bool on, bool quiet = false, const Json& pos = Json::object());
+  // The pet's touch in this room; true when handled here.
+  bool character_touch(const engine::TouchEvent& e);
+  void add_scene_char(bool show, bool from_shop = false) override;
   std::string scene_name() const override { return "home_livingroom"; }
 
  protected:
@@ -28,6 +33,11 @@ class HomeLivingroom : public RoomScene {
   void on_decor(const engine::display::NodePtr& ornament);
   void on_radio();
   void on_radio_play();
+  bool on_chair_touch(const engine::TouchEvent& e);
+  void throw_from_chair();
+  void reset_pet(const Json& pos = Json::object());
+  bool can_drop_on_chair_ = false, can_drop_ = false, holding_pet_ = false;
+  double original_x_ = 0, original_y_ = 0;
   void flash();
   bool pet_on_floor() const;
   bool pet_well() const;

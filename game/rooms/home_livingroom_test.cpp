@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/core/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/home_livingroom_chair.hpp"
 #include "game/rooms/home_livingroom_fireplace.hpp"
 #include "game/rooms/home_livingroom_hifi.hpp"
 #include "game/rooms/small_props.hpp"
@@ -169,6 +173,96 @@ TEST_F(Livingroom, AFiveBarMeterStepsEvery300MsAtALevelOfAtLeastThree) {
   m->play(false, true);
   EXPECT_EQ(m->level, 0);
   EXPECT_EQ(m->items["bar1"]->alpha, 0);
+}
+
+TEST_F(Livingroom, TheChairSeatsThePetAndSwingsByItsCurve) {
+  auto chair = item<inv::RockingChair>("rocking_chair");
+  auto pet = scene().room->character();
+  ASSERT_TRUE(chair && pet);
+  EXPECT_EQ(pet->touch_override != nullptr, true);
+  // The swing: 30 degrees run 10 s with a 750 ms period, 10 degrees 12 s with 900 ms, 0 none.
+  struct Case {
+    double angle, time, period;
+  };
+  for (const Case c : {Case{30, 10000, 750}, Case{10, 12000, 900}, Case{-30, 10000, 750}, Case{2, 12000, 900}}) {
+    EXPECT_DOUBLE_EQ(inv::chair_swing_time(c.angle), c.time) << c.angle;
+    EXPECT_NEAR(inv::chair_swing_angle(c.angle, c.period), c.angle * std::pow(2, -10 * c.period / c.time), 1e-9) << c.angle;
+    EXPECT_NEAR(inv::chair_swing_angle(c.angle, c.period / 2), -c.angle * std::pow(2, -5 * c.period / c.time), 1e-9);
+    EXPECT_EQ(inv::chair_swing_angle(c.angle, c.time), 0);
+  }
+  EXPECT_EQ(inv::chair_swing_time(0), 0);
+  EXPECT_EQ(inv::chair_swing_angle(0, 100), 0);
+
+  // A tap seats the pet, mirrored at 0.85, and pushes the chair by 10 degrees.
+  auto challenges = record("daily_challenge");
+  const engine::TouchEvent began{0, engine::TouchPhase::began, 410, 250, 410, 250};
+  chair->touch(began);
+  EXPECT_EQ(pet->current_state, "chair");
+  EXPECT_EQ(pet->parent(), chair->seat().get());
+  EXPECT_DOUBLE_EQ(pet->x_scale, -0.85);
+  EXPECT_EQ(challenges->size(), 1u);
+  game.harness->advance(200);
+  EXPECT_NEAR(std::abs(chair->angle()), 10, 4);
+  EXPECT_TRUE(chair->is_rocking);
+  // A touch on the swinging chair freezes it where it is.
+  chair->touch(began);
+  const double frozen = chair->angle();
+  game.harness->advance(200);
+  EXPECT_EQ(chair->angle(), frozen);
+  chair->touch({0, engine::TouchPhase::ended, 410, 250, 410, 250});
+  EXPECT_TRUE(chair->is_rocking);
+  // Moves of a unit or less never turn it; a fast move turns it at most 10 degrees.
+  chair->rock(false);
+  chair->touch(began);
+  chair->touch({0, engine::TouchPhase::moved, 411, 250, 410, 250});
+  EXPECT_EQ(chair->angle(), 0);
+  chair->touch({0, engine::TouchPhase::moved, 511, 250, 410, 250});
+  EXPECT_DOUBLE_EQ(chair->angle(), 10);
+  chair->touch({0, engine::TouchPhase::ended, 511, 250, 410, 250});
+  // Upright on release: no swing, one creak.
+  chair->rock(false);
+  EXPECT_EQ(chair->angle(), 0);
+  EXPECT_FALSE(chair->is_rocking);
+  // Stepping down: a floor tap below the furniture line puts the pet at the tapped x.
+  EXPECT_TRUE(scene().put_on_chair(false, true, Json{{"x", 100}}));
+  EXPECT_EQ(pet->current_state, "floor");
+  EXPECT_DOUBLE_EQ(pet->x, 100);
+}
+
+TEST_F(Livingroom, TenPushesAgainstTheLimitThenAnOverPushPullsAndALeftMoveUnpulls) {
+  auto chair = item<inv::RockingChair>("rocking_chair");
+  auto stats = record("stats_update");
+  auto count = [&](const std::string& a) {
+    return std::count_if(stats->begin(), stats->end(), [&](const Json& e) { return e.value("action", "") == a; });
+  };
+  chair->rock(false);
+  auto pet = scene().room->character();
+  pet->current_state = "air";  // not seated: the tap does not seat it
+  double x = 300;
+  chair->touch({0, engine::TouchPhase::began, x, 250, x, 250});
+  // Fast moves of 30 units step 10 degrees; a step that would reach the +30 limit counts a push.
+  for (int i = 0; i < 2; ++i) chair->touch({0, engine::TouchPhase::moved, x += 30, 250, 300, 250});
+  EXPECT_DOUBLE_EQ(chair->angle(), 20);
+  for (int i = 0; i < 10; ++i) chair->touch({0, engine::TouchPhase::moved, x += 30, 250, 300, 250});
+  EXPECT_EQ(chair->push_over, 10);
+  EXPECT_DOUBLE_EQ(chair->angle(), 20);
+  EXPECT_EQ(count("chair_pull"), 0);
+  chair->touch({0, engine::TouchPhase::moved, x += 30, 250, 300, 250});  // the over-push
+  EXPECT_TRUE(chair->do_catapult);
+  EXPECT_EQ(count("chair_pull"), 1);
+  EXPECT_DOUBLE_EQ(chair->angle(), 30);
+  chair->touch({0, engine::TouchPhase::moved, x += 6, 250, 300, 250});  // leaning on towards 40
+  EXPECT_DOUBLE_EQ(chair->angle(), 32);
+  chair->touch({0, engine::TouchPhase::moved, x -= 6, 250, 300, 250});
+  EXPECT_FALSE(chair->do_catapult);
+  EXPECT_EQ(count("chair_unpull"), 1);
+  // An empty over-pushed chair only swings on release.
+  for (int i = 0; i < 11; ++i) chair->touch({0, engine::TouchPhase::moved, x += 30, 250, 300, 250});
+  ASSERT_TRUE(chair->do_catapult);
+  chair->touch({0, engine::TouchPhase::ended, x, 250, 300, 250});
+  EXPECT_TRUE(chair->is_rocking);
+  EXPECT_EQ(count("chair_fall"), 0);
+  EXPECT_EQ(count("chair_fall_hurt"), 0);
 }
 
 }  // namespace
