@@ -341,10 +341,7 @@ void Character::update_spine_animation(double time_ms) {
 }
 
 bool Character::is_off_screen() const {
-  if (!parent()) return true;
-  const Bounds b = content_bounds();
-  return b.x_max < lib_dimensions::min_x() || b.y_max < lib_dimensions::min_y() || b.x_min > lib_dimensions::max_x() ||
-         b.y_min > lib_dimensions::max_y();
+  return !parent() || lib_dimensions::is_off_screen(*this);
 }
 
 void Character::set_animation_speed(std::optional<double> ms) {
