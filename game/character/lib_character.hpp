@@ -27,6 +27,7 @@
 
 namespace game::lib_character {
 
+class Hint;
 using Json = nlohmann::json;
 using engine::display::GroupPtr;
 using engine::display::NodePtr;
@@ -252,8 +253,11 @@ class Character : public lib_object::LibObject, public OptionFields {
   void phone_call(const Json& event);
   void clear_particles() {}
   void start_particles(const Json& /*params*/ = Json()) {}
-  void new_hint(const Json& /*params*/ = Json()) {}
-  void hint_command(bool /*on*/) {}
+  // The gesture hint of a direction ("cc", "c" or a compass point), made and started.
+  std::shared_ptr<Hint> new_hint(const std::string& direction, int facing);
+  // Shows the hint of command 1..9 (10: the double tap) at the pet's head; false removes it.
+  void hint_command(int index);
+  void hint_command(bool on);
   // Listening for a command gesture after a double tap. reason (off): a speech key, true for a
   // refusal without speech, null for a return to idle. allowed: a list of command indices, or
   // null for all. target_fn: where a tap beside the pet goes instead of counting as "c".
