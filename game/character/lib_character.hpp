@@ -244,7 +244,8 @@ class Character : public lib_object::LibObject, public OptionFields {
   void sleep(bool on = true, double delay = 0, double dx = 0, double dy = 0, bool keep = false);
   // Cancels a pending dream and removes the bubble with a puff of dust.
   void mute();
-  void request_wardrobe(const Json& /*params*/ = Json()) {}
+  // The wardrobe wish, when the pet stands free and has no pressing need.
+  void request_wardrobe();
   // Shows the wish bubble of that key; callback runs after the bubble faded out by itself.
   void speak(const Json& what, const Json& params = Json::object(), std::function<void()> callback = nullptr);
   // After delay ms shows the next dream; on_touch runs when the player touches it.

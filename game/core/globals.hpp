@@ -87,6 +87,9 @@ struct Globals {
 
   // The plaster or leg cast the main pet wears after a treatment (a skin name; empty: none).
   std::string cured_skin;
+  // The wardrobe item a wish bubble opens the clothes shop on (category and 1-based index).
+  std::string active_wardrobe;
+  int active_wardrobe_index = 0;
 
   // Image variant chosen at the start of the game (see utils::getSuffix).
   std::string suffix;
