@@ -24,6 +24,7 @@
 #include "engine/skeleton/animation_state.hpp"
 #include "engine/skeleton/skeleton.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/state/def_sequences.hpp"
 
 namespace game::lib_character {
 
@@ -238,7 +239,12 @@ class Character : public lib_object::LibObject, public OptionFields {
   bool deny_friend_action() const;
 
   // Speech, dreams and commands: present under their names, filled by the speech module.
-  void demo() {}
+  // Developer aids while the setting "animations_demo" is set: a browser that plays any clip of
+  // the clip table from three buttons (once per run), and a walk through every sequence variant.
+  void demo();
+  void play_all_sequences();
+  // Starts one of the two in debug builds, for the main pet.
+  void start_developer_aids();
   // Sleep particles: on after delay ms at the head, shifted by (dx, dy); off keeps the live
   // particles with keep.
   void sleep(bool on = true, double delay = 0, double dx = 0, double dy = 0, bool keep = false);
@@ -252,8 +258,10 @@ class Character : public lib_object::LibObject, public OptionFields {
   void dream(double delay = 0, std::function<void(const engine::TouchEvent&)> on_touch = nullptr);
   // The listener of "phone_call": after a call the pet wishes for a place or a mini-game.
   void phone_call(const Json& event);
-  void clear_particles() {}
-  void start_particles(const Json& /*params*/ = Json()) {}
+  // Effects on request: {which: "hearts"} above the mouth, {which: "fishing"} at the instrument.
+  void start_particles(const Json& params = Json::object());
+  // Stops a running emitter of that name and clears its particles.
+  void clear_particles(const std::string& name);
   // The gesture hint of a direction ("cc", "c" or a compass point), made and started.
   std::shared_ptr<Hint> new_hint(const std::string& direction, int facing);
   // Shows the hint of command 1..9 (10: the double tap) at the pet's head; false removes it.
@@ -349,6 +357,14 @@ class Character : public lib_object::LibObject, public OptionFields {
   std::vector<std::pair<std::string, std::string>> own_emitters_;  // emitter, type
   std::vector<std::uint64_t> death_listeners_;
   std::shared_ptr<engine::display::Text> debug_text_;
+  // The developer aids: the browser's clip row and buttons, the walk's list and place.
+  int demo_row_ = 1;
+  std::vector<NodePtr> demo_nodes_;
+  std::vector<std::pair<std::string, def_sequences::Variant>> all_sequences_;
+  std::size_t all_sequences_at_ = 0;
+  void demo_play();
+  void demo_label(const std::string& text);
+  void play_next_sequence();
 
 };
 
