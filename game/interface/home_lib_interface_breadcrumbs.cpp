@@ -143,3 +143,15 @@ void correct_ui_buttons_x() {}
 void show_level_popup_if_due() {}
 
 }  // namespace game::home_lib_interface
+
+namespace game::home_lib_interface {
+
+void open_language_dropdown(const Json&, const std::string&) {}
+void close_language_dropdown() {}
+void close_startup_dialog() {}
+void open_tutorial(int, bool) {}
+void close_tutorial(bool) {}
+void register_notifications_again() {}
+void sign_in_after_tutorial() {}
+
+}  // namespace game::home_lib_interface

@@ -12,6 +12,8 @@
 
 #include "engine/display/text.hpp"
 #include "engine/input/input.hpp"
+#include "engine/widgets/scroll_view.hpp"
+#include "game/character/lib_character.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/interface/home_lib_interface.hpp"
 
@@ -425,6 +427,8 @@ class ClockTimer : public lib_object::LibObject {
   void update();
   // "play" runs the clock out; anything else freezes it.
   void play_continue_clock(const std::string& mode);
+  // Follows the application's resume (the maker calls it once the clock has its owner).
+  void listen();
 
  private:
   std::function<void()> on_end_;
@@ -457,6 +461,107 @@ std::optional<Json> prepare_prize_data(const Json& item_id);
 void give_prize(const Json& item_id, const Json& params = Json::object());
 // The baking and wheel overlays.
 void register_interface_scenes(engine::scene::SceneManager& composer);
+
+// ---- first run: startup dialog, privacy, language dropdown, tutorial ----
+
+// The language record at the session's language_index (the first one outside the list).
+Json current_language();
+// The birth-year row chosen in the last startup dialog, kept across its rebuilds.
+std::optional<int>& welcome_selected_age();
+// Set the first time the tutorial's last page is built in a run.
+bool& tutorial_completed();
+// The years from `year` down to 1910, newest first, with "------" as the 15th row.
+std::vector<std::string> birth_year_rows(int year);
+// The native confirmation, then the privacy page in the browser.
+void show_privacy_alert();
+// Opens the setting privacy_url when it is an https address; false (logged) otherwise.
+bool open_privacy_page();
+
+class PrivacyButton : public lib_object::LibObject {
+ public:
+  PrivacyButton();
+  lib_object::GroupPtr bar;
+  TextPtr text;
+  // Turns the bar upside down to hang under a box.
+  void flip();
+};
+std::shared_ptr<PrivacyButton> new_privacy_button();
+
+class StartupDialog : public lib_object::LibObject {
+ public:
+  explicit StartupDialog(bool age_gate);
+  ~StartupDialog() override;
+  void destroy() override;
+  // The appear and the selection scan; the makers call it once the dialog has its owner.
+  void start();
+  bool blocked = false;  // taps wait for the pop
+  std::shared_ptr<engine::display::Rect> dim;
+  lib_object::GroupPtr box, language_frame;
+  std::shared_ptr<PriceButton> accept;
+  std::shared_ptr<PrivacyButton> privacy;
+  std::shared_ptr<engine::widgets::ScrollView> list;  // the birth years
+  std::optional<std::string> selected_value() const;
+  std::optional<std::size_t> selected_row() const { return selected_; }
+  void step(int direction);  // -1 toward newer years, +1 toward older
+  void on_accept();
+  void scan_selection();
+
+ private:
+  bool age_gate_ = false;
+  std::vector<std::string> rows_;
+  std::vector<lib_object::GroupPtr> row_nodes_;
+  std::optional<std::size_t> selected_;
+  void build_age_group(double y);
+  void build_cookies_notice();
+  void select(std::size_t row);
+  bool arrow_touch(const engine::TouchEvent& e, const NodePtr& arrow, int direction);
+};
+std::shared_ptr<StartupDialog> new_startup_dialog();
+std::shared_ptr<StartupDialog> new_age_gate_dialog();
+
+class SettingsDropdown : public lib_object::LibObject {
+ public:
+  SettingsDropdown(const std::string& kind, const Json& selected);
+  void destroy() override;
+  void start();
+  bool blocked = false;
+  std::shared_ptr<engine::display::Rect> dim;
+  lib_object::GroupPtr box;
+  std::shared_ptr<engine::widgets::ScrollView> list;
+  // A release on a language's row.
+  void choose(const Json& index);
+};
+std::shared_ptr<SettingsDropdown> new_settings_dropdown_menu(const std::string& kind, const Json& selected);
+
+class TutorialDialog : public lib_object::LibObject {
+ public:
+  TutorialDialog(int page, bool effect);
+  int page = 1;
+  Json def;  // the page record
+  bool blocked = false;
+  std::shared_ptr<engine::display::Rect> dim;
+  lib_object::GroupPtr box, character_layer;
+  std::shared_ptr<lib_character::Character> pet;
+  void add_character(bool show);
+  void start();
+
+ private:
+  bool effect_ = false;
+  void turn(const NodePtr& arrow, int to);
+  void end_with(const NodePtr& button);
+};
+std::shared_ptr<TutorialDialog> new_tutorial_dialog(int page, bool effect = false);
+// What closing the tutorial does: tutorial mode ends, the kitchen, the sign-in step.
+void tutorial_on_close();
+
+// What these dialogs ask of the HUD's popup slots.
+void open_language_dropdown(const Json& selected, const std::string& return_dialog);
+void close_language_dropdown();
+void close_startup_dialog();
+void open_tutorial(int page, bool effect);
+void close_tutorial(bool call_on_close);
+void register_notifications_again();
+void sign_in_after_tutorial();
 
 // ---- furniture edit stick ----
 

@@ -104,6 +104,9 @@ ClockTimer::ClockTimer(std::function<void()> on_end) : on_end_(std::move(on_end)
   hand = image(dir + "ui_mg_clock_pointer.png", 5, 18, g.get());
   hand->anchor_y = 1;
   hand->name = "hand";
+}
+
+void ClockTimer::listen() {
   app_listener_ = game::globals().rt->on_app_event(guard([this](engine::AppEvent ev) {
     if (ev == engine::AppEvent::resume && playing_) play_continue_clock("play");
   }));
@@ -170,7 +173,9 @@ void ClockTimer::play_continue_clock(const std::string& mode) {
 }
 
 std::shared_ptr<ClockTimer> new_clock_timer(std::function<void()> on_end) {
-  return std::make_shared<ClockTimer>(std::move(on_end));
+  auto clock = std::make_shared<ClockTimer>(std::move(on_end));
+  clock->listen();
+  return clock;
 }
 
 // ---- store buttons ----

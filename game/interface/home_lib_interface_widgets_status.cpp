@@ -185,7 +185,6 @@ StatusMenu::StatusMenu(TapCallback callback) {
     insert(b);
     items[b->name] = b;
   }
-  activate(fields().current_scene);
 }
 
 std::shared_ptr<StatusButton> StatusMenu::button(const std::string& need) const {
@@ -222,6 +221,10 @@ void StatusMenu::enable(bool on) {
     if (auto b = std::dynamic_pointer_cast<StatusButton>(item)) b->enable(on);
 }
 
-std::shared_ptr<StatusMenu> new_status_menu(TapCallback callback) { return std::make_shared<StatusMenu>(std::move(callback)); }
+std::shared_ptr<StatusMenu> new_status_menu(TapCallback callback) {
+  auto menu = std::make_shared<StatusMenu>(std::move(callback));
+  menu->activate(fields().current_scene);  // the glow's pulse needs the menu's owner
+  return menu;
+}
 
 }  // namespace game::home_lib_interface

@@ -810,5 +810,105 @@ TEST_F(Sticks, TheLockedNoteSideFollowsForceLocked) {
   }
 }
 
+
+// ---- first run ----
+
+TEST_F(Widgets, BirthYearsRunDownWithTheSeparatorAsTheFifteenthRow) {
+  const auto rows = birth_year_rows(2024);
+  ASSERT_EQ(rows.size(), 2024u - 1910 + 2);
+  EXPECT_EQ(rows[0], "2024");
+  EXPECT_EQ(rows[13], "2011");
+  EXPECT_EQ(rows[14], "------");
+  EXPECT_EQ(rows[15], "2010");
+  EXPECT_EQ(rows.back(), "1910");
+}
+
+class FirstRun : public Widgets {
+ protected:
+  std::shared_ptr<StartupDialog> open(bool age_gate) {
+    auto d = age_gate ? new_age_gate_dialog() : new_startup_dialog();
+    root->insert(d);
+    h->advance(300);  // the pop
+    return d;
+  }
+  void SetUp() override {
+    Widgets::SetUp();
+    events = record("analytics_event");
+  }
+  std::shared_ptr<std::vector<Json>> events;
+  int sent(const std::string& name) const {
+    int n = 0;
+    for (const Json& e : *events) n += e.value("log_name", "") == name;
+    return n;
+  }
+};
+
+TEST_F(FirstRun, TheAgeDecidesTheChildFlag) {
+  // The harness's device clock stands in 2023: 2010 is 13 years back, 2009 is 14.
+  struct Case {
+    int steps;  // from the separator: -1 one row newer, +1 one row older
+    std::string year;
+    bool coppa;
+    int owned;
+  };
+  for (const Case& c : std::vector<Case>{{-1, "2010", true, 1}, {1, "2009", false, 0}}) {
+    events->clear();
+    auto d = open(true);
+    d->step(c.steps);
+    h->advance(300);
+    ASSERT_EQ(d->selected_value(), c.year);
+    d->on_accept();
+    EXPECT_EQ(g->session["coppa"], c.coppa) << c.year;
+    EXPECT_EQ(g->session["gpgs"], false);
+    EXPECT_EQ(*lib_stats::get_game_data("tutorial_mode", true), false);
+    ASSERT_EQ(sent("shopping_boat"), 1) << c.year;
+    for (const Json& e : *events)
+      if (e.value("log_name", "") == "shopping_boat") EXPECT_EQ(e["log_params"]["owned"], c.owned) << c.year;
+    EXPECT_EQ(sent("tutorial_begin"), 1);
+    d->destroy();
+    d->remove_self();
+    g->session.erase("coppa");
+    welcome_selected_age().reset();
+  }
+}
+
+TEST_F(FirstRun, TheSeparatorIsRefusedAndTheListStopsAtItsEnds) {
+  auto d = open(true);
+  EXPECT_FALSE(d->selected_value());
+  d->on_accept();
+  EXPECT_FALSE(g->session.contains("coppa"));
+  EXPECT_EQ(sent("tutorial_begin"), 0);
+  h->advance(50);
+  EXPECT_GT(d->items.at("age_up")->x_scale, 1);  // bouncing
+  EXPECT_GT(d->items.at("age_down")->x_scale, 1);
+  for (int i = 0; i < 20; ++i) d->step(-1);
+  EXPECT_EQ(d->selected_row(), 0u);
+  d->step(-1);
+  EXPECT_EQ(d->selected_row(), 0u);
+  for (int i = 0; i < 200; ++i) d->step(1);
+  EXPECT_EQ(d->selected_value(), "1910");
+}
+
+TEST_F(FirstRun, WithoutTheAgeGateEveryPlayerIsAChild) {
+  auto d = open(false);
+  EXPECT_FALSE(d->list);
+  d->on_accept();
+  EXPECT_EQ(g->session["coppa"], true);
+  EXPECT_EQ(g->session["gpgs"], false);
+  EXPECT_EQ(sent("shopping_boat"), 0);
+  EXPECT_EQ(sent("tutorial_begin"), 1);
+}
+
+TEST_F(FirstRun, TheChosenYearSurvivesARebuild) {
+  auto d = open(true);
+  d->step(1);
+  d->step(1);
+  const auto year = d->selected_value();
+  d->destroy();
+  d->remove_self();
+  auto again = open(true);
+  EXPECT_EQ(again->selected_value(), year);
+}
+
 }  // namespace
 }  // namespace game::home_lib_interface
