@@ -8,6 +8,7 @@
 #include "game/rooms/curtain.hpp"
 #include "game/rooms/door.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/rooms/window.hpp"
 #include "game/state/constants.hpp"
@@ -46,6 +47,7 @@ void RoomScene::create(const engine::scene::SceneEvent&) {
   room->create = [this] {
     build(*room);
     room->on_create();
+    after_build();
   };
   room->on_destroy = [this] {
     if (room) room->super_on_destroy();
@@ -238,23 +240,29 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
 
   std::weak_ptr<engine::display::Node> wr = r.weak_from_this();
   r.on_set_dirty = [wr](const Json& e) {
-    auto room = std::static_pointer_cast<inv::Room>(wr.lock());
-    if (!room) return;
-    const int level = e.value("dirt_level", 0);
-    const Json range = constants::get(level >= 2 ? "trash_cnt_level_2" : "trash_cnt_level_1");
-    long long lo = 1, hi = 3;
-    if (range.is_array() && range.size() == 2 && range[0].is_number() && range[1].is_number()) {
-      lo = range[0].get<long long>();
-      hi = range[1].get<long long>();
-    }
-    room->add_trash(static_cast<int>(rt().random()(lo, hi)));
+    if (auto room = std::static_pointer_cast<inv::Room>(wr.lock())) add_neglect_trash(*room, e);
   };
+}
+
+void add_neglect_trash(inv::Room& room, const Json& e) {
+  const int level = e.value("dirt_level", 0);
+  const Json range = constants::get(level >= 2 ? "trash_cnt_level_2" : "trash_cnt_level_1");
+  long long lo = 1, hi = 3;
+  if (range.is_array() && range.size() == 2 && range[0].is_number() && range[1].is_number()) {
+    lo = range[0].get<long long>();
+    hi = range[1].get<long long>();
+  }
+  room.add_trash(static_cast<int>(rt().random()(lo, hi)));
 }
 
 void register_home_rooms(engine::scene::SceneManager& composer) {
   for (const auto& n : home_room_names()) {
     const std::string scene = "home_" + n;
-    if (!composer.has_scene(scene)) composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
+    if (composer.has_scene(scene)) continue;
+    if (n == "livingroom")
+      composer.register_scene(scene, [] { return std::make_shared<HomeLivingroom>(); });
+    else
+      composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
   }
 }
 
