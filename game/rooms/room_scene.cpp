@@ -7,6 +7,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/curtain.hpp"
 #include "game/rooms/door.hpp"
+#include "game/rooms/home_kitchen.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/rooms/window.hpp"
@@ -46,6 +47,7 @@ void RoomScene::create(const engine::scene::SceneEvent&) {
   room->create = [this] {
     build(*room);
     room->on_create();
+    built(*room);
   };
   room->on_destroy = [this] {
     if (room) room->super_on_destroy();
@@ -254,7 +256,8 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
 void register_home_rooms(engine::scene::SceneManager& composer) {
   for (const auto& n : home_room_names()) {
     const std::string scene = "home_" + n;
-    if (!composer.has_scene(scene)) composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
+    if (composer.has_scene(scene)) continue;
+    composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
   }
 }
 
