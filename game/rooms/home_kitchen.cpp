@@ -475,9 +475,11 @@ void HomeKitchen::eat_callback(int) {
   if (!room) return;
   if (static_cast<double>(rt().random()(1, 100)) <= constants::num("trash_probability_on_eat", 10)) {
     if (auto t = table()) {
+      // Between the table's left edge + 10 and its right edge - 10, in screen units.
       const double w = t->items.count("table") ? t->items["table"]->width() : 200;
-      const double x = t->x + static_cast<double>(rt().random()(static_cast<long long>(-w / 2 + 10), static_cast<long long>(w / 2 - 10)));
-      room->add_trash(1, Json{{"x", x}});
+      double cx = 0, cy = 0;
+      t->local_to_content(0, 0, cx, cy);
+      room->add_trash(1, Json{{"x_min", cx - w / 2 + 10}, {"x_max", cx + w / 2 - 10}});
     }
   }
   if (auto pet = room->character()) pet->check_get_sick("eat");

@@ -257,7 +257,8 @@ void register_home_rooms(engine::scene::SceneManager& composer) {
   for (const auto& n : home_room_names()) {
     const std::string scene = "home_" + n;
     if (composer.has_scene(scene)) continue;
-    composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
+    if (n == "kitchen") register_home_kitchen(composer);
+    else composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
   }
 }
 
