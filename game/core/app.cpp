@@ -10,6 +10,7 @@
 #include "engine/testing/inspect.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/build_info.hpp"
+#include "game/cooking/cooking_stand_in.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/test_animations.hpp"
 #include "game/core/config.hpp"
@@ -59,6 +60,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   }
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
+  cooking::register_cooking_stand_ins(*composer_);
   test_animations::register_scene(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the

@@ -7,6 +7,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/curtain.hpp"
 #include "game/rooms/door.hpp"
+#include "game/rooms/home_kitchen.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/structure.hpp"
@@ -47,7 +48,7 @@ void RoomScene::create(const engine::scene::SceneEvent&) {
   room->create = [this] {
     build(*room);
     room->on_create();
-    after_build();
+    built(*room);
   };
   room->on_destroy = [this] {
     if (room) room->super_on_destroy();
@@ -261,6 +262,8 @@ void register_home_rooms(engine::scene::SceneManager& composer) {
     if (composer.has_scene(scene)) continue;
     if (n == "livingroom")
       composer.register_scene(scene, [] { return std::make_shared<HomeLivingroom>(); });
+    else if (n == "kitchen")
+      register_home_kitchen(composer);
     else
       composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
   }

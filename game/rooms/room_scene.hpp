@@ -37,10 +37,10 @@ class RoomScene : public GameScene {
   virtual std::string scene_name() const { return "home_" + params_.room_name; }
 
  protected:
-  // Adds the layers and the props; the room's on_create runs right after, then after_build.
+  // Adds the layers and the props; the room's on_create runs right after, then built.
   virtual void build(home_lib_inventory::Room& room) = 0;
-  // Restores what the room keeps in game data, silently, once the room is made.
-  virtual void after_build() {}
+  // Runs right after the room's on_create: what the room restores once it is whole.
+  virtual void built(home_lib_inventory::Room&) {}
   // The variant stored for the item in the room's choices, or 1.
   int variant(const std::string& key) const;
   // Whether the scene shows the pet when it is made.
