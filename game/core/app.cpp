@@ -16,6 +16,7 @@
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
+#include "game/rooms/friend_visits.hpp"
 #include "game/rooms/placeholder_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -58,6 +59,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   }
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
+  rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the
   // main pet.

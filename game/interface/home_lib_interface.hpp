@@ -70,6 +70,15 @@ class Interface : public lib_object::LibObject {
   void show_layer(const std::string& layer, bool on);
   bool shop_menu_open = false;
 
+  // ---- friend visits (home_lib_interface_friends.cpp) ----
+  // "button_friend": through the tiredness gate, counts the visit, turns friend mode on and
+  // goes to a random room of the friend. True when the scene changes now; `to` is its place.
+  bool start_friend_visit(const Json& target, int& to);
+  // "button_close" while visiting: after 1500 ms ends the visit and goes to the transit scene.
+  bool leave_friend_visit(const Json& target, int& to);
+  // Lays the HUD out for a visit (the friend's title and the next-friend button) or for home.
+  void check_visit_friend_mode();
+
  private:
   void show_layers(std::initializer_list<const char*> names, bool on);
   NodePtr add_button(const std::string& key, const std::string& layer, const std::string& image, double w, double h,

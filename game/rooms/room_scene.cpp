@@ -116,6 +116,7 @@ void RoomScene::add_scene_char(bool show, bool) {
     room->items["character"] = pet;
   }
   room->on_add_scene_char(show);
+  if (show) room->friend_walk_in();
 }
 
 // ---- the home rooms ----
