@@ -44,6 +44,8 @@ class AdFacade {
   virtual bool show_interstitial(const std::string& /*hook*/, bool /*force*/) { return false; }
   // Takes the value as the least time between interstitials when it is a number above 0.
   virtual void set_min_time_between_ads(const Json& /*value*/) {}
+  // Whether a rewarded video of the placement is ready to show.
+  virtual bool is_video_ready(const std::string& /*hook*/) { return false; }
 
   // Added by the start-up when it loads the facade; absent on a facade loaded elsewhere.
   std::function<void()> show_exit_shop_ad;
