@@ -8,6 +8,7 @@
 #include "game/rooms/curtain.hpp"
 #include "game/rooms/door.hpp"
 #include "game/rooms/home_kitchen.hpp"
+#include "game/rooms/gift_box.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/structure.hpp"
@@ -119,6 +120,7 @@ void RoomScene::add_scene_char(bool show, bool) {
     room->items["character"] = pet;
   }
   room->on_add_scene_char(show);
+  if (show) room->friend_walk_in();
 }
 
 // ---- the home rooms ----
@@ -151,7 +153,7 @@ HomeRoom::HomeRoom(const std::string& room_name) : RoomScene(inv::RoomParams{roo
 void HomeRoom::build(inv::Room& r) { build_home_room(r, [this](const std::string& key) { return variant(key); }); }
 
 void build_home_room(inv::Room& r, const std::function<int(const std::string&)>& variant) {
-  for (const char* l : {"back", "middle", "character", "front", "goodies", "trash", "table", "darkness", "interface"})
+  for (const char* l : {"back", "middle", "box", "character", "front", "goodies", "trash", "table", "darkness", "interface"})
     r.add_layer(l)->name = l;
   const std::string name = r.room_name;
   const Json& data = home_rooms_data();
@@ -238,6 +240,11 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
   auto bin = inv::new_recycle_bin(utils::number_field(b, "x", 455), utils::number_field(b, "y", 304), false,
                                   r.layers["middle"].get());
   r.items["bin"] = bin;
+
+  // The gift box stands in the room the player's own data names.
+  const Json* gift_room = lib_stats::get_game_data("last_gift_box_room", true);
+  if (auto place = inv::gift_box_place(name); place && gift_room && *gift_room == name)
+    inv::show_new_gift_box(r, place->first, place->second);
 
   std::weak_ptr<engine::display::Node> wr = r.weak_from_this();
   r.on_set_dirty = [wr](const Json& e) {
