@@ -298,7 +298,16 @@ std::shared_ptr<Interface> new_interface(const Json& params) {
     const bool tutorial = lib_stats::state().tutorial_mode;
     if (g.gamenetworks && !tutorial && utils::is_true(g.session, "gpgs") && !s.fields.gpgs_already_signing_in)
       g.gamenetworks->signin();
-    if (tutorial) s.hud->isVisible = false;
+    if (tutorial) {
+      // A new game: the HUD waits hidden and the startup dialog opens within 250 ms.
+      s.hud->isVisible = false;
+      std::weak_ptr<Interface> weak = s.hud;
+      s.hud->timers.set("startup_dialog", lib_object::timers().after(250, [weak](const engine::TimerEvent&) {
+        auto hud = weak.lock();
+        if (hud && !hud->destroyed() && lib_stats::state().tutorial_mode && !hud->popup("startup_dialog"))
+          hud->show_startup_dialog(true);
+      }));
+    }
   } else {
     s.fields.current_scene = scene;
     s.hud->enable(true);

@@ -48,7 +48,7 @@ class Interface : public lib_object::LibObject {
 
   bool enabled = true;  // while false the touch handler drops every press
   bool shop_buttons_hidden = false;
-  bool isVisible = true;
+  bool& isVisible = is_visible;  // the HUD's own visibility
   bool wait_for_popup = false;  // a popup is about to appear: presses are dropped
   bool minigame_mode = false;   // a shop or dialog is open over a running mini-game
   VideoCallback video_callback;

@@ -65,6 +65,18 @@ std::vector<std::string> achievements_queue() {
 }
 
 std::shared_ptr<Interface> hud() { return main_interface(); }
+// Above the HUD, its popups and every scene; only the native services' layer and the
+// developer console stay above it.
+void place_on_top(const PopupPtr& p) {
+  auto layer = popups_layer();
+  auto* parent = layer ? layer->parent() : nullptr;
+  if (!parent) return;
+  for (std::size_t i = 0; i < parent->num_children(); ++i)
+    if (parent->child(i).get() == layer.get()) {
+      parent->insert(i + 1, p);
+      return;
+    }
+}
 void close_self() {
   if (auto h = hud()) h->destroy_popup();
 }
@@ -142,13 +154,13 @@ NodePtr add_popup_text(const PopupPtr& popup, const std::string& key, const std:
 }
 
 NodePtr add_popup_button(const PopupPtr& popup, const std::string& key, const std::string& label, double x, double y,
-                         std::function<void()> on_press) {
+                         std::function<void()> on_press, double width) {
   auto box = popup->items.at("bg_rect");
   auto group = std::make_shared<engine::display::Group>();
   group->name = key;
   group->x = box->x + x;
   group->y = box->y + y;
-  auto face = std::make_shared<engine::display::Rect>(110, 30, 10);
+  auto face = std::make_shared<engine::display::Rect>(width, 30, 10);
   face->fill = {0.55f, 0.8f, 0.35f, 1};
   face->stroke = {0.25f, 0.4f, 0.15f, 1};
   face->stroke_width = 2;
@@ -179,7 +191,7 @@ namespace {
 // A close button at the box's top right and the dimmer both run `close`.
 PopupPtr framed(const std::string& name, const std::string& title, double height, std::function<void()> close) {
   auto p = new_popup(name, title, height, close);
-  add_popup_button(p, "button_close", "X", 120, -height / 2 + 20, close)->x_scale = 0.35;
+  add_popup_button(p, "button_close", "X", 128, -height / 2 + 22, close, 30);
   return p;
 }
 
@@ -432,7 +444,7 @@ PopupPtr new_choose_grow_food_dialog(const Json& params, std::function<void(int)
     add_popup_button(p, "button_food_" + std::to_string(i), std::to_string(i), (i - 2) * 90.0, 40, [callback, i] {
       close_self();
       if (callback) callback(i);
-    })->x_scale = 0.7;
+    }, 80);
   return p;
 }
 
@@ -558,8 +570,7 @@ PopupPtr new_startup_dialog() {
   add_popup_button(p, "button_confirm", get_text("gs_confirm"), 0, 60, [] {
     auto h = hud();
     if (!h) return;
-    lib_stats::state().tutorial_mode = false;
-    lib_stats::set_game_data("tutorial_mode", false, true);
+    lib_stats::set_game_data("tutorial_mode", false, true);  // the tutorial's pages end the mode
     h->destroy_item("startup_dialog");
     h->isVisible = true;
     h->show_tutorial_dialog(true, 1, true);
@@ -582,7 +593,10 @@ PopupPtr new_tutorial_dialog(int page, bool) {
     auto h = hud();
     if (!h) return;
     if (page < 5) return h->show_tutorial_dialog(true, page + 1, false);
+    // The last page ends the first run in the kitchen.
     h->destroy_popup_tutorial();
+    lib_stats::state().tutorial_mode = false;
+    h->_button_handler({{"name", "status_button"}, {"scene_name", "home_kitchen"}});
   });
   return p;
 }
@@ -726,7 +740,7 @@ void Interface::show_tutorial_dialog(bool on, int page, bool animate) {
   if (!on) return;
   auto p = new_tutorial_dialog(page, animate);
   items["popup_dialog_tutorial"] = p;
-  if (auto& stage = game::globals().stage) stage->insert(p);  // above everything on screen
+  place_on_top(p);
 }
 
 void Interface::tree_unlock_dialog(bool on, std::function<void()> callback) {
@@ -809,7 +823,7 @@ void Interface::show_startup_dialog(bool on) {
   if (!on) return;
   auto p = settings::flag(game::globals().zerilo_settings, "show_age_gate") ? new_age_gate_dialog() : new_startup_dialog();
   items["startup_dialog"] = p;
-  if (auto& stage = game::globals().stage) stage->insert(p);
+  place_on_top(p);
 }
 
 // ---- the due popups ----
@@ -905,6 +919,7 @@ bool collected_today() {
 void Interface::check_show_daily_reward() {
   if (lib_stats::state().tutorial_mode || collected_today()) return;
   schedule_popup(250, [this] {
+    if (collected_today()) return;
     if (!in_a_home_place(*this) || scene_name() == "home_hospital_reception" || lib_stats::state().friend_mode) return;
     wait_for_popup = true;
     cancel_timer("wait_for_popup");

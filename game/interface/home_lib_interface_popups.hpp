@@ -36,7 +36,7 @@ PopupPtr new_popup(const std::string& name, const std::string& title, double box
                    std::function<void()> on_dimmer = nullptr);
 // A labelled button in the popup's box at (x, y) from the box's centre.
 NodePtr add_popup_button(const PopupPtr& popup, const std::string& key, const std::string& label, double x, double y,
-                         std::function<void()> on_press);
+                         std::function<void()> on_press, double width = 110);
 // A line of text in the box at y from its centre.
 NodePtr add_popup_text(const PopupPtr& popup, const std::string& key, const std::string& text, double y, double size = 12);
 

@@ -323,6 +323,7 @@ TEST_F(Hud, TheHudSitsBetweenTheScenesAndTheNativeLayerWithItsPopupsAbove) {
 }
 
 TEST_F(Hud, TappingANamedButtonBouncesItThenRoutes) {
+  past_first_run();
   auto hud = enter("home_kitchen");
   EXPECT_EQ(hud->layers.at("next_prev")->name, "next_prev");
   ASSERT_TRUE(h->tap("button_next"));

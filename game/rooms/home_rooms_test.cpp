@@ -11,6 +11,7 @@
 #include "game/core/app.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/interface/home_lib_interface.hpp"
 
 namespace {
 
@@ -44,6 +45,14 @@ TEST(HomeKitchen, NamedPropsADrawerTrashAfterAnAbsenceAndTheBin) {
     game::App app(h.rt(), nullptr, o);
     app.launch();
     h.advance(1000);
+    // A game past the first run with today's daily gift taken: no dialog covers the rooms.
+    game::lib_stats::state().tutorial_mode = false;
+    game::lib_stats::get_daily_reward_subscription_date();
+    game::lib_stats::set_daily_reward_subscription_date(std::floor(h.device_clock().seconds()));
+    if (auto hud = game::home_lib_interface::main_interface()) {
+      hud->show_startup_dialog(false);
+      hud->destroy_popup();
+    }
     // The kitchen was last seen 37 hours ago.
     game::lib_stats::set_game_data("last_visit_kitchen", std::floor(h.device_clock().seconds()) - 37 * 3600);
     game::lib_stats::set_game_data("kitchen_trash", Json(), true);

@@ -265,7 +265,6 @@ TEST_F(Backup, ResetStopsWaitingForTheHud) {
   h->advance(70000);
   auto hud = game::home_lib_interface::new_interface();
   h->advance(1000);
-  EXPECT_FALSE(hud->popup("startup_dialog"));
   for (const auto& t : h->rt().timers().list()) EXPECT_NE(t.name, "startup dialog wait");
 }
 
