@@ -614,6 +614,13 @@ void Interface::challenge_exclamation() {
   items["challenge_exclamation"] = mark;
 }
 
+void Interface::show_shop_menu(bool on) {
+  shop_menu_open = on;
+  auto shop = items.find("button_shop");
+  if (shop != items.end()) shop->second->props["target"]["name"] = on ? "button_close" : "button_buy";
+  if (!on) destroy_item("shop_menu");
+}
+
 void Interface::check_world_button() {
   auto home = items.find("button_world_home");
   if (home == items.end()) return;
@@ -676,9 +683,11 @@ void Interface::fade_bg_music(double delay_ms) {
   cancel_timer("fade_bg_music_timer");
   timers.set("fade_bg_music_timer", lib_object::timers().after(delay_ms, guard([channel](const engine::TimerEvent&) {
                                                                 const Json& s = game::globals().session;
-                                                                const double v = s.contains("music_volume") && s["music_volume"].is_number()
-                                                                                     ? s["music_volume"].get<double>()
-                                                                                     : 0.5;
+                                                                double v = 0.5;
+                                                                if (s.contains("music_volume") && s["music_volume"].is_number())
+                                                                  v = s["music_volume"].get<double>();
+                                                                else if (s.contains("music_volume"))
+                                                                  LOG.always("session music_volume is not a number; read as absent");
                                                                 if (auto* a = sounds::audio()) a->fade_to(channel, v, 750);
                                                               })));
 }
@@ -940,7 +949,7 @@ bool Interface::_button_handler(const Json& target) {
     } else {
       show_layers({"other", "status", "next_prev"}, false);
       show_layers({"shop", "home_menu"}, true);
-      shop_menu_open = true;
+      show_shop_menu(true);
     }
   } else if (what == "button_buy") {
     open_shop(target);
@@ -1038,13 +1047,17 @@ bool Interface::close(const Json&, int& to) {
 void Interface::open_shop(Json target) {
   Fields& f = fields();
   std::string which = utils::text_field(target, "which");
-  if ((which.empty() || which == "furniture") && !is_furniture_room(f.current_scene)) which = "coins";
+  static const std::map<std::string, std::string> shops = {{"coins", "shop_inapps"},   {"diamonds", "shop_inapps"},
+                                                           {"food", "shop_food"},      {"clothes", "shop_wardrobe"},
+                                                           {"meds", "shop_potions"}};
+  // The editor only in a furniture room; any other kind that is no shop means the coins shop there.
+  if (!shops.count(which) && !is_furniture_room(f.current_scene)) which = "coins";
   if (auto& stage = game::globals().stage)
     if (auto* st = dynamic_cast<engine::display::Stage*>(stage.get()))
       for (int id = 0; id < 10; ++id) st->release_focus(id);
   show_buy_more_dialog(false);
   f.shop_mode = true;
-  shop_menu_open = true;
+  show_shop_menu(true);
   show_layers({"status", "next_prev", "other", "visit_friend"}, false);
   show_layers({"shop", "home_menu"}, true);
   if (auto* scene = room_scene(f.current_scene)) scene->add_scene_char(false);
@@ -1057,9 +1070,6 @@ void Interface::open_shop(Json target) {
   }
   end_edit_mode();
   close_overlay();
-  static const std::map<std::string, std::string> shops = {{"coins", "shop_inapps"},   {"diamonds", "shop_inapps"},
-                                                           {"food", "shop_food"},      {"clothes", "shop_wardrobe"},
-                                                           {"meds", "shop_potions"}};
   if (auto it = shops.find(which); it != shops.end()) {
     open_overlay(it->second, "fromTop", 200);
   } else if (!f.edit_mode) {
@@ -1102,7 +1112,7 @@ void Interface::end_edit_mode() {
 }
 
 void Interface::end_shop_menu() {
-  shop_menu_open = false;
+  show_shop_menu(false);
   if (!fields().shop_mode) {
     show_layers({"other", "status", "next_prev"}, true);
     show_layer("shop", false);

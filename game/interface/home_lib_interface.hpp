@@ -80,6 +80,8 @@ class Interface : public lib_object::LibObject {
   bool is_shown(const std::string& layer) const;
   void show_layer(const std::string& layer, bool on);
   bool shop_menu_open = false;
+  // Opens or closes the shop-menu bar; while it is open the shop button closes the shop.
+  void show_shop_menu(bool on);
   // On the land the world-home button stands in for the world button.
   void check_world_button();
   // The mark on the challenge button while today's challenge is open.

@@ -840,5 +840,28 @@ TEST_F(Hud, TheFreeCoinsButtonHidesInFivePlacesAndOpensTheVideoPopup) {
   EXPECT_EQ(g->session["shown_videos"], 1);
 }
 
+TEST_F(Hud, TheShopKindDecidesBetweenAShopAndTheEditor) {
+  struct Case {
+    std::string scene, which, overlay;
+    bool editor;
+  };
+  const std::vector<Case> cases = {
+      {"home_kitchen", "furniture", "", true},         {"home_kitchen", "", "", true},
+      {"home_kitchen", "toys", "", true},              {"spa_reception", "furniture", "shop_inapps", false},
+      {"spa_reception", "toys", "shop_inapps", false}, {"home_kitchen", "diamonds", "shop_inapps", false},
+      {"spa_reception", "food", "shop_food", false},
+  };
+  for (const Case& c : cases) {
+    auto hud = enter(c.scene);
+    press({{"name", "button_buy"}, {"which", c.which}});
+    EXPECT_EQ(scenes->overlay_name(), c.overlay) << c.scene << " " << c.which;
+    EXPECT_EQ(fields().edit_mode, c.editor) << c.scene << " " << c.which;
+    EXPECT_EQ(hud->items.at("button_shop")->props["target"]["name"], "button_close");
+    press({{"name", "button_close"}});
+    EXPECT_FALSE(shop_mode());
+    EXPECT_EQ(hud->items.at("button_shop")->props["target"]["name"], "button_buy");
+  }
+}
+
 }  // namespace
 }  // namespace game::home_lib_interface
