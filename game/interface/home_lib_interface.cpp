@@ -44,7 +44,13 @@ void build_ring(State& s) {
   if (s.scenes_def) return;
   s.scenes_def = std::vector<std::string>{};
   const bool land = constants::flag("tolvyland_enabled", true);
-  for (const std::string& room : defs().rooms)
+  std::vector<std::string> rooms = defs().rooms;
+  if (rooms.empty()) {
+    // Without its table the HUD still walks the house.
+    LOG.always("no room list in home_lib_interface_defs; the house rooms are used");
+    rooms = {"home_bathroom", "home_kitchen", "home_livingroom", "home_bedroom", "home_tolvyland"};
+  }
+  for (const std::string& room : rooms)
     if (land || room != "home_tolvyland") s.scenes_def->push_back(room);
   s.scenes_num_def.clear();
   for (std::size_t i = 0; i < s.scenes_def->size(); ++i) s.scenes_num_def[(*s.scenes_def)[i]] = static_cast<int>(i) + 1;
@@ -117,7 +123,10 @@ const std::map<std::string, int>& scenes_num_def() {
   build_ring(state());
   return state().scenes_num_def;
 }
-void reset_scenes_def() { state().scenes_def.reset(); }
+void reset_scenes_def() {
+  state().scenes_def.reset();
+  state().defs.reset();
+}
 
 // ---- the shared definition tables ----
 

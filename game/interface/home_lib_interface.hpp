@@ -318,7 +318,7 @@ const IconDef* currency_icon(const std::string& key);
 const std::vector<std::string>& scenes_def();
 // Room scene name -> its place (from 1) in scenes_def.
 const std::map<std::string, int>& scenes_num_def();
-// Drops the ring built from the tuning table, so the next read builds it again.
+// Drops the ring and the definition tables, so the next read loads them again.
 void reset_scenes_def();
 
 // ---- helpers shared by the HUD's controls ----

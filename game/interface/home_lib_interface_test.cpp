@@ -863,5 +863,31 @@ TEST_F(Hud, TheShopKindDecidesBetweenAShopAndTheEditor) {
   }
 }
 
+TEST_F(Hud, BadSessionValuesAndAMissingTableAreReadAsAbsent) {
+  past_first_run();
+  g->session["show_new_level"] = "yes";
+  g->session["achievements_completed"] = "first";
+  g->session["other"] = 7;
+  auto hud = enter("home_kitchen");
+  h->advance(800);
+  EXPECT_EQ(open_popup_name(), "");
+  EXPECT_EQ(lines_with("show_new_level is not true or false"), 1);
+  EXPECT_EQ(lines_with("achievements_completed is not a list"), 1);
+  EXPECT_EQ(g->session["other"], 7);
+  destroy_interface();
+  // Without its definition file the HUD is still built and walks the house.
+  const auto assets = g->resource_dir;
+  g->resource_dir = docs;
+  reset_scenes_def();
+  hud = enter("home_kitchen");
+  EXPECT_EQ(scenes_def().size(), 5u);
+  EXPECT_TRUE(hud->items.count("button_next"));
+  EXPECT_EQ(lines_with("cannot read data/home_lib_interface_defs.json"), 1);
+  press({{"name", "button_next"}});
+  EXPECT_EQ(scenes->current_name(), "home_livingroom");
+  g->resource_dir = assets;
+  reset_scenes_def();
+}
+
 }  // namespace
 }  // namespace game::home_lib_interface
