@@ -238,17 +238,19 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
 
   std::weak_ptr<engine::display::Node> wr = r.weak_from_this();
   r.on_set_dirty = [wr](const Json& e) {
-    auto room = std::static_pointer_cast<inv::Room>(wr.lock());
-    if (!room) return;
-    const int level = e.value("dirt_level", 0);
-    const Json range = constants::get(level >= 2 ? "trash_cnt_level_2" : "trash_cnt_level_1");
-    long long lo = 1, hi = 3;
-    if (range.is_array() && range.size() == 2 && range[0].is_number() && range[1].is_number()) {
-      lo = range[0].get<long long>();
-      hi = range[1].get<long long>();
-    }
-    room->add_trash(static_cast<int>(rt().random()(lo, hi)));
+    if (auto room = std::static_pointer_cast<inv::Room>(wr.lock())) add_neglect_trash(*room, e);
   };
+}
+
+void add_neglect_trash(inv::Room& room, const Json& e) {
+  const int level = e.value("dirt_level", 0);
+  const Json range = constants::get(level >= 2 ? "trash_cnt_level_2" : "trash_cnt_level_1");
+  long long lo = 1, hi = 3;
+  if (range.is_array() && range.size() == 2 && range[0].is_number() && range[1].is_number()) {
+    lo = range[0].get<long long>();
+    hi = range[1].get<long long>();
+  }
+  room.add_trash(static_cast<int>(rt().random()(lo, hi)));
 }
 
 void register_home_rooms(engine::scene::SceneManager& composer) {

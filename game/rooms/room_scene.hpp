@@ -61,6 +61,9 @@ class HomeRoom : public RoomScene {
 // variant id of an item key.
 void build_home_room(home_lib_inventory::Room& room, const std::function<int(const std::string&)>& variant);
 
+// The room's answer to neglect: a random count of trash from the dirt level's range.
+void add_neglect_trash(home_lib_inventory::Room& room, const Json& dirt);
+
 // The four home room names ("bathroom", "kitchen", "livingroom", "bedroom").
 const std::vector<std::string>& home_room_names();
 // The rooms-section table and the stand-in layouts.
