@@ -17,6 +17,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
 #include "game/rooms/home_bedroom.hpp"
+#include "game/rooms/home_school.hpp"
 #include "game/rooms/placeholder_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -58,6 +59,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
     }
   }
   rooms::register_home_bedroom(*composer_);
+  rooms::register_home_school(*composer_);
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
   test_animations::register_scene(*composer_);

@@ -66,16 +66,7 @@ double HomeBedroom::computer_lightness() const {
 // ---- the scene ----
 
 void HomeBedroom::create(const engine::scene::SceneEvent&) {
-  if (room) {
-    room->destroy();
-    room.reset();
-  }
-  view()->remove_all();
-  auto frame = std::make_shared<engine::display::Container>(cw() + 2, ch() + 2);
-  frame->name = "room_frame";
-  frame->x = cw() / 2;
-  frame->y = ch() / 2;
-  view()->insert(frame);
+  auto frame = new_room_frame(1);
   room = inv::new_room(params_);
   room->friend_mode = friend_mode();
   std::weak_ptr<HomeBedroom> self = weak_from_this();
@@ -470,13 +461,7 @@ void HomeBedroom::wardrobe_changed(inv::BedroomWardrobe& w) {
 
 void HomeBedroom::toy_began(inv::BedroomToy& t) {
   auto node = std::static_pointer_cast<engine::display::Node>(t.shared_from_this());
-  double cx = 0, cy = 0, lx = 0, ly = 0;
-  if (t.parent()) t.parent()->local_to_content(t.x, t.y, cx, cy);
-  auto& drag = *room->layers["toy_drag"];
-  drag.content_to_local(cx, cy, lx, ly);
-  drag.insert(node);
-  t.x = lx;
-  t.y = ly;
+  move_keeping_place(node, *room->layers["toy_drag"]);
   auto p = pet();
   if (p) p->set_eyes_target(node);
   if (!friend_mode() && p && p->current_state == "floor") lib_stats::dispatchEvent(Json{{"action", "pick_up_toy"}});

@@ -7,6 +7,7 @@
 #include "game/core/lib_object_position.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/room_scene.hpp"
 #include "game/rooms/room_sounds.hpp"
 
 namespace game::home_lib_inventory {
@@ -34,16 +35,6 @@ void drop_items(Prop& owner, std::initializer_list<const char*> keys) {
   for (const char* k : keys) owner.destroy_item(k);
 }
 
-// Moves `node` into `into`, keeping its place on the screen.
-void reparent_keep(const NodePtr& node, engine::display::Group& into) {
-  double cx = 0, cy = 0, lx = 0, ly = 0;
-  if (node->parent()) node->parent()->local_to_content(node->x, node->y, cx, cy);
-  else cx = node->x, cy = node->y;
-  into.content_to_local(cx, cy, lx, ly);
-  into.insert(node);
-  node->x = lx;
-  node->y = ly;
-}
 
 double desk_top() { return utils::number_field(bedroom_def(), "desk_top_y", -72); }
 
@@ -124,7 +115,7 @@ void BedroomBed::insert_toy(const BedroomToyPtr& toy, std::function<void()> done
     auto b = std::static_pointer_cast<BedroomBed>(wb.lock());
     if (!t || !b || t->destroyed() || b->destroyed()) return;
     t->transitions.erase("park");
-    reparent_keep(t, *b->layers["toy"]);
+    rooms::move_keeping_place(t, *b->layers["toy"]);
     tw::Params down(50, "outSine");
     down.on_complete = [wt, done] {
       auto t2 = std::static_pointer_cast<BedroomToy>(wt.lock());

@@ -317,18 +317,7 @@ void HomeBedroom::add_scene_char(bool show, bool) {
     std::weak_ptr<HomeBedroom> self = weak_from_this();
     o.pickup_callback = [self]() -> Json {
       auto s = self.lock();
-      if (!s || !s->room) return Json();
-      auto p = s->pet();
-      if (!p) return Json();
-      const std::string layer = p->current_state == "air" ? "table" : "character";
-      double cx = 0, cy = 0, lx = 0, ly = 0;
-      if (p->parent()) p->parent()->local_to_content(p->x, p->y, cx, cy);
-      auto& into = *s->room->layers[layer];
-      into.content_to_local(cx, cy, lx, ly);
-      into.insert(p);
-      p->x = lx;
-      p->y = ly;
-      return Json();
+      return s && s->room ? carry_layer_switch(*s->room) : Json();
     };
     auto p = lib_character::new_character(o);
     p->name = "character";
