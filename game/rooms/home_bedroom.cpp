@@ -599,6 +599,10 @@ void HomeBedroom::edit(bool on) {
 
 void HomeBedroom::on_destroy_room() {
   set_dreaming(false);
+  if (auto p = pet()) {
+    p->cancel_timer("cuddle_timer");
+    p->cancel_timer("cuddle_event");
+  }
   if (room && room->items.count("blanket")) room->insert(room->items["blanket"]);
   reset_character();
   inv::init_potions_eat_particles(Json{{"destroy", true}});

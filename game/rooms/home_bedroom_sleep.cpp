@@ -73,6 +73,8 @@ bool HomeBedroom::ready_to_sleep(bool assume_in_bed) const {
 void HomeBedroom::select_bed_action(std::optional<bool> deep, bool skip_needs) {
   is_waking_up = false;
   hint(false);
+  end_cuddle(false);
+  if (auto p = pet(); p && p->current_state == "bed_pleased") p->current_state = "bed";
   std::string action, speech;
   bool sleeps = false, start_hint = false;
   if (pet_ill()) action = "idle_bed_sick", speech = "hospital";
@@ -147,6 +149,7 @@ void HomeBedroom::wake_up(bool keep) {
   auto p = pet();
   if (!p || is_waking_up || p->current_state != "bed" || !asleep()) return;
   is_waking_up = true;
+  end_cuddle(false);
   p->sleep(false);
   p->mute();
   if (auto* a = sounds::audio()) a->stop(static_cast<int>(constants::num("event_channel", 32)));
@@ -444,6 +447,7 @@ bool HomeBedroom::character_touch(const engine::TouchEvent& e) {
                                          if (auto s = self.lock()) s->select_bed_action();
                                        })}});
         p->cancel_timer("cuddle_event");
+        if (p->current_state != "bed_pleased") return true;  // the gate refused: back in the bed
         if (!wc_pressing())
           restart_timer(*p, "cuddle_event", 1000, [] { lib_stats::dispatchEvent(Json{{"action", "cuddle"}}); }, 0);
         // Mended: the pleased pet ends its cuddling 1 s after the last move, even a first one.
