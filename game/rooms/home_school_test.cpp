@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/text.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -66,6 +67,36 @@ TEST_F(SchoolTest, EachPosterTeachesItsCommandAndDrawsItsNumber) {
   // A number without a row changes nothing.
   school->show_command_hint(12);
   EXPECT_EQ(school->room->items.at("hint"), hint);
+}
+
+TEST_F(SchoolTest, APosterPreparesTheLessonTheDoubleTapStartsIt) {
+  auto pet = school->room->character();
+  ASSERT_TRUE(pet);
+  TouchEvent e;
+  school->touch(school->room->items["command_1"], e);
+  school->touch(school->room->items["command_2"], e);
+  game_.harness->advance(300);
+  ASSERT_TRUE(pet->command_callback);
+  auto hint = std::dynamic_pointer_cast<game::lib_object::LibObject>(school->room->items.at("hint"));
+  std::string number;
+  for (const auto& c : hint->children())
+    if (auto t = std::dynamic_pointer_cast<engine::display::Text>(c); t && c->name == "number") number = t->text;
+  EXPECT_EQ(number, "2");
+  // The pet's double tap spends the stored lesson: it listens for the poster's trick.
+  auto lesson = pet->command_callback;
+  pet->command_callback = nullptr;
+  lesson(Json());
+  EXPECT_EQ(pet->current_state, "listening_to_command");
+  EXPECT_TRUE(pet->items.count("swiper"));
+  // A quick tap on another poster while it listens prepares that poster's lesson.
+  auto poster = school->find_poster([&] {
+    TouchEvent t;
+    double x = 0, y = 0;
+    school->room->items["command_5"]->local_to_content(0, 0, x, y);
+    t.x = x, t.y = y;
+    return t;
+  }());
+  EXPECT_EQ(poster, school->room->items["command_5"]);
 }
 
 TEST_F(SchoolTest, TheSpongeRemovesTheHintAtThe80thMoveInsideIt) {
