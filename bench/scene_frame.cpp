@@ -18,7 +18,6 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
-#include "game/state/lib_stats.hpp"
 
 namespace {
 
@@ -53,9 +52,6 @@ struct Game {
     app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
     app->launch();
     harness->advance(1500);  // the start-up reaches its first scene
-    // Past the first run: the rooms put the pet in.
-    game::lib_stats::set_game_data("tutorial_mode", false, true);
-    game::lib_stats::state().tutorial_mode = false;
   }
   ~Game() {
     app.reset();
