@@ -46,6 +46,7 @@ void RoomScene::create(const engine::scene::SceneEvent&) {
   room->create = [this] {
     build(*room);
     room->on_create();
+    after_create(*room);
   };
   room->on_destroy = [this] {
     if (room) room->super_on_destroy();

@@ -39,6 +39,8 @@ class RoomScene : public GameScene {
  protected:
   // Adds the layers and the props; the room's on_create runs right after.
   virtual void build(home_lib_inventory::Room& room) = 0;
+  // Runs after the room's on_create: what the room restores once it stands.
+  virtual void after_create(home_lib_inventory::Room&) {}
   // The variant stored for the item in the room's choices, or 1.
   int variant(const std::string& key) const;
   // Whether the scene shows the pet when it is made.
