@@ -375,7 +375,7 @@ void HomeLivingroom::edit(bool on) {
   RoomScene::edit(on);
 }
 
-void HomeLivingroom::after_build() {
+void HomeLivingroom::built(home_lib_inventory::Room&) {
   if (!room) return;
   if (auto fire = item<inv::Fireplace>("fireplace")) fire->set_fire(stored_flag("livingroom_fire", false), true);
   for (auto [key, data_key] : {std::pair{"switch_left", "livingroom_switch_l"}, {"switch_right", "livingroom_switch_r"}})

@@ -26,7 +26,7 @@ class HomeLivingroom : public RoomScene {
 
  protected:
   void build(home_lib_inventory::Room& room) override;
-  void after_build() override;
+  void built(home_lib_inventory::Room& room) override;
 
  private:
   void on_fireplace(const engine::display::NodePtr& target);
