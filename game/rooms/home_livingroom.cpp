@@ -13,6 +13,7 @@
 #include "game/rooms/home_livingroom_chair.hpp"
 #include "game/rooms/home_livingroom_fireplace.hpp"
 #include "game/rooms/home_livingroom_hifi.hpp"
+#include "game/rooms/painting.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/rooms/small_props.hpp"
 #include "game/rooms/structure.hpp"
@@ -325,7 +326,10 @@ void HomeLivingroom::take_selfie() {
     if (!pet_on_floor()) return;
     look_ahead();
     if (!gate_action("take_selfie")) return;
-    // The picture itself goes into the fireplace's selfie frame once that frame is built.
+    if (auto fire = item<inv::Fireplace>("fireplace"); fire && fire->items.count("selfie"))
+      if (auto frame = std::dynamic_pointer_cast<inv::Painting>(fire->items["selfie"]); frame && frame->items.count("painting"))
+        if (auto photo = std::dynamic_pointer_cast<inv::SelfiePhoto>(frame->items["painting"]))
+          photo->load_selfie(true, room->character());
     challenge("take_selfie");
   })));
 }

@@ -6,6 +6,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/painting.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/rooms/small_props.hpp"
 #include "game/sound/sounds.hpp"
@@ -74,6 +75,12 @@ void Fireplace::listen_own_touches_on(const NodePtr& part) {
   });
 }
 
+void Fireplace::enable(bool on) {
+  enabled = on;
+  if (auto it = items.find("selfie"); it != items.end())
+    if (auto frame = std::dynamic_pointer_cast<Prop>(it->second)) frame->enable(on);
+}
+
 void Fireplace::set(std::optional<int> wanted) {
   if (!wanted) return;
   enabled = false;
@@ -89,8 +96,20 @@ void Fireplace::set(std::optional<int> wanted) {
   add("shadow", "back");
   add("back", "back");
   add("front", "front");
-  // The selfie frame is a painting of the room framework; the variant keeps its parameters
-  // under `selfie` for it.
+  // The selfie frame: a painting that tilts under the finger; letting go reports it.
+  if (row.contains("selfie") && row["selfie"].is_object()) {
+    Json sp = row["selfie"];
+    sp["kind"] = "selfie";
+    std::weak_ptr<Node> w = weak_from_this();
+    auto frame = new_painting(sp, layers["front"].get(), [w](double) {
+      auto s = std::static_pointer_cast<Fireplace>(w.lock());
+      if (s && !s->destroyed() && s->callback && s->items.count("selfie")) s->callback(s->items["selfie"]);
+    });
+    frame->name = "selfie";
+    frame->idx = "selfie";
+    frame->props["kind"] = "selfie";
+    items["selfie"] = frame;
+  }
   items["firewood"]->is_visible = !utils::is_true(row, "no_wood");
   layers["middle"]->y = utils::number_field(row, "fire_offset_y", 0);
   if (fire) fire->tint = colour_of(row.value("fire_tint", Json()));

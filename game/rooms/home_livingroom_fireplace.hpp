@@ -26,6 +26,8 @@ class Fireplace : public Prop {
 
   void create() override;
   void set(std::optional<int> id) override;
+  // Also the selfie frame's.
+  void enable(bool on) override;
   void set_fire(bool on, bool instant = false);
   void play_fire_sound(bool on, double fade_ms = 0);
   void set_decor(const Json& list);
