@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/display/node.hpp"
@@ -312,6 +314,21 @@ TEST_F(Phone, MiniGameCallsDrawEachQualifyingGameOnceThenRefill) {
     EXPECT_NE(call("mng"), "") << bad.dump();
     EXPECT_EQ(lib_stats::get_game_data("phone_minigames")->size(), 2u) << bad.dump();
   }
+}
+
+TEST_F(Phone, AMissingMiniGameRowIsLeftOutOfTheBag) {
+  pet = make_pet();
+  lc::speech_tables();
+  std::ifstream in(g_.resource_dir / "data/minigames_def.json");
+  Json defs = Json::parse(in);
+  defs["games"].erase(defs["games"].begin() + 20, defs["games"].end());  // rows 21 to 23 are gone
+  std::filesystem::create_directories(docs_ / "data");
+  write("data/minigames_def.json", defs.dump());
+  g_.resource_dir = docs_;
+  lib_stats::set_stats_data("level", 100);
+  EXPECT_NE(call("mng"), "");
+  EXPECT_EQ(lib_stats::get_game_data("phone_minigames")->size(), 19u) << "the twenty rows left, one drawn";
+  EXPECT_EQ(lines_with("no mini-game definition"), 3);
 }
 
 TEST_F(Phone, PlaceCallsSpeakTheirPlaceAndOtherPetsCallsAreIgnored) {
