@@ -393,6 +393,32 @@ TEST_F(Commands, GesturesBecomeTricksOrRefusals) {
   }
 }
 
+// Game services that count the achievement steps they are sent.
+class CountingServices : public GameNetworks {
+ public:
+  void increment_achievement(const std::string& name, double amount) override { steps[name] += amount; }
+  void submit_event(const std::string&, double) override {}
+  void sync_owned_items(bool) override {}
+  std::map<std::string, double> steps;
+};
+
+TEST_F(Commands, InTheSchoolEachTrickCountsForTheTrainerAchievementOnce) {
+  auto services = std::make_shared<CountingServices>();
+  g_.gamenetworks = services;
+  scenes_->register_scene("home_school", [] { return std::make_shared<engine::scene::Scene>(); });
+  scenes_->goto_scene("home_school");
+  run_for(300);
+  for (const char* dir : {"c", "c", "n"}) {
+    pet->current_state = "floor";
+    pet->listen_to_command(true);
+    pet->on_swipe(dir);
+  }
+  EXPECT_EQ(services->steps["achievement_dog_trainer"], 2);
+  EXPECT_EQ(*lib_stats::get_game_data("command_4"), 1);
+  EXPECT_EQ(*lib_stats::get_game_data("command_3"), 1);
+  g_.gamenetworks.reset();
+}
+
 TEST_F(Commands, ATapBesideThePetWhileListeningGivesTheBarkTrick) {
   pet->listen_to_command(true);
   ASSERT_EQ(pet->current_state, "listening_to_command");
