@@ -27,9 +27,10 @@ class RecordingHud : public home_lib_interface::Interface {
  public:
   bool _button_handler(const Json& target) override {
     button_presses.push_back(target);
-    return Interface::_button_handler(target);
+    return forward ? Interface::_button_handler(target) : true;
   }
   std::vector<Json> button_presses;
+  bool forward = true;  // false: the press is only recorded (no shop opens on an unbuilt HUD)
 };
 
 class Speech : public PetTest {
@@ -568,6 +569,7 @@ TEST_F(Wardrobe, TheDollWearsTheItemWhereItsCategoryPutsIt) {
 TEST_F(Wardrobe, TouchingTheWishOpensTheClothesShopOnTheItem) {
   own_all_but({{"shoes", 2}});
   lib_stats::set_game_data("wardrobe_speech_time", 0);
+  hud_->forward = false;
   pet->x = 130, pet->y = 300;
   pet->request_wardrobe();
   auto b = bubble(pet);
