@@ -264,9 +264,10 @@ class Character : public lib_object::LibObject, public OptionFields {
   void clear_particles(const std::string& name);
   // The gesture hint of a direction ("cc", "c" or a compass point), made and started.
   std::shared_ptr<Hint> new_hint(const std::string& direction, int facing);
-  // Shows the hint of command 1..9 (10: the double tap) at the pet's head; false removes it.
+  // Shows the hint of command 1..9 (10: the double tap) at the pet's head, in place of the one
+  // shown; without an index (true or false) it only removes the shown one.
   void hint_command(int index);
-  void hint_command(bool on);
+  void hint_command(bool);
   // Listening for a command gesture after a double tap. reason (off): a speech key, true for a
   // refusal without speech, null for a return to idle. allowed: a list of command indices, or
   // null for all. target_fn: where a tap beside the pet goes instead of counting as "c".

@@ -149,9 +149,8 @@ HintPtr Character::new_hint(const std::string& direction, int facing) {
   return lib_character::new_hint(direction, facing);
 }
 
-void Character::hint_command(bool on) {
-  if (!on) destroy_item("swipe_hint");
-}
+// Without a command index there is no hint to show: the shown one goes.
+void Character::hint_command(bool) { destroy_item("swipe_hint"); }
 
 void Character::hint_command(int index) {
   destroy_item("swipe_hint");

@@ -2,6 +2,7 @@
 // drawn from a bag that is refilled once it is empty.
 #include <algorithm>
 
+#include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/lib_character_internal.hpp"
@@ -20,7 +21,8 @@ std::vector<std::string> build_phone_minigames() {
     const auto* d = minigames_def::at(int(i + 1));
     if (!d) {
       // A missing row leaves that game out instead of breaking the whole bag.
-      log_line("no mini-game definition " + std::to_string(i + 1) + " for the phone wish \"" + keys[i] + "\"; left out");
+      engine::log::always("LIB_CHARACTER", "no mini-game definition " + std::to_string(i + 1) + " for the phone wish \"" +
+                                               keys[i] + "\"; left out");
       continue;
     }
     if (lib_stats::is_minigame_owned(d->scene_name) || (d->locked && level >= *d->locked)) out.push_back(keys[i]);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/display/node.hpp"
@@ -25,9 +27,10 @@ class RecordingHud : public home_lib_interface::Interface {
  public:
   bool _button_handler(const Json& target) override {
     button_presses.push_back(target);
-    return Interface::_button_handler(target);
+    return forward ? Interface::_button_handler(target) : true;
   }
   std::vector<Json> button_presses;
+  bool forward = true;  // false: the press is only recorded (no shop opens on an unbuilt HUD)
 };
 
 class Speech : public PetTest {
@@ -315,6 +318,21 @@ TEST_F(Phone, MiniGameCallsDrawEachQualifyingGameOnceThenRefill) {
   }
 }
 
+TEST_F(Phone, AMissingMiniGameRowIsLeftOutOfTheBag) {
+  pet = make_pet();
+  lc::speech_tables();
+  std::ifstream in(g_.resource_dir / "data/minigames_def.json");
+  Json defs = Json::parse(in);
+  defs["games"].erase(defs["games"].begin() + 20, defs["games"].end());  // rows 21 to 23 are gone
+  std::filesystem::create_directories(docs_ / "data");
+  write("data/minigames_def.json", defs.dump());
+  g_.resource_dir = docs_;
+  lib_stats::set_stats_data("level", 100);
+  EXPECT_NE(call("mng"), "");
+  EXPECT_EQ(lib_stats::get_game_data("phone_minigames")->size(), 19u) << "the twenty rows left, one drawn";
+  EXPECT_EQ(lines_with("no mini-game definition"), 3);
+}
+
 TEST_F(Phone, PlaceCallsSpeakTheirPlaceAndOtherPetsCallsAreIgnored) {
   pet = make_pet();
   EXPECT_EQ(call("fitness"), "gym");
@@ -375,6 +393,32 @@ TEST_F(Commands, GesturesBecomeTricksOrRefusals) {
     EXPECT_EQ(pet->current_state, c.state) << c.direction;
     EXPECT_FALSE(pet->items.count("swiper")) << c.direction;
   }
+}
+
+// Game services that count the achievement steps they are sent.
+class CountingServices : public GameNetworks {
+ public:
+  void increment_achievement(const std::string& name, double amount) override { steps[name] += amount; }
+  void submit_event(const std::string&, double) override {}
+  void sync_owned_items(bool) override {}
+  std::map<std::string, double> steps;
+};
+
+TEST_F(Commands, InTheSchoolEachTrickCountsForTheTrainerAchievementOnce) {
+  auto services = std::make_shared<CountingServices>();
+  g_.gamenetworks = services;
+  scenes_->register_scene("home_school", [] { return std::make_shared<engine::scene::Scene>(); });
+  scenes_->goto_scene("home_school");
+  run_for(300);
+  for (const char* dir : {"c", "c", "n"}) {
+    pet->current_state = "floor";
+    pet->listen_to_command(true);
+    pet->on_swipe(dir);
+  }
+  EXPECT_EQ(services->steps["achievement_dog_trainer"], 2);
+  EXPECT_EQ(*lib_stats::get_game_data("command_4"), 1);
+  EXPECT_EQ(*lib_stats::get_game_data("command_3"), 1);
+  g_.gamenetworks.reset();
 }
 
 TEST_F(Commands, ATapBesideThePetWhileListeningGivesTheBarkTrick) {
@@ -525,6 +569,7 @@ TEST_F(Wardrobe, TheDollWearsTheItemWhereItsCategoryPutsIt) {
 TEST_F(Wardrobe, TouchingTheWishOpensTheClothesShopOnTheItem) {
   own_all_but({{"shoes", 2}});
   lib_stats::set_game_data("wardrobe_speech_time", 0);
+  hud_->forward = false;
   pet->x = 130, pet->y = 300;
   pet->request_wardrobe();
   auto b = bubble(pet);
