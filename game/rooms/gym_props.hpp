@@ -9,25 +9,9 @@
 #include <vector>
 
 #include "game/character/lib_character.hpp"
-#include "game/rooms/props.hpp"
+#include "game/rooms/layered_prop.hpp"
 
 namespace game::home_lib_inventory {
-
-// A prop of fixed layers whose images come from named fields of its variant row.
-class LayeredProp : public Prop {
- public:
-  using Items = std::vector<std::pair<std::string, std::string>>;  // row field -> layer
-  LayeredProp(Json params, engine::display::Group* group, const std::string& default_def,
-              std::vector<std::string> layer_names, Items items);
-  void create() override;
-  // Rebuilds the images of variant `id`; the id is not recorded (the gym never changes it).
-  void set(std::optional<int> id) override;
-  std::function<void(const Json& row)> after_set;
-
- private:
-  std::vector<std::string> layer_names_;
-  Items items_;
-};
 
 class GymMirror : public LayeredProp {
  public:
