@@ -44,8 +44,12 @@ class AdFacade {
   virtual bool show_interstitial(const std::string& /*hook*/, bool /*force*/) { return false; }
   // Takes the value as the least time between interstitials when it is a number above 0.
   virtual void set_min_time_between_ads(const Json& /*value*/) {}
-  // Whether a rewarded video of the placement is ready to show.
-  virtual bool is_video_ready(const std::string& /*hook*/) { return false; }
+  // Rewarded videos: whether one of the placement can be shown now (it may start a load),
+  // the same without starting a load, and showing it; its end arrives on the bus as
+  // `rewarded_video_event` {action "playback_ended", success}.
+  virtual bool is_video_ready(const std::string& /*placement*/) { return false; }
+  virtual bool check_is_video_ready(const std::string& /*placement*/) { return false; }
+  virtual void show_video(const std::string& /*placement*/) {}
 
   // Added by the start-up when it loads the facade; absent on a facade loaded elsewhere.
   std::function<void()> show_exit_shop_ad;
@@ -60,6 +64,8 @@ class GameNetworks {
   virtual void increment_achievement(const std::string& name, double amount) = 0;
   virtual void submit_event(const std::string& name, double value) = 0;
   virtual void sync_owned_items(bool merge_local) = 0;
+  // A silent sign-in.
+  virtual void signin() {}
 };
 
 struct Globals {
@@ -89,6 +95,9 @@ struct Globals {
 
   // The plaster or leg cast the main pet wears after a treatment (a skin name; empty: none).
   std::string cured_skin;
+  // The wardrobe item a wish bubble opens the clothes shop on (category and 1-based index).
+  std::string active_wardrobe;
+  int active_wardrobe_index = 0;
 
   // Image variant chosen at the start of the game (see utils::getSuffix).
   std::string suffix;
