@@ -23,14 +23,11 @@ class Gift : public RoomsTest {
     g->lib_ads = ads;
     g->session["show_video"] = true;
     lib_stats::state().tutorial_mode = false;
-    hud = std::make_shared<home_lib_interface::Interface>();
-    home_lib_interface::main_interface() = hud;
-    room = new_room(RoomParams{"kitchen"});
+    room = new_room(RoomParams{"kitchen", 970, std::nullopt, std::nullopt});
     room->add_layer("box");
   }
   void TearDown() override {
     if (room) room->destroy();
-    home_lib_interface::main_interface().reset();
     home_lib_interface::fields() = {};
     RoomsTest::TearDown();
   }
@@ -38,14 +35,23 @@ class Gift : public RoomsTest {
     auto it = room->items.find("gift_box");
     return it == room->items.end() ? nullptr : std::static_pointer_cast<GiftBox>(it->second);
   }
+  // The box of the room, its dialog recorded: {on} per call, and the callback kept.
   GiftBoxPtr make() {
     show_new_gift_box(*room, 420, 270);
+    if (auto b = box()) record_dialog(*b);
     return box();
   }
+  void record_dialog(GiftBox& b) {
+    b.show_dialog = [this, &b](const std::string& on) {
+      dialogs.push_back(on);
+      if (on == "true") dialog = b.dialog_callback;
+    };
+  }
+  std::vector<std::string> dialogs;
+  std::function<void(const std::string&, bool)> dialog;
   static void tap(GiftBox& b) { b.touch(engine::TouchEvent{0, engine::TouchPhase::began}); }
   double now() { return std::floor(h->device_clock().seconds()); }
   std::shared_ptr<lib_ads_v2::Facade> ads;
-  std::shared_ptr<home_lib_interface::Interface> hud;
   RoomPtr room;
 };
 
@@ -96,12 +102,10 @@ TEST_F(Gift, ClosingTheDialogBeforeTheVideoClosesTheBoxWhichOpensAgain) {
   h->advance(300);
   tap(*b);  // during the opening: nothing
   h->advance(800);
-  ASSERT_EQ(hud->watch_video_dialogs.size(), 1u);
-  EXPECT_EQ(hud->watch_video_dialogs[0],
-            (Json{{"on", true}, {"amount", 1}, {"video_name", "gift_box_video"}, {"currency", "diamonds"}}));
+  EXPECT_EQ(dialogs, std::vector<std::string>{"true"});
   EXPECT_TRUE(b->groups["diamond_group"]->is_visible);
   EXPECT_NEAR(b->groups["diamond_group"]->y, -23, 1e-6);
-  hud->watch_video_callback("exit", false);
+  dialog("exit", false);
   EXPECT_EQ(played("gift_box_close"), 1);
   h->advance(500);
   EXPECT_FALSE(b->is_opened);
@@ -118,9 +122,9 @@ TEST_F(Gift, AWatchedVideoPaysAtOnceAndMovesTheBoxToAnotherRoom) {
   auto b = make();
   tap(*b);
   h->advance(1100);
-  hud->watch_video_callback("error", true);  // the video button
-  hud->watch_video_callback("give_reward", false);
-  hud->watch_video_callback("exit", false);
+  dialog("error", true);  // the video button
+  dialog("give_reward", false);
+  dialog("exit", false);
   EXPECT_EQ(lib_stats::stat("diamonds", true), before + 1);  // before the diamond has landed
   EXPECT_TRUE(b->items["giftbox_empty"]->is_visible);
   EXPECT_FALSE(b->groups["full_box_group"]->is_visible);
@@ -142,19 +146,19 @@ TEST_F(Gift, AFailedVideoLeavesAnEmptyBoxAndNoVideoOpensTheDialogInError) {
   ads->ready_videos.clear();
   auto b = std::make_shared<GiftBox>();
   b->create(0, 0);
+  record_dialog(*b);
   tap(*b);
   h->advance(1100);
-  ASSERT_EQ(hud->watch_video_dialogs.size(), 2u);
-  EXPECT_EQ(hud->watch_video_dialogs[1]["on"], "set_error");
-  hud->watch_video_callback("error", true);
-  hud->watch_video_callback("exit", false);
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"true", "set_error"}));
+  dialog("error", true);
+  dialog("exit", false);
   EXPECT_TRUE(b->items["giftbox_empty"]->is_visible);
   EXPECT_EQ(lib_stats::stat("diamonds", true), before);
   // A result after the box is gone is only logged (in debug builds).
   g->zerilo_settings["debug"] = true;
   refresh_shared();
   b->destroy();
-  hud->watch_video_callback("exit", false);
+  dialog("exit", false);
   EXPECT_EQ(lines_with("new_gift_box bad object: exit"), 1);
 }
 
@@ -166,7 +170,7 @@ TEST_F(Gift, AFreeBoxIsCollectedByASecondTouch) {
   EXPECT_EQ(b->prefix, "giftbox");
   tap(*b);
   h->advance(1100);
-  EXPECT_TRUE(hud->watch_video_dialogs.empty());
+  EXPECT_TRUE(dialogs.empty());
   EXPECT_TRUE(b->is_collectable);
   tap(*b);
   EXPECT_FALSE(b->is_collectable);
