@@ -86,13 +86,6 @@ void GiftBox::create(double bx, double by) {
     }
     box->on_dialog(result);
   };
-  show_dialog = [w](const std::string& on) {
-    auto box = std::static_pointer_cast<GiftBox>(w.lock());
-    auto& hud = home_lib_interface::main_interface();
-    if (!box || !hud) return;
-    if (on == "set_error") hud->show_watch_video_dialog("set_error");
-    else hud->show_watch_video_dialog(on, box->dialog_callback, reward(), video_name(), "diamonds");
-  };
   add_touch_listener([w](const engine::TouchEvent& e) {
     auto box = std::static_pointer_cast<GiftBox>(w.lock());
     return !box || box->destroyed() || box->touch(e);
@@ -132,10 +125,14 @@ std::optional<std::string> GiftBox::set_box_state(const std::string& state) {
         if (!b) return;
         engine::particles::Kit::global(rt()).start(preset_emitter("box_diamond"), true);
         b->spawn_diamond_particle(true);
-        if (free_box_on()) b->is_collectable = true;
-        else if (b->show_dialog) b->show_dialog("true");
+        auto& hud = home_lib_interface::main_interface();
+        if (free_box_on()) {
+          b->is_collectable = true;
+        } else if (hud) {
+          hud->show_watch_video_dialog("true", b->dialog_callback, reward(), video_name(), "diamonds");
+        }
         home_lib_interface::enable_interface(true);
-        if (!free_box_on() && b->show_dialog && !video_ready()) b->show_dialog("set_error");
+        if (!free_box_on() && hud && !video_ready()) hud->show_watch_video_dialog("set_error");
       };
       box->transitions.set("box_open_anim", lib_object::tweens().to(diamond, {{"y", -23}}, rise));
     };

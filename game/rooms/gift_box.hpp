@@ -20,9 +20,6 @@ class GiftBox : public lib_object::LibObject {
   std::string room_name;  // where the box stands, for the analytics
   // The function the watch-video dialog calls back (it holds the box only weakly).
   std::function<void(const std::string& result, bool pressed)> dialog_callback;
-  // Opens the watch-video dialog ("true") or switches it to its error state ("set_error"):
-  // the HUD's dialog unless replaced.
-  std::function<void(const std::string& on)> show_dialog;
 
   void create(double x, double y);
   // "open", "reset", "reward_error" or "give_reward"; the state, or nothing for a destroyed box.

@@ -12,6 +12,19 @@ namespace {
 
 using rooms::testing::RoomsTest;
 
+// A HUD that records the video dialog's calls instead of opening it; tests answer through
+// the kept callback.
+struct RecordingHud : home_lib_interface::Interface {
+  using Callback = std::function<void(const std::string&, bool)>;
+  void show_watch_video_dialog(const std::string& on, Callback callback, double amount, const std::string& video_name,
+                               const std::string& currency) override {
+    watch_video_dialogs.push_back({{"on", on}, {"amount", amount}, {"video_name", video_name}, {"currency", currency}});
+    if (callback) watch_video_callback = std::move(callback);
+  }
+  std::vector<Json> watch_video_dialogs;
+  Callback watch_video_callback;
+};
+
 class Gift : public RoomsTest {
  protected:
   void SetUp() override {
@@ -23,11 +36,14 @@ class Gift : public RoomsTest {
     g->lib_ads = ads;
     g->session["show_video"] = true;
     lib_stats::state().tutorial_mode = false;
-    room = new_room(RoomParams{"kitchen", 970, std::nullopt, std::nullopt});
+    hud = std::make_shared<RecordingHud>();
+    home_lib_interface::main_interface() = hud;
+    room = new_room(RoomParams{"kitchen"});
     room->add_layer("box");
   }
   void TearDown() override {
     if (room) room->destroy();
+    home_lib_interface::main_interface().reset();
     home_lib_interface::fields() = {};
     RoomsTest::TearDown();
   }
@@ -35,23 +51,14 @@ class Gift : public RoomsTest {
     auto it = room->items.find("gift_box");
     return it == room->items.end() ? nullptr : std::static_pointer_cast<GiftBox>(it->second);
   }
-  // The box of the room, its dialog recorded: {on} per call, and the callback kept.
   GiftBoxPtr make() {
     show_new_gift_box(*room, 420, 270);
-    if (auto b = box()) record_dialog(*b);
     return box();
   }
-  void record_dialog(GiftBox& b) {
-    b.show_dialog = [this, &b](const std::string& on) {
-      dialogs.push_back(on);
-      if (on == "true") dialog = b.dialog_callback;
-    };
-  }
-  std::vector<std::string> dialogs;
-  std::function<void(const std::string&, bool)> dialog;
   static void tap(GiftBox& b) { b.touch(engine::TouchEvent{0, engine::TouchPhase::began}); }
   double now() { return std::floor(h->device_clock().seconds()); }
   std::shared_ptr<lib_ads_v2::Facade> ads;
+  std::shared_ptr<RecordingHud> hud;
   RoomPtr room;
 };
 
@@ -102,10 +109,12 @@ TEST_F(Gift, ClosingTheDialogBeforeTheVideoClosesTheBoxWhichOpensAgain) {
   h->advance(300);
   tap(*b);  // during the opening: nothing
   h->advance(800);
-  EXPECT_EQ(dialogs, std::vector<std::string>{"true"});
+  ASSERT_EQ(hud->watch_video_dialogs.size(), 1u);
+  EXPECT_EQ(hud->watch_video_dialogs[0],
+            (Json{{"on", "true"}, {"amount", 1}, {"video_name", "gift_box_video"}, {"currency", "diamonds"}}));
   EXPECT_TRUE(b->groups["diamond_group"]->is_visible);
   EXPECT_NEAR(b->groups["diamond_group"]->y, -23, 1e-6);
-  dialog("exit", false);
+  hud->watch_video_callback("exit", false);
   EXPECT_EQ(played("gift_box_close"), 1);
   h->advance(500);
   EXPECT_FALSE(b->is_opened);
@@ -122,9 +131,9 @@ TEST_F(Gift, AWatchedVideoPaysAtOnceAndMovesTheBoxToAnotherRoom) {
   auto b = make();
   tap(*b);
   h->advance(1100);
-  dialog("error", true);  // the video button
-  dialog("give_reward", false);
-  dialog("exit", false);
+  hud->watch_video_callback("error", true);  // the video button
+  hud->watch_video_callback("give_reward", false);
+  hud->watch_video_callback("exit", false);
   EXPECT_EQ(lib_stats::stat("diamonds", true), before + 1);  // before the diamond has landed
   EXPECT_TRUE(b->items["giftbox_empty"]->is_visible);
   EXPECT_FALSE(b->groups["full_box_group"]->is_visible);
@@ -146,19 +155,19 @@ TEST_F(Gift, AFailedVideoLeavesAnEmptyBoxAndNoVideoOpensTheDialogInError) {
   ads->ready_videos.clear();
   auto b = std::make_shared<GiftBox>();
   b->create(0, 0);
-  record_dialog(*b);
   tap(*b);
   h->advance(1100);
-  EXPECT_EQ(dialogs, (std::vector<std::string>{"true", "set_error"}));
-  dialog("error", true);
-  dialog("exit", false);
+  ASSERT_EQ(hud->watch_video_dialogs.size(), 2u);
+  EXPECT_EQ(hud->watch_video_dialogs[1]["on"], "set_error");
+  hud->watch_video_callback("error", true);
+  hud->watch_video_callback("exit", false);
   EXPECT_TRUE(b->items["giftbox_empty"]->is_visible);
   EXPECT_EQ(lib_stats::stat("diamonds", true), before);
   // A result after the box is gone is only logged (in debug builds).
   g->zerilo_settings["debug"] = true;
   refresh_shared();
   b->destroy();
-  dialog("exit", false);
+  hud->watch_video_callback("exit", false);
   EXPECT_EQ(lines_with("new_gift_box bad object: exit"), 1);
 }
 
@@ -170,7 +179,7 @@ TEST_F(Gift, AFreeBoxIsCollectedByASecondTouch) {
   EXPECT_EQ(b->prefix, "giftbox");
   tap(*b);
   h->advance(1100);
-  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(hud->watch_video_dialogs.empty());
   EXPECT_TRUE(b->is_collectable);
   tap(*b);
   EXPECT_FALSE(b->is_collectable);
