@@ -749,8 +749,8 @@ void Character::setup(const Options& o) {
   on_destroy = [this] { character_on_destroy(); };
   on_pause = [this](bool paused) { paused ? stop_runtime() : start_runtime(); };
 
-  if (!wardrobe_mode) check_get_dirty();
-  check_get_sick();
+  if (!wardrobe_mode && !no_rolls) check_get_dirty();
+  if (!no_rolls) check_get_sick();
   create();
   init();
   debug_info(true);

@@ -59,6 +59,7 @@ struct OptionFields {
   bool force_no_touch = false;
   bool force_no_update = false;
   bool wardrobe_mode = false;  // the constructor skips the dirt roll
+  bool no_rolls = false;       // a likeness (a mirror's reflection): no dirt or sickness roll, no game data written
 };
 
 struct Options : OptionFields {

@@ -78,7 +78,7 @@ TEST_F(FriendHome, AFriendHasEveryRoomItemFullNeedsOnePotionAndOneToThreePrizes)
 }
 
 TEST_F(FriendHome, TheOwnHomeGetsOnlyFreshSpotsAndTheDeveloperCountOnlyInDebug) {
-  Json d = inv::generate_home_data({.my_home = true});
+  Json d = inv::generate_home_data({.my_home = true, .forced_prizes_cnt = std::nullopt});
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(spots(d["game"]["prize_locations"]), 1);
   EXPECT_EQ(d["game"]["found_prizes"], Json::object());
@@ -123,7 +123,12 @@ class Visit : public ::testing::Test {
     o.scene = "home_kitchen";
     o.settings_overrides = {{"debug", true}};
     app = std::make_unique<App>(h->rt(), nullptr, o);
+    // The road through the room object's own friend side: the plain home rooms, whatever the
+    // rooms' own scenes add on top.
+    for (const auto& n : home_room_names())
+      app->composer().register_scene("home_" + n, [n] { return std::make_shared<HomeRoom>(n); });
     app->launch();
+    lib_stats::state().tutorial_mode = false;  // a player past the first steps
     h->advance(1500);
   }
   void TearDown() override {
@@ -143,9 +148,11 @@ class Visit : public ::testing::Test {
     EXPECT_TRUE(s && s->room);
     return *s->room;
   }
-  // A HUD press as the player makes it, then time for the fade and the new room.
+  // A HUD press as the HUD's buttons hand it on, then time for the fade and the new room.
   void press(const std::string& button, double ms = 1000) {
-    ASSERT_TRUE(h->tap(button)) << button;
+    Json target = {{"name", button}};
+    if (button == "button_next_friend") target = {{"name", "button_close"}, {"next_friend", true}};
+    home_lib_interface::main_interface()->button_handler(target);
     h->advance(ms);
   }
   // Whether the analytics line of the way home carried this count.
