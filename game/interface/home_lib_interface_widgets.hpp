@@ -16,6 +16,7 @@
 #include "game/character/lib_character.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_popups.hpp"
 
 namespace game::home_lib_interface {
 
@@ -487,7 +488,7 @@ class PrivacyButton : public lib_object::LibObject {
 };
 std::shared_ptr<PrivacyButton> new_privacy_button();
 
-class StartupDialog : public lib_object::LibObject {
+class StartupDialog : public Popup {
  public:
   explicit StartupDialog(bool age_gate);
   ~StartupDialog() override;
@@ -519,7 +520,7 @@ class StartupDialog : public lib_object::LibObject {
 std::shared_ptr<StartupDialog> new_startup_dialog();
 std::shared_ptr<StartupDialog> new_age_gate_dialog();
 
-class SettingsDropdown : public lib_object::LibObject {
+class SettingsDropdown : public Popup {
  public:
   SettingsDropdown(const std::string& kind, const Json& selected);
   void destroy() override;
@@ -533,7 +534,7 @@ class SettingsDropdown : public lib_object::LibObject {
 };
 std::shared_ptr<SettingsDropdown> new_settings_dropdown_menu(const std::string& kind, const Json& selected);
 
-class TutorialDialog : public lib_object::LibObject {
+class TutorialDialog : public Popup {
  public:
   TutorialDialog(int page, bool effect);
   int page = 1;
