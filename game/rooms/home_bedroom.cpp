@@ -8,8 +8,10 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/curtain.hpp"
 #include "game/rooms/door.hpp"
+#include "game/rooms/gift_box.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/rooms/structure.hpp"
@@ -29,6 +31,18 @@ double cw() { return rt().screen().content_width(); }
 double ch() { return rt().screen().content_height(); }
 double furniture_y() { return constants::num("furniture_y", 265); }
 const std::string kBedroom = std::string(inv::kHomeImages) + "bedroom/";
+template <class P>
+Switchable switchable(const std::shared_ptr<P>& prop) {
+  std::weak_ptr<P> w = prop;
+  return Switchable{prop,
+                    [w] {
+                      auto p = w.lock();
+                      return p && p->switched_on == true;
+                    },
+                    [w](bool on, bool silent) {
+                      if (auto p = w.lock()) p->switch_on(on, silent);
+                    }};
+}
 }  // namespace
 
 namespace bedroom_data {
@@ -208,12 +222,12 @@ void HomeBedroom::build_props(inv::Room& r) {
   auto curtain = inv::new_curtain(Json{{"id", variant("curtain")}, {"x", window->x}, {"y", window->y - 49}}, &back);
   keep("curtain", curtain);
 
-  auto shelf_made = bedroom_standins::new_bedroom_shelf(Json{{"id", variant("shelf")}, {"x", 382}, {"y", 137}}, &back,
-                                                          [self](const engine::TouchEvent& e) {
-                                                            if (auto s = self.lock()) s->books_touch(e);
-                                                          });
-  shelf = shelf_made.node;
-  shelf_books = shelf_made.books;
+  auto shelf_prop = inv::new_bedroom_shelf(Json{{"id", variant("shelf")}, {"x", 382}, {"y", 137}}, &back,
+                                           [self](const engine::TouchEvent& e) {
+                                             if (auto s = self.lock()) s->books_touch(e);
+                                           });
+  shelf = shelf_prop;
+  if (auto it = shelf_prop->groups.find("books"); it != shelf_prop->groups.end()) shelf_books = it->second;
   keep("shelf", shelf);
 
   bed = inv::new_bedroom_bed(Json{{"id", variant("bed")}, {"x", shelf->x + 8}, {"y", F + 3}}, &middle,
@@ -235,6 +249,11 @@ void HomeBedroom::build_props(inv::Room& r) {
         auto s = self.lock();
         return s ? s->computer_lightness() : 0.0;
       });
+  desk->globe_callback = [self](const engine::TouchEvent& e) {
+    auto s = self.lock();
+    if (s && e.phase == TouchPhase::ended)
+      if (auto p = s->pet()) p->reset_eyes();
+  };
   keep("desk", desk);
   toy = inv::new_bedroom_toy(Json{{"id", variant("toy")}, {"x", shelf->x - 50}, {"y", shelf->y - 20.5}}, &middle);
   toy->began_callback = [self](inv::BedroomToy& t) {
@@ -244,8 +263,8 @@ void HomeBedroom::build_props(inv::Room& r) {
     if (auto s = self.lock()) s->toy_ended(t);
   };
   keep("toy", toy);
-  keep("clock", bedroom_standins::new_bedroom_clock(Json{{"id", variant("clock")}, {"x", shelf->x - 6}, {"y", shelf->y - 21}}, &middle));
-  lamp = bedroom_standins::new_bedroom_lamp(Json{{"id", variant("lamp")}, {"x", shelf->x + 62}, {"y", shelf->y - 21}}, &middle,
+  keep("clock", inv::new_bedroom_clock(Json{{"id", variant("clock")}, {"x", shelf->x - 6}, {"y", shelf->y - 21}}, &middle));
+  lamp = switchable(inv::new_bedroom_lamp(Json{{"id", variant("lamp")}, {"x", shelf->x + 62}, {"y", shelf->y - 21}}, &middle,
                                             [self](bool silent) {
                                               auto s = self.lock();
                                               if (!s) return;
@@ -261,7 +280,7 @@ void HomeBedroom::build_props(inv::Room& r) {
                                               s->set_lights();
                                               lib_stats::set_game_data("bedroom_lamp_on", on ? 1 : 0);
                                               s->check_sleep();
-                                            });
+                                            }));
   keep("lamp", lamp.node);
 
   // The side doors: the shut leaf in the wall, the open one in front.
@@ -287,15 +306,21 @@ void HomeBedroom::build_props(inv::Room& r) {
       if (!silent) s->set_room_light(std::nullopt, false);
     };
   };
-  switch_left = bedroom_standins::new_light_switch(Json{{"kind", "left"}, {"x", -86}, {"y", 132}}, &back,
-                                                   switch_cb("bedroom_switch_l", &HomeBedroom::switch_left));
+  switch_left = switchable(inv::new_light_switch(Json{{"kind", "left"}, {"x", -86}, {"y", 132}}, &back,
+                                                 switch_cb("bedroom_switch_l", &HomeBedroom::switch_left)));
   keep("switch_left", switch_left.node);
-  switch_bed = bedroom_standins::new_light_switch(Json{{"kind", "center"}, {"x", bed->x + 110}, {"y", 140}}, &back,
-                                                  switch_cb("bedroom_switch", &HomeBedroom::switch_bed));
+  switch_bed = switchable(inv::new_light_switch(Json{{"kind", "center"}, {"x", bed->x + 110}, {"y", 140}}, &back,
+                                                switch_cb("bedroom_switch", &HomeBedroom::switch_bed)));
   keep("switch", switch_bed.node);
   auto bin = inv::new_recycle_bin(inv::shared().screen_left + 150, inv::shared().screen_bottom + 20, true, r.layers["table"].get());
   r.items["bin"] = bin;
-  if (!r.friend_mode) keep("bag", bedroom_standins::new_bedroom_bag(Json{{"x", 78}, {"y", 310}}, r.layers["front"].get()));
+  if (const Json* last = lib_stats::get_game_data("last_gift_box_room", true); last && *last == "bedroom")
+    inv::show_new_gift_box(r, 400, 270);
+  if (!r.friend_mode) {
+    auto bag = inv::new_bedroom_bag(Json{{"x", 78}, {"y", 310}}, r.layers["front"].get());
+    if (home_lib_interface::fields().keep_edit_mode) bag->is_visible = false;
+    keep("bag", bag);
+  }
 }
 
 void HomeBedroom::build_darkness(inv::Room& r) {
@@ -452,6 +477,8 @@ void HomeBedroom::books_touch(const engine::TouchEvent& e) {
 }
 
 void HomeBedroom::wardrobe_changed(inv::BedroomWardrobe& w) {
+  if (!friend_mode() && room)
+    home_lib_interface::show_store_button(Json{{"which", "clothes"}, {"mode", w.opened}}, room->layers["front"]);
   auto p = pet();
   if (w.opened && p && p->current_state == "floor") {
     rt().bus().post("stats_update", Json{{"action", std::string("open_wardrobe") + (friend_mode() ? "_friend" : "")}});
@@ -607,7 +634,6 @@ void HomeBedroom::on_destroy_room() {
   reset_character();
   inv::init_potions_eat_particles(Json{{"destroy", true}});
   if (room) room->super_on_destroy();
-  end_video_offer();
 }
 
 void register_home_bedroom(engine::scene::SceneManager& composer) {

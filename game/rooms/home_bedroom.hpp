@@ -9,11 +9,18 @@
 #include <string>
 
 #include "game/rooms/home_bedroom_props.hpp"
-#include "game/rooms/home_bedroom_standins.hpp"
+#include "game/rooms/small_props.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/rooms/window.hpp"
 
 namespace game::rooms {
+
+// What the bedroom needs of a prop that switches on and off (the lamp and the switches).
+struct Switchable {
+  engine::display::NodePtr node;
+  std::function<bool()> is_on;
+  std::function<void(bool on, bool silent)> switch_on;
+};
 
 class HomeBedroom : public RoomScene, public std::enable_shared_from_this<HomeBedroom> {
  public:
@@ -51,7 +58,7 @@ class HomeBedroom : public RoomScene, public std::enable_shared_from_this<HomeBe
   // The dialog's choice: pays the potion in that currency, or opens buy-more without enough.
   void choose_potion(const std::string& currency, const std::string& video_name = "");
   void apply_potion();
-  std::string buy_more_shown;  // the currency buy-more was opened for (until the HUD has the dialog)
+  std::string buy_more_shown;  // the currency buy-more was last opened for
   // The pet's touch_override: true when the bedroom handled the touch.
   bool character_touch(const engine::TouchEvent& e);
 
@@ -77,7 +84,6 @@ class HomeBedroom : public RoomScene, public std::enable_shared_from_this<HomeBe
   void build_darkness(home_lib_inventory::Room& room);
   void restore_states();
   void on_destroy_room();
-  void end_video_offer();
   bool furniture_touch(const engine::TouchEvent& e, bool bed);
   void floor_touch(const engine::TouchEvent& e);
   void books_touch(const engine::TouchEvent& e);

@@ -6,6 +6,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_object_position.hpp"
 #include "game/core/utils.hpp"
+#include "game/rooms/desk_toys.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/rooms/room_sounds.hpp"
@@ -190,6 +191,18 @@ void BedroomDesk::add_decor() {
     decor.insert(img);
     items[name] = img;
   }
+  // The globe at the desk's right end: its touches go to the owner, and an ended one noses.
+  auto globe = new_globe(Json{{"x", 70}, {"y", top}, {"save_id", "bdr_globe"}}, &decor, [w](const engine::TouchEvent& e) {
+    auto s = std::static_pointer_cast<BedroomDesk>(w.lock());
+    if (!s || s->destroyed()) return;
+    if (s->globe_callback) s->globe_callback(e);
+    if (e.phase == TouchPhase::ended)
+      if (auto it = s->items.find("globe"); it != s->items.end())
+        send_nosing(it->second, std::static_pointer_cast<Prop>(s->shared_from_this()), 0, 0);
+  });
+  globe->name = "globe";
+  globe->props["idx"] = "globe";
+  items["globe"] = globe;
   if (!items.count("computer")) return;
   if (callback) {
     std::weak_ptr<Node> wd = w;

@@ -36,6 +36,7 @@ class BedroomDesk : public Prop {
   BedroomDesk(Json params, engine::display::Group* group);
   TouchFn callback;                            // the computer's touches
   std::function<double()> get_lightness;       // the room's darkness, 0..1
+  std::function<void(const engine::TouchEvent&)> globe_callback;  // the globe's touches
   bool computer_on = false;
   void create() override;
   void set(std::optional<int> id) override;

@@ -253,14 +253,42 @@ void HomeBedroom::offer_sleep_potion() {
   if (!hud) return;
   const auto* potion = items_def_food::get(1);
   if (!potion || !pet()) return;
-  // The too-tired dialog is the HUD's; until it exists the offer is only logged.
-  inv::log("offer_sleep_potion: " + potion->name + " for " + utils::number_text(potion->price) + " " + potion->currency);
+  std::weak_ptr<HomeBedroom> self = weak_from_this();
+  hud->show_too_tired_dialog(true, potion->raw, [self](const Json& target) {
+    if (auto s = self.lock(); s && s->room && !s->room->destroyed())
+      s->choose_potion(utils::text_field(target, "currency"), utils::text_field(target, "video_name"));
+  }, "instant_sleep");
 }
 
-void HomeBedroom::choose_potion(const std::string& currency, const std::string&) {
+void HomeBedroom::choose_potion(const std::string& currency, const std::string& video) {
   const auto* potion = items_def_food::get(1);
-  if (!potion) return;
-  if (currency == "video") return;
+  if (!potion || !room) return;
+  auto& hud = home_lib_interface::main_interface();
+  if (hud) hud->show_too_tired_dialog(false);
+  std::weak_ptr<HomeBedroom> self = weak_from_this();
+  if (currency == "video") {
+    const std::string name = video.empty() ? constants::text("rv_name_sleep", "sleep_potion_video") : video;
+    if (home_lib_interface::can_show_video(name)) {
+      home_lib_interface::offer_rewarded_video(name, [self] {
+        auto s = self.lock();
+        if (!s || !s->room || s->room->destroyed()) return;
+        utils::logEvent("rewarded_video", Json{{"rewarded_video_reward", "Sleep potion"}, {"sleep_potion_location", "Bedroom"}});
+        s->apply_potion();
+      }, room);
+      return;
+    }
+    // No video to show: the watch-video popup in its error state, and the offer again once it closes.
+    if (!hud) return;
+    hud->show_watch_video_dialog("true", [self](const std::string&, bool) {
+      auto s = self.lock();
+      if (!s || !s->room || s->room->destroyed()) return;
+      restart_timer(*s->room, "re_offer_potion", 0, [self] {
+        if (auto s2 = self.lock()) s2->offer_sleep_potion();
+      });
+    }, 0, "", "coins");
+    hud->show_watch_video_dialog("set_error");
+    return;
+  }
   const Json* have = lib_stats::get_stats_data(currency, true);
   const double amount = have && have->is_number() ? have->get<double>() : 0;
   if (amount >= potion->price) {
@@ -271,6 +299,7 @@ void HomeBedroom::choose_potion(const std::string& currency, const std::string&)
   }
   rooms::play("button_sound");
   buy_more_shown = currency;
+  if (hud) hud->show_buy_more_dialog(true, currency);
 }
 
 void HomeBedroom::apply_potion() {
@@ -296,8 +325,6 @@ void HomeBedroom::apply_potion() {
   utils::logEvent("use_potion", Json{{"potion_name", potion->name}});
   utils::logEvent("use_potion_bedroom", Json{{"potion_name", potion->name}});
 }
-
-void HomeBedroom::end_video_offer() {}
 
 // ---- entering the room ----
 

@@ -9,7 +9,11 @@
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/command_hint.hpp"
+#include "game/rooms/desk_toys.hpp"
 #include "game/rooms/door.hpp"
+#include "game/rooms/kitchen_props.hpp"
+#include "game/rooms/painting.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/rooms/structure.hpp"
@@ -67,8 +71,8 @@ bool trick_pose(const std::string& seq) {
 const std::vector<int>& HomeSchool::poster_commands() {
   static const std::vector<int> table = [] {
     std::vector<int> out;
-    for (const Json& c : school_def().value("poster_commands", Json::array()))
-      if (c.is_number_integer()) out.push_back(c.get<int>());
+    for (const Json& row : inv::school_commands())
+      if (row.contains("command_id") && row["command_id"].is_number_integer()) out.push_back(row["command_id"].get<int>());
     return out;
   }();
   return table;
@@ -160,8 +164,8 @@ void HomeSchool::edit(bool on) {
 
 void HomeSchool::on_start_shop_mode() {
   if (!room) return;
-  for (const char* key : {"clock", "newton_balls"})
-    if (auto it = room->items.find(key); it != room->items.end()) lib_object::pause_owned(*it->second, true);
+  if (auto c = std::dynamic_pointer_cast<inv::KitchenClock>(room->items["clock"])) c->start(false);
+  if (auto b = std::dynamic_pointer_cast<inv::NewtonBalls>(room->items["newton_balls"])) b->start(false);
 }
 
 // ---- building ----
@@ -227,13 +231,16 @@ void HomeSchool::build_items(inv::Room& r) {
   keep("door_left", door);
   auto window = inv::new_window(Json{{"def", set}, {"def_name", "window"}, {"kind", "school"}, {"x", px("window_right")}, {"y", py("window_right")}}, &back);
   keep("window_right", window);
-  // The medal and the right poster: wall pictures.
-  for (const auto& [key, w, h] : {std::tuple{"medal", 34.0, 51.0}, std::tuple{"poster_right", 60.0, 72.0}}) {
-    auto pic = std::make_shared<engine::display::Image>(kSchool + key + ".png", w, h);
-    pic->x = px(key);
-    pic->y = py(key);
-    pic->anchor_y = std::string(key) == "medal" ? 6.0 / 51.0 : 0.0;
-    back.insert(pic);
+  // The medal and the right poster: wall pictures that tilt under a finger.
+  for (const auto& [key, w, h, ay] : {std::tuple{"medal", 34.0, 51.0, 6.0 / 51.0}, std::tuple{"poster_right", 60.0, 72.0, 0.0}}) {
+    const Json posters = Json{{"posters", Json::array({Json{{"image", Json{{"image", kSchool + key + ".png"}, {"width", w}, {"height", h}, {"anchor_y", ay}}}}})}};
+    auto pic = inv::new_painting(Json{{"def", posters}, {"def_name", "posters"}, {"kind", "school"}, {"x", px(key)}, {"y", py(key)}}, &back,
+                                 [self](double) {
+                                   if (auto s = self.lock()) {
+                                     s->school_item_touch("school_touch");
+                                     s->reset_eyes();
+                                   }
+                                 });
     keep(key, pic);
   }
   static const char* const kFurniture[] = {"bookshelf", "desk", "blackboard", "shelf_bot"};
@@ -267,25 +274,22 @@ void HomeSchool::build_items(inv::Room& r) {
     }
   }
   // The globe and the newton balls on the bookshelf, and the wall clock.
-  for (const auto& [key, image, w, h] : {std::tuple{"globe", "globe.png", 34.0, 40.0}, std::tuple{"newton_balls", "newton_balls.png", 36.0, 30.0},
-                                         std::tuple{"clock", "clock.png", 40.0, 40.0}}) {
-    auto o = lib_object::new_object();
-    o->x = px(key);
-    o->y = py(key);
-    auto pic = std::make_shared<engine::display::Image>(kSchool + image, w, h);
-    pic->anchor_y = std::string(key) == "clock" ? 0.5 : 1;
-    o->insert(pic);
-    (std::string(key) == "clock" ? back : middle).insert(o);
-    keep(key, o);
-    if (std::string(key) != "clock")
-      o->add_touch_listener([self](const engine::TouchEvent& e) {
-        auto s = self.lock();
-        if (!s) return true;
-        if (e.phase == TouchPhase::began) s->school_item_touch("school_touch");
-        else if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) s->reset_eyes();
-        return true;
-      });
-  }
+  auto globe = inv::new_globe(Json{{"x", px("globe")}, {"y", py("globe")}, {"save_id", "sch_globe"}, {"no_shadow", true}}, &middle,
+                              [self](const engine::TouchEvent& e) {
+                                auto s = self.lock();
+                                if (!s) return;
+                                if (e.phase == TouchPhase::began) s->school_item_touch("school_touch");
+                                else if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) s->reset_eyes();
+                              });
+  keep("globe", globe);
+  auto balls = inv::new_newton_balls(Json{{"x", px("newton_balls")}, {"y", py("newton_balls")}}, &middle,
+                                     [self](const engine::TouchEvent& e, bool playing) {
+                                       auto s = self.lock();
+                                       if (s && e.phase == TouchPhase::began && playing) s->school_item_touch("school_touch");
+                                     });
+  keep("newton_balls", balls);
+  auto clock = inv::new_kitchen_clock(Json{{"def", set}, {"def_name", "clock"}, {"id", 1}, {"x", px("clock")}, {"y", py("clock")}}, &back);
+  keep("clock", clock);
   // The sponge at the blackboard's lower right.
   auto sponge = lib_object::new_object();
   sponge->x = px("sponge");
@@ -433,7 +437,7 @@ void HomeSchool::prepare_lesson(const NodePtr& poster) {
       p->walk_to(std::nullopt);
       p->current_state = "floor";
       p->speak("start_listening");
-      p->hint_command(true);
+      p->hint_command(10);
       if (!s->room->friend_mode) {
         std::weak_ptr<HomeSchool> ws = s;
         p->set_command_callback([ws, command](const Json&) -> Json {
@@ -441,7 +445,7 @@ void HomeSchool::prepare_lesson(const NodePtr& poster) {
           if (!sc) return Json();
           auto pt = sc->pet();
           if (!pt) return Json();
-          pt->hint_command(true);
+          pt->hint_command(command);
           pt->listen_to_command(true, Json(), Json::array({command}), "command_" + std::to_string(command),
                                 [ws](const engine::TouchEvent& e) -> NodePtr {
                                   auto s2 = ws.lock();
@@ -469,33 +473,15 @@ NodePtr HomeSchool::find_poster(const engine::TouchEvent& e) const {
 }
 
 void HomeSchool::show_command_hint(int poster) {
-  if (!room || room->destroyed() || poster < 1 || poster > static_cast<int>(poster_commands().size())) return;
+  if (!room || room->destroyed() || poster < 1 || poster > static_cast<int>(inv::school_commands().size())) return;
   room->destroy_item("hint");
   auto board = room->items["blackboard"];
-  // The drawn lesson: the pet, a tap and, for every trick but the bark, the swipe's arrow.
-  auto hint = lib_object::new_object();
+  auto hint = inv::new_command_hint(Json{{"x", board->x}, {"y", board->y}, {"data", inv::school_commands()[poster - 1]}},
+                                    board->parent());
   hint->name = "hint";
-  hint->x = board->x;
-  hint->y = board->y;
-  const bool bark = poster_commands()[poster - 1] == 4;
-  auto add = [&](const std::string& name, const std::string& image, double w, double h, double x, double y) {
-    auto img = std::make_shared<engine::display::Image>(kSchool + "hints/" + image, w, h);
-    img->name = name;
-    img->x = x;
-    img->y = y;
-    hint->insert(img);
-  };
-  add("sketch", "sketch.png", 60, 60, -15, 5);
-  add("tap_hint", "tap.png", 20, 24, 0, -20);
-  if (bark) add("bark_hint", "tap.png", 20, 24, 20, -30);
-  else add("swipe_hint", "arrow.png", 40, 16, 25, 0);
-  auto number = std::make_shared<engine::display::Text>(std::to_string(poster), "", 16);
-  number->name = "number";
-  number->x = -42;
-  number->y = -55;
-  hint->insert(number);
-  room->layers["middle"]->insert(hint);
+  hint->props["idx"] = "hint";
   room->items["hint"] = hint;
+  hint->start_hint();
 }
 
 void HomeSchool::sponge_moved(double x, double y) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
-#include "engine/display/text.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -61,9 +60,7 @@ TEST_F(SchoolTest, EachPosterTeachesItsCommandAndDrawsItsNumber) {
   game_.harness->advance(300);
   auto hint = std::dynamic_pointer_cast<game::lib_object::LibObject>(school->room->items.at("hint"));
   ASSERT_TRUE(hint);
-  bool bark = false;
-  for (const auto& c : hint->children()) bark |= c->name == "bark_hint";
-  EXPECT_TRUE(bark);
+  for (const char* part : {"tap_hint", "bark_hint", "sketch", "number"}) EXPECT_TRUE(hint->items.count(part)) << part;
   // A number without a row changes nothing.
   school->show_command_hint(12);
   EXPECT_EQ(school->room->items.at("hint"), hint);
@@ -78,10 +75,8 @@ TEST_F(SchoolTest, APosterPreparesTheLessonTheDoubleTapStartsIt) {
   game_.harness->advance(300);
   ASSERT_TRUE(pet->command_callback);
   auto hint = std::dynamic_pointer_cast<game::lib_object::LibObject>(school->room->items.at("hint"));
-  std::string number;
-  for (const auto& c : hint->children())
-    if (auto t = std::dynamic_pointer_cast<engine::display::Text>(c); t && c->name == "number") number = t->text;
-  EXPECT_EQ(number, "2");
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(hint->params.value("data", Json::object()).value("poster", 0), 2);
   // The pet's double tap spends the stored lesson: it listens for the poster's trick.
   auto lesson = pet->command_callback;
   pet->command_callback = nullptr;
