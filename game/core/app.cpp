@@ -17,6 +17,8 @@
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/rooms/friend_visits.hpp"
 #include "game/rooms/placeholder_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -60,7 +62,9 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
   cooking::register_cooking_stand_ins(*composer_);
+  rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
+  home_lib_interface::register_interface_scenes(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the
   // main pet.
   auto& inspector = rt_.single<engine::testing::Inspector>();

@@ -44,6 +44,12 @@ class AdFacade {
   virtual bool show_interstitial(const std::string& /*hook*/, bool /*force*/) { return false; }
   // Takes the value as the least time between interstitials when it is a number above 0.
   virtual void set_min_time_between_ads(const Json& /*value*/) {}
+  // Rewarded videos: whether one of the placement can be shown now (it may start a load),
+  // the same without starting a load, and showing it; its end arrives on the bus as
+  // `rewarded_video_event` {action "playback_ended", success}.
+  virtual bool is_video_ready(const std::string& /*placement*/) { return false; }
+  virtual bool check_is_video_ready(const std::string& /*placement*/) { return false; }
+  virtual void show_video(const std::string& /*placement*/) {}
 
   // Added by the start-up when it loads the facade; absent on a facade loaded elsewhere.
   std::function<void()> show_exit_shop_ad;
@@ -87,6 +93,9 @@ struct Globals {
 
   // The plaster or leg cast the main pet wears after a treatment (a skin name; empty: none).
   std::string cured_skin;
+  // The wardrobe item a wish bubble opens the clothes shop on (category and 1-based index).
+  std::string active_wardrobe;
+  int active_wardrobe_index = 0;
 
   // Image variant chosen at the start of the game (see utils::getSuffix).
   std::string suffix;

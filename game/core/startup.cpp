@@ -29,6 +29,7 @@
 #include "game/lib_ads/lib_firebase.hpp"
 #include "game/lib_ads/lib_remote_config.hpp"
 #include "game/lib_ads/lib_singular.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/services/lib_daily_challenge_def.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
@@ -192,6 +193,8 @@ void start_game() {
   if (setting_on("showAds") && !setting_on("banners_disabled")) lib_banners_logic::load();
   osd::init();
   lib_stats::state().osd_show = show_notice;
+  // Each level the store raises pays its reward once, however it was reached.
+  home_lib_interface::listen_level_rewards();
   lib_stats::init();
   if (!setting_on("show_age_gate") || !lib_stats::state().tutorial_mode) {
     auto facade = lib_ads_v2::load();

@@ -139,6 +139,7 @@ std::shared_ptr<Interface> new_interface(const Json& params) {
     if (s.fields.keep_edit_mode) s.hud->_button_handler({{"name", "button_buy"}, {"which", "furniture"}});
     s.fields.keep_edit_mode = false;
   }
+  s.hud->check_visit_friend_mode();
   return s.hud;
 }
 
@@ -389,6 +390,8 @@ bool Interface::_button_handler(const Json& target) {
       f.scene_direction = from < to ? 1 : -1;
       changed = change_scene(scene, "fade", 250);
     }
+  } else if (what == "button_friend") {
+    changed = start_friend_visit(target, to);
   } else if (what == "button_shop_menu") {
     if (shop_menu_open) {
       end_shop_menu();
@@ -437,7 +440,7 @@ bool Interface::_button_handler(const Json& target) {
   return true;
 }
 
-bool Interface::close(const Json&, int& to) {
+bool Interface::close(const Json& target, int& to) {
   Fields& f = fields();
   const bool visiting = lib_stats::state().friend_mode;
   if (!visiting) show_layer("home_menu", false);
@@ -465,7 +468,7 @@ bool Interface::close(const Json&, int& to) {
     }
     return false;
   }
-  if (visiting) return false;  // leaving a friend's home comes with the visits
+  if (visiting) return leave_friend_visit(target, to);
   const std::string here = current_name();
   std::string back;
   if (here == "christmas_tree") back = "home_livingroom";

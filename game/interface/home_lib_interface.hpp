@@ -57,6 +57,17 @@ class Interface : public lib_object::LibObject {
     grow_timer_dialogs.push_back(params);
   }
   std::vector<Json> grow_timer_dialogs;
+  // The watch-a-video dialog: `on` true opens it, false closes it, "set_error" switches the open
+  // one to its error state. Until it is built each call is recorded {on, amount, video_name,
+  // currency} and the callback kept (result "error", "give_reward" or "exit"); tests drive it.
+  using VideoDialogCallback = std::function<void(const std::string& result, bool pressed)>;
+  virtual void show_watch_video_dialog(const Json& on, VideoDialogCallback callback = nullptr, double amount = 0,
+                                       const std::string& video_name = "", const std::string& currency = "") {
+    watch_video_dialogs.push_back({{"on", on}, {"amount", amount}, {"video_name", video_name}, {"currency", currency}});
+    if (callback) watch_video_callback = std::move(callback);
+  }
+  std::vector<Json> watch_video_dialogs;
+  VideoDialogCallback watch_video_callback;
 
   void end_shop_mode();
   void end_edit_mode();
@@ -69,6 +80,15 @@ class Interface : public lib_object::LibObject {
   bool is_shown(const std::string& layer) const;
   void show_layer(const std::string& layer, bool on);
   bool shop_menu_open = false;
+
+  // ---- friend visits (home_lib_interface_friends.cpp) ----
+  // "button_friend": through the tiredness gate, counts the visit, turns friend mode on and
+  // goes to a random room of the friend. True when the scene changes now; `to` is its place.
+  bool start_friend_visit(const Json& target, int& to);
+  // "button_close" while visiting: after 1500 ms ends the visit and goes to the transit scene.
+  bool leave_friend_visit(const Json& target, int& to);
+  // Lays the HUD out for a visit (the friend's title and the next-friend button) or for home.
+  void check_visit_friend_mode();
 
  private:
   void show_layers(std::initializer_list<const char*> names, bool on);

@@ -26,7 +26,7 @@ class Facade : public game::AdFacade {
   std::vector<std::string> loaded;
   // Whether a rewarded video of the placement is loaded; asking records a load request.
   // Nothing loads here: tests put ready placements in ready_videos.
-  bool is_video_ready(const std::string& hook) {
+  bool is_video_ready(const std::string& hook) override {
     video_loads.push_back(hook);
     return std::find(ready_videos.begin(), ready_videos.end(), hook) != ready_videos.end();
   }

@@ -37,7 +37,7 @@ class RoomScene : public GameScene {
   virtual std::string scene_name() const { return "home_" + params_.room_name; }
 
  protected:
-  // Adds the layers and the props; the room's on_create runs right after.
+  // Adds the layers and the props; the room's on_create runs right after, then built.
   virtual void build(home_lib_inventory::Room& room) = 0;
   // Runs right after the room's on_create: what the room restores once it is whole.
   virtual void built(home_lib_inventory::Room&) {}
@@ -62,6 +62,9 @@ class HomeRoom : public RoomScene {
 // Builds a home room's layers and props into the room (the scene's build): `variant` gives the
 // variant id of an item key.
 void build_home_room(home_lib_inventory::Room& room, const std::function<int(const std::string&)>& variant);
+
+// Adds the trash of neglect for the dirt level the room reports ({dirt_level}).
+void add_neglect_trash(home_lib_inventory::Room& room, const Json& e);
 
 // The four home room names ("bathroom", "kitchen", "livingroom", "bedroom").
 const std::vector<std::string>& home_room_names();

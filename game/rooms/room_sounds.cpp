@@ -11,12 +11,14 @@ struct Journal {
 Journal& journal() { return globals().module<Journal>(); }
 }  // namespace
 
-int play(const std::string& name, int loops) {
+int play(const std::string& name, int loops, double fade_in_ms) {
   auto& j = journal().names;
   j.push_back(name);
   if (j.size() > 64) j.pop_front();
   if (!sounds::state()) return 0;
-  return sounds::play_sound(name, std::nullopt, loops);
+  sounds::PlayExtras extras;
+  if (fade_in_ms > 0) extras.fade_in_ms = fade_in_ms;
+  return sounds::play_sound(name, std::nullopt, loops, 0, extras);
 }
 
 const std::deque<std::string>& played() { return journal().names; }

@@ -1,0 +1,157 @@
+// The breadcrumbs record ("new" marks after a level-up), kept in "breadcrumbs.json", and
+// the few requests the controls make of the HUD.
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "game/core/globals.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::home_lib_interface {
+namespace {
+engine::log::Logger LOG{"HOME_LIB_INTERFACE"};
+constexpr const char* kFile = "breadcrumbs.json";
+
+struct Crumbs {
+  std::optional<Json> record;
+};
+Crumbs& crumbs() { return game::globals().module<Crumbs>(); }
+
+// Whether the item is new by the box's test.
+bool is_new(const Json& box, const Json& item, const Json& def) {
+  const std::string test = utils::text_field(box, "test");
+  const Json id = item.value("id", Json());
+  const std::string sub = utils::text_field(item, "subcategory");
+  if (test == "minigame") {
+    if (!def.is_array() && !def.is_object()) return false;
+    for (const Json& d : def.is_array() ? def : Json::array({def})) {
+      if (d.value("id", Json()) == id) return !lib_stats::is_minigame_owned(utils::text_field(d, "scene_name"));
+    }
+    if (def.is_object() && def.contains(id.is_string() ? id.get<std::string>() : id.dump())) {
+      const Json& d = def[id.is_string() ? id.get<std::string>() : id.dump()];
+      return !lib_stats::is_minigame_owned(utils::text_field(d, "scene_name"));
+    }
+    return false;
+  }
+  if (test == "wardrobe")
+    return !lib_stats::is_item_owned("wardrobe", sub.empty() ? utils::text_field(box, "group") : sub, id);
+  if (test == "furniture") return !lib_stats::is_item_owned("furniture", sub, id);
+  if (test == "food") return !lib_stats::is_food_owned(id);
+  return false;
+}
+}  // namespace
+
+const Json* breadcrumbs() {
+  auto& r = crumbs().record;
+  return r ? &*r : nullptr;
+}
+
+void set_breadcrumbs(const Json& params) {
+  auto& rec = crumbs().record;
+  bool refresh = utils::is_true(params, "refresh");
+  bool save = utils::is_true(params, "save");
+  const std::string action = utils::text_field(params, "action");
+  if (action == "reset") {
+    rec = Json::object();
+  } else if (action == "load") {
+    auto doc = utils::load_document(kFile);
+    if (doc.status == utils::Document::ok) {
+      rec = doc.value;
+    } else if (doc.status == utils::Document::missing) {
+      rec = Json::object();
+      save = true;
+    } else {
+      rec.reset();
+    }
+  } else if (action == "save") {
+    save = true;
+  } else if (action == "add") {
+    if (!rec) rec = Json::object();
+    const Json& boxes = widget_defs().value("breadcrumb_boxes", Json::object());
+    const std::string category = utils::text_field(params, "category");
+    const Json& list = params.value("items", Json());
+    if (boxes.contains(category) && list.is_array()) {
+      const Json& box = boxes[category];
+      const Json def = params.value("def", Json());
+      for (const Json& item : list) {
+        if (!item.is_object() || !is_new(box, item, def)) continue;
+        for (const char* menu : {"main_menu", "shop_menu", "skin_menu"}) {
+          const std::string key = utils::text_field(box, menu);
+          if (!key.empty()) (*rec)[menu][key] = true;
+        }
+        break;
+      }
+    }
+  } else if (action == "remove") {
+    if (!rec) rec = Json::object();
+    const std::string menu = utils::text_field(params, "menu"), button = utils::text_field(params, "button");
+    Json* m = rec->contains(menu) ? &(*rec)[menu] : nullptr;
+    if (m && m->is_object() && m->contains(button)) {
+      m->erase(button);
+      save = true;
+    } else {
+      refresh = false;
+    }
+  }
+  if (save && rec && !utils::saveTable(*rec, kFile)) LOG.always("ERROR - " + std::string(kFile) + " cannot be written");
+  if (!refresh) return;
+  const std::string menu = utils::text_field(params, "menu");
+  if (menu == "main_menu") {
+    refresh_hud_breadcrumbs();
+  } else if (menu == "shop_menu") {
+    if (auto& hud = main_interface()) {
+      auto it = hud->items.find("shop_menu");
+      if (it != hud->items.end())
+        if (auto bar = std::dynamic_pointer_cast<ShopMenu>(it->second)) bar->refresh_breadcrumbs();
+    }
+  }
+}
+
+void refresh_hud_breadcrumbs() {
+  auto& hud = main_interface();
+  if (!hud) return;
+  const Json* rec = breadcrumbs();
+  for (const char* key : {"button_shop", "button_games"}) {
+    const std::string mark = std::string("mark_icon_") + key;
+    hud->destroy_item(mark);
+    auto it = hud->items.find(key);
+    if (it == hud->items.end() || !it->second->parent()) continue;
+    const Json main = rec && rec->contains("main_menu") ? (*rec)["main_menu"] : Json::object();
+    if (!main.is_object() || !main.value(key, false)) continue;
+    auto m = new_image({{"image", "images/interface/ui_exclamation.png"}, {"width", 15}, {"height", 15},
+                        {"x", it->second->x + 10}, {"y", it->second->y - 10}},
+                       it->second->parent());
+    m->name = mark;
+    hud->items[mark] = m;
+  }
+}
+
+// ---- what the controls ask of the HUD ----
+
+void show_level_popup() {
+  auto& g = game::globals();
+  g.session["show_new_level"] = true;
+  utils::saveSession();
+}
+
+bool popup_open() { return false; }
+
+void show_level_rewards(int level) { LOG.always("level rewards of level " + std::to_string(level)); }
+
+void correct_ui_buttons_x() {}
+
+void show_level_popup_if_due() {}
+
+}  // namespace game::home_lib_interface
+
+namespace game::home_lib_interface {
+
+void open_language_dropdown(const Json&, const std::string&) {}
+void close_language_dropdown() {}
+void close_startup_dialog() {}
+void open_tutorial(int, bool) {}
+void close_tutorial(bool) {}
+void register_notifications_again() {}
+void sign_in_after_tutorial() {}
+
+}  // namespace game::home_lib_interface

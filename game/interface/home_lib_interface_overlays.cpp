@@ -1,0 +1,131 @@
+// The two overlays the HUD opens over a room: the baking picture and the wheel of fortune.
+// Both are left through their "button_close", which the HUD's router closes.
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/core/game_scene.hpp"
+#include "game/core/globals.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/state/constants.hpp"
+#include "game/state/items_def_food.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::home_lib_interface {
+namespace {
+engine::log::Logger LOG{"HOME_LIB_INTERFACE"};
+
+NodePtr picture(const std::string& file, double w, double h, engine::display::Group& parent, double x, double y) {
+  return new_image({{"image", file}, {"width", w}, {"height", h}, {"x", x}, {"y", y}}, &parent);
+}
+
+// A dim over the whole design area that swallows touches.
+void add_dim(engine::display::Group& view) {
+  auto& screen = game::globals().rt->screen();
+  auto dim = std::make_shared<engine::display::Rect>(screen.actual_content_width(), screen.actual_content_height());
+  dim->name = "dim";
+  dim->fill = {0, 0, 0, 0.5f};
+  dim->x = screen.screen_origin_x() + screen.actual_content_width() / 2;
+  dim->y = screen.screen_origin_y() + screen.actual_content_height() / 2;
+  dim->add_touch_listener([](const engine::TouchEvent&) { return true; });
+  view.insert(dim);
+}
+
+// The close button: the HUD's router closes the overlay; without a HUD it closes itself.
+void add_close(engine::display::Group& view, std::function<void()> close_self) {
+  auto& screen = game::globals().rt->screen();
+  auto b = picture("images/interface/ui_button_home.png", 35, 35, view, screen.screen_origin_x() + 35,
+                   screen.screen_origin_y() + 25);
+  b->name = "button_close";
+  b->add_touch_listener([close_self](const engine::TouchEvent& e) {
+    if (e.phase != engine::TouchPhase::ended) return true;
+    if (auto& hud = main_interface()) hud->button_handler({{"name", "button_close"}});
+    else close_self();
+    return true;
+  });
+}
+
+class BakingScene : public GameScene {
+ public:
+  void create(const engine::scene::SceneEvent&) override {
+    auto& v = *view();
+    auto& screen = game::globals().rt->screen();
+    add_dim(v);
+    picture("images/interface/baking_oven.png", 200, 160, v, screen.content_width() / 2, screen.content_height() / 2)->name =
+        "oven";
+    add_close(v, [] { show_cooking_scene(false); });
+    onBackButtonPressed = [] { show_cooking_scene(false); };
+  }
+};
+
+class WheelScene : public GameScene {
+ public:
+  bool free_spin = false;
+  bool spinning = false;
+  NodePtr wheel;
+  void create(const engine::scene::SceneEvent& e) override {
+    free_spin = utils::is_true(e.params, "free_spin");
+    auto& v = *view();
+    auto& screen = game::globals().rt->screen();
+    const double cx = screen.content_width() / 2, cy = screen.content_height() / 2;
+    add_dim(v);
+    wheel = picture("images/interface/wheel_of_fortune.png", 200, 200, v, cx, cy - 10);
+    wheel->name = "wheel";
+    picture("images/interface/wheel_pointer.png", 24, 30, v, cx, cy - 115)->name = "wheel_pointer";
+    auto spin = new_price([this](const TapEvent&) { this->spin(); }, {{"size", "big"}});
+    spin->name = "wof_spin";
+    spin->set_value({{"price", free_spin ? Json(lang_text("wof_free").empty() ? "0" : lang_text("wof_free"))
+                                         : Json(constants::num("wof_spin_price", 1))},
+                     {"currency", "diamonds"}},
+                    std::nullopt, free_spin);
+    spin->x = cx + spin->str_width / 2 + spin->end_width();
+    spin->y = cy + 120;
+    v.insert(spin);
+    add_close(v, [] { show_wheel_of_fortune(false); });
+    onBackButtonPressed = [] {
+      if (auto& hud = main_interface()) hud->button_handler({{"name", "button_close"}});
+      else show_wheel_of_fortune(false);
+    };
+  }
+
+  // A free spin costs nothing; any other spin costs wof_spin_price diamonds. One food or
+  // potion is the prize.
+  void spin() {
+    if (spinning) return;
+    const double price = constants::num("wof_spin_price", 1);
+    if (!free_spin) {
+      if (lib_stats::stat("diamonds", true) < price) {
+        LOG("wheel: not enough diamonds for a spin");
+        return;
+      }
+      lib_stats::inc_stats_data("diamonds", -price, true);
+    }
+    free_spin = false;
+    spinning = true;
+    lib_stats::set_game_data("wof_last_spin", lib_stats::now(), true);
+    std::vector<int> ids;
+    for (const auto& f : items_def_food::all())
+      if (!f.disabled && f.type && !f.is_disease && !f.is_outside) ids.push_back(f.id);
+    auto& rt = *game::globals().rt;
+    const int prize = ids.empty() ? 0 : ids[static_cast<std::size_t>(rt.random()(0, static_cast<long long>(ids.size()) - 1))];
+    engine::tween::Params p(1500, "outQuad");
+    std::weak_ptr<engine::display::Node> alive = view();
+    p.on_complete = [this, alive, prize] {
+      if (alive.expired()) return;
+      spinning = false;
+      if (prize) give_prize(prize);
+    };
+    lib_object::tweens().to(wheel, {{"rotation", wheel->rotation + 720 + rt.random()(0, 359)}}, p);
+  }
+};
+}  // namespace
+
+void register_interface_scenes(engine::scene::SceneManager& composer) {
+  if (!composer.has_scene("baking_scene")) composer.register_scene("baking_scene", [] { return std::make_shared<BakingScene>(); });
+  if (!composer.has_scene("wheel_of_fortune"))
+    composer.register_scene("wheel_of_fortune", [] { return std::make_shared<WheelScene>(); });
+}
+
+}  // namespace game::home_lib_interface

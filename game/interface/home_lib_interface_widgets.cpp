@@ -1,0 +1,349 @@
+// The text bar, the nine-part box and the switch, and what every control shares: the
+// tables, texts in the language's font and tap events.
+#include "game/interface/home_lib_interface_widgets.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "game/core/globals.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/sound/sounds.hpp"
+
+namespace game::home_lib_interface {
+namespace {
+engine::log::Logger LOG{"HOME_LIB_INTERFACE"};
+
+struct Defs {
+  Json table;
+  bool loaded = false;
+};
+
+double num(const Json& j, const char* key, double fallback = 0) {
+  if (!j.is_object()) return fallback;
+  auto it = j.find(key);
+  return it != j.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+// An image record {image, width, height}; nothing when a field is missing.
+NodePtr image_of(const Json& rec, engine::display::Group* parent) {
+  if (!rec.is_object() || !rec.contains("image") || !rec["image"].is_string() || num(rec, "width") <= 0 ||
+      num(rec, "height") <= 0)
+    return nullptr;
+  return new_image({{"image", rec["image"]}, {"width", rec["width"]}, {"height", rec["height"]}}, parent);
+}
+
+Json skin_of(const Json& params, const char* table) {
+  if (params.contains("images") && params["images"].is_object()) return params["images"];
+  if (!params.contains("def_id")) return Json::object();
+  const Json& id = params["def_id"];
+  const std::string key = id.is_string() ? id.get<std::string>() : id.is_number() ? std::to_string(id.get<int>()) : "";
+  const Json& skins = widget_defs().value(table, Json::object());
+  if (skins.contains(key)) return skins[key];
+  LOG("no skin " + key + " in " + table);
+  return Json::object();
+}
+}  // namespace
+
+const Json& widget_defs() {
+  Defs& d = game::globals().module<Defs>();
+  if (!d.loaded) {
+    d.loaded = true;
+    auto text = utils::read_file(game::globals().resource_dir / "data/home_lib_interface_widgets.json");
+    d.table = text ? Json::parse(*text, nullptr, false) : Json();
+    if (!d.table.is_object()) {
+      LOG.always("ERROR - data/home_lib_interface_widgets.json is missing or does not parse");
+      d.table = Json::object();
+    }
+  }
+  return d.table;
+}
+
+const Json& def_table(const std::string& key) {
+  static const Json none;
+  const Json& d = widget_defs();
+  auto it = d.find(key);
+  return it == d.end() ? none : *it;
+}
+
+std::string lang_text(const std::string& key) {
+  const Json& lang = game::globals().curr_lang;
+  if (!lang.is_object() || !lang.contains(key)) return "";
+  const Json& e = lang[key];
+  if (e.is_string()) return e.get<std::string>();
+  return utils::text_field(e, "text");
+}
+
+TextPtr new_text(const std::string& text, double size, engine::display::Group* parent) {
+  auto t = std::make_shared<engine::display::Text>(text, utils::text_field(game::globals().curr_lang, "font_name"), size);
+  if (parent) parent->insert(t);
+  return t;
+}
+
+Json touch_json(const engine::TouchEvent& e) {
+  static const char* phases[] = {"began", "moved", "ended", "cancelled"};
+  const int p = static_cast<int>(e.phase);
+  return {{"x", e.x}, {"y", e.y}, {"phase", p >= 0 && p < 4 ? phases[p] : "ended"}, {"id", e.id}};
+}
+
+lib_object::GroupPtr named_layer(lib_object::LibObject& object, const std::string& layer) {
+  auto g = object.add_layer(layer);
+  g->name = layer;
+  return g;
+}
+
+Press track_press(Node& control, const engine::TouchEvent& e, bool& focused, const std::function<void(bool)>& look) {
+  using engine::TouchPhase;
+  if (e.phase == TouchPhase::began) {
+    control.set_focus(e.id);
+    focused = true;
+    look(true);
+    return Press::held;
+  }
+  if (!focused) return Press::held;
+  const bool inside = is_within_bounds(control.shared_from_this(), touch_json(e));
+  if (e.phase == TouchPhase::moved) {
+    look(inside);
+    return Press::held;
+  }
+  focused = false;
+  control.release_focus(e.id);
+  look(false);
+  return inside ? Press::inside : Press::outside;
+}
+
+// ---- text bar ----
+
+UiTextBox::UiTextBox(const Json& p) {
+  params = p;
+  name = "ui_text_box";
+  auto box = named_layer(*this, "box");
+  Json skin = skin_of(p, "bar_skins");
+  end_width_ = num(skin, "width");
+  end_height_ = num(skin, "height");
+  auto piece = [&](const char* key) -> NodePtr {
+    if (!skin.contains(key) || end_width_ <= 0 || end_height_ <= 0) return nullptr;
+    return new_image({{"image", skin[key]}, {"width", end_width_}, {"height", end_height_}}, box.get());
+  };
+  left = piece("end");
+  middle = piece("middle");
+  right = piece("end");
+  if (right) right->x_scale = -1;
+  if (left && utils::is_true(p, "hide_left")) left->is_visible = false;
+  set_text(nullptr, true);
+  set_icon(nullptr, true);
+  reposition();
+}
+
+void UiTextBox::set_text(const Json& given, bool skip_relayout) {
+  Json rec = given;
+  const Json& presets = widget_defs().value("text_presets", Json::object());
+  if (rec.is_string() && presets.contains(rec.get<std::string>())) rec = presets[rec.get<std::string>()];
+  if (rec.is_null()) {
+    if (params.contains("text")) rec = params["text"];
+    else if (params.contains("text_id") && params["text_id"].is_string() && presets.contains(params["text_id"].get<std::string>()))
+      rec = presets[params["text_id"].get<std::string>()];
+  }
+  if (rec.is_object()) {
+    if (!text) {
+      const double size = num(params, "font_size", 10.5);
+      std::string font = utils::text_field(params, "font_name");
+      if (font.empty()) font = utils::text_field(game::globals().curr_lang, "font_name");
+      text = std::make_shared<engine::display::Text>("", font, size);
+      text->name = "text";
+      text->anchor_x = 0;
+      text->y = -1;
+      layers.at("box")->insert(text);
+      const Json c = params.value("font_color", Json::array({54, 143, 153}));
+      if (c.is_array() && c.size() >= 3)
+        text->color = {float(c[0].get<double>() / 255), float(c[1].get<double>() / 255), float(c[2].get<double>() / 255), 1};
+    }
+    if (rec.contains("font_color") && rec["font_color"].is_array() && rec["font_color"].size() >= 3) {
+      const Json& c = rec["font_color"];
+      text->color = {float(c[0].get<double>() / 255), float(c[1].get<double>() / 255), float(c[2].get<double>() / 255), 1};
+    }
+    std::string s;
+    if (rec.contains("text")) s = rec["text"].is_string() ? rec["text"].get<std::string>() : rec["text"].dump();
+    else if (rec.contains("text_id") && rec["text_id"].is_string()) s = lang_text(rec["text_id"]);
+    text->text = s;
+    text_offset_x = num(rec, "offset_x", 0);
+  }
+  if (!skip_relayout) reposition();
+}
+
+void UiTextBox::set_icon(const Json& given, bool skip_relayout) {
+  Json rec = given;
+  const Json& presets = widget_defs().value("text_box_icons", Json::object());
+  if (rec.is_string() && presets.contains(rec.get<std::string>())) rec = presets[rec.get<std::string>()];
+  if (rec.is_null()) {
+    if (params.contains("icon")) rec = params["icon"];
+    else if (params.contains("icon_id") && params["icon_id"].is_string() && presets.contains(params["icon_id"].get<std::string>()))
+      rec = presets[params["icon_id"].get<std::string>()];
+  }
+  if (rec.is_object()) {
+    if (icon) icon->remove_self();
+    icon = image_of(rec, layers.at("box").get());
+    if (icon) icon->name = "icon";
+    icon_offset_x = num(rec, "offset_x", 0);
+    icon_spacing = num(rec, "spacing", 0);
+  }
+  if (!skip_relayout) reposition();
+}
+
+double UiTextBox::total_width() const {
+  double w = inner_width + end_width_;
+  if (!left || left->is_visible) w += end_width_;
+  return w;
+}
+
+void UiTextBox::reposition() {
+  if (params.contains("width") && params["width"].is_number()) {
+    inner_width = params["width"].get<double>() - 2 * end_width_;
+  } else {
+    const double tw = text ? text->width() : 0;
+    const double iw = icon ? icon->width() / 2 : 0;
+    inner_width = tw + iw + text_offset_x + (icon_spacing ? *icon_spacing : 10);
+  }
+  inner_width = std::max(0.0, inner_width);
+  if (middle) {
+    middle->set_width(inner_width);
+    middle->x = 0;
+  }
+  const double edge = (inner_width + end_width_) / 2;
+  if (left) left->x = -edge;
+  if (right) right->x = edge;
+  if (text) text->x = -inner_width / 2 + text_offset_x;
+  if (icon) icon->x = inner_width / 2 + icon_offset_x;
+  set_anchor();
+}
+
+void UiTextBox::set_anchor(std::optional<double> ax, std::optional<double> ay) {
+  if (ax) anchor_x_ = *ax;
+  if (ay) anchor_y_ = *ay;
+  auto& box = layers.at("box");
+  box->x = -(inner_width + 2 * end_width_) * (anchor_x_ - 0.5);
+  box->y = -end_height_ * (anchor_y_ - 0.5);
+}
+
+std::shared_ptr<UiTextBox> new_ui_text_box(const Json& params) { return std::make_shared<UiTextBox>(params); }
+
+// ---- nine-part box ----
+
+UiBgBox::UiBgBox(const Json& p) {
+  params = p;
+  name = "ui_bg_box";
+  auto box = named_layer(*this, "box");
+  auto& screen = game::globals().rt->screen();
+  box_width = num(p, "width", screen.actual_content_width());
+  box_height = num(p, "height", screen.actual_content_height());
+  Json skin = skin_of(p, "box_skins");
+  struct Piece {
+    const char *key, *from;
+    bool mirror;
+  };
+  for (const Piece& pc : {Piece{"center", "center", false}, Piece{"top", "top", false}, Piece{"bottom", "bottom", false},
+                          Piece{"left", "left", false}, Piece{"right", "left", true}, Piece{"top_l", "top_l", false},
+                          Piece{"top_r", "top_l", true}, Piece{"bottom_l", "bottom_l", false},
+                          Piece{"bottom_r", "bottom_l", true}}) {
+    NodePtr img = image_of(skin.value(pc.from, Json()), box.get());
+    if (!img) continue;
+    img->name = pc.key;
+    if (pc.mirror) img->x_scale = -1;
+    parts[pc.key] = img;
+  }
+  reposition();
+}
+
+void UiBgBox::reposition() {
+  auto size = [&](const char* key, bool w) {
+    auto it = parts.find(key);
+    if (it == parts.end()) return 0.0;
+    return w ? it->second->width() : it->second->height();
+  };
+  const double cw = size("top_l", true), ch = size("top_l", false);
+  const double inner_w = std::max(0.0, box_width - cw - size("top_r", true));
+  const double inner_h = std::max(0.0, box_height - ch - size("bottom_l", false));
+  const double cx = (inner_w + cw) / 2, cy = (inner_h + ch) / 2;
+  auto put = [&](const char* key, double px, double py, std::optional<double> w, std::optional<double> h) {
+    auto it = parts.find(key);
+    if (it == parts.end()) return;
+    it->second->x = px;
+    it->second->y = py;
+    if (w) it->second->set_width(*w);
+    if (h) it->second->set_height(*h);
+  };
+  put("top_l", -cx, -cy, {}, {});
+  put("top_r", cx, -cy, {}, {});
+  put("bottom_l", -cx, cy, {}, {});
+  put("bottom_r", cx, cy, {}, {});
+  put("top", 0, -cy, inner_w, {});
+  put("bottom", 0, cy, inner_w, {});
+  put("left", -cx, 0, {}, inner_h);
+  put("right", cx, 0, {}, inner_h);
+  put("center", 0, 0, inner_w, inner_h);
+}
+
+void UiBgBox::set_anchor(double ax, double ay) {
+  auto& box = layers.at("box");
+  box->x = -box_width * (ax - 0.5);
+  box->y = -box_height * (ay - 0.5);
+}
+
+std::shared_ptr<UiBgBox> new_ui_bg_box(const Json& params) { return std::make_shared<UiBgBox>(params); }
+
+// ---- switch ----
+
+UiSwitch::UiSwitch(const Json& p, TapCallback callback) : callback_(std::move(callback)) {
+  params = p;
+  name = "ui_switch";
+  auto box = named_layer(*this, "box");
+  Json skin = skin_of(p, "switch_skins");
+  image_on = image_of(skin.value("image_on", Json()), box.get());
+  image_off = image_of(skin.value("image_off", Json()), box.get());
+  if (image_on) image_on->name = "switch_on";
+  if (image_off) image_off->name = "switch_off";
+  toggle_ = !(p.contains("toggle") && p["toggle"].is_boolean() && !p["toggle"].get<bool>());
+  set_selected(false);
+  std::weak_ptr<Node> self;
+  add_touch_listener([this](const engine::TouchEvent& e) { return touch(e); });
+}
+
+void UiSwitch::set_selected(bool on) {
+  is_selected = on;
+  if (image_on) image_on->is_visible = on;
+  if (image_off) image_off->is_visible = !on;
+}
+
+void UiSwitch::set_anchor(double ax, double ay) {
+  auto& box = layers.at("box");
+  box->x = -width() * (ax - 0.5);
+  box->y = -height() * (ay - 0.5);
+}
+
+Json UiSwitch::target() const {
+  return {{"name", name}, {"is_selected", is_selected}, {"no_bounce", utils::is_true(props, "no_bounce")}};
+}
+
+bool UiSwitch::touch(const engine::TouchEvent& e) {
+  using engine::TouchPhase;
+  if (e.phase == TouchPhase::began) {
+    focused_ = set_focus(e.id) || true;
+    return true;
+  }
+  if (e.phase == TouchPhase::moved || !focused_) return true;
+  focused_ = false;
+  release_focus(e.id);
+  if (!is_within_bounds(shared_from_this(), touch_json(e))) return true;
+  if (is_selected && !toggle_) return true;
+  set_selected(!is_selected);
+  if (is_selected) sounds::play_sound("button_sound");
+  if (callback_) callback_({e, shared_from_this(), target()});
+  return true;
+}
+
+std::shared_ptr<UiSwitch> new_ui_switch(const Json& params, TapCallback callback) {
+  return std::make_shared<UiSwitch>(params, std::move(callback));
+}
+
+}  // namespace game::home_lib_interface
