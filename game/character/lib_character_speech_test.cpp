@@ -10,6 +10,7 @@
 #include "game/character/items_def_wardrobe.hpp"
 #include "game/character/lib_character_speech.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -237,12 +238,12 @@ TEST_F(Speech, TheHenWishWaitsForTheHenTimer) {
   for (const Case& c : {Case{1, true}, Case{13, false}}) {
     scenes_->goto_scene("test_room");
     run_for(500);
-    hud_->grow_timer_dialogs.clear();
+    hud_->destroy_popup();
     lib_stats::set_game_data("cow_sleep", lib_stats::now() - c.hours_since_milking * 3600, true);
     auto b = bubble_on_stage("hen");
     touch(TouchPhase::began, 130, 175);
     run_for(500);
-    EXPECT_EQ(hud_->grow_timer_dialogs.size(), c.dialog ? 1u : 0u) << c.hours_since_milking;
+    EXPECT_EQ(hud_->popup() && hud_->popup()->name == "grow_timer_dialog", c.dialog) << c.hours_since_milking;
     EXPECT_EQ(scenes_->current_name(), c.dialog ? "test_room" : "minigame_hen") << c.hours_since_milking;
     b->destroy();
   }

@@ -19,6 +19,8 @@
 #include "game/core/startup.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/friend_visits.hpp"
+#include "game/rooms/home_bedroom.hpp"
+#include "game/rooms/home_school.hpp"
 #include "game/rooms/placeholder_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -59,6 +61,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
       renderer_.reset();
     }
   }
+  rooms::register_home_bedroom(*composer_);
+  rooms::register_home_school(*composer_);
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
   cooking::register_cooking_stand_ins(*composer_);

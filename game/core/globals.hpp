@@ -64,6 +64,8 @@ class GameNetworks {
   virtual void increment_achievement(const std::string& name, double amount) = 0;
   virtual void submit_event(const std::string& name, double value) = 0;
   virtual void sync_owned_items(bool merge_local) = 0;
+  // A silent sign-in.
+  virtual void signin() {}
 };
 
 struct Globals {

@@ -62,6 +62,37 @@ void RoomScene::create(const engine::scene::SceneEvent&) {
   onBackButtonPressed = [] { home_lib_interface::onBackButtonPressed(); };
 }
 
+std::shared_ptr<engine::display::Container> RoomScene::new_room_frame(double margin) {
+  if (room) {
+    room->destroy();
+    room.reset();
+  }
+  view()->remove_all();
+  auto frame = std::make_shared<engine::display::Container>(cw() + 2 * margin, ch() + 2 * margin);
+  frame->name = "room_frame";
+  frame->x = cw() / 2;
+  frame->y = ch() / 2;
+  view()->insert(frame);
+  return frame;
+}
+
+void move_keeping_place(const engine::display::NodePtr& node, engine::display::Group& into) {
+  double cx = node->x, cy = node->y, lx = 0, ly = 0;
+  if (node->parent()) node->parent()->local_to_content(node->x, node->y, cx, cy);
+  into.content_to_local(cx, cy, lx, ly);
+  into.insert(node);
+  node->x = lx;
+  node->y = ly;
+}
+
+Json carry_layer_switch(inv::Room& room) {
+  auto p = room.character();
+  if (!p) return Json();
+  const char* layer = p->current_state == "air" ? "table" : "character";
+  if (room.layers.count(layer)) move_keeping_place(p, *room.layers[layer]);
+  return Json();
+}
+
 void RoomScene::show(const engine::scene::SceneEvent& e) {
   if (e.phase != engine::scene::Phase::did || !room) return;
   home_lib_interface::new_interface(Json{{"current_scene", scene_name()}});
