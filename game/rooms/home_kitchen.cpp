@@ -8,6 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/door.hpp"
 #include "game/rooms/gift_box.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
@@ -348,7 +349,10 @@ void HomeKitchen::build(inv::Room& r) {
   tcb.edit_callback = [this](const Json&) {
     if (auto t = table()) t->hide_food_items();
   };
-  tcb.hide_store_button = [this] { store_buttons["food_1"] = false; };
+  tcb.hide_store_button = [this] {
+    store_buttons["food_1"] = false;
+    home_lib_interface::show_store_button(Json{{"which", "food_1"}, {"mode", false}});
+  };
   auto tbl = inv::new_kitchen_table(Json{{"kind", "kitchen"}, {"id", variant("table")}, {"x", cw() / 2}, {"y", ch() / 2},
                                          {"force_disable_rv_item", is_first_run}},
                                     r.layers["table"].get(), tcb, oven);
@@ -477,6 +481,9 @@ void HomeKitchen::update_food_bag() {
   auto t = table();
   store_buttons["food_1"] = open && (!t || t->food_table.empty());
   store_buttons["food"] = open;
+  auto layer = room->layers.count("edit_buttons") ? room->layers["edit_buttons"] : nullptr;
+  for (const char* which : {"food_1", "food"})
+    home_lib_interface::show_store_button(Json{{"which", which}, {"mode", store_buttons[which]}}, layer);
 }
 
 void HomeKitchen::hide_table() {
