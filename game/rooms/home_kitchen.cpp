@@ -8,9 +8,12 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/door.hpp"
+#include "game/rooms/gift_box.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/room_sounds.hpp"
+#include "game/rooms/small_props.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"
@@ -133,6 +136,11 @@ void HomeKitchen::create(const engine::scene::SceneEvent& e) {
   RoomScene::create(e);
   update_food_bag();
   onBackButtonPressed = [this] { onBackButton(); };
+}
+
+void HomeKitchen::hide(const engine::scene::SceneEvent& e) {
+  if (e.phase == engine::scene::Phase::will) loaded = false;
+  RoomScene::hide(e);
 }
 
 bool HomeKitchen::onBackButton() {
@@ -341,7 +349,10 @@ void HomeKitchen::build(inv::Room& r) {
   tcb.edit_callback = [this](const Json&) {
     if (auto t = table()) t->hide_food_items();
   };
-  tcb.hide_store_button = [this] { store_buttons["food_1"] = false; };
+  tcb.hide_store_button = [this] {
+    store_buttons["food_1"] = false;
+    home_lib_interface::show_store_button(Json{{"which", "food_1"}, {"mode", false}});
+  };
   auto tbl = inv::new_kitchen_table(Json{{"kind", "kitchen"}, {"id", variant("table")}, {"x", cw() / 2}, {"y", ch() / 2},
                                          {"force_disable_rv_item", is_first_run}},
                                     r.layers["table"].get(), tcb, oven);
@@ -360,8 +371,16 @@ void HomeKitchen::build(inv::Room& r) {
     door->idx = key;
     add(key, door);
   }
-  // TODO(switches): the two light switches (-86, 132) and (566, 132) come with the shared
-  // switch prop; until then the lamp keeps its stored state.
+  for (const std::string side : {"left", "right"}) {
+    const std::string key = "switch_" + side;
+    auto sw = inv::new_light_switch(Json{{"kind", side}, {"x", side == "left" ? -86 : 566}, {"y", 132}}, r.layers["back"].get());
+    std::weak_ptr<inv::LightSwitch> wsw = sw;
+    sw->callback = [this, side, wsw](bool silent) {
+      auto s = wsw.lock();
+      if (s) switch_callback(side, s->switched_on.value_or(true), silent);
+    };
+    add(key, sw);
+  }
   auto bin = inv::new_recycle_bin(Json{{"x", inv::shared().screen_left + 150}, {"y", inv::shared().screen_bottom + 20}, {"hideable", true}},
                                   r.layers["table"].get());
   add("bin", bin);
@@ -374,6 +393,9 @@ void HomeKitchen::build(inv::Room& r) {
   dark->is_visible = false;
   r.layers["darkness"]->insert(dark);
   add("darkness", dark);
+  // The gift box, when it waits here.
+  const Json* gift_room = lib_stats::get_game_data("last_gift_box_room", true);
+  if (gift_room && gift_room->is_string() && *gift_room == "kitchen") inv::show_new_gift_box(r, 420, 270);
 
   // The drawer unit above the other furniture, the sink above everything.
   middle->to_front(drawer.get());
@@ -382,9 +404,10 @@ void HomeKitchen::build(inv::Room& r) {
   r.on_set_dirty = [this](const Json& e) { on_set_dirty(e); };
 }
 
-void HomeKitchen::built(inv::Room&) {
-  // Both switch keys are written at every build.
-  for (const char* key : {"kitchen_switch_l", "kitchen_switch_r"}) lib_stats::set_game_data(key, stored_on(key) ? 1 : 0);
+void HomeKitchen::built(inv::Room& r) {
+  // Each switch shows its stored position without effect; its callback writes the key back.
+  for (const auto& [key, data_key] : std::vector<std::pair<std::string, std::string>>{{"switch_left", "kitchen_switch_l"}, {"switch_right", "kitchen_switch_r"}})
+    if (auto sw = std::dynamic_pointer_cast<inv::LightSwitch>(r.items[key])) sw->switch_on(stored_on(data_key), true);
   toggle_lamp(stored_on("kitchen_lamp_on"), true);
   if (auto o = oven()) {
     const auto id = stored_food_id("oven_food_id");
@@ -458,6 +481,9 @@ void HomeKitchen::update_food_bag() {
   auto t = table();
   store_buttons["food_1"] = open && (!t || t->food_table.empty());
   store_buttons["food"] = open;
+  auto layer = room->layers.count("edit_buttons") ? room->layers["edit_buttons"] : nullptr;
+  for (const char* which : {"food_1", "food"})
+    home_lib_interface::show_store_button(Json{{"which", which}, {"mode", store_buttons[which]}}, layer);
 }
 
 void HomeKitchen::hide_table() {

@@ -13,6 +13,7 @@
 #include "game/core/app.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/room_sounds.hpp"
+#include "game/rooms/small_props.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -249,12 +250,19 @@ TEST_F(KitchenScene, TheLampFlipsWithEachSwitchAndASickPetDoesNotReact) {
   auto challenge = record("daily_challenge");
   EXPECT_EQ(data("kitchen_switch_l"), 1);
   EXPECT_EQ(data("kitchen_lamp_on"), 1);
-  k->switch_callback("left", false, false);
+  // The switches sit beyond the screen's edges until the room scrolls: pressed directly.
+  auto press = [&](const char* key) {
+    auto sw = std::dynamic_pointer_cast<inv::LightSwitch>(k->room->items[key]);
+    ASSERT_TRUE(sw);
+    sw->touch(engine::TouchEvent{0, engine::TouchPhase::began, 0, 0});
+  };
+  press("switch_left");
   EXPECT_EQ(data("kitchen_switch_l"), 0);
   EXPECT_EQ(data("kitchen_lamp_on"), 0);
   EXPECT_TRUE(k->room->items["darkness"]->is_visible);
   EXPECT_TRUE(has_action(*stats, "turn_light_off"));
-  k->switch_callback("right", false, false);
+  press("switch_right");
+  EXPECT_EQ(data("kitchen_switch_r"), 0);
   EXPECT_EQ(data("kitchen_lamp_on"), 1);
   EXPECT_FALSE(k->room->items["darkness"]->is_visible);
   stats->clear();

@@ -6,6 +6,7 @@
 #include "game/core/utils.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/room_sounds.hpp"
+#include "game/rooms/small_props.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -23,54 +24,27 @@ KitchenOven::KitchenOven(Json p, engine::display::Group* group, PropCallbacks ca
   food_scale = utils::number_field(params, "food_scale", 0.5);
 }
 
-// ---- the lamp row ----
-// A row of progress lamps from the catalogue row `timers[1]`.
-// TODO(lamp row): the living room's shared lamp row replaces this small stand-in once it lands.
 int KitchenOven::timer_steps() const {
   auto it = items.find("oven_timer");
-  return it == items.end() ? 0 : static_cast<int>(it->second->props.value("steps", 5.0));
+  auto t = it == items.end() ? nullptr : std::dynamic_pointer_cast<OvenTimer>(it->second);
+  return t ? t->steps : 0;
 }
 int KitchenOven::timer_progress() const {
   auto it = items.find("oven_timer");
-  return it == items.end() ? 0 : static_cast<int>(it->second->props.value("curr_step", 0.0));
+  auto t = it == items.end() ? nullptr : std::dynamic_pointer_cast<OvenTimer>(it->second);
+  return t ? t->curr_step : 0;
 }
 
-namespace {
-void timer_show(engine::display::Group& row, int n) {
-  const int steps = static_cast<int>(row.props.value("steps", 5.0));
-  n = std::clamp(n, 0, steps);
-  row.props["curr_step"] = n;
-  int i = 0;
-  for (const auto& c : row.children())
-    if (c->name.rfind("step_", 0) == 0) c->is_visible = ++i <= n;
+std::shared_ptr<OvenTimer> KitchenOven::lamp_row() const {
+  auto it = items.find("oven_timer");
+  return it == items.end() ? nullptr : std::dynamic_pointer_cast<OvenTimer>(it->second);
 }
-}  // namespace
 
 void KitchenOven::build() {
   create();
-  auto row = std::make_shared<engine::display::Group>();
+  auto row = new_oven_timer(Json{{"id", 1}, {"x", 2.5}, {"y", -68.25}}, layers["middle"].get());
   row->name = "oven_timer";
-  const Json& list = def_list("timers");
-  const Json t = list.is_array() ? variant_row(list, 1) : Json();
-  const int steps = t.is_object() && t.contains("steps") && t["steps"].is_number_integer() ? std::max(1, t["steps"].get<int>()) : 5;
-  row->props["steps"] = steps;
-  row->props["curr_step"] = 0;
-  if (t.is_object() && t.contains("bg")) lib_object::add_image(t["bg"], row.get());
-  const Json step = t.is_object() && t.contains("step") ? t["step"] : Json{{"image", kKitchen + "accessories/kitch_oven_timer_step.png"}, {"width", 6}, {"height", 6}};
-  const double w = utils::number_field(step, "width", 6) + 1;
-  for (int i = 1; i <= steps; ++i) {
-    const Json look = t.is_object() && t.contains("step_" + std::to_string(i)) ? t["step_" + std::to_string(i)] : step;
-    auto made = lib_object::add_image(look, row.get());
-    if (!made.object) continue;
-    made.object->name = "step_" + std::to_string(i);
-    made.object->x = (i - (steps + 1) / 2.0) * w;
-    made.object->y = 0;
-  }
-  row->x = 2.5;
-  row->y = -68.25;
-  layers["middle"]->insert(row);
   items["oven_timer"] = row;
-  timer_show(*row, 0);
   // The status lamps.
   auto lights = add_layer("lights");
   lights->name = "lights";
@@ -118,10 +92,10 @@ void KitchenOven::set_lights(bool red, bool green) {
 void KitchenOven::add_food(std::optional<int> food_id, bool cooked) {
   destroy_item("food");
   is_full = false;
-  auto row = std::dynamic_pointer_cast<engine::display::Group>(items["oven_timer"]);
+  auto row = lamp_row();
   if (!food_id) {
     door_free = true;
-    if (row) timer_show(*row, 0);
+    if (row) row->set_progress(0);
     set_lights(false, false);
     return;
   }
@@ -151,35 +125,27 @@ void KitchenOven::add_food(std::optional<int> food_id, bool cooked) {
   items["food"] = made.object;
   is_full = true;
   if (cooked) {
-    if (row) timer_show(*row, timer_steps());
+    if (row) row->set_progress(row->steps);
     set_lights(false, true);
   }
 }
 
 void KitchenOven::cook(bool on, std::function<void()> callback) {
-  auto row = std::dynamic_pointer_cast<engine::display::Group>(items["oven_timer"]);
-  cancel_timer("oven_timer");
-  if (row) timer_show(*row, 0);
-  if (on && row) {
-    const int steps = timer_steps();
-    timers.set("oven_timer", lib_object::timers().after(500, guard([this, steps, callback](const engine::TimerEvent&) {
-      auto r = std::dynamic_pointer_cast<engine::display::Group>(items["oven_timer"]);
-      if (!r) return;
-      const int n = timer_progress() + 1;
-      timer_show(*r, n);
-      if (n < steps) return;
-      cancel_timer("oven_timer");
+  auto row = lamp_row();
+  if (row)
+    row->start(on, guard([this, callback] {
       is_cooking = false;
       set_lights(false, true);
       rt().bus().post("daily_challenge", Json{{"task", "food_cooked"}});
       if (callback) callback();
-    }), 0));
+    }));
+  if (on) {
     set_lights(true, false);
     rooms::play("owen_timer");
   } else {
     set_lights(false, false);
   }
-  is_cooking = on;
+  is_cooking = on && row;
 }
 
 void KitchenOven::oven_on_open(bool opened) {

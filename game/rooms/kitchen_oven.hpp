@@ -33,6 +33,7 @@ class KitchenOven : public Furniture {
   // The lamp row: how many lamps it has and how many are lit.
   int timer_steps() const;
   int timer_progress() const;
+  std::shared_ptr<class OvenTimer> lamp_row() const;
 
  private:
   void oven_on_set();

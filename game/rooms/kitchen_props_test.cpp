@@ -128,5 +128,47 @@ TEST_F(KitchenProps, AVariantThatIsNotAWholeNumberFromOneCountsAsOne) {
   EXPECT_EQ(lines_with("is not a whole number from 1"), 5);
 }
 
+// The kitchen's catalogue rows obey the rules the props rely on.
+TEST_F(KitchenProps, TheKitchenCatalogueRowsKeepTheirRules) {
+  const Json& c = inv::inventory_items();
+  const auto art = g->resource_dir / "art";
+  std::vector<std::string> images;
+  std::function<void(const Json&)> collect = [&](const Json& v) {
+    if (v.is_object()) {
+      if (v.contains("image") && v["image"].is_string()) images.push_back(v["image"].get<std::string>());
+      for (const auto& [k, x] : v.items()) collect(x);
+    } else if (v.is_array()) {
+      for (const auto& x : v) collect(x);
+    }
+  };
+  for (const char* def : {"kitchen_oven", "kitchen_sink", "kitchen_drawer", "kitchen_fridge", "kitchen_upper_drawer", "kitchen_table",
+                          "kitchen_clock", "kitchen_floor", "kitchen_wall", "kitchen_tiles", "bathroom_table", "timers"}) {
+    const Json& list = c.value(def, Json());
+    ASSERT_TRUE(list.is_array() && !list.empty()) << def;
+    collect(list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (std::string(def) == "timers") continue;
+      EXPECT_EQ(list[i].value("sort_index", 0), static_cast<int>(i + 1)) << def << " row " << i + 1;  // whole numbers from 1
+    }
+  }
+  for (const char* def : {"kitchen_oven", "kitchen_sink", "kitchen_drawer", "kitchen_fridge", "kitchen_upper_drawer"})
+    EXPECT_GE(c[def].size(), 10u) << def;
+  for (const char* def : {"kitchen_fridge", "kitchen_drawer"})
+    for (const auto& row : c[def]) {
+      ASSERT_TRUE(row.contains("drawers")) << def;
+      EXPECT_TRUE(row["drawers"].contains("drawer_top") && row["drawers"].contains("drawer_bottom")) << def;
+      EXPECT_EQ(row["drawers"].size(), 2u) << def;
+    }
+  for (std::size_t n = 1; n <= c["kitchen_oven"].size(); ++n)
+    images.push_back("images/home/kitchen/triangles/kitch_triangle_l_" + std::to_string(n) + ".png");
+  for (std::size_t n = 1; n <= c["kitchen_drawer"].size(); ++n)
+    images.push_back("images/home/kitchen/triangles/kitch_triangle_r_" + std::to_string(n) + ".png");
+  for (const auto& [dish, box] : inv::cooking_boxes_def().items()) collect(box);
+  for (auto file : images) {
+    file.replace(file.size() - 4, 4, ".svg");
+    EXPECT_TRUE(std::filesystem::exists(art / file)) << file;
+  }
+}
+
 }  // namespace
 }  // namespace game::rooms::testing

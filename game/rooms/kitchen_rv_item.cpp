@@ -178,7 +178,17 @@ bool RvItem::touch(const engine::TouchEvent& e) {
   if (e.phase != engine::TouchPhase::ended || !home_lib_interface::is_within_bounds(box, Json{{"x", e.x}, {"y", e.y}})) return true;
   rooms::play("button_sound");
   auto& hud = video_hand_over();
-  if (hud.show_reward_for_video_dialog) {
+  if (!hud.show_reward_for_video_dialog) {
+    if (auto ui = home_lib_interface::main_interface()) {
+      std::weak_ptr<Node> w = weak_from_this();
+      Json params = {{"dialog_type", "rewarded_food"}, {"item_id", rewarded_item_id ? Json(*rewarded_item_id) : Json()}};
+      ui->show_reward_for_video_dialog(true, [w](const Json&) {
+        if (auto u = home_lib_interface::main_interface()) u->show_reward_for_video_dialog(false);
+        auto s = std::static_pointer_cast<RvItem>(w.lock());
+        if (s && !s->destroyed()) s->on_video_chosen();
+      }, params);
+    }
+  } else {
     std::weak_ptr<Node> w = weak_from_this();
     hud.show_reward_for_video_dialog(Json{{"dialog_type", "rewarded_food"}, {"item_id", rewarded_item_id ? Json(*rewarded_item_id) : Json()}},
                                      [w] {
@@ -200,6 +210,14 @@ void RvItem::on_video_chosen() {
     });
     hud.video_callback = interface_video_callback;
     hud.video_callback_dropped = false;
+    if (auto ui = home_lib_interface::main_interface()) {
+      auto cb = interface_video_callback;
+      ui->video_callback.fn = [cb](const Json& e) {
+        if (cb && *cb) (*cb)(e);
+      };
+      ui->video_callback.on_destroy_nil = false;
+      ui->video_callback.id = reinterpret_cast<std::uintptr_t>(this);
+    }
     if (hud.show_video) hud.show_video(hook());
     rt().bus().post("rewarded_video_event", Json{{"action", "preload"}});
     is_enabled = false;
@@ -208,6 +226,9 @@ void RvItem::on_video_chosen() {
   if (hud.show_watch_video_dialog) {
     hud.show_watch_video_dialog("open");
     hud.show_watch_video_dialog("set_error");
+  } else if (auto ui = home_lib_interface::main_interface()) {
+    ui->show_watch_video_dialog("true", nullptr, 0, "", "coins");
+    ui->show_watch_video_dialog("set_error");
   }
 }
 
@@ -224,6 +245,11 @@ void RvItem::destroy() {
   if (interface_video_callback && hud.video_callback == interface_video_callback) {
     hud.video_callback.reset();
     hud.video_callback_dropped = true;  // "on_destroy_nil"
+  }
+  if (auto ui = home_lib_interface::main_interface();
+      ui && interface_video_callback && ui->video_callback.id == reinterpret_cast<std::uintptr_t>(this)) {
+    ui->video_callback.fn = nullptr;
+    ui->video_callback.on_destroy_nil = true;  // the late result is dropped
   }
   interface_video_callback.reset();
   LibObject::destroy();
