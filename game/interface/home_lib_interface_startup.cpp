@@ -126,7 +126,7 @@ TextPtr label(const std::string& text, double size, engine::display::Group* pare
 // name for a record that lacks them.
 void add_language_look(engine::display::Group& parent, const Json& rec, double x) {
   const std::string flag = utils::text_field(rec, "icon");
-  auto f = new_image({{"image", flag.empty() ? std::string("images/flags/none.png") : "images/" + flag}, {"width", 22},
+  auto f = new_image({{"image", flag.empty() ? std::string("flags/none.png") : flag}, {"width", 22},
                       {"height", 16}, {"x", x}},
                      &parent);
   f->name = "flag";
