@@ -18,6 +18,8 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/state/lib_stats.hpp"
 
 namespace {
 
@@ -52,6 +54,14 @@ struct Game {
     app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
     app->launch();
     harness->advance(1500);  // the start-up reaches its first scene
+    // A game past the first run with today's daily gift taken: the room and the HUD, no dialog.
+    game::lib_stats::state().tutorial_mode = false;
+    game::lib_stats::get_daily_reward_subscription_date();
+    game::lib_stats::set_daily_reward_subscription_date(game::lib_stats::now());
+    if (auto hud = game::home_lib_interface::main_interface()) {
+      hud->show_startup_dialog(false);
+      hud->destroy_popup();
+    }
   }
   ~Game() {
     app.reset();

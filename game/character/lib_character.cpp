@@ -14,6 +14,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/rooms/home_lib_inventory.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/event_callbacks.hpp"
@@ -341,10 +342,7 @@ void Character::update_spine_animation(double time_ms) {
 }
 
 bool Character::is_off_screen() const {
-  if (!parent()) return true;
-  const Bounds b = content_bounds();
-  return b.x_max < lib_dimensions::min_x() || b.y_max < lib_dimensions::min_y() || b.x_min > lib_dimensions::max_x() ||
-         b.y_min > lib_dimensions::max_y();
+  return !parent() || lib_dimensions::is_off_screen(*this);
 }
 
 void Character::set_animation_speed(std::optional<double> ms) {
@@ -664,6 +662,10 @@ void Character::character_on_destroy() {
   animation_event_listeners_.clear();
   mute();
   destroy_particles();
+  // The room presets the pet's sleep and effects made go with it.
+  for (const char* preset : {"zzz", "heart", "fishsplash"}) home_lib_inventory::init_particles(preset, Json{{"destroy", true}});
+  for (auto& n : demo_nodes_) n->remove_self();
+  demo_nodes_.clear();
   release_track_callbacks();
   if (auto it = items.find("eyes_touch_rect"); it != items.end() && it->second) it->second->remove_self();
   char_state.reset();
@@ -752,6 +754,7 @@ void Character::setup(const Options& o) {
   create();
   init();
   debug_info(true);
+  start_developer_aids();
 }
 
 CharacterPtr new_character(const Options& opts) {

@@ -24,9 +24,11 @@
 #include "engine/skeleton/animation_state.hpp"
 #include "engine/skeleton/skeleton.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/state/def_sequences.hpp"
 
 namespace game::lib_character {
 
+class Hint;
 using Json = nlohmann::json;
 using engine::display::GroupPtr;
 using engine::display::NodePtr;
@@ -237,23 +239,34 @@ class Character : public lib_object::LibObject, public OptionFields {
   bool deny_friend_action() const;
 
   // Speech, dreams and commands: present under their names, filled by the speech module.
-  void demo() {}
+  // Developer aids while the setting "animations_demo" is set: a browser that plays any clip of
+  // the clip table from three buttons (once per run), and a walk through every sequence variant.
+  void demo();
+  void play_all_sequences();
+  // Starts one of the two in debug builds, for the main pet.
+  void start_developer_aids();
   // Sleep particles: on after delay ms at the head, shifted by (dx, dy); off keeps the live
   // particles with keep.
   void sleep(bool on = true, double delay = 0, double dx = 0, double dy = 0, bool keep = false);
   // Cancels a pending dream and removes the bubble with a puff of dust.
   void mute();
-  void request_wardrobe(const Json& /*params*/ = Json()) {}
+  // The wardrobe wish, when the pet stands free and has no pressing need.
+  void request_wardrobe();
   // Shows the wish bubble of that key; callback runs after the bubble faded out by itself.
   void speak(const Json& what, const Json& params = Json::object(), std::function<void()> callback = nullptr);
   // After delay ms shows the next dream; on_touch runs when the player touches it.
   void dream(double delay = 0, std::function<void(const engine::TouchEvent&)> on_touch = nullptr);
   // The listener of "phone_call": after a call the pet wishes for a place or a mini-game.
   void phone_call(const Json& event);
-  void clear_particles() {}
-  void start_particles(const Json& /*params*/ = Json()) {}
-  void new_hint(const Json& /*params*/ = Json()) {}
-  void hint_command(bool /*on*/) {}
+  // Effects on request: {which: "hearts"} above the mouth, {which: "fishing"} at the instrument.
+  void start_particles(const Json& params = Json::object());
+  // Stops a running emitter of that name and clears its particles.
+  void clear_particles(const std::string& name);
+  // The gesture hint of a direction ("cc", "c" or a compass point), made and started.
+  std::shared_ptr<Hint> new_hint(const std::string& direction, int facing);
+  // Shows the hint of command 1..9 (10: the double tap) at the pet's head; false removes it.
+  void hint_command(int index);
+  void hint_command(bool on);
   // Listening for a command gesture after a double tap. reason (off): a speech key, true for a
   // refusal without speech, null for a return to idle. allowed: a list of command indices, or
   // null for all. target_fn: where a tap beside the pet goes instead of counting as "c".
@@ -344,6 +357,14 @@ class Character : public lib_object::LibObject, public OptionFields {
   std::vector<std::pair<std::string, std::string>> own_emitters_;  // emitter, type
   std::vector<std::uint64_t> death_listeners_;
   std::shared_ptr<engine::display::Text> debug_text_;
+  // The developer aids: the browser's clip row and buttons, the walk's list and place.
+  int demo_row_ = 1;
+  std::vector<NodePtr> demo_nodes_;
+  std::vector<std::pair<std::string, def_sequences::Variant>> all_sequences_;
+  std::size_t all_sequences_at_ = 0;
+  void demo_play();
+  void demo_label(const std::string& text);
+  void play_next_sequence();
 
 };
 

@@ -48,6 +48,7 @@ struct Module {
   std::vector<std::weak_ptr<Character>> pets;
   std::function<void(const std::string&, bool, int, std::optional<double>)> event_sound;
   int next_tag = 0;
+  bool demo_mode = false;  // the clip browser was started this run
 };
 
 Module& module();

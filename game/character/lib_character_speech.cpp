@@ -190,12 +190,31 @@ void SpeechBubble::play() {
   if (auto s = std::dynamic_pointer_cast<engine::display::Sprite>(icon)) s->play();
 }
 
+void SpeechBubble::listen_for_touches() {
+  if (lib_stats::state().tutorial_mode) return;
+  std::weak_ptr<Node> w = weak_from_this();
+  listening = true;
+  add_touch_listener([w](const engine::TouchEvent& e) {
+    auto s = std::static_pointer_cast<SpeechBubble>(w.lock());
+    if (!s || s->destroyed() || !s->listening) return false;
+    return s->on_touch(e);
+  });
+}
+
 bool SpeechBubble::on_touch(const engine::TouchEvent& e) {
   if (e.phase != engine::TouchPhase::began) return true;
   listening = false;
   if (dream_callback) {
     auto cb = dream_callback;
     cb(e);
+    return true;
+  }
+  if (say_what == "wardrobe") {
+    if (auto& hud = home_lib_interface::main_interface()) {
+      globals().active_wardrobe = wardrobe_category;
+      globals().active_wardrobe_index = wardrobe_index;
+      hud->_button_handler(Json{{"name", "button_buy"}, {"which", "clothes"}, {"no_transition", true}});
+    }
     return true;
   }
   go();
@@ -300,15 +319,7 @@ SpeechBubblePtr new_speech_bubble(const std::string& key, bool flipped, const st
   }
   b->icon = icon;
   b->items["icon"] = icon;
-  if (!lib_stats::state().tutorial_mode) {
-    std::weak_ptr<Node> w = b;
-    b->listening = true;
-    b->add_touch_listener([w](const engine::TouchEvent& e) {
-      auto s = std::static_pointer_cast<SpeechBubble>(w.lock());
-      if (!s || s->destroyed() || !s->listening) return false;
-      return s->on_touch(e);
-    });
-  }
+  b->listen_for_touches();
   b->fix_orientation();
   b->play();
   return b;
@@ -405,8 +416,15 @@ void Character::speak(const Json& what_in, const Json& params, std::function<voi
   if (lib_stats::state().friend_mode || !is_main_character || is_walking || in_hospital || silent) return;
   if (transitions.get("posy_reset")) return;
   SpeechBubblePtr b;
-  if (what == "wardrobe") return;  // the wardrobe wish has its own bubble
-  b = new_speech_bubble(what, x_scale < 0, std::static_pointer_cast<Character>(shared_from_this()));
+  if (what == "wardrobe") {
+    if (!wish_bubble(what)) return;
+    auto wish = pick_wardrobe_wish();
+    if (!wish) return;
+    b = new_wardrobe_bubble(wish->name, wish->index);
+    if (b) b->character = std::static_pointer_cast<Character>(shared_from_this());
+  } else {
+    b = new_speech_bubble(what, x_scale < 0, std::static_pointer_cast<Character>(shared_from_this()));
+  }
   if (!b) return;
   b->params = params.is_object() ? params : Json::object();
   auto* group = speech_parent(*this);

@@ -98,10 +98,15 @@ class SpeechBubble : public lib_object::LibObject {
   Json dreams_action = Json::object();
   bool listening = false;
   std::vector<NodePtr> fade_parts;  // dream bubbles: the pieces faded in, in order
+  // Wardrobe bubbles: the item wished for, and the paper doll wearing it.
+  std::string wardrobe_category;
+  int wardrobe_index = 0;
 
   void fix_orientation();
   void play();
   void show();  // dream bubbles: the fade-ins, then listening
+  // Takes touches from now on, except in tutorial mode (touches then pass through).
+  void listen_for_touches();
   bool on_touch(const engine::TouchEvent& e);
   void go();  // runs the row's action
 };
@@ -110,5 +115,19 @@ using SpeechBubblePtr = std::shared_ptr<SpeechBubble>;
 // flipped: the pet faces left.
 SpeechBubblePtr new_speech_bubble(const std::string& key, bool flipped, const std::shared_ptr<Character>& pet = nullptr);
 SpeechBubblePtr new_dream_bubble(std::function<void(const engine::TouchEvent&)> callback);
+
+// One wardrobe wish: a category of the ten that can be wished for, and its 1-based index.
+struct WardrobeWish {
+  std::string name;
+  int index = 0;
+  double time = 0;  // device-clock seconds when it was chosen
+};
+// The categories wished for, in the order candidates are gathered.
+const std::vector<std::string>& wardrobe_wish_categories();
+// The wish to show now, keeping "wardrobe_speech_time" and "wardrobe_speech_data"; none while
+// the pause runs, after a bought wish, or when nothing can be wished for.
+std::optional<WardrobeWish> pick_wardrobe_wish();
+// The wish bubble of one wardrobe item on the paper doll; null for an item that does not exist.
+SpeechBubblePtr new_wardrobe_bubble(const std::string& category, int index);
 
 }  // namespace game::lib_character

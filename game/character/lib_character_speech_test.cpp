@@ -7,8 +7,10 @@
 #include "engine/particles/kit.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/character/character_test_support.hpp"
+#include "game/character/items_def_wardrobe.hpp"
 #include "game/character/lib_character_speech.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -236,12 +238,12 @@ TEST_F(Speech, TheHenWishWaitsForTheHenTimer) {
   for (const Case& c : {Case{1, true}, Case{13, false}}) {
     scenes_->goto_scene("test_room");
     run_for(500);
-    hud_->grow_timer_dialogs.clear();
+    hud_->destroy_popup();
     lib_stats::set_game_data("cow_sleep", lib_stats::now() - c.hours_since_milking * 3600, true);
     auto b = bubble_on_stage("hen");
     touch(TouchPhase::began, 130, 175);
     run_for(500);
-    EXPECT_EQ(hud_->grow_timer_dialogs.size(), c.dialog ? 1u : 0u) << c.hours_since_milking;
+    EXPECT_EQ(hud_->popup() && hud_->popup()->name == "grow_timer_dialog", c.dialog) << c.hours_since_milking;
     EXPECT_EQ(scenes_->current_name(), c.dialog ? "test_room" : "minigame_hen") << c.hours_since_milking;
     b->destroy();
   }
@@ -385,6 +387,161 @@ TEST_F(Commands, ATapBesideThePetWhileListeningGivesTheBarkTrick) {
   run_for(600);
   EXPECT_EQ(posted("school_4"), 1);
   EXPECT_EQ(pet->current_state, "following_command");
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+class Wardrobe : public Speech {
+ protected:
+  void SetUp() override {
+    Speech::SetUp();
+    pet = make_pet();
+    lib_stats::set_stats_data("level", 100);
+  }
+  std::optional<lc::WardrobeWish> pick() { return lc::pick_wardrobe_wish(); }
+  void hours(double h) { device_clock_->advance(h * 3600); }
+  // Owns every item of the wished-for categories but the listed ones.
+  void own_all_but(const std::set<std::pair<std::string, int>>& keep) {
+    for (const auto& cat : lc::wardrobe_wish_categories())
+      for (int i = 1; i <= int(items_def_wardrobe::list(cat).size()); ++i)
+        lib_stats::save_owned_item("wardrobe", cat, i, keep.count({cat, i}) > 0);
+  }
+  lc::CharacterPtr pet;
+};
+
+TEST_F(Wardrobe, WishesComeAfterTheirPausesAndChangeAfterThreeDays) {
+  EXPECT_FALSE(pick()) << "the first try only starts the 48 h wait";
+  hours(48 - 0.01);
+  EXPECT_FALSE(pick());
+  hours(0.01);
+  auto first = pick();
+  ASSERT_TRUE(first);
+  hours(5.9);
+  EXPECT_FALSE(pick()) << "no sooner than 6 h after a wish";
+  hours(0.1);
+  auto again = pick();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(std::make_pair(again->name, again->index), std::make_pair(first->name, first->index));
+  EXPECT_EQ(again->time, first->time);
+
+  hours(66 + 0.1);  // more than 72 h since it was chosen: a new pick
+  auto renewed = pick();
+  ASSERT_TRUE(renewed);
+  EXPECT_GT(renewed->time, first->time);
+
+  lib_stats::save_owned_item("wardrobe", renewed->name, renewed->index);
+  hours(6);
+  EXPECT_FALSE(pick()) << "an owned wish is dropped";
+  const Json* kept = lib_stats::get_game_data("wardrobe_speech_data");
+  EXPECT_TRUE(!kept || kept->is_null());
+  hours(23.9);
+  EXPECT_FALSE(pick()) << "a bought wish gives 24 h of rest";
+  hours(0.1);
+  EXPECT_TRUE(pick());
+}
+
+TEST_F(Wardrobe, OnlyOpenUnownedItemsOfTheTenCategoriesAreWished) {
+  lib_stats::set_game_data("wardrobe_speech_time", 0);
+  struct Case {
+    std::pair<std::string, int> left;  // the one item not owned
+    double level;
+    bool pack_on;
+    bool wished;
+  };
+  const Case cases[] = {{{"hats", 2}, 100, false, true},
+                        {{"costume", 18}, 100, false, false},  // a pack switched off
+                        {{"costume", 18}, 100, true, true},
+                        {{"clothes", 8}, 1, false, false},  // above the level
+                        {{"skins", 2}, 100, false, false},  // fur, eyes and eyelashes never
+                        {{"eyelashes", 1}, 100, false, false}};
+  for (const Case& c : cases) {
+    own_all_but({c.left});
+    lib_stats::set_stats_data("level", c.level);
+    g_.zerilo_settings["item_packs"]["christmas"] = c.pack_on;
+    lib_stats::set_game_data("wardrobe_speech_data", Json());
+    lib_stats::set_game_data("wardrobe_speech_time", 0);
+    auto w = pick();
+    ASSERT_EQ(bool(w), c.wished) << c.left.first << " " << c.left.second;
+    if (w) EXPECT_EQ(std::make_pair(w->name, w->index), c.left);
+  }
+}
+
+TEST_F(Wardrobe, SavedWishesOfTheWrongFormAreRebuilt) {
+  own_all_but({{"hats", 3}});
+  for (const Json& bad : {Json{{"name", "skins"}, {"index", 1}, {"time", 1}}, Json{{"name", "hats"}, {"index", 99}},
+                          Json{{"name", "hats"}, {"index", 1}, {"time", "yesterday"}}, Json("hats"), Json::array()}) {
+    lib_stats::set_game_data("wardrobe_speech_data", bad);
+    lib_stats::set_game_data("wardrobe_speech_time", "soon");
+    EXPECT_FALSE(pick()) << "a time that is no number starts the first wait: " << bad.dump();
+    lib_stats::set_game_data("wardrobe_speech_time", 0);
+    auto w = pick();
+    ASSERT_TRUE(w) << bad.dump();
+    EXPECT_EQ(std::make_pair(w->name, w->index), std::make_pair(std::string("hats"), 3));
+  }
+  EXPECT_FALSE(lc::new_wardrobe_bubble("hats", 99));
+  EXPECT_FALSE(lc::new_wardrobe_bubble("skins", 1));
+}
+
+TEST_F(Wardrobe, TheDollWearsTheItemWhereItsCategoryPutsIt) {
+  struct Case {
+    std::string category;
+    int index;
+    double doll_scale;
+    int order;  // the item's place in the doll's draw order, from 1 at the back
+    int parts;  // the doll's own parts shown
+  };
+  const Case cases[] = {{"clothes", 1, 0.5, 4, 5}, {"bottoms", 2, 0.5, 3, 5}, {"hats", 1, 0.4, 2, 1},
+                        {"glasses", 1, 0.45, 2, 1}, {"wings", 1, 0.5, 1, 5}, {"costume", 3, 0.3, 4, 5},
+                        {"neck", 1, 0.5, 6, 5}};
+  for (const Case& c : cases) {
+    auto b = lc::new_wardrobe_bubble(c.category, c.index);
+    ASSERT_TRUE(b) << c.category;
+    auto doll = std::dynamic_pointer_cast<engine::display::Group>(b->icon);
+    ASSERT_TRUE(doll && doll->name == "doll");
+    EXPECT_EQ(doll->x_scale, c.doll_scale) << c.category;
+    const auto& kids = doll->children();
+    int parts = 0, at = 0;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+      const std::string& n = kids[i]->name;
+      if (n == "item") at = int(i + 1);
+      if (n == "leg_r" || n == "leg_l" || n == "body" || n == "arm_l" || n == "head") ++parts;
+    }
+    EXPECT_EQ(at, c.order) << c.category;
+    EXPECT_EQ(parts, c.parts) << c.category;
+    const Json& row = items_def_wardrobe::item(c.category, c.index)->row;
+    const auto& item = kids[std::size_t(at - 1)];
+    double y = row["off_y"].get<double>();
+    if (c.category == "neck" || c.category == "wings") y = -y;
+    if (c.category == "hats") y = -70 - 24 - y;
+    if (c.category == "glasses") y = -70 - y;
+    EXPECT_EQ(item->y, y) << c.category;
+  }
+}
+
+TEST_F(Wardrobe, TouchingTheWishOpensTheClothesShopOnTheItem) {
+  own_all_but({{"shoes", 2}});
+  lib_stats::set_game_data("wardrobe_speech_time", 0);
+  pet->x = 130, pet->y = 300;
+  pet->request_wardrobe();
+  auto b = bubble(pet);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->say_what, "wardrobe");
+  run_for(1300);
+  touch(TouchPhase::began, b->x + 31, b->y - 27);
+  ASSERT_EQ(hud_->button_presses.size(), 1u);
+  EXPECT_EQ(hud_->button_presses[0], (Json{{"name", "button_buy"}, {"which", "clothes"}, {"no_transition", true}}));
+  EXPECT_EQ(g_.active_wardrobe, "shoes");
+  EXPECT_EQ(g_.active_wardrobe_index, 2);
+
+  pet->mute();
+  lib_stats::set_game_data("wardrobe_speech_time", 0);
+  pet->current_state = "bed";
+  pet->request_wardrobe();
+  EXPECT_FALSE(bubble(pet)) << "only a pet standing on the floor wishes";
 }
 
 }  // namespace

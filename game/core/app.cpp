@@ -10,6 +10,7 @@
 #include "engine/testing/inspect.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/build_info.hpp"
+#include "game/cooking/cooking_stand_in.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/test_animations.hpp"
 #include "game/core/config.hpp"
@@ -17,6 +18,9 @@
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/rooms/friend_visits.hpp"
+#include "game/rooms/home_bedroom.hpp"
+#include "game/rooms/home_school.hpp"
 #include "game/rooms/placeholder_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -57,8 +61,12 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
       renderer_.reset();
     }
   }
+  rooms::register_home_bedroom(*composer_);
+  rooms::register_home_school(*composer_);
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
+  cooking::register_cooking_stand_ins(*composer_);
+  rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the

@@ -13,6 +13,10 @@ class GameScene : public engine::scene::Scene {
  public:
   std::function<void()> onBackButtonPressed;
   std::function<void(const std::string& event)> onApplicationEvent;
+  // Declared for the HUD: a watch-video dialog's result is routed here (the kitchen), and the
+  // free-coins video button stays hidden (the kitchen's first visit).
+  bool allow_gift_box = false;
+  bool disable_ui_rv = false;
 };
 
 }  // namespace game

@@ -64,6 +64,8 @@ class GameNetworks {
   virtual void increment_achievement(const std::string& name, double amount) = 0;
   virtual void submit_event(const std::string& name, double value) = 0;
   virtual void sync_owned_items(bool merge_local) = 0;
+  // A silent sign-in.
+  virtual void signin() {}
 };
 
 struct Globals {
@@ -93,6 +95,9 @@ struct Globals {
 
   // The plaster or leg cast the main pet wears after a treatment (a skin name; empty: none).
   std::string cured_skin;
+  // The wardrobe item a wish bubble opens the clothes shop on (category and 1-based index).
+  std::string active_wardrobe;
+  int active_wardrobe_index = 0;
 
   // Image variant chosen at the start of the game (see utils::getSuffix).
   std::string suffix;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
 
 namespace game {
@@ -48,5 +49,9 @@ double center_x() { return dimensions().center_x; }
 double center_y() { return dimensions().center_y; }
 double W() { return dimensions().W; }
 double H() { return dimensions().H; }
+bool is_off_screen(const engine::display::Node& n) {
+  const auto b = n.content_bounds();
+  return b.x_max < min_x() || b.y_max < min_y() || b.x_min > max_x() || b.y_min > max_y();
+}
 }  // namespace lib_dimensions
 }  // namespace game

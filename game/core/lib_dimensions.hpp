@@ -1,6 +1,10 @@
 #pragma once
 // Where the visible part of the screen lies, in content units: the screen is read once and
 // answered as for a landscape game.
+namespace engine::display {
+class Node;
+}
+
 namespace game::lib_dimensions {
 
 double min_x();
@@ -11,5 +15,7 @@ double center_x();
 double center_y();
 double W();
 double H();
+// The node's content bounds lie wholly outside the visible screen.
+bool is_off_screen(const engine::display::Node& node);
 
 }  // namespace game::lib_dimensions

@@ -2,11 +2,19 @@
 // router's rooms, shops and editor.
 #include "game/interface/home_lib_interface.hpp"
 
+#include <ctime>
+
 #include "engine/display/stage.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 #include "game/state/constants.hpp"
+#include "game/interface/home_lib_interface_popups.hpp"
+#include "game/lib_ads/lib_ads_v2.hpp"
+#include "game/core/game_scene.hpp"
+#include "game/services/lib_daily_challenge.hpp"
+#include "game/services/lib_gamenetworks.hpp"
+#include "game/state/items_def_food.hpp"
 
 namespace game::home_lib_interface {
 namespace {
@@ -15,10 +23,7 @@ using rooms::testing::RoomsTest;
 
 class Plain : public engine::scene::Scene {};
 
-class Ads : public AdFacade {
- public:
-  bool is_banner_shown() const override { return false; }
-};
+using Ads = lib_ads_v2::Facade;
 
 class Hud : public RoomsTest {
  protected:
@@ -26,8 +31,14 @@ class Hud : public RoomsTest {
     RoomsTest::SetUp();
     scenes = std::make_unique<engine::scene::SceneManager>(h->rt(), h->rt().single<engine::tween::Tweens>());
     for (const char* n : {"home_bathroom", "home_kitchen", "home_livingroom", "home_bedroom", "home_tolvyland",
-                          "spa_reception", "shop_inapps", "shop_food"})
+                          "spa_reception", "shop_inapps", "shop_food", "home_gym", "home_hospital_reception",
+                          "home_visit_friend", "scene_settings", "minigame_choose_menu_x"})
       scenes->register_scene(n, [] { return std::make_shared<Plain>(); });
+    scenes->register_scene("hospital_leg", [this] {
+      auto s = std::make_shared<GameScene>();
+      s->onBackButtonPressed = [this] { ++hospital_backs; };
+      return s;
+    });
     g->composer = scenes.get();
     stage = std::make_shared<engine::display::Stage>();
     stage->attach(h->rt());
@@ -65,6 +76,21 @@ class Hud : public RoomsTest {
   engine::display::GroupPtr native;
   std::shared_ptr<Ads> ads;
   int exit_ads = 0;
+  int hospital_backs = 0;
+  // A game past the first run, with videos allowed and nothing due.
+  void past_first_run() {
+    lib_stats::state().tutorial_mode = false;
+    lib_stats::get_daily_reward_subscription_date();  // makes the record when missing
+    lib_stats::set_daily_reward_subscription_date(lib_stats::now());
+    g->session["show_video"] = true;
+  }
+  std::string open_popup_name(const char* slot = "popup_dialog") {
+    auto p = main_interface() ? main_interface()->popup(slot) : nullptr;
+    return p ? p->name : "";
+  }
+  void post_video(const Json& success) {
+    h->rt().bus().post("rewarded_video_event", {{"action", "playback_ended"}, {"success", success}});
+  }
 };
 
 TEST_F(Hud, TheRingLeavesOutTheLandWhenTheLandIsOff) {
@@ -297,6 +323,7 @@ TEST_F(Hud, TheHudSitsBetweenTheScenesAndTheNativeLayerWithItsPopupsAbove) {
 }
 
 TEST_F(Hud, TappingANamedButtonBouncesItThenRoutes) {
+  past_first_run();
   auto hud = enter("home_kitchen");
   EXPECT_EQ(hud->layers.at("next_prev")->name, "next_prev");
   ASSERT_TRUE(h->tap("button_next"));
@@ -331,6 +358,535 @@ TEST_F(Hud, TheFriendButtonMakesRoomForCrossPromotionOnlyBelow510Units) {
     EXPECT_DOUBLE_EQ(hud->items.at("button_world")->x, right - 90 - 33 * (c.friend_button ? 4 : 3)) << c.width;
     destroy_interface();
   }
+}
+
+// ---- application events ----
+
+TEST_F(Hud, AnHourAwayCountsOnceWithAHud) {
+  enter("home_kitchen");
+  for (auto [n, v] : {std::pair{"food", 50.0}, {"sleep", 20.0}}) lib_stats::set_stats_data(n, v);
+  lib_stats::set_game_data("stats_update_timer", lib_stats::now(), true);
+  h->suspend();
+  h->clock().advance(3600 * 1000.0);
+  h->resume();
+  EXPECT_NEAR(lib_stats::stat("food"), 50 - 25.02, 1e-9);
+  EXPECT_NEAR(lib_stats::stat("sleep"), 20 + 66.72, 1e-9);
+}
+
+// ---- the rewarded-video protocol ----
+
+TEST_F(Hud, TheMarkerOfADestroyedOwnerSwallowsOneAnswer) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  ads->ready_videos = {"potion"};
+  ads->hold_video_results = true;
+  int rewards = 0, doubled = 0;
+  // A reward popup with a double-coins button stays as it is for the swallowed answer.
+  hud->show_rewards_dialog(true, 1, false, true);
+  hud->popup()->double_game_coins = [&](bool) { ++doubled; };
+  auto owner = lib_object::new_object();
+  EXPECT_TRUE(offer_rewarded_video("potion", [&] { ++rewards; }, owner));
+  EXPECT_EQ(ads->videos_shown, std::vector<std::string>{"potion"});
+  owner->destroy();
+  EXPECT_TRUE(hud->video_callback.on_destroy_nil);
+  post_video(true);
+  EXPECT_EQ(rewards, 0);
+  EXPECT_EQ(doubled, 0);
+  EXPECT_FALSE(hud->video_callback.is_set());
+  post_video(true);  // the next answer is routed
+  EXPECT_EQ(doubled, 1);
+
+  // A watch-video dialog is not changed by the swallowed answer either.
+  hud->show_watch_video_dialog("true", nullptr, 25, "shop_video", "coins");
+  auto owner2 = lib_object::new_object();
+  offer_rewarded_video("potion", [&] { ++rewards; }, owner2);
+  owner2->destroy();
+  post_video(true);
+  EXPECT_EQ(hud->popup()->state, "");
+  post_video(true);
+  EXPECT_EQ(hud->popup()->state, "thanks");
+  EXPECT_EQ(rewards, 0);
+}
+
+TEST_F(Hud, APendingVideoAnswerGoesOnlyToItsFunction) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  ads->ready_videos = {"potion"};
+  int rewards = 0, doubled = 0;
+  hud->show_rewards_dialog(true, 1, false, true);
+  hud->popup()->double_game_coins = [&](bool) { ++doubled; };
+  offer_rewarded_video("potion", [&] { ++rewards; });
+  h->advance(20);  // the stand-in answers on the next frame
+  EXPECT_EQ(rewards, 1);
+  EXPECT_EQ(doubled, 0);
+  // Without a video the watch-video popup opens in its error state and nothing is pending.
+  ads->ready_videos.clear();
+  EXPECT_FALSE(offer_rewarded_video("potion", [&] { ++rewards; }));
+  EXPECT_EQ(open_popup_name(), "watch_video_dialog");
+  EXPECT_EQ(hud->popup()->state, "error");
+  EXPECT_FALSE(hud->video_callback.is_set());
+}
+
+TEST_F(Hud, TheWatchVideoDialogThanksOnlyForSuccessInItsPlaces) {
+  past_first_run();
+  struct Case {
+    std::string scene, overlay;
+    Json success;
+    std::string state;
+  };
+  const std::vector<Case> cases = {
+      {"home_kitchen", "", true, "thanks"},       {"home_kitchen", "", "true", "error"},
+      {"home_kitchen", "", false, "error"},       {"spa_reception", "", true, ""},
+      {"spa_reception", "shop_inapps", true, "thanks"}, {"home_tolvyland", "", true, "thanks"},
+  };
+  for (const Case& c : cases) {
+    auto hud = enter(c.scene);
+    if (!c.overlay.empty()) scenes->show_overlay(c.overlay, {});
+    h->advance(20);
+    hud->show_watch_video_dialog("true", nullptr, 25, "shop_video", "coins");
+    post_video(c.success);
+    EXPECT_EQ(hud->popup()->state, c.state) << c.scene << " " << c.overlay << " " << c.success;
+    hud->destroy_popup();
+    if (!c.overlay.empty()) scenes->hide_overlay();
+    h->advance(20);
+  }
+}
+
+// ---- the back key ----
+
+TEST_F(Hud, TheBackKeyCases) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  int closed = 0;
+  // A dropdown list closes and its dialog opens again.
+  hud->show_dropdown_menu(true, "language", "1", "startup_dialog");
+  EXPECT_TRUE(onBackButtonPressed());
+  EXPECT_EQ(open_popup_name("dropdown_dialog"), "");
+  EXPECT_EQ(open_popup_name("startup_dialog"), "startup_dialog");
+  hud->show_startup_dialog(false);
+  // A popup closes with its own close action.
+  hud->show_rate_dialog(true, [&](int answer) { closed += answer == 2; });
+  EXPECT_TRUE(onBackButtonPressed(true));
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(open_popup_name(), "");
+  hud->show_tutorial_dialog(true, 2);
+  EXPECT_TRUE(onBackButtonPressed());
+  EXPECT_EQ(open_popup_name("popup_dialog_tutorial"), "");
+  // Disabled: taken, nothing done.
+  hud->enable(false);
+  EXPECT_TRUE(onBackButtonPressed());
+  h->advance(50);
+  EXPECT_FALSE(hud->enabled);
+  hud->enable(true);
+  // A treatment overlay answers it itself; the settings overlay is closed.
+  scenes->show_overlay("hospital_leg", {});
+  EXPECT_TRUE(onBackButtonPressed(true));
+  EXPECT_EQ(hospital_backs, 1);
+  scenes->hide_overlay();
+  hud->show_settings(true);
+  ASSERT_EQ(scenes->overlay_name(), "scene_settings");
+  EXPECT_TRUE(onBackButtonPressed(true));
+  h->advance(50);
+  EXPECT_EQ(scenes->overlay_name(), "");
+  EXPECT_TRUE(hud->is_shown("status"));
+  // Nothing open: the caller's own exit, or the close button.
+  EXPECT_FALSE(onBackButtonPressed(true));
+  EXPECT_TRUE(onBackButtonPressed());
+}
+
+// ---- the tiredness gate ----
+
+TEST_F(Hud, TheGateOffersThePotionOfTheMode) {
+  past_first_run();
+  struct Case {
+    std::string scene;
+    double sleep;
+    bool ill;
+    std::string mode;
+    int potion;  // 0: the thing starts at once
+  };
+  const std::vector<Case> cases = {
+      {"home_kitchen", 25, false, "friend", 1}, {"home_kitchen", 26, false, "friend", 0},
+      {"home_kitchen", 10, true, "skip_heal", 3}, {"home_kitchen", 10, true, "", 1},
+      {"home_kitchen", 80, true, "", 0},        {"home_gym", 10, true, "", 0},
+      {"home_gym", 10, true, "skip_heal", 0},   {"spa_reception", 10, true, "", 0},
+      {"spa_reception", 10, true, "skip_heal", 0},
+  };
+  for (const Case& c : cases) {
+    auto hud = enter(c.scene);
+    lib_stats::set_stats_data("sleep", c.sleep);
+    lib_stats::set_disease(c.ill ? Json("fleas") : Json());
+    int went = 0;
+    check_can_play_minigame([&] { ++went; }, false, c.mode);
+    const std::string what = c.scene + " " + std::to_string(c.sleep) + " " + c.mode;
+    EXPECT_EQ(went, c.potion ? 0 : 1) << what;
+    auto p = hud->popup();
+    EXPECT_EQ(p ? p->name : "", c.potion ? "too_tired_dialog" : "") << what;
+    if (p) EXPECT_EQ(p->data.value("mode", ""), c.mode) << what;
+    // force lets it through
+    check_can_play_minigame([&] { ++went; }, true, c.mode);
+    EXPECT_EQ(went, c.potion ? 1 : 2) << what;
+    hud->destroy_popup();
+  }
+}
+
+TEST_F(Hud, ThePotionIsPaidFromTheOwnStockAndStartsTheThingOnce) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  lib_stats::set_stats_data("sleep", 10);
+  const double price = items_def_food::get(1)->price;
+  const std::string currency = items_def_food::get(1)->currency;
+  lib_stats::set_stats_data(currency, price + 1);
+  int went = 0;
+  check_can_play_minigame([&] { ++went; });
+  ASSERT_TRUE(hud->popup()->press("button_buy"));
+  EXPECT_EQ(went, 1);
+  EXPECT_EQ(lib_stats::stat(currency, true), 1);
+  EXPECT_NEAR(lib_stats::stat("sleep", true), 100, 1e-9);
+  EXPECT_EQ(open_popup_name(), "");
+  // Too few: the buy-more popup, nothing started.
+  lib_stats::set_stats_data("sleep", 10);
+  check_can_play_minigame([&] { ++went; });
+  ASSERT_TRUE(hud->popup()->press("button_buy"));
+  EXPECT_EQ(went, 1);
+  EXPECT_EQ(open_popup_name(), "buy_more_dialog");
+  EXPECT_EQ(hud->popup()->data.value("currency", ""), currency);
+  // Closing the offer starts nothing.
+  check_can_play_minigame([&] { ++went; });
+  hud->popup()->press("button_close");
+  EXPECT_EQ(went, 1);
+}
+
+TEST_F(Hud, AVideoPotionNeverStartsTheThingOfADestroyedOwner) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  ads->ready_videos = {constants::text("rv_name_sleep", "sleep_potion_video")};
+  for (bool destroy : {true, false}) {
+    lib_stats::set_stats_data("sleep", 10);
+    auto owner = lib_object::new_object();
+    int went = 0;
+    check_can_play_minigame([&] { ++went; }, false, "", owner);
+    ASSERT_TRUE(hud->popup()->press("button_video")) << destroy;
+    if (destroy) owner->destroy();
+    h->advance(20);
+    EXPECT_EQ(went, destroy ? 0 : 1) << destroy;
+    EXPECT_EQ(lib_stats::stat("sleep", true) >= 100, !destroy) << destroy;
+  }
+}
+
+// ---- due popups ----
+
+TEST_F(Hud, DuePopupsOpenOneAfterAnotherInOrder) {
+  past_first_run();
+  g->session["show_new_level"] = true;
+  g->session["show_challenge"] = true;
+  g->session["achievements_completed"] = {"first", "second"};
+  lib_stats::state().data["daily_reward_subscription_date"] = Json::array();
+  auto hud = enter("home_kitchen");
+  struct Step {
+    std::string popup;
+    double delay;
+  };
+  for (const Step& s : std::vector<Step>{{"level_rewards_dialog", 750},
+                                         {"challenge_reward_popup", 750},
+                                         {"challenge_reward_popup", 750},
+                                         {"challenge_reward_popup", 750},
+                                         {"daily_reward_dialog", 250}}) {
+    h->advance(s.delay - 20);
+    EXPECT_EQ(open_popup_name(), "") << s.popup;
+    EXPECT_FALSE(hud->button_handler({{"name", "button_next"}}) && !hud->enabled) << "a press while a popup is due";
+    h->advance(40);
+    EXPECT_EQ(open_popup_name(), s.popup);
+    hud->destroy_popup();
+  }
+  EXPECT_FALSE(g->session.contains("achievements_completed"));
+  EXPECT_EQ(g->session["show_new_level"], false);
+  EXPECT_EQ(lib_stats::stat("coins", true) > 0, true);
+}
+
+TEST_F(Hud, ALevelUpWaitsForTheShopAndTheMiniGameMenuShowsNeither) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  shop_mode() = true;
+  hud->check_show_next_level(true);
+  h->advance(800);
+  EXPECT_EQ(open_popup_name(), "");
+  EXPECT_EQ(g->session["show_new_level"], true);
+  hud->end_shop_mode();
+  h->advance(800);
+  EXPECT_EQ(open_popup_name(), "level_rewards_dialog");
+  hud->destroy_popup();
+
+  scenes->register_scene("minigame_choose_menu", [] { return std::make_shared<Plain>(); });
+  scenes->goto_scene("minigame_choose_menu");
+  h->advance(20);
+  hud->check_show_next_level(true);
+  hud->check_show_challenge(true);
+  h->advance(800);
+  EXPECT_EQ(open_popup_name(), "");
+  EXPECT_EQ(g->session["show_new_level"], true);
+  EXPECT_EQ(g->session["show_challenge"], true);
+  enter("home_bedroom");
+  h->advance(800);
+  EXPECT_EQ(open_popup_name(), "level_rewards_dialog");
+}
+
+TEST_F(Hud, TheDailyGiftOnlyInAHomePlaceOnceADay) {
+  past_first_run();
+  struct Case {
+    std::string scene;
+    bool visiting, overlay, shop, shown;
+  };
+  const std::vector<Case> cases = {
+      {"home_kitchen", false, false, false, true},          {"home_tolvyland", false, false, false, true},
+      {"home_hospital_reception", false, false, false, false}, {"home_visit_friend", false, false, false, false},
+      {"spa_reception", false, false, false, false},        {"home_kitchen", true, false, false, false},
+      {"home_kitchen", false, true, false, false},          {"home_kitchen", false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    lib_stats::state().data["daily_reward_subscription_date"] = Json::array();
+    lib_stats::state().friend_mode = c.visiting;
+    shop_mode() = c.shop;
+    if (c.overlay) {
+      scenes->goto_scene(c.scene);
+      h->advance(20);
+      scenes->show_overlay("shop_food", {});
+    }
+    enter(c.scene);
+    h->advance(300);
+    EXPECT_EQ(open_popup_name(), c.shown ? "daily_reward_dialog" : "") << c.scene << c.visiting << c.overlay << c.shop;
+    if (c.shown) {
+      EXPECT_TRUE(g->KEY_EVENT_BLOCKED_HANDELED);
+      const double coins = lib_stats::stat("coins", true);
+      main_interface()->popup()->press("button_collect");
+      EXPECT_EQ(lib_stats::stat("coins", true), coins + 200);
+      EXPECT_FALSE(g->KEY_EVENT_BLOCKED_HANDELED);
+      enter(c.scene);
+      h->advance(300);
+      EXPECT_EQ(open_popup_name(), "") << "collected today";
+    }
+    if (c.overlay) scenes->hide_overlay();
+    lib_stats::state().friend_mode = false;
+    shop_mode() = false;
+  }
+}
+
+TEST_F(Hud, AGiftCollectedAt2359IsDueAtMidnight) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  std::time_t t = static_cast<std::time_t>(lib_stats::now());
+  std::tm local{};
+  localtime_r(&t, &local);
+  const double to_midnight = 86400 - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  h->jump_device_clock(to_midnight - 60);
+  lib_stats::state().data["daily_reward_subscription_date"] = Json::array({lib_stats::now()});
+  hud->check_show_daily_reward();
+  h->advance(300);
+  EXPECT_EQ(open_popup_name(), "");
+  h->jump_device_clock(60);
+  hud->check_show_daily_reward();
+  h->advance(300);
+  EXPECT_EQ(open_popup_name(), "daily_reward_dialog");
+}
+
+TEST_F(Hud, PopupProtocolDifferences) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  // The rate popup in shop mode leaves the open popup open.
+  hud->show_buy_more_dialog(true, "coins");
+  shop_mode() = true;
+  hud->show_rate_dialog(true, nullptr);
+  EXPECT_EQ(open_popup_name(), "buy_more_dialog");
+  shop_mode() = false;
+  // A special kind other than "christmas" closes the open popup, opens nothing, marks its key.
+  EXPECT_TRUE(hud->check_show_special_popup("easter_2026"));
+  EXPECT_EQ(open_popup_name(), "");
+  EXPECT_EQ(g->session["easter_2026"], true);
+  EXPECT_FALSE(hud->check_show_special_popup("easter_2026"));
+  // Closing the special popup starts the sign-in.
+  auto networks = std::make_shared<lib_gamenetworks::Facade>();
+  g->gamenetworks = networks;
+  g->session["gpgs"] = true;
+  EXPECT_TRUE(hud->check_show_special_popup("christmas_2026"));
+  ASSERT_EQ(open_popup_name(), "specials_dialog");
+  hud->popup()->press("button_close");
+  EXPECT_EQ(networks->signins, 1);
+  g->gamenetworks.reset();
+}
+
+TEST_F(Hud, ThePopupMovesClearOfTheBanner) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  g->zerilo_settings["showAds"] = true;
+  ads->banner_shown = true;
+  const double top = h->rt().screen().screen_origin_y();
+  const double cy = h->rt().screen().content_height() / 2;
+  for (double box : {0.0, 150.0, 300.0}) {
+    auto p = new_popup("test_popup", "", box);
+    hud->items["popup_dialog"] = p;
+    const double dim_y = p->items["full_bg"]->y;
+    hud->on_popup_create(p);
+    const double shift = box > 0 ? std::max(0.0, top + 65 - (cy - box / 2)) : 0;
+    EXPECT_DOUBLE_EQ(p->y, shift) << box;
+    EXPECT_DOUBLE_EQ(p->items["full_bg"]->y, dim_y - shift) << box;
+    hud->destroy_popup();
+  }
+}
+
+TEST_F(Hud, AchievementsQueuedWithoutAHudAreAnnouncedInTheNextRoom) {
+  past_first_run();
+  g->session["achievements_completed"] = {"achievement_happy_shopper"};
+  EXPECT_FALSE(main_interface());
+  enter("home_bedroom");
+  h->advance(800);
+  EXPECT_EQ(open_popup_name(), "challenge_reward_popup");
+  EXPECT_FALSE(g->session.contains("achievements_completed"));
+}
+
+// ---- the editor's price button ----
+
+TEST_F(Hud, ThePriceButtonUsesBuysOrUnlocks) {
+  past_first_run();
+  struct Case {
+    std::string what;
+    Json row;
+    double coins, diamonds;
+    std::string popup;  // opened instead
+    std::vector<bool> told;
+    double coins_after, diamonds_after;
+  };
+  const std::vector<Case> cases = {
+      {"free", {{"locked", 0}, {"price", 50}}, 10, 0, "", {true}, 10, 0},
+      {"no price", {{"locked", 3}, {"price", 0}}, 10, 0, "", {true}, 10, 0},
+      {"coins", {{"locked", 1}, {"price", 50}}, 60, 0, "", {true}, 10, 0},
+      {"too few coins", {{"locked", 1}, {"price", 50}}, 40, 0, "buy_more_dialog", {}, 40, 0},
+      {"diamonds within the level", {{"locked", 1}, {"price", 3}, {"currency", "diamonds"}}, 0, 5, "", {true}, 0, 2},
+      {"too few diamonds", {{"locked", 1}, {"price", 3}, {"currency", "diamonds"}}, 0, 2, "buy_more_dialog", {}, 0, 2},
+      {"above the level", {{"locked", 9}, {"price", 100}, {"currency", "diamonds"}}, 0, 5, "locked_dialog", {}, 0, 5},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    auto hud = enter("home_kitchen");
+    lib_stats::set_stats_data("level", 1);
+    lib_stats::set_stats_data("coins", c.coins);
+    lib_stats::set_stats_data("diamonds", c.diamonds);
+    std::vector<bool> told;
+    update_price_button({{"data", c.row}, {"save_name", "kit_table"}, {"id", ++id}, {"curr_id", 0}},
+                        [&](bool used) { told.push_back(used); });
+    hud->_button_handler({{"name", "buy_item_button"}});
+    EXPECT_EQ(open_popup_name(), c.popup) << c.what;
+    EXPECT_EQ(told, c.told) << c.what;
+    EXPECT_EQ(lib_stats::stat("coins", true), c.coins_after) << c.what;
+    EXPECT_EQ(lib_stats::stat("diamonds", true), c.diamonds_after) << c.what;
+    EXPECT_EQ(lib_stats::is_item_owned("furniture", "kit_table", id), c.told == std::vector<bool>{true} && c.row["locked"] != 0 && c.row["price"] != 0) << c.what;
+    if (c.told.size() == 1) EXPECT_EQ(hud->price_params["curr_id"], id) << c.what;
+    hud->destroy_popup();
+  }
+  // The unlock dialog takes ceil(100 / 20) diamonds; the room is told only then.
+  auto hud = main_interface();
+  lib_stats::set_stats_data("diamonds", 7);
+  std::vector<bool> told;
+  update_price_button({{"data", {{"locked", 9}, {"price", 100}}}, {"save_name", "kit_table"}, {"id", 99}},
+                      [&](bool used) { told.push_back(used); });
+  hud->_button_handler({{"name", "buy_item_button"}});
+  ASSERT_EQ(open_popup_name(), "locked_dialog");
+  EXPECT_TRUE(told.empty());
+  hud->popup()->press("button_buy");
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 2);
+  EXPECT_EQ(told, std::vector<bool>{true});
+  EXPECT_TRUE(lib_stats::is_item_owned("furniture", "kit_table", 99));
+}
+
+TEST_F(Hud, TheRoofSlidesInAndTheWorldHomeButtonStandsInOnTheLand) {
+  auto hud = enter("home_kitchen");
+  EXPECT_FALSE(hud->is_shown("shop_bg"));
+  press({{"name", "button_buy"}, {"which", "food"}});
+  EXPECT_TRUE(hud->is_shown("shop_bg"));
+  EXPECT_DOUBLE_EQ(hud->layers.at("shop_bg")->y, 0);
+  press({{"name", "button_close"}});
+  enter("home_tolvyland");
+  EXPECT_TRUE(hud->items.at("button_world_home")->is_visible);
+  EXPECT_FALSE(hud->items.at("button_world")->is_visible);
+  press({{"name", "status_button"}, {"scene_name", "home_kitchen"}});
+  EXPECT_EQ(scenes->current_name(), "home_kitchen");
+  EXPECT_FALSE(hud->items.at("button_world_home")->is_visible);
+  EXPECT_TRUE(hud->items.at("button_world")->is_visible);
+}
+
+TEST_F(Hud, TheFreeCoinsButtonHidesInFivePlacesAndOpensTheVideoPopup) {
+  past_first_run();
+  ads->ready_videos = {"shop_video"};
+  scenes->register_scene("home_school", [] { return std::make_shared<Plain>(); });
+  auto hud = enter("home_kitchen");
+  auto button = std::dynamic_pointer_cast<RewardedCoinsButton>(hud->items.at("rewarded_coins"));
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->is_visible);
+  enter("home_school");
+  EXPECT_FALSE(button->is_visible);
+  EXPECT_TRUE(button->keep_hidden);
+  enter("home_bedroom");
+  EXPECT_TRUE(button->is_visible);
+  h->advance(500);
+  EXPECT_TRUE(button->animating());
+  // Pressed with no video ready: the popup in its error state.
+  ads->ready_videos.clear();
+  button->press();
+  EXPECT_EQ(open_popup_name(), "watch_video_dialog");
+  EXPECT_EQ(hud->popup()->state, "error");
+  // A paid video: 25 coins and one more shown video.
+  const double coins = lib_stats::stat("coins", true);
+  button->popup_dialog_callback("give_reward", false);
+  EXPECT_EQ(lib_stats::stat("coins", true), coins + 25);
+  EXPECT_EQ(g->session["shown_videos"], 1);
+}
+
+TEST_F(Hud, TheShopKindDecidesBetweenAShopAndTheEditor) {
+  struct Case {
+    std::string scene, which, overlay;
+    bool editor;
+  };
+  const std::vector<Case> cases = {
+      {"home_kitchen", "furniture", "", true},         {"home_kitchen", "", "", true},
+      {"home_kitchen", "toys", "", true},              {"spa_reception", "furniture", "shop_inapps", false},
+      {"spa_reception", "toys", "shop_inapps", false}, {"home_kitchen", "diamonds", "shop_inapps", false},
+      {"spa_reception", "food", "shop_food", false},
+  };
+  for (const Case& c : cases) {
+    auto hud = enter(c.scene);
+    press({{"name", "button_buy"}, {"which", c.which}});
+    EXPECT_EQ(scenes->overlay_name(), c.overlay) << c.scene << " " << c.which;
+    EXPECT_EQ(fields().edit_mode, c.editor) << c.scene << " " << c.which;
+    EXPECT_EQ(hud->items.at("button_shop")->props["target"]["name"], "button_close");
+    press({{"name", "button_close"}});
+    EXPECT_FALSE(shop_mode());
+    EXPECT_EQ(hud->items.at("button_shop")->props["target"]["name"], "button_buy");
+  }
+}
+
+TEST_F(Hud, BadSessionValuesAndAMissingTableAreReadAsAbsent) {
+  past_first_run();
+  g->session["show_new_level"] = "yes";
+  g->session["achievements_completed"] = "first";
+  g->session["other"] = 7;
+  auto hud = enter("home_kitchen");
+  h->advance(800);
+  EXPECT_EQ(open_popup_name(), "");
+  EXPECT_EQ(lines_with("show_new_level is not true or false"), 1);
+  EXPECT_EQ(lines_with("achievements_completed is not a list"), 1);
+  EXPECT_EQ(g->session["other"], 7);
+  destroy_interface();
+  // Without its definition file the HUD is still built and walks the house.
+  const auto assets = g->resource_dir;
+  g->resource_dir = docs;
+  reset_scenes_def();
+  hud = enter("home_kitchen");
+  EXPECT_EQ(scenes_def().size(), 5u);
+  EXPECT_TRUE(hud->items.count("button_next"));
+  EXPECT_EQ(lines_with("cannot read data/home_lib_interface_defs.json"), 1);
+  press({{"name", "button_next"}});
+  EXPECT_EQ(scenes->current_name(), "home_livingroom");
+  g->resource_dir = assets;
+  reset_scenes_def();
 }
 
 }  // namespace

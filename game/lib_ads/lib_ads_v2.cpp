@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
 
 namespace game::lib_ads_v2 {
 
@@ -21,6 +22,18 @@ void Facade::set_min_time_between_ads(const game::Json& value) {
   if (value.is_number()) v = value.get<double>();
   else if (value.is_string()) v = std::atof(value.get<std::string>().c_str());
   if (v > 0) min_time_between_ads = v;
+}
+
+void Facade::show_video(const std::string& hook) {
+  videos_shown.push_back(hook);
+  LOG("show_video " + hook);
+  auto* rt = game::globals().rt;
+  if (hold_video_results || !rt) return;
+  const bool success = video_success;
+  rt->timers().after(0, [success](const engine::TimerEvent&) {
+    game::Json e{{"action", "playback_ended"}, {"success", success}};
+    game::globals().rt->bus().post("rewarded_video_event", e);
+  });
 }
 
 std::shared_ptr<Facade> load() {

@@ -26,11 +26,19 @@ class Facade : public game::AdFacade {
   std::vector<std::string> loaded;
   // Whether a rewarded video of the placement is loaded; asking records a load request.
   // Nothing loads here: tests put ready placements in ready_videos.
-  bool is_video_ready(const std::string& hook) {
+  bool is_video_ready(const std::string& hook) override {
     video_loads.push_back(hook);
+    return check_is_video_ready(hook);
+  }
+  bool check_is_video_ready(const std::string& hook) override {
     return std::find(ready_videos.begin(), ready_videos.end(), hook) != ready_videos.end();
   }
-  std::vector<std::string> ready_videos, video_loads;
+  // Records the placement and, unless results are held back, answers on the next frame
+  // with "playback_ended" and `video_success`.
+  void show_video(const std::string& hook) override;
+  std::vector<std::string> ready_videos, video_loads, videos_shown;
+  bool video_success = true;
+  bool hold_video_results = false;
 };
 
 // Loads the facade (the global `lib_ads` is set by the caller).

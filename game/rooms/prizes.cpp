@@ -8,6 +8,7 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/rooms/friend_visits.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/props.hpp"
 #include "game/rooms/room.hpp"
@@ -157,10 +158,9 @@ void Room::hide_item(std::optional<int> count) {
   const Json* last = lib_stats::get_game_data("hidden_item_time");
   const bool due = !last || !last->is_number() || now_s() - last->get<double>() >= constants::num("hidden_item_timeout", 180);
   if (!due || rnd(1, 100) > constants::num("hidden_item_probability", 100)) return;
-  int lo = static_cast<int>(constants::num("hidden_items_cnt_min", 1));
-  int hi = static_cast<int>(constants::num("hidden_items_cnt_max", 1));
-  if (count && shared().debug) lo = hi = *count;
-  lib_stats::set_game_data("prize_locations", pick_prize_locations(lo, hi));
+  // Only the spots are kept at home: the prize is drawn when it is found.
+  const Json fresh = generate_home_data({.my_home = true, .forced_prizes_cnt = count});
+  lib_stats::set_game_data("prize_locations", fresh["game"]["prize_locations"]);
   lib_stats::set_game_data("hidden_item_time", now_s());
 }
 

@@ -135,7 +135,7 @@ class Furniture : public Prop {
   // Opens or closes the part, or every part when `part` is null (or has nothing to open).
   void open(bool on, const NodePtr& part = nullptr);
   // The touch on one of the object's parts.
-  bool touch_part(const engine::TouchEvent& e, const NodePtr& part);
+  virtual bool touch_part(const engine::TouchEvent& e, const NodePtr& part);
   // Makes `part` send its touches to the object (extensions route their own pieces so).
   void route_touches(const NodePtr& part);
 

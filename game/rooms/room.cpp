@@ -8,6 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/friend_visits.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/sound/sounds.hpp"
@@ -58,7 +59,11 @@ Room::Room(RoomParams p) : room_params(std::move(p)) {
   };
 }
 
-RoomPtr new_room(RoomParams params) { return std::make_shared<Room>(std::move(params)); }
+RoomPtr new_room(RoomParams params) {
+  // The first room of a visit makes the friend; the others read the same one.
+  ensure_friend_data();
+  return std::make_shared<Room>(std::move(params));
+}
 
 CharacterPtr Room::character() const {
   auto it = items.find("character");

@@ -96,6 +96,11 @@ class Room : public lib_object::LibObject {
   void friend_load_found_prizes();
   void collect_prize(const std::string& key);
 
+  // ---- friend visits ----
+  // In a friend's home the friend's pet stands in its room, or walks in through the side the
+  // player came from after 3 to 5 s.
+  void friend_walk_in();
+
   void destroy() override;
 
  private:

@@ -7,7 +7,10 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/curtain.hpp"
 #include "game/rooms/door.hpp"
+#include "game/rooms/home_kitchen.hpp"
+#include "game/rooms/gift_box.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/rooms/window.hpp"
 #include "game/state/constants.hpp"
@@ -46,6 +49,7 @@ void RoomScene::create(const engine::scene::SceneEvent&) {
   room->create = [this] {
     build(*room);
     room->on_create();
+    built(*room);
   };
   room->on_destroy = [this] {
     if (room) room->super_on_destroy();
@@ -56,6 +60,37 @@ void RoomScene::create(const engine::scene::SceneEvent&) {
   frame->insert(room);
   add_scene_char(shows_character());
   onBackButtonPressed = [] { home_lib_interface::onBackButtonPressed(); };
+}
+
+std::shared_ptr<engine::display::Container> RoomScene::new_room_frame(double margin) {
+  if (room) {
+    room->destroy();
+    room.reset();
+  }
+  view()->remove_all();
+  auto frame = std::make_shared<engine::display::Container>(cw() + 2 * margin, ch() + 2 * margin);
+  frame->name = "room_frame";
+  frame->x = cw() / 2;
+  frame->y = ch() / 2;
+  view()->insert(frame);
+  return frame;
+}
+
+void move_keeping_place(const engine::display::NodePtr& node, engine::display::Group& into) {
+  double cx = node->x, cy = node->y, lx = 0, ly = 0;
+  if (node->parent()) node->parent()->local_to_content(node->x, node->y, cx, cy);
+  into.content_to_local(cx, cy, lx, ly);
+  into.insert(node);
+  node->x = lx;
+  node->y = ly;
+}
+
+Json carry_layer_switch(inv::Room& room) {
+  auto p = room.character();
+  if (!p) return Json();
+  const char* layer = p->current_state == "air" ? "table" : "character";
+  if (room.layers.count(layer)) move_keeping_place(p, *room.layers[layer]);
+  return Json();
 }
 
 void RoomScene::show(const engine::scene::SceneEvent& e) {
@@ -116,6 +151,7 @@ void RoomScene::add_scene_char(bool show, bool) {
     room->items["character"] = pet;
   }
   room->on_add_scene_char(show);
+  if (show) room->friend_walk_in();
 }
 
 // ---- the home rooms ----
@@ -148,7 +184,7 @@ HomeRoom::HomeRoom(const std::string& room_name) : RoomScene(inv::RoomParams{roo
 void HomeRoom::build(inv::Room& r) { build_home_room(r, [this](const std::string& key) { return variant(key); }); }
 
 void build_home_room(inv::Room& r, const std::function<int(const std::string&)>& variant) {
-  for (const char* l : {"back", "middle", "character", "front", "goodies", "trash", "table", "darkness", "interface"})
+  for (const char* l : {"back", "middle", "box", "character", "front", "goodies", "trash", "table", "darkness", "interface"})
     r.add_layer(l)->name = l;
   const std::string name = r.room_name;
   const Json& data = home_rooms_data();
@@ -236,25 +272,38 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
                                   r.layers["middle"].get());
   r.items["bin"] = bin;
 
+  // The gift box stands in the room the player's own data names.
+  const Json* gift_room = lib_stats::get_game_data("last_gift_box_room", true);
+  if (auto place = inv::gift_box_place(name); place && gift_room && *gift_room == name)
+    inv::show_new_gift_box(r, place->first, place->second);
+
   std::weak_ptr<engine::display::Node> wr = r.weak_from_this();
   r.on_set_dirty = [wr](const Json& e) {
-    auto room = std::static_pointer_cast<inv::Room>(wr.lock());
-    if (!room) return;
-    const int level = e.value("dirt_level", 0);
-    const Json range = constants::get(level >= 2 ? "trash_cnt_level_2" : "trash_cnt_level_1");
-    long long lo = 1, hi = 3;
-    if (range.is_array() && range.size() == 2 && range[0].is_number() && range[1].is_number()) {
-      lo = range[0].get<long long>();
-      hi = range[1].get<long long>();
-    }
-    room->add_trash(static_cast<int>(rt().random()(lo, hi)));
+    if (auto room = std::static_pointer_cast<inv::Room>(wr.lock())) add_neglect_trash(*room, e);
   };
+}
+
+void add_neglect_trash(inv::Room& room, const Json& e) {
+  const int level = e.value("dirt_level", 0);
+  const Json range = constants::get(level >= 2 ? "trash_cnt_level_2" : "trash_cnt_level_1");
+  long long lo = 1, hi = 3;
+  if (range.is_array() && range.size() == 2 && range[0].is_number() && range[1].is_number()) {
+    lo = range[0].get<long long>();
+    hi = range[1].get<long long>();
+  }
+  room.add_trash(static_cast<int>(rt().random()(lo, hi)));
 }
 
 void register_home_rooms(engine::scene::SceneManager& composer) {
   for (const auto& n : home_room_names()) {
     const std::string scene = "home_" + n;
-    if (!composer.has_scene(scene)) composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
+    if (composer.has_scene(scene)) continue;
+    if (n == "livingroom")
+      composer.register_scene(scene, [] { return std::make_shared<HomeLivingroom>(); });
+    else if (n == "kitchen")
+      register_home_kitchen(composer);
+    else
+      composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
   }
 }
 

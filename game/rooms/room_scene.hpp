@@ -37,10 +37,15 @@ class RoomScene : public GameScene {
   virtual std::string scene_name() const { return "home_" + params_.room_name; }
 
  protected:
-  // Adds the layers and the props; the room's on_create runs right after.
+  // Adds the layers and the props; the room's on_create runs right after, then built.
   virtual void build(home_lib_inventory::Room& room) = 0;
+  // Runs right after the room's on_create: what the room restores once it is whole.
+  virtual void built(home_lib_inventory::Room&) {}
   // The variant stored for the item in the room's choices, or 1.
   int variant(const std::string& key) const;
+  // Replaces the scene's room frame: a clipping container the size of the screen plus
+  // `margin` each way, centred in the view. An earlier room is destroyed first.
+  std::shared_ptr<engine::display::Container> new_room_frame(double margin);
   // Whether the scene shows the pet when it is made.
   virtual bool shows_character() const;
   virtual CharacterPtr make_character();
@@ -60,6 +65,15 @@ class HomeRoom : public RoomScene {
 // Builds a home room's layers and props into the room (the scene's build): `variant` gives the
 // variant id of an item key.
 void build_home_room(home_lib_inventory::Room& room, const std::function<int(const std::string&)>& variant);
+
+// Moves the node into `into`, keeping its place on the screen.
+void move_keeping_place(const engine::display::NodePtr& node, engine::display::Group& into);
+// The pet's pickup callback of the bedroom and the school: carried it draws in the room's layer
+// "table", else in "character".
+Json carry_layer_switch(home_lib_inventory::Room& room);
+
+// The room's answer to neglect: a random count of trash from the dirt level's range.
+void add_neglect_trash(home_lib_inventory::Room& room, const Json& dirt);
 
 // The four home room names ("bathroom", "kitchen", "livingroom", "bedroom").
 const std::vector<std::string>& home_room_names();

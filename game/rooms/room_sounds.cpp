@@ -1,6 +1,7 @@
 #include "game/rooms/room_sounds.hpp"
 
 #include "game/core/globals.hpp"
+#include "engine/audio/audio.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::rooms {
@@ -11,12 +12,27 @@ struct Journal {
 Journal& journal() { return globals().module<Journal>(); }
 }  // namespace
 
-int play(const std::string& name, int loops) {
+int play(const std::string& name, int loops, double fade_in_ms) {
   auto& j = journal().names;
   j.push_back(name);
   if (j.size() > 64) j.pop_front();
   if (!sounds::state()) return 0;
-  return sounds::play_sound(name, std::nullopt, loops);
+  sounds::PlayExtras extras;
+  if (fade_in_ms > 0) extras.fade_in_ms = fade_in_ms;
+  return sounds::play_sound(name, std::nullopt, loops, 0, extras);
+}
+
+int play_on(const std::string& name, int channel, int loops) {
+  auto& j = journal().names;
+  j.push_back(name);
+  if (j.size() > 64) j.pop_front();
+  if (!sounds::state()) return 0;
+  return sounds::play_sound(name, std::nullopt, loops, channel);
+}
+
+void stop_channel(int channel) {
+  if (channel <= 0 || !sounds::audio()) return;
+  sounds::audio()->stop(channel);
 }
 
 const std::deque<std::string>& played() { return journal().names; }

@@ -60,35 +60,87 @@ TrashPtr new_trash(Json params, engine::display::Group* group, PropCallbacks cal
   return t;
 }
 
-void RecycleBin::show(bool on) {
-  if (!hideable) return;
-  if (shown == on) return;
-  shown = on;
+void RecycleBin::show(bool on, bool instant) {
+  if (!hideable || on == is_shown) return;
   cancel_transition();
+  cancel_timer();
+  std::optional<double> hook_x;
+  if (on_show) {
+    const Json answer = on_show(Json{{"mode", on}});
+    if (answer.is_object() && answer.contains("x") && answer["x"].is_number()) hook_x = answer["x"].get<double>();
+  }
+  if (on && parent()) {
+    const double sx = hook_x.value_or(params.contains("x") && params["x"].is_number() ? params["x"].get<double>() : shared().center_x);
+    double lx = 0, ly = 0;
+    parent()->content_to_local(sx, 0, lx, ly);
+    x = lx;
+  }
+  is_shown = on;
+  if (instant) {
+    y = on ? shown_y : hidden_y;
+    is_visible = on;
+    if (show_callback) show_callback(on);
+    return;
+  }
+  if (on) {
+    is_visible = true;
+    rooms::play("trash_show");
+  }
   engine::tween::Params p(1250, "outElastic");
-  auto id = lib_object::tweens().to(shared_from_this(), {{"y", on ? base_y : base_y + 80}}, p);
-  lib_object::set_slot(*this, "transition", id);
-  if (on) rooms::play("trash_show");
+  p.on_complete = guard([this, on] {
+    if (!on) is_visible = false;
+    if (show_callback) show_callback(on);
+  });
+  auto id = lib_object::tweens().to(shared_from_this(), {{"y", on ? shown_y : hidden_y}}, p);
+  lib_object::set_tween_slot(*this, "transition", id);
 }
 
-RecycleBinPtr new_recycle_bin(double x, double y, bool hideable, engine::display::Group* group) {
+void RecycleBin::destroy() {
+  if (destroyed()) return;
+  auto trash = layers.count("trash") ? layers["trash"] : nullptr;
+  if (trash && parent()) {
+    auto pieces = trash->children();
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+      auto piece = *it;
+      double cx = 0, cy = 0, lx = 0, ly = 0;
+      trash->local_to_content(piece->x, piece->y, cx, cy);
+      parent()->content_to_local(cx, cy, lx, ly);
+      parent()->insert(piece);
+      piece->x = lx;
+      piece->y = ly;
+    }
+  }
+  LibObject::destroy();
+}
+
+RecycleBinPtr new_recycle_bin(const Json& params, engine::display::Group* group, std::function<void(bool)> show_callback) {
   auto bin = std::make_shared<RecycleBin>();
+  bin->params = params.is_object() ? params : Json::object();
   bin->name = "bin";
-  bin->hideable = hideable;
-  bin->base_y = y;
-  bin->x = x;
-  bin->y = hideable ? y + 80 : y;
-  bin->shown = !hideable;
+  bin->hideable = utils::is_true(bin->params, "hideable");
+  bin->show_callback = std::move(show_callback);
+  bin->shown_y = utils::number_field(bin->params, "y", 0);
+  bin->hidden_y = bin->shown_y + 80;
+  bin->x = utils::number_field(bin->params, "x", shared().center_x);
+  bin->y = bin->shown_y;
   auto back = bin->add_layer("back");
   bin->add_layer("trash")->name = "trash";
   auto front = bin->add_layer("front");
   back->name = "back";
   front->name = "front";
-  Json b = {{"image", "images/home/home_recycle/bin_back.png"}, {"width", 56}, {"height", 64}, {"anchor_y", 1}};
-  Json f = {{"image", "images/home/home_recycle/bin_front.png"}, {"width", 56}, {"height", 64}, {"anchor_y", 1}};
-  if (auto m = lib_object::add_image(b, back.get()); m.object) bin->items["bin_back"] = m.object;
-  if (auto m = lib_object::add_image(f, front.get()); m.object) bin->items["bin_front"] = m.object;
+  const std::string folder = std::string(kHomeImages) + "trash/bin/";
+  Json b = {{"image", folder + "trash_bin_back.png"}, {"width", 46}, {"height", 77}, {"anchor_y", 1}};
+  Json f = {{"image", folder + "trash_bin_front.png"}, {"width", 46}, {"height", 77}, {"anchor_y", 1}};
+  if (auto m = lib_object::add_image(b, back.get()); m.object) {
+    m.object->name = "bin_back";
+    bin->items["bin_back"] = m.object;
+  }
+  if (auto m = lib_object::add_image(f, front.get()); m.object) {
+    m.object->name = "bin_front";
+    bin->items["bin_front"] = m.object;
+  }
   if (group) group->insert(bin);
+  if (bin->hideable) bin->show(false, true);
   return bin;
 }
 

@@ -15,6 +15,8 @@ class Facade : public game::GameNetworks {
   void increment_achievement(const std::string& name, double amount) override;
   void submit_event(const std::string& name, double value) override;
   void sync_owned_items(bool merge_local) override;
+  void signin() override { ++signins; }
+  int signins = 0;
   std::vector<std::pair<std::string, double>> achievements, events;
   int owned_syncs = 0;
 };

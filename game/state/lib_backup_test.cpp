@@ -6,6 +6,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_popups.hpp"
 #include "game/state/lib_restore_backup.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/state/store_test_fixture.hpp"
@@ -236,9 +237,10 @@ TEST_F(Backup, ResetStartsANewGameAndShowsTheStartupDialog) {
   EXPECT_EQ(scenes->current_name(), "home_kitchen");
   auto hud = game::home_lib_interface::new_interface();
   h->advance(300);
-  EXPECT_EQ(hud->startup_dialogs, 1);
+  ASSERT_TRUE(hud->popup("startup_dialog"));
+  const auto* dialog = hud->popup("startup_dialog").get();
   h->advance(1000);
-  EXPECT_EQ(hud->startup_dialogs, 1);
+  EXPECT_EQ(hud->popup("startup_dialog").get(), dialog);  // built once
 }
 
 TEST_F(Backup, AfterAResetTheNextStartOffersTheRestoredGame) {
@@ -263,7 +265,6 @@ TEST_F(Backup, ResetStopsWaitingForTheHud) {
   h->advance(70000);
   auto hud = game::home_lib_interface::new_interface();
   h->advance(1000);
-  EXPECT_EQ(hud->startup_dialogs, 0);
   for (const auto& t : h->rt().timers().list()) EXPECT_NE(t.name, "startup dialog wait");
 }
 

@@ -322,11 +322,13 @@ double away_factor(double t, double last) {
 void on_app_event(engine::AppEvent e) {
   switch (e) {
     case engine::AppEvent::suspend:
-      fix_offline_stats_onSystemEvent("applicationSuspend");
+      if (!state().app_events_forwarded) fix_offline_stats_onSystemEvent("applicationSuspend");
       set_game_data("last_play_time", now(), true);
       save();
       break;
-    case engine::AppEvent::resume: fix_offline_stats_onSystemEvent("applicationResume"); break;
+    case engine::AppEvent::resume:
+      if (!state().app_events_forwarded) fix_offline_stats_onSystemEvent("applicationResume");
+      break;
     case engine::AppEvent::exit:
       set_game_data("last_play_time", now(), true);
       save();

@@ -57,6 +57,9 @@ struct State {
   bool is_updating = false;
   std::uint64_t update_timer = 0;
   std::uint64_t stats_listener = 0, minigame_listener = 0, app_listener = 0;
+  // Set while the HUD forwards the application events to the catch-up: the store's own
+  // listener then applies no absence, so the time away counts once.
+  bool app_events_forwarded = false;
   std::string last_action;
 
   // Actions and the animation choice (per character event id where keyed).

@@ -1,0 +1,43 @@
+#pragma once
+// The living room: the fireplace with its selfie frame, the bookshelf with the camera, the bird
+// stand, the tv that opens the mini-games, the radio with its two speakers, two doors and two
+// light switches. The lamp and the fire decide how dark the room is.
+#include <memory>
+#include <string>
+
+#include "game/rooms/room_scene.hpp"
+
+namespace game::rooms {
+
+class HomeLivingroom : public RoomScene {
+ public:
+  HomeLivingroom();
+  // Lamp on, off, or (no state) the opposite of the stored lamp.
+  void set_lamp(std::optional<bool> on, bool silent = false);
+  void set_darkness();
+  void take_selfie();
+  void edit(bool on) override;
+  std::string scene_name() const override { return "home_livingroom"; }
+
+ protected:
+  void build(home_lib_inventory::Room& room) override;
+  void built(home_lib_inventory::Room& room) override;
+
+ private:
+  void on_fireplace(const engine::display::NodePtr& target);
+  void on_decor(const engine::display::NodePtr& ornament);
+  void on_radio();
+  void on_radio_play();
+  void flash();
+  bool pet_on_floor() const;
+  bool pet_well() const;
+  void challenge(const std::string& task, const std::string& subtask = "") const;
+  template <class T>
+  std::shared_ptr<T> item(const std::string& key) const;
+};
+
+// The living room's game-data value of `key` as on (1) or off (0); a value of another kind
+// counts as missing and gives `fallback`.
+bool stored_flag(const std::string& key, bool fallback, bool own = false);
+
+}  // namespace game::rooms

@@ -1,0 +1,683 @@
+#include "game/rooms/home_school.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/runtime.hpp"
+#include "engine/display/node.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/utils.hpp"
+#include "game/effects/lib_particles.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/door.hpp"
+#include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/room_sounds.hpp"
+#include "game/rooms/structure.hpp"
+#include "game/rooms/window.hpp"
+#include "game/state/constants.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::rooms {
+
+namespace inv = home_lib_inventory;
+using engine::TouchPhase;
+using engine::display::NodePtr;
+namespace tw = engine::tween;
+
+namespace {
+engine::Runtime& rt() { return *globals().rt; }
+double cw() { return rt().screen().content_width(); }
+double ch() { return rt().screen().content_height(); }
+const std::string kSchool = "images/interiors/school/";
+constexpr double kCameraStart = -230;
+constexpr double kPetX = 170;
+
+const Json& school_def() {
+  struct Data {
+    bool ready = false;
+    Json table = Json::object();
+  };
+  auto& d = globals().module<Data>();
+  if (!d.ready) {
+    auto text = utils::read_file(globals().resource_dir / "data/home_school.json");
+    d.table = text ? Json::parse(*text, nullptr, false) : Json::object();
+    if (!d.table.is_object()) {
+      inv::log("ERROR - data/home_school.json does not parse");
+      d.table = Json::object();
+    }
+    d.ready = true;
+  }
+  return d.table;
+}
+Json place(const std::string& item) { return school_def().value("places", Json::object()).value(item, Json::object()); }
+double px(const std::string& item) { return utils::number_field(place(item), "x", 0); }
+double py(const std::string& item) { return utils::number_field(place(item), "y", 0); }
+const Json& school_record() { return inv::def_list("school"); }
+
+// The sequences a trick or the listening pose leaves the pet in.
+bool trick_pose(const std::string& seq) {
+  static const char* const kPoses[] = {"school_1", "school_1a", "school_2", "school_3", "school_4", "school_5",
+                                       "school_6", "school_6a", "school_7", "school_8", "school_9", "school_listen"};
+  for (const char* s : kPoses)
+    if (seq == s) return true;
+  return false;
+}
+}  // namespace
+
+const std::vector<int>& HomeSchool::poster_commands() {
+  static const std::vector<int> table = [] {
+    std::vector<int> out;
+    for (const Json& c : school_def().value("poster_commands", Json::array()))
+      if (c.is_number_integer()) out.push_back(c.get<int>());
+    return out;
+  }();
+  return table;
+}
+
+HomeSchool::HomeSchool() : RoomScene(inv::RoomParams{"school", 1150, -175.0, 655.0}) {}
+
+CharacterPtr HomeSchool::pet() const { return room ? room->character() : nullptr; }
+
+void HomeSchool::create(const engine::scene::SceneEvent&) {
+  auto frame = new_room_frame(2);
+  room = inv::new_room(params_);
+  room->friend_mode = lib_stats::state().friend_mode;
+  std::weak_ptr<HomeSchool> self = weak_from_this();
+  room->create = [this] {
+    build(*room);
+    room->on_create();
+    // The window shows view 7 by day, 8 by night.
+    const Json* daytime = lib_stats::get_game_data("daytime");
+    if (auto w = std::dynamic_pointer_cast<inv::Window>(room->items["window_right"]))
+      w->set_view(daytime && daytime->is_number() && daytime->get<double>() != 1 ? 8 : 7);
+    room->enable(true);
+    hint_posters(true);
+  };
+  room->on_destroy = [self] {
+    auto s = self.lock();
+    if (!s || !s->room) return;
+    s->room->cancel_timer("poster_hint");
+    s->room->super_on_destroy();
+  };
+  room->reset_character = [self](const Json& pos) {
+    if (auto s = self.lock()) s->reset_character(pos);
+  };
+  room->on_set_dirty = [](const Json&) {};  // the school shows no dirt
+  room->create();
+  room->x = -cw() / 2;
+  room->y = -ch() / 2;
+  frame->insert(room);
+  const bool sleeping = [] {
+    const Json* v = lib_stats::get_game_data("char_sleeping");
+    return v && v->is_number() && v->get<double>() == 1;
+  }();
+  add_scene_char(!home_lib_interface::fields().shop_mode && !sleeping);
+  room->position_camera(kCameraStart);
+  room->enterFrame();
+  if (auto p = pet()) p->x = kPetX;
+  onBackButtonPressed = [self] {
+    auto s = self.lock();
+    if (!s || !s->loaded) return;
+    s->loaded = false;
+    s->loaded = home_lib_interface::onBackButtonPressed();
+  };
+  return_scene_data = "home_tolvyland";
+}
+
+void HomeSchool::show(const engine::scene::SceneEvent& e) {
+  if (e.phase != engine::scene::Phase::did || !room) return;
+  home_lib_interface::new_interface(Json{{"current_scene", "home_school"}});
+  set_interface(true);
+  loaded = true;
+  room->on_scene_show();
+  utils::logScreen(room->friend_mode ? "friend_home_school" : "home_school");
+}
+
+void HomeSchool::hide(const engine::scene::SceneEvent& e) {
+  if (room) room->on_scene_hide(e.phase);
+  if (e.phase == engine::scene::Phase::will) {
+    loaded = false;
+    return;
+  }
+  set_interface(false);
+  RoomScene::hide(e);
+}
+
+void HomeSchool::set_interface(bool on) {
+  auto& hud = home_lib_interface::main_interface();
+  if (!hud) return;
+  for (const char* b : {"button_next", "button_prev"})
+    if (auto it = hud->items.find(b); it != hud->items.end()) it->second->is_visible = !on;
+}
+
+void HomeSchool::edit(bool on) {
+  if (!room) return;
+  if (on)
+    if (auto door = std::dynamic_pointer_cast<inv::Door>(room->items["door_left"]); door && door->opened) door->open(false);
+  // Nothing in the school is offered for exchange.
+  room->enable(!on);
+}
+
+void HomeSchool::on_start_shop_mode() {
+  if (!room) return;
+  for (const char* key : {"clock", "newton_balls"})
+    if (auto it = room->items.find(key); it != room->items.end()) lib_object::pause_owned(*it->second, true);
+}
+
+// ---- building ----
+
+void HomeSchool::build(inv::Room& r) {
+  for (const Json& l : school_def().value("layers", Json::array()))
+    if (l.is_string()) r.add_layer(l.get<std::string>())->name = l.get<std::string>();
+  for (const char* l : {"back", "middle", "character", "sponge", "front", "table", "interface"})
+    if (!r.layers.count(l)) r.add_layer(l)->name = l;
+  build_items(r);
+}
+
+void HomeSchool::build_items(inv::Room& r) {
+  const Json& record = school_record();
+  const Json set = Json{{"floor", record.value("floor", Json::array())}, {"wall", record.value("wall", Json::array())},
+                        {"doors", record.value("doors", Json::array())}, {"window", record.value("window", Json::array())},
+                        {"furniture", record.value("furniture", Json::array())}, {"clock", record.value("clock", Json::array())}};
+  auto keep = [&](const std::string& key, const NodePtr& n) {
+    n->name = key;
+    if (auto p = std::dynamic_pointer_cast<inv::Prop>(n)) p->idx = key;
+    else n->props["idx"] = key;
+    r.items[key] = n;
+  };
+  std::weak_ptr<HomeSchool> self = weak_from_this();
+  auto& back = *r.layers["back"];
+  auto& middle = *r.layers["middle"];
+  const double center = 240;
+
+  inv::PropCallbacks floor_cb;
+  if (!r.friend_mode)
+    floor_cb.touch_callback = [self](const engine::TouchEvent& e) {
+      auto s = self.lock();
+      if (!s || e.phase != TouchPhase::began) return;
+      auto p = s->pet();
+      double rx = e.x, ry = e.y;
+      s->room->content_to_local(e.x, e.y, rx, ry);
+      if (p && p->check_condition("walk") && ry >= constants::num("furniture_y", 265)) {
+        double lx = e.x, ly = e.y;
+        s->room->layers["character"]->content_to_local(e.x, e.y, lx, ly);
+        p->walk_to(lx);
+      }
+    };
+  auto floor = inv::new_floor(Json{{"kind", "school"}, {"def", set}, {"def_name", "floor"}, {"width", 750}}, floor_cb);
+  floor->x = center;
+  floor->y = 340;
+  back.insert(floor);
+  keep("floor", floor);
+  auto wall = inv::new_wall(Json{{"kind", "school"}, {"def", set}, {"def_name", "wall"}, {"width", 750}});
+  wall->x = center;
+  wall->y = -20;
+  back.insert(wall);
+  keep("wall", wall);
+  auto door = inv::new_door(Json{{"def", set}, {"def_name", "doors"}, {"kind", "left"}, {"x", px("door_left")}, {"y", py("door_left")}},
+                            &back, r.layers["front"].get(), [self](bool) {
+                              auto s = self.lock();
+                              if (!s || !s->room) return;
+                              s->room->cancel_timer("change_room");
+                              auto guarded = s->room->guard([] {
+                                if (auto& hud = home_lib_interface::main_interface()) hud->_button_handler(Json{{"name", "button_world"}});
+                              });
+                              s->room->timers.set("change_room", lib_object::timers().after(100, [guarded](const engine::TimerEvent&) { guarded(); }));
+                            });
+  keep("door_left", door);
+  auto window = inv::new_window(Json{{"def", set}, {"def_name", "window"}, {"kind", "school"}, {"x", px("window_right")}, {"y", py("window_right")}}, &back);
+  keep("window_right", window);
+  // The medal and the right poster: wall pictures.
+  for (const auto& [key, w, h] : {std::tuple{"medal", 34.0, 51.0}, std::tuple{"poster_right", 60.0, 72.0}}) {
+    auto pic = std::make_shared<engine::display::Image>(kSchool + key + ".png", w, h);
+    pic->x = px(key);
+    pic->y = py(key);
+    pic->anchor_y = std::string(key) == "medal" ? 6.0 / 51.0 : 0.0;
+    back.insert(pic);
+    keep(key, pic);
+  }
+  static const char* const kFurniture[] = {"bookshelf", "desk", "blackboard", "shelf_bot"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string key = kFurniture[i];
+    auto f = inv::new_furniture(Json{{"def", set}, {"def_name", "furniture"}, {"id", i + 1}, {"x", px(key)}, {"y", py(key)}},
+                                key == "blackboard" ? &middle : &back);
+    keep(key, f);
+  }
+  int idx = 0;
+  for (const Json& row : school_def().value("decorations", Json::array())) {
+    ++idx;
+    const std::string name = utils::text_field(row, "name");
+    auto img = std::make_shared<engine::display::Image>(kSchool + utils::text_field(row, "image"), utils::number_field(row, "width", 10),
+                                                        utils::number_field(row, "height", 10));
+    img->x = utils::number_field(row, "x", 0);
+    img->y = utils::number_field(row, "y", 0);
+    img->anchor_y = row.value("hangs", false) ? 0 : 1;
+    img->props["kind"] = "decoration";
+    img->props["id"] = idx;
+    img->props["data"] = row;
+    back.insert(img);
+    keep(name, img);
+    if (row.contains("action")) {
+      std::weak_ptr<engine::display::Node> wi = img;
+      img->add_touch_listener([self, wi](const engine::TouchEvent& e) {
+        auto s = self.lock();
+        auto i = wi.lock();
+        return s && i && s->touch(i, e);
+      });
+    }
+  }
+  // The globe and the newton balls on the bookshelf, and the wall clock.
+  for (const auto& [key, image, w, h] : {std::tuple{"globe", "globe.png", 34.0, 40.0}, std::tuple{"newton_balls", "newton_balls.png", 36.0, 30.0},
+                                         std::tuple{"clock", "clock.png", 40.0, 40.0}}) {
+    auto o = lib_object::new_object();
+    o->x = px(key);
+    o->y = py(key);
+    auto pic = std::make_shared<engine::display::Image>(kSchool + image, w, h);
+    pic->anchor_y = std::string(key) == "clock" ? 0.5 : 1;
+    o->insert(pic);
+    (std::string(key) == "clock" ? back : middle).insert(o);
+    keep(key, o);
+    if (std::string(key) != "clock")
+      o->add_touch_listener([self](const engine::TouchEvent& e) {
+        auto s = self.lock();
+        if (!s) return true;
+        if (e.phase == TouchPhase::began) s->school_item_touch("school_touch");
+        else if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) s->reset_eyes();
+        return true;
+      });
+  }
+  // The sponge at the blackboard's lower right.
+  auto sponge = lib_object::new_object();
+  sponge->x = px("sponge");
+  sponge->y = py("sponge");
+  sponge->props["home_x"] = sponge->x;
+  sponge->props["home_y"] = sponge->y;
+  sponge->insert(std::make_shared<engine::display::Image>(kSchool + "sponge.png", 35, 20));
+  middle.insert(sponge);
+  keep("sponge", sponge);
+  std::weak_ptr<engine::display::Node> ws = sponge;
+  sponge->add_touch_listener([self, ws](const engine::TouchEvent& e) {
+    auto s = self.lock();
+    auto sp = ws.lock();
+    if (!s || !sp || !s->room || !s->room->enabled) return false;
+    auto& rm = *s->room;
+    if (e.phase == TouchPhase::began) {
+      rm.cancel_transition("sponge_park");
+      auto& layer = *rm.layers["sponge"];
+      layer.insert(sp);
+      sp->set_focus(e.id);
+      s->sponge_held_ = true;
+      double lx = 0, ly = 0;
+      layer.content_to_local(e.x, e.y, lx, ly);
+      s->sponge_dx_ = sp->x - lx;
+      s->sponge_dy_ = sp->y - 30 - ly;  // lifted 30 on grab
+      sp->y -= 30;
+      if (auto p = s->pet()) p->set_eyes_target(sp);
+    } else if (s->sponge_held_ && e.phase == TouchPhase::moved) {
+      const auto& sh = inv::shared();
+      const double x = std::clamp(e.x, sh.screen_left + 10, sh.screen_right - 10);
+      const double y = std::clamp(e.y, sh.screen_top + 50, sh.screen_bottom - 10);
+      double lx = 0, ly = 0;
+      sp->parent()->content_to_local(x, y, lx, ly);
+      sp->x = lx + s->sponge_dx_;
+      sp->y = ly + s->sponge_dy_;
+      double cx = 0, cy = 0;
+      sp->parent()->local_to_content(sp->x, sp->y, cx, cy);
+      s->sponge_moved(cx, cy);
+    } else if (s->sponge_held_ && (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled)) {
+      sp->release_focus(e.id);
+      s->sponge_held_ = false;
+      double cx = 0, cy = 0, lx = 0, ly = 0;
+      sp->parent()->local_to_content(sp->x, sp->y, cx, cy);
+      auto& mid = *rm.layers["middle"];
+      mid.content_to_local(cx, cy, lx, ly);
+      mid.insert(sp);
+      sp->x = lx;
+      sp->y = ly;
+      rm.transitions.set("sponge_park", lib_object::tweens().to(sp, {{"x", sp->props.value("home_x", lx)}, {"y", sp->props.value("home_y", ly)}},
+                                                                 tw::Params(250, "outSine")));
+      s->reset_eyes();
+    }
+    return true;
+  });
+  make_flower(true);
+  // The nine posters in a grid beside the blackboard.
+  const Json grid = school_def().value("posters", Json::object());
+  auto board = r.items["blackboard"];
+  const double bw = board->width(), bh = board->height();
+  const double x0 = board->x - bw / 2 + utils::number_field(grid, "x_offset", -152.5);
+  const double y0 = board->y - bh / 2 + utils::number_field(grid, "y_offset", 28);
+  const auto& commands = poster_commands();
+  for (int i = 1; i <= 9; ++i) {
+    char file[32];
+    std::snprintf(file, sizeof file, "poster_%d.png", i);
+    auto poster = std::make_shared<engine::display::Image>(kSchool + file, utils::number_field(grid, "width", 50),
+                                                           utils::number_field(grid, "height", 58));
+    poster->x = x0 + ((i - 1) % 3) * utils::number_field(grid, "dx", 55);
+    poster->y = y0 + ((i - 1) / 3) * utils::number_field(grid, "dy", 60);
+    poster->props["id"] = i;
+    poster->props["command_id"] = i <= static_cast<int>(commands.size()) ? commands[i - 1] : i;
+    poster->props["kind"] = "command_poster";
+    middle.insert(poster);
+    keep("command_" + std::to_string(i), poster);
+    std::weak_ptr<engine::display::Node> wp = poster;
+    poster->add_touch_listener([self, wp](const engine::TouchEvent& e) {
+      auto s = self.lock();
+      auto p = wp.lock();
+      return s && p && s->touch(p, e);
+    });
+  }
+}
+
+// ---- the posters ----
+
+void HomeSchool::hint_posters(bool on) {
+  if (!room) return;
+  room->cancel_timer("poster_hint");
+  if (!on) return;
+  std::weak_ptr<HomeSchool> self = weak_from_this();
+  auto wave = [self] {
+    auto s = self.lock();
+    if (!s || !s->room || s->room->destroyed()) return;
+    for (int i = 1; i <= 9; ++i) {
+      auto it = s->room->items.find("command_" + std::to_string(i));
+      if (it == s->room->items.end()) continue;
+      auto p = it->second;
+      const std::string slot = "poster_hint_" + std::to_string(i);
+      s->room->cancel_transition(slot);
+      tw::Params up(150, "outSine");
+      up.delay = 100.0 * (i - 1);
+      std::weak_ptr<engine::display::Node> wp = p, wr = s->room;
+      up.on_complete = [wp, wr, slot] {
+        auto pp = wp.lock();
+        auto r = std::static_pointer_cast<inv::Room>(wr.lock());
+        if (!pp || !r || r->destroyed()) return;
+        r->transitions.set(slot, lib_object::tweens().to(pp, {{"xScale", 1}, {"yScale", 1}}, tw::Params(150, "inSine")));
+      };
+      s->room->transitions.set(slot, lib_object::tweens().to(p, {{"xScale", 1.1}, {"yScale", 1.1}}, up));
+    }
+  };
+  auto guarded = room->guard(wave);
+  std::weak_ptr<engine::display::Node> wr = room;
+  room->timers.set("poster_hint", lib_object::timers().after(1000, [guarded, wr](const engine::TimerEvent&) {
+    guarded();
+    auto r = std::static_pointer_cast<inv::Room>(wr.lock());
+    if (!r || r->destroyed()) return;
+    r->timers.set("poster_hint", lib_object::timers().after(5000, [guarded](const engine::TimerEvent&) { guarded(); }, 0));
+  }));
+}
+
+bool HomeSchool::touch(const NodePtr& item, const engine::TouchEvent& e) {
+  if (!room || !room->enabled) return false;
+  if (e.phase != TouchPhase::began) return true;
+  if (item->props.value("kind", "") == "command_poster") {
+    prepare_lesson(item);
+    return true;
+  }
+  animate(item);
+  return true;
+}
+
+void HomeSchool::prepare_lesson(const NodePtr& poster) {
+  hint_posters(false);
+  const int id = poster->props.value("id", 0);
+  const int command = poster->props.value("command_id", 0);
+  std::weak_ptr<HomeSchool> self = weak_from_this();
+  home_lib_interface::bounce_button(poster, [self, id, command] {
+    auto s = self.lock();
+    if (!s || !s->room || s->room->destroyed()) return;
+    auto p = s->pet();
+    if (p && lib_stats::health_priority().is_null() && !lib_stats::wc_priority().value_or(false)) {
+      if (trick_pose(p->curr_sequence))
+        rt().bus().post("stats_update", Json{{"action", "idle"}, {"to_setup", true}});
+      p->walk_to(std::nullopt);
+      p->current_state = "floor";
+      p->speak("start_listening");
+      p->hint_command(true);
+      if (!s->room->friend_mode) {
+        std::weak_ptr<HomeSchool> ws = s;
+        p->set_command_callback([ws, command](const Json&) -> Json {
+          auto sc = ws.lock();
+          if (!sc) return Json();
+          auto pt = sc->pet();
+          if (!pt) return Json();
+          pt->hint_command(true);
+          pt->listen_to_command(true, Json(), Json::array({command}), "command_" + std::to_string(command),
+                                [ws](const engine::TouchEvent& e) -> NodePtr {
+                                  auto s2 = ws.lock();
+                                  return s2 ? s2->find_poster(e) : nullptr;
+                                },
+                                command == 4, true);
+          utils::logEvent("swipe_command", Json{{"command_name", "listen to command"}});
+          return Json();
+        });
+      }
+    }
+    s->show_command_hint(id);
+  });
+}
+
+NodePtr HomeSchool::find_poster(const engine::TouchEvent& e) const {
+  if (!room) return nullptr;
+  for (int i = 1; i <= 9; ++i) {
+    auto it = room->items.find("command_" + std::to_string(i));
+    if (it == room->items.end()) continue;
+    const auto b = it->second->content_bounds();
+    if (e.x >= b.x_min && e.x <= b.x_max && e.y >= b.y_min && e.y <= b.y_max) return it->second;
+  }
+  return nullptr;
+}
+
+void HomeSchool::show_command_hint(int poster) {
+  if (!room || room->destroyed() || poster < 1 || poster > static_cast<int>(poster_commands().size())) return;
+  room->destroy_item("hint");
+  auto board = room->items["blackboard"];
+  // The drawn lesson: the pet, a tap and, for every trick but the bark, the swipe's arrow.
+  auto hint = lib_object::new_object();
+  hint->name = "hint";
+  hint->x = board->x;
+  hint->y = board->y;
+  const bool bark = poster_commands()[poster - 1] == 4;
+  auto add = [&](const std::string& name, const std::string& image, double w, double h, double x, double y) {
+    auto img = std::make_shared<engine::display::Image>(kSchool + "hints/" + image, w, h);
+    img->name = name;
+    img->x = x;
+    img->y = y;
+    hint->insert(img);
+  };
+  add("sketch", "sketch.png", 60, 60, -15, 5);
+  add("tap_hint", "tap.png", 20, 24, 0, -20);
+  if (bark) add("bark_hint", "tap.png", 20, 24, 20, -30);
+  else add("swipe_hint", "arrow.png", 40, 16, 25, 0);
+  auto number = std::make_shared<engine::display::Text>(std::to_string(poster), "", 16);
+  number->name = "number";
+  number->x = -42;
+  number->y = -55;
+  hint->insert(number);
+  room->layers["middle"]->insert(hint);
+  room->items["hint"] = hint;
+}
+
+void HomeSchool::sponge_moved(double x, double y) {
+  if (!room) return;
+  auto it = room->items.find("hint");
+  if (it == room->items.end()) return;
+  const auto b = it->second->content_bounds();
+  if (!(x > b.x_min && x < b.x_max && y > b.y_min && y < b.y_max)) return;
+  const double a = it->second->alpha - 0.01;
+  if (a > 0.2 + 1e-9) it->second->alpha = a;
+  else room->destroy_item("hint");
+}
+
+// ---- decorations and the pet's reactions ----
+
+void HomeSchool::animate(const NodePtr& item) {
+  if (!room || item->props.value("in_animation", false)) return;
+  const Json row = item->props.value("data", Json::object());
+  if (!row.contains("action")) return;
+  item->props["in_animation"] = true;
+  const double y0 = utils::number_field(row, "y", item->y), hop = utils::number_field(row, "hop", 20);
+  const std::string slot = "jump_" + item->name;
+  room->cancel_transition(slot);
+  std::weak_ptr<engine::display::Node> wi = item, wr = room;
+  tw::Params up(150, "outQuart");
+  up.on_complete = [wi, wr, slot, y0] {
+    auto i = wi.lock();
+    auto r = std::static_pointer_cast<inv::Room>(wr.lock());
+    if (!i || !r || r->destroyed()) return;
+    tw::Params down(250, "outBounce");
+    down.on_complete = [wi] {
+      if (auto i2 = wi.lock()) i2->props["in_animation"] = false;
+    };
+    r->transitions.set(slot, lib_object::tweens().to(i, {{"y", y0}}, down));
+  };
+  room->transitions.set(slot, lib_object::tweens().to(item, {{"y", y0 - hop}}, up));
+  school_item_touch(utils::text_field(row, "action"), utils::text_field(row, "sound"));
+}
+
+void HomeSchool::school_item_touch(const std::string& action, const std::string& sound) {
+  auto p = pet();
+  if (!action.empty() && p && p->current_state == "floor") rt().bus().post("stats_update", Json{{"action", action}});
+  if (!sound.empty()) rooms::play(sound);
+}
+
+void HomeSchool::reset_eyes() {
+  if (auto p = pet()) {
+    p->set_eyes_target(nullptr);
+    p->reset_eyes();
+  }
+}
+
+void HomeSchool::reset_character(const Json& pos) {
+  auto p = pet();
+  if (!p || !room) return;
+  p->x_scale = p->x_scale < 0 ? -1 : 1;
+  p->y_scale = 1;
+  p->x = pos.is_object() && pos.contains("x") && pos["x"].is_number() ? pos["x"].get<double>() : kPetX;
+  p->y = p->original_y.value_or(295);
+  room->layers["character"]->insert(p);
+  p->set_char_flip(true);
+  p->set_follow_eyes(true);
+  p->set_char_touch(true);
+  p->set_char_shadow("show", true);
+  p->current_state = "floor";
+  p->reset_eyes();
+}
+
+// ---- the flower ----
+
+void HomeSchool::make_flower(bool silent) {
+  if (!room) return;
+  room->destroy_item("flower_back");
+  const Json& flowers = inv::def_list("flower", inv::def_list("hospital_reception"));
+  if (!flowers.is_array() || flowers.empty()) {
+    inv::log("ERROR - the reception has no flowers: the school shows none");
+    return;
+  }
+  const auto pick = rt().random()(0, static_cast<long long>(flowers.size()) - 1);
+  std::weak_ptr<HomeSchool> self = weak_from_this();
+  auto f = inv::new_preloader(Json{{"data", flowers[pick]}, {"x", px("flower_back")}, {"y", py("flower_back")}},
+                              room->layers["back"].get(), [self](const engine::TouchEvent& e) {
+                                if (e.phase != TouchPhase::began) return;
+                                if (auto s = self.lock()) s->pluck_flower();
+                              });
+  f->name = "flower_back";
+  f->props["idx"] = "flower_back";
+  room->items["flower_back"] = f;
+  f->enable(true);
+  if (auto it = f->items.find("flower"); it != f->items.end()) {
+    auto img = it->second;
+    img->x_scale = img->y_scale = 0.01;
+    f->transitions.set("bloom", lib_object::tweens().to(img, {{"xScale", 1}, {"yScale", 1}}, tw::Params(1250, "outElastic")));
+  }
+  school_item_touch("school_touch");
+  if (!silent) rooms::play("clinic_sunflower_new");
+}
+
+void HomeSchool::pluck_flower() {
+  if (!room) return;
+  auto f = std::dynamic_pointer_cast<inv::Preloader>(room->items["flower_back"]);
+  if (!f || !f->enabled) return;
+  f->enable(false);
+  f->cancel_transition("swap");
+  f->cancel_transition("bloom");
+  double fx = f->x, fy = f->y;
+  if (auto it = f->items.find("flower"); it != f->items.end()) {
+    it->second->is_visible = false;
+    fx += it->second->x;
+    fy += it->second->y;
+  }
+  lib_particles::Options o;
+  o.x = fx;
+  o.y = fy - 5;
+  o.group = room->layers["back"];
+  o.play = true;
+  o.one_shot = true;
+  lib_particles::dust(o);
+  rooms::play("clinic_sunflower_gone");
+  std::weak_ptr<HomeSchool> self = weak_from_this();
+  auto layer = f->layers.count("flower") ? f->layers["flower"] : nullptr;
+  auto regrow = [self] {
+    if (auto s = self.lock(); s && s->room && !s->room->destroyed()) s->make_flower(false);
+  };
+  if (!layer) {
+    regrow();
+    return;
+  }
+  std::weak_ptr<engine::display::Node> wl = layer;
+  tw::Params squash(100, "outSine");
+  squash.on_complete = [wl, regrow] {
+    auto l = wl.lock();
+    if (!l) return;
+    tw::Params spring(1000, "outElastic");
+    spring.on_complete = regrow;
+    lib_object::tweens().to(l, {{"yScale", 1}}, spring);
+  };
+  f->transitions.set("squash", lib_object::tweens().to(layer, {{"yScale", 0.9}}, squash));
+}
+
+// ---- the pet ----
+
+void HomeSchool::add_scene_char(bool show, bool) {
+  if (lib_stats::state().tutorial_mode || !room) return;
+  room->destroy_item("character");
+  if (show) {
+    lib_character::Options o;
+    o.char_touch = true;
+    o.follow_eyes = true;
+    o.char_flip = true;
+    o.animation_file = "school";
+    o.speech_group = room->layers["interface"];
+    o.is_dirty = !room->friend_mode && [] {
+      const Json* v = lib_stats::get_game_data("is_dirty");
+      return v && v->is_number() && v->get<double>() == 1;
+    }();
+    std::weak_ptr<HomeSchool> self = weak_from_this();
+    o.pickup_callback = [self]() -> Json {
+      auto s = self.lock();
+      return s && s->room ? carry_layer_switch(*s->room) : Json();
+    };
+    auto p = lib_character::new_character(o);
+    p->name = "character";
+    p->x = kPetX;
+    p->original_y = constants::num("character_y", 305) + constants::num("y_safe_offset", -10);
+    p->y = *p->original_y;
+    p->current_state = "floor";
+    p->current_room = "school";
+    p->props["idx"] = "character";
+    p->props["original_x"] = kPetX;
+    double d = home_lib_interface::fields().scene_direction < 0 ? -1 : 1;
+    if (room->friend_mode) d = -d;
+    p->set_char_flip(true, d);
+    p->set_move_limits(-175, 655);
+    room->layers["character"]->insert(p);
+    room->items["character"] = p;
+  }
+  room->on_add_scene_char(show);
+}
+
+void register_home_school(engine::scene::SceneManager& composer) {
+  if (!composer.has_scene("home_school")) composer.register_scene("home_school", [] { return std::make_shared<HomeSchool>(); });
+}
+
+}  // namespace game::rooms

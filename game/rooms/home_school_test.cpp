@@ -1,0 +1,141 @@
+// The school: the posters and what they teach, the blackboard hint and its sponge, the
+// decorations' hops and the flower.
+#include "game/rooms/home_school.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/runtime.hpp"
+#include "engine/display/text.hpp"
+#include "game/core/app_test_support.hpp"
+#include "game/rooms/room_sounds.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace {
+
+using game::Json;
+using game::rooms::HomeSchool;
+namespace ls = game::lib_stats;
+using engine::TouchEvent;
+using engine::TouchPhase;
+
+class SchoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_.start("school-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
+    game_.harness->rt().bus().add("stats_update", [this](Json& e) { actions.push_back(e); });
+    game::rooms::clear_played();
+    EXPECT_TRUE(game_.app->composer().goto_scene("home_school"));
+    game_.harness->advance(600);
+    school = dynamic_cast<HomeSchool*>(game_.app->composer().get_scene("home_school"));
+    ASSERT_NE(school, nullptr);
+  }
+  void TearDown() override { game_.stop(); }
+  int played(const std::string& name) const {
+    int n = 0;
+    for (const auto& s : game::rooms::played()) n += s == name;
+    return n;
+  }
+  int count(const std::string& action) const {
+    int n = 0;
+    for (const auto& e : actions) n += e.value("action", "") == action;
+    return n;
+  }
+
+  game::testing::LaunchedGame game_;
+  HomeSchool* school = nullptr;
+  std::vector<Json> actions;
+};
+
+TEST_F(SchoolTest, EachPosterTeachesItsCommandAndDrawsItsNumber) {
+  const std::vector<int> expected = {2, 1, 4, 3, 7, 6, 5, 8, 9};
+  EXPECT_EQ(HomeSchool::poster_commands(), expected);
+  for (int i = 1; i <= 9; ++i) {
+    auto poster = school->room->items.at("command_" + std::to_string(i));
+    EXPECT_EQ(poster->props.value("command_id", 0), expected[i - 1]) << i;
+  }
+  TouchEvent e;
+  school->touch(school->room->items["command_1"], e);
+  school->touch(school->room->items["command_3"], e);  // the last poster touched wins
+  game_.harness->advance(300);
+  auto hint = std::dynamic_pointer_cast<game::lib_object::LibObject>(school->room->items.at("hint"));
+  ASSERT_TRUE(hint);
+  bool bark = false;
+  for (const auto& c : hint->children()) bark |= c->name == "bark_hint";
+  EXPECT_TRUE(bark);
+  // A number without a row changes nothing.
+  school->show_command_hint(12);
+  EXPECT_EQ(school->room->items.at("hint"), hint);
+}
+
+TEST_F(SchoolTest, APosterPreparesTheLessonTheDoubleTapStartsIt) {
+  auto pet = school->room->character();
+  ASSERT_TRUE(pet);
+  TouchEvent e;
+  school->touch(school->room->items["command_1"], e);
+  school->touch(school->room->items["command_2"], e);
+  game_.harness->advance(300);
+  ASSERT_TRUE(pet->command_callback);
+  auto hint = std::dynamic_pointer_cast<game::lib_object::LibObject>(school->room->items.at("hint"));
+  std::string number;
+  for (const auto& c : hint->children())
+    if (auto t = std::dynamic_pointer_cast<engine::display::Text>(c); t && c->name == "number") number = t->text;
+  EXPECT_EQ(number, "2");
+  // The pet's double tap spends the stored lesson: it listens for the poster's trick.
+  auto lesson = pet->command_callback;
+  pet->command_callback = nullptr;
+  lesson(Json());
+  EXPECT_EQ(pet->current_state, "listening_to_command");
+  EXPECT_TRUE(pet->items.count("swiper"));
+  // A quick tap on another poster while it listens prepares that poster's lesson.
+  auto poster = school->find_poster([&] {
+    TouchEvent t;
+    double x = 0, y = 0;
+    school->room->items["command_5"]->local_to_content(0, 0, x, y);
+    t.x = x, t.y = y;
+    return t;
+  }());
+  EXPECT_EQ(poster, school->room->items["command_5"]);
+}
+
+TEST_F(SchoolTest, TheSpongeRemovesTheHintAtThe80thMoveInsideIt) {
+  school->show_command_hint(1);
+  auto hint = school->room->items.at("hint");
+  const auto b = hint->content_bounds();
+  school->sponge_moved(b.x_max + 50, b.y_min - 50);  // outside: not counted
+  EXPECT_DOUBLE_EQ(hint->alpha, 1);
+  for (int i = 1; i < 80; ++i) school->sponge_moved((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2);
+  EXPECT_TRUE(school->room->items.count("hint"));
+  school->sponge_moved((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2);
+  EXPECT_FALSE(school->room->items.count("hint"));
+}
+
+TEST_F(SchoolTest, ADecorationHopsOnceAndThePetReactsOnlyFromTheFloor) {
+  auto books = school->room->items.at("bs_books_top_l");
+  TouchEvent e;
+  school->touch(books, e);
+  school->touch(books, e);  // while it hops: nothing
+  EXPECT_EQ(played("school_book_touch"), 1);
+  EXPECT_EQ(count("school_touch_book"), 1);
+  game_.harness->advance(500);
+  school->room->character()->current_state = "air";
+  school->touch(books, e);
+  EXPECT_EQ(played("school_book_touch"), 2);
+  EXPECT_EQ(count("school_touch_book"), 1);
+  // The hanging poster has no action and does not hop.
+  school->animate(school->room->items.at("poster"));
+  EXPECT_FALSE(school->room->items.at("poster")->props.value("in_animation", false));
+}
+
+TEST_F(SchoolTest, TheFlowerMadeWithTheRoomBloomsSilentlyALaterOneWithItsSound) {
+  EXPECT_TRUE(school->room->items.count("flower_back"));
+  EXPECT_EQ(played("clinic_sunflower_new"), 0);
+  school->pluck_flower();
+  EXPECT_EQ(played("clinic_sunflower_gone"), 1);
+  game_.harness->advance(1300);
+  EXPECT_EQ(played("clinic_sunflower_new"), 1);
+  EXPECT_TRUE(school->room->items.count("flower_back"));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// The video food box: a box in one slot of the kitchen's food table that opens while a
+// rewarded video is ready, lifts the offered food out and lets it float. A tap offers the
+// food for a video; a video watched to the end turns the slot into one unit of the food.
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine/input/input.hpp"
+#include "game/core/lib_object.hpp"
+
+namespace game::home_lib_inventory {
+
+class KitchenTable;
+
+class RvItem : public lib_object::LibObject {
+ public:
+  explicit RvItem(std::optional<int> rewarded_item_id);
+  const bool is_video = true;
+  std::optional<int> rewarded_item_id;
+  bool opened = false, is_enabled = false;
+  int index = 0, table = 0;  // slot and list position, set by the table
+  std::weak_ptr<KitchenTable> owner;
+  // The handler this box gave the HUD while it waits for a video result.
+  std::shared_ptr<std::function<void(const nlohmann::json&)>> interface_video_callback;
+
+  void build();
+  void add_rewarded_item();
+  void open(bool on);
+  void show_item(bool on, std::function<void()> callback = nullptr);
+  void float_item(bool on);
+  void enable(bool on) { is_enabled = on; }
+  void rewarded_video_event(const nlohmann::json& event);
+  void start(bool on);
+  bool touch(const engine::TouchEvent& e);
+  // The choice of the reward-for-video dialog's video button.
+  void on_video_chosen();
+  void video_result(const nlohmann::json& event);
+  void destroy() override;
+
+ private:
+  std::uint64_t bus_listener_ = 0, touch_listener_ = 0;
+  bool touching_ = false;
+  void on_frame_reached();
+};
+using RvItemPtr = std::shared_ptr<RvItem>;
+
+// The box, built, listening and trying to open.
+RvItemPtr new_rv_item(std::optional<int> rewarded_item_id, const std::shared_ptr<KitchenTable>& owner = nullptr);
+
+// The HUD's side of rewarded videos that the box relies on. `video_callback` is set by a place
+// that asked for a video and is called once with the "playback_ended" event; the marker
+// "on_destroy_nil" (`video_callback_dropped`) makes the HUD drop the next result.
+struct VideoHandOver {
+  std::shared_ptr<std::function<void(const nlohmann::json&)>> video_callback;
+  bool video_callback_dropped = false;
+  // The dialogs the box opens (kept by tests; the HUD's own dialogs replace them).
+  std::function<void(const nlohmann::json& params, std::function<void()> on_video)> show_reward_for_video_dialog;
+  std::function<void(const std::string& state)> show_watch_video_dialog;
+  std::function<void(const std::string& hook)> show_video;
+};
+VideoHandOver& video_hand_over();
+
+}  // namespace game::home_lib_inventory
