@@ -556,50 +556,6 @@ PopupPtr new_daily_challenge_popup() {
   return p;
 }
 
-PopupPtr new_settings_dropdown_menu(const std::string& kind, const std::string& selected) {
-  auto p = framed("settings_dropdown_menu", get_text("settings_language"), 200, [] {
-    if (auto h = hud()) h->destroy_dropdown();
-  });
-  p->data["kind"] = kind;
-  p->data["selected"] = selected;
-  return p;
-}
-
-PopupPtr new_startup_dialog() {
-  auto p = new_popup("startup_dialog", get_text("accept_text"), 200);
-  add_popup_button(p, "button_confirm", get_text("gs_confirm"), 0, 60, [] {
-    auto h = hud();
-    if (!h) return;
-    lib_stats::set_game_data("tutorial_mode", false, true);  // the tutorial's pages end the mode
-    h->destroy_item("startup_dialog");
-    h->isVisible = true;
-    h->show_tutorial_dialog(true, 1, true);
-  });
-  return p;
-}
-
-PopupPtr new_age_gate_dialog() {
-  auto p = new_startup_dialog();
-  p->name = "age_gate_dialog";
-  if (auto t = p->items["title"]; auto* text = dynamic_cast<engine::display::Text*>(t.get())) text->text = get_text("settings_age");
-  return p;
-}
-
-PopupPtr new_tutorial_dialog(int page, bool) {
-  auto p = new_popup("tutorial_dialog", get_text("tutorial_title" + std::to_string(page)), 200);
-  add_popup_text(p, "text", get_text("tutorial_text" + std::to_string(page)), 0, 11);
-  p->data["page"] = page;
-  add_popup_button(p, "button_next", get_text("intf_next"), 0, 60, [page] {
-    auto h = hud();
-    if (!h) return;
-    if (page < 5) return h->show_tutorial_dialog(true, page + 1, false);
-    // The last page ends the first run in the kitchen.
-    h->destroy_popup_tutorial();
-    lib_stats::state().tutorial_mode = false;
-    h->_button_handler({{"name", "status_button"}, {"scene_name", "home_kitchen"}});
-  });
-  return p;
-}
 
 // ---- the HUD's slots and its show_ operations ----
 

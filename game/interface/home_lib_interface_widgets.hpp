@@ -16,6 +16,7 @@
 #include "game/character/lib_character.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_popups.hpp"
 
 namespace game::home_lib_interface {
 
@@ -487,7 +488,7 @@ class PrivacyButton : public lib_object::LibObject {
 };
 std::shared_ptr<PrivacyButton> new_privacy_button();
 
-class StartupDialog : public lib_object::LibObject {
+class StartupDialog : public Popup {
  public:
   explicit StartupDialog(bool age_gate);
   ~StartupDialog() override;
@@ -516,12 +517,12 @@ class StartupDialog : public lib_object::LibObject {
   void select(std::size_t row);
   bool arrow_touch(const engine::TouchEvent& e, const NodePtr& arrow, int direction);
 };
-std::shared_ptr<StartupDialog> new_startup_dialog();
-std::shared_ptr<StartupDialog> new_age_gate_dialog();
+// The startup dialog (new_startup_dialog and new_age_gate_dialog of the popups make it).
+std::shared_ptr<StartupDialog> make_startup_dialog(bool age_gate);
 
-class SettingsDropdown : public lib_object::LibObject {
+class SettingsDropdown : public Popup {
  public:
-  SettingsDropdown(const std::string& kind, const Json& selected);
+  SettingsDropdown(const std::string& kind, const std::string& selected);
   void destroy() override;
   void start();
   bool blocked = false;
@@ -531,9 +532,9 @@ class SettingsDropdown : public lib_object::LibObject {
   // A release on a language's row.
   void choose(const Json& index);
 };
-std::shared_ptr<SettingsDropdown> new_settings_dropdown_menu(const std::string& kind, const Json& selected);
+std::shared_ptr<SettingsDropdown> make_settings_dropdown(const std::string& kind, const std::string& selected);
 
-class TutorialDialog : public lib_object::LibObject {
+class TutorialDialog : public Popup {
  public:
   TutorialDialog(int page, bool effect);
   int page = 1;
@@ -550,12 +551,16 @@ class TutorialDialog : public lib_object::LibObject {
   void turn(const NodePtr& arrow, int to);
   void end_with(const NodePtr& button);
 };
-std::shared_ptr<TutorialDialog> new_tutorial_dialog(int page, bool effect = false);
+std::shared_ptr<TutorialDialog> make_tutorial_dialog(int page, bool effect = false);
 // What closing the tutorial does: tutorial mode ends, the kitchen, the sign-in step.
 void tutorial_on_close();
 
 // What these dialogs ask of the HUD's popup slots.
 void open_language_dropdown(const Json& selected, const std::string& return_dialog);
+// Builds the need buttons, the level bar and the counters into the HUD, and loads the marks.
+void place_widgets(Interface& hud);
+// Enables or disables the controls among the HUD's items.
+void enable_widgets(Interface& hud, bool on);
 void close_language_dropdown();
 void close_startup_dialog();
 void open_tutorial(int page, bool effect);
