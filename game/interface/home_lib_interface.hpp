@@ -124,7 +124,7 @@ class Interface : public lib_object::LibObject {
   void show_locked_dialog(bool on, LockedParams params = LockedParams());
   void show_crosspromo_dialog(bool on, const std::string& show_type = "");
   // on: "true", "false" or "set_error" (the open watch-video popup goes to its error state).
-  void show_watch_video_dialog(const std::string& on, std::function<void(const std::string& state, bool refresh)> callback = nullptr,
+  virtual void show_watch_video_dialog(const std::string& on, std::function<void(const std::string& state, bool refresh)> callback = nullptr,
                                double amount = 0, const std::string& placement = "", const std::string& currency = "coins");
   void show_too_tired_dialog(bool on, const Json& item_def = Json(), std::function<void(const Json& target)> callback = nullptr,
                              const std::string& mode = "", std::function<void()> on_exit = nullptr);

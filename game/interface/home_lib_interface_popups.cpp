@@ -1,5 +1,7 @@
 #include "game/interface/home_lib_interface_popups.hpp"
 
+#include "game/interface/home_lib_interface_widgets.hpp"
+
 #include <cmath>
 #include <ctime>
 
@@ -67,7 +69,7 @@ std::vector<std::string> achievements_queue() {
 std::shared_ptr<Interface> hud() { return main_interface(); }
 // Above the HUD, its popups and every scene; only the native services' layer and the
 // developer console stay above it.
-void place_on_top(const PopupPtr& p) {
+void place_on_top(const std::shared_ptr<lib_object::LibObject>& p) {
   auto layer = popups_layer();
   auto* parent = layer ? layer->parent() : nullptr;
   if (!parent) return;

@@ -62,9 +62,5 @@ PopupPtr new_want_to_exit_dialog(std::function<void(bool)> callback, bool no_ad,
 PopupPtr new_game_finished_dialog(std::function<void()> callback, bool no_ad, const Json& icon);
 PopupPtr new_daily_reward_dialog();
 PopupPtr new_daily_challenge_popup();
-PopupPtr new_settings_dropdown_menu(const std::string& kind, const std::string& selected);
-PopupPtr new_startup_dialog();
-PopupPtr new_age_gate_dialog();
-PopupPtr new_tutorial_dialog(int page, bool animate);
 
 }  // namespace game::home_lib_interface

@@ -15,7 +15,7 @@ namespace game::home_lib_interface {
 namespace {
 engine::log::Logger LOG{"HOME_LIB_INTERFACE"};
 
-struct WidgetDefsFile {
+struct WidgetTables {
   Json table;
   bool loaded = false;
 };
@@ -47,7 +47,7 @@ Json skin_of(const Json& params, const char* table) {
 }  // namespace
 
 const Json& widget_defs() {
-  WidgetDefsFile& d = game::globals().module<WidgetDefsFile>();
+  WidgetTables& d = game::globals().module<WidgetTables>();
   if (!d.loaded) {
     d.loaded = true;
     auto text = utils::read_file(game::globals().resource_dir / "data/home_lib_interface_widgets.json");

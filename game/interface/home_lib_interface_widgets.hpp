@@ -520,8 +520,10 @@ class StartupDialog : public Popup {
   void select(std::size_t row);
   bool arrow_touch(const engine::TouchEvent& e, const NodePtr& arrow, int direction);
 };
-// The startup dialog (new_startup_dialog and new_age_gate_dialog of the popups make it).
+// The startup dialog; the HUD's slot takes new_startup_dialog or new_age_gate_dialog.
 std::shared_ptr<StartupDialog> make_startup_dialog(bool age_gate);
+PopupPtr new_startup_dialog();
+PopupPtr new_age_gate_dialog();
 
 class SettingsDropdown : public Popup {
  public:
@@ -536,6 +538,7 @@ class SettingsDropdown : public Popup {
   void choose(const Json& index);
 };
 std::shared_ptr<SettingsDropdown> make_settings_dropdown(const std::string& kind, const std::string& selected);
+PopupPtr new_settings_dropdown_menu(const std::string& kind, const std::string& selected);
 
 class TutorialDialog : public Popup {
  public:
@@ -555,6 +558,7 @@ class TutorialDialog : public Popup {
   void end_with(const NodePtr& button);
 };
 std::shared_ptr<TutorialDialog> make_tutorial_dialog(int page, bool effect = false);
+PopupPtr new_tutorial_dialog(int page, bool effect = false);
 // What closing the tutorial does: tutorial mode ends, the kitchen, the sign-in step.
 void tutorial_on_close();
 

@@ -214,5 +214,29 @@ TEST_F(BathroomProps, ABundleLiftedUnder20StaysBehindTheFrontAndAboveLeavesTheBa
   EXPECT_DOUBLE_EQ(b->y, -40);
 }
 
+// The rows the bathroom reads name only what exists: a shelf variant for every bath, a lamp
+// row for every washer; every bathroom list starts at variant 1 and counts up.
+TEST_F(BathroomProps, TheBathroomRowsNameOnlyWhatExists) {
+  const Json& shelves = inv::def_list("bathroom_shelf");
+  const Json& timers = inv::def_list("timers");
+  for (const char* list : {"bathroom_toilet", "bathroom_bath", "bathroom_shelf", "bathroom_sink", "bathroom_mirror",
+                           "bathroom_med_cabinet", "bathroom_washer", "bathroom_table", "bathroom_wall", "bathroom_floor"}) {
+    const Json& rows = inv::def_list(list);
+    ASSERT_TRUE(rows.is_array() && !rows.empty()) << list;
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].value("sort_index", 0), int(i + 1)) << list;
+  }
+  for (const Json& bath : inv::def_list("bathroom_bath")) {
+    const Json id = bath.value("shelf_id", Json(1));
+    ASSERT_TRUE(id.is_number_integer()) << bath.dump();
+    EXPECT_TRUE(inv::variant_row(shelves, id.get<int>()).is_object()) << id;
+  }
+  for (const Json& washer : inv::def_list("bathroom_washer")) {
+    const Json id = washer["controls"].value("timer_id", Json(1));
+    ASSERT_TRUE(id.is_number_integer()) << washer.dump();
+    EXPECT_TRUE(inv::variant_row(timers, id.get<int>()).is_object()) << id;
+  }
+  EXPECT_EQ(inv::def_list("bathroom_sink").size(), 10u);
+}
+
 }  // namespace
 }  // namespace game::rooms::testing

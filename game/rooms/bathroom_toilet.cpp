@@ -51,6 +51,7 @@ NodePtr Toilet::item(const std::string& key) const { return find_item(items, key
 
 void Toilet::create(engine::display::Group* group) {
   for (const char* l : {"back", "brush", "front", "smell", "front_1", "character"}) add_layer(l)->name = l;
+  layers["brush"]->name = "brush_layer";  // "brush" on screen is the room's fur brush
   set(id);
   x = utils::number_field(params, "x", 0);
   y = utils::number_field(params, "y", 0);
@@ -82,7 +83,8 @@ void Toilet::set(int wanted) {
     if (!row.is_object() || !row.contains(f.key) || !row[f.key].is_object()) continue;
     auto made = lib_object::add_image(row[f.key], layers[f.layer].get());
     if (!made.object) continue;
-    made.object->name = f.key;
+    // The brush's picture is "toilet_brush" on screen: "brush" is the room's fur brush.
+    made.object->name = std::string(f.key) == "brush" ? "toilet_brush" : f.key;
     items[f.key] = made.object;
   }
   if (auto on = item("flusher_on")) on->alpha = 0;

@@ -6,7 +6,7 @@
 namespace game::rooms::testing {
 namespace {
 
-class Hints : public RoomsTest {};
+class BlackboardHints : public RoomsTest {};
 
 Json row(int poster) {
   for (const auto& r : inv::school_commands())
@@ -14,7 +14,7 @@ Json row(int poster) {
   return Json();
 }
 
-TEST_F(Hints, TheDoubleTapAtOnceTheSwipeAt1300AndTheNextDoubleTapAt2500) {
+TEST_F(BlackboardHints, TheDoubleTapAtOnceTheSwipeAt1300AndTheNextDoubleTapAt2500) {
   auto hint = inv::new_command_hint(Json{{"x", 200}, {"y", 100}, {"data", row(1)}});
   auto tap = std::dynamic_pointer_cast<inv::HintDrawing>(hint->items["tap_hint"]);
   auto swipe = std::dynamic_pointer_cast<inv::HintDrawing>(hint->items["swipe_hint"]);
@@ -32,7 +32,7 @@ TEST_F(Hints, TheDoubleTapAtOnceTheSwipeAt1300AndTheNextDoubleTapAt2500) {
   h->advance(3000);  // nothing of the destroyed hint runs on
 }
 
-TEST_F(Hints, EachPosterPutsItsSecondDrawingWhereItsRowSays) {
+TEST_F(BlackboardHints, EachPosterPutsItsSecondDrawingWhereItsRowSays) {
   struct Case {
     int poster;
     const char* second;
@@ -53,7 +53,7 @@ TEST_F(Hints, EachPosterPutsItsSecondDrawingWhereItsRowSays) {
   EXPECT_EQ(inv::school_commands().size(), 9u);
 }
 
-TEST_F(Hints, TheSwipingHandStartsOnTheArrowsTailAndMovesAlongIt) {
+TEST_F(BlackboardHints, TheSwipingHandStartsOnTheArrowsTailAndMovesAlongIt) {
   // Row 2 turns its arrow 315: it points down and to the right.
   auto hint = inv::new_command_hint(Json{{"data", row(2)}});
   auto swipe = std::dynamic_pointer_cast<inv::HintDrawing>(hint->items["swipe_hint"]);

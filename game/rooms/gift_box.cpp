@@ -129,7 +129,7 @@ std::optional<std::string> GiftBox::set_box_state(const std::string& state) {
         if (free_box_on()) {
           b->is_collectable = true;
         } else if (hud) {
-          hud->show_watch_video_dialog(true, b->dialog_callback, reward(), video_name(), "diamonds");
+          hud->show_watch_video_dialog("true", b->dialog_callback, reward(), video_name(), "diamonds");
         }
         home_lib_interface::enable_interface(true);
         if (!free_box_on() && hud && !video_ready()) hud->show_watch_video_dialog("set_error");

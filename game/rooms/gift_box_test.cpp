@@ -12,6 +12,19 @@ namespace {
 
 using rooms::testing::RoomsTest;
 
+// A HUD that records the video dialog's calls instead of opening it; tests answer through
+// the kept callback.
+struct RecordingHud : home_lib_interface::Interface {
+  using Callback = std::function<void(const std::string&, bool)>;
+  void show_watch_video_dialog(const std::string& on, Callback callback, double amount, const std::string& video_name,
+                               const std::string& currency) override {
+    watch_video_dialogs.push_back({{"on", on}, {"amount", amount}, {"video_name", video_name}, {"currency", currency}});
+    if (callback) watch_video_callback = std::move(callback);
+  }
+  std::vector<Json> watch_video_dialogs;
+  Callback watch_video_callback;
+};
+
 class Gift : public RoomsTest {
  protected:
   void SetUp() override {
@@ -23,7 +36,7 @@ class Gift : public RoomsTest {
     g->lib_ads = ads;
     g->session["show_video"] = true;
     lib_stats::state().tutorial_mode = false;
-    hud = std::make_shared<home_lib_interface::Interface>();
+    hud = std::make_shared<RecordingHud>();
     home_lib_interface::main_interface() = hud;
     room = new_room(RoomParams{"kitchen"});
     room->add_layer("box");
@@ -45,7 +58,7 @@ class Gift : public RoomsTest {
   static void tap(GiftBox& b) { b.touch(engine::TouchEvent{0, engine::TouchPhase::began}); }
   double now() { return std::floor(h->device_clock().seconds()); }
   std::shared_ptr<lib_ads_v2::Facade> ads;
-  std::shared_ptr<home_lib_interface::Interface> hud;
+  std::shared_ptr<RecordingHud> hud;
   RoomPtr room;
 };
 
@@ -98,7 +111,7 @@ TEST_F(Gift, ClosingTheDialogBeforeTheVideoClosesTheBoxWhichOpensAgain) {
   h->advance(800);
   ASSERT_EQ(hud->watch_video_dialogs.size(), 1u);
   EXPECT_EQ(hud->watch_video_dialogs[0],
-            (Json{{"on", true}, {"amount", 1}, {"video_name", "gift_box_video"}, {"currency", "diamonds"}}));
+            (Json{{"on", "true"}, {"amount", 1}, {"video_name", "gift_box_video"}, {"currency", "diamonds"}}));
   EXPECT_TRUE(b->groups["diamond_group"]->is_visible);
   EXPECT_NEAR(b->groups["diamond_group"]->y, -23, 1e-6);
   hud->watch_video_callback("exit", false);

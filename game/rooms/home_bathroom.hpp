@@ -106,6 +106,8 @@ class HomeBathroom : public RoomScene {
   void washer_callback();
   void stop_tool_sound();
   void clean_if_washed();
+  // The bath's door shuts 150 ms from now (restarted by every call).
+  void close_bath_door_soon();
   void move_to_front(const engine::display::NodePtr& node);
   void on_room_destroy();
   bool ill() const;

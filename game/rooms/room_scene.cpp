@@ -9,6 +9,7 @@
 #include "game/rooms/door.hpp"
 #include "game/rooms/home_kitchen.hpp"
 #include "game/rooms/gift_box.hpp"
+#include "game/rooms/home_bathroom.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/structure.hpp"
@@ -302,6 +303,8 @@ void register_home_rooms(engine::scene::SceneManager& composer) {
       composer.register_scene(scene, [] { return std::make_shared<HomeLivingroom>(); });
     else if (n == "kitchen")
       register_home_kitchen(composer);
+    else if (n == "bathroom")
+      register_home_bathroom(composer);
     else
       composer.register_scene(scene, [n] { return std::make_shared<HomeRoom>(n); });
   }
