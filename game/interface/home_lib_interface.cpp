@@ -8,6 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/ui_effects.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "engine/display/stage.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -597,6 +598,7 @@ void Interface::create() {
                         layers.at("shop_bg").get());
   roof->name = "bg_roof";
   items["bg_roof"] = roof;
+  place_widgets(*this);
 
   if (game::globals().rt) {
     auto coins = new_overlay_rewarded_coins_button();
@@ -628,7 +630,22 @@ void Interface::show_shop_menu(bool on) {
   shop_menu_open = on;
   auto shop = items.find("button_shop");
   if (shop != items.end()) shop->second->props["target"]["name"] = on ? "button_close" : "button_buy";
-  if (!on) destroy_item("shop_menu");
+  if (!on) return destroy_item("shop_menu");
+  if (!items.count("shop_menu")) {
+    std::weak_ptr<Interface> self = std::static_pointer_cast<Interface>(shared_from_this());
+    auto bar = new_shop_menu([self](const TapEvent& e) {
+      if (auto hud = self.lock(); hud && !hud->destroyed()) hud->button_handler(e.target, e.object);
+    });
+    bar->y = shop != items.end() ? shop->second->y : game::globals().rt->screen().screen_origin_y() + 25;
+    layers.at("shop_menu")->insert(0, bar);
+    items["shop_menu"] = bar;
+  }
+  set_breadcrumbs({{"action", "remove"}, {"menu", "main_menu"}, {"button", "button_shop"}, {"refresh", true}});
+}
+
+void Interface::hide_shop_buttons() {
+  shop_buttons_hidden = true;
+  hide_store_buttons(*this);
 }
 
 void Interface::check_world_button() {
@@ -642,7 +659,8 @@ void Interface::check_world_button() {
 void Interface::destroy_edit_buttons(bool keep_mode) {
   std::vector<std::string> sticks;
   for (auto& [key, item] : items)
-    if (item && item->props.is_object() && utils::text_field(item->props.value("target", Json()), "name") == "button_edit")
+    if (item && (item->name == "button_edit" ||
+                 (item->props.is_object() && utils::text_field(item->props.value("target", Json()), "name") == "button_edit")))
       sticks.push_back(key);
   for (const auto& key : sticks) destroy_item(key);
   destroy_item("price_button");
@@ -660,9 +678,10 @@ void Interface::show_price_button() {
   auto close = items.find("button_close");
   const double bx = close == items.end() ? 60 : close->second->x + 16.5 + 17.5;
   const double by = close == items.end() ? 25 : close->second->y;
-  // The price row itself is the widgets' (the price button); until it is placed here the HUD
-  // keeps a plain group under its name that takes the editor's presses.
-  auto row = std::make_shared<engine::display::Group>();
+  std::weak_ptr<Interface> self = std::static_pointer_cast<Interface>(shared_from_this());
+  auto row = new_price_button([self](const TapEvent& e) {
+    if (auto hud = self.lock(); hud && !hud->destroyed()) hud->button_handler(e.target, e.object);
+  });
   row->name = "price_button";
   row->x = bx;
   row->y = by;
@@ -670,18 +689,47 @@ void Interface::show_price_button() {
   items["price_button"] = row;
 }
 
-void Interface::update_price(const Json& params) { price_params = params; }
-
-std::optional<double> Interface::set_need(const std::string& need, double value, bool /*no_trans*/) {
-  data["shown"][need] = value;
-  return value;
+// The update lands on the shown price button: the editor's, or the open edit stick's.
+void Interface::update_price(const Json& params) {
+  price_params = params;
+  auto it = items.find("price_button");
+  if (it == items.end()) return;
+  auto row = std::dynamic_pointer_cast<PriceButton>(it->second);
+  if (!row) return;
+  row->update(params);
+  // The row marks a variant above the level as a diamond unlock; the router reads that.
+  if (row->params.is_object()) price_params = row->params;
 }
 
-void Interface::set_currency(const std::string& key, double amount) { data["shown"][key] = amount; }
+std::optional<double> Interface::set_need(const std::string& need, double value, bool no_trans) {
+  data["shown"][need] = value;
+  auto it = items.find("status");
+  auto menu = it == items.end() ? nullptr : std::dynamic_pointer_cast<StatusMenu>(it->second);
+  if (!menu) return value;
+  return menu->set({{"what", need}, {"value", value}, {"no_trans", no_trans}});
+}
 
+void Interface::set_currency(const std::string& key, double amount) {
+  data["shown"][key] = amount;
+  auto it = items.find(key);
+  if (it == items.end()) return;
+  if (auto bar = std::dynamic_pointer_cast<CurrencyDisplay>(it->second)) bar->set_value(amount);
+}
+
+// Without animation the level is adopted silently; animated updates only run the progress
+// (the store's level change pays the reward, once).
 void Interface::set_level_bar(std::optional<double> level, std::optional<double> progress, bool no_trans) {
   if (level && no_trans) data["shown"]["level"] = *level;
   if (progress) data["shown"]["progress"] = *progress;
+  auto it = items.find("level");
+  auto bar = it == items.end() ? nullptr : std::dynamic_pointer_cast<LevelBar>(it->second);
+  if (!bar) return;
+  if (no_trans) {
+    if (level) bar->set_level(static_cast<int>(*level), true);
+    bar->set_progress(progress, true);
+  } else {
+    bar->set_progress(progress);
+  }
 }
 
 void Interface::fade_bg_music(double delay_ms) {
@@ -849,6 +897,7 @@ void Interface::enable(bool on, bool keep_touch) {
     if (!item || key == "block_touch_rect") continue;
     if (item->props.is_object() && item->props.contains("target")) item->props["enabled"] = on;
   }
+  enable_widgets(*this, on);
   if (lib_stats::state().friend_mode) enable_counters(false);
   if (!keep_touch || on) block_touch(on);
 }
@@ -1155,7 +1204,10 @@ void Interface::set_menu(const std::string& kind) {
 
 void Interface::enable_counters(bool on) {
   for (const char* key : {"coins_display", "diamonds_display"})
-    if (auto it = items.find(key); it != items.end()) it->second->props["enabled"] = on;
+    if (auto it = items.find(key); it != items.end()) {
+      it->second->props["enabled"] = on;
+      if (auto bar = std::dynamic_pointer_cast<CurrencyDisplay>(it->second)) bar->enable(on);
+    }
 }
 
 void Interface::show_settings(bool on) {

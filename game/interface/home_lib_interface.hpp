@@ -56,7 +56,7 @@ class Interface : public lib_object::LibObject {
   // on top swallows every touch (keep_touch leaves the room touchable).
   virtual void enable(bool on, bool keep_touch = false);
   void block_touch(bool on);
-  virtual void hide_shop_buttons() { shop_buttons_hidden = true; }
+  virtual void hide_shop_buttons();
 
   // The release handler of every HUD button. False while the HUD is disabled; otherwise the
   // press is taken (true) and, unless a popup is being scheduled, runs on the next frame:

@@ -129,29 +129,57 @@ void refresh_hud_breadcrumbs() {
 // ---- what the controls ask of the HUD ----
 
 void show_level_popup() {
-  auto& g = game::globals();
-  g.session["show_new_level"] = true;
+  if (auto& hud = main_interface()) return hud->check_show_next_level(true);
+  game::globals().session["show_new_level"] = true;  // shown once a HUD exists
   utils::saveSession();
 }
 
-bool popup_open() { return false; }
+bool popup_open() {
+  auto& hud = main_interface();
+  return hud && hud->popup();
+}
 
-void show_level_rewards(int level) { LOG.always("level rewards of level " + std::to_string(level)); }
+void show_level_rewards(int level) {
+  if (auto& hud = main_interface()) hud->show_rewards_dialog(true, level, true);
+}
 
-void correct_ui_buttons_x() {}
+void show_level_popup_if_due() {
+  if (auto& hud = main_interface()) hud->check_show_next_level();
+}
 
-void show_level_popup_if_due() {}
+void open_language_dropdown(const Json& selected, const std::string& return_dialog) {
+  if (auto& hud = main_interface())
+    hud->show_dropdown_menu(true, "language", selected.is_number() ? utils::number_text(selected.get<double>()) : "1",
+                            return_dialog);
+}
 
-}  // namespace game::home_lib_interface
+void close_language_dropdown() {
+  if (auto& hud = main_interface()) hud->destroy_dropdown();
+}
 
-namespace game::home_lib_interface {
+void close_startup_dialog() {
+  if (auto& hud = main_interface()) hud->show_startup_dialog(false);
+}
 
-void open_language_dropdown(const Json&, const std::string&) {}
-void close_language_dropdown() {}
-void close_startup_dialog() {}
-void open_tutorial(int, bool) {}
-void close_tutorial(bool) {}
+void open_tutorial(int page, bool effect) {
+  if (auto& hud = main_interface()) hud->show_tutorial_dialog(true, page, effect);
+}
+
+void close_tutorial(bool call_on_close) {
+  if (auto& hud = main_interface()) hud->destroy_popup_tutorial(call_on_close);
+}
+
+// The desktop keeps no local reminders to register again (the notification module only
+// initialises); a language change needs nothing more here.
 void register_notifications_again() {}
-void sign_in_after_tutorial() {}
+
+// Game services sign in after the tutorial only when the player turned them on and is not
+// taken for a child.
+void sign_in_after_tutorial() {
+  auto& g = game::globals();
+  if (!g.gamenetworks || !utils::is_true(g.session, "gpgs") || utils::is_true(g.session, "coppa")) return;
+  fields().gpgs_already_signing_in = true;
+  g.gamenetworks->signin();
+}
 
 }  // namespace game::home_lib_interface

@@ -559,7 +559,6 @@ PopupPtr new_daily_challenge_popup() {
 }
 
 
-
 // ---- the HUD's slots and its show_ operations ----
 
 PopupPtr Interface::popup(const std::string& slot) const {

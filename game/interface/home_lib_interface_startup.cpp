@@ -126,7 +126,7 @@ TextPtr label(const std::string& text, double size, engine::display::Group* pare
 // name for a record that lacks them.
 void add_language_look(engine::display::Group& parent, const Json& rec, double x) {
   const std::string flag = utils::text_field(rec, "icon");
-  auto f = new_image({{"image", flag.empty() ? std::string("images/flags/none.png") : "images/" + flag}, {"width", 22},
+  auto f = new_image({{"image", flag.empty() ? std::string("flags/none.png") : flag}, {"width", 22},
                       {"height", 16}, {"x", x}},
                      &parent);
   f->name = "flag";
@@ -286,7 +286,7 @@ StartupDialog::~StartupDialog() = default;
 void StartupDialog::destroy() {
   if (age_gate_ && selected_) welcome_selected_age() = static_cast<int>(*selected_);
   show_hud(true);
-  LibObject::destroy();
+  Popup::destroy();
 }
 
 void StartupDialog::build_cookies_notice() {
@@ -479,20 +479,22 @@ void StartupDialog::on_accept() {
   sounds::play_sound("button_sound");
 }
 
-std::shared_ptr<StartupDialog> new_startup_dialog() {
-  auto d = std::make_shared<StartupDialog>(false);
+std::shared_ptr<StartupDialog> make_startup_dialog(bool age_gate) {
+  auto d = std::make_shared<StartupDialog>(age_gate);
   d->start();
   return d;
 }
-std::shared_ptr<StartupDialog> new_age_gate_dialog() {
-  auto d = std::make_shared<StartupDialog>(true);
-  d->start();
-  return d;
-}
+PopupPtr new_startup_dialog() { return make_startup_dialog(false); }
+PopupPtr new_age_gate_dialog() { return make_startup_dialog(true); }
 
 // ---- the language dropdown ----
 
-SettingsDropdown::SettingsDropdown(const std::string& kind, const Json& selected) {
+SettingsDropdown::SettingsDropdown(const std::string& kind, const std::string& selected_text) {
+  Json selected = selected_text;
+  try {
+    selected = std::stoi(selected_text);
+  } catch (...) {
+  }
   name = "settings_dropdown_menu";
   params = {{"kind", kind}, {"selected", selected}};
   show_hud(false);
@@ -564,7 +566,7 @@ void SettingsDropdown::start() {
 
 void SettingsDropdown::destroy() {
   show_hud(true);
-  LibObject::destroy();
+  Popup::destroy();
 }
 
 void SettingsDropdown::choose(const Json& index) {
@@ -579,10 +581,13 @@ void SettingsDropdown::choose(const Json& index) {
   close_language_dropdown();
 }
 
-std::shared_ptr<SettingsDropdown> new_settings_dropdown_menu(const std::string& kind, const Json& selected) {
+std::shared_ptr<SettingsDropdown> make_settings_dropdown(const std::string& kind, const std::string& selected) {
   auto d = std::make_shared<SettingsDropdown>(kind, selected);
   d->start();
   return d;
+}
+PopupPtr new_settings_dropdown_menu(const std::string& kind, const std::string& selected) {
+  return make_settings_dropdown(kind, selected);
 }
 
 // ---- the tutorial ----
@@ -717,11 +722,13 @@ void TutorialDialog::add_character(bool show) {
                                                   })));
 }
 
-std::shared_ptr<TutorialDialog> new_tutorial_dialog(int page, bool effect) {
+std::shared_ptr<TutorialDialog> make_tutorial_dialog(int page, bool effect) {
   auto d = std::make_shared<TutorialDialog>(page, effect);
+  d->on_close = tutorial_on_close;
   d->start();
   return d;
 }
+PopupPtr new_tutorial_dialog(int page, bool effect) { return make_tutorial_dialog(page, effect); }
 
 // Closing the tutorial: tutorial mode ends, the pet goes to the kitchen, game services may sign in.
 void tutorial_on_close() {

@@ -353,9 +353,9 @@ TEST_F(Hud, TheFriendButtonMakesRoomForCrossPromotionOnlyBelow510Units) {
     h->rt().screen().window_width = c.width;
     auto hud = enter("home_kitchen");
     EXPECT_EQ(hud->items.count("button_friend") == 1, c.friend_button) << c.width;
-    const double right = h->rt().screen().screen_origin_x() + h->rt().screen().actual_content_width();
-    EXPECT_DOUBLE_EQ(hud->items.at("button_shop")->x, right - 90);
-    EXPECT_DOUBLE_EQ(hud->items.at("button_world")->x, right - 90 - 33 * (c.friend_button ? 4 : 3)) << c.width;
+    // The row follows the coins counter; the world button keeps its slot from the shop button.
+    const double shop = hud->items.at("button_shop")->x;
+    EXPECT_DOUBLE_EQ(hud->items.at("button_world")->x, shop - 33 * (c.friend_button ? 4 : 3)) << c.width;
     destroy_interface();
   }
 }

@@ -200,7 +200,7 @@ class PriceButton : public lib_object::LibObject {
  public:
   // Options: width (160), hide_text, hide_bg, toggle, video.
   PriceButton(TapCallback callback, const Json& options);
-  ~PriceButton() override;
+  void destroy() override;
   Json options;
   bool is_selected = false, is_enabled = true, is_marked = false;
   bool no_bounce = true;
@@ -225,6 +225,7 @@ class PriceButton : public lib_object::LibObject {
 
  private:
   TapCallback callback_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);  // listeners check it is still there
   std::uint64_t video_listener_ = 0;
   bool focused_ = false;
   NodePtr touched_;
@@ -235,7 +236,7 @@ std::shared_ptr<PriceButton> new_price_button(TapCallback callback, const Json& 
 class VideoButton : public lib_object::LibObject {
  public:
   VideoButton(TapCallback callback, int text_index, const Json& options);
-  ~VideoButton() override;
+  void destroy() override;
   bool is_enabled = false, is_activated = false;
   NodePtr active, inactive, sticker;
   TextPtr label, shadow;
@@ -246,6 +247,7 @@ class VideoButton : public lib_object::LibObject {
 
  private:
   TapCallback callback_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::uint64_t listener_ = 0;
   bool focused_ = false;
 };
@@ -261,7 +263,7 @@ void set_greyscale(const NodePtr& object, bool grey);
 class StatusButton : public lib_object::LibObject {
  public:
   StatusButton(int id, TapCallback callback);
-  ~StatusButton() override;
+  void destroy() override;
   int id = 1;
   std::string stat, scene_name;
   double value = 0;
@@ -309,7 +311,7 @@ void listen_level_rewards();
 class LevelBar : public lib_object::LibObject {
  public:
   LevelBar();
-  ~LevelBar() override;
+  void destroy() override;
   int level = 1;
   double progress = 0;
   bool is_touch = false;
@@ -327,6 +329,7 @@ class LevelBar : public lib_object::LibObject {
   double fill_position() const;
 
  private:
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::uint64_t critical_listener_ = 0;
   bool focused_ = false;
   double target_of(double value) const;
@@ -352,7 +355,7 @@ class ShopMenuButton : public lib_object::LibObject {
 class ShopMenu : public lib_object::LibObject {
  public:
   explicit ShopMenu(TapCallback callback);
-  ~ShopMenu() override;
+  void destroy() override;
   std::string selected_item;
   bool is_enabled = true;
   std::optional<double> prev_coins_x;
@@ -418,7 +421,7 @@ std::shared_ptr<ToggleButton> new_toggle_button(const Json& params, ToggleButton
 class ClockTimer : public lib_object::LibObject {
  public:
   explicit ClockTimer(std::function<void()> on_end = nullptr);
-  ~ClockTimer() override;
+  void destroy() override;
   double start_time = 0, end_time = 0;  // device seconds
   double rent_time_left = 0, right_time_left = 0, left_time_left = 0;  // ms
   bool ended = false;
@@ -517,12 +520,14 @@ class StartupDialog : public Popup {
   void select(std::size_t row);
   bool arrow_touch(const engine::TouchEvent& e, const NodePtr& arrow, int direction);
 };
-std::shared_ptr<StartupDialog> new_startup_dialog();
-std::shared_ptr<StartupDialog> new_age_gate_dialog();
+// The startup dialog; the HUD's slot takes new_startup_dialog or new_age_gate_dialog.
+std::shared_ptr<StartupDialog> make_startup_dialog(bool age_gate);
+PopupPtr new_startup_dialog();
+PopupPtr new_age_gate_dialog();
 
 class SettingsDropdown : public Popup {
  public:
-  SettingsDropdown(const std::string& kind, const Json& selected);
+  SettingsDropdown(const std::string& kind, const std::string& selected);
   void destroy() override;
   void start();
   bool blocked = false;
@@ -532,7 +537,8 @@ class SettingsDropdown : public Popup {
   // A release on a language's row.
   void choose(const Json& index);
 };
-std::shared_ptr<SettingsDropdown> new_settings_dropdown_menu(const std::string& kind, const Json& selected);
+std::shared_ptr<SettingsDropdown> make_settings_dropdown(const std::string& kind, const std::string& selected);
+PopupPtr new_settings_dropdown_menu(const std::string& kind, const std::string& selected);
 
 class TutorialDialog : public Popup {
  public:
@@ -551,12 +557,17 @@ class TutorialDialog : public Popup {
   void turn(const NodePtr& arrow, int to);
   void end_with(const NodePtr& button);
 };
-std::shared_ptr<TutorialDialog> new_tutorial_dialog(int page, bool effect = false);
+std::shared_ptr<TutorialDialog> make_tutorial_dialog(int page, bool effect = false);
+PopupPtr new_tutorial_dialog(int page, bool effect = false);
 // What closing the tutorial does: tutorial mode ends, the kitchen, the sign-in step.
 void tutorial_on_close();
 
 // What these dialogs ask of the HUD's popup slots.
 void open_language_dropdown(const Json& selected, const std::string& return_dialog);
+// Builds the need buttons, the level bar and the counters into the HUD, and loads the marks.
+void place_widgets(Interface& hud);
+// Enables or disables the controls among the HUD's items.
+void enable_widgets(Interface& hud, bool on);
 void close_language_dropdown();
 void close_startup_dialog();
 void open_tutorial(int page, bool effect);

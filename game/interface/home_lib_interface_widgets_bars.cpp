@@ -99,9 +99,10 @@ ShopMenu::ShopMenu(TapCallback callback) : callback_(std::move(callback)) {
   refresh_breadcrumbs();
 }
 
-ShopMenu::~ShopMenu() {
-  if (!selected_item.empty() && game::globals().rt)
+void ShopMenu::destroy() {
+  if (!destroyed() && !selected_item.empty())
     set_breadcrumbs({{"action", "remove"}, {"menu", "shop_menu"}, {"button", "shop_button_" + selected_item}});
+  LibObject::destroy();
 }
 
 void ShopMenu::set_selected(const std::string& kind) {

@@ -110,7 +110,9 @@ LevelBar::LevelBar() {
     critical_icon->name = "critical_icon";
     critical_icon->is_visible = false;
     critical_listener_ =
-        game::globals().rt->bus().add("check_critical_status", [this](Json&) { check_critical_status(); });
+        game::globals().rt->bus().add("check_critical_status", [this, life = std::weak_ptr<int>(life_)](Json&) {
+          if (life.lock()) check_critical_status();
+        });
   } else {
     image("ui_status_pb_bg_shadow.png", 150, 10, bar.get());
     image("ui_status_pb_bg.png", 145, 7, bar.get());
@@ -131,10 +133,11 @@ LevelBar::LevelBar() {
   progress = 0;
 }
 
-LevelBar::~LevelBar() {
+void LevelBar::destroy() {
+  if (destroyed()) return;
   auto& g = game::globals();
-  if (!g.rt) return;
   if (critical_listener_) g.rt->bus().remove(critical_listener_);
+  critical_listener_ = 0;
   lib_particles::Options o;
   o.destroy = true;
   lib_particles::level_progress_particles(o);
@@ -145,6 +148,7 @@ LevelBar::~LevelBar() {
     kit.delete_emitter("UI_E_PROGRESS");
   }
   if (kit.has_type("UI_P_PROGRESS")) kit.delete_type("UI_P_PROGRESS");
+  LibObject::destroy();
 }
 
 double LevelBar::target_of(double value) const {

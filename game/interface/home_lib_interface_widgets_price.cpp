@@ -379,7 +379,9 @@ PriceButton::PriceButton(TapCallback callback, const Json& opts) : callback_(std
     video_time_info_touch->props["show_unlock_popup"] = true;
     forward(video_time_info_touch);
     std::weak_ptr<Node> self = weak_from_this();
-    video_listener_ = game::globals().rt->bus().add("rewarded_video_event", [this](Json& e) { rewarded_video_event(e); });
+    video_listener_ = game::globals().rt->bus().add("rewarded_video_event", [this, life = std::weak_ptr<int>(life_)](Json& e) {
+      if (life.lock()) rewarded_video_event(e);
+    });
     rewarded_video_event({{"action", "preload"}});
   }
   add_touch_listener([this](const engine::TouchEvent& e) { return touch(e, nullptr); });
@@ -394,8 +396,10 @@ std::shared_ptr<UiSwitch> PriceButton::make_switch() {
   return sw;
 }
 
-PriceButton::~PriceButton() {
-  if (video_listener_ && game::globals().rt) game::globals().rt->bus().remove(video_listener_);
+void PriceButton::destroy() {
+  if (video_listener_) game::globals().rt->bus().remove(video_listener_);
+  video_listener_ = 0;
+  LibObject::destroy();
 }
 
 void PriceButton::enable(bool on) {
@@ -599,12 +603,16 @@ VideoButton::VideoButton(TapCallback callback, int index, const Json& options) :
   }
   shadow->y = 1;
   add_touch_listener([this](const engine::TouchEvent& e) { return touch(e); });
-  listener_ = game::globals().rt->bus().add("rewarded_video_event", [this](Json& e) { rewarded_video_event(e); });
+  listener_ = game::globals().rt->bus().add("rewarded_video_event", [this, life = std::weak_ptr<int>(life_)](Json& e) {
+    if (life.lock()) rewarded_video_event(e);
+  });
   game::globals().rt->bus().post("rewarded_video_event", {{"action", "preload"}});
 }
 
-VideoButton::~VideoButton() {
-  if (listener_ && game::globals().rt) game::globals().rt->bus().remove(listener_);
+void VideoButton::destroy() {
+  if (listener_) game::globals().rt->bus().remove(listener_);
+  listener_ = 0;
+  LibObject::destroy();
 }
 
 void VideoButton::activate(bool on) {

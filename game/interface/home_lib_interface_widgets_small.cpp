@@ -112,8 +112,10 @@ void ClockTimer::listen() {
   }));
 }
 
-ClockTimer::~ClockTimer() {
-  if (app_listener_ && game::globals().rt) game::globals().rt->remove_app_listener(app_listener_);
+void ClockTimer::destroy() {
+  if (app_listener_) game::globals().rt->remove_app_listener(app_listener_);
+  app_listener_ = 0;
+  LibObject::destroy();
 }
 
 void ClockTimer::set(const Json& times) {

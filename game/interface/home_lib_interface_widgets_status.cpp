@@ -93,8 +93,9 @@ StatusButton::StatusButton(int row_id, TapCallback callback) : id(row_id), callb
   set_progress(0, true);
 }
 
-StatusButton::~StatusButton() {
-  if (holding_ && game::globals().rt) lib_stats::disable_timed_stat(stat, false);
+void StatusButton::destroy() {
+  if (holding_) hold(false);  // a need never stays frozen by a gauge that is gone
+  LibObject::destroy();
 }
 
 void StatusButton::hold(bool on) {

@@ -455,15 +455,16 @@ TEST_F(Widgets, VerticalBadgeFillLeavesASliverAt99) {
 TEST_F(Widgets, TwoQuickBadgeTapsOpenOneList) {
   auto hud = hud_with({});
   auto bar = put(new_level_bar());
-  int opened = 0;
-  engine::testing::LogCapture capture;
+  auto touches = record("interface_touch");
+  auto eyes = record("update_character");
   tap(bar->level_bg);
   tap(bar->level_bg);
+  EXPECT_EQ(touches->size(), 1u);
+  EXPECT_EQ(eyes->size(), 1u);  // the second press is not taken while the first is handled
   h->advance(400);
-  for (const auto& l : capture.lines) opened += l.find("level rewards of level") != std::string::npos;
-  EXPECT_EQ(opened, 1);
   EXPECT_FALSE(bar->is_touch);
   EXPECT_TRUE(hud->enabled);
+  EXPECT_EQ(hud->popup() ? hud->popup()->type : "", "level_up_reward");
 }
 
 // ---- shop-menu and currency bars ----
@@ -721,6 +722,10 @@ class Sticks : public Widgets {
     root->insert(hud);
     main_interface() = hud;
   }
+  void TearDown() override {
+    hud.reset();
+    Widgets::TearDown();
+  }
   std::shared_ptr<EditButton> stick(const std::string& item, double x, double y, Json extra = Json::object()) {
     Json p{{"item", item}, {"def_name", "bathroom_floor"}, {"x", x}, {"y", y}};
     p.update(extra);
@@ -826,7 +831,7 @@ TEST_F(Widgets, BirthYearsRunDownWithTheSeparatorAsTheFifteenthRow) {
 class FirstRun : public Widgets {
  protected:
   std::shared_ptr<StartupDialog> open(bool age_gate) {
-    auto d = age_gate ? new_age_gate_dialog() : new_startup_dialog();
+    auto d = make_startup_dialog(age_gate);
     root->insert(d);
     h->advance(300);  // the pop
     return d;
