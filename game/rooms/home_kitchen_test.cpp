@@ -64,6 +64,13 @@ class KitchenScene : public ::testing::Test {
     // Past the tutorial, awake, with some food.
     lib_stats::set_game_data("tutorial_mode", false);
     lib_stats::state().tutorial_mode = false;
+    // Today's daily gift taken and no first-run dialog: nothing covers the kitchen.
+    lib_stats::get_daily_reward_subscription_date();
+    lib_stats::set_daily_reward_subscription_date(lib_stats::now());
+    if (auto hud = game::home_lib_interface::main_interface()) {
+      hud->show_startup_dialog(false);
+      hud->destroy_popup();
+    }
     lib_stats::set_game_data("char_sleeping", nullptr);
     for (const auto& d : game::items_def_food::all())
       if (lib_stats::get_food_qty(d.id) > 0) lib_stats::inc_food_qty(d.id, -lib_stats::get_food_qty(d.id), true);
