@@ -28,6 +28,7 @@ std::shared_ptr<ScrollView> ScrollView::make(const Context& ctx, ScrollViewOptio
 ScrollView::ScrollView(const Context& ctx, ScrollViewOptions opts)
     : ctx_(ctx), opts_(std::move(opts)), content_(std::make_shared<display::Group>()) {
   name = opts_.id;
+  anchor_x = anchor_y = 0;  // the box starts at the origin
   auto bg = std::make_shared<display::Rect>(opts_.width, opts_.height);
   bg->anchor_x = bg->anchor_y = 0;
   bg->fill = opts_.background_color;

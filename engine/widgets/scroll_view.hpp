@@ -84,6 +84,8 @@ class ScrollView : public display::Group {
   double max_y() const { return opts_.top_padding; }
 
   bool mask_to_bounds() const { return opts_.mask_to_bounds; }
+  // Drawing clips to the view's own box (its top-left corner at the origin).
+  bool clips() const override { return opts_.mask_to_bounds; }
   double width() const override { return opts_.width; }
   double height() const override { return opts_.height; }
   Bounds content_bounds() const override;  // the visible area
