@@ -247,9 +247,9 @@ StartupDialog::StartupDialog(bool age_gate) : age_gate_(age_gate) {
 
   // The accept button: a price button showing the accept text on a white bar.
   accept = new_price_button([this](const TapEvent&) { on_accept(); }, {{"width", 130}});
-  accept->name = "accept";
   accept->update({{"data",
                    {{"price", 0}, {"locked", 0}, {"currency", "diamonds"}, {"start_button", true}, {"name", lang_text("accept_text")}}}});
+  accept->name = "accept";  // after update, which names a price button "buy_item_button"
   if (accept->item_name && accept->use_bg) {
     accept->item_name->anchor_x = 0.5;
     accept->item_name->x = 65;
