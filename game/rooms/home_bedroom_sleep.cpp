@@ -379,6 +379,8 @@ void HomeBedroom::add_scene_char(bool show, bool) {
     };
   }
   room->on_add_scene_char(show);
+  // In a friend's home the friend's pet walks in through the door, as in the other rooms.
+  if (show) room->friend_walk_in();
 }
 
 // ---- the pet's touches ----
