@@ -5,20 +5,13 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/small_props.hpp"
 
 namespace game::home_lib_inventory {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-lib_object::NodePtr add_named(lib_object::LibObject& o, const std::string& key, Json spec, engine::display::Group* parent) {
-  auto made = lib_object::add_image(spec, parent);
-  if (!made.object) return nullptr;
-  made.object->name = key;
-  o.items[key] = made.object;
-  return made.object;
-}
 
 Json hint_image(const std::string& file, double w, double h) {
   return Json{{"image", std::string(kHintImages) + file}, {"width", w}, {"height", h}};
@@ -144,7 +137,7 @@ void HintDrawing::swipe() {
 HintDrawingPtr CommandHint::tap_hint() {
   auto d = std::make_shared<HintDrawing>();
   d->x_scale = -1;
-  add_named(*d, "tolvy", hint_image("tolvy_sketch.png", 63, 84), d.get());
+  add_named_image(*d, "tolvy", hint_image("tolvy_sketch.png", 63, 84), d.get());
   for (int i = 0; i < 5; ++i) {
     const auto& c = kClicks[i];
     Json spec = hint_image("tolvy_click.png", 20, 15);
@@ -154,13 +147,13 @@ HintDrawingPtr CommandHint::tap_hint() {
     spec["y"] = c.y + 7.5 * std::cos(r);
     spec["rotation"] = c.rotation;
     spec["anchor_y"] = 1;
-    if (auto mark = add_named(*d, "click_" + std::to_string(i + 1), spec, d.get())) mark->alpha = 0;
+    if (auto mark = add_named_image(*d, "click_" + std::to_string(i + 1), spec, d.get())) mark->alpha = 0;
   }
   Json hand = hint_image("hand.png", 30, 38);
   hand["x"] = 20;
   hand["y"] = 30;
   hand["anchor_y"] = 1;
-  if (auto h = add_named(*d, "hand", hand, d.get())) h->alpha = 0;
+  if (auto h = add_named_image(*d, "hand", hand, d.get())) h->alpha = 0;
   d->start_x = 20;
   d->start_y = 30;
   return d;
@@ -171,7 +164,7 @@ HintDrawingPtr CommandHint::new_swipe_hint(double rotation) {
   d->rotation_deg = rotation;
   Json line = hint_image("arow_2.png", 25, 91);
   line["rotation"] = rotation;
-  add_named(*d, "line", line, d.get());
+  add_named_image(*d, "line", line, d.get());
   // The fingertip (7 left of and 15 above the hand image's centre) on the arrow's tail (25
   // above the arrow's centre before turning).
   const double r = rotation * kPi / 180;
@@ -181,7 +174,7 @@ HintDrawingPtr CommandHint::new_swipe_hint(double rotation) {
   hand["x"] = d->start_x;
   hand["y"] = d->start_y;
   hand["anchor_y"] = 1;
-  if (auto h = add_named(*d, "hand", hand, d.get())) h->alpha = 0;
+  if (auto h = add_named_image(*d, "hand", hand, d.get())) h->alpha = 0;
   return d;
 }
 
@@ -229,7 +222,7 @@ CommandHintPtr new_command_hint(Json params, engine::display::Group* group) {
   }
   h->start_hint();
   for (const char* key : {"sketch", "number"})
-    if (data.contains(key) && data[key].is_object()) add_named(*h, key, data[key], h.get());
+    if (data.contains(key) && data[key].is_object()) add_named_image(*h, key, data[key], h.get());
   h->x = utils::number_field(h->params, "x", 0);
   h->y = utils::number_field(h->params, "y", 0);
   if (group) group->insert(h);

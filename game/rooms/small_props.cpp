@@ -32,16 +32,6 @@ Json with_def(Json params, const char* def_name) {
   return params;
 }
 
-// Adds the spec's image as item `key` into `parent`; null for a missing spec.
-NodePtr add_item(lib_object::LibObject& o, const std::string& key, const Json& spec, engine::display::Group* parent) {
-  if (!spec.is_object()) return nullptr;
-  auto made = lib_object::add_image(spec, parent);
-  if (!made.object) return nullptr;
-  made.object->name = key;
-  o.items[key] = made.object;
-  return made.object;
-}
-
 // Wraps a member touch handler so that it does nothing once the object is gone.
 template <class T, class F>
 engine::display::Node::TouchListener listener(const std::shared_ptr<T>& self, F fn) {
@@ -55,6 +45,16 @@ engine::display::Node::TouchListener listener(const std::shared_ptr<T>& self, F 
 std::string images(const char* room, const std::string& file) { return std::string(kHomeImages) + room + "/" + file; }
 
 }  // namespace
+
+NodePtr add_named_image(lib_object::LibObject& o, const std::string& key, const Json& rec, engine::display::Group* parent) {
+  if (!rec.is_object()) return nullptr;
+  auto made = lib_object::add_image(rec, parent);
+  if (!made.object) return nullptr;
+  made.object->name = key;
+  o.items[key] = made.object;
+  return made.object;
+}
+
 
 // ---- hops ----
 
@@ -102,7 +102,7 @@ void Bookshelf::add_ornaments() {
   for (const auto& o : kOrnaments) {
     Json spec = {{"image", images("livingroom", o.image)}, {"width", o.w}, {"height", o.h},
                  {"x", o.x},                               {"y", o.y},     {"anchor_y", 1}};
-    auto node = add_item(*this, o.name, spec, layers["front"].get());
+    auto node = add_named_image(*this, o.name, spec, layers["front"].get());
     if (!node) continue;
     node->props["kind"] = o.kind;
     node->props["name"] = o.name;
@@ -155,8 +155,8 @@ void Tv::set(std::optional<int> wanted) {
   destroy_item("shadow");
   destroy_item("frame");
   const Json& row = row_for(id);
-  add_item(*this, "shadow", row.value("shadow", Json()), layers["back"].get());
-  add_item(*this, "frame", row.value("frame", Json()), layers["front"].get());
+  add_named_image(*this, "shadow", row.value("shadow", Json()), layers["back"].get());
+  add_named_image(*this, "frame", row.value("frame", Json()), layers["front"].get());
 }
 
 void Tv::switch_on(bool on) {
@@ -181,7 +181,7 @@ TvPtr new_livingroom_tv(Json params, engine::display::Group* group, std::functio
   auto tv = std::make_shared<Tv>(with_def(std::move(params), "livingroom_tv"), group, PropCallbacks{});
   for (const char* l : {"back", "middle", "front"}) tv->add_layer(l)->name = l;
   for (auto [key, file] : {std::pair{"screen_off", "lcd/living_lcd_screen_off.png"}, {"screen_on", "lcd/living_lcd_screen.png"}})
-    add_item(*tv, key, Json{{"image", images("livingroom", file)}, {"width", 98}, {"height", 73}}, tv->layers["middle"].get());
+    add_named_image(*tv, key, Json{{"image", images("livingroom", file)}, {"width", 98}, {"height", 73}}, tv->layers["middle"].get());
   tv->callback = std::move(callback);
   tv->create();
   tv->switch_on(true);
@@ -218,8 +218,8 @@ LightSwitchPtr new_light_switch(Json params, engine::display::Group* group, std:
     log("ERROR - no light switch of kind " + s->kind + ": showing the center one");
     pics = kinds.is_object() ? kinds.value("center", Json()) : Json();
   }
-  add_item(*s, "on", pics.value("on", Json()), s.get());
-  if (auto off = add_item(*s, "off", pics.value("off", Json()), s.get())) off->is_visible = false;
+  add_named_image(*s, "on", pics.value("on", Json()), s.get());
+  if (auto off = add_named_image(*s, "off", pics.value("off", Json()), s.get())) off->is_visible = false;
   auto square = std::make_shared<engine::display::Rect>(30, 30);
   square->name = "touch";
   square->is_visible = false;
@@ -239,9 +239,9 @@ void BedroomLamp::set(std::optional<int> wanted) {
   id = *wanted;
   for (const char* key : {"shadow", "image", "bulb"}) destroy_item(key);
   const Json& row = row_for(id);
-  add_item(*this, "shadow", row.value("shadow", Json()), this);
-  auto image = add_item(*this, "image", row.value("image", Json()), this);
-  if (auto bulb = add_item(*this, "bulb", row.value("bulb", Json()), this)) bulb->is_visible = switched_on;
+  add_named_image(*this, "shadow", row.value("shadow", Json()), this);
+  auto image = add_named_image(*this, "image", row.value("image", Json()), this);
+  if (auto bulb = add_named_image(*this, "bulb", row.value("bulb", Json()), this)) bulb->is_visible = switched_on;
   if (image) {
     auto self = std::static_pointer_cast<BedroomLamp>(shared_from_this());
     image->add_touch_listener(listener(self, [](BedroomLamp& l, const engine::TouchEvent& e) { return l.touch(e); }));
@@ -341,9 +341,9 @@ void BedroomClock::set(std::optional<int> wanted) {
   cancel_timer("update_time");
   for (const char* key : {"shadow", "image", "shine"}) destroy_item(key);
   const Json& row = row_for(id);
-  add_item(*this, "shadow", row.value("shadow", Json()), layers["back"].get());
-  add_item(*this, "image", row.value("image", Json()), layers["back"].get());
-  add_item(*this, "shine", row.value("shine", Json()), layers["front"].get());
+  add_named_image(*this, "shadow", row.value("shadow", Json()), layers["back"].get());
+  add_named_image(*this, "image", row.value("image", Json()), layers["back"].get());
+  add_named_image(*this, "shine", row.value("shine", Json()), layers["front"].get());
   start(true);
   set_color(row.value("rgb", Json()));
 }
@@ -370,12 +370,12 @@ void BedroomShelf::set(std::optional<int> wanted) {
     groups.erase(it);
   }
   const Json& row = row_for(id);
-  add_item(*this, "image", row.value("image", Json()), layers["back"].get());
+  add_named_image(*this, "image", row.value("image", Json()), layers["back"].get());
   if (row.contains("books") && row["books"].is_object()) {
     auto group = add_group("books", "front");
     group->name = "books";
-    add_item(*this, "books_shadow", row.value("books_shadow", Json()), group.get());
-    add_item(*this, "books", row["books"], group.get());
+    add_named_image(*this, "books_shadow", row.value("books_shadow", Json()), group.get());
+    add_named_image(*this, "books", row["books"], group.get());
     if (callback) {
       auto self = std::static_pointer_cast<BedroomShelf>(shared_from_this());
       group->add_touch_listener(listener(self, [](BedroomShelf& s, const engine::TouchEvent& e) { return s.touch(e); }));
@@ -456,8 +456,8 @@ BedroomBagPtr new_bedroom_bag(Json params, engine::display::Group* group) {
   b->params = params.is_object() ? params : Json::object();
   const int colour = clothes_bag_color();
   b->params["colour"] = colour;
-  add_item(*b, "shadow", Json{{"image", images("bedroom", "shopping_bag_shadow.png")}, {"width", 70}, {"height", 21}}, b.get());
-  add_item(*b, "bag",
+  add_named_image(*b, "shadow", Json{{"image", images("bedroom", "shopping_bag_shadow.png")}, {"width", 70}, {"height", 21}}, b.get());
+  add_named_image(*b, "bag",
            Json{{"image", images("bedroom", "shopping_bag_" + std::to_string(colour) + ".png")},
                 {"width", 69},
                 {"height", 75},
@@ -503,7 +503,7 @@ OvenTimerPtr new_oven_timer(Json params, engine::display::Group* group) {
     row = &variant_row(list, 1);
   }
   t->steps = std::max(0, int(num(*row, "steps", 5)));
-  add_item(*t, "bg", row->value("bg", Json()), t->layers["back"].get());
+  add_named_image(*t, "bg", row->value("bg", Json()), t->layers["back"].get());
   const Json step = row->value("step", Json());
   const double spacing = num(step, "width", 0) + 1;
   for (int i = 1; i <= t->steps; ++i) {
@@ -511,7 +511,7 @@ OvenTimerPtr new_oven_timer(Json params, engine::display::Group* group) {
     Json spec = row->contains(key) && (*row)[key].is_object() ? (*row)[key] : step;
     if (!spec.is_object()) continue;
     spec["x"] = (i - 1 - (t->steps - 1) / 2.0) * spacing;
-    add_item(*t, key, spec, t->layers["front"].get());
+    add_named_image(*t, key, spec, t->layers["front"].get());
   }
   t->start(false);
   place(*t, params, group);

@@ -15,6 +15,10 @@
 
 namespace game::home_lib_inventory {
 
+// Adds the image record's picture into `parent` as the object's item `key`, named so for
+// scripts; null for a missing record or image.
+NodePtr add_named_image(lib_object::LibObject& o, const std::string& key, const Json& rec, engine::display::Group* parent);
+
 // A hop of a prop's item: up by `height` in rise_ms (quartic ease-out), back to rest_y in 250 ms
 // (bounce). The tween is the owner's "hop_" + the item's name; false while that runs.
 bool hop_item(lib_object::LibObject& owner, const NodePtr& item, double rest_y, double height, double rise_ms);
