@@ -10,12 +10,16 @@ struct Journal {
   std::deque<std::string> names;
 };
 Journal& journal() { return globals().module<Journal>(); }
-}  // namespace
-
-int play(const std::string& name, int loops, double fade_in_ms) {
+// Keeps the name among the last 64 asked for.
+void note(const std::string& name) {
   auto& j = journal().names;
   j.push_back(name);
   if (j.size() > 64) j.pop_front();
+}
+}  // namespace
+
+int play(const std::string& name, int loops, double fade_in_ms) {
+  note(name);
   if (!sounds::state()) return 0;
   sounds::PlayExtras extras;
   if (fade_in_ms > 0) extras.fade_in_ms = fade_in_ms;
@@ -23,9 +27,7 @@ int play(const std::string& name, int loops, double fade_in_ms) {
 }
 
 int play_on(const std::string& name, int channel, int loops) {
-  auto& j = journal().names;
-  j.push_back(name);
-  if (j.size() > 64) j.pop_front();
+  note(name);
   if (!sounds::state()) return 0;
   return sounds::play_sound(name, std::nullopt, loops, channel);
 }
