@@ -2,15 +2,18 @@
 // this room may show, saving a confirmed choice, and the pet's reaction once editing ends.
 #include "game/rooms/edit_mode.hpp"
 
+#include <functional>
 #include <set>
 
 #include "engine/display/stage.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/rooms/home_bathroom_props.hpp"
 #include "game/rooms/kitchen_table.hpp"
 #include "game/rooms/props.hpp"
 #include "game/rooms/room_scene.hpp"
+#include "game/rooms/window.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 #include "game/state/event_callbacks.hpp"
 
@@ -388,6 +391,57 @@ TEST_F(RoomLayouts, InTheKitchenAVariantChangeLeavesTheTableShownAndEmpty) {
   EXPECT_EQ(table->id, 2);
   EXPECT_TRUE(table->shown);
   for (int slot = 1; slot <= 3; ++slot) EXPECT_FALSE(table->slots[slot].node) << slot;
+}
+
+}  // namespace
+}  // namespace game::rooms::testing
+
+namespace game::rooms::testing {
+namespace {
+
+// Pieces of every kind change their variant and hear of it in their own way: the radio tells
+// its speakers, the bedroom's window puts its blind back, the toilet (no prop) just changes.
+TEST_F(RoomLayouts, EachKindOfPieceChangesAndHearsOfItsNewVariant) {
+  lib_stats::set_game_data("bedroom_window_cover", 23.25);
+  struct Case {
+    const char* scene;
+    const char* item;
+    std::function<void(inv::Room&)> check;
+  };
+  const Case cases[] = {
+      {"home_livingroom", "hifi",
+       [](inv::Room& r) {
+         for (const char* s : {"speaker_left", "speaker_right"})
+           EXPECT_EQ(std::dynamic_pointer_cast<inv::Prop>(r.items.at(s))->id, 2) << s;
+       }},
+      {"home_bedroom", "window",
+       [](inv::Room& r) {
+         auto window = std::dynamic_pointer_cast<inv::Window>(r.items.at("window"));
+         ASSERT_TRUE(window);
+         EXPECT_EQ(window->id, 2);
+         EXPECT_NEAR(window->get_light(), 0.5, 1e-9);
+       }},
+      {"home_bathroom", "toilet",
+       [](inv::Room& r) {
+         auto toilet = std::dynamic_pointer_cast<inv::Toilet>(r.items.at("toilet"));
+         ASSERT_TRUE(toilet);
+         EXPECT_EQ(toilet->id, 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    auto hud = enter(c.scene);
+    ASSERT_TRUE(hud) << c.scene;
+    hud->_button_handler({{"name", "button_buy"}, {"which", "furniture"}});
+    h->advance(100);
+    auto* scene = dynamic_cast<RoomScene*>(game_.app->composer().get_scene(c.scene));
+    ASSERT_TRUE(scene && scene->room) << c.scene;
+    scene->room->edit_step(c.item, 0);
+    scene->room->edit_step(c.item, 1);
+    EXPECT_EQ(scene->room->edit_selected(c.item), 2) << c.scene;
+    c.check(*scene->room);
+    hud->_button_handler({{"name", "button_close"}});
+    h->advance(500);
+  }
 }
 
 }  // namespace
