@@ -63,6 +63,12 @@ std::optional<EditItem> adapt(const engine::display::NodePtr& node) {
     p->id = id;
     if constexpr (requires { p->selected_id = id; }) p->selected_id = id;
   };
+  e.adopt = [w](int id) {
+    auto p = w.lock();
+    if (!p) return;
+    p->id = id;
+    if constexpr (requires { p->selected_id = id; }) p->selected_id = id;
+  };
   e.enable = [w](bool on) {
     if constexpr (requires { w.lock()->enable(on); })
       if (auto p = w.lock()) p->enable(on);
@@ -251,10 +257,7 @@ void Room::edit(bool on, const EditLayout& layout) {
       const Json* saved = lib_stats::get_room_data(room_name, row.item);
       const int id = saved && saved->is_number_integer() ? saved->get<int>() : 1;
       edit_selected_[row.item] = id;
-      if (auto prop = std::dynamic_pointer_cast<Prop>(node)) {
-        prop->selected_id = id;
-        prop->id = id;
-      }
+      e->adopt(id);
     }
     start_camera(true, true);
     return;

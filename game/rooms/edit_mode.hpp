@@ -36,6 +36,8 @@ struct EditItem {
   Json def;  // the variant rows
   // Shows variant id and makes it the item's id (and selected_id where the piece has one).
   std::function<void(int id)> set;
+  // Records id as the item's id (and selected_id) without changing what it shows.
+  std::function<void(int id)> adopt;
   std::function<void(bool on)> enable;
   // The item's own answer to a variant change: {old_id, new_id}.
   std::function<void(const Json& change)> changed;
