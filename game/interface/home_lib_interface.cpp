@@ -19,6 +19,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_cmp.hpp"
+#include "game/lib_ads/lib_crosspromo_icon.hpp"
 #include "game/lib_ads/lib_gdpr_notice.hpp"
 #include "game/services/lib_notification.hpp"
 #include "game/services/lib_daily_challenge.hpp"
@@ -621,7 +622,8 @@ void Interface::create() {
   add_button("button_close", "home_menu", "ui_button_home.png", 35, 35, left + 15 + margin, row_y,
              {{"name", "button_close"}});
 
-  // The top row, from the right, 33 apart.
+  // The menu buttons: in the horizontal layout the top row from the right, 33 apart; in the
+  // vertical one a column at the right edge, with the games button beside the level badge.
   struct Slot {
     const char *key, *image;
     Json target;
@@ -632,19 +634,47 @@ void Interface::create() {
                                  {"button_friend", "ui_r_friend.png", {{"name", "button_friend"}}},
                                  {"button_world", "ui_r_world.png", {{"name", "button_world"}}},
                                  {"button_games", "ui_r_games.png", {{"name", "button_games"}}}};
-  const bool crosspromo = settings::flag(game::globals().zerilo_settings, "show_crosspromo_button");
+  const Json& settings_table = game::globals().zerilo_settings;
+  const bool crosspromo = settings::flag(settings_table, "show_crosspromo_button");
+  const bool vertical = utils::text_field(settings_table, "ui_direction") == "vertical";
   const bool narrow = crosspromo && width < 510;
-  double bx = right - 90;
+  std::map<std::string, std::pair<double, double>> at;  // button key -> its place
+  if (vertical) {
+    double by = row_y + 36;
+    for (const char* key : {"button_shop", "button_settings", "button_world", "button_crosspromo"}) {
+      at[key] = {right - 15 - margin, by};
+      by += 33;
+    }
+  } else {
+    double bx = right - 90;
+    for (const Slot& slot : row) {
+      const std::string key = slot.key;
+      if (key == "button_friend" && narrow) continue;  // the others take its slot
+      at[key] = {bx, row_y};
+      bx -= 33;
+    }
+    at["button_crosspromo"] = {bx - 11, row_y};  // 11 further left than the row's step
+  }
   for (const Slot& slot : row) {
     const std::string key = slot.key;
-    if (key == "button_friend" && narrow) continue;
-    add_button(key, key == "button_shop" ? "shop_menu" : "other", slot.image, 30, 30, bx, row_y, slot.target);
+    if (vertical && key == "button_games") continue;  // placed beside the level badge below
+    auto it = at.find(key);
+    if (it == at.end()) continue;
+    const auto [bx, by] = it->second;
+    add_button(key, key == "button_shop" && !vertical ? "shop_menu" : "other", slot.image, 30, 30, bx, by, slot.target);
     if (key == "button_world") {
-      auto home = add_button("button_world_home", "other", "ui_button_home.png", 30, 30, bx, row_y,
+      auto home = add_button("button_world_home", "other", "ui_button_home.png", 30, 30, bx, by,
                              {{"name", "status_button"}, {"scene_name", "home_kitchen"}});
       home->is_visible = false;
     }
-    bx -= 33;
+  }
+  const auto& cp_settings = settings_table;
+  if (crosspromo && !(cp_settings.contains("show_crosspromo_icon") && cp_settings["show_crosspromo_icon"] == false)) {
+    auto promo = lib_crosspromo_icon::new_crosspromo_button();
+    promo->x = at["button_crosspromo"].first;
+    promo->y = at["button_crosspromo"].second;
+    layers.at("other")->insert(promo);
+    items["button_crosspromo"] = promo;
   }
 
   auto roof = new_image({{"image", "images/interface/shop_menu/new_ui_store_bg.png"}, {"width", 704}, {"height", 54},
@@ -653,8 +683,15 @@ void Interface::create() {
   roof->name = "bg_roof";
   items["bg_roof"] = roof;
   place_widgets(*this);
+  if (vertical) {
+    // The games button stands 33 to the right of the level badge.
+    const auto level = items.find("level");
+    const double lx = level == items.end() ? left + margin + 15 : level->second->x;
+    const double ly = level == items.end() ? row_y : level->second->y;
+    add_button("button_games", "other", "ui_r_games.png", 30, 30, lx + 33, ly, {{"name", "button_games"}});
+  }
 
-  if (game::globals().rt) {
+  if (game::globals().rt && !vertical) {
     auto coins = new_overlay_rewarded_coins_button();
     coins->x = right - 35;
     coins->y = row_y + 115;
