@@ -56,7 +56,8 @@ EditButton::EditButton(const Json& p, EditCallback callback) : callback_(std::mo
     }
   }
   pin = std::make_shared<engine::display::Group>();
-  pin->name = "button_edit";
+  // Named by its item, so a script can tap one stick among many.
+  pin->name = "button_edit_" + item;
   pin->props = {{"name", "button_edit"}, {"kind", "button"}, {"item", item}, {"new_ids", new_ids}};
   const bool is_new = !new_ids.empty();
   const double pw = d.pin_width, ph = d.pin_height;
