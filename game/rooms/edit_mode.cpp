@@ -7,6 +7,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/rooms/bird.hpp"
 #include "game/rooms/home_bathroom_props.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/home_livingroom_hifi.hpp"
@@ -47,13 +48,15 @@ EditRow read_row(const std::string& item, const Json& row) {
 
 // The handle of one kind of piece. Pieces differ in how they hear of a variant change: the
 // prop contract's callback, a window's plain one, the radio's with the new id.
+// A piece that keeps no def name of its own takes `def_name`.
 template <class T>
-std::optional<EditItem> adapt(const engine::display::NodePtr& node) {
+std::optional<EditItem> adapt(const engine::display::NodePtr& node, const char* def_name = "") {
   auto piece = std::dynamic_pointer_cast<T>(node);
   if (!piece) return std::nullopt;
   std::weak_ptr<T> w = piece;
   EditItem e;
-  e.def_name = piece->def_name;
+  if constexpr (requires { piece->def_name; }) e.def_name = piece->def_name;
+  else e.def_name = def_name;
   if constexpr (requires { piece->def; }) e.def = piece->def;
   if (!e.def.is_array()) e.def = def_list(e.def_name);
   e.set = [w](int id) {
@@ -111,8 +114,8 @@ std::optional<EditItem> edit_item(const engine::display::NodePtr& node) {
   if (!node) return std::nullopt;
   for (auto* try_kind : {&adapt<Window>, &adapt<Hifi>, &adapt<Prop>, &adapt<KitchenTable>, &adapt<KitchenClock>,
                          &adapt<Toilet>, &adapt<Bath>})
-    if (auto e = try_kind(node)) return e;
-  return std::nullopt;
+    if (auto e = try_kind(node, "")) return e;
+  return adapt<Bird>(node, "livingroom_bird");
 }
 
 int step_variant(const Json& rows, int from, int step, const std::function<bool(const Json& row, int id)>& skip) {

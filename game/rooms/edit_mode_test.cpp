@@ -9,6 +9,7 @@
 #include "game/core/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/rooms/bird.hpp"
 #include "game/rooms/home_bathroom_props.hpp"
 #include "game/rooms/kitchen_table.hpp"
 #include "game/rooms/props.hpp"
@@ -349,12 +350,7 @@ TEST_F(RoomLayouts, EveryHomeRoomPutsAStickByEachItemOfItsLayoutAndTheSchoolNone
     hud->_button_handler({{"name", "button_buy"}, {"which", "furniture"}});
     h->advance(100);
     EXPECT_TRUE(home_lib_interface::fields().edit_mode) << c.scene;
-    std::set<std::string> expected = c.items;
-    // The living room's bird stands in the layout; it gets its stick once the room has one.
-    auto* scene = dynamic_cast<RoomScene*>(game_.app->composer().get_scene(c.scene));
-    ASSERT_TRUE(scene && scene->room) << c.scene;
-    if (!scene->room->items.count("bird")) expected.erase("bird");
-    EXPECT_EQ(sticks(*hud), expected) << c.scene;
+    EXPECT_EQ(sticks(*hud), c.items) << c.scene;
     hud->_button_handler({{"name", "button_close"}});
     h->advance(500);
     EXPECT_FALSE(home_lib_interface::fields().edit_mode) << c.scene;
@@ -420,6 +416,13 @@ TEST_F(RoomLayouts, EachKindOfPieceChangesAndHearsOfItsNewVariant) {
          ASSERT_TRUE(window);
          EXPECT_EQ(window->id, 2);
          EXPECT_NEAR(window->get_light(), 0.5, 1e-9);
+       }},
+      {"home_livingroom", "bird",
+       [](inv::Room& r) {
+         auto bird = std::dynamic_pointer_cast<inv::Bird>(r.items.at("bird"));
+         ASSERT_TRUE(bird);
+         EXPECT_EQ(bird->id, 2);
+         EXPECT_EQ(bird->curr_skin_name, inv::bird_skin(2));
        }},
       {"home_bathroom", "toilet",
        [](inv::Room& r) {
