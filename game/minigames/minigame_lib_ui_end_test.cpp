@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/particles/kit.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 #include "game/minigames/minigame_test_support.hpp"
@@ -311,6 +312,61 @@ TEST_F(Continue, AFailedVideoBringsTheClockBackOrEndsTheGame) {
   h->rt().bus().post("rewarded_video_event", Json{{"action", "playback_ended"}, {"success", false}});
   EXPECT_EQ(ui->current_state, "continue");
   EXPECT_TRUE(ui->videos_group->is_visible);
+}
+
+}  // namespace
+}  // namespace game::minigame_lib_ui
+
+namespace game::minigame_lib_ui {
+namespace {
+
+TEST_F(Continue, ShortOfDiamondsAtThePriceTheBuyMoreDialogHoldsTheClock) {
+  make("minigame_golf");
+  lose(5, false);
+  h->advance(1000);
+  set_diamonds(0);  // spent elsewhere while the offer was up
+  press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 200);
+  auto hud = home_lib_interface::main_interface();
+  ASSERT_TRUE(hud && hud->popup());
+  EXPECT_TRUE(hud->minigame_mode);
+  EXPECT_FALSE(ui->continue_popup->is_visible);
+  h->advance(5000);
+  EXPECT_EQ(ui->current_state, "continue");  // the clock waits
+  hud->destroy_popup(true);
+  EXPECT_TRUE(ui->continue_popup->is_visible);
+  h->advance(2500);
+  EXPECT_EQ(ui->current_state, "continue");
+  h->advance(1000);
+  EXPECT_EQ(ui->current_state, "game_over");  // the clock went on from where it stopped
+}
+
+class Scene : public FrameTest {};
+
+TEST_F(Scene, TheSceneBuildsTheFramePausesOnSuspendAndTearsDownWhenLeft) {
+  ui = enter("minigame_golf");
+  ASSERT_TRUE(ui);
+  auto* scene = dynamic_cast<minigame_scene::MinigameScene*>(scenes->current());
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(state().mng_bg_sound, "mng_bg_music");
+  // The game lies under the frame in the scene's view.
+  EXPECT_LT(scene->view()->index_of(scene->game().object.get()), scene->view()->index_of(ui.get()));
+  scene->onApplicationEvent("suspend");
+  EXPECT_EQ(game->pauses, 1);
+  EXPECT_EQ(ui->current_state, "pause");
+  scene->onApplicationEvent("resume");
+  EXPECT_TRUE(engine::particles::Kit::global(h->rt()).frozen());
+  scene->onApplicationEvent("suspend");  // already paused: nothing more
+  EXPECT_EQ(game->pauses, 1);
+  scene->onBackButtonPressed();
+  EXPECT_EQ(ui->current_state, "game");
+  EXPECT_EQ(game->pauses, 2);
+  auto object = scene->game().object;
+  scenes->goto_scene("home_kitchen");
+  h->advance(300);
+  EXPECT_TRUE(object->destroyed());
+  EXPECT_TRUE(ui->destroyed());
+  EXPECT_EQ(scenes->get_scene("minigame_golf"), nullptr);
+  ui.reset();
 }
 
 }  // namespace
