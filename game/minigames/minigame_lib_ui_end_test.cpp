@@ -321,7 +321,7 @@ namespace game::minigame_lib_ui {
 namespace {
 
 TEST_F(Continue, ShortOfDiamondsAtThePriceTheBuyMoreDialogHoldsTheClock) {
-  make("minigame_golf");
+  ui = enter("minigame_golf");  // in its scene, under the HUD's popups
   lose(5, false);
   h->advance(1000);
   set_diamonds(0);  // spent elsewhere while the offer was up
@@ -332,12 +332,15 @@ TEST_F(Continue, ShortOfDiamondsAtThePriceTheBuyMoreDialogHoldsTheClock) {
   EXPECT_FALSE(ui->continue_popup->is_visible);
   h->advance(5000);
   EXPECT_EQ(ui->current_state, "continue");  // the clock waits
-  hud->destroy_popup(true);
+  ASSERT_TRUE(h->tap("button_play"));  // the dialog's play button
+  h->advance(100);
+  EXPECT_FALSE(hud->popup());
   EXPECT_TRUE(ui->continue_popup->is_visible);
   h->advance(2500);
   EXPECT_EQ(ui->current_state, "continue");
   h->advance(1000);
   EXPECT_EQ(ui->current_state, "game_over");  // the clock went on from where it stopped
+  ui.reset();
 }
 
 class Scene : public FrameTest {};
@@ -367,6 +370,34 @@ TEST_F(Scene, TheSceneBuildsTheFramePausesOnSuspendAndTearsDownWhenLeft) {
   EXPECT_TRUE(ui->destroyed());
   EXPECT_EQ(scenes->get_scene("minigame_golf"), nullptr);
   ui.reset();
+}
+
+}  // namespace
+}  // namespace game::minigame_lib_ui
+
+namespace game::minigame_lib_ui {
+namespace {
+
+TEST_F(GameOver, TheLeaderboardsButtonNeedsGameServicesAndTheirSwitches) {
+  set_diamonds(0);
+  g->session["gpgs"] = true;
+  g->zerilo_settings["game_services_enabled"] = true;
+  end_with("minigame_bubbles", 30);
+  ASSERT_TRUE(find("leaderboards"));
+  EXPECT_DOUBLE_EQ(find("home")->x, state().frame.cx - 70);
+  press(find("leaderboards"));
+  EXPECT_EQ(gn->signouts, 1);  // not signed in: a sign-in instead
+  EXPECT_EQ(gn->user_signins, 1);
+  gn->initialized = true;
+  press(find("leaderboards"));
+  EXPECT_EQ(gn->leaderboards_shown, std::vector<std::string>{"minigame_bubbles"});
+  end_with("minigame_hen", 100);  // no leaderboard for the hen
+  EXPECT_FALSE(find("leaderboards"));
+  g->reset_module<ModuleState>();
+  g->zerilo_settings["local_game_services"] = true;
+  end_with("minigame_bubbles", 40);
+  EXPECT_FALSE(find("leaderboards"));
+  EXPECT_EQ(gn->scores.size(), 1u);  // only the first game reached the leaderboard
 }
 
 }  // namespace
