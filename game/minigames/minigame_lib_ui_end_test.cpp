@@ -15,7 +15,7 @@ namespace {
 
 using testing::FrameTest;
 
-class GameOver : public FrameTest {
+class FrameGameOver : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
@@ -36,7 +36,7 @@ class GameOver : public FrameTest {
   std::shared_ptr<lib_gamenetworks::Facade> gn;
 };
 
-TEST_F(GameOver, TheFirstScoreIsABestAndItsMedalFollowsTheButtons) {
+TEST_F(FrameGameOver, TheFirstScoreIsABestAndItsMedalFollowsTheButtons) {
   set_diamonds(0);
   end_with("minigame_bubbles", 120);
   EXPECT_EQ(scores()["minigame_bubbles"], 120);
@@ -58,7 +58,7 @@ TEST_F(GameOver, TheFirstScoreIsABestAndItsMedalFollowsTheButtons) {
   EXPECT_EQ(scores()["minigame_bubbles"], 120);
 }
 
-TEST_F(GameOver, AScoreOfNothingSavesSubmitsAndPaysNothing) {
+TEST_F(FrameGameOver, AScoreOfNothingSavesSubmitsAndPaysNothing) {
   set_diamonds(0);
   const double coins = stat("coins");
   end_with("minigame_bubbles", 0);
@@ -70,7 +70,7 @@ TEST_F(GameOver, AScoreOfNothingSavesSubmitsAndPaysNothing) {
   EXPECT_EQ(ui->c_incr, 0);
 }
 
-TEST_F(GameOver, TheRewardIsPaidAndReported) {
+TEST_F(FrameGameOver, TheRewardIsPaidAndReported) {
   set_diamonds(0);
   auto challenge = record("daily_challenge");
   const double coins = stat("coins");
@@ -91,7 +91,7 @@ TEST_F(GameOver, TheRewardIsPaidAndReported) {
   }
 }
 
-TEST_F(GameOver, TheHenPaysEggsAndReportsOnlyToTheChallenge) {
+TEST_F(FrameGameOver, TheHenPaysEggsAndReportsOnlyToTheChallenge) {
   auto challenge = record("daily_challenge");
   const double eggs = lib_stats::get_food_qty(56), coins = stat("coins");
   end_with("minigame_hen", 200);
@@ -106,7 +106,7 @@ TEST_F(GameOver, TheHenPaysEggsAndReportsOnlyToTheChallenge) {
   EXPECT_TRUE(gn->scores.empty());  // no leaderboard for the hen
 }
 
-TEST_F(GameOver, AFinishedGameWinsWithoutAContinue) {
+TEST_F(FrameGameOver, AFinishedGameWinsWithoutAContinue) {
   set_diamonds(50);
   lib_stats::state().scratch.erase("x");
   const std::string completed = g->curr_lang["mng_game_completed"]["text"];
@@ -119,7 +119,7 @@ TEST_F(GameOver, AFinishedGameWinsWithoutAContinue) {
   EXPECT_EQ(stat("diamonds"), 50);
 }
 
-TEST_F(GameOver, AnUnreadableScoresFileIsKeptAside) {
+TEST_F(FrameGameOver, AnUnreadableScoresFileIsKeptAside) {
   set_diamonds(0);
   { std::ofstream(docs / "scores.dat") << "{ not json"; }
   end_with("minigame_bubbles", 60);
@@ -134,7 +134,7 @@ TEST_F(GameOver, AnUnreadableScoresFileIsKeptAside) {
   EXPECT_EQ(scores()["minigame_golf"], 30);
 }
 
-TEST_F(GameOver, TheBackKeyWaitsForTheButtonsWhileAnInterstitialIsDue) {
+TEST_F(FrameGameOver, TheBackKeyWaitsForTheButtonsWhileAnInterstitialIsDue) {
   set_diamonds(0);
   g->zerilo_settings["showAds"] = true;
   ads->loaded.push_back("minigame_game_over_interstitial");
@@ -163,7 +163,7 @@ TEST_F(GameOver, TheBackKeyWaitsForTheButtonsWhileAnInterstitialIsDue) {
   ui.reset();
 }
 
-TEST_F(GameOver, ARestartKeepsTheReturnSceneAndBuildsAFreshFrame) {
+TEST_F(FrameGameOver, ARestartKeepsTheReturnSceneAndBuildsAFreshFrame) {
   set_diamonds(0);
   lib_stats::state().scratch["minigame_return_scene"] = "home_kitchen";
   lib_stats::set_stats_data("sleep", 100, true);
@@ -186,7 +186,7 @@ TEST_F(GameOver, ARestartKeepsTheReturnSceneAndBuildsAFreshFrame) {
 
 // ---- pause and continue ----
 
-class Continue : public GameOver {
+class FrameContinue : public FrameGameOver {
  protected:
   // Loses a game of golf (hearts, a continue) with the diamonds and the video given.
   void lose(double diamonds, bool video) {
@@ -200,7 +200,7 @@ class Continue : public GameOver {
   std::string price() { return ui->price_pill ? ui->price_pill->price->text : ""; }
 };
 
-TEST_F(Continue, TheOfferFollowsTheDiamondsAndTheVideo) {
+TEST_F(FrameContinue, TheOfferFollowsTheDiamondsAndTheVideo) {
   struct Case {
     double diamonds;
     bool video;
@@ -222,7 +222,7 @@ TEST_F(Continue, TheOfferFollowsTheDiamondsAndTheVideo) {
   EXPECT_EQ(analytics("rewarded_video_continue_minigame").back()["continue_minigame_video"], "no_fill");
 }
 
-TEST_F(Continue, EachPaidContinueCostsOneMoreAndVideosLeaveThePrice) {
+TEST_F(FrameContinue, EachPaidContinueCostsOneMoreAndVideosLeaveThePrice) {
   make("minigame_golf");
   ui->decrease_lives(3);
   h->advance(800);
@@ -255,7 +255,7 @@ TEST_F(Continue, EachPaidContinueCostsOneMoreAndVideosLeaveThePrice) {
   EXPECT_EQ(price(), " 3 ");
 }
 
-TEST_F(Continue, TheClockEndsInGameOverOnceAndTheBackKeyWaitsForIt) {
+TEST_F(FrameContinue, TheClockEndsInGameOverOnceAndTheBackKeyWaitsForIt) {
   make("minigame_golf");
   ui->set_score_text(40);
   lose(5, false);
@@ -275,7 +275,7 @@ TEST_F(Continue, TheClockEndsInGameOverOnceAndTheBackKeyWaitsForIt) {
   EXPECT_EQ(analytics("minigames").size(), 1u);
 }
 
-TEST_F(Continue, QuittingFromThePausePaysAndSaves) {
+TEST_F(FrameContinue, QuittingFromThePausePaysAndSaves) {
   make("minigame_bubbles");
   ui->set_score_text(40);
   const double coins = stat("coins");
@@ -298,7 +298,7 @@ TEST_F(Continue, QuittingFromThePausePaysAndSaves) {
   EXPECT_EQ(analytics("minigame_exit").size(), 1u);
 }
 
-TEST_F(Continue, AFailedVideoBringsTheClockBackOrEndsTheGame) {
+TEST_F(FrameContinue, AFailedVideoBringsTheClockBackOrEndsTheGame) {
   make("minigame_golf");
   lose(0, true);
   press(ui->videos_group->find("continue_video_button"), 50);
@@ -320,7 +320,7 @@ TEST_F(Continue, AFailedVideoBringsTheClockBackOrEndsTheGame) {
 namespace game::minigame_lib_ui {
 namespace {
 
-TEST_F(Continue, ShortOfDiamondsAtThePriceTheBuyMoreDialogHoldsTheClock) {
+TEST_F(FrameContinue, ShortOfDiamondsAtThePriceTheBuyMoreDialogHoldsTheClock) {
   ui = enter("minigame_golf");  // in its scene, under the HUD's popups
   lose(5, false);
   h->advance(1000);
@@ -343,9 +343,9 @@ TEST_F(Continue, ShortOfDiamondsAtThePriceTheBuyMoreDialogHoldsTheClock) {
   ui.reset();
 }
 
-class Scene : public FrameTest {};
+class FrameScene : public FrameTest {};
 
-TEST_F(Scene, TheSceneBuildsTheFramePausesOnSuspendAndTearsDownWhenLeft) {
+TEST_F(FrameScene, TheSceneBuildsTheFramePausesOnSuspendAndTearsDownWhenLeft) {
   ui = enter("minigame_golf");
   ASSERT_TRUE(ui);
   auto* scene = dynamic_cast<minigame_scene::MinigameScene*>(scenes->current());
@@ -378,7 +378,7 @@ TEST_F(Scene, TheSceneBuildsTheFramePausesOnSuspendAndTearsDownWhenLeft) {
 namespace game::minigame_lib_ui {
 namespace {
 
-TEST_F(GameOver, TheLeaderboardsButtonNeedsGameServicesAndTheirSwitches) {
+TEST_F(FrameGameOver, TheLeaderboardsButtonNeedsGameServicesAndTheirSwitches) {
   set_diamonds(0);
   g->session["gpgs"] = true;
   g->zerilo_settings["game_services_enabled"] = true;
