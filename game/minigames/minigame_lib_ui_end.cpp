@@ -97,6 +97,8 @@ void MinigameUi::game_over() {
   if (constants::flag("rv_continue_minigame_enabled", true)) listen_continue_video(false);
   const double score = score_pill.last_score;
   current_state = "game_over";
+  // The back key waits for the panel's buttons (their reveal enables it again).
+  back_button_disabled = true;
 
   const Saved saved = save_score();
   const bool new_best = saved.new_best;
