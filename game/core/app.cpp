@@ -18,6 +18,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/minigames/minigame_choose_menu.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/home_bedroom.hpp"
 #include "game/rooms/home_school.hpp"
@@ -68,6 +69,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   cooking::register_cooking_stand_ins(*composer_);
   rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
+  minigame_choose_menu::register_scenes(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the
   // main pet.
