@@ -98,7 +98,7 @@ TEST_F(Menus, BadgesFollowTheStateTable) {
     bool locked;
   };
   for (const Case& c : {Case{"minigame_piano_tiles", Badge::none, false}, Case{"minigame_bubbles", Badge::none, false},
-                        Case{"minigame_golf", Badge::rent_clock, false}, Case{"minigame_moto_racer", Badge::new_game, false},
+                        Case{"minigame_golf", Badge::rent_clock, false}, Case{"minigame_ant_smasher", Badge::new_game, false},
                         Case{"minigame_ludo", Badge::locked, true}, Case{"coming_soon", Badge::none, true}}) {
     const Entry* e = entry(list, c.scene);
     ASSERT_TRUE(e) << c.scene;
@@ -218,7 +218,7 @@ TEST_F(Menus, ALockedHenOpensTheLockedDialogAndAnAwakeOneStartsAtOnce) {
   ASSERT_TRUE(popup);
   EXPECT_EQ(popup->name, "locked_dialog");
   hli::main_interface()->destroy_popup();
-  level(2);
+  level(5);
   scenes->goto_scene("home_kitchen");
   h->advance(50);
   enter();
@@ -258,7 +258,7 @@ TEST_F(Menus, TheSceneListsEveryGameAndTheDoctorsBelowWithTheirMarks) {
   EXPECT_EQ(doctors, 5);
   const auto b = badges();
   EXPECT_EQ(b.at("video_icon"), 1);
-  EXPECT_EQ(b.at("ui_icon_new"), 4);  // the four games open at level 1, not played yet
+  EXPECT_EQ(b.at("ui_icon_new"), 3);  // the three games open at level 1, not played yet
   EXPECT_EQ(b.at("ui_icon_potions"), 4) << "the fleas doctor needs no potion";
   EXPECT_FALSE(menu()->button_of("doctor_fleas")->badge);
   const Json offer = lib_stats::get_rentable_minigame();
