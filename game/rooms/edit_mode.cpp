@@ -48,15 +48,13 @@ EditRow read_row(const std::string& item, const Json& row) {
 
 // The handle of one kind of piece. Pieces differ in how they hear of a variant change: the
 // prop contract's callback, a window's plain one, the radio's with the new id.
-// A piece that keeps no def name of its own takes `def_name`.
 template <class T>
-std::optional<EditItem> adapt(const engine::display::NodePtr& node, const char* def_name = "") {
+std::optional<EditItem> adapt(const engine::display::NodePtr& node) {
   auto piece = std::dynamic_pointer_cast<T>(node);
   if (!piece) return std::nullopt;
   std::weak_ptr<T> w = piece;
   EditItem e;
-  if constexpr (requires { piece->def_name; }) e.def_name = piece->def_name;
-  else e.def_name = def_name;
+  e.def_name = piece->def_name;
   if constexpr (requires { piece->def; }) e.def = piece->def;
   if (!e.def.is_array()) e.def = def_list(e.def_name);
   e.set = [w](int id) {
@@ -113,9 +111,9 @@ EditLayout edit_layout_from_json(const Json& data) {
 std::optional<EditItem> edit_item(const engine::display::NodePtr& node) {
   if (!node) return std::nullopt;
   for (auto* try_kind : {&adapt<Window>, &adapt<Hifi>, &adapt<Prop>, &adapt<KitchenTable>, &adapt<KitchenClock>,
-                         &adapt<Toilet>, &adapt<Bath>})
-    if (auto e = try_kind(node, "")) return e;
-  return adapt<Bird>(node, "livingroom_bird");
+                         &adapt<Toilet>, &adapt<Bath>, &adapt<Bird>})
+    if (auto e = try_kind(node)) return e;
+  return std::nullopt;
 }
 
 int step_variant(const Json& rows, int from, int step, const std::function<bool(const Json& row, int id)>& skip) {
