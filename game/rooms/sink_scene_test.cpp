@@ -526,6 +526,14 @@ TEST_F(Sink, TheToyFloatsOnlyInAWellFilledBasinAndGoesHomeOnADrain) {
     drop_at(x, y);
     EXPECT_TRUE(goes_home());
   }
+  tap("sink_plug_image");  // during a drain, however full the basin still is
+  drop_at(240, 180);
+  EXPECT_GT(water->alpha, 0.85);
+  EXPECT_TRUE(goes_home());
+  tap("pipe_base");  // stops the drain and fills the basin again
+  h->advance(1000);
+  tap("pipe_base");
+  ASSERT_EQ(water->alpha, 1);
   game::rooms::clear_played();
   drop_at(240, 180);
   EXPECT_TRUE(s.toy_floats());
