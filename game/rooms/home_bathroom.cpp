@@ -1139,6 +1139,10 @@ void HomeBathroom::washer_callback() {
 
 // ---- edit mode and teardown ----
 
+inv::EditLayout HomeBathroom::edit_layout() const {
+  return inv::edit_layout_from_json(makeup().value("edit", Json()));
+}
+
 void HomeBathroom::edit(bool on) {
   if (on) {
     for (const char* key : {"door_left", "door_right"})
