@@ -508,6 +508,18 @@ void SinkScene::create(const engine::scene::SceneEvent&) {
   if (v.sink) v.sink->destroy();
   v.sink = new_sink();
   view()->insert(v.sink);
+  // The kit is cleaned up as the change away begins, before the next scene makes its own
+  // effects (a smelly toilet starts its smell while the bathroom is built), so nothing of the
+  // next room is swept away with the sink's bubbles and drops.
+  if (auto* composer = globals().composer) {
+    auto cleaned = cleaned_ = std::make_shared<bool>(false);
+    const std::string me = name();
+    leave_hook_ = composer->add_hook(engine::scene::HookKind::goto_scene, [composer, cleaned, me](const engine::scene::HookEvent& e) {
+      if (*cleaned || e.name == me || composer->current_name() != me) return;
+      *cleaned = true;
+      lib_particles::clean_up();
+    });
+  }
   onBackButtonPressed = [this] {
     if (!is_loaded) return;
     is_loaded = false;
@@ -528,7 +540,8 @@ void SinkScene::hide(const engine::scene::SceneEvent& e) {
     is_loaded = false;
     return;
   }
-  lib_particles::clean_up();
+  if (!cleaned_ || !*cleaned_) lib_particles::clean_up();  // left by a change the hook missed
+  if (cleaned_) *cleaned_ = true;
   if (auto* composer = globals().composer) {
     const std::string me = name();
     // Removed once the change is over, never from inside its own hide.
@@ -539,6 +552,8 @@ void SinkScene::hide(const engine::scene::SceneEvent& e) {
 }
 
 void SinkScene::destroy(const engine::scene::SceneEvent&) {
+  if (auto* composer = globals().composer; composer && leave_hook_) composer->remove_hook(leave_hook_);
+  leave_hook_ = 0;
   auto& world = rt().single<engine::physics::World>();
   world.set_gravity(0, 9.8);
   reward_check();

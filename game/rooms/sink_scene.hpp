@@ -9,6 +9,7 @@
 // The scene owns the physics world's use while it lives (no gravity; the basin's walls, the toy
 // and the paws' sensors) and makes its own particle types, which the kit's clean-up removes when
 // it is left.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,10 @@ class SinkScene : public GameScene {
   void show(const engine::scene::SceneEvent& e) override;
   void hide(const engine::scene::SceneEvent& e) override;
   void destroy(const engine::scene::SceneEvent& e) override;
+
+ private:
+  std::uint64_t leave_hook_ = 0;
+  std::shared_ptr<bool> cleaned_;  // the kit was cleaned up for this leaving
 };
 
 // The sink object of the current visit, or null.

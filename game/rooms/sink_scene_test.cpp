@@ -526,6 +526,14 @@ TEST_F(Sink, TheToyFloatsOnlyInAWellFilledBasinAndGoesHomeOnADrain) {
     drop_at(x, y);
     EXPECT_TRUE(goes_home());
   }
+  tap("sink_plug_image");  // during a drain, however full the basin still is
+  drop_at(240, 180);
+  EXPECT_GT(water->alpha, 0.85);
+  EXPECT_TRUE(goes_home());
+  tap("pipe_base");  // stops the drain and fills the basin again
+  h->advance(1000);
+  tap("pipe_base");
+  ASSERT_EQ(water->alpha, 1);
   game::rooms::clear_played();
   drop_at(240, 180);
   EXPECT_TRUE(s.toy_floats());
@@ -612,9 +620,12 @@ TEST_F(Sink, APawsSensorPushesTheFloatingToyOncePerContact) {
 TEST_F(Sink, AfterAVisitTheBathroomsEffectsRunAndThePetsDropsAreMadeAgain) {
   auto* bathroom = dynamic_cast<game::rooms::HomeBathroom*>(app->composer().get_scene("home_bathroom"));
   ASSERT_TRUE(bathroom);
+  stats::set_game_data("bathroom_toilet_smell", 1);  // the bathroom starts the smell as it is built
   enter();
   EXPECT_TRUE(kit().has_emitter("WaterEmmiter"));
   leave();
+  EXPECT_TRUE(kit().has_emitter("BTH_E_SMELL"));
+  EXPECT_TRUE(kit().is_running("BTH_E_SMELL"));
   for (const char* e : {"SparkleEmmiter", "WaterEmmiter", "BTH_E_BUBBLES2", "FoamEmmiter1"}) EXPECT_FALSE(kit().has_emitter(e));
   bathroom = dynamic_cast<game::rooms::HomeBathroom*>(app->composer().get_scene("home_bathroom"));
   ASSERT_TRUE(bathroom);
