@@ -75,7 +75,18 @@ class GameNetworks {
   virtual void submit_score(const std::string& /*leaderboard*/, double /*score*/) {}
   virtual void show_leaderboard(const std::string& /*leaderboard*/) {}
   virtual void signout() {}
-  virtual void user_signin() {}
+  // A sign-in the player asked for; completes with whether it succeeded.
+  virtual void user_signin(std::function<void(bool ok)> done = nullptr) {
+    if (done) done(false);
+  }
+  virtual bool is_connected() { return false; }
+  // Offers the cloud save of that name; completes with true when the player loaded it.
+  virtual void load_game(const std::string& snapshot, std::function<void(bool loaded)> done, bool silent) {
+    (void)snapshot, (void)silent;
+    if (done) done(false);
+  }
+  // The cloud warning of the iOS builds.
+  virtual void show_cloud_warning() {}
 };
 
 struct Globals {

@@ -21,6 +21,7 @@
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_cmp.hpp"
 #include "game/lib_ads/lib_crosspromo_icon.hpp"
+#include "game/minigames/minigame_lib_ui.hpp"
 #include "game/lib_ads/lib_gdpr_notice.hpp"
 #include "game/services/lib_notification.hpp"
 #include "game/services/lib_daily_challenge.hpp"
@@ -1118,6 +1119,8 @@ bool Interface::_button_handler(const Json& target) {
       if (scene.empty()) scene = what == "button_games" ? "minigame_choose_menu" : "minigame_crosspromo_menu";
       changed = change_scene(scene, "fade", 250);
       if (changed) show_layers({"status", "next_prev", "other", "shop", "shop_menu"}, false);
+      if (what == "button_games")
+        set_breadcrumbs({{"action", "remove"}, {"menu", "main_menu"}, {"button", "button_games"}, {"refresh", true}});
     }
   } else if (what == "button_world") {
     to = land;

@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
+#include "game/services/lib_gamenetworks.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/state/lib_stats.hpp"
@@ -173,13 +174,40 @@ void close_tutorial(bool call_on_close) {
 // initialises); a language change needs nothing more here.
 void register_notifications_again() {}
 
+namespace {
 // Game services sign in after the tutorial only when the player turned them on and is not
-// taken for a child.
-void sign_in_after_tutorial() {
+// taken for a child; once connected the cloud save is offered, and when none is taken the
+// achievements are fetched.
+void sign_in_step() {
   auto& g = game::globals();
   if (!g.gamenetworks || !utils::is_true(g.session, "gpgs") || utils::is_true(g.session, "coppa")) return;
   fields().gpgs_already_signing_in = true;
-  g.gamenetworks->signin();
+  g.gamenetworks->user_signin([](bool) {
+    auto& gn = game::globals().gamenetworks;
+    if (!gn || !gn->is_connected()) return;
+    utils::show_loading(true);
+    gn->load_game(utils::text_field(game::globals().zerilo_settings, "snapshot_file_name"), [](bool loaded) {
+      utils::show_loading(false);
+      if (!loaded) lib_gamenetworks::get_achievements();
+    }, true);
+  });
+}
+}  // namespace
+
+void sign_in_after_tutorial() {
+  auto& g = game::globals();
+  // On iOS builds the cloud comes first: its save is offered, or its warning shown.
+  if (utils::text_field(g.zerilo_settings, "targetPlatform") != "itunes" || !g.gamenetworks) return sign_in_step();
+  if (g.gamenetworks->is_connected()) {
+    utils::show_loading(true);
+    g.gamenetworks->load_game(utils::text_field(g.zerilo_settings, "snapshot_file_name"), [](bool) {
+      utils::show_loading(false);
+      sign_in_step();
+    }, true);
+    return;
+  }
+  g.gamenetworks->show_cloud_warning();
+  sign_in_step();
 }
 
 }  // namespace game::home_lib_interface

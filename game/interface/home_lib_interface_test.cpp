@@ -15,6 +15,7 @@
 #include "game/core/game_scene.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/services/lib_gamenetworks.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/state/items_def_food.hpp"
 
 namespace game::home_lib_interface {
@@ -403,6 +404,204 @@ TEST_F(Hud, TheVerticalLayoutStacksTheMenuAtTheRightEdge) {
     EXPECT_FALSE(hud->items.count(none)) << none;
   // The world-home button stands in the world button's place on the land.
   EXPECT_DOUBLE_EQ(hud->items.at("button_world_home")->y, hud->items.at("button_world")->y);
+}
+
+// ---- bars and counters during a visit, the row against the coins counter ----
+
+TEST_F(Hud, DuringAVisitTheBarsAndCountersJumpToTheOwnValues) {
+  past_first_run();
+  for (const bool visiting : {false, true}) {
+    auto hud = enter("home_kitchen");
+    h->advance(1000);
+    lib_stats::state().friend_mode = visiting;
+    lib_stats::set_stats_data("food", 20);
+    lib_stats::set_stats_data("coins", 12345);
+    lib_stats::set_stats_data("progress", 80);
+    h->rt().bus().post("update_interface", Json::object());
+    h->frame();
+    auto food = std::dynamic_pointer_cast<StatusMenu>(hud->items.at("status"))->button("food");
+    auto level = std::dynamic_pointer_cast<LevelBar>(hud->items.at("level"));
+    auto coins = std::dynamic_pointer_cast<CurrencyDisplay>(hud->items.at("coins_display"));
+    const double food_y = food->fill->y, level_x = level->fill->x;
+    const std::string coins_text = coins->number->text;
+    h->advance(3000);
+    // At home the bars run to their values; on a visit they stand there from the first frame.
+    EXPECT_EQ(food->fill->y == food_y, visiting) << visiting;
+    EXPECT_EQ(level->fill->x == level_x, visiting) << visiting;
+    EXPECT_EQ(coins_text, "12 345");
+    lib_stats::state().friend_mode = false;
+    destroy_interface();
+  }
+}
+
+TEST_F(Hud, CoinsFrom999To1000MoveTheRowAndKeepTheOverlap) {
+  auto hud = enter("home_kitchen");
+  auto coins = std::dynamic_pointer_cast<CurrencyDisplay>(hud->items.at("coins_display"));
+  auto overlap = [&] { return hud->items.at("button_shop")->content_bounds().x_max - coins->left_x(); };
+  set_coins(999);
+  h->advance(50);
+  EXPECT_NEAR(overlap(), 2, 1e-9);
+  std::map<std::string, double> before;
+  for (const char* key : {"button_shop", "button_settings", "button_friend", "button_games"})
+    before[key] = hud->items.at(key)->x;
+  set_coins(1000);
+  h->advance(50);
+  EXPECT_EQ(coins->number->text, "1 000");
+  const double shift = hud->items.at("button_shop")->x - before["button_shop"];
+  EXPECT_LT(shift, 0);  // the wider counter pushes the row left
+  for (auto& [key, x] : before) EXPECT_NEAR(hud->items.at(key)->x, x + shift, 1e-9) << key;
+  EXPECT_NEAR(overlap(), 2, 1e-9);
+}
+
+TEST_F(Hud, TheGamesButtonClearsItsNewMark) {
+  past_first_run();
+  auto hud = enter("home_livingroom");
+  set_breadcrumbs({{"action", "reset"}});
+  set_breadcrumbs({{"action", "save"}});
+  Json crumbs = {{"main_menu", {{"button_games", true}}}};
+  ASSERT_TRUE(utils::saveTable(crumbs, "breadcrumbs.json"));
+  set_breadcrumbs({{"action", "load"}});
+  refresh_hud_breadcrumbs();
+  ASSERT_TRUE(hud->items.count("mark_icon_button_games"));
+  press({{"name", "button_games"}, {"game_name", "minigame_choose_menu_x"}});
+  EXPECT_EQ(scenes->current_name(), "minigame_choose_menu_x");
+  EXPECT_FALSE(hud->items.count("mark_icon_button_games"));
+  EXPECT_FALSE(breadcrumbs()->value("main_menu", Json::object()).contains("button_games"));
+}
+
+// ---- the tutorial ----
+
+class Tutorial : public Hud {
+ protected:
+  void SetUp() override {
+    Hud::SetUp();
+    lib_stats::state().tutorial_mode = true;
+    lib_stats::get_daily_reward_subscription_date();
+    lib_stats::set_daily_reward_subscription_date(lib_stats::now());
+    events = record("analytics_event");
+  }
+  std::shared_ptr<Interface> open(const std::string& room, int page) {
+    auto hud = enter(room);
+    hud->show_tutorial_dialog(true, page, false);
+    h->advance(20);
+    return hud;
+  }
+  int page() {
+    auto t = std::dynamic_pointer_cast<TutorialDialog>(main_interface()->popup("popup_dialog_tutorial"));
+    return t ? t->page : 0;
+  }
+  void tap(const char* name) {
+    ASSERT_TRUE(h->tap(name)) << name;
+    h->advance(400);
+  }
+  int sent(const std::string& name) const {
+    int n = 0;
+    for (const Json& e : *events) n += e.value("log_name", "") == name;
+    return n;
+  }
+  std::shared_ptr<std::vector<Json>> events;
+};
+
+TEST_F(Tutorial, EachPageGoesToItsRoom) {
+  open("home_livingroom", 1);
+  for (const char* room : {"home_kitchen", "home_bathroom", "home_bedroom", "home_livingroom"}) {
+    tap("tutorial_next");
+    EXPECT_EQ(scenes->current_name(), room) << page();
+    EXPECT_EQ(fields().current_scene, room);
+  }
+  EXPECT_EQ(page(), 5);
+  tap("tutorial_prev");
+  EXPECT_EQ(scenes->current_name(), "home_bedroom");
+  // A page whose room is shown changes no scene.
+  destroy_interface();
+  open("home_kitchen", 1);
+  const auto* kitchen = scenes->current();
+  tap("tutorial_next");
+  EXPECT_EQ(page(), 2);
+  EXPECT_EQ(scenes->current(), kitchen);
+}
+
+TEST_F(Tutorial, TheFirstPagesLeftArrowIsDimAndInert) {
+  open("home_livingroom", 1);
+  double x, y;
+  ASSERT_TRUE(h->position_of("tutorial_prev", x, y));
+  h->tap(x, y);
+  h->advance(400);
+  EXPECT_EQ(page(), 1);
+  EXPECT_EQ(scenes->current_name(), "home_livingroom");
+}
+
+TEST_F(Tutorial, EndingIt) {
+  struct Case {
+    int page;
+    const char* how;  // what is tapped
+    const char* room;
+  };
+  for (const Case& c : {Case{5, "tutorial_next", "home_livingroom"}, Case{2, "tutorial_close", "home_livingroom"},
+                        Case{3, "dim", "home_bedroom"}, Case{4, "dim", "home_kitchen"}}) {
+    lib_stats::state().tutorial_mode = true;
+    auto hud = open(c.room, c.page);
+    if (std::string(c.how) == "dim") {
+      h->tap(5, 5);
+      h->advance(400);
+    } else {
+      tap(c.how);
+    }
+    EXPECT_EQ(page(), 0) << c.page << " " << c.how;
+    EXPECT_FALSE(lib_stats::state().tutorial_mode);
+    EXPECT_EQ(scenes->current_name(), "home_kitchen") << c.page << " " << c.how;
+    destroy_interface();
+  }
+}
+
+TEST_F(Tutorial, ItsCompletionIsSentOnceARun) {
+  open("home_livingroom", 4);
+  EXPECT_EQ(sent("tutorial_complete"), 0);
+  tap("tutorial_next");
+  tap("tutorial_prev");
+  tap("tutorial_next");
+  EXPECT_EQ(page(), 5);
+  EXPECT_EQ(sent("tutorial_complete"), 1);
+}
+
+// The steps after the tutorial: on iOS builds the cloud first, then the sign-in the player
+// turned on, which offers the cloud save once connected.
+TEST_F(Tutorial, TheCloudAndTheSignInAfterIt) {
+  struct Case {
+    std::string platform;
+    bool gpgs, coppa, connected;
+    int warnings, user_signins;
+    std::size_t loads;
+  };
+  const std::vector<Case> cases = {
+      {"play", false, false, true, 0, 0, 0},  // right after the startup dialog: no sign-in
+      {"play", true, true, true, 0, 0, 0},    // a child: no sign-in
+      {"play", true, false, false, 0, 1, 0},  // the sign-in fails: nothing offered
+      {"play", true, false, true, 0, 1, 1},   // connected: the cloud save is offered
+      {"itunes", false, false, false, 1, 0, 0},
+      {"itunes", false, false, true, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    auto gn = std::make_shared<lib_gamenetworks::Facade>();
+    gn->connected = c.connected;
+    g->gamenetworks = gn;
+    g->zerilo_settings["targetPlatform"] = c.platform;
+    g->zerilo_settings["snapshot_file_name"] = "tolvy_save";
+    g->session["gpgs"] = c.gpgs;
+    g->session["coppa"] = c.coppa;
+    fields().gpgs_already_signing_in = false;
+    tutorial_on_close();
+    h->advance(100);
+    const std::string label = c.platform + (c.gpgs ? " gpgs" : "") + (c.coppa ? " coppa" : "") + (c.connected ? " on" : "");
+    EXPECT_EQ(gn->cloud_warnings, c.warnings) << label;
+    EXPECT_EQ(gn->user_signins, c.user_signins) << label;
+    EXPECT_EQ(fields().gpgs_already_signing_in, c.user_signins > 0) << label;
+    ASSERT_EQ(gn->loads.size(), c.loads) << label;
+    if (c.loads) EXPECT_EQ(gn->loads[0], "tolvy_save");
+    EXPECT_FALSE(g->utils.loading_img) << label;  // the loading sign goes with the answer
+    if (c.user_signins && !c.connected) EXPECT_EQ(g->session["gpgs"], false) << label;
+  }
+  g->gamenetworks.reset();
 }
 
 // ---- application events ----

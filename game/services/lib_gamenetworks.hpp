@@ -1,6 +1,7 @@
 #pragma once
 // Game services (achievements, events, cloud snapshots). The desktop has no game-services
 // back end: loading the module answers a stand-in facade that records what it is asked.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,12 +21,21 @@ class Facade : public game::GameNetworks {
   void submit_score(const std::string& leaderboard, double score) override { scores.emplace_back(leaderboard, score); }
   void show_leaderboard(const std::string& leaderboard) override { leaderboards_shown.push_back(leaderboard); }
   void signout() override { ++signouts; }
-  void user_signin() override { ++user_signins; }
+  // The desktop has no game services account: a sign-in fails (and turns the switch off)
+  // unless a test connects the stand-in; either way the answer comes on a later frame.
+  void user_signin(std::function<void(bool ok)> done = nullptr) override;
+  bool is_connected() override { return connected; }
+  // There is no cloud save here unless a test provides one; the answer comes on a later frame.
+  void load_game(const std::string& snapshot, std::function<void(bool loaded)> done, bool silent) override;
+  void show_cloud_warning() override;
   bool initialized = false;
   std::vector<std::pair<std::string, double>> scores;
   std::vector<std::string> leaderboards_shown;
-  int signouts = 0, user_signins = 0;
+  int signouts = 0, user_signins = 0, cloud_warnings = 0;
   int signins = 0;
+  bool connected = false;
+  bool cloud_save_loads = false;  // the player takes the offered cloud save
+  std::vector<std::string> loads;  // the snapshots asked for
   std::vector<std::pair<std::string, double>> achievements, events;
   int owned_syncs = 0;
 };
