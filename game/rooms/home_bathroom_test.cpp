@@ -491,4 +491,32 @@ TEST_F(Bathroom, AFriendsBathroomKeepsItsStateInTheFriendsData) {
   stats::visit_friend(false);
 }
 
+TEST_F(Bathroom, APetStrainingOnTheToiletShakesItOnceASecondAfterItSatDown) {
+  auto& b = enter();
+  auto shakes = record("wc_shake");
+  auto st = record("stats_update");
+  b.toilet->open(true, true);
+  // Seats the pet until it sits to poop (a pee shakes nothing).
+  auto seat_pooping = [&] {
+    for (int tries = 0; tries < 40; ++tries) {
+      b.reset_character();
+      st->clear();
+      if (!b.put_on_toilet(true)) return false;
+      if (actions(*st, "use_toilet_poop")) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(seat_pooping());
+  h->advance(900);
+  EXPECT_TRUE(shakes->empty());
+  h->advance(200);
+  EXPECT_EQ(shakes->size(), 1u);
+  EXPECT_TRUE(b.toilet->is_shaking);
+  // Taken off the toilet first: no shake.
+  ASSERT_TRUE(seat_pooping());
+  b.reset_character();
+  h->advance(1200);
+  EXPECT_EQ(shakes->size(), 1u);
+}
+
 }  // namespace
