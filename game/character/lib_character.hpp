@@ -259,6 +259,8 @@ class Character : public lib_object::LibObject, public OptionFields {
   void dream(double delay = 0, std::function<void(const engine::TouchEvent&)> on_touch = nullptr);
   // The listener of "phone_call": after a call the pet wishes for a place or a mini-game.
   void phone_call(const Json& event);
+  // A room where the pet has no phone-call wishes stops its listening.
+  void stop_phone_calls();
   // Effects on request: {which: "hearts"} above the mouth, {which: "fishing"} at the instrument.
   void start_particles(const Json& params = Json::object());
   // Stops a running emitter of that name and clears its particles.

@@ -13,6 +13,11 @@
 
 namespace game::lib_character {
 
+void Character::stop_phone_calls() {
+  if (phone_listener_) rt().bus().remove(phone_listener_);
+  phone_listener_ = 0;
+}
+
 std::vector<std::string> build_phone_minigames() {
   std::vector<std::string> out;
   const auto& keys = speech_tables().phone_minigames;

@@ -12,6 +12,7 @@
 #include "game/core/languages.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -39,23 +40,11 @@ void count_visit() {
   scratch["friend_counter"] = scratch["friend_counter"].get<long long>() - 1;
 }
 
-// The friend's title: a white rounded box with the text, anchored at its left middle.
-// (It stands in for the HUD's text box until that widget exists.)
+// The friend's title: the round white text box with the friend icon, anchored at its left middle.
 NodePtr friend_title(engine::display::Group& layer, double x, double y) {
-  auto box = std::make_shared<engine::display::Group>();
+  auto box = new_ui_text_box({{"def_id", "round_white"}, {"icon_id", "friend"}, {"text_id", "friend"}});
   box->name = "friend_info";
-  const std::string text = languages::get_text("intf_friend_title");
-  auto label = std::make_shared<engine::display::Text>(text.empty() ? "Friend" : text, "", 13);
-  label->color = {0.25f, 0.2f, 0.3f, 1};
-  label->anchor_x = 0;
-  const double w = std::max(60.0, label->width() + 24);
-  auto bg = std::make_shared<engine::display::Rect>(w, 26, 13);
-  bg->name = "bg";
-  bg->anchor_x = 0;
-  bg->fill = {1, 1, 1, 0.95f};
-  label->x = 12;
-  box->insert(bg);
-  box->insert(label);
+  box->set_anchor(0, 0.5);
   box->x = x;
   box->y = y;
   layer.insert(box);
@@ -145,6 +134,10 @@ bool Interface::leave_friend_visit(const Json& target, int& to) {
         h->check_visit_friend_mode();
         h->enable(true);
       }
+      // Going home: the need bars mark the player's own room again.
+      if (!next)
+        if (auto it = h->items.find("status"); it != h->items.end())
+          if (auto menu = std::dynamic_pointer_cast<StatusMenu>(it->second)) menu->activate(home);
     })));
     return ring.count(home) ? ring.at(home) : 1;
   });

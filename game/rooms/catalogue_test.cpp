@@ -61,8 +61,10 @@ TEST_F(RoomCatalogue, EditableListsAreForSaleAndNamed) {
     ASSERT_TRUE(c.value(set, Json()).is_object()) << set;
     for (auto& [name, list] : c[set].items()) EXPECT_TRUE(list.is_array()) << set << "." << name;
   }
-  for (const char* name : {"window_outside", "timers", "trash", "spiderweb", "livingroom_hifi_meters", "clouds", "scooter_body_def"})
+  for (const char* name : {"window_outside", "timers", "trash", "spiderweb", "livingroom_hifi_meters", "scooter_body_def"})
     EXPECT_TRUE(c.value(name, Json()).is_array()) << name;
+  // The hospital entrance's clouds: a low and a high list.
+  for (const char* height : {"low", "high"}) EXPECT_FALSE(c["clouds"].value(height, Json::array()).empty()) << height;
 }
 
 TEST_F(RoomCatalogue, BathroomFloorsAsTabledAndPrizeSpotsOpen) {

@@ -105,12 +105,7 @@ void Door::open(bool on, std::optional<double> delay, bool silent) {
 }
 
 void Door::close(std::optional<double> delay) {
-  cancel_timer("auto_close");
-  if (!delay) return;
-  timers.set("auto_close", lib_object::timers().after(*delay, guard([this](const engine::TimerEvent&) {
-                                                       timers.erase("auto_close");
-                                                       open(false);
-                                                     })));
+  schedule_auto_close(*this, delay, [this] { open(false); });
 }
 
 bool Door::touch(const engine::TouchEvent& e) {

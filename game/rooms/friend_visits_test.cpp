@@ -12,6 +12,7 @@
 #include "engine/testing/inspect.hpp"
 #include "game/core/app.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/door.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/room_scene.hpp"
@@ -186,6 +187,11 @@ TEST_F(Visit, TheFriendWalksInThroughTheDoorAndThePetGoesHomeAfterThreeFriends) 
   EXPECT_TRUE(counter >= 2 && counter <= 5);
   ASSERT_TRUE(friend_one.is_object());
   EXPECT_TRUE(find(h->dump()["tree"], "button_next_friend"));
+  // The friend's title is the HUD's text box with the friend icon.
+  auto hud = home_lib_interface::main_interface();
+  auto title = std::dynamic_pointer_cast<home_lib_interface::UiTextBox>(hud->items["friend_info"]);
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(title->icon && title->text && !title->text->text.empty());
 
   // The next room: the pet comes in 3 to 5 s later through the left door, open for 1.5 s.
   press("button_next", 600);
@@ -226,6 +232,16 @@ TEST_F(Visit, TheFriendWalksInThroughTheDoorAndThePetGoesHomeAfterThreeFriends) 
   EXPECT_TRUE(logged_count("3 visits"));
   EXPECT_FALSE(st.scratch.contains("friends_in_a_row"));
   EXPECT_FALSE(find(h->dump()["tree"], "button_next_friend"));
+  // Home again, the need bars mark the player's own room.
+  auto menu = std::dynamic_pointer_cast<home_lib_interface::StatusMenu>(home_lib_interface::main_interface()->items["status"]);
+  ASSERT_TRUE(menu);
+  int marked = 0;
+  for (const char* need : {"food", "health", "fun", "sleep", "wc"})
+    if (auto b = menu->button(need); b && b->glow) {
+      EXPECT_EQ(b->glow->is_visible, b->scene_name == "home_kitchen") << need;
+      marked += b->glow->is_visible;
+    }
+  EXPECT_EQ(marked, 1);
 }
 
 TEST_F(Visit, TheWayHomeFollowsTheSavedRoomAndASleepingPet) {

@@ -149,6 +149,7 @@ bool HomeBathroom::shows_character() const {
 
 void HomeBathroom::create(const engine::scene::SceneEvent& e) {
   RoomScene::create(e);
+  add_debug_zoom(view()->find("room_frame"));
   update_potions();
   onBackButtonPressed = [this] { back_pressed(); };
 }
@@ -681,12 +682,23 @@ bool HomeBathroom::put_on_toilet(bool has_to_go) {
   p->y = -43;
   toilet->char_ref = p;
   p->fix_camera = true;
+  // A pet that strains on the toilet shakes it once, a second after it sat down.
+  room->cancel_timer("wc_shake");
+  if (action == "use_toilet_poop")
+    room->timers.set("wc_shake", lib_object::timers().after(1000, room->guard([wroom, this](const engine::TimerEvent&) {
+      auto r = wroom.lock();
+      if (!r) return;
+      r->timers.erase("wc_shake");
+      auto c = pet();
+      if (c && toilet && toilet->char_ref.lock() == c) rt().bus().post("wc_shake", Json::object());
+    })));
   return true;
 }
 
 void HomeBathroom::reset_character(std::optional<double> x) {
   auto p = pet();
   if (!p || !room) return;
+  room->cancel_timer("wc_shake");
   if (p->current_state == "toilet" && toilet) toilet->shake(false);
   if (p->current_state == "shower") {
     p->x_scale = -1;

@@ -8,12 +8,16 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "engine/testing/harness.hpp"
 #include "engine/testing/inspect.hpp"
 #include "game/core/app.hpp"
 #include "game/core/app_test_support.hpp"
+#include "engine/particles/kit.hpp"
+#include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/home_bathroom_props.hpp"
 #include "game/rooms/kitchen_table.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/rooms/small_props.hpp"
@@ -338,6 +342,181 @@ TEST_F(Bathroom, TheMedicineCabinetSeatsThePetAndClosingItPutsItDown) {
   EXPECT_FALSE(b.med_cabinet->check_opened());
   EXPECT_FALSE(b.meds_button);
   EXPECT_FALSE(b.meds_1_button);
+}
+
+// ---- grooming, foam, the mirror and a friend's bathroom ----
+
+// A point of the content area that the pet answers as `on` (its spine or its mouth).
+template <class On>
+std::optional<std::pair<double, double>> point_on(const game::rooms::CharacterPtr& pet, On on) {
+  const auto b = pet->content_bounds();
+  for (double y = b.y_min; y <= b.y_max; y += 2)
+    for (double x = b.x_min; x <= b.x_max; x += 2)
+      if (on(x, y)) return std::pair{x, y};
+  return std::nullopt;
+}
+
+// Puts the tool's handle so that its working point (handle - offset) lies on the content point.
+void aim(const engine::display::NodePtr& handle, std::pair<double, double> at, double ox, double oy) {
+  double lx = 0, ly = 0;
+  handle->parent()->content_to_local(at.first, at.second, lx, ly);
+  handle->x = lx + ox;
+  handle->y = ly + oy;
+}
+
+TEST_F(Bathroom, TheFurBrushStartsOnceSoundsWithPausesAndEndsHalfASecondAfterTheLastStroke) {
+  auto& b = enter();
+  auto p = b.pet();
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->current_state, "floor");
+  auto st = record("stats_update");
+  auto tasks = record("daily_challenge");
+  auto& brush = *b.brush;
+  brush.began_callback(brush.handle);
+  const auto spine = point_on(p, [&](double x, double y) { return p->touch_on_spine(x, y); });
+  ASSERT_TRUE(spine);
+  aim(brush.handle, *spine, 15, 25);
+  game::rooms::clear_played();
+  brush.moved_callback(brush.handle);
+  brush.moved_callback(brush.handle);
+  EXPECT_EQ(actions(*st, "brush_fur"), 1);
+  EXPECT_EQ(actions(*st, "brush_fur_effect"), 1);  // then the sound pauses 300 to 600 ms
+  // Strokes every 100 ms for 700 ms: one brushing, a sound after each pause.
+  for (int i = 0; i < 7; ++i) {
+    h->advance(100);
+    brush.moved_callback(brush.handle);
+  }
+  EXPECT_EQ(actions(*st, "brush_fur"), 1);
+  EXPECT_GE(actions(*st, "brush_fur_effect"), 2);
+  EXPECT_LE(actions(*st, "brush_fur_effect"), 3);
+  int sounds = 0;
+  for (const auto& s : game::rooms::played()) sounds += s.rfind("brush_fur_", 0) == 0;
+  EXPECT_EQ(sounds, actions(*st, "brush_fur_effect"));
+  // Half a second after the last stroke on the fur the pet stands idle again.
+  h->advance(450);
+  EXPECT_EQ(actions(*st, "idle"), 0);
+  h->advance(100);
+  EXPECT_EQ(actions(*st, "idle"), 1);
+  // Strokes off the pet count nothing.
+  aim(brush.handle, {p->content_bounds().x_max + 60, p->content_bounds().y_min - 60}, 15, 25);
+  brush.moved_callback(brush.handle);
+  EXPECT_EQ(actions(*st, "brush_fur"), 1);
+  brush.ended_callback(brush.handle);
+  int began = 0, ended = 0;
+  for (const auto& t : *tasks)
+    if (t.value("task", "") == "brush_event") (t.value("mode", "") == "began" ? began : ended)++;
+  EXPECT_EQ(began, 1);
+  EXPECT_EQ(ended, 0);  // the stroke had ended before the brush was let go
+}
+
+TEST_F(Bathroom, TeethBrushingSendsItsEffectAtMostEvery750MsAndARefusedBrushingNothing) {
+  auto& b = enter();
+  auto p = b.pet();
+  ASSERT_TRUE(p);
+  auto st = record("stats_update");
+  auto tasks = record("daily_challenge");
+  auto& brush = *b.toothbrush;
+  brush.began_callback(brush.handle);
+  EXPECT_EQ(actions(*st, "brush_teeth"), 1);
+  const auto mouth = point_on(p, [&](double x, double y) { return p->touch_on_mouth(x, y); });
+  ASSERT_TRUE(mouth);
+  aim(brush.handle, *mouth, 60, 10);
+  for (int i = 0; i < 20; ++i) {
+    brush.moved_callback(brush.handle);
+    h->advance(100);
+  }
+  EXPECT_EQ(actions(*st, "brush_teeth_effect"), 2);  // at 750 and 1500 ms of 2 s
+  EXPECT_EQ(actions(*tasks, "teeth_brush"), 1);
+  brush.ended_callback(brush.handle);
+  EXPECT_EQ(actions(*st, "brush_teeth_end"), 1);
+
+  // A pet that has to go refuses: no effect, no end.
+  h->advance(1000);
+  stats::set_stats_data("wc", 95);
+  st->clear();
+  brush.began_callback(brush.handle);
+  EXPECT_EQ(actions(*st, "brush_teeth"), 0);
+  aim(brush.handle, *mouth, 60, 10);
+  for (int i = 0; i < 10; ++i) {
+    brush.moved_callback(brush.handle);
+    h->advance(100);
+  }
+  brush.ended_callback(brush.handle);
+  EXPECT_EQ(actions(*st, "brush_teeth_effect"), 0);
+  EXPECT_EQ(actions(*st, "brush_teeth_end"), 0);
+}
+
+TEST_F(Bathroom, TheMirrorCabinetSaysTouchMirrorOnOpeningAndOnClosing) {
+  auto& b = enter();
+  auto st = record("stats_update");
+  b.mirror->open(true);
+  EXPECT_TRUE(b.toothbrush->is_visible && b.brush->is_visible);
+  b.mirror->open(false);
+  EXPECT_FALSE(b.toothbrush->is_visible);
+  EXPECT_EQ(actions(*st, "touch_mirror"), 2);
+}
+
+TEST_F(Bathroom, ALaterBottleRestartsTheFoamInItsColour) {
+  auto& b = enter();
+  auto tasks = record("daily_challenge");
+  auto& kit = game::lib_particles::particles();
+  std::vector<std::string> colours;
+  for (const char* item : {"item_1", "item_3"}) {
+    auto bottle = b.shelf->items.at(item);
+    b.shelf->shampoo_touch(engine::TouchEvent{0, TouchPhase::began, 0, 0}, bottle);
+    h->advance(400);  // past the wobble
+    colours.push_back(tasks->empty() ? "" : tasks->back().value("subtask", ""));
+  }
+  ASSERT_EQ(colours.size(), 2u);
+  EXPECT_NE(colours[0], colours[1]);
+  // The foam now running is the later bottle's: its particles carry its colour's images.
+  h->advance(500);
+  bool later = false;
+  const std::string colour = colours[1].substr(std::string("foam_").size());
+  for (const auto& lp : kit.live_particles())
+    if (lp.image && lp.image->file.find(colour) != std::string::npos) later = true;
+  EXPECT_TRUE(later) << colour;
+}
+
+TEST_F(Bathroom, AFriendsBathroomKeepsItsStateInTheFriendsData) {
+  stats::set_game_data("bathroom_lamp_on", 1);
+  stats::visit_friend(true);
+  auto& b = enter();
+  ASSERT_TRUE(b.friend_mode());
+  b.toggle_lamp(false);
+  EXPECT_EQ(number("bathroom_lamp_on"), 0);  // the friend's
+  const Json* own = stats::get_game_data("bathroom_lamp_on", true);
+  ASSERT_TRUE(own && own->is_number());
+  EXPECT_EQ(own->get<double>(), 1);
+  stats::visit_friend(false);
+}
+
+TEST_F(Bathroom, APetStrainingOnTheToiletShakesItOnceASecondAfterItSatDown) {
+  auto& b = enter();
+  auto shakes = record("wc_shake");
+  auto st = record("stats_update");
+  b.toilet->open(true, true);
+  // Seats the pet until it sits to poop (a pee shakes nothing).
+  auto seat_pooping = [&] {
+    for (int tries = 0; tries < 40; ++tries) {
+      b.reset_character();
+      st->clear();
+      if (!b.put_on_toilet(true)) return false;
+      if (actions(*st, "use_toilet_poop")) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(seat_pooping());
+  h->advance(900);
+  EXPECT_TRUE(shakes->empty());
+  h->advance(200);
+  EXPECT_EQ(shakes->size(), 1u);
+  EXPECT_TRUE(b.toilet->is_shaking);
+  // Taken off the toilet first: no shake.
+  ASSERT_TRUE(seat_pooping());
+  b.reset_character();
+  h->advance(1200);
+  EXPECT_EQ(shakes->size(), 1u);
 }
 
 }  // namespace

@@ -109,26 +109,7 @@ void HomeBedroom::create(const engine::scene::SceneEvent&) {
     s->loaded = false;
     s->loaded = home_lib_interface::onBackButtonPressed();
   };
-  // Debug zoom: two buttons that scale the room's frame while the tuning flag is on.
-  if (constants::get("debug_scaling") == true) {
-    std::weak_ptr<engine::display::Node> wf = frame;
-    const double bottom = inv::shared().screen_bottom;
-    for (int i = 0; i < 2; ++i) {
-      auto b = std::make_shared<engine::display::Rect>(20, 20);
-      b->name = i == 0 ? "debug_zoom_out" : "debug_zoom_in";
-      b->x = cw() / 2 + (i == 0 ? -15 : 15);
-      b->y = bottom - 15;
-      const double step = i == 0 ? -0.05 : 0.05;
-      b->add_touch_listener([wf, step](const engine::TouchEvent& e) {
-        auto f = wf.lock();
-        if (!f || e.phase != TouchPhase::began) return true;
-        const double s = std::clamp(f->x_scale + step, 0.1, 1.5);
-        f->x_scale = f->y_scale = s;
-        return true;
-      });
-      view()->insert(b);
-    }
-  }
+  add_debug_zoom(frame);
 }
 
 void HomeBedroom::show(const engine::scene::SceneEvent& e) {

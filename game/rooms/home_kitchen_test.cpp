@@ -12,6 +12,7 @@
 #include "engine/testing/inspect.hpp"
 #include "game/core/app.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/kitchen_props.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/rooms/small_props.hpp"
 #include "game/state/items_def_food.hpp"
@@ -345,6 +346,127 @@ TEST_F(KitchenScene, ADirtLevel2Adds3To6PiecesAndBadSavedValuesAreSafe) {
   EXPECT_LE(pieces, 6);
   EXPECT_EQ(d["stats"]["game"]["fridge_bags"].size(), 9u);
   EXPECT_EQ(k->oven()->id, 1);
+}
+
+// The visible bags of the fridge.
+int fridge_bags(const std::shared_ptr<inv::KitchenFridge>& f) {
+  int n = 0;
+  for (int i = 1; i <= 9; ++i)
+    if (auto it = f->items.find("bag_" + std::to_string(i)); it != f->items.end() && it->second->is_visible) ++n;
+  return n;
+}
+
+TEST_F(KitchenScene, AFriendsKitchenHasNoFirstVisitShowsTheFriendsBagsAndSaysFriend) {
+  lib_stats::visit_friend(true);
+  auto k = enter(true);
+  ASSERT_TRUE(k && k->room->friend_mode);
+  // The first visit waits for the player's own kitchen: the fridge stays shut, the key unset.
+  auto bottom = std::dynamic_pointer_cast<inv::Part>(k->fridge()->items["drawer_bottom"]);
+  ASSERT_TRUE(bottom);
+  EXPECT_FALSE(bottom->opened);
+  EXPECT_TRUE(data("kitchen_visited", true).is_null());
+  const Json cnt = data("tmp_food_cnt");
+  ASSERT_TRUE(cnt.is_number_integer());
+  EXPECT_EQ(fridge_bags(k->fridge()), std::min(9, (cnt.get<int>() + 2) / 3));
+  auto st = record("stats_update");
+  auto f = k->fridge();
+  f->touch_part(engine::TouchEvent{0, engine::TouchPhase::began, 0, 0}, f->items["drawer_bottom"]);
+  h->advance(100);
+  EXPECT_TRUE(has_action(*st, "open_fridge_friend"));
+  EXPECT_FALSE(has_action(*st, "open_fridge"));
+  lib_stats::visit_friend(false);
+}
+
+TEST_F(KitchenScene, BackFromTheShopTheBagsAndTheTableShowWhatWasBought) {
+  auto k = enter();
+  ASSERT_TRUE(k);
+  const int before = fridge_bags(k->fridge());
+  k->table()->show(true);
+  h->advance(500);
+  lib_stats::inc_food_qty(kToast, 12, true);
+  EXPECT_EQ(fridge_bags(k->fridge()), before);
+  k->on_end_shop_mode();
+  h->advance(100);
+  EXPECT_GT(fridge_bags(k->fridge()), before);
+  auto pet = k->room->character();
+  ASSERT_TRUE(pet);
+  EXPECT_EQ(pet->current_state, "table");
+}
+
+TEST_F(KitchenScene, AVariant10CupboardUnfoldsItsDoorAndFoldsItAway) {
+  lib_stats::state().data["rooms"]["kitchen"] = Json{{"upper_drawer_1", 10}};
+  auto k = enter();
+  auto d = std::dynamic_pointer_cast<inv::KitchenUpperDrawer>(k->room->items["upper_drawer_1"]);
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->id, 10);
+  auto door = std::dynamic_pointer_cast<inv::Part>(d->items["door"]);
+  ASSERT_TRUE(door && door->layers.count("opened"));
+  auto leaf = door->layers["opened"];
+  ASSERT_TRUE(h->tap("upper_drawer_1"));
+  h->advance(20);
+  EXPECT_LT(leaf->y_scale, 1);
+  h->advance(150);
+  EXPECT_DOUBLE_EQ(leaf->y_scale, 1);
+  EXPECT_TRUE(d->items.count("food_box"));
+  d->open(false);
+  h->advance(150);
+  EXPECT_FALSE(leaf->is_visible);
+  EXPECT_NEAR(leaf->y_scale, 0.001, 1e-9);
+}
+
+TEST_F(KitchenScene, ABoxThrownFarFliesToTheCounterWithItsSoundWhileNothingTakesTouches) {
+  auto k = enter();
+  ASSERT_TRUE(h->tap("upper_drawer_2"));
+  h->advance(200);
+  auto d = std::dynamic_pointer_cast<inv::KitchenUpperDrawer>(k->room->items["upper_drawer_2"]);
+  ASSERT_TRUE(d && d->items.count("food_box"));
+  const auto b = d->items["food_box"]->content_bounds();
+  game::rooms::clear_played();
+  h->touch(0, engine::TouchPhase::began, (b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2);
+  h->advance(20);
+  h->touch(0, engine::TouchPhase::moved, (b.x_min + b.x_max) / 2 + 20, (b.y_min + b.y_max) / 2 + 40);
+  h->advance(20);
+  h->touch(0, engine::TouchPhase::ended, (b.x_min + b.x_max) / 2 + 20, (b.y_min + b.y_max) / 2 + 40);
+  h->advance(20);
+  EXPECT_FALSE(k->room->enabled);
+  auto hud = game::home_lib_interface::main_interface();
+  ASSERT_TRUE(hud);
+  EXPECT_FALSE(hud->enabled);
+  h->advance(300);
+  int sounds = 0;
+  for (const auto& s : game::rooms::played()) sounds += s == "cook_box";
+  EXPECT_EQ(sounds, 1);
+  h->advance(1500);
+  EXPECT_EQ(app->composer().current_name(), "cooking_pancakes");
+}
+
+TEST_F(KitchenScene, ARawPieAtTheMouthIsRefusedAndGoesBackToTheCounter) {
+  lib_stats::set_game_data("cooking_mng", "pie");
+  auto k = enter();
+  auto dish = k->room->items["mng_food_pie"];
+  ASSERT_TRUE(dish);
+  const double x0 = dish->x, y0 = dish->y;
+  auto st = record("stats_update");
+  const auto b = dish->content_bounds();
+  h->touch(0, engine::TouchPhase::began, (b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2);
+  h->advance(20);
+  auto pet = k->room->character();
+  ASSERT_TRUE(pet && pet->mouth_point);
+  double mx = 0, my = 0;
+  k->room->layers["table"]->local_to_content(pet->mouth_point->first, pet->mouth_point->second, mx, my);
+  // The dish follows the finger by its grab offset: aim the dish itself at the mouth.
+  const double gx = (b.x_min + b.x_max) / 2;
+  double dx = 0, dy = 0;
+  dish->parent()->local_to_content(dish->x, dish->y, dx, dy);
+  h->touch(0, engine::TouchPhase::moved, gx + (mx - dx), (b.y_min + b.y_max) / 2 + (my - dy));
+  h->advance(20);
+  EXPECT_TRUE(has_action(*st, "eat_no"));
+  h->touch(0, engine::TouchPhase::ended, gx + (mx - dx), (b.y_min + b.y_max) / 2 + (my - dy));
+  h->advance(600);
+  EXPECT_FALSE(has_action(*st, "eat"));
+  EXPECT_EQ(data("cooking_mng"), "pie");
+  EXPECT_NEAR(dish->x, x0, 1);
+  EXPECT_NEAR(dish->y, y0, 1);
 }
 
 }  // namespace

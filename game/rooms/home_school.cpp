@@ -15,6 +15,7 @@
 #include "game/rooms/kitchen_props.hpp"
 #include "game/rooms/painting.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/house_props.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/rooms/window.hpp"
@@ -160,6 +161,7 @@ void HomeSchool::edit(bool on) {
     if (auto door = std::dynamic_pointer_cast<inv::Door>(room->items["door_left"]); door && door->opened) door->open(false);
   // Nothing in the school is offered for exchange: an empty layout, no sticks.
   room->edit(on, {});
+  if (auto sponge = std::dynamic_pointer_cast<inv::DraggableItem>(room->items["sponge"])) sponge->enable(!on);
 }
 
 void HomeSchool::on_start_shop_mode() {
@@ -290,60 +292,41 @@ void HomeSchool::build_items(inv::Room& r) {
   keep("newton_balls", balls);
   auto clock = inv::new_kitchen_clock(Json{{"def", set}, {"def_name", "clock"}, {"id", 1}, {"x", px("clock")}, {"y", py("clock")}}, &back);
   keep("clock", clock);
-  // The sponge at the blackboard's lower right.
-  auto sponge = lib_object::new_object();
-  sponge->x = px("sponge");
-  sponge->y = py("sponge");
-  sponge->props["home_x"] = sponge->x;
-  sponge->props["home_y"] = sponge->y;
-  sponge->insert(std::make_shared<engine::display::Image>(kSchool + "sponge.png", 35, 20));
-  middle.insert(sponge);
+  // The sponge at the blackboard's lower right: lifted 30 on grab, kept 50 below the top of the
+  // screen and 10 inside its other edges.
+  std::weak_ptr<HomeSchool> wself = self;
+  auto sponge = inv::new_draggable_item(
+      Json{{"sponge", {{"image", kSchool + "sponge.png"}, {"width", 35}, {"height", 20}}}}, px("sponge"), py("sponge"), &middle,
+      [wself](const engine::TouchEvent& e) {
+        auto s = wself.lock();
+        if (!s || !s->room) return;
+        auto it = s->room->items.find("sponge");
+        if (it == s->room->items.end()) return;
+        auto sp = std::static_pointer_cast<inv::DraggableItem>(it->second);
+        // Moves the sponge into another layer, keeping its place on the screen.
+        auto move_into = [&](engine::display::Group& layer) {
+          double cx = 0, cy = 0, lx = 0, ly = 0;
+          sp->parent()->local_to_content(sp->x, sp->y, cx, cy);
+          layer.content_to_local(cx, cy, lx, ly);
+          layer.insert(sp);
+          sp->x = lx;
+          sp->y = ly;
+        };
+        if (e.phase == TouchPhase::began) {
+          move_into(*s->room->layers["sponge"]);
+          if (auto p = s->pet()) p->set_eyes_target(sp);
+        } else if (e.phase == TouchPhase::moved) {
+          double cx = 0, cy = 0;
+          sp->parent()->local_to_content(sp->x, sp->y, cx, cy);
+          s->sponge_moved(cx, cy);
+        } else {
+          move_into(*s->room->layers["middle"]);
+          sp->park();
+          s->reset_eyes();
+        }
+      },
+      30, inv::DragLimits{10, 10, 50, 10});
   keep("sponge", sponge);
-  std::weak_ptr<engine::display::Node> ws = sponge;
-  sponge->add_touch_listener([self, ws](const engine::TouchEvent& e) {
-    auto s = self.lock();
-    auto sp = ws.lock();
-    if (!s || !sp || !s->room || !s->room->enabled) return false;
-    auto& rm = *s->room;
-    if (e.phase == TouchPhase::began) {
-      rm.cancel_transition("sponge_park");
-      auto& layer = *rm.layers["sponge"];
-      layer.insert(sp);
-      sp->set_focus(e.id);
-      s->sponge_held_ = true;
-      double lx = 0, ly = 0;
-      layer.content_to_local(e.x, e.y, lx, ly);
-      s->sponge_dx_ = sp->x - lx;
-      s->sponge_dy_ = sp->y - 30 - ly;  // lifted 30 on grab
-      sp->y -= 30;
-      if (auto p = s->pet()) p->set_eyes_target(sp);
-    } else if (s->sponge_held_ && e.phase == TouchPhase::moved) {
-      const auto& sh = inv::shared();
-      const double x = std::clamp(e.x, sh.screen_left + 10, sh.screen_right - 10);
-      const double y = std::clamp(e.y, sh.screen_top + 50, sh.screen_bottom - 10);
-      double lx = 0, ly = 0;
-      sp->parent()->content_to_local(x, y, lx, ly);
-      sp->x = lx + s->sponge_dx_;
-      sp->y = ly + s->sponge_dy_;
-      double cx = 0, cy = 0;
-      sp->parent()->local_to_content(sp->x, sp->y, cx, cy);
-      s->sponge_moved(cx, cy);
-    } else if (s->sponge_held_ && (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled)) {
-      sp->release_focus(e.id);
-      s->sponge_held_ = false;
-      double cx = 0, cy = 0, lx = 0, ly = 0;
-      sp->parent()->local_to_content(sp->x, sp->y, cx, cy);
-      auto& mid = *rm.layers["middle"];
-      mid.content_to_local(cx, cy, lx, ly);
-      mid.insert(sp);
-      sp->x = lx;
-      sp->y = ly;
-      rm.transitions.set("sponge_park", lib_object::tweens().to(sp, {{"x", sp->props.value("home_x", lx)}, {"y", sp->props.value("home_y", ly)}},
-                                                                 tw::Params(250, "outSine")));
-      s->reset_eyes();
-    }
-    return true;
-  });
   make_flower(true);
   // The nine posters in a grid beside the blackboard.
   const Json grid = school_def().value("posters", Json::object());
@@ -656,6 +639,7 @@ void HomeSchool::add_scene_char(bool show, bool) {
     if (room->friend_mode) d = -d;
     p->set_char_flip(true, d);
     p->set_move_limits(-175, 655);
+    p->stop_phone_calls();  // no phone-call wishes in the school
     room->layers["character"]->insert(p);
     room->items["character"] = p;
   }

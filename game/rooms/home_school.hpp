@@ -52,8 +52,6 @@ class HomeSchool : public RoomScene, public std::enable_shared_from_this<HomeSch
   void build_items(home_lib_inventory::Room& room);
   void prepare_lesson(const engine::display::NodePtr& poster);
   CharacterPtr pet() const;
-  bool sponge_held_ = false;
-  double sponge_dx_ = 0, sponge_dy_ = 0;
 };
 
 void register_home_school(engine::scene::SceneManager& composer);

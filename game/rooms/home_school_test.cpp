@@ -6,6 +6,8 @@
 
 #include "engine/core/runtime.hpp"
 #include "game/core/app_test_support.hpp"
+#include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/house_props.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -131,6 +133,39 @@ TEST_F(SchoolTest, TheFlowerMadeWithTheRoomBloomsSilentlyALaterOneWithItsSound) 
   game_.harness->advance(1300);
   EXPECT_EQ(played("clinic_sunflower_new"), 1);
   EXPECT_TRUE(school->room->items.count("flower_back"));
+}
+
+TEST_F(SchoolTest, TheDraggedSpongeRisesWipesInsideTheScreenAndGlidesHome) {
+  auto sponge = std::dynamic_pointer_cast<game::home_lib_inventory::DraggableItem>(school->room->items.at("sponge"));
+  ASSERT_TRUE(sponge);
+  auto* h = game_.harness.get();
+  const double home_x = sponge->x, home_y = sponge->y;
+  const auto b = sponge->content_bounds();
+  const double cx = (b.x_min + b.x_max) / 2, cy = (b.y_min + b.y_max) / 2;
+  sponge->touch({0, TouchPhase::began, cx, cy});
+  h->advance(100);
+  EXPECT_EQ(sponge->parent(), school->room->layers.at("sponge").get());  // above the pet
+  EXPECT_NEAR(sponge->y, home_y - 30, 1e-6);
+  // Dragged far up and left, it stays 50 below the top and 10 inside the left edge.
+  sponge->touch({0, TouchPhase::moved, -200, -200});
+  h->advance(20);
+  const auto at = sponge->content_bounds();
+  const auto& sh = game::home_lib_inventory::shared();
+  EXPECT_GE(at.y_min, sh.screen_top + 50 - 1e-6);
+  EXPECT_GE(at.x_min, sh.screen_left + 10 - 1e-6);
+  sponge->touch({0, TouchPhase::ended, -200, -200});
+  h->advance(20);
+  EXPECT_EQ(sponge->parent(), school->room->layers.at("middle").get());
+  EXPECT_TRUE(sponge->is_parking);
+  h->advance(300);
+  EXPECT_FALSE(sponge->is_parking);
+  EXPECT_DOUBLE_EQ(sponge->x, home_x);
+  EXPECT_DOUBLE_EQ(sponge->y, home_y);
+}
+
+TEST_F(SchoolTest, ThePetHearsNoPhoneCallsInTheSchool) {
+  ASSERT_TRUE(school->room->character());
+  EXPECT_EQ(game_.harness->rt().bus().listener_count("phone_call"), 0u);
 }
 
 }  // namespace

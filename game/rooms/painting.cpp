@@ -9,6 +9,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/skeleton/skeleton.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/character/items_def_wardrobe.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
@@ -291,6 +292,53 @@ std::shared_ptr<lib_object::LibObject> new_character_selfie(const Json& parts, d
     if (!img) continue;
     img->name = key;
     img->set_effect("filter.sepia");
+    portrait->items[key] = img;
+  }
+  return portrait;
+}
+
+std::shared_ptr<lib_object::LibObject> new_character_selfie_old(const Json& looks) {
+  namespace sk = engine::skeleton;
+  auto portrait = std::make_shared<lib_object::LibObject>();
+  const Json* doc = lib_character::skeleton_document();
+  auto data = doc ? sk::SkeletonData::read(*doc, 0.25) : nullptr;
+  if (!data) return portrait;
+  auto index = [&](const char* key, int fallback) {
+    const Json v = looks.is_object() ? looks.value(key, Json()) : Json();
+    return v.is_number_integer() ? v.get<int>() : fallback;
+  };
+  auto skin = std::make_shared<sk::Skin>("selfie_old");
+  auto attach = [&](const std::string& name) {
+    if (auto from = data->find_skin(name)) skin->add_skin(*from);
+  };
+  attach("c" + std::to_string(index("color", 1)));
+  char pupil[16];
+  std::snprintf(pupil, sizeof pupil, "pupil_%02d", index("eyes_color", 1));
+  attach(pupil);
+  if (const auto* hat = items_def_wardrobe::item("hats", index("hat", 0)); hat && !hat->skin.empty()) attach(hat->skin);
+  sk::Skeleton pose(data, "images/tolvy_spine/");
+  pose.set_skin(skin);
+  pose.set_to_setup_pose();
+  pose.update_world_transform();
+  // The parts in the pet's own drawing order.
+  static const std::set<std::string> kParts = {"body",    "head_base", "ear_l",  "ear_r", "eyebrow1",       "eyebrow_1",
+                                               "l_pupil", "r_pupil",   "mouth",  "snout", "head_eyelashes", "hat"};
+  int i = 0;
+  for (int slot_index : pose.draw_order()) {
+    const sk::Slot& slot = pose.slots()[static_cast<std::size_t>(slot_index)];
+    if (!slot.data || !kParts.count(slot.data->name) || slot.attachment_name.empty()) continue;
+    auto drawn = pose.drawn_image(slot_index, slot.attachment_name);
+    if (!drawn) continue;
+    const std::string key = "img_" + std::to_string(++i);
+    auto img = std::make_shared<engine::display::Image>(drawn->file, drawn->width(), drawn->height());
+    img->x = drawn->x;
+    img->y = drawn->y;
+    img->rotation = drawn->rotation;
+    img->x_scale = drawn->x_scale;
+    img->y_scale = drawn->y_scale;
+    img->name = key;
+    img->set_effect("filter.sepia");
+    portrait->insert(img);
     portrait->items[key] = img;
   }
   return portrait;

@@ -59,4 +59,10 @@ std::string selfie_parts_fault(const Json& parts);
 // sepia. Null for null parts; empty for parts that fail the check above.
 std::shared_ptr<lib_object::LibObject> new_character_selfie(const Json& parts, double scale = 1);
 
+// The older portrait: the pet's body, head, ears, eyebrows, pupils of its eye colour, mouth,
+// nose, eyelashes and hat, each part image at its size and at a quarter of its place in the
+// pet's standing pose, in sepia. looks: {color, eyes_color, hat} as wardrobe positions.
+// Empty when the pet's skeleton cannot be read.
+std::shared_ptr<lib_object::LibObject> new_character_selfie_old(const Json& looks);
+
 }  // namespace game::home_lib_inventory

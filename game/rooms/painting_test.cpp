@@ -3,6 +3,7 @@
 #include "game/rooms/painting.hpp"
 
 #include <fstream>
+#include <set>
 
 #include "game/character/lib_character.hpp"
 #include "game/rooms/rooms_test_support.hpp"
@@ -131,6 +132,25 @@ TEST_F(Paintings, AFailedSelfieWriteKeepsTheOldFileAndStillShowsTheNewPhoto) {
   photo->load_selfie(true, nullptr);
   EXPECT_EQ(photo_of(*photo), shown);
   pet->destroy();
+}
+
+TEST_F(Paintings, TheOlderPortraitDrawsTheFixedPartsInSepiaWithTheChosenEyes) {
+  auto brown = new_character_selfie_old(Json{{"color", 1}, {"eyes_color", 1}});
+  auto blue = new_character_selfie_old(Json{{"color", 1}, {"eyes_color", 3}});
+  ASSERT_GE(brown->items.size(), 8u);
+  std::set<std::string> brown_files, blue_files;
+  for (auto& [key, img] : brown->items) {
+    EXPECT_EQ(key.rfind("img_", 0), 0u);
+    EXPECT_EQ(img->effect.name, "filter.sepia") << key;
+    brown_files.insert(std::static_pointer_cast<engine::display::Image>(img)->file);
+  }
+  for (auto& [key, img] : blue->items) blue_files.insert(std::static_pointer_cast<engine::display::Image>(img)->file);
+  EXPECT_NE(brown_files, blue_files);  // the pupils follow the eye colour
+  // A quarter of the pose: the portrait is about a quarter of the pet's skeleton size.
+  const auto b = brown->content_bounds();
+  EXPECT_LT(b.x_max - b.x_min, 150);
+  brown->destroy();
+  blue->destroy();
 }
 
 }  // namespace

@@ -75,6 +75,16 @@ void set_row_mask(engine::display::Group& layer, std::string file, double x, dou
   }
 }
 
+void schedule_auto_close(lib_object::LibObject& owner, std::optional<double> ms, std::function<void()> shut) {
+  owner.cancel_timer("auto_close");
+  if (!ms) return;
+  lib_object::LibObject* o = &owner;
+  owner.timers.set("auto_close", lib_object::timers().after(*ms, owner.guard([o, shut](const engine::TimerEvent&) {
+                                                              o->timers.erase("auto_close");
+                                                              shut();
+                                                            })));
+}
+
 namespace {
 struct NosingState {
   NosingObjects last;

@@ -70,6 +70,20 @@ using PropPtr = std::shared_ptr<Prop>;
 // draws its hd images.
 void set_row_mask(engine::display::Group& layer, std::string file, double x = 0, double y = 0);
 
+// Sends the touches on `receiver` to owner.touch(); nothing once the owner is gone or destroyed.
+template <class P>
+std::uint64_t send_touches_to(P& owner, engine::display::Node& receiver) {
+  std::weak_ptr<engine::display::Node> w = owner.weak_from_this();
+  return receiver.add_touch_listener([w](const engine::TouchEvent& e) {
+    auto s = std::static_pointer_cast<P>(w.lock());
+    return s && !s->destroyed() && s->touch(e);
+  });
+}
+
+// The self-shutting timer "auto_close" of doors: cancels a pending one and, with ms (0 too),
+// calls shut after that time.
+void schedule_auto_close(lib_object::LibObject& owner, std::optional<double> ms, std::function<void()> shut);
+
 // Sends `nosing` for a part opened (or touched) on a prop: the room looks for a hidden prize
 // behind it. The event carries the part's name and the prop's key; the objects themselves are
 // kept for the handler in last_nosing().

@@ -1,6 +1,9 @@
 #include "game/rooms/room_scene.hpp"
 
+#include <algorithm>
+
 #include "engine/core/runtime.hpp"
+#include "engine/display/shapes.hpp"
 #include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
@@ -75,6 +78,27 @@ std::shared_ptr<engine::display::Container> RoomScene::new_room_frame(double mar
   frame->y = ch() / 2;
   view()->insert(frame);
   return frame;
+}
+
+void RoomScene::add_debug_zoom(const std::shared_ptr<engine::display::Node>& frame) {
+  if (!frame || constants::get("debug_scaling") != true || !utils::is_true(globals().zerilo_settings, "debug")) return;
+  std::weak_ptr<engine::display::Node> wf = frame;
+  const double bottom = inv::shared().screen_bottom;
+  for (int i = 0; i < 2; ++i) {
+    auto b = std::make_shared<engine::display::Rect>(20, 20);
+    b->name = i == 0 ? "debug_zoom_out" : "debug_zoom_in";
+    b->x = cw() / 2 + (i == 0 ? -15 : 15);
+    b->y = bottom - 15;
+    const double step = i == 0 ? -0.05 : 0.05;
+    b->add_touch_listener([wf, step](const engine::TouchEvent& e) {
+      auto f = wf.lock();
+      if (!f || e.phase != engine::TouchPhase::began) return true;
+      const double s = std::clamp(f->x_scale + step, 0.1, 1.5);
+      f->x_scale = f->y_scale = s;
+      return true;
+    });
+    view()->insert(b);
+  }
 }
 
 void move_keeping_place(const engine::display::NodePtr& node, engine::display::Group& into) {

@@ -49,6 +49,10 @@ class RoomScene : public GameScene {
   // Replaces the scene's room frame: a clipping container the size of the screen plus
   // `margin` each way, centred in the view. An earlier room is destroyed first.
   std::shared_ptr<engine::display::Container> new_room_frame(double margin);
+  // The developer's zoom: two buttons at the foot of the screen that scale the room frame by
+  // 0.05 a press within 0.1..1.5, shown only in a debug build with the tuning flag
+  // `debug_scaling` on.
+  void add_debug_zoom(const std::shared_ptr<engine::display::Node>& frame);
   // Whether the scene shows the pet when it is made.
   virtual bool shows_character() const;
   virtual CharacterPtr make_character();
