@@ -1366,6 +1366,13 @@ void check_can_play_minigame(std::function<void()> go, bool force, const std::st
           owner);
       return;
     }
+    if (currency.rfind("potion", 0) == 0) {
+      // One of the player's own potions.
+      lib_stats::inc_food_qty(item.value("potion_id", heal ? 3 : 1), -1);
+      lib_stats::save();
+      apply_potion(heal, go);
+      return;
+    }
     const std::string stat = currency == "diamonds" ? "diamonds" : "coins";
     const double price = item.contains("price") && item["price"].is_number() ? item["price"].get<double>() : 0;
     if (lib_stats::stat(stat, true) >= price) {

@@ -16,7 +16,9 @@ class Facade : public game::GameNetworks {
   void submit_event(const std::string& name, double value) override;
   void sync_owned_items(bool merge_local) override;
   void signin() override { ++signins; }
-  int signins = 0;
+  // Saves the game to the cloud; the stand-in counts the requests.
+  void auto_save_game() { ++auto_saves; }
+  int signins = 0, auto_saves = 0;
   std::vector<std::pair<std::string, double>> achievements, events;
   int owned_syncs = 0;
 };
