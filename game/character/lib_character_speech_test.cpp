@@ -566,6 +566,33 @@ TEST_F(Wardrobe, TheDollWearsTheItemWhereItsCategoryPutsIt) {
   }
 }
 
+TEST_F(Wardrobe, BrimsBehindTheHeadTrouserFeetAndHiddenLegsFollowTheirRows) {
+  auto names = [](const std::string& category, int index) {
+    std::vector<std::string> out;
+    auto b = lc::new_wardrobe_bubble(category, index);
+    if (!b) return out;
+    for (const auto& k : std::dynamic_pointer_cast<engine::display::Group>(b->icon)->children()) out.push_back(k->name);
+    return out;
+  };
+  // A brim's back goes behind the head; extra 2 puts the hat at place 8 (on top of so few
+  // parts), extra 1 behind everything.
+  EXPECT_EQ(names("hats", 4), (std::vector<std::string>{"back", "head", "item"}));
+  EXPECT_EQ(names("hats", 6), (std::vector<std::string>{"item", "head"}));
+  const auto trousers = names("bottoms", 3);
+  for (const char* n : {"mid_leg_l", "bot_leg_l", "mid_leg_r", "bot_leg_r"})
+    EXPECT_NE(std::find(trousers.begin(), trousers.end(), n), trousers.end()) << n;
+  const auto plain = names("bottoms", 1);
+  EXPECT_EQ(std::find(plain.begin(), plain.end(), "bot_leg_l"), plain.end());
+  const auto dress = names("costume", 12);
+  EXPECT_EQ(std::find(dress.begin(), dress.end(), "leg_l"), dress.end()) << "hide_leg";
+  EXPECT_NE(std::find(dress.begin(), dress.end(), "leg_r"), dress.end());
+  // Fur, eyes and eyelashes have previews for the shop but are never a wish.
+  for (const char* c : {"skins", "eyes", "eyelashes"}) {
+    EXPECT_TRUE(items_def_wardrobe::item(c, 1)->row.contains("img")) << c;
+    EXPECT_FALSE(lc::new_wardrobe_bubble(c, 1)) << c;
+  }
+}
+
 TEST_F(Wardrobe, TouchingTheWishOpensTheClothesShopOnTheItem) {
   own_all_but({{"shoes", 2}});
   lib_stats::set_game_data("wardrobe_speech_time", 0);

@@ -5,10 +5,12 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/display/shapes.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/osd.hpp"
 #include "game/core/utils.hpp"
+#include "game/devtools/csv_parse.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/event_callbacks.hpp"
 
@@ -122,6 +124,11 @@ std::optional<ActionRecord> action_record(const Json& a) {
 
 SpineObjectPtr new_spine_object(const Params& p) {
   auto o = std::make_shared<SpineObject>();
+  init_spine_object(o, p);
+  return o;
+}
+
+void init_spine_object(const SpineObjectPtr& o, const Params& p) {
   o->params = p;
   o->animation_mode = p.animation_mode;
   std::weak_ptr<engine::display::Node> w = o;
@@ -135,7 +142,6 @@ SpineObjectPtr new_spine_object(const Params& p) {
     s->skeleton_data.reset();
   };
   if (p.autocreate) o->create();
-  return o;
 }
 
 // The frame and bus listeners hold weak pointers: an object dropped without destroy() leaves
@@ -158,6 +164,21 @@ void SpineObject::create() {
     skeleton->group()->x = 0;
     skeleton->group()->y = 0;
     insert(skeleton->group());
+    // Bones are drawn over the images only where the settings say this is a debug build.
+    if (params.spine_debug && globals().zerilo_settings.value("debug", false) == true) {
+      bone_lines_ = std::make_shared<engine::display::Group>();
+      bone_lines_->name = "spine_debug";
+      bone_lines_->is_hit_testable = false;
+      for (const auto& b : skeleton->bones()) {
+        auto line = std::make_shared<engine::display::Line>(std::vector<double>{0, 0, 0, 0});
+        line->name = b.data->name;
+        line->stroke = b.data->length > 0 ? engine::display::Color{1, 0.2f, 0.2f, 1} : engine::display::Color{0.2f, 0.4f, 1, 1};
+        line->stroke_width = 1;
+        line->is_hit_testable = false;
+        bone_lines_->insert(line);
+      }
+      insert(bone_lines_);
+    }
     state = std::make_shared<sk::AnimationState>(skeleton_data);
     hook_notifications();
     std::weak_ptr<Node> w = weak_from_this();
@@ -263,6 +284,7 @@ void SpineObject::enterFrame(double time_ms) {
     st->update(std::max(0.0, dt));
     st->apply(*sk);
     sk->update_world_transform();
+    if (bone_lines_) draw_bones();
   }
   if (on_enterFrame && !destroyed()) on_enterFrame(time_ms);
 }
@@ -620,6 +642,22 @@ void SpineObject::on_sequence_end(int, sk::TrackEntry& entry) {
 }
 
 // ---- debug ----
+
+void export_sheep_tables() { csv_parse::export_tables("_sheep"); }
+
+void SpineObject::draw_bones() {
+  // World transforms are y up; the display is y down. A bone without length shows a short
+  // tick along its x axis so it can still be seen.
+  const auto& bones = skeleton->bones();
+  const auto& lines = bone_lines_->children();
+  for (std::size_t i = 0; i < bones.size() && i < lines.size(); ++i) {
+    auto* line = dynamic_cast<engine::display::Line*>(lines[i].get());
+    if (!line) continue;
+    const auto& b = bones[i];
+    const double len = b.data->length > 0 ? b.data->length : 2;
+    line->points = {b.world_x, -b.world_y, b.world_x + b.a * len, -(b.world_y + b.c * len)};
+  }
+}
 
 void SpineObject::display_event(const Json& record, const std::string& key, double delay, const std::string& suffix,
                                 std::optional<double> at_x) {

@@ -173,6 +173,9 @@ class SpineObject : public lib_object::LibObject {
   void on_spine_action(Json& event);
 
   bool is_started() const { return frame_listener_ != 0; }
+  // The bone drawing of `spine_debug` (debug builds only): a line per bone, named after it,
+  // from its origin along its length; null when not drawn.
+  const GroupPtr& bone_lines() const { return bone_lines_; }
   // The clip on track 0, or "" when none.
   std::string current_clip() const;
 
@@ -183,6 +186,8 @@ class SpineObject : public lib_object::LibObject {
   void remember_callback(const engine::skeleton::TrackEntryPtr& entry, SequenceCallback fn);
   SequenceCallback take_callback(const engine::skeleton::TrackEntry& entry);
 
+  void draw_bones();
+  GroupPtr bone_lines_;
   bool skip_off_screen_ = false;
   std::optional<double> last_t_;
   std::uint64_t frame_listener_ = 0;
@@ -204,6 +209,12 @@ using SpineObjectPtr = std::shared_ptr<SpineObject>;
 
 // The object; create runs at once only with autocreate.
 SpineObjectPtr new_spine_object(const Params& params);
+// The same set-up for an object of a derived class (the bird): params, mode and destroy.
+void init_spine_object(const SpineObjectPtr& object, const Params& params);
+
+// The developer routine that converts the sheep's clip-id and sequence tables from their CSV
+// sheets ("def_animations_sheep.csv", "def_sequences_sheep.csv"); nothing in the game calls it.
+void export_sheep_tables();
 
 // A data module read once per game and kept parsed; null (logged once) when it is missing or
 // does not parse.

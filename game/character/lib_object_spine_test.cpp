@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/shapes.hpp"
 #include "game/core/toolkit_test_support.hpp"
 #include "game/state/event_callbacks.hpp"
 
@@ -314,6 +315,25 @@ TEST_F(SpineTest, BadInputGivesAnObjectThatDoesNothing) {
   run_for(500);
   EXPECT_EQ(ignored, 0);
   EXPECT_EQ(manual->current_clip(), "");
+}
+
+TEST_F(SpineTest, BonesAreDrawnAsLinesThatFollowThePoseOnlyInDebugBuilds) {
+  auto p = params("manual");
+  p.spine_debug = true;
+  EXPECT_FALSE(make(p)->bone_lines()) << "the setting debug is off";
+  g_.zerilo_settings["debug"] = true;
+  auto o = make(p);
+  ASSERT_TRUE(o->bone_lines());
+  const auto& lines = o->bone_lines()->children();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1]->name, "body");
+  auto body = std::dynamic_pointer_cast<engine::display::Line>(lines[1]);
+  ASSERT_TRUE(body);
+  // The body bone stands 20 units up (5 at the skeleton's scale) and is 20 long (5), pointing along x.
+  EXPECT_EQ(body->points, (std::vector<double>{0, -5, 5, -5}));
+  o->state->set_animation(0, "idle_1", false);
+  run_for(1000);
+  EXPECT_LT(body->points[3], -5) << "turned counter-clockwise by the clip, the tip rises on screen";
 }
 
 }  // namespace

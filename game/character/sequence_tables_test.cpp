@@ -2,8 +2,12 @@
 // every clip a variant plays exists.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "game/core/utils.hpp"
 #include "game/character/character_test_support.hpp"
+#include "game/rooms/bird.hpp"
 
 namespace game::testing {
 namespace {
@@ -36,6 +40,65 @@ TEST_F(SequenceTables, EveryActionNamesASequenceWhoseClipsExist) {
           const long long n = id.get<long long>();
           EXPECT_TRUE(n >= 1 && n <= (long long)clips->size()) << name << " plays clip id " << n << ", which has no row";
         }
+}
+
+// The living room's bird: every action of its event table plays a sequence, every clip of a
+// sequence is a clip of its skeleton, its events are feathers or sound groups, and every image
+// of every skin is drawn.
+TEST_F(SequenceTables, TheBirdsTablesSkeletonSkinsAndImagesAgree) {
+  const std::string folder = home_lib_inventory::kBirdImages;
+  auto events = utils::loadTable("data/def_events_bird.json", utils::Base::resource);
+  auto seqs = utils::loadTable("images/home/livingroom/bird/def_sequences_bird.json", utils::Base::resource);
+  auto clips = utils::loadTable("images/home/livingroom/bird/def_animations_bird.json", utils::Base::resource);
+  auto skel = utils::loadTable(folder + "bird_skeleton.json", utils::Base::resource);
+  auto sounds = utils::loadTable("data/sounds_def.json", utils::Base::resource);
+  auto catalogue = utils::loadTable("data/home_lib_inventory_def.json", utils::Base::resource);
+  ASSERT_TRUE(events && seqs && clips && skel && sounds && catalogue);
+  EXPECT_EQ(events->size(), 22u);
+  for (auto& [action, row] : events->items()) {
+    const std::string name = row["animation"].value("anim_name", "");
+    EXPECT_TRUE(seqs->contains(name)) << action << " plays " << name << ", which is no sequence";
+  }
+  const Json& anims = (*skel)["animations"];
+  for (const auto& c : *clips) EXPECT_TRUE(anims.contains(c.value("name", ""))) << c.dump() << " is no clip of the skeleton";
+  for (auto& [name, variants] : seqs->items()) {
+    ASSERT_FALSE(variants.empty()) << name;
+    for (const auto& v : variants) {
+      for (const char* part : {"id_animation_start", "id_animation_loop", "id_animation_end"})
+        for (const auto& id : v.value(part, Json::array()))
+          EXPECT_TRUE(id.get<long long>() >= 1 && id.get<long long>() <= (long long)clips->size()) << name << " plays " << id;
+      for (const auto& n : v.value("next_animations", Json::array()))
+        EXPECT_TRUE(seqs->contains(n.get<std::string>())) << name << " is followed by " << n << ", which is no sequence";
+    }
+  }
+  bool eyes = false;
+  for (const auto& b : (*skel)["bones"]) eyes |= b.value("name", "") == "eyes";
+  EXPECT_TRUE(eyes) << "the feathers puff from the bone eyes";
+  ASSERT_TRUE((*skel)["events"].contains("b_particle"));
+  for (auto& [ev, _] : (*skel)["events"].items())
+    if (ev != "b_particle") EXPECT_TRUE((*sounds)["event_sound_groups"].contains(ev)) << ev << " is no sound group";
+  // One skin per variant, and a drawing for every part of every skin and for its feathers.
+  const auto art = std::filesystem::path(TOLVY_SOURCE_DIR) / "assets/art";
+  auto drawn = [&](const std::string& png) {
+    return std::filesystem::exists(art / (png.substr(0, png.size() - 4) + ".svg"));
+  };
+  const Json& rows = (*catalogue)["livingroom_bird"];
+  ASSERT_GE(rows.size(), 3u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string skin = rows[i].value("skin", "");
+    ASSERT_TRUE((*skel)["skins"].contains(skin)) << "variant " << i + 1 << " names skin " << skin;
+    for (const auto& s : {std::string("default"), skin})
+      for (auto& [slot, attachments] : (*skel)["skins"][s].items())
+        for (auto& [key, a] : attachments.items()) {
+          const std::string png = home_lib_inventory::bird_image(a.value("name", key), skin);
+          EXPECT_TRUE(drawn(png)) << png << " (slot " << slot << ") has no drawing";
+        }
+    for (const char* f : {"tuft.png", "tail.png"})
+      EXPECT_TRUE(drawn(folder + std::to_string(i + 1) + "/" + f)) << "feather " << f << " of bird " << i + 1;
+  }
+  EXPECT_EQ(home_lib_inventory::bird_image("legs", "2"), folder + "0/legs.png");
+  EXPECT_EQ(home_lib_inventory::bird_image("0/tear", "2"), folder + "0/tear.png");
+  EXPECT_EQ(home_lib_inventory::bird_image("body", "2"), folder + "2/body.png");
 }
 
 }  // namespace

@@ -13,11 +13,6 @@
 namespace game::dev_aids {
 
 namespace {
-#ifdef NDEBUG
-constexpr bool k_debug_build = false;
-#else
-constexpr bool k_debug_build = true;
-#endif
 const engine::log::Logger k_log{"DEV"};
 
 std::shared_ptr<engine::display::Text> coord_text(const std::string& text, double x, double y) {

@@ -16,6 +16,13 @@ namespace game::dev_aids {
 
 using Json = nlohmann::json;
 
+// Whether this is a debug build: the developer tools do their work only there.
+#ifdef NDEBUG
+inline constexpr bool k_debug_build = false;
+#else
+inline constexpr bool k_debug_build = true;
+#endif
+
 // Makes the object draggable, printing its coordinates (setting `debug` only).
 void show_coords(const std::shared_ptr<engine::display::Node>& object, double offset_x = 0, double offset_y = 0);
 // A line through the points of a flat list x1, y1, x2, y2, ...; none for fewer than two points.

@@ -9,6 +9,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/door.hpp"
+#include "game/rooms/gift_box.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/home_livingroom_chair.hpp"
 #include "game/rooms/home_livingroom_fireplace.hpp"
@@ -51,13 +52,6 @@ bool stored_flag(const std::string& key, bool fallback, bool own) {
 }
 
 HomeLivingroom::HomeLivingroom() : RoomScene(inv::RoomParams{"livingroom", 970, std::nullopt, std::nullopt}) {}
-
-template <class T>
-std::shared_ptr<T> HomeLivingroom::item(const std::string& key) const {
-  if (!room) return nullptr;
-  auto it = room->items.find(key);
-  return it == room->items.end() ? nullptr : std::dynamic_pointer_cast<T>(it->second);
-}
 
 bool HomeLivingroom::pet_on_floor() const {
   auto pet = room ? room->character() : nullptr;
@@ -117,8 +111,34 @@ void HomeLivingroom::build(inv::Room& r) {
       Json{{"id", variant("fireplace")}, {"x", cx()}, {"y", F - 2}}, r.layers["middle"].get(),
       [this](const NodePtr& target) { on_fireplace(target); });
   keep("fireplace", fireplace);
+  // The mantel perches follow the fireplace's variant.
+  fireplace->on_set_callback = [this](int) {
+    if (item<inv::Bird>("bird")) get_fly_points();
+  };
 
   inv::PropCallbacks shelf_cb;
+  // Variant 10's drawer is a flap that folds down and up again.
+  shelf_cb.open_callback = [this](const NodePtr& part) {
+    auto shelf = item<inv::Bookshelf>("bookshelf");
+    auto p = std::dynamic_pointer_cast<inv::Part>(part);
+    if (!shelf || !p || shelf->id != 10 || !p->layers.count("opened")) return;
+    auto layer = p->layers["opened"];
+    lib_object::cancel_tween_slot(*shelf, "open_drawer");
+    std::weak_ptr<engine::display::Node> wl = layer;
+    if (p->opened) {
+      layer->x_scale = 0.75;
+      layer->y_scale = 0.001;
+      lib_object::set_tween_slot(*shelf, "open_drawer",
+                                 lib_object::tweens().to(layer, {{"xScale", 1}, {"yScale", 1}}, engine::tween::Params(100, "outQuad")));
+    } else {
+      layer->is_visible = true;  // folds up before it goes
+      engine::tween::Params up(100, "inQuad");
+      up.on_complete = [wl] {
+        if (auto l = wl.lock()) l->is_visible = false;
+      };
+      lib_object::set_tween_slot(*shelf, "open_drawer", lib_object::tweens().to(layer, {{"xScale", 0.75}, {"yScale", 0.001}}, up));
+    }
+  };
   auto bookshelf = inv::new_livingroom_bookshelf(Json{{"id", variant("bookshelf")}, {"x", 70}, {"y", F - 10}},
                                                  r.layers["back"].get(), shelf_cb, nullptr);
   bookshelf->decor_callback = [this](const engine::TouchEvent&) {
@@ -126,8 +146,10 @@ void HomeLivingroom::build(inv::Room& r) {
     if (auto o = inv::last_nosing().target.lock()) on_decor(o);
   };
   keep("bookshelf", bookshelf);
-  keep("birdstand", inv::new_livingroom_birdstand(Json{{"id", variant("birdstand")}, {"x", 130}, {"y", F + 5}},
-                                                  r.layers["middle"].get()));
+  auto stand = inv::new_livingroom_birdstand(Json{{"id", variant("birdstand")}, {"x", 130}, {"y", F + 5}},
+                                            r.layers["middle"].get());
+  keep("birdstand", stand);
+  make_bird(r, stand->x + 15, stand->y - 58);
   auto tv = inv::new_livingroom_tv(Json{{"id", variant("tv")}, {"x", 375}, {"y", 100}}, r.layers["back"].get(), [this] {
     if (room && room->friend_mode) return;
     if (auto hud = home_lib_interface::main_interface()) hud->button_handler(Json{{"name", "button_games"}});
@@ -180,6 +202,10 @@ void HomeLivingroom::build(inv::Room& r) {
   const auto& sh = inv::shared();
   auto bin = inv::new_recycle_bin(sh.screen_left + 150, sh.screen_bottom + 20, true, r.layers["table"].get());
   r.items["bin"] = bin;
+  // The gift box, when the player's own data says it waits here.
+  if (const Json* gift_room = lib_stats::get_game_data("last_gift_box_room", true);
+      gift_room && gift_room->is_string() && *gift_room == "livingroom")
+    inv::show_new_gift_box(r, 85, 270);
 
   // The darkness: the fire-lit picture between two side strips, or black over the whole room.
   auto& dark = *r.layers["darkness"];
@@ -246,6 +272,7 @@ void HomeLivingroom::set_lamp(std::optional<bool> state, bool silent) {
   }
   lib_stats::set_game_data("livingroom_lamp_on", on ? 1 : 0);
   set_darkness();
+  bird_action("change_light");
 }
 
 void HomeLivingroom::on_fireplace(const NodePtr& target) {
@@ -257,6 +284,7 @@ void HomeLivingroom::on_fireplace(const NodePtr& target) {
     set_darkness();
     lib_stats::set_game_data("livingroom_fire", burning ? 1 : 0);
     if (!room->friend_mode && pet_well() && pet_on_floor()) bus_action(burning ? "set_fire_on" : "set_fire_off");
+    if (auto bird = item<inv::Bird>("bird"); !room->friend_mode && burning && bird && bird->is_cold) bird_action("fly");
   } else if (kind == "selfie") {
     if (auto pet = room->character()) {
       pet->set_follow_eyes(false);
@@ -349,6 +377,7 @@ void HomeLivingroom::on_radio() {
   } else if (pet_on_floor()) {
     gate_action("turn_radio_off" + fr);
   }
+  bird_action("change_radio", Json{{"radio_on", hifi->is_playing}});
   for (const char* s : {"speaker_left", "speaker_right"})
     if (auto sp = item<inv::Speaker>(s)) sp->emit_notes(hifi->is_playing);
 }
@@ -359,6 +388,10 @@ void HomeLivingroom::on_radio_play() {
   for (const char* s : {"speaker_left", "speaker_right"})
     if (auto sp = item<inv::Speaker>(s)) sp->play(hifi->is_playing);
   if (!home_lib_interface::fields().edit_mode) lib_stats::set_game_data("hifi", hifi->is_playing ? 1 : 0);
+}
+
+inv::EditLayout HomeLivingroom::edit_layout() const {
+  return inv::edit_layout_from_json(home_rooms_data().value("edit_layouts", Json::object()).value("livingroom", Json()));
 }
 
 void HomeLivingroom::edit(bool on) {
@@ -376,11 +409,44 @@ void HomeLivingroom::edit(bool on) {
     if (hifi) hifi->play(stored_flag("hifi", false, true));
   }
   if (room && room->layers.count("darkness")) room->layers["darkness"]->is_visible = !on;
+  auto bird = item<inv::Bird>("bird");
+  if (bird && bird->on_edit_mode) bird->on_edit_mode(on);
   RoomScene::edit(on);
+  if (bird && on) bird->enable(false);
+}
+
+void HomeLivingroom::create(const engine::scene::SceneEvent& e) {
+  RoomScene::create(e);
+  onBackButtonPressed = [this] { back_pressed(); };
+}
+
+bool HomeLivingroom::back_pressed() {
+  // A key the HUD leaves unhandled stops the scene answering until it is shown again.
+  if (!loaded) return false;
+  loaded = false;
+  loaded = home_lib_interface::onBackButtonPressed();
+  return true;
+}
+
+void HomeLivingroom::hide(const engine::scene::SceneEvent& e) {
+  if (e.phase == engine::scene::Phase::will) {
+    loaded = false;
+    if (room) {
+      room->cancel_transition("chair_fall_x");
+      room->cancel_transition("chair_fall_y");
+    }
+  }
+  RoomScene::hide(e);
 }
 
 void HomeLivingroom::built(home_lib_inventory::Room&) {
   if (!room) return;
+  auto base_destroy = room->on_destroy;
+  room->on_destroy = [this, base_destroy] {
+    reset_pet();
+    fly_points_.clear();
+    if (base_destroy) base_destroy();
+  };
   if (auto fire = item<inv::Fireplace>("fireplace")) fire->set_fire(stored_flag("livingroom_fire", false), true);
   for (auto [key, data_key] : {std::pair{"switch_left", "livingroom_switch_l"}, {"switch_right", "livingroom_switch_r"}})
     if (auto sw = item<inv::LightSwitch>(key)) sw->switch_on(stored_flag(data_key, true), true);

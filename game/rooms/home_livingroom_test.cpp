@@ -265,5 +265,56 @@ TEST_F(Livingroom, TenPushesAgainstTheLimitThenAnOverPushPullsAndALeftMoveUnpull
   EXPECT_EQ(count("chair_fall_hurt"), 0);
 }
 
+TEST_F(Livingroom, TheGiftBoxWaitsHereOnlyWhenThePlayersDataSaysSo) {
+  lib_stats::state().tutorial_mode = false;
+  game.app->globals().zerilo_settings["give_free_gift_box"] = true;
+  for (const char* where : {"kitchen", "livingroom"}) {
+    lib_stats::set_game_data("last_gift_box_room", where, true);
+    rebuild();
+    const bool here = std::string(where) == "livingroom";
+    ASSERT_EQ(scene().room->items.count("gift_box") == 1, here) << where;
+    if (!here) continue;
+    auto box = scene().room->items.at("gift_box");
+    EXPECT_EQ(box->parent()->name, "box");
+    EXPECT_EQ(std::make_pair(box->x, box->y), std::make_pair(85.0, 270.0));
+  }
+}
+
+TEST_F(Livingroom, TheBackKeyReachesTheHudOnlyWhileTheSceneIsLoaded) {
+  ASSERT_TRUE(scene().loaded);
+  ASSERT_TRUE(scene().back_pressed()) << "handed to the HUD, which closes the first-run dialog";
+  EXPECT_TRUE(scene().loaded) << "the HUD handled it";
+  scene().loaded = false;
+  EXPECT_FALSE(scene().back_pressed());
+  scene().loaded = true;
+  // Leaving starts with the hide's will phase: from then on the key is not handed on.
+  auto* s = &scene();
+  ASSERT_TRUE(game.app->composer().goto_scene("home_kitchen"));
+  game.harness->advance(1);
+  if (game.app->composer().current() == s) EXPECT_FALSE(s->loaded);
+}
+
+TEST_F(Livingroom, TheTenthBookshelfsFlapUnfoldsAndFoldsUp) {
+  auto shelf = item<inv::Bookshelf>("bookshelf");
+  shelf->set(10);
+  auto part = std::dynamic_pointer_cast<inv::Part>(shelf->items.at("drawer_bottom"));
+  ASSERT_TRUE(part);
+  auto opened = part->layers.at("opened");
+  shelf->open(true, part);
+  EXPECT_EQ(std::make_pair(opened->x_scale, opened->y_scale), std::make_pair(0.75, 0.001));
+  game.harness->advance(150);
+  EXPECT_EQ(std::make_pair(opened->x_scale, opened->y_scale), std::make_pair(1.0, 1.0));
+  shelf->open(false, part);
+  EXPECT_TRUE(opened->is_visible) << "it folds up before it goes";
+  game.harness->advance(150);
+  EXPECT_FALSE(opened->is_visible);
+  EXPECT_NEAR(opened->y_scale, 0.001, 1e-9);
+  // Another variant opens its drawer as drawers open.
+  shelf->set(1);
+  part = std::dynamic_pointer_cast<inv::Part>(shelf->items.at("drawer_bottom"));
+  shelf->open(true, part);
+  EXPECT_EQ(part->layers.at("opened")->y_scale, 1);
+}
+
 }  // namespace
 }  // namespace game::rooms
