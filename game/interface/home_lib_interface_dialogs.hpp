@@ -243,6 +243,31 @@ class LevelRewardsDialog : public DialogBody {
   void lay_out_reward_row();
 };
 
+// ---- letters, promotion, progress timer ----
+
+// Opens the sibling app's store page from the setting selko_url, only as an https address;
+// false (and a log line for a bad address) otherwise.
+bool open_sibling_app_page();
+// The lottery's least and greatest prize: constants' lottery_award when it is two whole
+// numbers in order, else 20 and 50.
+std::pair<long long, long long> lottery_award();
+
+class ProgressTimer : public lib_object::LibObject {
+ public:
+  ProgressTimer(double start_time, double time_diff);
+  double start_time = 0, time_diff = 0;
+  bool ended = false, is_enabled = true;
+  lib_object::GroupPtr fill_group;
+  NodePtr fill;
+  TextPtr text;
+  std::weak_ptr<Popup> owner;  // the dialog it closes at its end
+  void start();
+  void set_clock();
+  void enable(bool on) { is_enabled = on; }
+};
+// {start_time, time_diff}; at its end it closes the owner dialog when that is still the open popup.
+std::shared_ptr<ProgressTimer> new_progress_timer(const Json& params, const PopupPtr& owner = nullptr);
+
 // ---- the double-coins button ----
 
 struct DoubleCoinsParams {

@@ -107,11 +107,8 @@ double LevelRewardsDialog::add_category_box(int index, const std::string& box_na
   const double top = -h / 2;
   new_image({{"image", std::string(NEXT) + utils::text_field(cat, "icon") + ".png"}, {"width", 20}, {"height", 20}, {"x", -105 + 17}, {"y", top + 15}},
             group.get());
-  const Json& list = game::globals().curr_lang.value("reward_categories", Json::array());
-  const int entry = int(field_number(cat, "name_entry", 1));
-  std::string title = list.is_array() && entry >= 1 && std::size_t(entry) <= list.size() && list[std::size_t(entry) - 1].is_string()
-                          ? list[std::size_t(entry) - 1].get<std::string>()
-                          : box_name;
+  std::string title = item_display_name("reward_categories", int(field_number(cat, "name_entry", 1)));
+  if (title.empty()) title = box_name;
   auto name = new_plain_text(title, st.size_text, st.color_accent, group.get());
   name->anchor_x = 0;
   name->align = engine::display::TextAlign::left;

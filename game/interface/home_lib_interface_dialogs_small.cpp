@@ -191,7 +191,11 @@ PopupPtr new_buy_more_dialog(const std::string& currency, std::function<void(boo
   const std::string currency_name = languages::get_text("intf_" + currency);
   std::string title;
   if (utils::is_true(entry, "is_formated")) title = dialog_text("intf_out_of", {currency_name, "!"}).text;
-  else title = dialog_text("intf_out_of").text + currency_name + "!";
+  else {
+    title = dialog_text("intf_out_of").text;
+    if (!title.empty() && title.back() != ' ') title += ' ';
+    title += currency_name + "!";
+  }
   const DialogStyle& st = dialog_style();
   auto t = new_plain_text(title, dialog_text("intf_out_of").size.value_or(st.size_title), st.color_text, d->front.get());
   t->name = "title";

@@ -210,36 +210,6 @@ bool pay(const std::string& currency, double price, const std::string& item_name
 
 // ---- the dialogs in their least form ----
 
-PopupPtr new_crosspromo_dialog(const std::string&) {
-  utils::logEvent("selko_crosspromo_opened", Json::object());
-  auto p = new_popup("crosspromo_dialog", "", 0, close_self);
-  p->destroy_item("bg_rect");
-  return p;
-}
-
-PopupPtr new_tree_unlock_dialog(std::function<void()> callback) {
-  auto p = framed("tree_unlock_dialog", get_text("xmas_unlock"), 180, close_self);
-  add_popup_button(p, "button_buy", "40", 0, 40, [callback] {
-    if (lib_stats::stat("diamonds", true) < 40) {
-      close_self();
-      if (auto h = hud()) h->show_buy_more_dialog(true, "diamonds");
-      return;
-    }
-    lib_stats::inc_stats_data("diamonds", -40, true, false, "christmas_tree");
-    lib_stats::save_owned_item("special", "christmas_tree", 1);
-    if (callback) callback();
-    close_self();
-  });
-  return p;
-}
-
-PopupPtr new_specials_dialog() {
-  sounds::play_sound("popup_christmas");
-  auto p = framed("specials_dialog", get_text("xmas_title"), 180, close_self);
-  add_popup_text(p, "text", get_text("xmas_theme"), 0);
-  return p;
-}
-
 PopupPtr new_grow_timer_dialog(const Json& params, std::function<void()> on_paid) {
   auto p = framed("grow_timer_dialog", get_text("intf_finish_now"), 180, close_self);
   const double price = params.is_object() && params.contains("price") && params["price"].is_number() ? params["price"].get<double>() : 1;
@@ -260,24 +230,6 @@ PopupPtr new_choose_grow_food_dialog(const Json& params, std::function<void(int)
       close_self();
       if (callback) callback(i);
     }, 80);
-  return p;
-}
-
-PopupPtr new_letter_dialog(const std::string& kind) {
-  auto p = framed("letter_dialog", get_text(kind == "selko_letter" ? "letter_friend_title" : "letter_lottery_title"), 180, close_self);
-  p->data["kind"] = kind;
-  std::weak_ptr<Popup> weak = p;
-  add_popup_button(p, "button_collect", get_text("letter_lottery_collect"), 0, 40, [weak, kind] {
-    auto self = weak.lock();
-    if (!self || self->data.value("collected", false)) return;
-    self->data["collected"] = true;
-    if (kind != "selko_letter") {
-      const long long coins = game::globals().rt->random()(20, 50);
-      self->data["coins"] = coins;
-      lib_stats::inc_stats_data("coins", double(coins), true);
-    }
-    self->timers.set("close", lib_object::timers().after(1800, self->guard([](const engine::TimerEvent&) { close_self(); })));
-  });
   return p;
 }
 

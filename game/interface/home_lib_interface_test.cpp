@@ -756,7 +756,8 @@ TEST_F(Hud, PopupProtocolDifferences) {
   g->session["gpgs"] = true;
   EXPECT_TRUE(hud->check_show_special_popup("christmas_2026"));
   ASSERT_EQ(open_popup_name(), "specials_dialog");
-  hud->popup()->press("button_close");
+  hud->popup()->press("exit_button");
+  h->advance(300);
   EXPECT_EQ(networks->signins, 1);
   g->gamenetworks.reset();
 }
