@@ -18,6 +18,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
 #include "game/minigames/minigame_scene.hpp"
+#include "game/devtools/dialog_stand.hpp"
 #include "game/devtools/minigame_frame_stand.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_choose_menu.hpp"
@@ -75,6 +76,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   home_lib_interface::register_interface_scenes(*composer_);
   minigame_scene::register_scenes(*composer_);
   minigame_frame_stand::register_scene(*composer_);
+  dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the
   // main pet.
   auto& inspector = rt_.single<engine::testing::Inspector>();

@@ -21,7 +21,6 @@
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_cmp.hpp"
 #include "game/lib_ads/lib_crosspromo_icon.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
 #include "game/lib_ads/lib_gdpr_notice.hpp"
 #include "game/services/lib_notification.hpp"
 #include "game/services/lib_daily_challenge.hpp"
@@ -1461,6 +1460,13 @@ void check_can_play_minigame(std::function<void()> go, bool force, const std::st
             apply_potion(heal, go);
           },
           owner);
+      return;
+    }
+    if (currency.rfind("potion", 0) == 0) {
+      // One of the player's own potions.
+      lib_stats::inc_food_qty(item.value("potion_id", heal ? 3 : 1), -1);
+      lib_stats::save();
+      apply_potion(heal, go);
       return;
     }
     const std::string stat = currency == "diamonds" ? "diamonds" : "coins";

@@ -9,6 +9,7 @@
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/interface/shop_food.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
@@ -126,6 +127,7 @@ void register_interface_scenes(engine::scene::SceneManager& composer) {
   if (!composer.has_scene("baking_scene")) composer.register_scene("baking_scene", [] { return std::make_shared<BakingScene>(); });
   if (!composer.has_scene("wheel_of_fortune"))
     composer.register_scene("wheel_of_fortune", [] { return std::make_shared<WheelScene>(); });
+  register_food_shop(composer);
 }
 
 }  // namespace game::home_lib_interface

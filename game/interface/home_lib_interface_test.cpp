@@ -708,10 +708,10 @@ TEST_F(Hud, TheBackKeyCases) {
   EXPECT_EQ(open_popup_name("dropdown_dialog"), "");
   EXPECT_EQ(open_popup_name("startup_dialog"), "startup_dialog");
   hud->show_startup_dialog(false);
-  // A popup closes with its own close action.
-  hud->show_rate_dialog(true, [&](int answer) { closed += answer == 2; });
+  // A popup closes; the rate dialog answers nothing on the back key.
+  hud->show_rate_dialog(true, [&](int) { ++closed; });
   EXPECT_TRUE(onBackButtonPressed(true));
-  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(closed, 0);
   EXPECT_EQ(open_popup_name(), "");
   hud->show_tutorial_dialog(true, 2);
   EXPECT_TRUE(onBackButtonPressed());
@@ -783,7 +783,7 @@ TEST_F(Hud, ThePotionIsPaidFromTheOwnStockAndStartsTheThingOnce) {
   lib_stats::set_stats_data(currency, price + 1);
   int went = 0;
   check_can_play_minigame([&] { ++went; });
-  ASSERT_TRUE(hud->popup()->press("button_buy"));
+  ASSERT_TRUE(hud->popup()->press("price_button"));
   EXPECT_EQ(went, 1);
   EXPECT_EQ(lib_stats::stat(currency, true), 1);
   EXPECT_NEAR(lib_stats::stat("sleep", true), 100, 1e-9);
@@ -791,13 +791,14 @@ TEST_F(Hud, ThePotionIsPaidFromTheOwnStockAndStartsTheThingOnce) {
   // Too few: the buy-more popup, nothing started.
   lib_stats::set_stats_data("sleep", 10);
   check_can_play_minigame([&] { ++went; });
-  ASSERT_TRUE(hud->popup()->press("button_buy"));
+  ASSERT_TRUE(hud->popup()->press("price_button"));
   EXPECT_EQ(went, 1);
   EXPECT_EQ(open_popup_name(), "buy_more_dialog");
   EXPECT_EQ(hud->popup()->data.value("currency", ""), currency);
   // Closing the offer starts nothing.
   check_can_play_minigame([&] { ++went; });
-  hud->popup()->press("button_close");
+  hud->popup()->press("exit_button");
+  h->advance(300);
   EXPECT_EQ(went, 1);
 }
 
@@ -810,7 +811,7 @@ TEST_F(Hud, AVideoPotionNeverStartsTheThingOfADestroyedOwner) {
     auto owner = lib_object::new_object();
     int went = 0;
     check_can_play_minigame([&] { ++went; }, false, "", owner);
-    ASSERT_TRUE(hud->popup()->press("button_video")) << destroy;
+    ASSERT_TRUE(hud->popup()->press("video_button")) << destroy;
     if (destroy) owner->destroy();
     h->advance(20);
     EXPECT_EQ(went, destroy ? 0 : 1) << destroy;
@@ -902,8 +903,9 @@ TEST_F(Hud, TheDailyGiftOnlyInAHomePlaceOnceADay) {
     if (c.shown) {
       EXPECT_TRUE(g->KEY_EVENT_BLOCKED_HANDELED);
       const double coins = lib_stats::stat("coins", true);
-      main_interface()->popup()->press("button_collect");
+      main_interface()->popup()->press("collect");
       EXPECT_EQ(lib_stats::stat("coins", true), coins + 200);
+      h->advance(5000);  // the gift's animation, then it closes by itself
       EXPECT_FALSE(g->KEY_EVENT_BLOCKED_HANDELED);
       enter(c.scene);
       h->advance(300);
@@ -953,7 +955,8 @@ TEST_F(Hud, PopupProtocolDifferences) {
   g->session["gpgs"] = true;
   EXPECT_TRUE(hud->check_show_special_popup("christmas_2026"));
   ASSERT_EQ(open_popup_name(), "specials_dialog");
-  hud->popup()->press("button_close");
+  hud->popup()->press("exit_button");
+  h->advance(300);
   EXPECT_EQ(networks->signins, 1);
   g->gamenetworks.reset();
 }
@@ -1035,7 +1038,7 @@ TEST_F(Hud, ThePriceButtonUsesBuysOrUnlocks) {
   hud->_button_handler({{"name", "buy_item_button"}});
   ASSERT_EQ(open_popup_name(), "locked_dialog");
   EXPECT_TRUE(told.empty());
-  hud->popup()->press("button_buy");
+  hud->popup()->press("price_button");
   EXPECT_EQ(lib_stats::stat("diamonds", true), 2);
   EXPECT_EQ(told, std::vector<bool>{true});
   EXPECT_TRUE(lib_stats::is_item_owned("furniture", "kit_table", 99));

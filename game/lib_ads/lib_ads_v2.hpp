@@ -15,6 +15,10 @@ class Facade : public game::AdFacade {
  public:
   bool is_banner_shown() const override { return banner_shown; }
   bool show_interstitial(const std::string& hook, bool force) override;
+  // Whether show_interstitial would show one of the placement now.
+  bool check_will_show_interstitial(const std::string& hook) const {
+    return interstitials_on && std::find(loaded.begin(), loaded.end(), hook) != loaded.end();
+  }
   void set_min_time_between_ads(const game::Json& value) override;
 
   bool banner_shown = false;

@@ -11,5 +11,12 @@ namespace game::lib_daily_challenge {
 nlohmann::json& get_challenge();
 // The display text of today's task.
 std::string get_challenge_name();
+// False when the task was chosen on another calendar day (`chosen_at`, device seconds) or
+// needs a higher level (`level`) than the player has; true otherwise.
+bool is_challenge_valid();
+// Picks today's task anew: chosen now, not completed; the streak grows by one when the last
+// task was completed the calendar day before, else it starts at 1. The stand-in keeps the
+// task's name and level; the challenge service will choose among its tasks.
+void choose_new_task();
 
 }  // namespace game::lib_daily_challenge

@@ -17,6 +17,8 @@ class Facade : public game::GameNetworks {
   void submit_event(const std::string& name, double value) override;
   void sync_owned_items(bool merge_local) override;
   void signin() override { ++signins; }
+  // Saves the game to the cloud; the stand-in counts the requests.
+  void auto_save_game() { ++auto_saves; }
   bool is_initialized() const override { return initialized; }
   void submit_score(const std::string& leaderboard, double score) override { scores.emplace_back(leaderboard, score); }
   void show_leaderboard(const std::string& leaderboard) override { leaderboards_shown.push_back(leaderboard); }
@@ -32,7 +34,7 @@ class Facade : public game::GameNetworks {
   std::vector<std::pair<std::string, double>> scores;
   std::vector<std::string> leaderboards_shown;
   int signouts = 0, user_signins = 0, cloud_warnings = 0;
-  int signins = 0;
+  int signins = 0, auto_saves = 0;
   bool connected = false;
   bool cloud_save_loads = false;  // the player takes the offered cloud save
   std::vector<std::string> loads;  // the snapshots asked for

@@ -1,0 +1,82 @@
+// The shipped data the dialogs and the food shop read: every shown food can be laid out and
+// put in the bag, every text key the dialogs name is in every language table, and the tables
+// given in full hold what the dialogs expect of them.
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+using Json = nlohmann::json;
+const std::filesystem::path kAssets = std::filesystem::path(TOLVY_SOURCE_DIR) / "assets";
+
+Json read(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return Json::parse(in, nullptr, false);
+}
+
+TEST(DialogData, EveryShownFoodHasItsSortIndexLevelAndBagOffset) {
+  const Json foods = read(kAssets / "data/items_def_food.json");
+  ASSERT_TRUE(foods.is_array());
+  const std::set<std::string> shelves = {"breakfast", "meal", "vegetable", "fruit", "drink", "sweet"};
+  int shown = 0;
+  for (const Json& f : foods) {
+    EXPECT_TRUE(f.contains("sort_index") && f["sort_index"].is_number()) << f.value("name", "?");
+    if (!f.contains("type") || !f["type"].is_string() || !shelves.count(f["type"].get<std::string>())) continue;
+    ++shown;
+    for (const char* key : {"locked", "bag_off", "price", "width", "height"})
+      EXPECT_TRUE(f.contains(key) && f[key].is_number()) << f.value("name", "?") << " " << key;
+    EXPECT_TRUE(std::filesystem::exists(kAssets / "art/images/shop/food/items" / (f.value("img", "") + ".svg"))) << f.value("img", "");
+  }
+  EXPECT_GT(shown, 10);
+}
+
+TEST(DialogData, EveryTextKeyTheDialogsNameIsInEveryLanguage) {
+  const Json dialogs = read(kAssets / "data/home_lib_interface_dialogs.json");
+  ASSERT_TRUE(dialogs.is_object());
+  std::set<std::string> keys = {
+      "intf_video_watch", "intf_video_button1", "intf_out_of", "intf_coins", "intf_diamonds", "rate_title", "rate_thanks",
+      "welcome_title", "welcome_description", "welcome_collect", "mng_quit_question", "mng_game_completed", "intf_video_to_win",
+      "intf_video_wait", "intf_video_thanks", "intf_video_check", "intf_video_again", "intf_you_won", "intf_error",
+      "intf_failed_signin", "intf_check_connect", "intf_unlocks_at", "intf_stay_tuned", "intf_challenge", "intf_day",
+      "intf_ch_completed", "intf_next", "intf_time_left", "intf_today", "intf_day_small", "ach_completed", "intf_level",
+      "intf_reached", "intf_reac_level", "intf_you_won_reward", "intf_to_win_reward", "intf_and_unlocked", "intf_and_unlock",
+      "intf_daily_rewards_title", "intf_daily_rewards_collect", "intf_double_reward", "intf_double_coins",
+      "intf_video_button6", "reward_categories", "food_names"};
+  for (const auto& [kind, row] : dialogs["locked_layouts"].items())
+    for (const char* k : {"title", "unlock_text"}) keys.insert(row.value(k, ""));
+  for (const auto& [kind, row] : dialogs["potion_offer_cases"].items())
+    for (const char* k : {"title", "text"}) keys.insert(row.value(k, ""));
+  for (const auto& entry : std::filesystem::directory_iterator(kAssets / "languages")) {
+    const std::string file = entry.path().filename().string();
+    if (file.rfind("language_", 0) != 0) continue;
+    const Json lang = read(entry.path());
+    ASSERT_TRUE(lang.is_object()) << file;
+    for (const auto& k : keys) EXPECT_TRUE(lang.contains(k)) << file << " lacks " << k;
+    const Json foods = read(kAssets / "data/items_def_food.json");
+    EXPECT_GE(lang.value("food_names", Json::array()).size(), foods.size()) << file << ": one food name per food";
+    EXPECT_GE(lang.value("reward_categories", Json::array()).size(), 16u) << file;
+  }
+}
+
+TEST(DialogData, TheTablesGivenInFullAreWhole) {
+  const Json d = read(kAssets / "data/home_lib_interface_dialogs.json");
+  EXPECT_EQ(d["style"]["colors"].size(), 5u);
+  EXPECT_EQ(d["style"]["sizes"].size(), 8u);
+  EXPECT_EQ(d["level_categories"].size(), 16u);
+  EXPECT_EQ(d["locked_layouts"].size(), 4u);
+  EXPECT_EQ(d["potion_offer_cases"].size(), 6u);
+  const Json& gift = d["daily_reward"];
+  EXPECT_EQ(gift["coins_images"].size(), 10u);
+  EXPECT_EQ(gift["diamonds_images"].size(), 5u);
+  EXPECT_EQ(gift["food_spots"].size(), 5u);
+  EXPECT_EQ(gift["coins"], 200);
+  EXPECT_EQ(gift["diamonds"], 10);
+  const Json sounds = read(kAssets / "data/sounds_def.json")["sounds"];
+  for (const char* s : {"fruit_ui", "popup_christmas", "shop_shelves", "shop_coins", "gift_open", "mng_locked_popup"})
+    EXPECT_TRUE(sounds.contains(s)) << s;
+}
+
+}  // namespace

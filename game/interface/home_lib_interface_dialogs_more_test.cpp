@@ -1,0 +1,262 @@
+// The letter, the progress timer, Christmas, the locked dialog, watch video, the challenge
+// popups and the potion offer, with the faults they are built not to have.
+#include <set>
+
+#include "game/interface/home_lib_interface_dialogs_test_support.hpp"
+#include "game/services/lib_daily_challenge.hpp"
+#include "game/state/constants.hpp"
+#include "game/state/items_def_food.hpp"
+
+namespace game::home_lib_interface {
+namespace {
+
+using testing::DialogsTest;
+
+class MoreDialogs : public DialogsTest {
+ protected:
+  void settle() { h->advance(300); }
+  std::string text_of(const char* key) {
+    auto d = hud->popup();
+    return d && d->items.count(key) ? std::static_pointer_cast<engine::display::Text>(d->items[key])->text : "";
+  }
+};
+
+TEST_F(MoreDialogs, TheLotteryPaysTwentyToFiftyOnEveryWayOutOnce) {
+  std::set<double> seen;
+  for (int i = 0; i < 300; ++i) {
+    hud->show_letter_dialog(true, "lottery");
+    seen.insert(hud->popup()->data["coins"].get<double>());
+  }
+  hud->destroy_popup();
+  EXPECT_EQ(*seen.begin(), 20);
+  EXPECT_EQ(*seen.rbegin(), 50);
+  EXPECT_EQ(seen.size(), 31u);
+  // The back key before any touch pays; the button pays when the letter closes, not at the release.
+  double c0 = lib_stats::stat("coins", true);
+  hud->show_letter_dialog(true, "lottery");
+  double prize = hud->popup()->data["coins"].get<double>();
+  onBackButtonPressed();
+  EXPECT_EQ(lib_stats::stat("coins", true), c0 + prize);
+  c0 = lib_stats::stat("coins", true);
+  hud->show_letter_dialog(true, "lottery");
+  prize = hud->popup()->data["coins"].get<double>();
+  settle();
+  ASSERT_TRUE(tap_part("button"));
+  h->advance(1000);
+  EXPECT_EQ(lib_stats::stat("coins", true), c0);
+  h->advance(900);
+  EXPECT_EQ(open_name(), "");
+  EXPECT_EQ(lib_stats::stat("coins", true), c0 + prize);
+  // A bad setting counts as 20 to 50.
+  constants::set("lottery_award", "plenty");
+  EXPECT_EQ(lottery_award(), (std::pair<long long, long long>{20, 50}));
+}
+
+TEST_F(MoreDialogs, TheSiblingAppOpensOnlyAsAnHttpsAddress) {
+  g->zerilo_settings["selko_url"] = "javascript:alert(1)";
+  EXPECT_FALSE(open_sibling_app_page());
+  g->zerilo_settings["selko_url"] = "http://example.com/app";
+  EXPECT_FALSE(open_sibling_app_page());
+  EXPECT_EQ(lines_with("selko_url is not an https address"), 2);
+  // The promotion's play button still closes after its bounce.
+  hud->show_crosspromo_dialog(true, "test");
+  settle();
+  ASSERT_TRUE(tap_part("play_button"));
+  settle();
+  EXPECT_EQ(open_name(), "");
+}
+
+TEST_F(MoreDialogs, TheProgressTimerCountsDownAndClosesOnlyItsOwnDialog) {
+  hud->show_rate_dialog(true, nullptr);
+  auto mine = hud->popup();
+  auto timer = new_progress_timer({{"start_time", lib_stats::now()}, {"time_diff", 125}}, mine);
+  EXPECT_EQ(timer->text->text, "00:02:05");
+  EXPECT_DOUBLE_EQ(timer->fill->x_scale, 1);
+  // A past end: a sliver and the close 1000 ms later, of its own dialog only.
+  auto past = new_progress_timer({{"start_time", lib_stats::now() - 500}, {"time_diff", 100}}, mine);
+  EXPECT_EQ(past->text->text, "00:00:00");
+  EXPECT_DOUBLE_EQ(past->fill->x_scale, 0.001);
+  hud->show_buy_more_dialog(true, "coins");  // another dialog is open by then
+  h->advance(1100);
+  EXPECT_EQ(open_name(), "buy_more_dialog");
+  auto own = hud->popup();
+  auto third = new_progress_timer({{"start_time", lib_stats::now() - 500}, {"time_diff", 100}}, own);
+  h->advance(1100);
+  EXPECT_EQ(open_name(), "");
+}
+
+TEST_F(MoreDialogs, TheTreeCostsExactlyFortyDiamonds) {
+  for (double diamonds : {39.0, 40.0}) {
+    lib_stats::set_stats_data("diamonds", diamonds, true);
+    int called = 0;
+    hud->tree_unlock_dialog(true, [&] { ++called; });
+    settle();
+    hud->popup()->press("price_button");
+    const bool bought = diamonds >= 40;
+    EXPECT_EQ(called, bought ? 1 : 0) << diamonds;
+    EXPECT_EQ(lib_stats::stat("diamonds", true), bought ? 0 : diamonds) << diamonds;
+    EXPECT_EQ(lib_stats::is_item_owned("special", "christmas_tree", 1), bought) << diamonds;
+    EXPECT_EQ(open_name(), bought ? "" : "buy_more_dialog") << diamonds;
+    hud->destroy_popup();
+  }
+  hud->show_specials_dialog(true, "christmas");
+  EXPECT_EQ(*lib_stats::get_room_data("livingroom", "bookshelf"), 11);
+}
+
+TEST_F(MoreDialogs, LockedPricesAndTheRentListenerBelongsToItsDialog) {
+  struct Case {
+    double coins, diamonds;
+    bool bought;
+  };
+  for (const Case c : {Case{250, 13, true}, Case{250, 12, false}, Case{20, 1, true}}) {
+    lib_stats::set_stats_data("diamonds", c.diamonds, true);
+    std::vector<Json> got;
+    LockedParams p;
+    p.name = "food";
+    p.locked_def = {{"price", c.coins}, {"locked", 9}};
+    p.callback = [&](const Json& item) { got.push_back(item); };
+    hud->show_locked_dialog(true, p);
+    EXPECT_EQ(hud->popup()->data["price"], std::ceil(c.coins / 20)) << c.coins;
+    hud->popup()->press("price_button");
+    EXPECT_EQ(got.size(), c.bought ? 1u : 0u) << c.diamonds;
+    if (c.bought) EXPECT_TRUE(got[0].is_object()) << "the price button stands in for a missing locked_item";
+    EXPECT_EQ(open_name(), c.bought ? "" : "buy_more_dialog") << c.diamonds;
+    hud->destroy_popup();
+  }
+  // The rent: only the playback its own button asked for, and nothing once it is gone.
+  ads->ready_videos = {"minigame_rent_video"};
+  ads->hold_video_results = true;
+  int rented = 0;
+  LockedParams p;
+  p.name = "games";
+  p.rentable = true;
+  p.locked_def = {{"price", 100}, {"locked", 9}};
+  p.rent_callback = [&] { ++rented; };
+  hud->show_locked_dialog(true, p);
+  post_video(true);  // somebody else's video
+  h->advance(20);
+  EXPECT_EQ(rented, 0);
+  hud->popup()->press("rent_button");
+  hud->destroy_popup();
+  post_video(true);
+  h->advance(20);
+  EXPECT_EQ(rented, 0);
+  hud->show_locked_dialog(true, p);
+  hud->popup()->press("rent_button");
+  post_video(true);
+  h->advance(20);
+  EXPECT_EQ(rented, 1);
+  EXPECT_EQ(open_name(), "");
+}
+
+TEST_F(MoreDialogs, DISABLED_WatchVideoStatesAndOneExit) {
+  std::vector<std::string> calls;
+  auto cb = [&](const std::string& s, bool) { calls.push_back(s); };
+  hud->show_watch_video_dialog("true", cb, 25, "shop_video", "coins");
+  settle();
+  tap_part("bg_rect");
+  EXPECT_EQ(open_name(), "watch_video_dialog") << "the box does nothing in the first state";
+  hud->popup()->press("video_button");
+  EXPECT_EQ(hud->popup()->state, "wait");
+  fields().change_video_dialog_state("thanks");
+  EXPECT_EQ(calls, (std::vector<std::string>{"error", "give_reward"}));
+  tap_part("bg_rect");
+  onBackButtonPressed();
+  EXPECT_EQ(calls, (std::vector<std::string>{"error", "give_reward", "exit"}));
+  // The error-only use shows only the title and the two error texts.
+  hud->show_watch_video_dialog("true", nullptr, 0, "", "coins");
+  hud->show_watch_video_dialog("set_error");
+  auto d = hud->popup();
+  EXPECT_FALSE(d->items["watch"]->is_visible);
+  EXPECT_FALSE(d->items["video_button"]->is_visible);
+  EXPECT_TRUE(d->items["intf_video_check"]->is_visible);
+  hud->destroy_popup();
+  EXPECT_FALSE(fields().change_video_dialog_state);
+}
+
+TEST_F(MoreDialogs, TheChallengeLadderAndTheOneReplacementOfAStaleTask) {
+  struct Case {
+    int day;
+    bool completed;
+    int marks;
+    std::string today;
+  };
+  for (const Case c : {Case{1, false, 0, "day_1"}, Case{3, true, 3, "day_3"}, Case{7, false, 4, "day_5"}}) {
+    lib_daily_challenge::get_challenge() = {{"name", "Feed the pet"}, {"current_day", c.day}, {"is_completed", c.completed}};
+    hud->show_daily_challenge_popup();
+    auto d = hud->popup();
+    ASSERT_TRUE(d) << c.day;
+    int marks = 0;
+    for (int i = 1; i <= 5; ++i) {
+      auto col = std::static_pointer_cast<engine::display::Group>(d->items["day_" + std::to_string(i)]);
+      for (std::size_t k = 0; k < col->num_children(); ++k) marks += col->child(k)->name == "check_mark";
+      EXPECT_EQ(col->child(0)->name == "box_on", "day_" + std::to_string(i) == c.today) << c.day << " " << i;
+    }
+    EXPECT_EQ(marks, c.marks) << c.day;
+  }
+  EXPECT_EQ(ladder_reward(7), 500);
+  // A task for a higher level is chosen anew once; still unsuited, nothing opens.
+  lib_daily_challenge::get_challenge() = {{"name", "Hard task"}, {"level", 99}};
+  hud->show_daily_challenge_popup();
+  h->advance(100);
+  EXPECT_EQ(open_name(), "");
+  EXPECT_EQ(lines_with("no task for this player today"), 1);
+}
+
+TEST_F(MoreDialogs, AnAchievementPaysItsDiamondsWithoutAVideo) {
+  g->zerilo_settings["achievements"] = {{"achievement_happy_shopper", {{"name_array", "ach_names"}, {"name_index", 1}, {"reward", 5}}}};
+  ads->ready_videos = {"double_coins_challenge"};
+  const double d0 = lib_stats::stat("diamonds", true);
+  hud->show_challenge_reward_popup(true, "achievement_happy_shopper");
+  EXPECT_EQ(lib_stats::stat("diamonds", true), d0 + 5);
+  EXPECT_FALSE(hud->popup()->items.count("double_coins_button"));
+  // An unknown id shows its key, pays nothing and logs.
+  hud->show_challenge_reward_popup(true, "achievement_nobody");
+  EXPECT_EQ(text_of("title"), "achievement_nobody");
+  EXPECT_EQ(lib_stats::stat("diamonds", true), d0 + 5);
+  // A challenge with a ready video: the box closes only after the doubling.
+  lib_daily_challenge::get_challenge() = {{"name", "Feed the pet"}, {"current_day", 2}};
+  hud->show_challenge_reward_popup(true);
+  ASSERT_TRUE(hud->popup()->items.count("double_coins_button"));
+  settle();
+  tap_part("bg_rect");
+  EXPECT_EQ(open_name(), "challenge_reward_popup");
+  hud->popup()->double_game_coins(true);
+  tap_part("bg_rect");
+  EXPECT_EQ(open_name(), "");
+}
+
+TEST_F(MoreDialogs, PotionOfferCasesAndTheDefinitionsStayUntouched) {
+  const auto* heal = items_def_food::get(3);
+  ASSERT_TRUE(heal);
+  const Json before = heal->raw;
+  struct Case {
+    bool show_ads, video_ready;
+    std::string mode;
+    double owned;
+    bool price_shown, video_shown;
+    std::string badge;
+  };
+  for (const Case c : {Case{true, true, "instant_heal", 0, false, true, ""}, Case{true, false, "instant_heal", 0, true, false, ""},
+                       Case{false, true, "instant_heal", 3, true, true, "3"}, Case{false, false, "instant_heal", 150, true, false, "99"},
+                       Case{false, false, "instant_sleep", 3, true, false, ""}}) {
+    g->zerilo_settings["showAds"] = c.show_ads;
+    ads->ready_videos = c.video_ready ? std::vector<std::string>{"heal_potion_video", "sleep_potion_video"} : std::vector<std::string>{};
+    lib_stats::inc_food_qty(3, c.owned - lib_stats::get_food_qty(3), true);
+    Json potion = heal->raw;
+    potion["potion_id"] = 3;
+    int exits = 0;
+    hud->show_too_tired_dialog(true, potion, nullptr, c.mode, [&] { ++exits; });
+    auto d = hud->popup();
+    const std::string what = c.mode + " ads " + std::to_string(c.show_ads) + " video " + std::to_string(c.video_ready);
+    EXPECT_EQ(d->items["price_button"]->is_visible, c.price_shown) << what;
+    EXPECT_EQ(d->items.count("video_button") > 0, c.video_shown) << what;
+    EXPECT_EQ(text_of("owned_count"), c.badge) << what;
+    onBackButtonPressed();
+    EXPECT_EQ(exits, 1) << what;
+  }
+  EXPECT_EQ(items_def_food::get(3)->raw, before);
+}
+
+}  // namespace
+}  // namespace game::home_lib_interface

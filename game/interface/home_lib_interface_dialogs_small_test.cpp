@@ -1,0 +1,279 @@
+// The small dialogs and the daily gift, through the HUD's show_ wrappers and real taps.
+#include <set>
+
+#include "engine/display/shapes.hpp"
+#include "game/interface/home_lib_interface_dialogs_test_support.hpp"
+#include "game/state/items_def_food.hpp"
+
+namespace game::home_lib_interface {
+namespace {
+
+using testing::DialogsTest;
+
+class SmallDialogs : public DialogsTest {
+ protected:
+  void settle() { h->advance(300); }
+};
+
+TEST_F(SmallDialogs, OutOfCurrencyTitlesAndWaysOut) {
+  g->curr_lang["intf_coins"] = {{"text", "coins"}};
+  g->curr_lang["intf_diamonds"] = {{"text", "diamonds"}};
+  g->curr_lang["intf_out_of"] = {{"text", "Out of "}};
+  hud->show_buy_more_dialog(true, "coins");
+  EXPECT_EQ(std::static_pointer_cast<engine::display::Text>(open()->items["title"])->text, "Out of coins!");
+  g->curr_lang["intf_out_of"] = {{"text", "No %s left%s"}, {"is_formated", true}, {"size", 11}};
+  hud->show_buy_more_dialog(true, "diamonds");
+  auto title = std::static_pointer_cast<engine::display::Text>(open()->items["title"]);
+  EXPECT_EQ(title->text, "No diamonds left!");
+  EXPECT_DOUBLE_EQ(title->font_size, 11);
+  // The close button, the play button and the dim answer false; the store button nothing.
+  for (const char* part : {"exit_button", "play_button", "full_bg", "store_button"}) {
+    std::vector<bool> answers;
+    hud->show_buy_more_dialog(true, "diamonds", [&](bool a) { answers.push_back(a); });
+    settle();
+    ASSERT_TRUE(tap_part(part)) << part;
+    settle();
+    EXPECT_EQ(open_name(), "") << part;
+    EXPECT_EQ(answers, std::string(part) == "store_button" ? std::vector<bool>{} : std::vector<bool>{false}) << part;
+  }
+  EXPECT_EQ(scenes->overlay_name(), "shop_inapps") << "the store button opens the currency shop for diamonds too";
+  // With the currency shop open the store button only closes.
+  hud->show_buy_more_dialog(true, "coins");
+  settle();
+  tap_part("store_button");
+  settle();
+  EXPECT_EQ(open_name(), "");
+  EXPECT_EQ(scenes->overlay_name(), "shop_inapps");
+}
+
+TEST_F(SmallDialogs, RateAnswersTwoBeforeTheBounceAndOneAfterAndNothingOnTheBackKey) {
+  struct Case {
+    const char* part;
+    int answer;
+    bool before_bounce;
+  };
+  for (const Case c : {Case{"exit_button", 2, true}, Case{"full_bg", 2, true}, Case{"rate_button", 1, false},
+                       Case{"title", 1, false}, Case{"thanks", 1, false}}) {
+    std::vector<int> answers;
+    hud->show_rate_dialog(true, [&](int a) { answers.push_back(a); });
+    settle();
+    ASSERT_TRUE(tap_part(c.part)) << c.part;
+    EXPECT_EQ(answers.size(), c.before_bounce ? 1u : 0u) << c.part;
+    settle();
+    EXPECT_EQ(answers, std::vector<int>{c.answer}) << c.part;
+    EXPECT_EQ(open_name(), "") << c.part;
+  }
+  int answered = 0;
+  hud->show_rate_dialog(true, [&](int) { ++answered; });
+  onBackButtonPressed();
+  EXPECT_EQ(open_name(), "");
+  shop_mode() = true;
+  hud->show_buy_more_dialog(true, "coins");
+  hud->show_rate_dialog(true, [&](int) { ++answered; });
+  EXPECT_EQ(open_name(), "buy_more_dialog") << "shop mode leaves the open dialog";
+  shop_mode() = false;
+  EXPECT_EQ(answered, 0);
+}
+
+TEST_F(SmallDialogs, WelcomeBackPaysOnceOnTheTapOrWhenClosedAnotherWay) {
+  const double c0 = lib_stats::stat("coins", true);
+  hud->show_welcome_back_dialog(true, 30);
+  h->tap(20, 20);  // during the bounce-in
+  EXPECT_EQ(lib_stats::stat("coins", true), c0);
+  settle();
+  h->tap(20, 20);  // on the dim
+  h->tap(240, 160);
+  EXPECT_EQ(lib_stats::stat("coins", true), c0 + 30);
+  EXPECT_EQ(open_name(), "welcome_back_dialog");
+  h->advance(1900);
+  EXPECT_EQ(open_name(), "");
+  EXPECT_EQ(lib_stats::stat("coins", true), c0 + 30);
+  // The back key before any tap still pays; none pays nothing and shows "+ 0".
+  hud->show_welcome_back_dialog(true, 12);
+  onBackButtonPressed();
+  EXPECT_EQ(lib_stats::stat("coins", true), c0 + 42);
+  hud->show_welcome_back_dialog(true, 0);
+  auto group = std::static_pointer_cast<engine::display::Group>(open()->items["coins"]);
+  EXPECT_EQ(std::static_pointer_cast<engine::display::Text>(group->child(1))->text, "+ 0");
+  hud->destroy_popup();
+  EXPECT_EQ(lib_stats::stat("coins", true), c0 + 42);
+  // It stays centred under a banner.
+  g->zerilo_settings["showAds"] = true;
+  ads->banner_shown = true;
+  hud->show_welcome_back_dialog(true, 5);
+  EXPECT_DOUBLE_EQ(open()->y, 0);
+}
+
+TEST_F(SmallDialogs, QuitAnswersAndTheInterstitialComesAfterTheAnswer) {
+  for (const char* part : {"confirm_button", "cancel_button", "exit_button", "full_bg"}) {
+    std::vector<std::string> order;
+    ads->requests.clear();
+    hud->show_want_to_exit_dialog(true, [&](bool yes) {
+      order.push_back(yes ? "true" : "false");
+      order.push_back(ads->requests.empty() ? "no ad yet" : "ad");
+    });
+    settle();
+    ASSERT_TRUE(tap_part(part)) << part;
+    settle();
+    const bool yes = std::string(part) == "confirm_button";
+    EXPECT_EQ(order, (std::vector<std::string>{yes ? "true" : "false", "no ad yet"})) << part;
+    EXPECT_EQ(ads->requests, yes ? std::vector<std::string>{"minigame_exit"} : std::vector<std::string>{}) << part;
+    EXPECT_EQ(open_name(), "") << part;
+  }
+  std::vector<bool> answers;
+  hud->show_want_to_exit_dialog(true, [&](bool a) { answers.push_back(a); }, false, true);
+  EXPECT_DOUBLE_EQ(open()->front->rotation, 270);
+  EXPECT_DOUBLE_EQ(open()->dim->rotation, 0);
+  onBackButtonPressed();
+  EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
+TEST_F(SmallDialogs, FinishedShowsItsHomeButtonAfterTheInterstitialOrSixSeconds) {
+  const Json icon = {{"img", "images/minigames/minigame_choose_menu/spa.png"}, {"w", 75}, {"h", 75}};
+  int finished = 0;
+  auto home = [&] { return open()->items["home_button"]; };
+  // No interstitial: the button from the start.
+  hud->show_game_finished_dialog(true, [&] { ++finished; }, false, icon);
+  EXPECT_TRUE(home()->is_visible);
+  settle();
+  tap_dim();
+  settle();
+  EXPECT_EQ(open_name(), "game_finished_dialog") << "the dim does nothing";
+  tap_part("home_button");
+  settle();
+  EXPECT_EQ(finished, 1);
+  // With one: hidden, the interstitial after 1000 ms, the button on its close.
+  ads->loaded = {"minigame_finished"};
+  hud->show_game_finished_dialog(true, [&] { ++finished; }, false, icon);
+  EXPECT_FALSE(home()->is_visible);
+  h->advance(1100);
+  EXPECT_EQ(ads->requests.back(), "minigame_finished");
+  h->advance(900);
+  h->rt().bus().post("interstitialClose", Json::object());
+  h->advance(300);
+  EXPECT_TRUE(home()->is_visible);
+  EXPECT_NEAR(home()->x_scale, 1, 1e-9);
+  // Without the close event it comes after 6000 ms; the back key finishes while it is hidden.
+  hud->show_game_finished_dialog(true, [&] { ++finished; }, false, icon);
+  h->advance(5800);
+  EXPECT_FALSE(home()->is_visible);
+  h->advance(400);
+  EXPECT_TRUE(home()->is_visible);
+  hud->show_game_finished_dialog(true, [&] { ++finished; }, false, icon);
+  onBackButtonPressed();
+  EXPECT_EQ(finished, 2);
+}
+
+TEST_F(SmallDialogs, VideoRewardShowsTheItemAndHandsOnlyTheVideoPressToItsOpener) {
+  const items_def_food::FoodDef* food = nullptr;
+  const items_def_food::FoodDef* potion = nullptr;
+  for (const auto& f : items_def_food::all()) {
+    if (!food && !f.is_potion) food = &f;
+    if (!potion && f.is_potion) potion = &f;
+  }
+  ASSERT_TRUE(food && potion);
+  g->curr_lang["food_names"] = Json::array();
+  for (int i = 0; i < 80; ++i) g->curr_lang["food_names"].push_back("Two\nlines");
+  std::vector<Json> events;
+  auto cb = [&](const Json& e) { events.push_back(e); };
+  hud->show_reward_for_video_dialog(true, cb, {{"dialog_type", "rewarded_food"}, {"item_id", food->id}});
+  EXPECT_DOUBLE_EQ(open()->box->box_height, 220);
+  EXPECT_EQ(std::static_pointer_cast<engine::display::Text>(open()->items["item_name"])->text, "Two lines");
+  hud->show_reward_for_video_dialog(true, cb, {{"dialog_type", "rewarded_potions"}, {"item_id", potion->id}});
+  EXPECT_DOUBLE_EQ(open()->box->box_height, 210);
+  EXPECT_TRUE(open()->items.count("item_image"));
+  EXPECT_FALSE(open()->items.count("item_name"));
+  settle();
+  ASSERT_TRUE(tap_part("start_video"));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["target"]["button_name"], "start_video");
+  EXPECT_EQ(events[0]["touch_on_price"], true);
+  EXPECT_EQ(open_name(), "reward_for_video_dialog");
+  tap_dim();
+  settle();
+  EXPECT_EQ(open_name(), "");
+  EXPECT_EQ(events.size(), 1u);
+  // A wide title widens the box by a quarter of the title.
+  g->curr_lang["intf_video_watch"] = {{"text", std::string(60, 'W')}};
+  hud->show_reward_for_video_dialog(true, cb, {{"dialog_type", "other"}});
+  const double title_w = open()->items["title"]->width();
+  ASSERT_GT(title_w, 235);
+  EXPECT_NEAR(open()->box->box_width, 235 + title_w / 4, 0.01);
+}
+
+// ---- the daily gift ----
+
+TEST_F(SmallDialogs, TheDailyGiftDrawsFiveFoodsAndAPotionAndPaysThemOnceWithTheirLocksKept) {
+  for (int run = 0; run < 5; ++run) {
+    hud->show_daily_reward_dialog(true);
+    auto d = std::static_pointer_cast<DailyRewardDialog>(hud->popup());
+    ASSERT_EQ(d->food_rewards.size(), 6u);
+    const auto* potion = items_def_food::get(d->food_rewards[0]);
+    ASSERT_TRUE(potion && potion->is_potion);
+    std::set<int> foods(d->food_rewards.begin() + 1, d->food_rewards.end());
+    EXPECT_EQ(foods.size(), 5u);
+    for (int id : foods) {
+      const auto* f = items_def_food::get(id);
+      ASSERT_TRUE(f);
+      EXPECT_FALSE(f->is_potion || f->disabled || !f->type) << id;
+    }
+    EXPECT_EQ(d->rewards.size(), 21u);
+    hud->destroy_popup();
+  }
+  // Collecting: quantities +1 with their locks kept, 200 coins and 10 diamonds, the day, saved.
+  g->zerilo_settings["subscription_daily_rewards"] = {{"coins", 999}, {"diamonds", 99}, {"potions", 3}, {"food", 7}};
+  lib_stats::get_game_data("daily_reward_subscription_date");
+  lib_stats::state().data["daily_reward_subscription_date"] = Json::array();
+  hud->show_daily_reward_dialog(true);
+  auto d = std::static_pointer_cast<DailyRewardDialog>(hud->popup());
+  std::map<int, std::pair<double, bool>> before;
+  for (int id : d->food_rewards) before[id] = {lib_stats::get_food_qty(id), lib_stats::is_food_owned(id)};
+  const double c0 = lib_stats::stat("coins", true), d0 = lib_stats::stat("diamonds", true);
+  h->tap(20, 20);  // during the bounce-in: nothing
+  EXPECT_FALSE(d->collected);
+  h->key("back");
+  EXPECT_EQ(open_name(), "daily_reward_dialog") << "the back key does nothing";
+  settle();
+  h->touch(0, engine::TouchPhase::began, 240, 40);
+  h->frame();
+  EXPECT_TRUE(d->button->is_activated) << "a finger on the dialog presses the Collect button";
+  h->touch(0, engine::TouchPhase::ended, 240, 40);
+  h->frame();
+  ASSERT_TRUE(d->collected);
+  h->tap(240, 40);
+  for (int id : d->food_rewards) {
+    EXPECT_EQ(lib_stats::get_food_qty(id), before[id].first + 1) << id;
+    EXPECT_EQ(lib_stats::is_food_owned(id), before[id].second) << id;
+  }
+  EXPECT_EQ(lib_stats::stat("coins", true), c0 + 200);
+  EXPECT_EQ(lib_stats::stat("diamonds", true), d0 + 10);
+  auto [dates, start, count, made] = lib_stats::get_daily_reward_subscription_date();
+  EXPECT_EQ(dates.size(), 1u);
+  // Saved whole in the same step: a fresh load sees the coins and the day.
+  lib_stats::close_database();
+  lib_stats::load();
+  EXPECT_EQ(lib_stats::stat("coins", true), c0 + 200);
+  EXPECT_EQ(std::get<0>(lib_stats::get_daily_reward_subscription_date()).size(), 1u);
+  h->advance(4500);
+  EXPECT_EQ(open_name(), "daily_reward_dialog");
+  h->advance(400);
+  EXPECT_EQ(open_name(), "");
+  EXPECT_FALSE(g->KEY_EVENT_BLOCKED_HANDELED);
+}
+
+TEST_F(SmallDialogs, TheGiftTitleIsRedrawnAfterAResumeAndTheBadgeNeverRepeatsASparkle) {
+  hud->show_daily_reward_dialog(true);
+  auto d = std::static_pointer_cast<DailyRewardDialog>(hud->popup());
+  const int draws = d->title_draws;
+  h->suspend();
+  h->resume();
+  h->frame();
+  EXPECT_EQ(d->title_draws, draws + 1);
+  auto badge = d->button->sticker;
+  h->advance(20000);
+  ASSERT_GT(badge->lit.size(), 10u);
+  for (std::size_t i = 1; i < badge->lit.size(); ++i) EXPECT_NE(badge->lit[i], badge->lit[i - 1]);
+}
+
+}  // namespace
+}  // namespace game::home_lib_interface
