@@ -6,6 +6,8 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
+#include "game/effects/lib_particles.hpp"
+#include "engine/particles/kit.hpp"
 #include "game/rooms/bird.hpp"
 #include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/home_livingroom_fireplace.hpp"
@@ -239,6 +241,23 @@ TEST_F(LivingroomBird, FliesOnItsOwnEveryFiveToTenSecondsAndAFeatherPuffNeedsNoP
   EXPECT_NE(b->destination, start);
   EXPECT_GE(b->destination, 1);
   EXPECT_LE(b->destination, int(scene().fly_points().size()));
+}
+
+TEST_F(LivingroomBird, ATouchPuffsItsFeathersFromItsEyesIntoTheMiddleLayerAndLeavingDeletesThem) {
+  auto b = bird();
+  auto& kit = lib_particles::particles();
+  scene().bird_action("touch_bird");
+  run(700);  // every touch clip puffs within its first half second
+  ASSERT_TRUE(kit.has_emitter("E_BIRD_FEATHERS"));
+  auto node = kit.emitter_node("E_BIRD_FEATHERS");
+  double ex = 0, ey = 0;
+  ASSERT_TRUE(b->skeleton->bone_position("eyes", ex, ey));
+  EXPECT_NEAR(node->x, b->x + ex, 30);
+  EXPECT_NEAR(node->y, b->y + ey, 30);
+  EXPECT_EQ(node->parent()->name, "middle");
+  ASSERT_TRUE(game.app->composer().goto_scene("home_kitchen"));
+  run(1500);
+  EXPECT_FALSE(kit.has_emitter("E_BIRD_FEATHERS"));
 }
 
 }  // namespace
