@@ -78,6 +78,9 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     return;
   }
   for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
+  // The sink close-up stands still until its tap runs: the stream, the drops and the washing.
+  if (scene == "sink_scene" && g.harness->tap("pipe_base"))
+    for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
   for (auto _ : state) {
     const double t0 = thread_cpu_seconds();
     g.harness->frame();

@@ -152,6 +152,8 @@ class Kit {
   // One update pass by the elapsed time (the runtime calls it every frame).
   void update(double elapsed_ms);
   bool frozen() const { return frozen_; }
+  // Holds every particle still (or lets them go on) until the next suspend or resume.
+  void set_frozen(bool on) { frozen_ = on; }
 
   // ---- Live particles ----
   // The live particles of one emitter, or of all when the name is empty, oldest first.

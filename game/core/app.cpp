@@ -17,6 +17,8 @@
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
+#include "game/minigames/minigame_scene.hpp"
+#include "game/devtools/minigame_frame_stand.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/home_bedroom.hpp"
@@ -69,6 +71,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
+  minigame_scene::register_scenes(*composer_);
+  minigame_frame_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the
   // main pet.
   auto& inspector = rt_.single<engine::testing::Inspector>();

@@ -50,6 +50,10 @@ class AdFacade {
   virtual bool is_video_ready(const std::string& /*placement*/) { return false; }
   virtual bool check_is_video_ready(const std::string& /*placement*/) { return false; }
   virtual void show_video(const std::string& /*placement*/) {}
+  // Why no video of the placement can be shown ("no_fill", "day_cap_reached", ...).
+  virtual std::string video_not_ready_reason(const std::string& /*placement*/) { return "no_fill"; }
+  // Whether show_interstitial would show one for the hook now (nothing is shown).
+  virtual bool check_will_show_interstitial(const std::string& /*hook*/) { return false; }
 
   // Added by the start-up when it loads the facade; absent on a facade loaded elsewhere.
   std::function<void()> show_exit_shop_ad;
@@ -66,6 +70,12 @@ class GameNetworks {
   virtual void sync_owned_items(bool merge_local) = 0;
   // A silent sign-in.
   virtual void signin() {}
+  // Leaderboards and the interactive sign-in the mini-game frame offers.
+  virtual bool is_initialized() const { return false; }
+  virtual void submit_score(const std::string& /*leaderboard*/, double /*score*/) {}
+  virtual void show_leaderboard(const std::string& /*leaderboard*/) {}
+  virtual void signout() {}
+  virtual void user_signin() {}
 };
 
 struct Globals {

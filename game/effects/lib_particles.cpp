@@ -426,6 +426,12 @@ void set_sound_hooks(SoundHooks hooks) {
 
 Kit& particles() { return Kit::global(*globals().rt); }
 
+void clean_up() {
+  Kit& kit = particles();
+  LOG("clean up: every particle type and emitter deleted");
+  kit.wipe();
+}
+
 Json spark_settings(double height) {
   return {{"images", {std::string(k_folder) + "white_pixel.png"}},
           {"width", 1},

@@ -100,6 +100,12 @@ void set_sound_hooks(SoundHooks hooks);
 // The application-wide particle kit (of the globals' runtime).
 engine::particles::Kit& particles();
 
+// The clean-up of a scene that leaves: deletes every particle type and emitter of the kit, with
+// their live particles. The kit's per-frame update keeps running for the rest of the game (the
+// next room's presets, the pet's effects, the HUD's bursts); an owner that keeps an emitter by
+// name finds it gone and makes it anew on its next use.
+void clean_up();
+
 // The settings of the pop-spark type: white pixel sparks flying out in a ring, drawn 1 by h.
 Json spark_settings(double height);
 // "bubble_bath_0" + a random whole number from 1 to 8.

@@ -19,6 +19,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_cmp.hpp"
+#include "game/lib_ads/lib_crosspromo_icon.hpp"
 #include "game/lib_ads/lib_gdpr_notice.hpp"
 #include "game/services/lib_notification.hpp"
 #include "game/services/lib_daily_challenge.hpp"
@@ -137,7 +138,15 @@ double num(const Json& r, const char* key, double fallback = 0) {
 }
 std::string str(const Json& r, const char* key) { return utils::text_field(r, key); }
 IconDef icon_def(const Json& r) {
-  return {str(r, "image"), num(r, "width"), num(r, "height"), num(r, "spacing"), num(r, "offset")};
+  if (!r.is_object()) return {};
+  return {str(r, "image"), num(r, "width"), num(r, "height"), num(r, "spacing"), num(r, "offset"), num(r, "rotation")};
+}
+// A pair [x, y] of numbers into x and y; left as they are otherwise.
+void pair(const Json& r, const char* key, double& x, double& y) {
+  if (!r.contains(key) || !r[key].is_array() || r[key].size() != 2 || !r[key][0].is_number() || !r[key][1].is_number())
+    return;
+  x = r[key][0].get<double>();
+  y = r[key][1].get<double>();
 }
 template <class T, class F>
 std::map<std::string, T> rows(const Json& table, F read) {
@@ -156,7 +165,8 @@ Defs read_defs(const Json& d) {
     if (r.is_object())
       out.status_defs.push_back({str(r, "need"), str(r, "scene_name"), str(r, "image"), int(num(r, "room")), int(num(r, "icon"))});
   for (const Json& r : d.value("shop_categories", Json::array()))
-    if (r.is_object()) out.shop_categories.push_back({str(r, "kind"), str(r, "icon"), str(r, "icon_active")});
+    if (r.is_object())
+      out.shop_categories.push_back({str(r, "kind"), str(r, "icon"), str(r, "icon_active"), num(r, "width", 20), num(r, "height", 20)});
   out.store_button_defs = rows<StoreButtonDef>(d.value("store_button_defs", Json()), [](const Json& r) {
     StoreButtonDef b;
     b.opens = str(r, "opens");
@@ -169,10 +179,18 @@ Defs read_defs(const Json& d) {
     return b;
   });
   out.currency_icons = rows<IconDef>(d.value("currency_icons", Json()), icon_def);
-  if (d.contains("potion_currency_icon")) out.potion_currency_icon = icon_def(d["potion_currency_icon"]);
+  out.potion_currency_icon = icon_def(d.value("potion_currency_icon", Json()));
+  out.price_ad_badge = icon_def(d.value("price_ad_badge", Json()));
   out.price_bar_skins = rows<PriceBarSkin>(d.value("price_bar_skins", Json()), [](const Json& r) {
-    return PriceBarSkin{str(r, "side"),          str(r, "middle"),          str(r, "active_side"),   str(r, "active_middle"),
-                        num(r, "side_width"),    num(r, "side_height"),     num(r, "middle_width"),  num(r, "middle_height")};
+    PriceBarSkin k{str(r, "side"),       str(r, "middle"),      str(r, "active_side"),  str(r, "active_middle"),
+                   num(r, "side_width"), num(r, "side_height"), num(r, "middle_width"), num(r, "middle_height")};
+    k.text_size = num(r, "text_size", 9);
+    k.text_raise = num(r, "text_raise", 1);
+    k.icon_width = num(r, "icon_width", 15);
+    k.icon_height = num(r, "icon_height", 20);
+    k.icon_raise = num(r, "icon_raise", 0);
+    k.xl_icons = r.value("xl_icons", false);
+    return k;
   });
   out.box_skins = rows<BoxSkin>(d.value("box_skins", Json()), [](const Json& r) {
     return BoxSkin{str(r, "corner_top"),   str(r, "corner_bottom"), str(r, "edge_top"),       str(r, "edge_bottom"),
@@ -183,6 +201,9 @@ Defs read_defs(const Json& d) {
     return BarSkin{str(r, "end"), str(r, "middle"), num(r, "width"), num(r, "height")};
   });
   out.text_box_icons = rows<IconDef>(d.value("text_box_icons", Json()), icon_def);
+  out.text_presets = rows<TextPreset>(d.value("text_presets", Json()), [](const Json& r) {
+    return TextPreset{str(r, "text_id"), num(r, "offset_x")};
+  });
   out.switch_skins = rows<SwitchSkin>(d.value("switch_skins", Json()), [](const Json& r) {
     return SwitchSkin{str(r, "on"), str(r, "off"), num(r, "width"), num(r, "height")};
   });
@@ -191,6 +212,40 @@ Defs read_defs(const Json& d) {
   if (d.contains("need_icons") && d["need_icons"].is_object())
     for (auto& [k, v] : d["need_icons"].items())
       if (v.is_string()) out.need_icons[k] = v.get<std::string>();
+  out.breadcrumb_boxes = rows<BreadcrumbBox>(d.value("breadcrumb_boxes", Json()), [](const Json& r) {
+    return BreadcrumbBox{str(r, "test"), str(r, "group"), str(r, "main_menu"), str(r, "shop_menu"), str(r, "skin_menu")};
+  });
+  for (const Json& r : d.value("tutorial_pages", Json::array()))
+    if (r.is_object()) {
+      TutorialPage page;
+      page.page = int(num(r, "page"));
+      page.room = int(num(r, "room"));
+      page.title = str(r, "title");
+      page.text = str(r, "text");
+      page.action = str(r, "action");
+      page.speech = str(r, "speech");
+      out.tutorial_pages.push_back(page);
+    }
+  if (const Json& e = d.value("edit_stick", Json()); e.is_object()) {
+    EditStickDef& s = out.edit_stick;
+    s.pin = str(e, "pin");
+    s.pin_new = str(e, "pin_new");
+    s.pin_pressed = str(e, "pin_pressed");
+    s.reversed_suffix = str(e, "reversed_suffix");
+    s.pin_width = num(e, "pin_width", 29);
+    s.pin_height = num(e, "pin_height", 46);
+    pair(e, "anchor", s.anchor_x, s.anchor_y);
+    pair(e, "anchor_reversed", s.anchor_reversed_x, s.anchor_reversed_y);
+    pair(e, "panel", s.panel_x, s.panel_y);
+    pair(e, "panel_reversed", s.panel_reversed_x, s.panel_reversed_y);
+    // The panel's pieces are stretched, so their records give a size, not the drawing's.
+    for (auto [key, piece] : {std::pair{"bar", &s.bar}, {"cap", &s.cap}, {"arrow", &s.arrow}}) {
+      const Json& r = e.value(key, Json());
+      if (!r.is_object()) continue;
+      piece->image = str(r, "image");
+      pair(r, "size", piece->width, piece->height);
+    }
+  }
   return out;
 }
 }  // namespace
@@ -567,7 +622,8 @@ void Interface::create() {
   add_button("button_close", "home_menu", "ui_button_home.png", 35, 35, left + 15 + margin, row_y,
              {{"name", "button_close"}});
 
-  // The top row, from the right, 33 apart.
+  // The menu buttons: in the horizontal layout the top row from the right, 33 apart; in the
+  // vertical one a column at the right edge, with the games button beside the level badge.
   struct Slot {
     const char *key, *image;
     Json target;
@@ -578,19 +634,47 @@ void Interface::create() {
                                  {"button_friend", "ui_r_friend.png", {{"name", "button_friend"}}},
                                  {"button_world", "ui_r_world.png", {{"name", "button_world"}}},
                                  {"button_games", "ui_r_games.png", {{"name", "button_games"}}}};
-  const bool crosspromo = settings::flag(game::globals().zerilo_settings, "show_crosspromo_button");
+  const Json& settings_table = game::globals().zerilo_settings;
+  const bool crosspromo = settings::flag(settings_table, "show_crosspromo_button");
+  const bool vertical = utils::text_field(settings_table, "ui_direction") == "vertical";
   const bool narrow = crosspromo && width < 510;
-  double bx = right - 90;
+  std::map<std::string, std::pair<double, double>> at;  // button key -> its place
+  if (vertical) {
+    double by = row_y + 36;
+    for (const char* key : {"button_shop", "button_settings", "button_world", "button_crosspromo"}) {
+      at[key] = {right - 15 - margin, by};
+      by += 33;
+    }
+  } else {
+    double bx = right - 90;
+    for (const Slot& slot : row) {
+      const std::string key = slot.key;
+      if (key == "button_friend" && narrow) continue;  // the others take its slot
+      at[key] = {bx, row_y};
+      bx -= 33;
+    }
+    at["button_crosspromo"] = {bx - 11, row_y};  // 11 further left than the row's step
+  }
   for (const Slot& slot : row) {
     const std::string key = slot.key;
-    if (key == "button_friend" && narrow) continue;
-    add_button(key, key == "button_shop" ? "shop_menu" : "other", slot.image, 30, 30, bx, row_y, slot.target);
+    if (vertical && key == "button_games") continue;  // placed beside the level badge below
+    auto it = at.find(key);
+    if (it == at.end()) continue;
+    const auto [bx, by] = it->second;
+    add_button(key, key == "button_shop" && !vertical ? "shop_menu" : "other", slot.image, 30, 30, bx, by, slot.target);
     if (key == "button_world") {
-      auto home = add_button("button_world_home", "other", "ui_button_home.png", 30, 30, bx, row_y,
+      auto home = add_button("button_world_home", "other", "ui_button_home.png", 30, 30, bx, by,
                              {{"name", "status_button"}, {"scene_name", "home_kitchen"}});
       home->is_visible = false;
     }
-    bx -= 33;
+  }
+  const auto& cp_settings = settings_table;
+  if (crosspromo && !(cp_settings.contains("show_crosspromo_icon") && cp_settings["show_crosspromo_icon"] == false)) {
+    auto promo = lib_crosspromo_icon::new_crosspromo_button();
+    promo->x = at["button_crosspromo"].first;
+    promo->y = at["button_crosspromo"].second;
+    layers.at("other")->insert(promo);
+    items["button_crosspromo"] = promo;
   }
 
   auto roof = new_image({{"image", "images/interface/shop_menu/new_ui_store_bg.png"}, {"width", 704}, {"height", 54},
@@ -599,8 +683,15 @@ void Interface::create() {
   roof->name = "bg_roof";
   items["bg_roof"] = roof;
   place_widgets(*this);
+  if (vertical) {
+    // The games button stands 33 to the right of the level badge.
+    const auto level = items.find("level");
+    const double lx = level == items.end() ? left + margin + 15 : level->second->x;
+    const double ly = level == items.end() ? row_y : level->second->y;
+    add_button("button_games", "other", "ui_r_games.png", 30, 30, lx + 33, ly, {{"name", "button_games"}});
+  }
 
-  if (game::globals().rt) {
+  if (game::globals().rt && !vertical) {
     auto coins = new_overlay_rewarded_coins_button();
     coins->x = right - 35;
     coins->y = row_y + 115;

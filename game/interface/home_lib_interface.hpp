@@ -265,9 +265,11 @@ bool offer_rewarded_video(const std::string& placement, std::function<void()> re
 bool can_show_video(const std::string& placement, bool check_only = false);
 
 // ---- the shared definition tables, loaded once ----
+// Every table of the HUD and its controls comes from one file, data/home_lib_interface_defs.json,
+// read once into these records; a table that is missing stays empty and the controls fall back.
 struct IconDef {
   std::string image;
-  double width = 0, height = 0, spacing = 0, offset = 0;
+  double width = 0, height = 0, spacing = 0, offset = 0, rotation = 0;
 };
 struct StatusDef {
   std::string need, scene_name, image;
@@ -275,6 +277,7 @@ struct StatusDef {
 };
 struct ShopCategory {
   std::string kind, icon, icon_active;
+  double width = 20, height = 20;  // the tab's icon
 };
 struct StoreButtonDef {
   std::string opens, image;
@@ -283,10 +286,15 @@ struct StoreButtonDef {
   double y = 0;
   bool in_group = false;    // placed within the group it is given
 };
+// A price pill's pieces and, for its size, the amount text and the currency icon.
 struct PriceBarSkin {
   std::string side, middle, active_side, active_middle;
   double side_width = 0, side_height = 0, middle_width = 0, middle_height = 0;
+  double text_size = 9, text_raise = 1;
+  double icon_width = 15, icon_height = 20, icon_raise = 0;
+  bool xl_icons = false;  // the coins and diamonds icons of the "_xl" rows
 };
+// A nine-part box: corners and edges share one size, the sides and the centre another.
 struct BoxSkin {
   std::string corner_top, corner_bottom, edge_top, edge_bottom, side, center;
   double corner_width = 0, corner_height = 0, side_width = 0, side_height = 0;
@@ -303,6 +311,28 @@ struct DayReward {
   std::string day;
   double coins = 0;
 };
+// A text bar's preset text: a language key and how far the text sits from its place.
+struct TextPreset {
+  std::string text_id;
+  double offset_x = 0;
+};
+// Where a "new" mark of one kind of item shows: the HUD's button, the shop-menu tab and the
+// wardrobe's tab; `test` names how newness is judged ("wardrobe", "furniture", "food",
+// "minigame") and `group` the wardrobe category.
+struct BreadcrumbBox {
+  std::string test, group, main_menu, shop_menu, skin_menu;
+};
+struct TutorialPage {
+  int page = 0, room = 0;
+  std::string title, text, action, speech;  // speech empty: the page's pet says nothing
+};
+struct EditStickDef {
+  std::string pin, pin_new, pin_pressed, reversed_suffix;  // suffix goes before ".png" of a reversed pin
+  double pin_width = 29, pin_height = 46;
+  double anchor_x = 0.5, anchor_y = 0.5, anchor_reversed_x = 0.5, anchor_reversed_y = 0.5;
+  double panel_x = 0, panel_y = 0, panel_reversed_x = 0, panel_reversed_y = 0;
+  IconDef bar, cap, arrow;
+};
 struct Defs {
   std::vector<std::string> rooms;
   std::vector<StatusDef> status_defs;
@@ -310,15 +340,20 @@ struct Defs {
   std::map<std::string, StoreButtonDef> store_button_defs;
   std::map<std::string, IconDef> currency_icons;
   IconDef potion_currency_icon;
+  IconDef price_ad_badge;  // the ad badge of a video price
   std::map<std::string, PriceBarSkin> price_bar_skins;
   std::map<std::string, BoxSkin> box_skins;
   std::map<std::string, BarSkin> bar_skins;
   std::map<std::string, IconDef> text_box_icons;
+  std::map<std::string, TextPreset> text_presets;
   std::map<std::string, SwitchSkin> switch_skins;
   std::vector<DayReward> challenge_day_rewards;
   std::map<std::string, std::string> need_icons;
+  std::map<std::string, BreadcrumbBox> breadcrumb_boxes;
+  std::vector<TutorialPage> tutorial_pages;
+  EditStickDef edit_stick;
 };
-// Read from data/home_lib_interface_defs.json on first use; what does not load stays empty.
+// Read on first use; what does not load stays empty.
 const Defs& defs();
 // The currency icon row, adding the "potion_<id>" rows on first use.
 const IconDef* currency_icon(const std::string& key);

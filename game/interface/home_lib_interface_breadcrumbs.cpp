@@ -18,8 +18,8 @@ struct Crumbs {
 Crumbs& crumbs() { return game::globals().module<Crumbs>(); }
 
 // Whether the item is new by the box's test.
-bool is_new(const Json& box, const Json& item, const Json& def) {
-  const std::string test = utils::text_field(box, "test");
+bool is_new(const BreadcrumbBox& box, const Json& item, const Json& def) {
+  const std::string& test = box.test;
   const Json id = item.value("id", Json());
   const std::string sub = utils::text_field(item, "subcategory");
   if (test == "minigame") {
@@ -34,7 +34,7 @@ bool is_new(const Json& box, const Json& item, const Json& def) {
     return false;
   }
   if (test == "wardrobe")
-    return !lib_stats::is_item_owned("wardrobe", sub.empty() ? utils::text_field(box, "group") : sub, id);
+    return !lib_stats::is_item_owned("wardrobe", sub.empty() ? box.group : sub, id);
   if (test == "furniture") return !lib_stats::is_item_owned("furniture", sub, id);
   if (test == "food") return !lib_stats::is_food_owned(id);
   return false;
@@ -67,18 +67,18 @@ void set_breadcrumbs(const Json& params) {
     save = true;
   } else if (action == "add") {
     if (!rec) rec = Json::object();
-    const Json& boxes = widget_defs().value("breadcrumb_boxes", Json::object());
+    const auto& boxes = defs().breadcrumb_boxes;
     const std::string category = utils::text_field(params, "category");
     const Json& list = params.value("items", Json());
-    if (boxes.contains(category) && list.is_array()) {
-      const Json& box = boxes[category];
+    if (boxes.count(category) && list.is_array()) {
+      const BreadcrumbBox& box = boxes.at(category);
       const Json def = params.value("def", Json());
       for (const Json& item : list) {
         if (!item.is_object() || !is_new(box, item, def)) continue;
-        for (const char* menu : {"main_menu", "shop_menu", "skin_menu"}) {
-          const std::string key = utils::text_field(box, menu);
-          if (!key.empty()) (*rec)[menu][key] = true;
-        }
+        const std::pair<const char*, const std::string*> menus[] = {
+            {"main_menu", &box.main_menu}, {"shop_menu", &box.shop_menu}, {"skin_menu", &box.skin_menu}};
+        for (const auto& [menu, key] : menus)
+          if (!key->empty()) (*rec)[menu][*key] = true;
         break;
       }
     }

@@ -14,10 +14,15 @@
 namespace game::home_lib_interface {
 namespace {
 engine::log::Logger LOG{"HOME_LIB_INTERFACE"};
-constexpr double kBar = 80, kCap = 20, kArrow = 21.6;
+
+// The stick's image with the reversed suffix before its extension.
+std::string with_suffix(const std::string& file, const std::string& suffix) {
+  const auto dot = file.rfind('.');
+  return dot == std::string::npos ? file + suffix : file.substr(0, dot) + suffix + file.substr(dot);
+}
 
 NodePtr image(const std::string& file, double w, double h, engine::display::Group* parent, double x = 0, double y = 0) {
-  return new_image({{"image", "images/interface/" + file}, {"width", w}, {"height", h}, {"x", x}, {"y", y}}, parent);
+  return new_image({{"image", file}, {"width", w}, {"height", h}, {"x", x}, {"y", y}}, parent);
 }
 
 // A part's width as drawn.
@@ -34,7 +39,8 @@ EditButton::EditButton(const Json& p, EditCallback callback) : callback_(std::mo
   props["kind"] = "button";
   item = utils::text_field(p, "item");
   reversed_ = utils::is_true(p, "r");
-  const std::string suffix = reversed_ ? "-2" : "";
+  const EditStickDef& d = defs().edit_stick;
+  const std::string suffix = reversed_ ? d.reversed_suffix : "";
   // Variants that unlock exactly at the player's level and are not owned make the pin "new".
   const std::string def_name = utils::text_field(p, "def_name");
   const Json& list = home_lib_inventory::def_list(def_name);
@@ -50,16 +56,18 @@ EditButton::EditButton(const Json& p, EditCallback callback) : callback_(std::mo
     }
   }
   pin = std::make_shared<engine::display::Group>();
-  pin->name = "button_edit";
+  // Named by its item, so a script can tap one stick among many.
+  pin->name = "button_edit_" + item;
   pin->props = {{"name", "button_edit"}, {"kind", "button"}, {"item", item}, {"new_ids", new_ids}};
   const bool is_new = !new_ids.empty();
-  pin_on = image(std::string(is_new ? "ui_edit_stick_on_new" : "ui_edit_stick_on") + suffix + ".png", 29, 46, pin.get());
-  pin_off = image("ui_edit_stick_off" + suffix + ".png", 29, 46, pin.get());
+  const double pw = d.pin_width, ph = d.pin_height;
+  pin_on = new_image({{"image", with_suffix(is_new ? d.pin_new : d.pin, suffix)}, {"width", pw}, {"height", ph}}, pin.get());
+  pin_off = new_image({{"image", with_suffix(d.pin_pressed, suffix)}, {"width", pw}, {"height", ph}}, pin.get());
   pin_off->is_visible = false;
-  const double ax = reversed_ ? 21.0 / 26 : 2.0 / 13, ay = reversed_ ? 4.0 / 44 : 37.0 / 44;
+  const double ax = reversed_ ? d.anchor_reversed_x : d.anchor_x, ay = reversed_ ? d.anchor_reversed_y : d.anchor_y;
   for (auto& n : {pin_on, pin_off}) {
-    n->x = (0.5 - ax) * 29;
-    n->y = (0.5 - ay) * 46;
+    n->x = (0.5 - ax) * pw;
+    n->y = (0.5 - ay) * ph;
   }
   if (utils::is_true(p, "h_flip")) pin->x_scale = -1;
   insert(pin);
@@ -131,18 +139,21 @@ void EditButton::expand(bool on) {
     if (parent()) parent()->to_front(this);
     if (!layers.count("expanded")) {
       auto layer = named_layer(*this, "expanded");
-      layer->x = reversed_ ? -10.5 : 11.5;
-      layer->y = reversed_ ? 29.5 : -26.25;
+      const EditStickDef& d = defs().edit_stick;
+      layer->x = reversed_ ? d.panel_reversed_x : d.panel_x;
+      layer->y = reversed_ ? d.panel_reversed_y : d.panel_y;
     }
     auto& layer = layers.at("expanded");
     offset_x = params.value("offset_x", 0.0);
     offset_y = params.value("offset_y", 0.0);
     auto swallow = [](const engine::TouchEvent&) { return true; };
-    auto bar = image("ui_bar_blue_middle.png", kBar, 35, layer.get(), offset_x, offset_y);
+    const EditStickDef& d = defs().edit_stick;
+    const double bar_w = d.bar.width, cap_w = d.cap.width;
+    auto bar = image(d.bar.image, bar_w, d.bar.height, layer.get(), offset_x, offset_y);
     bar->name = "frame_m";
-    auto cap_l = image("ui_bar_blue_end.png", kCap, 35, layer.get(), offset_x - kBar / 2 - kCap / 2, offset_y);
+    auto cap_l = image(d.cap.image, cap_w, d.cap.height, layer.get(), offset_x - bar_w / 2 - cap_w / 2, offset_y);
     cap_l->name = "frame_l";
-    auto cap_r = image("ui_bar_blue_end.png", kCap, 35, layer.get(), offset_x + kBar / 2 + kCap / 2, offset_y);
+    auto cap_r = image(d.cap.image, cap_w, d.cap.height, layer.get(), offset_x + bar_w / 2 + cap_w / 2, offset_y);
     cap_r->name = "frame_r";
     cap_r->x_scale = -1;
     for (auto& n : {bar, cap_l, cap_r}) n->add_touch_listener(swallow);
@@ -150,7 +161,7 @@ void EditButton::expand(bool on) {
     items["frame_l"] = cap_l;
     items["frame_r"] = cap_r;
     for (int dir : {-1, 1}) {
-      auto arrow = image("ui_arrow.png", kArrow, kArrow, layer.get(), offset_x + dir * kBar / 2, offset_y);
+      auto arrow = image(d.arrow.image, d.arrow.width, d.arrow.height, layer.get(), offset_x + dir * bar_w / 2, offset_y);
       arrow->name = dir < 0 ? "arrow_l" : "arrow_r";
       if (dir < 0) arrow->x_scale = -1;
       arrow->props["direction"] = dir;

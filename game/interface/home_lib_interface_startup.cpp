@@ -594,8 +594,8 @@ PopupPtr new_settings_dropdown_menu(const std::string& kind, const std::string& 
 
 TutorialDialog::TutorialDialog(int page_number, bool effect) : page(std::clamp(page_number, 1, 5)) {
   name = "tutorial_dialog";
-  const Json& pages = def_table("tutorial_pages");
-  def = pages.is_array() && pages.size() >= std::size_t(page) ? pages[page - 1] : Json::object();
+  const auto& pages = defs().tutorial_pages;
+  if (pages.size() >= std::size_t(page)) def = pages[std::size_t(page) - 1];
   if (page == 5 && !tutorial_completed()) {
     utils::logEvent("tutorial_complete", Json::object());
     tutorial_completed() = true;
@@ -615,7 +615,7 @@ TutorialDialog::TutorialDialog(int page_number, bool effect) : page(std::clamp(p
   box->insert(frame);
   const double col = 90;
   const Json& lang = game::globals().curr_lang;
-  const std::string title_key = utils::text_field(def, "title"), text_key = utils::text_field(def, "text");
+  const std::string title_key = def.title, text_key = def.text;
   const double title_size = page == 1 ? lang.value(title_key, Json::object()).value("size", 14.0) : 14.0;
   auto title = label(lang_text(title_key), title_size, box.get(), col, -60);
   title->name = "title";
@@ -663,9 +663,9 @@ void TutorialDialog::turn(const NodePtr& arrow, int to) {
   blocked = true;
   bounce_button(arrow, guard([to] {
                   open_tutorial(to, false);
-                  const Json& pages = def_table("tutorial_pages");
-                  if (!pages.is_array() || pages.size() < std::size_t(to)) return;
-                  const int room = pages[to - 1].value("room", 0);
+                  const auto& pages = defs().tutorial_pages;
+                  if (to < 1 || pages.size() < std::size_t(to)) return;
+                  const int room = pages[std::size_t(to) - 1].room;
                   const auto& ring = scenes_def();
                   if (room < 1 || room > int(ring.size())) return;
                   const std::string scene = ring[room - 1];
@@ -714,8 +714,8 @@ void TutorialDialog::add_character(bool show) {
     pet->x_scale = pet->y_scale = 1.1;
     character_layer->insert(pet);
   }
-  game::globals().rt->bus().post("stats_update", {{"action", utils::text_field(def, "action")}});
-  const std::string speech = utils::text_field(def, "speech");
+  game::globals().rt->bus().post("stats_update", {{"action", def.action}});
+  const std::string speech = def.speech;
   if (speech.empty()) return;
   timers.set("speech", lib_object::timers().after(1000, guard([this, speech](const engine::TimerEvent&) {
                                                     if (pet) pet->speak(speech);

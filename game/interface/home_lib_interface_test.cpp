@@ -11,6 +11,7 @@
 #include "game/state/constants.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
+#include "game/lib_ads/lib_crosspromo_icon.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/services/lib_gamenetworks.hpp"
@@ -355,9 +356,53 @@ TEST_F(Hud, TheFriendButtonMakesRoomForCrossPromotionOnlyBelow510Units) {
     EXPECT_EQ(hud->items.count("button_friend") == 1, c.friend_button) << c.width;
     // The row follows the coins counter; the world button keeps its slot from the shop button.
     const double shop = hud->items.at("button_shop")->x;
-    EXPECT_DOUBLE_EQ(hud->items.at("button_world")->x, shop - 33 * (c.friend_button ? 4 : 3)) << c.width;
+    const int slots = c.friend_button ? 4 : 3;
+    EXPECT_DOUBLE_EQ(hud->items.at("button_world")->x, shop - 33 * slots) << c.width;
+    EXPECT_DOUBLE_EQ(hud->items.at("button_games")->x, shop - 33 * (slots + 1)) << c.width;
+    // The cross-promotion button comes last, 11 further left than the row's step.
+    ASSERT_TRUE(hud->items.count("button_crosspromo")) << c.width;
+    EXPECT_DOUBLE_EQ(hud->items.at("button_crosspromo")->x, shop - 33 * (slots + 2) - 11) << c.width;
+    EXPECT_EQ(hud->items.at("button_crosspromo")->parent(), hud->layers.at("other").get());
     destroy_interface();
   }
+  // Without the icon setting the button is not taken at all.
+  g->zerilo_settings["show_crosspromo_icon"] = false;
+  EXPECT_FALSE(enter("home_kitchen")->items.count("button_crosspromo"));
+}
+
+TEST_F(Hud, TheCrossPromotionButtonOpensTheCarouselOnARelease) {
+  g->zerilo_settings["show_crosspromo_button"] = true;
+  past_first_run();
+  auto hud = enter("home_livingroom");
+  h->advance(800);
+  const auto before = lib_crosspromo_icon::opened().size();
+  ASSERT_TRUE(h->tap("button_crosspromo"));
+  h->advance(300);
+  EXPECT_EQ(lib_crosspromo_icon::opened().size(), before + 1);
+  lib_crosspromo_icon::close_crosspromo();
+}
+
+TEST_F(Hud, TheVerticalLayoutStacksTheMenuAtTheRightEdge) {
+  g->zerilo_settings["ui_direction"] = "vertical";
+  g->zerilo_settings["show_crosspromo_button"] = true;
+  auto hud = enter("home_kitchen");
+  auto& screen = h->rt().screen();
+  const double right = screen.screen_origin_x() + screen.actual_content_width();
+  const double row_y = screen.screen_origin_y() + 25;
+  const char* column[] = {"button_shop", "button_settings", "button_world", "button_crosspromo"};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(hud->items.count(column[i])) << column[i];
+    EXPECT_DOUBLE_EQ(hud->items.at(column[i])->x, right - 25) << column[i];
+    EXPECT_DOUBLE_EQ(hud->items.at(column[i])->y, row_y + 36 + 33 * i) << column[i];
+  }
+  // The shop button leaves the shop-menu layer for the other buttons'.
+  EXPECT_EQ(hud->items.at("button_shop")->parent(), hud->layers.at("other").get());
+  EXPECT_DOUBLE_EQ(hud->items.at("button_games")->x, hud->items.at("level")->x + 33);
+  EXPECT_DOUBLE_EQ(hud->items.at("button_games")->y, hud->items.at("level")->y);
+  for (const char* none : {"button_challenge", "button_friend", "rewarded_coins", "challenge_exclamation"})
+    EXPECT_FALSE(hud->items.count(none)) << none;
+  // The world-home button stands in the world button's place on the land.
+  EXPECT_DOUBLE_EQ(hud->items.at("button_world_home")->y, hud->items.at("button_world")->y);
 }
 
 // ---- application events ----

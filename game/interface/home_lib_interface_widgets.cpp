@@ -15,11 +15,6 @@ namespace game::home_lib_interface {
 namespace {
 engine::log::Logger LOG{"HOME_LIB_INTERFACE"};
 
-struct WidgetTables {
-  Json table;
-  bool loaded = false;
-};
-
 double num(const Json& j, const char* key, double fallback = 0) {
   if (!j.is_object()) return fallback;
   auto it = j.find(key);
@@ -34,38 +29,65 @@ NodePtr image_of(const Json& rec, engine::display::Group* parent) {
   return new_image({{"image", rec["image"]}, {"width", rec["width"]}, {"height", rec["height"]}}, parent);
 }
 
+Json record(const std::string& image, double width, double height) {
+  return {{"image", image}, {"width", width}, {"height", height}};
+}
+
+// A skin row of the definitions as image records under the control's keys, the form a skin
+// given directly (`images`) takes.
+Json skin_records(const char* table, const std::string& key) {
+  const Defs& d = defs();
+  const std::string t = table;
+  if (t == "bar_skins") {
+    auto it = d.bar_skins.find(key);
+    if (it == d.bar_skins.end()) return Json();
+    const BarSkin& k = it->second;
+    return {{"end", record(k.end, k.width, k.height)}, {"middle", record(k.middle, k.width, k.height)}};
+  }
+  if (t == "box_skins") {
+    auto it = d.box_skins.find(key);
+    if (it == d.box_skins.end()) return Json();
+    const BoxSkin& k = it->second;
+    return {{"top_l", record(k.corner_top, k.corner_width, k.corner_height)},
+            {"bottom_l", record(k.corner_bottom, k.corner_width, k.corner_height)},
+            {"top", record(k.edge_top, k.corner_width, k.corner_height)},
+            {"bottom", record(k.edge_bottom, k.corner_width, k.corner_height)},
+            {"left", record(k.side, k.side_width, k.side_height)},
+            {"center", record(k.center, k.side_width, k.side_height)}};
+  }
+  if (t == "switch_skins") {
+    auto it = d.switch_skins.find(key);
+    if (it == d.switch_skins.end()) return Json();
+    const SwitchSkin& k = it->second;
+    return {{"image_on", record(k.on, k.width, k.height)}, {"image_off", record(k.off, k.width, k.height)}};
+  }
+  return Json();
+}
+
 Json skin_of(const Json& params, const char* table) {
   if (params.contains("images") && params["images"].is_object()) return params["images"];
   if (!params.contains("def_id")) return Json::object();
   const Json& id = params["def_id"];
   const std::string key = id.is_string() ? id.get<std::string>() : id.is_number() ? std::to_string(id.get<int>()) : "";
-  const Json& skins = widget_defs().value(table, Json::object());
-  if (skins.contains(key)) return skins[key];
+  Json skin = skin_records(table, key);
+  if (skin.is_object()) return skin;
   LOG("no skin " + key + " in " + table);
   return Json::object();
 }
+
+// A text preset of the table as the record a text bar takes.
+Json text_preset(const std::string& key) {
+  auto it = defs().text_presets.find(key);
+  if (it == defs().text_presets.end()) return Json();
+  return {{"text_id", it->second.text_id}, {"offset_x", it->second.offset_x}};
+}
+Json icon_preset(const std::string& key) {
+  auto it = defs().text_box_icons.find(key);
+  if (it == defs().text_box_icons.end()) return Json();
+  const IconDef& i = it->second;
+  return {{"image", i.image}, {"width", i.width}, {"height", i.height}, {"spacing", i.spacing}, {"offset_x", i.offset}};
+}
 }  // namespace
-
-const Json& widget_defs() {
-  WidgetTables& d = game::globals().module<WidgetTables>();
-  if (!d.loaded) {
-    d.loaded = true;
-    auto text = utils::read_file(game::globals().resource_dir / "data/home_lib_interface_widgets.json");
-    d.table = text ? Json::parse(*text, nullptr, false) : Json();
-    if (!d.table.is_object()) {
-      LOG.always("ERROR - data/home_lib_interface_widgets.json is missing or does not parse");
-      d.table = Json::object();
-    }
-  }
-  return d.table;
-}
-
-const Json& def_table(const std::string& key) {
-  static const Json none;
-  const Json& d = widget_defs();
-  auto it = d.find(key);
-  return it == d.end() ? none : *it;
-}
 
 std::string lang_text(const std::string& key) {
   const Json& lang = game::globals().curr_lang;
@@ -120,12 +142,10 @@ UiTextBox::UiTextBox(const Json& p) {
   name = "ui_text_box";
   auto box = named_layer(*this, "box");
   Json skin = skin_of(p, "bar_skins");
-  end_width_ = num(skin, "width");
-  end_height_ = num(skin, "height");
-  auto piece = [&](const char* key) -> NodePtr {
-    if (!skin.contains(key) || end_width_ <= 0 || end_height_ <= 0) return nullptr;
-    return new_image({{"image", skin[key]}, {"width", end_width_}, {"height", end_height_}}, box.get());
-  };
+  const Json end = skin.value("end", Json::object());
+  end_width_ = num(end, "width");
+  end_height_ = num(end, "height");
+  auto piece = [&](const char* key) -> NodePtr { return image_of(skin.value(key, Json()), box.get()); };
   left = piece("end");
   middle = piece("middle");
   right = piece("end");
@@ -138,12 +158,13 @@ UiTextBox::UiTextBox(const Json& p) {
 
 void UiTextBox::set_text(const Json& given, bool skip_relayout) {
   Json rec = given;
-  const Json& presets = widget_defs().value("text_presets", Json::object());
-  if (rec.is_string() && presets.contains(rec.get<std::string>())) rec = presets[rec.get<std::string>()];
+  if (rec.is_string()) {
+    Json preset = text_preset(rec.get<std::string>());
+    if (!preset.is_null()) rec = preset;
+  }
   if (rec.is_null()) {
     if (params.contains("text")) rec = params["text"];
-    else if (params.contains("text_id") && params["text_id"].is_string() && presets.contains(params["text_id"].get<std::string>()))
-      rec = presets[params["text_id"].get<std::string>()];
+    else if (params.contains("text_id") && params["text_id"].is_string()) rec = text_preset(params["text_id"].get<std::string>());
   }
   if (rec.is_object()) {
     if (!text) {
@@ -174,12 +195,13 @@ void UiTextBox::set_text(const Json& given, bool skip_relayout) {
 
 void UiTextBox::set_icon(const Json& given, bool skip_relayout) {
   Json rec = given;
-  const Json& presets = widget_defs().value("text_box_icons", Json::object());
-  if (rec.is_string() && presets.contains(rec.get<std::string>())) rec = presets[rec.get<std::string>()];
+  if (rec.is_string()) {
+    Json preset = icon_preset(rec.get<std::string>());
+    if (!preset.is_null()) rec = preset;
+  }
   if (rec.is_null()) {
     if (params.contains("icon")) rec = params["icon"];
-    else if (params.contains("icon_id") && params["icon_id"].is_string() && presets.contains(params["icon_id"].get<std::string>()))
-      rec = presets[params["icon_id"].get<std::string>()];
+    else if (params.contains("icon_id") && params["icon_id"].is_string()) rec = icon_preset(params["icon_id"].get<std::string>());
   }
   if (rec.is_object()) {
     if (icon) icon->remove_self();

@@ -34,10 +34,6 @@ struct TapEvent {
 };
 using TapCallback = std::function<void(const TapEvent&)>;
 
-// The controls' tables (skins, pill sizes, icons), read once from the shipped data.
-const Json& widget_defs();
-// One table of them; null when missing.
-const Json& def_table(const std::string& key);
 // A text in the current language's font.
 TextPtr new_text(const std::string& text, double size, engine::display::Group* parent = nullptr);
 // The current language's text of the key ("" when absent).
@@ -344,7 +340,7 @@ std::shared_ptr<LevelBar> new_level_bar();
 
 class ShopMenuButton : public lib_object::LibObject {
  public:
-  explicit ShopMenuButton(const Json& def);
+  explicit ShopMenuButton(const ShopCategory& def);
   std::string which;
   bool selected = false, is_enabled = true;
   void set_selected(const std::string& kind);
@@ -544,7 +540,7 @@ class TutorialDialog : public Popup {
  public:
   TutorialDialog(int page, bool effect);
   int page = 1;
-  Json def;  // the page record
+  TutorialPage def;  // the page record
   bool blocked = false;
   std::shared_ptr<engine::display::Rect> dim;
   lib_object::GroupPtr box, character_layer;

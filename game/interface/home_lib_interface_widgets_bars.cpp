@@ -25,18 +25,18 @@ bool vertical_hud() { return utils::text_field(game::globals().zerilo_settings, 
 
 // ---- shop-menu tabs ----
 
-ShopMenuButton::ShopMenuButton(const Json& def) {
-  which = utils::text_field(def, "kind");
+ShopMenuButton::ShopMenuButton(const ShopCategory& def) {
+  which = def.kind;
   name = "shop_button_" + which;
-  const double w = def.value("width", 20.0), h = def.value("height", 20.0);
+  const double w = def.width, h = def.height;
   auto off = named_layer(*this, "off");
   auto on = named_layer(*this, "on");
   image("shop_menu/new_ui_store_shadow.png", 73, 50, off.get());
   image("shop_menu/new_ui_store.png", 53, 31, off.get());
-  image("shop_menu/" + utils::text_field(def, "icon"), w, h, off.get());
+  new_image({{"image", def.icon}, {"width", w}, {"height", h}}, off.get());
   image("shop_menu/new_ui_store_glow.png", 75, 53, on.get());
   image("shop_menu/new_ui_store_active.png", 53, 31, on.get());
-  image("shop_menu/" + utils::text_field(def, "icon_active"), w, h, on.get());
+  new_image({{"image", def.icon_active}, {"width", w}, {"height", h}}, on.get());
   on->is_visible = false;
   props["kind"] = "button";
 }
@@ -70,7 +70,7 @@ ShopMenu::ShopMenu(TapCallback callback) : callback_(std::move(callback)) {
     first = cb.x_max + pitch / 2 + 15;
   }
   int i = 0;
-  for (const Json& def : widget_defs().value("shop_categories", Json::array())) {
+  for (const ShopCategory& def : defs().shop_categories) {
     auto b = std::make_shared<ShopMenuButton>(def);
     b->x = first + pitch * i++;
     insert(b);
@@ -147,9 +147,10 @@ CurrencyDisplay::CurrencyDisplay(TapCallback callback, const std::string& cur) :
   middle->x_scale = -1;
   left_cap = image("ui_point_bar_right.png", 15, 20, this);
   left_cap->x_scale = -1;
-  const Json& icon_def = def_table("currency_icons").value(currency, Json::object());
-  icon = new_image({{"image", icon_def.value("image", "")}, {"width", icon_def.value("width", 15.0)},
-                    {"height", icon_def.value("height", 20.0)}},
+  const IconDef* icon_def = currency_icon(currency);
+  icon = new_image({{"image", icon_def ? icon_def->image : ""},
+                    {"width", icon_def && icon_def->width > 0 ? icon_def->width : 15.0},
+                    {"height", icon_def && icon_def->height > 0 ? icon_def->height : 20.0}},
                    this);
   icon->name = "icon";
   number = new_text("0", 9, this);
@@ -173,8 +174,8 @@ CurrencyDisplay::CurrencyDisplay(TapCallback callback, const std::string& cur) :
 }
 
 double CurrencyDisplay::needed_width() const {
-  const Json& icon_def = def_table("currency_icons").value(currency, Json::object());
-  return number->width() + icon_def.value("spacing", 3.0);
+  const IconDef* icon_def = currency_icon(currency);
+  return number->width() + (icon_def ? icon_def->spacing : 3.0);
 }
 
 void CurrencyDisplay::lay_out(double mid) {

@@ -28,6 +28,9 @@ NodePtr image(const std::string& file, double w, double h, engine::display::Grou
   return new_image({{"image", file}, {"width", w}, {"height", h}, {"x", x}, {"y", y}}, parent);
 }
 
+// The module's currency icon row (the pill's own `currency_icon` is its image).
+const IconDef* currency_icon_def(const std::string& key) { return game::home_lib_interface::currency_icon(key); }
+
 // An invisible rectangle that still takes touches.
 NodePtr hit_area(double w, double h, engine::display::Group* parent, double x, double y) {
   auto r = std::make_shared<engine::display::Rect>(w, h);
@@ -182,12 +185,13 @@ Price::Price(TapCallback callback, const Json& options) : callback_(std::move(ca
   params = options;
   name = "price";
   size = utils::text_field(options, "size", "small");
-  const Json& sizes = widget_defs().value("price_sizes", Json::object());
-  if (!sizes.contains(size)) size = "small";
-  const Json& def = sizes.value(size, Json::object());
-  end_w_ = num(def, "end_width", 15);
-  end_h_ = num(def, "end_height", 20);
-  const double mid_h = num(def, "middle_height", end_h_);
+  const auto& sizes = defs().price_bar_skins;
+  if (!sizes.count(size)) size = "small";
+  static const PriceBarSkin none;
+  const PriceBarSkin& def = sizes.count(size) ? sizes.at(size) : none;
+  end_w_ = def.side_width > 0 ? def.side_width : 15;
+  end_h_ = def.side_height > 0 ? def.side_height : 20;
+  const double mid_h = def.middle_height > 0 ? def.middle_height : end_h_;
   auto normal = named_layer(*this, "normal");
   auto pressed = named_layer(*this, "pressed");
   auto make = [&](engine::display::Group* layer, const std::string& end, const std::string& mid, NodePtr* out) {
@@ -196,42 +200,42 @@ Price::Price(TapCallback callback, const Json& options) : callback_(std::move(ca
     out[2] = image(end, end_w_, end_h_, layer);
     out[2]->x_scale = -1;
   };
-  make(normal.get(), utils::text_field(def, "end"), utils::text_field(def, "middle"), normal_);
-  make(pressed.get(), utils::text_field(def, "end_active"), utils::text_field(def, "middle_active"), pressed_);
+  make(normal.get(), def.side, def.middle, normal_);
+  make(pressed.get(), def.active_side, def.active_middle, pressed_);
   pressed->is_visible = false;
   auto front = named_layer(*this, "front");
-  price = new_text("0", num(def, "font_size", 9), front.get());
+  price = new_text("0", def.text_size, front.get());
   price->name = "price";
-  price->y = -num(def, "text_raise", 1);
+  price->y = -def.text_raise;
   set_color(price, 255, 255, 255);
   set_value({{"price", "0"}}, std::nullopt, true);
   add_touch_listener([this](const engine::TouchEvent& e) { return touch(e); });
 }
 
 void Price::set_value(const Json& value, std::optional<double> max_width, bool plain) {
-  const Json& def = def_table("price_sizes").value(size, Json::object());
-  const Json& icons = widget_defs().value("price_currency_icons", Json::object());
+  static const PriceBarSkin none;
+  const auto& sizes = defs().price_bar_skins;
+  const PriceBarSkin& def = sizes.count(size) ? sizes.at(size) : none;
   const std::string cur = utils::text_field(value, "currency");
   auto& front = layers.at("front");
-  if (cur != currency || (!currency_icon && !cur.empty() && cur != "video" && icons.contains(cur))) {
+  const bool known = cur == "coins" || cur == "diamonds" || cur == "video";
+  if (cur != currency || (!currency_icon && known && cur != "video")) {
     if (currency_icon) currency_icon->remove_self();
     if (ad_icon) ad_icon->remove_self();
     currency_icon.reset();
     ad_icon.reset();
     currency = cur;
-    const bool xl = utils::is_true(def, "xl_icons");
     if (cur == "coins" || cur == "diamonds") {
-      const std::string file = utils::text_field(icons, xl ? cur + "_xl" : cur);
-      currency_icon = image(file, num(def, "icon_width", 15), num(def, "icon_height", 20), front.get(), -end_w_ / 2,
-                            -num(def, "icon_raise", 0));
+      const IconDef* icon = currency_icon_def(def.xl_icons ? cur + "_xl" : cur);
+      currency_icon = image(icon ? icon->image : "", def.icon_width, def.icon_height, front.get(), -end_w_ / 2, -def.icon_raise);
       currency_icon->name = "currency_icon";
     } else if (cur == "video") {
-      const Json& v = icons.value("video", Json::object());
-      currency_icon = image(utils::text_field(v, "image"), num(v, "width", 25), num(v, "height", 20), front.get());
+      const IconDef* v = currency_icon_def("video");
+      currency_icon = image(v ? v->image : "", v && v->width > 0 ? v->width : 25, v && v->height > 0 ? v->height : 20, front.get());
       currency_icon->name = "currency_icon";
-      const Json& b = icons.value("ad_badge", Json::object());
-      ad_icon = image(utils::text_field(b, "image"), num(b, "width", 18.9), num(b, "height", 12.6), front.get(), -end_w_ / 2);
-      ad_icon->rotation = num(b, "rotation", 45);
+      const IconDef& b = defs().price_ad_badge;
+      ad_icon = image(b.image, b.width > 0 ? b.width : 18.9, b.height > 0 ? b.height : 12.6, front.get(), -end_w_ / 2);
+      ad_icon->rotation = b.rotation;
       ad_icon->name = "ad_icon";
     }
   }

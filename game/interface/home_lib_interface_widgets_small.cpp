@@ -192,13 +192,11 @@ void hud_show_store_button(Interface& hud, const Json& params, const engine::dis
   const std::string which = utils::text_field(params, "which");
   const std::string key = "button_shop_" + which;
   const bool mode = params.contains("mode") && params["mode"].is_boolean() && params["mode"].get<bool>();
-  const Json& defs = widget_defs().value("store_button_defs", Json::object());
+  const auto& table = defs().store_button_defs;
   auto& screen = game::globals().rt->screen();
-  auto position = [&](const Json& def, double& x, double& y) {
-    const Json& dx = def.value("x", Json(0));
-    x = (dx.is_string() ? screen.screen_origin_x() + screen.actual_content_width() / 2 : dx.get<double>()) +
-        params.value("offset_x", 0.0);
-    y = def.value("y", 0.0) + params.value("offset_y", 0.0);
+  auto position = [&](const StoreButtonDef& def, double& x, double& y) {
+    x = (def.x ? *def.x : screen.screen_origin_x() + screen.actual_content_width() / 2) + params.value("offset_x", 0.0);
+    y = def.y + params.value("offset_y", 0.0);
   };
   auto it = hud.items.find(key);
   bool was_visible = false;
@@ -209,20 +207,19 @@ void hud_show_store_button(Interface& hud, const Json& params, const engine::dis
       hud.destroy_item(key);
       return;
     }
-    if (defs.contains(which)) position(defs[which], it->second->x, it->second->y);
+    if (table.count(which)) position(table.at(which), it->second->x, it->second->y);
   } else {
     if (!mode) return;
-    if (!defs.contains(which)) {
+    if (!table.count(which)) {
       LOG("no store button " + which);
       return;
     }
-    const Json& def = defs[which];
+    const StoreButtonDef& def = table.at(which);
     double x, y;
     position(def, x, y);
-    auto button = image("images/interface/shop_menu/" + utils::text_field(def, "image"), def.value("width", 31.5),
-                        def.value("height", 31.5), nullptr, x, y);
+    auto button = image(def.image, def.width, def.height, nullptr, x, y);
     button->name = key;
-    button->props["target"] = {{"name", "button_buy"}, {"which", def.value("opens", which)}, {"kind", "button"},
+    button->props["target"] = {{"name", "button_buy"}, {"which", def.opens.empty() ? which : def.opens}, {"kind", "button"},
                                {"callback_bounce", true}};
     std::weak_ptr<Node> wb = button;
     std::weak_ptr<Node> wh = hud.weak_from_this();
@@ -261,9 +258,7 @@ void hud_show_store_button(Interface& hud, const Json& params, const engine::dis
 }
 
 void hide_store_buttons(Interface& hud) {
-  const Json& defs = def_table("store_button_defs");
-  if (!defs.is_object()) return;
-  for (auto& [kind, def] : defs.items()) hud_show_store_button(hud, {{"which", kind}, {"mode", false}});
+  for (auto& [kind, def] : defs().store_button_defs) hud_show_store_button(hud, {{"which", kind}, {"mode", false}});
 }
 
 // ---- the two overlays ----

@@ -21,13 +21,11 @@ NodePtr image(const std::string& file, double w, double h, engine::display::Grou
   return new_image({{"image", "images/interface/" + file}, {"width", w}, {"height", h}, {"x", x}, {"y", y}}, parent);
 }
 
-const Json& status_row(int id) {
-  static const Json none = Json::object();
-  const Json& rows = def_table("status_defs");
-  if (rows.is_array())
-    for (const Json& row : rows)
-      if (row.value("id", 0) == id) return row;
-  return none;
+// The need bar of the table's row (from 1); an empty row past the table.
+const StatusDef& status_row(int id) {
+  static const StatusDef none;
+  const auto& rows = defs().status_defs;
+  return id >= 1 && id <= int(rows.size()) ? rows[std::size_t(id) - 1] : none;
 }
 
 bool vertical_hud() { return utils::text_field(game::globals().zerilo_settings, "ui_direction") == "vertical"; }
@@ -42,9 +40,9 @@ void post_reset_eyes() {
 // ---- one gauge ----
 
 StatusButton::StatusButton(int row_id, TapCallback callback) : id(row_id), callback_(std::move(callback)) {
-  const Json& row = status_row(row_id);
-  stat = utils::text_field(row, "stat");
-  const int room = row.value("room", 0);
+  const StatusDef& row = status_row(row_id);
+  stat = row.need;
+  const int room = row.room;
   const auto& ring = scenes_def();
   if (room >= 1 && room <= int(ring.size())) scene_name = ring[room - 1];
   name = "status_button_" + stat;
@@ -63,7 +61,8 @@ StatusButton::StatusButton(int row_id, TapCallback callback) : id(row_id), callb
   set_image_mask(fill_group, "images/interface/mask_ui_status");
   shine = image("ui_status_shine.png", 31, 31, this);
   shine->blend = engine::display::BlendMode::add;
-  button = image("ui_status" + std::to_string(row.value("icon", row_id)) + ".png", 31, 31, this);
+  button = row.image.empty() ? image("ui_status" + std::to_string(row_id) + ".png", 31, 31, this)
+                             : new_image({{"image", row.image}, {"width", 31}, {"height", 31}}, this);
   button->name = "status_button";
   button->props["enabled"] = true;
   critical_icon = image("ui_exclamation.png", 15, 15, this, 9, -10);

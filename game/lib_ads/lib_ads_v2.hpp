@@ -36,6 +36,10 @@ class Facade : public game::AdFacade {
   // Records the placement and, unless results are held back, answers on the next frame
   // with "playback_ended" and `video_success`.
   void show_video(const std::string& hook) override;
+  // An interstitial is due for a hook while that hook is in `loaded` and interstitials are on.
+  bool check_will_show_interstitial(const std::string& hook) override {
+    return interstitials_on && std::find(loaded.begin(), loaded.end(), hook) != loaded.end();
+  }
   std::vector<std::string> ready_videos, video_loads, videos_shown;
   bool video_success = true;
   bool hold_video_results = false;

@@ -2,12 +2,22 @@
 // Cross-promotion of the maker's other games. The data of the games comes from a cached
 // file in the documents folder ("crosspromo_icon.json"); without it there is nothing to
 // promote. Opening the view is recorded and sets the key-blocking flag while it is open.
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace game::lib_object {
+class LibObject;
+}
+
 namespace game::lib_crosspromo_icon {
+
+// The cross-promotion button the HUD places: it takes its own touches (a release inside
+// opens the carousel) and shows itself only while the setting `show_crosspromo_icon` is not
+// false; the HUD only positions it.
+std::shared_ptr<game::lib_object::LibObject> new_crosspromo_button();
 
 bool initialized();
 void init();

@@ -15,6 +15,7 @@
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/kitchen_table.hpp"
 #include "game/rooms/room_sounds.hpp"
+#include "game/rooms/sink_scene.hpp"
 #include "game/rooms/small_props.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/rooms/trash.hpp"
@@ -1138,6 +1139,10 @@ void HomeBathroom::washer_callback() {
 
 // ---- edit mode and teardown ----
 
+inv::EditLayout HomeBathroom::edit_layout() const {
+  return inv::edit_layout_from_json(makeup().value("edit", Json()));
+}
+
 void HomeBathroom::edit(bool on) {
   if (on) {
     for (const char* key : {"door_left", "door_right"})
@@ -1171,35 +1176,9 @@ void HomeBathroom::on_room_destroy() {
   if (room) room->super_on_destroy();
 }
 
-namespace {
-// Until the paw washing is built: a plain scene with one way back to the bathroom.
-class SinkSceneStandIn : public GameScene {
- public:
-  void create(const engine::scene::SceneEvent&) override {
-    auto back = std::make_shared<engine::display::Rect>(120, 40);
-    back->name = "sink_back";
-    back->x = cw() / 2;
-    back->y = ch() / 2;
-    back->tint = engine::display::Color{0.55f, 0.78f, 0.9f, 1};
-    back->add_touch_listener([](const engine::TouchEvent& e) {
-      if (e.phase == TouchPhase::ended)
-        if (auto* c = globals().composer) {
-          if (auto hud = home_lib_interface::main_interface()) hud->is_visible = true;
-          c->goto_scene("home_bathroom", fade_250());
-        }
-      return true;
-    });
-    view()->insert(back);
-    onBackButtonPressed = [] {
-      if (auto* c = globals().composer) c->goto_scene("home_bathroom", fade_250());
-    };
-  }
-};
-}  // namespace
-
 void register_home_bathroom(engine::scene::SceneManager& composer) {
   composer.register_scene("home_bathroom", [] { return std::make_shared<HomeBathroom>(); });
-  if (!composer.has_scene("sink_scene")) composer.register_scene("sink_scene", [] { return std::make_shared<SinkSceneStandIn>(); });
+  register_sink_scene(composer);
 }
 
 }  // namespace game::rooms

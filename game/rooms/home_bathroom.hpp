@@ -45,6 +45,7 @@ class HomeBathroom : public RoomScene {
   void hide(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
   void edit(bool on) override;
+  home_lib_inventory::EditLayout edit_layout() const override;
   void on_end_shop_mode() override;
   // The back key: nothing unless loaded; loaded stays what the HUD answered.
   bool back_pressed();

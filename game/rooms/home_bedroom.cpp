@@ -598,6 +598,10 @@ void HomeBedroom::reset_character(const Json& pos) {
   hint(false);
 }
 
+inv::EditLayout HomeBedroom::edit_layout() const {
+  return inv::edit_layout_from_json(inv::bedroom_def().value("edit_layout", Json()));
+}
+
 void HomeBedroom::edit(bool on) {
   if (!room) return;
   if (on) {

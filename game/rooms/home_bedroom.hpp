@@ -31,6 +31,7 @@ class HomeBedroom : public RoomScene, public std::enable_shared_from_this<HomeBe
   void hide(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
   void edit(bool on) override;
+  home_lib_inventory::EditLayout edit_layout() const override;
 
   // ---- light ----
   void set_room_light(std::optional<bool> state, bool silent);

@@ -1082,6 +1082,10 @@ void HomeKitchen::go_to_cooking(const std::string& food_id) {
 
 // ---- modes ----
 
+inv::EditLayout HomeKitchen::edit_layout() const {
+  return inv::edit_layout_from_json(home_rooms_data().value("edit_layouts", Json::object()).value("kitchen", Json()));
+}
+
 void HomeKitchen::edit(bool on) {
   if (!room) return;
   auto t = table();

@@ -53,6 +53,7 @@ class HomeKitchen : public RoomScene {
   void hide(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
   void edit(bool on) override;
+  home_lib_inventory::EditLayout edit_layout() const override;
   void on_end_shop_mode() override;
   bool onBackButton();
 

@@ -390,6 +390,10 @@ void HomeLivingroom::on_radio_play() {
   if (!home_lib_interface::fields().edit_mode) lib_stats::set_game_data("hifi", hifi->is_playing ? 1 : 0);
 }
 
+inv::EditLayout HomeLivingroom::edit_layout() const {
+  return inv::edit_layout_from_json(home_rooms_data().value("edit_layouts", Json::object()).value("livingroom", Json()));
+}
+
 void HomeLivingroom::edit(bool on) {
   auto tv = item<inv::Tv>("tv");
   auto hifi = item<inv::Hifi>("hifi");

@@ -20,6 +20,7 @@ class HomeLivingroom : public RoomScene {
   void set_darkness();
   void take_selfie();
   void edit(bool on) override;
+  home_lib_inventory::EditLayout edit_layout() const override;
   // Seats the pet in the rocking chair (on) or puts it back on the floor at pos.x; true when done.
   bool put_on_chair(bool on, bool quiet = false, const Json& pos = Json::object());
   // The pet's touch in this room; true when handled here.

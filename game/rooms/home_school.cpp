@@ -158,8 +158,8 @@ void HomeSchool::edit(bool on) {
   if (!room) return;
   if (on)
     if (auto door = std::dynamic_pointer_cast<inv::Door>(room->items["door_left"]); door && door->opened) door->open(false);
-  // Nothing in the school is offered for exchange.
-  room->enable(!on);
+  // Nothing in the school is offered for exchange: an empty layout, no sticks.
+  room->edit(on, {});
 }
 
 void HomeSchool::on_start_shop_mode() {

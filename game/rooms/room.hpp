@@ -3,6 +3,7 @@
 // scrolls the room sideways after the pet, the side doors, seating the pet to eat, and the
 // trash on its floor.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/rooms/edit_mode.hpp"
 #include "game/rooms/trash.hpp"
 
 namespace game::home_lib_inventory {
@@ -101,12 +103,34 @@ class Room : public lib_object::LibObject {
   // player came from after 3 to 5 s.
   void friend_walk_in();
 
+  // ---- furniture edit mode (edit_mode.cpp) ----
+  // On: hides dirt, trash, prizes, the darkness and the gift box, disables the items, puts an
+  // edit stick by every layout item the room has and lets the camera be dragged. Off: shows
+  // and enables everything again and, after a confirmed change, has the pet react.
+  void edit(bool on, const EditLayout& layout);
+  // The stick's answer: opening (step 0) or an arrow (-1, +1) on the item's stick.
+  void edit_step(const std::string& item, int step, const Json& new_ids = Json::object());
+  // The price button's answer for the item: true keeps the variant on show, false takes the
+  // trial back.
+  void edit_room_callback(const std::string& item, bool used);
+  // The variant the editor shows for the item (its saved one when editing began).
+  int edit_selected(const std::string& item) const;
+  // The one trial: the item being tried and the variant it had when the trial began.
+  struct EditTrial {
+    std::string item;
+    int id = 1;
+  };
+  std::optional<EditTrial> edit_trial;
+
   void destroy() override;
 
  private:
   std::uint64_t frame_listener_ = 0, touch_listener_ = 0;
   std::uint64_t nosing_listener_ = 0, stop_listener_ = 0, spit_listener_ = 0;
   bool dragging_ = false;
+  std::map<std::string, int> edit_selected_;
+  void revert_edit_trial();
+  bool edit_skips(const Json& row, const std::string& def_name, int id) const;
   double drag_dx_ = 0;
 
   std::string trash_key() const { return room_name + "_trash"; }

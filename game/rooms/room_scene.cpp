@@ -120,9 +120,7 @@ void RoomScene::destroy(const engine::scene::SceneEvent&) {
 }
 
 void RoomScene::edit(bool on) {
-  // Edit sticks and the price button belong to the edit mode; until it exists the room only
-  // switches its props off and on.
-  if (room) room->enable(!on);
+  if (room) room->edit(on, edit_layout());
 }
 
 CharacterPtr RoomScene::make_character() {

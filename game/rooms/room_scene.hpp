@@ -30,7 +30,10 @@ class RoomScene : public GameScene {
   RoomPtr get_game_handle() const { return room; }
   // Removes the pet and, with show, makes a new one at the room's starting place.
   virtual void add_scene_char(bool show, bool from_shop = false);
+  // Furniture editing on or off: the room's editor with the scene's edit layout.
   virtual void edit(bool on);
+  // Where the edit sticks of the scene's editable items stand; none by default.
+  virtual home_lib_inventory::EditLayout edit_layout() const { return {}; }
   virtual void on_start_shop_mode() {}
   virtual void on_end_shop_mode() {}
   // The scene's name as the HUD knows it.

@@ -16,6 +16,15 @@ class Facade : public game::GameNetworks {
   void submit_event(const std::string& name, double value) override;
   void sync_owned_items(bool merge_local) override;
   void signin() override { ++signins; }
+  bool is_initialized() const override { return initialized; }
+  void submit_score(const std::string& leaderboard, double score) override { scores.emplace_back(leaderboard, score); }
+  void show_leaderboard(const std::string& leaderboard) override { leaderboards_shown.push_back(leaderboard); }
+  void signout() override { ++signouts; }
+  void user_signin() override { ++user_signins; }
+  bool initialized = false;
+  std::vector<std::pair<std::string, double>> scores;
+  std::vector<std::string> leaderboards_shown;
+  int signouts = 0, user_signins = 0;
   int signins = 0;
   std::vector<std::pair<std::string, double>> achievements, events;
   int owned_syncs = 0;

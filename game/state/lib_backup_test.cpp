@@ -256,8 +256,7 @@ TEST_F(Backup, AfterAResetTheNextStartOffersTheRestoredGame) {
   int calls = 0;
   game::lib_restore_backup::check([&] { ++calls; });
   EXPECT_EQ(calls, 0);
-  ASSERT_NE(game::lib_restore_backup::state().alerts, nullptr);
-  EXPECT_NE(game::lib_restore_backup::state().popup, 0);
+  EXPECT_NE(game::lib_restore_backup::state().popup, nullptr);
 }
 
 TEST_F(Backup, ResetStopsWaitingForTheHud) {

@@ -7,12 +7,12 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
-#include "game/core/lib_system_ui.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/lib_backup.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/state/state_db.hpp"
 #include "game/state/lib_stats_defaults.hpp"
+#include "engine/display/containers.hpp"
 
 namespace game::lib_restore_backup {
 namespace {
@@ -25,14 +25,6 @@ double now() { return std::floor(game::globals().rt->device_clock().seconds()); 
 void debug(const std::string& line) {
   if (game::globals().zerilo_settings.value("debug", false) != true) return;
   engine::log::always("LIB_RESTORE_BACKUP (" + game::utils::number_text(now()) + ")", line);
-}
-
-std::string trim(std::string s) {
-  const char* ws = " \t\r\n";
-  s.erase(0, s.find_first_not_of(ws));
-  const auto last = s.find_last_not_of(ws);
-  s.erase(last == std::string::npos ? 0 : last + 1);
-  return s;
 }
 
 // The text table of the device's language (the session is not loaded yet).
@@ -48,18 +40,6 @@ Json device_table() {
   return t && t->is_object() ? *t : Json::object();
 }
 
-std::string text(const Json& table, const char* key, const std::string& fallback) {
-  auto it = table.find(key);
-  return it != table.end() && it->is_string() ? trim(it->get<std::string>()) : fallback;
-}
-
-std::string figure(const Json& v) { return v.is_null() ? "0" : game::utils::to_text(v); }
-
-std::string summary(const Json& table, const Json& stats) {
-  return text(table, "mng_level", "Level ") + figure(stats.value("level", Json())) + ", " +
-         figure(stats.value("coins", Json())) + " coins, " + figure(stats.value("diamonds", Json())) + " diamonds";
-}
-
 void show_popup(std::function<void()> callback, const Json& doc) {
   const Json stats = doc.contains("stats") && doc["stats"].is_object() ? doc["stats"] : Json::object();
   for (const char* k : {"level", "coins", "diamonds"})
@@ -70,22 +50,21 @@ void show_popup(std::function<void()> callback, const Json& doc) {
     }
   const Json table = device_table();
   State& s = state();
-  s.font_name = text(table, "font_name", "OpenSans-Bold.ttf");
-  const Json defaults = lib_stats_defaults::copy();
-  const std::string new_label = text(table, "gs_new_game", "NEW GAME");
-  const std::string keep_label = text(table, "gs_keep_game", "LOAD GAME");
-  engine::native::AlertOptions opts;
-  opts.title = text(table, "gs_load_game_want", "");
-  opts.text = new_label + ": " + summary(table, defaults.value("stats", Json::object())) + "\n" + keep_label + ": " +
-              summary(table, stats);
-  opts.buttons = {new_label, keep_label};
-  s.alerts = game::lib_system_ui::alerts();
-  s.popup = game::lib_system_ui::show_alert(std::move(opts), [callback](const engine::native::AlertAnswer& a) {
-    state().popup = 0;
-    if (a.index == 1) {
+  s.font_name = RestorePopup::text_field(table, "font_name", "OpenSans-Bold.ttf");
+  auto summary_of = [](const Json& d) {
+    const Json st = d.value("stats", Json::object());
+    const Json ch = d.value("character", Json::object());
+    return Json{{"level", st.value("level", Json())},
+                {"coins", st.value("coins", Json())},
+                {"diamonds", st.value("diamonds", Json())},
+                {"color", ch.is_object() ? ch.value("color", Json()) : Json()}};
+  };
+  auto chosen = [callback](bool new_game) {
+    if (new_game) {
       debug("START NEW GAME");
+      // The game's own files go into one dated folder, so a new game can be undone by hand.
       const auto folder = lib_backup::set_aside_game_files([](const std::string& name, const std::string& reason) {
-        debug(reason.empty() ? "WARNING: " + name + " set aside" : "WARNING: " + name + " could not be set aside: " + reason);
+        debug(reason.empty() ? "WARNING: " + name + " deleted" : "WARNING: " + name + " delete failed: " + reason);
       });
       if (!folder.empty())
         engine::log::always("LIB_RESTORE_BACKUP", "new game: the restored game's files were moved to " + folder.string());
@@ -95,8 +74,22 @@ void show_popup(std::function<void()> callback, const Json& doc) {
     game::globals().rt->timers().after(250, [callback](const engine::TimerEvent&) {
       create_first_run_file();
       callback();
+      if (auto p = state().popup) {
+        state().popup.reset();
+        p->destroy();
+      }
     }, 1, "restore choice");
-  });
+  };
+  auto popup = std::make_shared<RestorePopup>(table, summary_of(lib_stats_defaults::copy()), summary_of(doc), chosen);
+  s.popup = popup;
+  // Above everything of the game, below the native services' layer.
+  if (auto& stage = game::globals().stage) {
+    std::size_t at = stage->num_children();
+    for (std::size_t i = 0; i < stage->num_children(); ++i)
+      if (stage->child(i)->name == "native") at = i;
+    stage->insert(at, popup);
+  }
+  popup->start();
 }
 
 }  // namespace

@@ -1,0 +1,317 @@
+// Game over: best scores, rewards and their reports, the panel and its buttons, leaving and
+// restarting; pause, the back key and the continue offer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "game/core/utils.hpp"
+#include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/minigame_test_support.hpp"
+
+namespace game::minigame_lib_ui {
+namespace {
+
+using testing::FrameTest;
+
+class GameOver : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    record_analytics();
+    gn = std::make_shared<lib_gamenetworks::Facade>();
+    g->gamenetworks = gn;
+  }
+  // Plays to a score and ends the game with no continue to offer.
+  void end_with(const std::string& scene, double score, bool finished = false,
+                const std::optional<std::string>& title = std::nullopt) {
+    make(scene);
+    ui->set_score_text(score);
+    ui->death_controller(finished, title);
+    h->advance(400);
+  }
+  std::string result() { return text("result_text") ? text("result_text")->props.value("key", "") : ""; }
+  Json scores() { return load_scores(); }
+  std::shared_ptr<lib_gamenetworks::Facade> gn;
+};
+
+TEST_F(GameOver, TheFirstScoreIsABestAndItsMedalFollowsTheButtons) {
+  set_diamonds(0);
+  end_with("minigame_bubbles", 120);
+  EXPECT_EQ(scores()["minigame_bubbles"], 120);
+  EXPECT_EQ(result(), "mng_new_hiscore");
+  ASSERT_TRUE(find("home"));
+  EXPECT_TRUE(find("home")->is_visible);  // no interstitial due: the buttons come at once
+  EXPECT_FALSE(find("medal"));
+  h->advance(550);
+  EXPECT_TRUE(find("medal"));
+  EXPECT_EQ(sounds("mng_stars"), 1);
+  ASSERT_EQ(gn->scores.size(), 1u);
+  EXPECT_EQ(gn->scores[0], std::make_pair(std::string("minigame_bubbles"), 120.0));
+
+  end_with("minigame_bubbles", 120);
+  EXPECT_EQ(result(), "mng_new_hiscore");
+  end_with("minigame_bubbles", 119);
+  EXPECT_EQ(result(), "mng_try_again");
+  EXPECT_EQ(text("best_line_value")->text, "120");
+  EXPECT_EQ(scores()["minigame_bubbles"], 120);
+}
+
+TEST_F(GameOver, AScoreOfNothingSavesSubmitsAndPaysNothing) {
+  set_diamonds(0);
+  const double coins = stat("coins");
+  end_with("minigame_bubbles", 0);
+  EXPECT_FALSE(std::filesystem::exists(docs / "scores.dat"));
+  EXPECT_TRUE(gn->scores.empty());
+  EXPECT_EQ(stat("coins"), coins);
+  h->advance(1000);
+  EXPECT_EQ(sounds("mng_end_score"), 0);
+  EXPECT_EQ(ui->c_incr, 0);
+}
+
+TEST_F(GameOver, TheRewardIsPaidAndReported) {
+  set_diamonds(0);
+  auto challenge = record("daily_challenge");
+  const double coins = stat("coins");
+  end_with("minigame_bubbles", 250);
+  EXPECT_EQ(stat("coins"), coins + 11);
+  EXPECT_EQ(gn->achievements.back(), std::make_pair(std::string("achievement_millionaire"), 11.0));
+  ASSERT_EQ(analytics("minigames").size(), 1u);
+  EXPECT_EQ(analytics("minigames")[0]["minigame_coins"], 11);
+  ASSERT_EQ(challenge->size(), 1u);
+  EXPECT_EQ((*challenge)[0]["earned"], 11);
+  EXPECT_EQ((*challenge)[0]["level"], 1);
+  EXPECT_EQ((*challenge)[0]["is_hiscore"], true);
+  h->advance(700);
+  EXPECT_EQ(sounds("mng_end_score"), 1);
+  for (auto [score, reported] : {std::pair{134.0, 130.0}, std::pair{135.0, 140.0}}) {
+    end_with("minigame_crossy", score);
+    EXPECT_EQ(analytics("post_score").back()["score"], reported) << score;
+  }
+}
+
+TEST_F(GameOver, TheHenPaysEggsAndReportsOnlyToTheChallenge) {
+  auto challenge = record("daily_challenge");
+  const double eggs = lib_stats::get_food_qty(56), coins = stat("coins");
+  end_with("minigame_hen", 200);
+  EXPECT_EQ(lib_stats::get_food_qty(56), eggs + 4);
+  EXPECT_EQ(stat("coins"), coins);
+  EXPECT_TRUE(analytics("minigames").empty());
+  EXPECT_TRUE(analytics("post_score").empty());
+  EXPECT_TRUE(gn->achievements.empty());
+  EXPECT_EQ(challenge->back()["earned"], 4);
+  EXPECT_TRUE(challenge->back()["level"].is_null());
+  EXPECT_TRUE(find("earned_icon"));
+  EXPECT_TRUE(gn->scores.empty());  // no leaderboard for the hen
+}
+
+TEST_F(GameOver, AFinishedGameWinsWithoutAContinue) {
+  set_diamonds(50);
+  lib_stats::state().scratch.erase("x");
+  const std::string completed = g->curr_lang["mng_game_completed"]["text"];
+  scores();
+  utils::saveTable(Json{{"minigame_golf", 500}}, "scores.dat");
+  end_with("minigame_golf", 40, true, completed);
+  EXPECT_EQ(ui->current_state, "game_over");
+  EXPECT_EQ(text("game_over_title")->text, completed);
+  EXPECT_EQ(result(), "mng_you_win");
+  EXPECT_EQ(stat("diamonds"), 50);
+}
+
+TEST_F(GameOver, AnUnreadableScoresFileIsKeptAside) {
+  set_diamonds(0);
+  { std::ofstream(docs / "scores.dat") << "{ not json"; }
+  end_with("minigame_bubbles", 60);
+  EXPECT_EQ(scores()["minigame_bubbles"], 60);
+  bool kept = false;
+  for (const auto& e : std::filesystem::directory_iterator(docs))
+    kept |= e.path().filename().string().rfind("scores.dat.broken", 0) == 0;
+  EXPECT_TRUE(kept);
+  { std::ofstream(docs / "scores.dat") << R"({"minigame_bubbles": "lots", "minigame_golf": 30})"; }
+  end_with("minigame_bubbles", 10);
+  EXPECT_EQ(result(), "mng_new_hiscore");
+  EXPECT_EQ(scores()["minigame_golf"], 30);
+}
+
+TEST_F(GameOver, TheBackKeyWaitsForTheButtonsWhileAnInterstitialIsDue) {
+  set_diamonds(0);
+  g->zerilo_settings["showAds"] = true;
+  ads->loaded.push_back("minigame_game_over_interstitial");
+  scenes->goto_scene("home_kitchen");
+  h->advance(50);
+  lib_stats::state().scratch["minigame_return_scene"] = "home_kitchen";
+  ui = enter("minigame_bubbles");
+  ASSERT_TRUE(ui);
+  ui->set_score_text(30);
+  ui->death_controller();
+  h->advance(1500);  // the dim, then a second before the interstitial
+  ASSERT_FALSE(ads->requests.empty());
+  EXPECT_EQ(ads->requests.back(), "minigame_game_over_interstitial");
+  EXPECT_FALSE(find("home")->is_visible);
+  auto back = [this] { dynamic_cast<GameScene*>(scenes->current())->onBackButtonPressed(); };
+  back();
+  h->advance(100);
+  EXPECT_EQ(scenes->current_name(), "minigame_bubbles");
+  h->advance(5000);  // the fallback shows the buttons
+  EXPECT_TRUE(find("home")->is_visible);
+  back();
+  h->advance(300);
+  EXPECT_EQ(scenes->current_name(), "home_kitchen");
+  EXPECT_EQ(lib_stats::state().scratch["return_from_minigame"], "minigame_bubbles");
+  EXPECT_FALSE(lib_stats::state().scratch.contains("minigame_return_scene"));
+  ui.reset();
+}
+
+TEST_F(GameOver, ARestartKeepsTheReturnSceneAndBuildsAFreshFrame) {
+  set_diamonds(0);
+  lib_stats::state().scratch["minigame_return_scene"] = "home_kitchen";
+  lib_stats::set_stats_data("sleep", 100, true);
+  ui = enter("minigame_golf");
+  ui->set_score_text(10);
+  ui->death_controller();
+  h->advance(400);
+  auto first = ui;
+  press(find("restart"));
+  h->advance(600);
+  EXPECT_EQ(scenes->current_name(), "minigame_golf");
+  auto* s = dynamic_cast<minigame_scene::MinigameScene*>(scenes->current());
+  ASSERT_TRUE(s && s->ui());
+  EXPECT_NE(s->ui(), first);
+  EXPECT_EQ(s->ui()->current_state, "game");
+  EXPECT_TRUE(first->destroyed());
+  EXPECT_EQ(lib_stats::state().scratch["minigame_return_scene"], "home_kitchen");
+  ui.reset();
+}
+
+// ---- pause and continue ----
+
+class Continue : public GameOver {
+ protected:
+  // Loses a game of golf (hearts, a continue) with the diamonds and the video given.
+  void lose(double diamonds, bool video) {
+    set_diamonds(diamonds);
+    video_ready(video, "minigame_game_over_video");
+    video_ready(video, "minigame_rent_video");  // the video button's own readiness
+    h->rt().bus().post("rewarded_video_event", Json{{"action", "preload"}});
+    ui->death_controller();
+    h->frame();
+  }
+  std::string price() { return ui->price_pill ? ui->price_pill->price->text : ""; }
+};
+
+TEST_F(Continue, TheOfferFollowsTheDiamondsAndTheVideo) {
+  struct Case {
+    double diamonds;
+    bool video;
+    double height;
+    bool price_shown;
+  };
+  for (const Case& c : {Case{5, true, 200, true}, Case{5, false, 156, true}, Case{0, true, 158, false}}) {
+    make("minigame_golf");
+    lose(c.diamonds, c.video);
+    ASSERT_EQ(ui->current_state, "continue") << c.diamonds << " " << c.video;
+    EXPECT_DOUBLE_EQ(ui->continue_box->box_height, c.height);
+    EXPECT_EQ(ui->price_pill->is_visible, c.price_shown);
+    EXPECT_EQ(ui->videos_group->is_visible, c.video);
+  }
+  make("minigame_golf");
+  lose(0, false);
+  EXPECT_EQ(ui->current_state, "game_over");
+  ASSERT_FALSE(analytics("rewarded_video_continue_minigame").empty());
+  EXPECT_EQ(analytics("rewarded_video_continue_minigame").back()["continue_minigame_video"], "no_fill");
+}
+
+TEST_F(Continue, EachPaidContinueCostsOneMoreAndVideosLeaveThePrice) {
+  make("minigame_golf");
+  ui->decrease_lives(3);
+  h->advance(800);
+  lose(5, true);
+  EXPECT_EQ(price(), " 1 ");
+  press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 200);
+  EXPECT_EQ(stat("diamonds"), 4);
+  EXPECT_EQ(ui->current_state, "game");
+  EXPECT_EQ(game->continues, 1);
+  EXPECT_TRUE(ui->heart_full(1));
+  lose(4, true);
+  EXPECT_EQ(price(), " 2 ");
+  press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 200);
+  EXPECT_EQ(stat("diamonds"), 2);
+  // A watched video: the thanks panel, then the back key goes on like the play button.
+  lose(2, true);
+  ASSERT_TRUE(ui->videos_group->find("continue_video_button"));
+  press(ui->videos_group->find("continue_video_button"), 50);
+  ASSERT_EQ(ads->videos_shown.size(), 1u);
+  EXPECT_TRUE(ui->back_button_disabled);
+  h->rt().bus().post("rewarded_video_event", Json{{"action", "playback_ended"}, {"success", true}});
+  EXPECT_TRUE(ui->thanks_panel->is_visible);
+  EXPECT_EQ(ui->continue_title->text, g->curr_lang["mng_cnt_title"]["text"].get<std::string>());
+  EXPECT_EQ(g->session["shown_videos"], 1);
+  ui->on_back_button();
+  h->advance(400);
+  EXPECT_EQ(ui->current_state, "game");
+  EXPECT_EQ(game->continues, 3);
+  lose(10, false);
+  EXPECT_EQ(price(), " 3 ");
+}
+
+TEST_F(Continue, TheClockEndsInGameOverOnceAndTheBackKeyWaitsForIt) {
+  make("minigame_golf");
+  ui->set_score_text(40);
+  lose(5, false);
+  h->advance(1000);
+  ui->on_back_button();
+  EXPECT_EQ(ui->current_state, "continue");
+  h->advance(3100);
+  EXPECT_EQ(ui->current_state, "game_over");
+  EXPECT_TRUE(ui->full_bg->is_visible);
+  h->advance(100);
+  EXPECT_TRUE(find("home"));
+  const double coins = stat("coins");
+  resume_clock(true);  // a shop closing over the panel brings nothing back
+  h->advance(5000);
+  EXPECT_FALSE(ui->continue_popup->is_visible);
+  EXPECT_EQ(stat("coins"), coins);
+  EXPECT_EQ(analytics("minigames").size(), 1u);
+}
+
+TEST_F(Continue, QuittingFromThePausePaysAndSaves) {
+  make("minigame_bubbles");
+  ui->set_score_text(40);
+  const double coins = stat("coins");
+  const double t0 = ui->start_time;
+  press(ui->pause_button);
+  EXPECT_EQ(ui->current_state, "pause");
+  EXPECT_EQ(game->pauses, 1);
+  ASSERT_TRUE(ui->pause_start_time);
+  const double paused_at = *ui->pause_start_time;
+  h->advance(10000);
+  press(find("resume"));  // answers 300 ms after the tap, 100 ms before now
+  EXPECT_EQ(ui->current_state, "game");
+  EXPECT_NEAR(ui->start_time - t0, h->rt().time_ms() - 100 - paused_at, 20);
+  EXPECT_GT(ui->start_time - t0, 10000);
+  press(ui->pause_button);
+  press(find("end_game"));
+  EXPECT_EQ(ui->current_state, "game_over");
+  EXPECT_EQ(stat("coins"), coins + 1);
+  EXPECT_EQ(scores()["minigame_bubbles"], 40);
+  EXPECT_EQ(analytics("minigame_exit").size(), 1u);
+}
+
+TEST_F(Continue, AFailedVideoBringsTheClockBackOrEndsTheGame) {
+  make("minigame_golf");
+  lose(0, true);
+  press(ui->videos_group->find("continue_video_button"), 50);
+  video_ready(false, "minigame_game_over_video");
+  h->rt().bus().post("rewarded_video_event", Json{{"action", "playback_ended"}, {"success", false}});
+  h->advance(400);
+  EXPECT_EQ(ui->current_state, "game_over");
+  make("minigame_golf");
+  lose(0, true);
+  press(ui->videos_group->find("continue_video_button"), 50);
+  h->rt().bus().post("rewarded_video_event", Json{{"action", "playback_ended"}, {"success", false}});
+  EXPECT_EQ(ui->current_state, "continue");
+  EXPECT_TRUE(ui->videos_group->is_visible);
+}
+
+}  // namespace
+}  // namespace game::minigame_lib_ui

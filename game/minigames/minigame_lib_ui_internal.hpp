@@ -1,0 +1,45 @@
+#pragma once
+// What the frame's three sources share: folders, colours, texts and small builders.
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "game/minigames/minigame_lib_ui.hpp"
+
+namespace game::minigame_lib_ui::detail {
+
+inline constexpr const char* k_ui = "images/minigames/ui_minigames/";
+inline constexpr const char* k_interface = "images/interface/";
+
+struct Rgb {
+  int r, g, b;
+};
+inline constexpr Rgb k_dark_red{85, 31, 31};
+inline constexpr Rgb k_teal{54, 143, 153};
+inline constexpr Rgb k_amber{255, 181, 0};
+inline constexpr Rgb k_white{255, 255, 255};
+
+extern engine::log::Logger LOG;
+
+// The game clock in ms.
+double now_ms();
+// The current language's text of the key ("" when absent) and its optional size.
+std::string lang(const std::string& key);
+double lang_size(const std::string& key, double fallback);
+// A centred text in the language's font.
+TextPtr new_text(const std::string& text, double size, Rgb colour, engine::display::Group* parent, double x = 0,
+                 double y = 0);
+// An image of the file, at its size and place.
+NodePtr new_image(const std::string& file, double w, double h, engine::display::Group* parent, double x = 0,
+                  double y = 0);
+GroupPtr new_group(const std::string& name, engine::display::Group* parent, double x = 0, double y = 0);
+// Plays a frame sound and keeps its name in the module's journal; the channel used.
+int play(const std::string& name, std::optional<double> volume = std::nullopt, int loops = 0);
+// Sends an analytics event; `scene_name` goes as a typed text.
+void log_event(const std::string& name, Json params, const std::string& scene_name = "");
+// The HUD's round box of that size, centred at x, y in the parent.
+std::shared_ptr<home_lib_interface::UiBgBox> new_box(engine::display::Group* parent, double w, double h, double x,
+                                                     double y);
+// The number as the pills show it.
+std::string number(double v);
+
+}  // namespace game::minigame_lib_ui::detail
