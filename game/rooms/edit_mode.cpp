@@ -9,6 +9,7 @@
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/home_bathroom_props.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/bird.hpp"
 #include "game/rooms/home_livingroom_hifi.hpp"
 #include "game/rooms/kitchen_props.hpp"
 #include "game/rooms/kitchen_table.hpp"
@@ -104,7 +105,7 @@ EditLayout edit_layout_from_json(const Json& data) {
 std::optional<EditItem> edit_item(const engine::display::NodePtr& node) {
   if (!node) return std::nullopt;
   for (auto* try_kind : {&adapt<Window>, &adapt<Hifi>, &adapt<Prop>, &adapt<KitchenTable>, &adapt<KitchenClock>,
-                         &adapt<Toilet>, &adapt<Bath>})
+                         &adapt<Toilet>, &adapt<Bath>, &adapt<Bird>})
     if (auto e = try_kind(node)) return e;
   return std::nullopt;
 }

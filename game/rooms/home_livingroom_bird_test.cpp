@@ -11,6 +11,7 @@
 #include "game/rooms/bird.hpp"
 #include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/home_livingroom_fireplace.hpp"
+#include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::rooms {
@@ -258,6 +259,34 @@ TEST_F(LivingroomBird, ATouchPuffsItsFeathersFromItsEyesIntoTheMiddleLayerAndLea
   ASSERT_TRUE(game.app->composer().goto_scene("home_kitchen"));
   run(1500);
   EXPECT_FALSE(kit.has_emitter("E_BIRD_FEATHERS"));
+}
+
+TEST_F(LivingroomBird, TheEditorChangesItsLooksAndTheFurnitureButtonStillsIt) {
+  lib_stats::state().tutorial_mode = false;
+  auto hud = home_lib_interface::main_interface();
+  ASSERT_TRUE(hud);
+  hud->destroy_popup();
+  hud->_button_handler({{"name", "button_buy"}, {"which", "furniture"}});
+  run(100);
+  ASSERT_TRUE(home_lib_interface::fields().edit_mode);
+  auto b = bird();
+  EXPECT_TRUE(b->shop_mode);
+  EXPECT_EQ(last(), "shop_mode");
+  EXPECT_FALSE(b->enabled);
+  scene().room->edit_step("bird", 0);
+  scene().room->edit_step("bird", 1);
+  EXPECT_EQ(b->id, 2);
+  EXPECT_EQ(b->curr_skin_name, "2");
+  ASSERT_TRUE(b->skeleton->skin());
+  EXPECT_EQ(b->skeleton->skin()->name(), "2");
+  run(100);
+  auto body = b->skeleton->drawn_image(b->skeleton->find_slot("body")->index, "body");
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->file, std::string(inv::kBirdImages) + "2/body.png");
+  hud->_button_handler({{"name", "button_close"}});
+  run(500);
+  EXPECT_FALSE(b->shop_mode);
+  EXPECT_TRUE(b->enabled);
 }
 
 }  // namespace
