@@ -20,6 +20,7 @@
 #include "game/minigames/minigame_scene.hpp"
 #include "game/devtools/minigame_frame_stand.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/minigames/minigame_choose_menu.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/home_bedroom.hpp"
 #include "game/rooms/home_school.hpp"
@@ -70,6 +71,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   cooking::register_cooking_stand_ins(*composer_);
   rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
+  minigame_choose_menu::register_scenes(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
   minigame_scene::register_scenes(*composer_);
   minigame_frame_stand::register_scene(*composer_);

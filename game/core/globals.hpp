@@ -103,6 +103,8 @@ struct Globals {
   std::shared_ptr<engine::native::Alerts> native_alerts;  // made when there are no native services
   std::shared_ptr<sounds::State> sounds;  // the sound and music player, once loaded
 
+  // The more-games screen was opened from the mini-game menu: it leads back there.
+  bool crosspromo_from_minigame = false;
   // The plaster or leg cast the main pet wears after a treatment (a skin name; empty: none).
   std::string cured_skin;
   // The wardrobe item a wish bubble opens the clothes shop on (category and 1-based index).

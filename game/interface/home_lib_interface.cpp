@@ -9,6 +9,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/minigames/minigame_lib_ui.hpp"
 #include "engine/display/stage.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -1280,6 +1281,8 @@ void Interface::end_minigame_shop() {
   if (minigame_mode) {
     isVisible = false;
     minigame_mode = false;
+    // A shop closed over a mini-game's continue offer brings the offer and its clock back.
+    if (minigame_lib_ui::has_resume_clock()) minigame_lib_ui::resume_clock(true);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/sprite.hpp"
 #include "engine/display/stage.hpp"
+#include "engine/particles/kit.hpp"
 #include "game/core/display_options.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
@@ -254,6 +255,9 @@ void MinigameUi::build() {
     osd::destroy();
     unlisten_bus();
     listen_continue_video(false);
+    // The star burst's emitter lives in the frame's particles group, which goes with the frame.
+    auto& kit = engine::particles::Kit::global(*globals().rt);
+    if (kit.has_emitter("HiscoreStarEmmiter")) kit.delete_emitter("HiscoreStarEmmiter");
   };
 }
 

@@ -97,6 +97,8 @@ void MinigameUi::game_over() {
   if (constants::flag("rv_continue_minigame_enabled", true)) listen_continue_video(false);
   const double score = score_pill.last_score;
   current_state = "game_over";
+  // The back key waits for the panel's buttons (their reveal enables it again).
+  back_button_disabled = true;
 
   const Saved saved = save_score();
   const bool new_best = saved.new_best;
@@ -125,10 +127,10 @@ void MinigameUi::build_game_over_panel(double score, double best, bool new_best,
   const Frame& f = state().frame;
   const double cx = f.cx, cy = f.cy;
   auto* panel = game_over_panel.get();
-  const bool offer = videos_allowed() && globals().lib_ads &&
-                     globals().lib_ads->is_video_ready(
-                         constants::text("rv_name_double_coins_minigame", "double_coins_minigame")) &&
-                     reward > 0 && !row_.milking;
+  // The double-coins offer (shown when videos are allowed, a "double_coins_minigame" video is
+  // ready, the reward is above 0 and the game pays coins) needs the dialogs' double-coins
+  // button, which is not in the game yet; until then the panel keeps its shorter layout.
+  const bool offer = false;
   const double e = offer ? 20 : 0;
   new_box(panel, 235, offer ? 300 : 259, cx, cy);
   auto t = new_text(end_title.value_or(lang("mng_game_over")), 14, k_teal, panel, cx, cy - 103 - e);
@@ -152,11 +154,6 @@ void MinigameUi::build_game_over_panel(double score, double best, bool new_best,
     icon->y = amount->y + 0.5;
   };
   place_icon();
-  if (offer) {
-    // The double-coins offer comes with the dialogs' button; until it is here the panel keeps
-    // its taller layout without the button.
-    (void)place_icon;
-  }
   const std::string result = new_best ? "mng_new_hiscore" : (end_title ? "mng_you_win" : "mng_try_again");
   result_text = new_text(lang(result), 14, k_amber, panel, cx, cy - 4 + e);
   result_text->name = "result_text";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/particles/kit.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 #include "game/minigames/minigame_test_support.hpp"
@@ -14,7 +15,7 @@ namespace {
 
 using testing::FrameTest;
 
-class GameOver : public FrameTest {
+class FrameGameOver : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
@@ -35,7 +36,7 @@ class GameOver : public FrameTest {
   std::shared_ptr<lib_gamenetworks::Facade> gn;
 };
 
-TEST_F(GameOver, TheFirstScoreIsABestAndItsMedalFollowsTheButtons) {
+TEST_F(FrameGameOver, TheFirstScoreIsABestAndItsMedalFollowsTheButtons) {
   set_diamonds(0);
   end_with("minigame_bubbles", 120);
   EXPECT_EQ(scores()["minigame_bubbles"], 120);
@@ -57,7 +58,7 @@ TEST_F(GameOver, TheFirstScoreIsABestAndItsMedalFollowsTheButtons) {
   EXPECT_EQ(scores()["minigame_bubbles"], 120);
 }
 
-TEST_F(GameOver, AScoreOfNothingSavesSubmitsAndPaysNothing) {
+TEST_F(FrameGameOver, AScoreOfNothingSavesSubmitsAndPaysNothing) {
   set_diamonds(0);
   const double coins = stat("coins");
   end_with("minigame_bubbles", 0);
@@ -69,7 +70,7 @@ TEST_F(GameOver, AScoreOfNothingSavesSubmitsAndPaysNothing) {
   EXPECT_EQ(ui->c_incr, 0);
 }
 
-TEST_F(GameOver, TheRewardIsPaidAndReported) {
+TEST_F(FrameGameOver, TheRewardIsPaidAndReported) {
   set_diamonds(0);
   auto challenge = record("daily_challenge");
   const double coins = stat("coins");
@@ -90,7 +91,7 @@ TEST_F(GameOver, TheRewardIsPaidAndReported) {
   }
 }
 
-TEST_F(GameOver, TheHenPaysEggsAndReportsOnlyToTheChallenge) {
+TEST_F(FrameGameOver, TheHenPaysEggsAndReportsOnlyToTheChallenge) {
   auto challenge = record("daily_challenge");
   const double eggs = lib_stats::get_food_qty(56), coins = stat("coins");
   end_with("minigame_hen", 200);
@@ -105,7 +106,7 @@ TEST_F(GameOver, TheHenPaysEggsAndReportsOnlyToTheChallenge) {
   EXPECT_TRUE(gn->scores.empty());  // no leaderboard for the hen
 }
 
-TEST_F(GameOver, AFinishedGameWinsWithoutAContinue) {
+TEST_F(FrameGameOver, AFinishedGameWinsWithoutAContinue) {
   set_diamonds(50);
   lib_stats::state().scratch.erase("x");
   const std::string completed = g->curr_lang["mng_game_completed"]["text"];
@@ -118,7 +119,7 @@ TEST_F(GameOver, AFinishedGameWinsWithoutAContinue) {
   EXPECT_EQ(stat("diamonds"), 50);
 }
 
-TEST_F(GameOver, AnUnreadableScoresFileIsKeptAside) {
+TEST_F(FrameGameOver, AnUnreadableScoresFileIsKeptAside) {
   set_diamonds(0);
   { std::ofstream(docs / "scores.dat") << "{ not json"; }
   end_with("minigame_bubbles", 60);
@@ -133,7 +134,7 @@ TEST_F(GameOver, AnUnreadableScoresFileIsKeptAside) {
   EXPECT_EQ(scores()["minigame_golf"], 30);
 }
 
-TEST_F(GameOver, TheBackKeyWaitsForTheButtonsWhileAnInterstitialIsDue) {
+TEST_F(FrameGameOver, TheBackKeyWaitsForTheButtonsWhileAnInterstitialIsDue) {
   set_diamonds(0);
   g->zerilo_settings["showAds"] = true;
   ads->loaded.push_back("minigame_game_over_interstitial");
@@ -162,7 +163,7 @@ TEST_F(GameOver, TheBackKeyWaitsForTheButtonsWhileAnInterstitialIsDue) {
   ui.reset();
 }
 
-TEST_F(GameOver, ARestartKeepsTheReturnSceneAndBuildsAFreshFrame) {
+TEST_F(FrameGameOver, ARestartKeepsTheReturnSceneAndBuildsAFreshFrame) {
   set_diamonds(0);
   lib_stats::state().scratch["minigame_return_scene"] = "home_kitchen";
   lib_stats::set_stats_data("sleep", 100, true);
@@ -185,7 +186,7 @@ TEST_F(GameOver, ARestartKeepsTheReturnSceneAndBuildsAFreshFrame) {
 
 // ---- pause and continue ----
 
-class Continue : public GameOver {
+class FrameContinue : public FrameGameOver {
  protected:
   // Loses a game of golf (hearts, a continue) with the diamonds and the video given.
   void lose(double diamonds, bool video) {
@@ -199,7 +200,7 @@ class Continue : public GameOver {
   std::string price() { return ui->price_pill ? ui->price_pill->price->text : ""; }
 };
 
-TEST_F(Continue, TheOfferFollowsTheDiamondsAndTheVideo) {
+TEST_F(FrameContinue, TheOfferFollowsTheDiamondsAndTheVideo) {
   struct Case {
     double diamonds;
     bool video;
@@ -221,7 +222,7 @@ TEST_F(Continue, TheOfferFollowsTheDiamondsAndTheVideo) {
   EXPECT_EQ(analytics("rewarded_video_continue_minigame").back()["continue_minigame_video"], "no_fill");
 }
 
-TEST_F(Continue, EachPaidContinueCostsOneMoreAndVideosLeaveThePrice) {
+TEST_F(FrameContinue, EachPaidContinueCostsOneMoreAndVideosLeaveThePrice) {
   make("minigame_golf");
   ui->decrease_lives(3);
   h->advance(800);
@@ -254,7 +255,7 @@ TEST_F(Continue, EachPaidContinueCostsOneMoreAndVideosLeaveThePrice) {
   EXPECT_EQ(price(), " 3 ");
 }
 
-TEST_F(Continue, TheClockEndsInGameOverOnceAndTheBackKeyWaitsForIt) {
+TEST_F(FrameContinue, TheClockEndsInGameOverOnceAndTheBackKeyWaitsForIt) {
   make("minigame_golf");
   ui->set_score_text(40);
   lose(5, false);
@@ -274,7 +275,7 @@ TEST_F(Continue, TheClockEndsInGameOverOnceAndTheBackKeyWaitsForIt) {
   EXPECT_EQ(analytics("minigames").size(), 1u);
 }
 
-TEST_F(Continue, QuittingFromThePausePaysAndSaves) {
+TEST_F(FrameContinue, QuittingFromThePausePaysAndSaves) {
   make("minigame_bubbles");
   ui->set_score_text(40);
   const double coins = stat("coins");
@@ -297,7 +298,7 @@ TEST_F(Continue, QuittingFromThePausePaysAndSaves) {
   EXPECT_EQ(analytics("minigame_exit").size(), 1u);
 }
 
-TEST_F(Continue, AFailedVideoBringsTheClockBackOrEndsTheGame) {
+TEST_F(FrameContinue, AFailedVideoBringsTheClockBackOrEndsTheGame) {
   make("minigame_golf");
   lose(0, true);
   press(ui->videos_group->find("continue_video_button"), 50);
@@ -311,6 +312,92 @@ TEST_F(Continue, AFailedVideoBringsTheClockBackOrEndsTheGame) {
   h->rt().bus().post("rewarded_video_event", Json{{"action", "playback_ended"}, {"success", false}});
   EXPECT_EQ(ui->current_state, "continue");
   EXPECT_TRUE(ui->videos_group->is_visible);
+}
+
+}  // namespace
+}  // namespace game::minigame_lib_ui
+
+namespace game::minigame_lib_ui {
+namespace {
+
+TEST_F(FrameContinue, ShortOfDiamondsAtThePriceTheBuyMoreDialogHoldsTheClock) {
+  ui = enter("minigame_golf");  // in its scene, under the HUD's popups
+  lose(5, false);
+  h->advance(1000);
+  set_diamonds(0);  // spent elsewhere while the offer was up
+  press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 200);
+  auto hud = home_lib_interface::main_interface();
+  ASSERT_TRUE(hud && hud->popup());
+  EXPECT_TRUE(hud->minigame_mode);
+  EXPECT_FALSE(ui->continue_popup->is_visible);
+  h->advance(5000);
+  EXPECT_EQ(ui->current_state, "continue");  // the clock waits
+  ASSERT_TRUE(h->tap("button_play"));  // the dialog's play button
+  h->advance(100);
+  EXPECT_FALSE(hud->popup());
+  EXPECT_TRUE(ui->continue_popup->is_visible);
+  h->advance(2500);
+  EXPECT_EQ(ui->current_state, "continue");
+  h->advance(1000);
+  EXPECT_EQ(ui->current_state, "game_over");  // the clock went on from where it stopped
+  ui.reset();
+}
+
+class FrameScene : public FrameTest {};
+
+TEST_F(FrameScene, TheSceneBuildsTheFramePausesOnSuspendAndTearsDownWhenLeft) {
+  ui = enter("minigame_golf");
+  ASSERT_TRUE(ui);
+  auto* scene = dynamic_cast<minigame_scene::MinigameScene*>(scenes->current());
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(state().mng_bg_sound, "mng_bg_music");
+  // The game lies under the frame in the scene's view.
+  EXPECT_LT(scene->view()->index_of(scene->game().object.get()), scene->view()->index_of(ui.get()));
+  scene->onApplicationEvent("suspend");
+  EXPECT_EQ(game->pauses, 1);
+  EXPECT_EQ(ui->current_state, "pause");
+  scene->onApplicationEvent("resume");
+  EXPECT_TRUE(engine::particles::Kit::global(h->rt()).frozen());
+  scene->onApplicationEvent("suspend");  // already paused: nothing more
+  EXPECT_EQ(game->pauses, 1);
+  scene->onBackButtonPressed();
+  EXPECT_EQ(ui->current_state, "game");
+  EXPECT_EQ(game->pauses, 2);
+  auto object = scene->game().object;
+  scenes->goto_scene("home_kitchen");
+  h->advance(300);
+  EXPECT_TRUE(object->destroyed());
+  EXPECT_TRUE(ui->destroyed());
+  EXPECT_EQ(scenes->get_scene("minigame_golf"), nullptr);
+  ui.reset();
+}
+
+}  // namespace
+}  // namespace game::minigame_lib_ui
+
+namespace game::minigame_lib_ui {
+namespace {
+
+TEST_F(FrameGameOver, TheLeaderboardsButtonNeedsGameServicesAndTheirSwitches) {
+  set_diamonds(0);
+  g->session["gpgs"] = true;
+  g->zerilo_settings["game_services_enabled"] = true;
+  end_with("minigame_bubbles", 30);
+  ASSERT_TRUE(find("leaderboards"));
+  EXPECT_DOUBLE_EQ(find("home")->x, state().frame.cx - 70);
+  press(find("leaderboards"));
+  EXPECT_EQ(gn->signouts, 1);  // not signed in: a sign-in instead
+  EXPECT_EQ(gn->user_signins, 1);
+  gn->initialized = true;
+  press(find("leaderboards"));
+  EXPECT_EQ(gn->leaderboards_shown, std::vector<std::string>{"minigame_bubbles"});
+  end_with("minigame_hen", 100);  // no leaderboard for the hen
+  EXPECT_FALSE(find("leaderboards"));
+  g->reset_module<ModuleState>();
+  g->zerilo_settings["local_game_services"] = true;
+  end_with("minigame_bubbles", 40);
+  EXPECT_FALSE(find("leaderboards"));
+  EXPECT_EQ(gn->scores.size(), 1u);  // only the first game reached the leaderboard
 }
 
 }  // namespace

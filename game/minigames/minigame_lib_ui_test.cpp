@@ -216,3 +216,24 @@ TEST_F(FrameTest, OnePressAtATimeAndASlideAwayDoesNothing) {
 
 }  // namespace
 }  // namespace game::minigame_lib_ui
+
+namespace game::minigame_lib_ui {
+namespace {
+
+TEST_F(FrameTest, ATurnedFrameSwapsTheScreenAxes) {
+  auto& sc = h->rt().screen();
+  ui = new_minigame_ui("minigame_crossy", nullptr, nullptr, nullptr, true);
+  ASSERT_TRUE(ui);
+  const Frame& f = state().frame;
+  EXPECT_DOUBLE_EQ(f.W, sc.content_height() - 2 * sc.screen_origin_y());
+  EXPECT_DOUBLE_EQ(f.H, sc.content_width() - 2 * sc.screen_origin_x());
+  EXPECT_DOUBLE_EQ(f.cx, sc.content_height() / 2);
+  EXPECT_DOUBLE_EQ(ui->x, -sc.screen_origin_y());
+  EXPECT_DOUBLE_EQ(ui->full_bg->rotation, 90);
+  EXPECT_DOUBLE_EQ(ui->full_bg->width(), f.H);
+  // The turned frame keeps the fixed edge offsets: the pause button sits 35 in from the right.
+  EXPECT_DOUBLE_EQ(ui->pause_button->x, f.right - 35);
+}
+
+}  // namespace
+}  // namespace game::minigame_lib_ui

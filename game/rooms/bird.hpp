@@ -20,7 +20,7 @@ inline constexpr const char* kBirdImages = "images/minigames/minigame_globe_trot
 class Bird : public lib_object_spine::SpineObject {
  public:
   int id = 1;
-  std::string def_name = "livingroom_bird";  // its list in the furniture catalogue
+  std::string def_name = "livingroom_bird";  // the catalogue rows the editor steps through
   std::string curr_skin_name = "1";
   bool enabled = false;
   std::function<void(const engine::TouchEvent&)> callback;

@@ -7,6 +7,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/rooms/bird.hpp"
 #include "game/rooms/home_bathroom_props.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/bird.hpp"

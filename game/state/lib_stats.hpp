@@ -215,7 +215,8 @@ Json set_disease(const Json& disease, std::optional<double> health_change = std:
 // ---- play modes and the rentable mini-game ----
 void visit_friend(bool on);
 void set_hospital_mode(bool on);
-void set_rentable_minigame(int id);
+// Stores a new 24-hour offer of that game; without a game, an empty offer of the same length.
+void set_rentable_minigame(std::optional<int> id);
 bool check_rentable_minigame();
 Json get_rentable_minigame();
 

@@ -648,10 +648,10 @@ void set_hospital_mode(bool on) {
   set_update_timer_data(on ? "hospital" : "default");
 }
 
-void set_rentable_minigame(int id) {
+void set_rentable_minigame(std::optional<int> id) {
   const double t = now();
   set_game_data("rentable_minigame",
-                Json{{"id", id}, {"start_time", t}, {"end_time", t + constants::num("minigame_rentable_duration", 24) * 3600}},
+                Json{{"id", id ? Json(*id) : Json()}, {"start_time", t}, {"end_time", t + constants::num("minigame_rentable_duration", 24) * 3600}},
                 true);
 }
 

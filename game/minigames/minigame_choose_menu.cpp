@@ -1,0 +1,930 @@
+#include "game/minigames/minigame_choose_menu.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/display/text.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/languages.hpp"
+#include "game/core/lib_dimensions.hpp"
+#include "game/core/settings.hpp"
+#include "game/core/ui_effects.hpp"
+#include "game/core/utils.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/services/lib_daily_challenge.hpp"
+#include "game/services/lib_daily_challenge_def.hpp"
+#include "game/sound/sounds.hpp"
+#include "game/state/constants.hpp"
+#include "game/state/items_def_food.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::minigame_choose_menu {
+
+namespace {
+
+namespace hli = home_lib_interface;
+using engine::display::Image;
+using engine::display::Text;
+
+constexpr const char* kScene = "minigame_choose_menu";
+constexpr const char* kCrosspromo = "minigame_crosspromo_menu";
+constexpr const char* kMenuDir = "images/minigames/minigame_choose_menu/";
+constexpr double kColumnPitch = 76, kRowPitch = 85, kDoctorPitch = 88;
+constexpr double kIcon = 55;
+
+void log(const std::string& line) { utils::debug_print("MINIGAME_CHOOSE_MENU", line); }
+
+bool show_video_on() { return utils::is_true(globals().session, "show_video"); }
+
+Json& rentable_items() {
+  Json& scratch = lib_stats::state().scratch;
+  if (!scratch["rentable_items"].is_object()) scratch["rentable_items"] = Json::object();
+  return scratch["rentable_items"];
+}
+
+int locked_level(const minigames_def::Game& d) { return d.locked.value_or(0); }
+
+std::string font() { return utils::text_field(globals().curr_lang, "font_name"); }
+
+std::shared_ptr<Text> label(const std::string& text, double size, engine::display::Color color) {
+  auto t = std::make_shared<Text>(text, font(), size);
+  t->color = color;
+  t->align = engine::display::TextAlign::center;
+  return t;
+}
+
+std::shared_ptr<Image> image(const std::string& file, double w, double h) {
+  return std::make_shared<Image>(file, w, h);
+}
+
+// The bounce of every menu button: 80, 100 and 80 ms to 0.9, 1.05 and 1.
+void bounce(const NodePtr& n, std::vector<double> times, std::vector<double> scales, std::function<void()> then) {
+  ui_effects::BounceParams p;
+  p.times = std::move(times);
+  p.scales = std::move(scales);
+  p.callback = std::move(then);
+  ui_effects::bounce(n, p);
+}
+
+std::shared_ptr<hli::Interface> hud() { return hli::main_interface(); }
+
+// A touch listener that answers false once its owner is destroyed.
+template <class F>
+engine::display::Node::TouchListener alive(lib_object::LibObject& owner, F fn) {
+  std::weak_ptr<engine::display::Node> w = owner.weak_from_this();
+  return [w, fn = std::move(fn)](const engine::TouchEvent& e) {
+    auto o = std::static_pointer_cast<lib_object::LibObject>(w.lock());
+    return o && !o->destroyed() && fn(e);
+  };
+}
+
+// A badge on the button's top right corner, named by its image.
+void put_badge(MenuButton& b, const std::string& img, double w, double h) {
+  auto badge = image("images/interface/" + img + ".png", w, h);
+  badge->name = img;
+  badge->x = kIcon / 2 - 6;
+  badge->y = -kIcon / 2 + 6;
+  b.insert(badge);
+  b.badge = badge;
+}
+
+bool scene_exists(const std::string& name) { return globals().composer && globals().composer->has_scene(name); }
+
+}  // namespace
+
+// ---- the working list and the rent offer ----
+
+std::optional<int> offered_minigame() {
+  const Json& r = rentable_items();
+  auto it = r.find("minigames");
+  if (it == r.end() || !it->is_number_integer()) return std::nullopt;
+  return it->get<int>();
+}
+
+bool is_rented(int def_index) {
+  return lib_stats::is_item_rented("minigames", "rent", def_index, "minigame_rent_duration");
+}
+
+std::optional<int> pick_rentable_minigame(int pet_level) {
+  std::vector<int> candidates;
+  const auto& defs = minigames_def::games();
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    const auto& d = defs[i];
+    if (d.kind != minigames_def::Kind::game || d.scene_name.empty()) continue;
+    if (lib_stats::is_minigame_owned(d.scene_name) || d.price == 0 || locked_level(d) <= pet_level) continue;
+    candidates.push_back(int(i + 1));
+  }
+  if (candidates.empty()) return std::nullopt;
+  return candidates[std::size_t(globals().rt->random()(1, int(candidates.size())) - 1)];
+}
+
+void refresh_rent_offer(int level) {
+  Json& items = rentable_items();
+  Json offer = lib_stats::get_rentable_minigame();
+  if (!offer.is_object()) offer = Json();  // a record of a wrong form counts as none
+  std::optional<int> offered;
+  if (offer.is_object()) {
+    if (auto it = offer.find("id"); it != offer.end() && it->is_number_integer()) {
+      const int id = it->get<int>();
+      const auto* d = minigames_def::at(id);
+      if (!d || d->kind != minigames_def::Kind::game || lib_stats::is_minigame_owned(d->scene_name) ||
+          locked_level(*d) <= level) {
+        offer = Json();
+        items.erase("minigames");
+      } else {
+        offered = id;
+        items["minigames"] = id;
+      }
+    }
+  }
+  bool rent_stayed = false;
+  const int n = int(minigames_def::games().size());
+  for (int i = 1; i <= n; ++i) {
+    if (!is_rented(i)) continue;
+    const bool stays = (!offered || *offered == i) && level < locked_level(*minigames_def::at(i));
+    if (stays) rent_stayed = true;
+    else lib_stats::end_rent_on_item("minigames", "rent", i);
+  }
+  if (rent_stayed || offer.is_object()) return;
+  // An offer without a game (nothing qualified) is stored too: it holds until it runs out.
+  const auto pick = pick_rentable_minigame(level);
+  if (pick) items["minigames"] = *pick;
+  else items.erase("minigames");
+  lib_stats::set_rentable_minigame(pick);
+}
+
+std::vector<Entry> working_list(int level) {
+  rentable_items();
+  if (show_video_on()) refresh_rent_offer(level);
+  const auto offer = offered_minigame();
+  std::vector<Entry> out;
+  const auto& defs = minigames_def::games();
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    if (defs[i].scene_name.empty()) continue;  // a row that did not read
+    Entry e;
+    e.def = defs[i];
+    e.array_index = int(i + 1);
+    if (show_video_on() && offer && *offer == e.array_index) e.rentable = true;
+    if (e.def.kind == minigames_def::Kind::game && is_rented(e.array_index) && level < locked_level(e.def)) e.rented = true;
+    out.push_back(std::move(e));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.def.sort_index < b.def.sort_index; });
+  return out;
+}
+
+ButtonState button_state(const Entry& e, int level, bool show_video) {
+  ButtonState s;
+  const auto& d = e.def;
+  if (d.locked && *d.locked == -1) {
+    s.is_locked = true;
+    s.coming_name = d.scene_name;
+    return s;
+  }
+  if (lib_stats::is_minigame_owned(d.scene_name) || (d.locked && *d.locked < level)) return s;
+  if (e.rented) {
+    s.badge = Badge::rent_clock;
+    return s;
+  }
+  if (e.rentable && show_video) {
+    s.badge = Badge::video;
+    s.is_locked = true;
+    return s;
+  }
+  if (!d.locked || *d.locked > level) {
+    s.badge = Badge::locked;
+    s.is_locked = true;
+    return s;
+  }
+  s.badge = Badge::new_game;
+  return s;
+}
+
+std::string badge_image(Badge b) {
+  switch (b) {
+    case Badge::locked: return "ui_icon_locked";
+    case Badge::new_game: return "ui_icon_new";
+    case Badge::video: return "video_icon";
+    default: return "";
+  }
+}
+
+// ---- the hen ----
+
+double hen_time_left(double now) {
+  const double timeout = constants::num("milking_timeout", 43200);
+  const Json* last = lib_stats::get_game_data("cow_sleep", true);
+  const double t = last && last->is_number() ? last->get<double>() : now - timeout;
+  return timeout - (now - t);
+}
+
+bool hen_video_allowed(double now) {
+  const Json& settings = globals().zerilo_settings;
+  if (!constants::flag("rv_hen_enabled", true)) return false;
+  if (!settings::flag(settings, "showAds") && !settings::flag(settings, "force_show_rewarded")) return false;
+  if (!show_video_on()) return false;
+  const double timeout = constants::num("milking_timeout", 43200);
+  const double share = timeout == 0 ? 0 : std::max(0.0, hen_time_left(now)) / timeout;
+  const auto* hen = minigames_def::at(minigames_def::kHenIndex);
+  const double price = hen && hen->speedup_price ? *hen->speedup_price : 1;
+  return share * price <= constants::num("rv_hen_diamonds_max_discount", 1);
+}
+
+// ---- layout ----
+
+double column_x(const Layout& l, int c) { return l.center_x + kColumnPitch * (c - 3.5); }
+
+int column_limit(const Layout& l) {
+  if (!l.more_games_left) return 6;
+  return std::clamp(int(std::ceil((*l.more_games_left - 38 - column_x(l, 1)) / kColumnPitch)), 1, 6);
+}
+
+// ---- the menu object ----
+
+Menu::Menu(MenuScene* scene) : scene_(scene) { name = "menu"; }
+
+ButtonPtr Menu::button_of(const std::string& n) const {
+  for (const auto& b : buttons)
+    if (b->name == n) return b;
+  return nullptr;
+}
+
+ButtonPtr Menu::add_button(const Entry& e, double x, double y, const std::string& text) {
+  auto b = std::make_shared<MenuButton>();
+  b->scene_name = e.def.scene_name;
+  b->def_index = e.array_index;
+  b->x = x;
+  b->y = y;
+  b->name = e.def.kind == minigames_def::Kind::doctor ? "doctor_" + e.def.desease_name : e.def.scene_name;
+  auto icon = image(kMenuDir + e.def.img + ".png", kIcon, kIcon);
+  icon->name = "icon";
+  b->insert(icon);
+  b->items["icon"] = icon;
+  auto t = label(text, 10, {0.2f, 0.125f, 0.094f, 1});
+  t->name = "label";
+  t->y = kIcon / 2 + 8;
+  b->insert(t);
+  b->items["label"] = t;
+  std::weak_ptr<MenuButton> wb = b;
+  b->add_touch_listener(alive(*this, [this, wb](const engine::TouchEvent& ev) {
+    auto self = wb.lock();
+    if (!self) return false;
+    if (ev.phase == engine::TouchPhase::began) {
+      self->set_focus(ev.id);
+      return true;
+    }
+    if (ev.phase == engine::TouchPhase::moved) return false;  // the scroll view's hand-off may take it
+    if (ev.phase != engine::TouchPhase::ended) return true;
+    self->release_focus(ev.id);
+    if (scene_->touch_lock || !hli::is_within_bounds(self, {{"x", ev.x}, {"y", ev.y}})) return true;
+    scene_->touch_lock = true;
+    sounds::play_sound("button_sound");
+    bounce(self, {80, 100, 80}, {0.9, 1.05, 1}, guard([this, self] {
+      tap(self);
+      scene_->touch_lock = false;
+    }));
+    return true;
+  }));
+  // A vertical drag of more than 20 units scrolls the grid instead.
+  if (scroll) scroll->hand_off(b, 20, engine::widgets::Axis::vertical);
+  return b;
+}
+
+void Menu::build() {
+  pet_level = int(lib_stats::stat("level", true));
+  auto back = add_layer("back");
+  back->name = "back";
+  auto front = add_layer("interface");
+  front->name = "interface";
+  const double w = lib_dimensions::W(), h = lib_dimensions::H();
+  const double left = lib_dimensions::min_x(), top = lib_dimensions::min_y();
+  layout.center_x = lib_dimensions::center_x();
+
+  auto bg = image(std::string(kMenuDir) + "ui_menu_bg_up.png", w, h);
+  bg->name = "ui_menu_bg_up";
+  bg->x = lib_dimensions::center_x();
+  bg->y = lib_dimensions::center_y();
+  back->insert(bg);
+  items["bg"] = bg;
+
+  engine::widgets::ScrollViewOptions so;
+  so.id = "menu_scroll";
+  so.width = w;
+  so.height = h;
+  so.horizontal_scroll_disabled = true;
+  so.is_bounce_enabled = false;
+  so.hide_background = true;
+  so.top_padding = 90;
+  so.bottom_padding = -36;
+  scroll = engine::widgets::ScrollView::make(engine::widgets::Context(*globals().rt, lib_object::tweens()), so);
+  scroll->name = "menu_scroll";
+  scroll->x = left;
+  scroll->y = top;
+  back->insert(scroll);
+  items["scroll"] = scroll;
+
+  // The more-games button, while ads are on and cross-promotion is not hidden.
+  const Json& cfg = globals().zerilo_settings;
+  if (settings::flag(cfg, "showAds") && !settings::flag(cfg, "hide_crosspromo")) {
+    auto more = image(std::string(kMenuDir) + "more_zerilo_2.png", 60, 60);
+    more->name = "crosspromo_button";
+    more->x = lib_dimensions::max_x() - 36;
+    more->y = lib_dimensions::max_y() - 36;
+    front->insert(more);
+    items["crosspromo_button"] = more;
+    layout.more_games_left = more->x - 30;
+    std::weak_ptr<Node> wm = more;
+    more->add_touch_listener(alive(*this, [this, wm](const engine::TouchEvent& ev) {
+      if (ev.phase == engine::TouchPhase::ended)
+        if (auto m = wm.lock()) top_tap("crosspromo_button", m);
+      return true;
+    }));
+  }
+  // Scroll coordinates: the content's x runs from the view's left edge.
+  layout.center_x -= left;
+  list = working_list(pet_level);
+  double row_y = 0;
+  int rows = 0;
+  bool empty_row = false;
+  build_grid(row_y, rows, empty_row);
+  build_hospital(row_y);
+  scroll->set_scroll_height(std::max(scroll_height, h));
+  build_top_bar();
+  sounds::bgMusic(std::string("mng_menu_bg"));
+}
+
+void Menu::build_grid(double& row_y, int& rows, bool& empty_row) {
+  const int limit = column_limit(layout);
+  int col = 1;
+  row_y = kIcon / 2;
+  rows = 1;
+  empty_row = true;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const Entry& e = list[k];
+    if (e.def.kind == minigames_def::Kind::doctor) continue;
+    auto b = add_button(e, column_x(layout, col), row_y, e.def.name);
+    b->sort_index = int(k + 1);
+    const ButtonState st = button_state(e, pet_level, show_video_on());
+    b->isLocked = st.is_locked;
+    b->coming_name = st.coming_name;
+    b->rentable = st.badge == Badge::video;
+    b->rented = st.badge == Badge::rent_clock;
+    if (const std::string img = badge_image(st.badge); !img.empty()) {
+      const bool video = st.badge == Badge::video, fresh = st.badge == Badge::new_game;
+      put_badge(*b, img, video ? 25 : fresh ? 28 : 20, video ? 20 : fresh ? 16 : 22);
+    }
+    scroll->insert(b);
+    buttons.push_back(b);
+    if (b->rented) setup_clock_timer(b);
+    empty_row = false;
+    if (++col > limit && k + 1 < list.size()) {
+      col = 1;
+      row_y += kRowPitch;
+      ++rows;
+      empty_row = true;
+    }
+  }
+}
+
+void Menu::build_hospital(double grid_row_y) {
+  std::vector<const Entry*> doctors;
+  for (const auto& e : list)
+    if (e.def.kind == minigames_def::Kind::doctor) doctors.push_back(&e);
+  const double title_y = grid_row_y + kDoctorPitch - kDoctorPitch / 4;
+  const int limit = column_limit(layout);
+  const Json disease = lib_stats::health_priority(true);
+  const int disease_id = disease.is_object() && disease.contains("disease_id") && disease["disease_id"].is_number()
+                             ? disease["disease_id"].get<int>()
+                             : 0;
+  double row_y = title_y + kDoctorPitch * 0.55;
+  int col = 1, rows = doctors.empty() ? 0 : 1;
+  bool empty_row = doctors.empty();
+  for (std::size_t k = 0; k < doctors.size(); ++k) {
+    const Entry& e = *doctors[k];
+    auto b = add_button(e, column_x(layout, col), row_y, languages::get_text("game_names", e.def.name_index));
+    b->isLocked = true;
+    b->coming_name = "hospital";
+    b->ordination_index = e.def.ordination_index;
+    b->ordination_name = e.def.ordination_name;
+    b->desease_name = e.def.desease_name;
+    b->potion_index = e.def.potion_index;
+    auto it = std::find_if(list.begin(), list.end(), [&](const Entry& x) { return &x == &e; });
+    b->sort_index = int(it - list.begin()) + 1;
+    if (e.def.ordination_index.value_or(0) != disease_id && e.def.name != "Coming soon") put_badge(*b, "ui_icon_potions", 20, 22);
+    scroll->insert(b);
+    buttons.push_back(b);
+    empty_row = false;
+    const bool last_of_list = it + 1 == list.end();
+    if (++col > limit && !last_of_list) {
+      col = 1;
+      row_y += kDoctorPitch;
+      ++rows;
+      empty_row = true;
+    }
+  }
+  if (!doctors.empty()) {
+    auto band = std::make_shared<engine::display::Rect>(lib_dimensions::W(), kDoctorPitch * (rows + 0.3));
+    band->name = "doctor_band";
+    band->fill = {0.62f, 0.83f, 0.92f, 0.6f};
+    band->anchor_y = 0;
+    band->x = lib_dimensions::W() / 2;
+    band->y = title_y - 12;
+    scroll->content()->insert(0, band);
+    auto title = label(languages::get_text("mng_menu_doctor"), 16, {0.2f, 0.125f, 0.094f, 1});
+    title->name = "mng_menu_doctor";
+    title->x = layout.center_x;
+    title->y = title_y;
+    scroll->insert(title);
+  }
+  // The last row's place, one pitch less when it stayed empty or there is no doctor game.
+  double last = row_y;
+  if (empty_row || doctors.empty()) last -= kDoctorPitch;
+  scroll_height = last + kDoctorPitch;
+}
+
+void Menu::build_top_bar() {
+  auto front = layers.at("interface");
+  const double w = lib_dimensions::W();
+  const double left = lib_dimensions::min_x(), top = lib_dimensions::min_y();
+  auto shadow = image(std::string(kMenuDir) + "ui_menu_shadow.png", w, 46);
+  shadow->name = "ui_menu_shadow";
+  shadow->alpha = 0.5;
+  shadow->set_blend("multiply");
+  shadow->x = lib_dimensions::center_x();
+  shadow->y = top + 23;
+  front->insert(shadow);
+  const double safe = utils::get_safe_offset();
+  const double margin = safe > 10 && w > 480 ? safe : 10;
+  const double y = top + 22;
+  auto touchable = [this](const NodePtr& n, const std::string& which) {
+    std::weak_ptr<Node> wn = n;
+    n->add_touch_listener(alive(*this, [this, wn, which](const engine::TouchEvent& ev) {
+      if (ev.phase == engine::TouchPhase::ended)
+        if (auto node = wn.lock()) top_tap(which, node);
+      return true;
+    }));
+  };
+  auto home = image("images/interface/ui_button_home.png", 37, 37);
+  home->name = "home_button";
+  home->x = left + 15 + margin + 4;
+  home->y = y;
+  front->insert(home);
+  items["home_button"] = home;
+  touchable(home, "home_button");
+
+  auto title = label(languages::get_text("mng_menu_play"), 18, {0.2f, 0.125f, 0.094f, 1});
+  title->name = "title";
+  utils::set_max_width(*title, 255);
+  const double title_w = std::min(255.0, std::max(80.0, title->width() * title->x_scale)) + 30;
+  auto pill = std::make_shared<engine::display::Rect>(title_w, 30, 15);
+  pill->name = "title_pill";
+  pill->fill = {1, 1, 1, 1};
+  pill->stroke = {0.2f, 0.125f, 0.094f, 1};
+  pill->stroke_width = 1.25;
+  pill->x = home->x + 28 + title_w / 2;
+  pill->y = y;
+  title->x = pill->x;
+  title->y = y;
+  front->insert(pill);
+  front->insert(title);
+
+  double slot_x = pill->x + title_w / 2 + 26;
+  auto challenge = image("images/interface/ui_r_mail.png", 33, 33);
+  challenge->name = "button_challenge";
+  challenge->x = slot_x;
+  challenge->y = y;
+  front->insert(challenge);
+  items["button_challenge"] = challenge;
+  touchable(challenge, "button_challenge");
+  const Json& c = lib_daily_challenge::get_challenge();
+  if (c.is_object() && c.contains("is_completed") && c["is_completed"] == false) {
+    auto mark = image("images/interface/ui_exclamation.png", 15, 15);
+    mark->name = "challenge_exclamation";
+    mark->x = challenge->x + 12;
+    mark->y = challenge->y - 12;
+    front->insert(mark);
+    items["challenge_exclamation"] = mark;
+  }
+  // The game-service buttons, in slots 33 units apart.
+  const Json& cfg = globals().zerilo_settings;
+  if (globals().gamenetworks && settings::flag(cfg, "game_services_enabled")) {
+    slot_x += 33;
+    auto add = [&](const char* key, const char* img, double x) {
+      auto b = image(std::string("images/interface/") + img, 30, 30);
+      b->name = key;
+      b->x = x;
+      b->y = y;
+      front->insert(b);
+      items[key] = b;
+      touchable(b, key);
+    };
+    add("sign_in_button", "ui_googleplay_large.png", slot_x);
+    const bool local = settings::flag(cfg, "local_game_services");
+    if (!local) add("leaderboard_button", "ui_g_leaderboards.png", slot_x);
+    add("achievements_button", "ui_g_achievements.png", local ? slot_x : slot_x + 33);
+    check_gamenetwork();
+    app_listener_ = globals().rt->on_app_event(guard([this](engine::AppEvent ev) {
+      if (ev == engine::AppEvent::resume) check_gamenetwork();
+    }));
+  }
+  achievements_listener_ = globals().rt->bus().add("achievements_display_event", guard([this](Json& e) {
+    if (auto it = layers.find("interface"); it != layers.end()) it->second->is_visible = utils::text_field(e, "phase") != "show";
+  }));
+}
+
+void Menu::check_gamenetwork() {
+  // Only the phone's "play" platform reports a sign-in state; elsewhere every built button shows.
+  if (utils::text_field(globals().zerilo_settings, "targetPlatform") != "play") return;
+  const bool connected = utils::is_true(globals().session, "gpgs");
+  if (auto it = items.find("sign_in_button"); it != items.end()) it->second->is_visible = !connected;
+  for (const char* k : {"leaderboard_button", "achievements_button"})
+    if (auto it = items.find(k); it != items.end()) it->second->is_visible = connected;
+  if (connected) globals().rt->bus().post("gameServicesEvent", {{"action", "user_signin"}, {"status", "true"}});
+}
+
+void Menu::top_tap(const std::string& which, const NodePtr& button) {
+  if (scene_->touch_lock || !button->is_visible) return;
+  scene_->touch_lock = true;
+  sounds::play_sound("button_sound");
+  const bool signin = which == "sign_in_button";
+  std::vector<double> times = signin ? std::vector<double>{100, 80} : std::vector<double>{80, 100, 80};
+  std::vector<double> scales = signin ? std::vector<double>{1.1, 1} : std::vector<double>{0.9, 1.05, 1};
+  bounce(button, times, scales, guard([this, which] {
+    auto& g = globals();
+    if (which == "home_button") {
+      goto_saved_room();
+      return;  // the lock stays taken
+    }
+    if (which == "crosspromo_button") {
+      g.crosspromo_from_minigame = true;
+      if (g.composer) g.composer->goto_scene(kCrosspromo, {g.effect_next, g.effect_time, {}});
+      return;
+    }
+    if (which == "button_challenge") {
+      if (auto h = hud()) h->_button_handler({{"name", "button_challenge"}});
+    } else if (g.gamenetworks) {
+      if (which == "achievements_button" && utils::is_true(g.session, "gpgs")) {
+        hli::show_achievements(true);
+      } else {
+        // Not signed in (or no leaderboards view here): an interactive sign-in.
+        g.session["gpgs"] = true;
+        utils::saveSession();
+        g.gamenetworks->signin();
+        if (which == "sign_in_button") {
+          if (auto it = items.find("sign_in_button"); it != items.end()) it->second->is_visible = false;
+          for (const char* k : {"leaderboard_button", "achievements_button"})
+            if (auto it = items.find(k); it != items.end()) it->second->is_visible = true;
+        }
+      }
+    }
+    scene_->touch_lock = false;
+  }));
+}
+
+void Menu::goto_minigame(const std::string& scene) {
+  if (!scene_exists(scene)) {
+    // Not built yet: the menu stays, and says so once in the log.
+    engine::log::always("MINIGAME_CHOOSE_MENU", scene + " cannot be opened; the menu stays");
+    return;
+  }
+  go_to_minigame = true;
+  if (auto h = hud()) h->is_visible = false;
+  globals().composer->goto_scene(scene);
+}
+
+void Menu::video_not_available(std::function<void()> on_closed) {
+  auto h = hud();
+  if (!h) return;
+  std::function<void(const std::string&, bool)> close;
+  if (on_closed)
+    close = [on_closed](const std::string& state, bool) {
+      if (state == "exit") on_closed();
+    };
+  h->show_watch_video_dialog("true", close, 0, "", "coins");
+  h->show_watch_video_dialog("set_error");
+}
+
+bool Menu::play_video(const std::string& placement, std::function<void()> reward, std::function<void()> on_notice_closed) {
+  if (!hli::can_show_video(placement)) {
+    video_not_available(std::move(on_notice_closed));
+    return false;
+  }
+  auto self = std::static_pointer_cast<lib_object::LibObject>(shared_from_this());
+  const bool started = hli::offer_rewarded_video(placement, guard(std::move(reward)), self);
+  if (started && data.contains("interface_video_callback")) interface_video_callback = data["interface_video_callback"].get<std::uint64_t>();
+  return started;
+}
+
+void Menu::tap(const ButtonPtr& b) {
+  auto h = hud();
+  if (b->coming_name == "hospital") return doctor_tap(b);
+  if (b->isLocked) {
+    if (!h) return;
+    hli::LockedParams p;
+    p.name = b->coming_name.empty() ? "games" : b->coming_name;
+    if (const auto* d = minigames_def::at(b->def_index)) p.locked_def = d->row;
+    if (b->coming_name.empty()) p.locked_item = {{"scene_name", b->scene_name}, {"sort_index", b->sort_index}};
+    std::weak_ptr<MenuButton> wb = b;
+    p.callback = guard([this](const Json& item) { unlock_minigame(item); });
+    p.rent_callback = guard([this, wb] {
+      if (auto btn = wb.lock()) rent_callback(btn);
+    });
+    p.log_title = "shopping_minigame";
+    p.rentable = b->rentable;
+    h->show_locked_dialog(true, std::move(p));
+    return;
+  }
+  if (b->scene_name == "minigame_hen") return hen_tap(b);
+  std::weak_ptr<MenuButton> wb = b;
+  auto start = guard([this, wb] {
+    auto btn = wb.lock();
+    if (!btn) return;
+    if (!lib_stats::is_minigame_owned(btn->scene_name) && !btn->rented) lib_stats::set_minigame_unlock(btn->scene_name);
+    goto_minigame(btn->scene_name);
+  });
+  hli::check_can_play_minigame(start, false, "", std::static_pointer_cast<lib_object::LibObject>(shared_from_this()));
+}
+
+void Menu::unlock_minigame(const Json& item) {
+  const std::string scene = utils::text_field(item, "scene_name");
+  if (scene.empty()) return;
+  lib_stats::set_minigame_unlock(scene);
+  const int pos = int(utils::number_field(item, "sort_index", 0));
+  for (auto& b : buttons)
+    if (b->sort_index == pos) {
+      if (b->badge) b->badge->is_visible = false;
+      b->isLocked = false;
+    }
+  sounds::play_sound("shop_coins");
+}
+
+void Menu::rent_callback(const ButtonPtr& b) {
+  // The rent goes to the game on offer; the button's place in the grid plays no part.
+  const auto offer = offered_minigame();
+  if (!offer || *offer != b->def_index) {
+    log("WARNING: f(menu_listener): ID MISSMATCH");
+    return;
+  }
+  lib_stats::save_rented_item("minigames", "rent", b->def_index, "minigame_rent_duration");
+  if (b->badge) {
+    b->badge->remove_self();
+    b->badge = nullptr;
+  }
+  b->isLocked = false;
+  b->rentable = false;
+  b->rented = true;
+  goto_minigame(b->scene_name);
+}
+
+void Menu::setup_clock_timer(const ButtonPtr& b) {
+  const Json* rent = lib_stats::return_rented_item("minigames", "rent", b->def_index);
+  if (!rent || !rent->is_object()) return;
+  auto clock = hli::new_clock_timer();
+  clock->name = "rent_clock";
+  clock->x = kIcon / 2 - 6;
+  clock->y = -kIcon / 2 + 6;
+  clock->set_scale(25.0 / 59);
+  b->insert(clock);
+  b->items["rent_clock"] = clock;
+  clock->set(*rent);
+  clock->play_continue_clock("play");
+}
+
+void Menu::hen_tap(const ButtonPtr& b) {
+  const double now = lib_stats::now();
+  if (hen_time_left(now) <= 0) return goto_minigame(b->scene_name);
+  const std::string placement = constants::text("rv_name_speedup_hen", "spedup_hen_video");
+  const bool video = hen_video_allowed(now) && globals().lib_ads && globals().lib_ads->is_video_ready(placement);
+  const Json* last = lib_stats::get_game_data("cow_sleep", true);
+  const auto* hen = minigames_def::at(minigames_def::kHenIndex);
+  Json params = {{"dialog_type", "milk"},
+                 {"item_index", minigames_def::kHenIndex},
+                 {"start_time", last && last->is_number() ? *last : Json(now)},
+                 {"time_difference", constants::num("milking_timeout", 43200)},
+                 {"can_pay_with_video", video},
+                 {"price", hen && hen->speedup_price ? *hen->speedup_price : 1}};
+  const std::string scene = b->scene_name;
+  auto woken = guard([this, scene] {
+    lib_stats::set_game_data("cow_sleep", Json(), true);
+    goto_minigame(scene);
+  });
+  if (auto h = hud()) h->show_grow_timer_dialog(true, params, woken);
+  data["hen_video"] = video;
+}
+
+void Menu::doctor_tap(const ButtonPtr& b) {
+  const Json disease = lib_stats::health_priority(true);
+  const int id = disease.is_object() && disease.contains("disease_id") && disease["disease_id"].is_number() ? disease["disease_id"].get<int>() : 0;
+  if (b->ordination_index && *b->ordination_index == id) {
+    if (auto h = hud()) h->is_visible = false;
+    if (scene_exists(b->ordination_name)) globals().composer->goto_scene(b->ordination_name);
+    else engine::log::always("MINIGAME_CHOOSE_MENU", b->ordination_name + " cannot be opened; the menu stays");
+    return;
+  }
+  const auto* def = items_def_food::get(b->potion_index);
+  if (!def) return;
+  Json potion = def->raw;
+  potion["potion_id"] = b->potion_index;
+  auto h = hud();
+  if (!h) return;
+  std::weak_ptr<MenuButton> wb = b;
+  auto choose = guard([this, wb](const Json& target) {
+    if (auto btn = wb.lock()) choose_potion(btn, target);
+  });
+  h->show_too_tired_dialog(true, potion, choose);
+}
+
+void Menu::choose_potion(const ButtonPtr& btn, const Json& target) {
+  auto h = hud();
+  const auto* def = items_def_food::get(btn->potion_index);
+  if (!h || !def) return;
+  Json potion = def->raw;
+  potion["potion_id"] = btn->potion_index;
+  h->show_too_tired_dialog(false);
+  const std::string currency = utils::text_field(target, "currency");
+  if (currency == "video") {
+    std::string placement = utils::text_field(target, "video_name");
+    if (placement.empty()) placement = constants::text("rv_name_sick_potion", "sick_potion_video");
+    // Not ready: the notice, then the same offer again once it is closed.
+    play_video(placement, [this, btn, potion] {
+      utils::logEvent("rewarded_video", {{"rewarded_video_reward", "Sick potion"}});
+      give_disease(btn, potion);
+    }, guard([this, btn] { doctor_tap(btn); }));
+  } else if (currency.rfind("potion", 0) == 0) {
+    sounds::play_sound("button_sound");
+    lib_stats::inc_food_qty(btn->potion_index, -1);
+    give_disease(btn, potion);
+  } else {
+    const double price = utils::number_field(potion, "price", 0);
+    if (lib_stats::stat(currency, true) >= price) {
+      lib_stats::inc_stats_data(currency, -price, true, false, utils::text_field(potion, "name"));
+      sounds::play_sound("shop_coins");
+      give_disease(btn, potion);
+    } else {
+      sounds::play_sound("button_sound");
+      h->show_buy_more_dialog(true, currency);
+    }
+  }
+}
+
+void Menu::give_disease(const ButtonPtr& b, const Json& potion) {
+  lib_stats::set_disease(b->desease_name, -50);
+  const Json params = {{"potion_name", utils::text_field(potion, "name")}};
+  utils::logEvent("use_potion", params);
+  utils::logEvent("use_potion_choose_menu", params);
+  if (auto h = hud()) h->is_visible = false;
+  if (scene_exists(b->ordination_name)) globals().composer->goto_scene(b->ordination_name);
+  else engine::log::always("MINIGAME_CHOOSE_MENU", b->ordination_name + " cannot be opened; the menu stays");
+}
+
+void Menu::destroy() {
+  if (destroyed()) return;
+  if (achievements_listener_) globals().rt->bus().remove(achievements_listener_);
+  if (app_listener_) globals().rt->remove_app_listener(app_listener_);
+  achievements_listener_ = app_listener_ = 0;
+  if (!go_to_minigame) sounds::startRadioMusic(true);
+  // A video answer this menu still waits for is swallowed by the HUD (offer_rewarded_video's
+  // owner hook runs in the teardown).
+  LibObject::destroy();
+  interface_video_callback = 0;
+}
+
+// ---- the scene ----
+
+MenuScene::MenuScene() {
+  onBackButtonPressed = [this] { back_key(); };
+  // The remote order that arrived in this run is applied as the scene loads.
+  if (auto* c = globals().composer; c && c->get_variable("refresh_minigames_order") == true) {
+    c->set_variable("refresh_minigames_order", false);
+    minigames_def::refresh_minigames_order();
+    lib_daily_challenge_def::fix_minigame_levels();
+  }
+}
+
+void MenuScene::create(const engine::scene::SceneEvent&) {
+  lib_stats::state().scratch.erase("minigame_return_scene");
+  if (menu) menu->destroy();
+  menu = std::make_shared<Menu>(this);
+  view()->insert(menu);
+  touch_lock = false;
+  menu->build();
+}
+
+void MenuScene::show(const engine::scene::SceneEvent& e) {
+  if (e.phase == engine::scene::Phase::will) {
+    // The HUD keeps only its currency counters here; it asks the scene manager which scene is
+    // current, which this scene is from its show on.
+    auto h = hli::new_interface({{"current_scene", kScene}});
+    hli::fields().current_scene = kScene;
+    if (!h) return;
+    h->is_visible = true;
+    h->end_minigame_shop();
+    h->enable(true);
+    h->check_show_next_level();
+    h->check_show_challenge();
+    h->check_show_achievement();
+    return;
+  }
+  hli::fields().current_scene = kScene;
+  is_loaded = true;
+}
+
+void MenuScene::hide(const engine::scene::SceneEvent& e) {
+  if (e.phase == engine::scene::Phase::will) {
+    if (menu) menu->destroy();
+    menu.reset();
+    is_loaded = false;
+    return;
+  }
+  auto* composer = globals().composer;
+  if (!composer) return;
+  const std::string me = name();
+  globals().rt->post_to_main([composer, me] {
+    if (composer->current_name() != me) composer->remove_scene(me);
+  });
+}
+
+void MenuScene::back_key() {
+  if (!is_loaded) return;
+  is_loaded = false;
+  auto h = hud();
+  if (h && h->popup()) {
+    h->destroy_popup(true);
+    is_loaded = true;
+    return;
+  }
+  auto* c = globals().composer;
+  if (h && c && !c->overlay_name().empty() && h->items.count("button_close")) {
+    h->_button_handler({{"name", "button_close"}});
+    is_loaded = true;
+    return;
+  }
+  goto_saved_room();
+}
+
+void MenuScene::signin_cancelled() {
+  if (menu) menu->check_gamenetwork();
+}
+
+void goto_saved_room() {
+  auto* c = globals().composer;
+  if (!c) return;
+  const Json* room = lib_stats::get_game_data("room", true);
+  std::string to = room && room->is_string() ? room->get<std::string>() : "";
+  if (to.empty() || !c->has_scene(to)) to = "home_livingroom";
+  c->goto_scene(to);
+}
+
+// ---- the more-games screen ----
+
+namespace {
+
+class CrosspromoScene : public GameScene {
+ public:
+  CrosspromoScene() {
+    onBackButtonPressed = [] { leave(); };
+  }
+  static void leave() {
+    auto* c = globals().composer;
+    if (!c) return;
+    if (globals().crosspromo_from_minigame) c->goto_scene(kScene);
+    else goto_saved_room();
+  }
+  void create(const engine::scene::SceneEvent&) override {
+    auto bg = image(std::string(kMenuDir) + "ui_menu_bg_up.png", lib_dimensions::W(), lib_dimensions::H());
+    bg->name = "background";
+    bg->x = lib_dimensions::center_x();
+    bg->y = lib_dimensions::center_y();
+    view()->insert(bg);
+    auto home = image("images/interface/ui_button_home.png", 37, 37);
+    home->name = "home_button";
+    home->x = lib_dimensions::min_x() + 29;
+    home->y = lib_dimensions::min_y() + 22;
+    home->add_touch_listener([](const engine::TouchEvent& e) {
+      if (e.phase == engine::TouchPhase::ended) leave();
+      return true;
+    });
+    view()->insert(home);
+  }
+  void hide(const engine::scene::SceneEvent& e) override {
+    if (e.phase != engine::scene::Phase::did || !globals().composer) return;
+    auto* composer = globals().composer;
+    const std::string me = name();
+    globals().rt->post_to_main([composer, me] {
+      if (composer->current_name() != me) composer->remove_scene(me);
+    });
+  }
+  void destroy(const engine::scene::SceneEvent&) override { globals().crosspromo_from_minigame = false; }
+};
+
+}  // namespace
+
+void register_scenes(engine::scene::SceneManager& composer) {
+  composer.register_scene(kScene, [] { return std::make_shared<MenuScene>(); });
+  if (!composer.has_scene(kCrosspromo)) composer.register_scene(kCrosspromo, [] { return std::make_shared<CrosspromoScene>(); });
+}
+
+}  // namespace game::minigame_choose_menu
