@@ -10,6 +10,7 @@
 #include "game/rooms/bird.hpp"
 #include "game/rooms/home_bathroom_props.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/bird.hpp"
 #include "game/rooms/home_livingroom_hifi.hpp"
 #include "game/rooms/kitchen_props.hpp"
 #include "game/rooms/kitchen_table.hpp"

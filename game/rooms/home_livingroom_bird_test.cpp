@@ -6,9 +6,12 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
+#include "game/effects/lib_particles.hpp"
+#include "engine/particles/kit.hpp"
 #include "game/rooms/bird.hpp"
 #include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/home_livingroom_fireplace.hpp"
+#include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::rooms {
@@ -239,6 +242,51 @@ TEST_F(LivingroomBird, FliesOnItsOwnEveryFiveToTenSecondsAndAFeatherPuffNeedsNoP
   EXPECT_NE(b->destination, start);
   EXPECT_GE(b->destination, 1);
   EXPECT_LE(b->destination, int(scene().fly_points().size()));
+}
+
+TEST_F(LivingroomBird, ATouchPuffsItsFeathersFromItsEyesIntoTheMiddleLayerAndLeavingDeletesThem) {
+  auto b = bird();
+  auto& kit = lib_particles::particles();
+  scene().bird_action("touch_bird");
+  run(700);  // every touch clip puffs within its first half second
+  ASSERT_TRUE(kit.has_emitter("E_BIRD_FEATHERS"));
+  auto node = kit.emitter_node("E_BIRD_FEATHERS");
+  double ex = 0, ey = 0;
+  ASSERT_TRUE(b->skeleton->bone_position("eyes", ex, ey));
+  EXPECT_NEAR(node->x, b->x + ex, 30);
+  EXPECT_NEAR(node->y, b->y + ey, 30);
+  EXPECT_EQ(node->parent()->name, "middle");
+  ASSERT_TRUE(game.app->composer().goto_scene("home_kitchen"));
+  run(1500);
+  EXPECT_FALSE(kit.has_emitter("E_BIRD_FEATHERS"));
+}
+
+TEST_F(LivingroomBird, TheEditorChangesItsLooksAndTheFurnitureButtonStillsIt) {
+  lib_stats::state().tutorial_mode = false;
+  auto hud = home_lib_interface::main_interface();
+  ASSERT_TRUE(hud);
+  hud->destroy_popup();
+  hud->_button_handler({{"name", "button_buy"}, {"which", "furniture"}});
+  run(100);
+  ASSERT_TRUE(home_lib_interface::fields().edit_mode);
+  auto b = bird();
+  EXPECT_TRUE(b->shop_mode);
+  EXPECT_EQ(last(), "shop_mode");
+  EXPECT_FALSE(b->enabled);
+  scene().room->edit_step("bird", 0);
+  scene().room->edit_step("bird", 1);
+  EXPECT_EQ(b->id, 2);
+  EXPECT_EQ(b->curr_skin_name, "2");
+  ASSERT_TRUE(b->skeleton->skin());
+  EXPECT_EQ(b->skeleton->skin()->name(), "2");
+  run(100);
+  auto body = b->skeleton->drawn_image(b->skeleton->find_slot("body")->index, "body");
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->file, std::string(inv::kBirdImages) + "2/body.png");
+  hud->_button_handler({{"name", "button_close"}});
+  run(500);
+  EXPECT_FALSE(b->shop_mode);
+  EXPECT_TRUE(b->enabled);
 }
 
 }  // namespace
