@@ -332,8 +332,8 @@ TEST_F(FrameContinue, ShortOfDiamondsAtThePriceTheBuyMoreDialogHoldsTheClock) {
   EXPECT_FALSE(ui->continue_popup->is_visible);
   h->advance(5000);
   EXPECT_EQ(ui->current_state, "continue");  // the clock waits
-  ASSERT_TRUE(h->tap("button_play"));  // the dialog's play button
-  h->advance(100);
+  ASSERT_TRUE(h->tap("play_button"));  // the dialog's play button, closing after its press bounce
+  h->advance(400);
   EXPECT_FALSE(hud->popup());
   EXPECT_TRUE(ui->continue_popup->is_visible);
   h->advance(2500);

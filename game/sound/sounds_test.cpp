@@ -113,7 +113,7 @@ class SoundsTest : public testing::CoreTest {
 TEST_F(SoundsTest, TableHoldsEveryNameWithItsFolderStemAndVolume) {
   start();
   const auto& def = sounds::sounds_def();
-  ASSERT_EQ(def.size(), 1410u);
+  ASSERT_EQ(def.size(), 1412u);
 
   std::map<std::string, int> by_folder;
   int renamed = 0, not_full_volume = 0;
@@ -127,7 +127,7 @@ TEST_F(SoundsTest, TableHoldsEveryNameWithItsFolderStemAndVolume) {
     if (rest.substr(folder.size()) != name) ++renamed;
     if (rec.volume != 1) ++not_full_volume;
   }
-  EXPECT_EQ(by_folder, (std::map<std::string, int>{{"", 12},
+  EXPECT_EQ(by_folder, (std::map<std::string, int>{{"", 14},
                                                    {"home/", 97},
                                                    {"rewards/", 3},
                                                    {"hospital/", 12},
