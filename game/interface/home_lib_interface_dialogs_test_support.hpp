@@ -20,12 +20,7 @@ class DialogsTest : public rooms::testing::RoomsTest {
     scenes = std::make_unique<engine::scene::SceneManager>(h->rt(), h->rt().single<engine::tween::Tweens>());
     for (const char* n : {"home_bathroom", "home_kitchen", "home_livingroom", "shop_inapps"})
       scenes->register_scene(n, [] { return std::make_shared<Plain>(); });
-    g->composer = scenes.get();
-    stage = std::make_shared<engine::display::Stage>();
-    stage->attach(h->rt());
-    g->stage = stage;
-    stage->insert(scenes->root());
-    h->inspector().watch(stage, scenes.get());
+    stage = show_scenes(*scenes);
     ads = std::make_shared<lib_ads_v2::Facade>();
     g->lib_ads = ads;
     lib_stats::state().tutorial_mode = false;

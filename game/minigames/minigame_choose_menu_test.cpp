@@ -30,12 +30,7 @@ class Menus : public RoomsTest {
                           "hospital_fleas_room", "hospital_leg_room"})
       scenes->register_scene(n, [] { return std::make_shared<Plain>(); });
     register_scenes(*scenes);
-    g->composer = scenes.get();
-    stage = std::make_shared<engine::display::Stage>();
-    stage->attach(h->rt());
-    g->stage = stage;
-    stage->insert(scenes->root());
-    h->inspector().watch(stage, scenes.get());
+    stage = show_scenes(*scenes);
     ads = std::make_shared<lib_ads_v2::Facade>();
     g->lib_ads = ads;
     lib_stats::state().tutorial_mode = false;

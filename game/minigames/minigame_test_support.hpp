@@ -75,12 +75,7 @@ class FrameTest : public rooms::testing::RoomsTest {
     minigame_scene::register_scenes(*scenes);
     for (const auto& scene : settings_scenes())
       scenes->register_scene(scene, [this] { return std::make_shared<TestGameScene>(game); });
-    g->composer = scenes.get();
-    stage = std::make_shared<engine::display::Stage>();
-    stage->attach(h->rt());
-    g->stage = stage;
-    stage->insert(scenes->root());
-    h->inspector().watch(stage, scenes.get());
+    stage = show_scenes(*scenes);
     ads = std::make_shared<lib_ads_v2::Facade>();
     ads->hold_video_results = true;
     g->lib_ads = ads;

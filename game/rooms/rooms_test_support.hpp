@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/stage.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/core/globals.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
@@ -42,6 +44,17 @@ class RoomsTest : public ::testing::Test {
     g->session = {{"sound", true}};
     set_globals(g.get());
     lib_stats::init();
+  }
+  // A stage showing `scenes`, set as the game's composer and stage and watched by the
+  // harness's inspector, so taps by name reach what the scenes draw.
+  std::shared_ptr<engine::display::Stage> show_scenes(engine::scene::SceneManager& scenes) {
+    g->composer = &scenes;
+    auto stage = std::make_shared<engine::display::Stage>();
+    stage->attach(h->rt());
+    g->stage = stage;
+    stage->insert(scenes.root());
+    h->inspector().watch(stage, &scenes);
+    return stage;
   }
   void TearDown() override {
     lib_stats::close_database();
