@@ -12,6 +12,7 @@
 #include "game/state/lib_stats.hpp"
 
 namespace fs = std::filesystem;
+namespace lib_stats = game::lib_stats;
 
 namespace {
 
