@@ -15,6 +15,7 @@
 
 #include "bench/summary.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
@@ -85,6 +86,11 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     const double t0 = thread_cpu_seconds();
     g.harness->frame();
     state.SetIterationTime(thread_cpu_seconds() - t0);
+  }
+  if (auto* r = g.app->renderer()) {
+    state.counters["draw_calls"] = r->stats().draw_calls;
+    state.counters["objects"] = r->stats().objects;
+    state.counters["vertices"] = r->stats().vertices;
   }
   if (composer.current_name() != scene) state.SkipWithError(("the scene " + scene + " left itself").c_str());
 }

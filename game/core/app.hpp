@@ -35,6 +35,8 @@ class App {
   Globals& globals() { return g_; }
   engine::display::Stage& stage() { return *stage_; }
   engine::scene::SceneManager& composer() { return *composer_; }
+  // The renderer when the game runs with a window, else null.
+  engine::render::Renderer* renderer() { return renderer_.get(); }
   // Draws the current picture and writes it as a PNG (false without a window).
   bool screenshot(const std::string& path);
 
