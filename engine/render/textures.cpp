@@ -68,10 +68,19 @@ void TextureCache::set_repeat(GLuint tex, bool repeat) {
   repeat_[tex] = repeat;
 }
 
+int TextureCache::page_size() {
+  if (!page_size_) {
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    page_size_ = std::clamp(int(max), 1024, 4096);
+  }
+  return page_size_;
+}
+
 bool TextureCache::pack(display::Pixels& px, TexRef& out) {
   // Each image gets a one-pixel border copied from its edge, so linear filtering at the
   // edge never reads a neighbour.
-  const int w = px.w + 2, h = px.h + 2;
+  const int w = px.w + 2, h = px.h + 2, page_size = this->page_size();
   Page* page = nullptr;
   for (auto& p : pages_) {
     if (p.x + w > page_size) {
@@ -89,8 +98,8 @@ bool TextureCache::pack(display::Pixels& px, TexRef& out) {
     glGenTextures(1, &p.tex);
     glBindTexture(GL_TEXTURE_2D, p.tex);
     set_params(false);
-    std::vector<std::uint8_t> zero(std::size_t(page_size) * page_size * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page_size, page_size, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+    // Left undefined: only packed rectangles and their borders are ever sampled.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page_size, page_size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     pages_.push_back(p);
     page = &pages_.back();
   }
@@ -142,26 +151,32 @@ TexRef TextureCache::white_own() {
   return white_own_;
 }
 
-TextureCache::Entry& TextureCache::load(const std::string& file, double w, double h, double ps, bool hd) {
-  auto it = entries_.find(file);
-  if (it != entries_.end()) return it->second;
-  Entry e;
+display::Pixels TextureCache::read(const std::string& file, double w, double h, double ps, bool hd) {
+  display::Pixels px;
   std::string path = assets_ ? assets_->resolve(file, hd) : "";
-  if (!path.empty()) e.pixels = display::load_pixels(path);
-  if (e.pixels.empty()) {
+  if (!path.empty()) px = display::load_pixels(path);
+  if (px.empty()) {
     if (path.empty()) LOG("missing image " + file + ": drawn as a placeholder");
     else LOG("cannot read image " + path + ": drawn as a placeholder");
     int pw = int(std::lround(std::max(w, 1.0) * ps)), ph = int(std::lround(std::max(h, 1.0) * ps));
     if (w <= 0 || h <= 0) pw = ph = 64;
-    e.pixels = display::make_placeholder(file, std::min(pw, 1024), std::min(ph, 1024));
+    px = display::make_placeholder(file, std::min(pw, 1024), std::min(ph, 1024));
   }
-  premultiply(e.pixels);
+  premultiply(px);
+  return px;
+}
+
+TextureCache::Entry& TextureCache::load(const std::string& file, double w, double h, double ps, bool hd) {
+  auto it = entries_.find(file);
+  if (it != entries_.end()) return it->second;
+  Entry e;
+  e.pixels = read(file, w, h, ps, hd);
+  const int atlas_max = page_size() / 2;
   if (e.pixels.w <= atlas_max && e.pixels.h <= atlas_max) {
     pack(e.pixels, e.atlas);
-  } else {
-    e.atlas.tex = 0;
+    e.atlas.placeholder = e.pixels.placeholder;
+    e.pixels = display::Pixels{};  // a texture of its own, if ever needed, reads the file again
   }
-  e.atlas.placeholder = e.pixels.placeholder;
   return entries_[file] = std::move(e);
 }
 
@@ -169,15 +184,15 @@ TexRef TextureCache::image(const std::string& file, double w, double h, double p
   Entry& e = load(file, w, h, ps, hd);
   if (!own && e.atlas.tex) return e.atlas;
   if (!e.own.tex) {
+    display::Pixels px = e.pixels.empty() ? read(file, w, h, ps, hd) : std::move(e.pixels);
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     set_params(false);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, e.pixels.w, e.pixels.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, e.pixels.rgba.data());
-    e.own = TexRef{t, 0, 0, 1, 1, e.pixels.w, e.pixels.h, e.pixels.placeholder, true};
-    // Big images need no second copy of their pixels.
-    if (!e.atlas.tex) e.pixels.rgba.clear(), e.pixels.rgba.shrink_to_fit();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.w, px.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.rgba.data());
+    e.own = TexRef{t, 0, 0, 1, 1, px.w, px.h, px.placeholder, true};
+    e.pixels = display::Pixels{};
   }
   return e.own;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// GL textures of image files: small images are packed into shared atlas pages (so that
-// they batch), big ones and those that must repeat or run through an effect get a texture
-// of their own. Missing files become placeholders, made once per name.
+// GL textures of image files: images up to half a page on a side are packed into shared
+// atlas pages (so that a room's art, its HUD and the pet batch into a few draws); bigger
+// ones and those that must repeat or run through an effect get a texture of their own.
+// Missing files become placeholders, made once per name.
 #include <epoxy/gl.h>
 
 #include <map>
@@ -50,20 +51,22 @@ class TextureCache {
     int x = 1, y = 1, shelf = 0;
   };
   struct Entry {
-    display::Pixels pixels;  // kept for images that may also need a texture of their own
+    display::Pixels pixels;  // kept only until the image is on the GPU
     TexRef atlas;
     TexRef own;
   };
   bool pack(display::Pixels& px, TexRef& out);
+  // The image's premultiplied pixels, or its placeholder.
+  display::Pixels read(const std::string& file, double w, double h, double pixel_scale, bool hd);
   Entry& load(const std::string& file, double w, double h, double pixel_scale, bool hd);
+  int page_size();
   display::AssetPaths* assets_;
   std::vector<Page> pages_;
   std::map<std::string, Entry> entries_;
   std::map<GLuint, bool> repeat_;
   TexRef white_, white_own_;
   unsigned generation_ = 0;
-  static constexpr int page_size = 2048;
-  static constexpr int atlas_max = 256;
+  int page_size_ = 0;  // 4096, or the GL's largest texture if smaller
 };
 
 }  // namespace engine::render
