@@ -329,20 +329,30 @@ void Renderer::Impl::draw_sprite(const Sprite& sp, const Affine& t, double alpha
 void Renderer::Impl::draw_text(const Text& tx, const Affine& t, double alpha) {
   auto* cache = static_cast<TextTexture*>(tx.render_data.get());
   std::string key = tx.raster_key(pixel_scale);
-  if (!cache || cache->key != key) {
+  const bool own = !tx.effect.name.empty();
+  const bool stale = !cache || cache->key != key || (own && cache->on_page) ||
+                     (cache->on_page && cache->page_generation != textures.text_generation());
+  if (stale) {
     Pixels px = tx.rasterize(pixel_scale);
     if (px.empty()) return;
     auto made = std::make_shared<TextTexture>();
     made->alive = alive;
     made->key = key;
-    made->tex = upload_texture(px);
-    made->w = px.w;
-    made->h = px.h;
+    if (!own && textures.text_fits(px.w, px.h)) {
+      if (!textures.text_room(px.w, px.h)) {
+        flush();  // what is drawn so far still reads the old page
+        textures.restart_text_page();
+      }
+      made->ref = textures.place_text(px);
+      made->page_generation = textures.text_generation();
+      made->on_page = made->ref.tex != 0;
+    }
+    if (!made->ref.tex) made->ref = TexRef{upload_texture(px), 0, 0, 1, 1, px.w, px.h, false, true};
     tx.render_data = made;
     cache = made.get();
   }
-  TexRef tex{cache->tex, 0, 0, 1, 1, cache->w, cache->h, false, true};
-  textured_box(tx, t, alpha, tex, 0, 0, 1, 1, tx.color);
+  const TexRef& tex = cache->ref;
+  textured_box(tx, t, alpha, tex, tex.u0, tex.v0, tex.u1, tex.v1, tx.color);
 }
 
 void Renderer::Impl::draw_bitmap_text(const BitmapText& bt, const Affine& t, double alpha) {

@@ -63,13 +63,16 @@ struct RenderTarget {
   }
 };
 
+// A text's raster: a place on the text page, or (too big for it, or under an effect) a
+// texture of its own.
 struct TextTexture {
   std::string key;
-  GLuint tex = 0;
-  int w = 0, h = 0;
+  TexRef ref;
+  bool on_page = false;
+  unsigned page_generation = 0;
   std::shared_ptr<bool> alive;
   ~TextTexture() {
-    if (alive && *alive && tex) glDeleteTextures(1, &tex);
+    if (alive && *alive && ref.own && ref.tex) glDeleteTextures(1, &ref.tex);
   }
 };
 

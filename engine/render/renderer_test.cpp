@@ -429,6 +429,41 @@ TEST_F(RenderTest, TextDrawsAndMeasures) {
   EXPECT_NEAR(lines.height(), 2 * wrapped.layout().line_height, 0.5);
 }
 
+TEST_F(RenderTest, TextsShareAPageThatStartsOverWhenFull) {
+  auto text = [&](const std::string& s, double size, double x, double y) {
+    auto t = std::make_shared<Text>(s, "", size);
+    t->x = x;
+    t->y = y;
+    t->color = {1, 1, 0, 1};
+    root->insert(t);
+    return t;
+  };
+  auto lit = [&](int x0, int y0) {
+    int n = 0;
+    for (int y = y0 - 15; y < y0 + 15; ++y)
+      for (int x = x0 - 40; x < x0 + 40; ++x)
+        if (at(x, y).r > 200 && at(x, y).g > 200 && at(x, y).b < 50) ++n;
+    return n;
+  };
+  // Labels with icons between them: the icons take one draw, the labels another.
+  for (int i = 0; i < 3; ++i) {
+    text("L" + std::to_string(i), 24, 60 + i * 100, 60);
+    image("red.png", 60 + i * 100, 100, 20, 20);
+  }
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 2);
+  for (int i = 0; i < 3; ++i) EXPECT_GT(lit(60 + i * 100, 60), 20) << i;
+  // Big texts off the surface fill the page mid-frame: the labels drawn
+  // before them and the one after still show their own words, frame after frame.
+  for (int i = 0; i < 20; ++i) text("WWW" + std::to_string(i), 200, -3000, 0);
+  text("after", 24, 160, 300);
+  for (int f = 0; f < 2; ++f) {
+    draw();
+    for (int i = 0; i < 3; ++i) EXPECT_GT(lit(60 + i * 100, 60), 20) << i;
+    EXPECT_GT(lit(160, 300), 20);
+  }
+}
+
 TEST_F(RenderTest, BitmapTextUsesTheGlyphAtlas) {
   BitmapFontManager fonts;
   fonts.add("title", "OpenSans-Bold", 32);

@@ -45,11 +45,23 @@ class TextureCache {
   // Bumped by clear(), so references kept elsewhere know they are stale.
   unsigned generation() const { return generation_; }
 
- private:
+  // Text rasters share a page of their own, filled shelf by shelf. When it is full it
+  // starts over (after the renderer has drawn what it holds) and every text on it is
+  // rasterised again on its next draw: text_generation() tells a raster it is gone.
+  bool text_fits(int w, int h);    // small enough for the page at all
+  bool text_room(int w, int h);    // fits in what is left of it
+  void restart_text_page();
+  // Places straight RGBA on the page; tex 0 when it has no room.
+  TexRef place_text(const display::Pixels& px);
+  unsigned text_generation() const { return text_generation_; }
+
   struct Page {
     GLuint tex = 0;
+    int size = 0;
     int x = 1, y = 1, shelf = 0;
   };
+
+ private:
   struct Entry {
     display::Pixels pixels;  // kept only until the image is on the GPU
     TexRef atlas;
@@ -66,6 +78,8 @@ class TextureCache {
   std::map<GLuint, bool> repeat_;
   TexRef white_, white_own_;
   unsigned generation_ = 0;
+  Page text_page_;
+  unsigned text_generation_ = 0;
   int page_size_ = 0;  // 4096, or the GL's largest texture if smaller
 };
 
