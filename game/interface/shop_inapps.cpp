@@ -180,8 +180,10 @@ bool InappShop::add_inapp_box(const Json& row, double x, double y) {
     std::string words = lang_text("sticker_watch_video");
     if (words.empty()) words = "WATCH\nVIDEO";
     const double sh = field_number(st, "height", 28), sw = field_number(st, "start_width", 11), ew = field_number(st, "end_width", 12);
-    auto text_shadow = new_text(words, field_number(st, "text_size", 6));
-    auto text = new_text(words, field_number(st, "text_size", 6));
+    const Json& entry = game::globals().curr_lang.value("sticker_watch_video", Json::object());
+    const double size = field_number(entry.is_object() ? entry : Json::object(), "size", field_number(st, "text_size", 6));
+    auto text_shadow = new_text(words, size);
+    auto text = new_text(words, size);
     const double mw = std::max(1.0, text->width() - field_number(st, "narrower_than_text", 7));
     const std::string dir = "images/shop/inapps/";
     new_image({{"image", dir + "sticker2_start.png"}, {"width", sw}, {"height", sh}, {"x", sw / 2}}, t.sticker.get());
