@@ -155,7 +155,7 @@ bool InappShop::add_inapp_box(const Json& row, double x, double y) {
   t.amount->y = ty;
   const Json& coin = layout().value("coin_icon", Json::object());
   t.coin_icon = new_image({{"image", utils::text_field(coin, "image", "images/interface/ui_mg_big_coins.png")},
-                           {"width", field_number(coin, "width", 15)}, {"height", field_number(coin, "height", 15)}, {"y", ty}},
+                           {"width", field_number(coin, "w", 15)}, {"height", field_number(coin, "h", 15)}, {"y", ty}},
                           t.group.get());
   // The price label, centred just over the bottom edge.
   auto label = new_price([this, id, life = weak_from_this()](const TapEvent&) {
