@@ -122,6 +122,28 @@ TEST_F(InappShopTest, WithTheDefaultsEveryVideoGives25AndTheGreyTileIgnoresTouch
   EXPECT_NE(open_name(), "") << "the watch-video dialog";
 }
 
+TEST_F(InappShopTest, ASidewaysDragScrollsTheTilesAndExchangesNothing) {
+  set_constant("iap_shop_show_rv_first", false);
+  lib_stats::set_stats_data("diamonds", 10, true);
+  auto shop = open_shop();
+  h->advance(1000);  // the opening scroll is over
+  auto b = shop->tile(14)->group->content_bounds();
+  const double x = (b.x_min + b.x_max) / 2, y = (b.y_min + b.y_max) / 2;
+  h->touch(0, engine::TouchPhase::began, x, y);
+  h->advance(20);
+  for (int dx = 10; dx <= 60; dx += 10) {
+    h->touch(0, engine::TouchPhase::moved, x - dx, y);
+    h->advance(20);
+  }
+  EXPECT_LT(shop->shop_scroll->content_x(), 0) << "the tiles follow the finger";
+  h->touch(0, engine::TouchPhase::ended, x - 60, y);
+  h->advance(400);
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 10);
+  h->tap(x, y);
+  h->advance(400);
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 0) << "a tap on the tile exchanges";
+}
+
 TEST_F(InappShopTest, TheOverlayAnnouncesItselfAndPreloadsVideos) {
   auto scene = record("shop_inapps_scene");
   auto videos = record("rewarded_video_event");

@@ -354,6 +354,19 @@ TEST_F(WardrobeTest, BuyingAShirtOverACostumeWithExactlyTheCoins) {
   EXPECT_NE(open_name(), "");
 }
 
+TEST_F(WardrobeTest, AnItemAboveTheLevelCostsItsPriceOverTwentyInDiamonds) {
+  auto shop = open_shop();
+  page(*shop, "clothes");
+  for (auto [price, diamonds] : std::vector<std::pair<double, std::string>>{{1000, "50"}, {30, "2"}, {150, "8"}}) {
+    shop->merged["clothes"][4]["price"] = price;  // clothes 5 lies above level 6
+    shop->active_index.reset();
+    choose(*shop, "clothes", 5);
+    ASSERT_TRUE(shop->active_locked);
+    EXPECT_EQ(shop->price_button->buy_item_button->currency, "diamonds");
+    EXPECT_EQ(shop->price_button->buy_item_button->price->text, diamonds) << price;
+  }
+}
+
 TEST_F(WardrobeTest, TheUseSwitchNeverTakesOffFurOrEyesAndAHatOffHidesRemoveAll) {
   lib_stats::set_character_data("color", 1);
   lib_stats::set_character_data("hat", 1);
