@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "game/core/globals.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -13,6 +14,7 @@
 #include "game/rooms/hospital_props.hpp"
 #include "game/rooms/plant.hpp"
 #include "game/rooms/room_sounds.hpp"
+#include "game/sound/sounds.hpp"
 #include "game/state/event_callbacks.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
@@ -158,6 +160,47 @@ TEST_F(ReceptionTest, TrashIsGoneOnTheNextVisitAndTheTutorialHallHasNoPet) {
   ls::state().tutorial_mode = true;
   ASSERT_TRUE(enter());
   EXPECT_FALSE(r->pet());
+}
+
+TEST_F(ReceptionTest, LeavingForATreatmentRoomKeepsTheClinicMusicLeavingForTheLandBringsTheRadio) {
+  auto music = [] { return game::sounds::state() ? game::sounds::state()->music_name : std::string(); };
+  ASSERT_TRUE(enter());
+  EXPECT_EQ(music(), "clinic_bg_music");
+  game::globals().cured_skin = "doctor_leg_f";
+  r->go_to_room(*game::hospital::door_of_scene("hospital_leg_room"));
+  game_.harness->advance(1400);
+  EXPECT_EQ(scene(), "hospital_leg_room");
+  EXPECT_EQ(music(), "clinic_bg_music");
+  EXPECT_TRUE(game::globals().cured_skin.empty());  // the cast stays in the hospital
+  ASSERT_TRUE(enter(""));  // back from the room: the music goes on
+  EXPECT_EQ(music(), "clinic_bg_music");
+  auto ent = std::dynamic_pointer_cast<inv::HospitalEntrance>(r->room->items.at("entrance"));
+  ent->open(true);
+  r->entrance_tapped();
+  game_.harness->advance(1400);
+  EXPECT_EQ(scene(), "home_tolvyland");
+  EXPECT_NE(music(), "clinic_bg_music");
+}
+
+TEST_F(ReceptionTest, AShopKeepsThePetsPlaceAndEditingShutsWhatIsOpen) {
+  ASSERT_TRUE(enter());
+  r->pet()->x = 500;
+  r->room->x = -500;  // the camera on the pet
+  auto& f = game::home_lib_interface::fields();
+  f.shop_mode = true;
+  r->add_scene_char(false);
+  EXPECT_FALSE(r->pet());
+  f.shop_mode = false;
+  r->add_scene_char(true);
+  ASSERT_TRUE(r->pet());
+  EXPECT_NEAR(r->pet()->x, 500, 1);
+  door("ordination_3")->open(true);
+  auto ent = std::dynamic_pointer_cast<inv::HospitalEntrance>(r->room->items.at("entrance"));
+  ent->open(true);
+  r->edit(true);
+  EXPECT_FALSE(door("ordination_3")->opened);
+  EXPECT_FALSE(ent->opened);
+  r->edit(false);
 }
 
 // ---- admission ----
@@ -326,6 +369,15 @@ TEST_F(ReceptionTest, TheShelfHealsASickPetButNotOnTheWayOut) {
   r->pay(Json{{"currency", heal->currency}}, nullptr);
   EXPECT_TRUE(ls::health_priority().is_null());
   EXPECT_EQ(count("eat_potion_good"), 1);
+  // One from the stock costs no currency.
+  ls::set_disease("virus");
+  ls::inc_food_qty(3, 2);
+  const double stock = ls::get_food_qty(3), coins = ls::stat("coins", true), diamonds = ls::stat("diamonds", true);
+  r->pay(Json{{"currency", "potion_3"}}, nullptr);
+  EXPECT_DOUBLE_EQ(ls::get_food_qty(3), stock - 1);
+  EXPECT_DOUBLE_EQ(ls::stat("coins", true), coins);
+  EXPECT_DOUBLE_EQ(ls::stat("diamonds", true), diamonds);
+  EXPECT_TRUE(ls::health_priority().is_null());
   // Once the hall is being left, the shelf is no longer live.
   ls::set_disease("virus");
   for (bool HospitalReception::*flag : {&HospitalReception::changing_scene, &HospitalReception::exiting}) {
