@@ -10,6 +10,7 @@
 #include "game/core/game_scene.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
+#include "game/rooms/home_bedroom_props.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/hospital_props.hpp"
 #include "game/rooms/plant.hpp"
@@ -251,6 +252,27 @@ TEST_F(ReceptionTest, TheDoctorAdmitsOnlyThePetOfTheDoorsDisease) {
   }
 }
 
+TEST_F(ReceptionTest, NoAdmissionFromInsideThePlantNorDoorsDuringTheMoveIntoARoom) {
+  ls::set_disease("fleas");
+  ASSERT_TRUE(enter());
+  r->pet()->current_state = "eaten";
+  tap("ordination_2");
+  game_.harness->advance(1520);
+  EXPECT_EQ(count("doctor_accept"), 0);
+  EXPECT_EQ(r->visit_state, "turned_away");
+  end_deny();
+  game_.harness->advance(50);
+  EXPECT_EQ(popup_name(), "");  // not healthy either: nothing offered
+  // Once the move into a room has begun, doors change nothing.
+  ASSERT_TRUE(enter());
+  r->go_to_room(*game::hospital::door_of_scene("hospital_fleas_room"));
+  tap("ordination_1");
+  EXPECT_EQ(r->visit_state, "away");
+  EXPECT_FALSE(r->trying_to_enter);
+  game_.harness->advance(1400);
+  EXPECT_EQ(scene(), "hospital_fleas_room");
+}
+
 TEST_F(ReceptionTest, ADenyClipThatNeverEndsIsWaitedForOnlySoLong) {
   ls::set_disease("fleas");
   ASSERT_TRUE(enter());
@@ -468,6 +490,42 @@ TEST_F(ReceptionTest, APlantThatIsNotOpenLetsThePetDropAsUsual) {
     EXPECT_EQ(r->character_touch(up), std::optional<bool>(false));
     EXPECT_EQ(count("hanging_drop_start"), 0);
   }
+}
+
+TEST_F(ReceptionTest, ThePluckedSunflowerGrowsBackAndTheToyGoesBackToItsBench) {
+  ASSERT_TRUE(enter());
+  auto first = r->room->items.at("flower_back");
+  game::rooms::clear_played();
+  r->pluck_flower();
+  r->pluck_flower();  // a second pluck while it is gone changes nothing
+  int gone = 0;
+  for (const auto& s : game::rooms::played()) gone += s == "clinic_sunflower_gone";
+  EXPECT_EQ(gone, 1);
+  game_.harness->advance(1300);
+  EXPECT_NE(r->room->items.at("flower_back"), first);
+  int blooms = 0;
+  for (const auto& s : game::rooms::played()) blooms += s == "clinic_sunflower_new";
+  EXPECT_EQ(blooms, 1);
+  // The toy lies on a bench on three visits in four; dragged off, it glides back.
+  std::shared_ptr<inv::BedroomToy> toy;
+  for (int i = 0; i < 8 && !toy; ++i) {
+    ASSERT_TRUE(enter());
+    if (r->room->items.count("toy")) toy = std::dynamic_pointer_cast<inv::BedroomToy>(r->room->items.at("toy"));
+  }
+  ASSERT_TRUE(toy);
+  const double x0 = toy->x, y0 = toy->y;
+  toy->began_callback(*toy);
+  EXPECT_EQ(toy->parent(), r->room->layers["front"].get());
+  toy->x += 80;
+  game::rooms::clear_played();
+  toy->ended_callback(*toy);
+  game_.harness->advance(400);
+  EXPECT_EQ(toy->parent(), r->room->layers["middle"].get());
+  EXPECT_NEAR(toy->x, x0, 1);
+  EXPECT_NEAR(toy->y, y0, 1);
+  int drops = 0;
+  for (const auto& s : game::rooms::played()) drops += s == "toy_drop_table";
+  EXPECT_EQ(drops, 1);
 }
 
 TEST_F(ReceptionTest, TheComputerPulsesForTheNurseAndOnceWithoutHer) {
