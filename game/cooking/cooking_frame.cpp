@@ -102,6 +102,12 @@ CookingSceneObject::CookingSceneObject(std::string scene)
   name = scene_name + "_object";
 }
 
+void CookingSceneObject::step_to(const std::string& step) {
+  current_step = step;
+  utils::log_error_data({scene_name, "step", step});
+  cooking_log("step " + step);
+}
+
 bool CookingSceneObject::is_pressed() const {
   auto l = layer("interface");
   return l && l->props.value("isPressed", false);
@@ -234,7 +240,7 @@ void CookingSceneObject::build() {
   // 12. The buttons.
   add_buttons();
   // 13. The first step, its idle hint and a bounce at once.
-  current_step = "flour";
+  step_to("flour");
   show_hint(std::string("flour"));
   show_hint();
 }

@@ -61,6 +61,8 @@ class CookingSceneObject : public lib_object::LibObject {
   bool is_busy = false;
   int loop_channel = 0;
 
+  // The next step: kept in `current_step`, with a breadcrumb line for error reports.
+  void step_to(const std::string& step);
   // True once home or next was pressed; neither acts again.
   bool is_pressed() const;
 

@@ -136,7 +136,7 @@ void Pancake::stop_growing() {
                                                           auto s = scene();
                                                           if (!s) return;
                                                           s->stop_loop_sound();
-                                                          s->current_step = "pancake";
+                                                          s->step_to("pancake");
                                                           cancel_timer(std::string("pancake_grow"));
                                                           cancel_timer(std::string("stop_growing"));
                                                           start_cooking();
@@ -305,7 +305,7 @@ void Pancake::flip() {
                                turning = false;
                                start_cooking();
                                sc2->is_busy = false;
-                               sc2->current_step = "plate";
+                               sc2->step_to("plate");
                                sc2->cancel_timer(std::string("hint"));
                              }});
               }});
@@ -335,7 +335,7 @@ void Pancake::to_plate() {
 void Pancake::reject() {
   auto s = scene();
   if (!s) return;
-  s->current_step = "mixture";
+  s->step_to("mixture");
   s->is_busy = false;
   auto plate_group = s->group("plate");
   auto plate_img = s->item("plate");
@@ -361,7 +361,7 @@ void Pancake::reject() {
                                                           sc2->tween(sc2->group("plate"), {{"xScale", 1}, {"yScale", 1}, {"x", px}},
                                                                      {300}, "plate_first_scale");
                                                           sc2->tween(sc2->item("plate"), corners({0, 0, 0, 0, 0, 0, 0, 0}), {300});
-                                                          sc2->current_step = "mixture";
+                                                          sc2->step_to("mixture");
                                                           sc2->is_busy = false;
                                                           is_visible = false;
                                                         });
@@ -372,7 +372,7 @@ void Pancake::accept() {
   auto s = scene();
   if (!s) return;
   if (auto flour = s->group("desk_flour")) PancakeScene::reparent(flour, s->layer("toppings"), 0);
-  s->current_step = "topping";
+  s->step_to("topping");
   s->layer("mid")->alpha = 0;
   auto plate_group = s->group("plate");
   PancakeScene::reparent(plate_group, s->layer("front"));

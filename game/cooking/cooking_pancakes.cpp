@@ -319,7 +319,7 @@ void PancakeScene::pour_flour(const GroupPtr& g) {
                   glide_home(gg, 250, false, [this, gw] {
                     rooms::play("cook_on_table");
                     is_busy = false;
-                    current_step = "eggs";
+                    step_to("eggs");
                     if (auto g2 = gw.lock()) g2->props["used"] = true;
                     show_hint();
                   });
@@ -336,7 +336,7 @@ void PancakeScene::crack_egg(const GroupPtr& g) {
   auto yolk = item("bowl_egg_1");
   if (yolk->alpha > 0) {
     yolk = item("bowl_egg_2");
-    current_step = "milk";
+    step_to("milk");
   }
   yolk->alpha = 1;
   yolk->x = g->x;
@@ -406,7 +406,7 @@ void PancakeScene::pour_milk(const GroupPtr& g) {
           glide_home(gg, 250, true, [this] {
             rooms::play("cook_on_table");
             is_busy = false;
-            current_step = "whisk";
+            step_to("whisk");
             show_hint();
           });
         }});
@@ -561,7 +561,7 @@ void PancakeScene::finish_batter() {
   tween(item("bowl_mixture"), {{"alpha", 1}}, {250, 0, "inSine"}, "mixture_finish");
   item("bowl_flour_1")->alpha = item("bowl_flour_2")->alpha = 0;
   item("bowl_milk")->alpha = 0;
-  current_step = "cooker";
+  step_to("cooker");
   init_progress_bar(false);
   cancel_timer(std::string("stir"));
   kit().stop("MixtureEmmiter");
@@ -654,7 +654,7 @@ bool PancakeScene::touch_cooker_switch(const engine::TouchEvent& e) {
   item("cooker_on")->alpha = 1;
   item("cooker_off")->is_visible = false;
   sw->props["on"] = true;
-  current_step = "mixture";
+  step_to("mixture");
   tween(item("pan_hot"), {{"alpha", 1}}, {2000, 0, "inSine"}, "pan_hot");
   show_hint();
   return true;
@@ -762,7 +762,7 @@ void PancakeScene::pour_batter() {
              {350, 0, "outSine", 1, [this] {
                 is_busy = false;
                 layer("cooker")->to_front(group("pan").get());
-                current_step = "pancake";
+                step_to("pancake");
               }});
   });
 }

@@ -440,4 +440,72 @@ TEST_F(Pancakes, WrappingAPancakeAbove600EndsAtShade7) {
   EXPECT_TRUE(s.is_busy);
 }
 
+TEST_F(Pancakes, TheCanSpraysEvery60msUpTo499AndASpoonGivesItsLastDabAt500) {
+  auto& s = enter();
+  s.layer("toppings")->alpha = 1;
+  auto p = pk::new_pancake(std::static_pointer_cast<pk::PancakeScene>(s.shared_from_this()));
+  s.items["test_pancake"] = p;
+  s.layer("front")->insert(p);
+  p->x = 240;
+  p->y = 200;
+  p->pancake_width = 125;
+  s.pancake = p;
+  s.step_to("topping");
+  // The can, held still over the pancake (its spraying image takes its place 50 units left).
+  auto can = s.group("cream");
+  double cx = 0, cy = 0;
+  pk::PancakeScene::content_position(*can, cx, cy);
+  h->touch(0, TouchPhase::began, cx, cy);
+  h->frame();
+  h->touch(0, TouchPhase::moved, 290, 200);
+  h->frame();
+  const int first = p->toppings;
+  EXPECT_GE(first, 1);
+  h->advance(600);
+  EXPECT_GE(p->toppings - first, 8);
+  EXPECT_LE(p->toppings - first, 11);
+  h->advance(40000);
+  EXPECT_EQ(p->toppings, 499);
+  EXPECT_EQ(can->props.value("count", 0), 500);
+  h->touch(0, TouchPhase::ended, 290, 200);
+  h->advance(1000);
+  // The jam spoon, moved 40 units to and fro: a dab at each move, the 500th its last.
+  auto spoon = s.group("jam_spoon");
+  double sx = 0, sy = 0;
+  pk::PancakeScene::content_position(*spoon, sx, sy);
+  h->touch(0, TouchPhase::began, sx, sy);
+  h->frame();
+  for (int i = 0; i < 520; ++i) {
+    h->touch(0, TouchPhase::moved, i % 2 ? 260 : 220, 200);
+    h->frame();
+  }
+  EXPECT_EQ(p->toppings, 499 + 500);
+  EXPECT_EQ(spoon->props.value("count", 0), 500);
+  h->advance(300);
+  EXPECT_EQ(s.item("jam_item")->alpha, 0);
+  EXPECT_NEAR(s.item("jam_item")->x_scale, 0.5, 1e-9);
+  h->touch(0, TouchPhase::ended, 220, 200);
+  h->frame();
+}
+
+TEST_F(Pancakes, AStillWhiskStops100msAfterItsLastMoveAndResumesWhereItWas) {
+  auto& s = enter();
+  s.step_to("whisk");
+  stir(s, 40);
+  const int stirred = s.mixing_progress;
+  EXPECT_GT(stirred, 5);
+  EXPECT_TRUE(s.item("progress_bar")->is_visible);
+  h->advance(500);  // held still: at most the ticks of the last 100 ms
+  const int held = s.mixing_progress;
+  EXPECT_LE(held - stirred, 3);
+  h->advance(500);
+  EXPECT_EQ(s.mixing_progress, held);
+  h->touch(0, TouchPhase::ended, 0, 0);
+  h->advance(400);
+  EXPECT_FALSE(s.is_busy);
+  stir(s, 20, true);
+  EXPECT_GT(s.mixing_progress, held);
+  EXPECT_EQ(s.flour_count, (s.mixing_progress + 9) / 10);
+}
+
 }  // namespace
