@@ -68,6 +68,15 @@ class Stand : public GameScene {
            const auto* f = items_def_food::get(1);
            hud()->show_too_tired_dialog(true, f ? f->raw : Json::object(), nullptr, "friend", nullptr);
          }},
+        {"stand_grow_timer", [] {
+           hud()->show_grow_timer_dialog(true, {{"dialog_type", "grow"}, {"item_index", 24}, {"start_time", lib_stats::now() - 1800},
+                                                 {"time_difference", 7200}, {"can_pay_with_video", true}});
+         }},
+        {"stand_hen_timer", [] {
+           hud()->show_grow_timer_dialog(true, {{"dialog_type", "milk"}, {"item_index", 6}, {"start_time", lib_stats::now() - 3600},
+                                                 {"time_difference", 43200}});
+         }},
+        {"stand_planting", [] { hud()->show_choose_grow_food_dialog(true, {{"dialog_type", "tree"}}); }},
     };
     double x = lib_dimensions::center_x() - 9.5 * 22;
     for (const auto& [name, open] : dialogs) {
