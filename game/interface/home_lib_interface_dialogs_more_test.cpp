@@ -149,7 +149,7 @@ TEST_F(MoreDialogs, LockedPricesAndTheRentListenerBelongsToItsDialog) {
   EXPECT_EQ(open_name(), "");
 }
 
-TEST_F(MoreDialogs, DISABLED_WatchVideoStatesAndOneExit) {
+TEST_F(MoreDialogs, WatchVideoStatesAndOneExit) {
   std::vector<std::string> calls;
   auto cb = [&](const std::string& s, bool) { calls.push_back(s); };
   hud->show_watch_video_dialog("true", cb, 25, "shop_video", "coins");
@@ -159,7 +159,9 @@ TEST_F(MoreDialogs, DISABLED_WatchVideoStatesAndOneExit) {
   hud->popup()->press("video_button");
   EXPECT_EQ(hud->popup()->state, "wait");
   fields().change_video_dialog_state("thanks");
+  h->advance(50);  // the ad stand-in's report of the same playback follows: still one reward
   EXPECT_EQ(calls, (std::vector<std::string>{"error", "give_reward"}));
+  EXPECT_EQ(hud->popup()->state, "thanks");
   tap_part("bg_rect");
   onBackButtonPressed();
   EXPECT_EQ(calls, (std::vector<std::string>{"error", "give_reward", "exit"}));
