@@ -30,10 +30,10 @@ std::string effect_icon(const std::string& need) {
   return "";
 }
 
-// The row of a food's effects centred on (0, y) of the parent: each need's icon and its
+// The row of a food's effects centred on (x, y) of the parent: each need's icon and its
 // "+value%", 34 units from pair to pair.
-void add_effects_row(const Json& effects, engine::display::Group* parent, double y) {
-  if (!effects.is_array()) return;
+lib_object::GroupPtr add_effects_row(const Json& effects, engine::display::Group* parent, double x, double y) {
+  if (!effects.is_array()) return nullptr;
   std::vector<std::pair<std::string, double>> shown;
   for (const Json& e : effects) {
     const std::string need = utils::text_field(e, "name");
@@ -46,6 +46,7 @@ void add_effects_row(const Json& effects, engine::display::Group* parent, double
   }
   auto row = std::make_shared<engine::display::Group>();
   row->name = "effects";
+  row->x = x;
   row->y = y;
   parent->insert(row);
   const double first = -34.0 * double(shown.size() - 1) / 2;
@@ -59,6 +60,7 @@ void add_effects_row(const Json& effects, engine::display::Group* parent, double
     t->anchor_x = 0;
     t->x = at - 1;
   }
+  return row;
 }
 
 // Centres a control horizontally on x of its parent, whatever its own anchor.
@@ -126,7 +128,7 @@ PopupPtr new_grow_timer_dialog(const Json& params, std::function<void(const Json
     d->items["item_image"] = pic;
   }
   // 2. the food's effects across the middle of its picture
-  if (!milk && record.is_object()) add_effects_row(record.value("effects", Json::array()), d->front.get(), pic_y);
+  if (!milk && record.is_object()) add_effects_row(record.value("effects", Json::array()), d->front.get(), 0, pic_y);
   // 3. the line above the bar and the countdown, which closes the dialog at its end
   const DialogText above = dialog_text(milk ? "intf_wake_time" : "intf_complete_time");
   auto above_text = new_plain_text(above.text, above.size.value_or(st.size_title), st.color_accent, d->front.get());
@@ -402,7 +404,8 @@ PopupPtr new_choose_grow_food_dialog(const Json& params, std::function<void(int)
       d->items[badge->name] = badge;
     }
     // the effects under the price
-    add_effects_row(food->raw.value("effects", Json::array()), d->front.get(), frame_y + 38.5 + 35);
+    if (auto row = add_effects_row(food->raw.value("effects", Json::array()), d->front.get(), x, frame_y + 38.5 + 35))
+      d->items["effects_" + key] = row;
     const NodePtr frame = c.frame;
     frame->add_touch_listener([wd, slot](const engine::TouchEvent& e) {
       auto s = wd.lock();

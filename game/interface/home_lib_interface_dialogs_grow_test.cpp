@@ -179,6 +179,11 @@ TEST_F(GrowDialogs, ThePlantingChoiceShowsThreeColumnsWithTimesPricesAndLocks) {
   const double x1 = d->items["frame_1"]->x, x2 = d->items["frame_2"]->x, x3 = d->items["frame_3"]->x;
   EXPECT_DOUBLE_EQ(x2 - x1, 90);
   EXPECT_DOUBLE_EQ(x3 - x2, 90);
+  // Each column's effects stand under its own frame.
+  for (const std::string k : {"1", "2", "3"}) {
+    ASSERT_TRUE(d->items.count("effects_" + k)) << k;
+    EXPECT_DOUBLE_EQ(d->items["effects_" + k]->x, d->items["frame_" + k]->x) << k;
+  }
   // The garden plants vegetables.
   hud->show_choose_grow_food_dialog(true, {{"dialog_type", "garden"}}, nullptr);
   EXPECT_EQ(text_of("subtitle"), dialog_text("intf_vegetable_start").text);
