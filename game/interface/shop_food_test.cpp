@@ -105,6 +105,36 @@ TEST_F(FoodShopTest, BuyingUnlockingAndTheNewMark) {
   EXPECT_FALSE(later->shop_items[locked->key].is_locked) << "unlocked also on later visits";
 }
 
+TEST_F(FoodShopTest, QuickPurchasesLetTheBagBeDraggedOnlyAfterTheLastLanding) {
+  auto shop = open_shop();
+  lib_stats::set_stats_data("coins", 1000, true);
+  auto* a = find(*shop, [](const FoodShop::ShopItem& i) { return !i.is_video && !i.is_locked; });
+  auto* b = find(*shop, [&](const FoodShop::ShopItem& i) { return !i.is_video && !i.is_locked && &i != a; });
+  ASSERT_TRUE(a && b);
+  shop->press(*a);
+  h->advance(100);
+  shop->press(*b);
+  EXPECT_EQ(shop->flying, 2);
+  bool saw_one_left = false;
+  for (int i = 0; i < 60 && shop->flying > 0; ++i) {
+    h->advance(50);
+    if (shop->flying == 1) {
+      saw_one_left = true;
+      EXPECT_FALSE(shop->bag_draggable) << "one food is still in the air";
+    }
+  }
+  EXPECT_TRUE(saw_one_left);
+  EXPECT_EQ(shop->flying, 0);
+  EXPECT_TRUE(shop->bag_draggable);
+  EXPECT_EQ(shop->in_bag, 2);
+  // The bag follows a sideways drag and stays inside the screen.
+  const double x0 = shop->bag->x;
+  auto bb = shop->bag_front->content_bounds();
+  h->drag((bb.x_min + bb.x_max) / 2, (bb.y_min + bb.y_max) / 2 - 10, (bb.x_min + bb.x_max) / 2 - 1000, (bb.y_min + bb.y_max) / 2 - 10, 200);
+  EXPECT_LT(shop->bag->x, x0);
+  EXPECT_GE(shop->bag->x, h->rt().screen().screen_origin_x() + 50);
+}
+
 TEST_F(FoodShopTest, AVideoRewardLeavesTheFoodLockedAndClosingDropsALateResult) {
   lib_stats::set_stats_data("level", 1);
   auto shop = open_shop();
