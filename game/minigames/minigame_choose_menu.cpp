@@ -699,19 +699,25 @@ void Menu::hen_tap(const ButtonPtr& b) {
   const std::string placement = constants::text("rv_name_speedup_hen", "spedup_hen_video");
   const bool video = hen_video_allowed(now) && globals().lib_ads && globals().lib_ads->is_video_ready(placement);
   const Json* last = lib_stats::get_game_data("cow_sleep", true);
-  const auto* hen = minigames_def::at(minigames_def::kHenIndex);
   Json params = {{"dialog_type", "milk"},
                  {"item_index", minigames_def::kHenIndex},
                  {"start_time", last && last->is_number() ? *last : Json(now)},
                  {"time_difference", constants::num("milking_timeout", 43200)},
-                 {"can_pay_with_video", video},
-                 {"price", hen && hen->speedup_price ? *hen->speedup_price : 1}};
+                 {"can_pay_with_video", video}};
   const std::string scene = b->scene_name;
-  auto woken = guard([this, scene] {
+  auto wake = guard([this, scene] {
     lib_stats::set_game_data("cow_sleep", Json(), true);
     goto_minigame(scene);
   });
-  if (auto h = hud()) h->show_grow_timer_dialog(true, params, woken);
+  auto chosen = guard([this, placement, wake](const Json& target) {
+    if (utils::text_field(target, "currency") != "video") return wake();  // the diamonds are paid
+    if (auto h = hud()) h->show_grow_timer_dialog(false);
+    play_video(placement, [wake] {
+      utils::logEvent("rewarded_video", {{"rewarded_video_reward", "Hen speedup"}});
+      wake();
+    });
+  });
+  if (auto h = hud()) h->show_grow_timer_dialog(true, params, chosen);
   data["hen_video"] = video;
 }
 
