@@ -281,12 +281,25 @@ TEST_F(BlockPuzzle, InterstitialsComeAfterEverySecondSolvedLevel) {
     h->advance(3400);
     ASSERT_TRUE(game->dialog_open()) << level;
     auto next = dialog_item("button_next");
-    if (!next->is_visible) asked.push_back(level);
+    if (!next->is_visible) {
+      asked.push_back(level);
+      scene()->onBackButtonPressed();  // swallowed while the ad is pending
+      h->advance(300);
+      EXPECT_FALSE(game->game_over);
+    }
     h->advance(2100);
     ASSERT_TRUE(next->is_visible) << "the buttons come back";
+    if (level == 6) {
+      // Ending right after the dialog's interstitial: the frame shows none of its own.
+      tap(dialog_item("button_game_over"), 500);
+      EXPECT_TRUE(game->game_over);
+      EXPECT_TRUE(ui->interstitial_just_shown);
+      break;
+    }
     tap(next, 150.0 * 5 + 700);
   }
   EXPECT_EQ(asked, (std::vector<int>{2, 4, 6}));
+  EXPECT_EQ(std::count(ads->requests.begin(), ads->requests.end(), "minigame_level_done_interstitial"), 3);
 }
 
 TEST_F(BlockPuzzle, TheBackKeyIsHomeOnTheSetUpAndTheLeftButtonAfterALevel) {
