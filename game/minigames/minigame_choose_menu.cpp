@@ -15,6 +15,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/minigames/minigame_hen.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/services/lib_daily_challenge_def.hpp"
 #include "game/sound/sounds.hpp"
@@ -214,12 +215,7 @@ std::string badge_image(Badge b) {
 
 // ---- the hen ----
 
-double hen_time_left(double now) {
-  const double timeout = constants::num("milking_timeout", 43200);
-  const Json* last = lib_stats::get_game_data("cow_sleep", true);
-  const double t = last && last->is_number() ? last->get<double>() : now - timeout;
-  return timeout - (now - t);
-}
+double hen_time_left(double now) { return minigame_hen::rest_left(now); }
 
 bool hen_video_allowed(double now) {
   const Json& settings = globals().zerilo_settings;
