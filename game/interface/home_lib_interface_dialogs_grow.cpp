@@ -285,7 +285,6 @@ class ChooseGrowFood : public DialogBody {
       // Closes the locked dialog, not whatever the report may have opened.
       if (hud && hud->popup() == open) hud->destroy_popup();
     };
-    p.log_title = "grow_food_dialog";
     h->show_locked_dialog(true, p);
   }
 
