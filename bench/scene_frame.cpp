@@ -94,6 +94,12 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   // The sink close-up stands still until its tap runs: the stream, the drops and the washing.
   if (scene == "sink_scene" && g.harness->tap("pipe_base"))
     for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
+  // Block puzzle is measured with its largest board: ten pieces laid out.
+  if (scene == "minigame_block_puzzle" && g.harness->tap("zone_6")) {
+    g.harness->advance(100);
+    g.harness->tap("button_play");
+    for (int i = 0; i < 3 * warm_up_frames; ++i) g.harness->frame();
+  }
   for (auto _ : state) {
     const double t0 = thread_cpu_seconds();
     g.harness->frame();

@@ -294,8 +294,10 @@ void FoodShop::add_item(const std::string& key, const Json& def, bool video, dou
 }
 
 bool FoodShop::tap_item(const std::string& key, const NodePtr& part, bool is_tag, const engine::TouchEvent& e) {
-  if (!taps_on) return true;
-  if (e.phase != engine::TouchPhase::ended) return true;
+  // Moves go on to the shelves' hand-off (listened to before this handler), which scrolls
+  // once the finger has gone 5 units sideways.
+  if (e.phase == engine::TouchPhase::moved) return false;
+  if (!taps_on || e.phase != engine::TouchPhase::ended) return true;
   auto it = shop_items.find(key);
   if (it == shop_items.end()) return true;
   ShopItem& item = it->second;
