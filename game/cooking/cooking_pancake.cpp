@@ -250,15 +250,7 @@ bool Pancake::touch(const engine::TouchEvent& e) {
     double cx = 0, cy = 0, gx = 0, gy = 0;
     PancakeScene::content_position(*this, cx, cy);
     PancakeScene::content_position(*plate_group, gx, gy);
-    // The drop circle: 0.6 of the plate and its shadow, without pancakes thrown away before.
-    double reach = 0;
-    if (auto img = s->item("plate"); img && plate_group) {
-      auto sh = s->item("plate_shadow");
-      auto b1 = img->bounds_under(img->local_transform());
-      auto b2 = sh ? sh->bounds_under(sh->local_transform()) : b1;
-      reach = 0.6 * (std::max(b1.x_max, b2.x_max) - std::min(b1.x_min, b2.x_min)) * plate_group->x_scale;
-    }
-    if (std::hypot(cx - gx, cy - gy) < reach) {
+    if (std::hypot(cx - gx, cy - gy) < s->plate_reach()) {
       to_plate();
     } else {
       s->tween_to(std::static_pointer_cast<Node>(shared_from_this()), {{"x", 0}, {"y", 0}},

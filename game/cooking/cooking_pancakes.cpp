@@ -767,6 +767,17 @@ void PancakeScene::pour_batter() {
   });
 }
 
+double PancakeScene::plate_reach() const {
+  auto plate_group = group("plate");
+  auto img = item("plate");
+  if (!plate_group || !img) return 0;
+  // The plate and its shadow only: pancakes thrown away before stay hidden in the group.
+  auto sh = item("plate_shadow");
+  const auto b1 = img->bounds_under(img->local_transform());
+  const auto b2 = sh ? sh->bounds_under(sh->local_transform()) : b1;
+  return 0.6 * (std::max(b1.x_max, b2.x_max) - std::min(b1.x_min, b2.x_min)) * plate_group->x_scale;
+}
+
 bool PancakeScene::touch_plate(const engine::TouchEvent& e) {
   if (e.phase != TouchPhase::began || current_step != "plate" || is_busy || !pancake) return true;
   show_hint(std::string("plate"));

@@ -84,6 +84,8 @@ class PancakeScene : public CookingSceneObject {
   int pancakes_made = 0;
 
   NodePtr hint_target(const std::string& step) const override;
+  // The drop circle's radius round the plate: 0.6 of the plate with its shadow (82.6 units).
+  double plate_reach() const;
 
   // The handlers, one per kind of object.
   bool touch_flour_bag(const GroupPtr& g, const engine::TouchEvent& e) { return touch_ingredient(g, e); }

@@ -396,6 +396,9 @@ TEST_F(Pancakes, ARawPancakeIsThrownOffThePlateAndTheBowlPoursAgain) {
   EXPECT_FALSE(p->is_visible);
   EXPECT_FALSE(s.is_busy);
   EXPECT_TRUE(s.group("on_off")->props.value("on", false));
+  // The pancake thrown away stays hidden in the plate group without widening the drop circle.
+  EXPECT_EQ(p->parent(), s.group("plate").get());
+  EXPECT_NEAR(s.plate_reach(), 82.59, 0.05);
   drag_to(s.group("bowl"), px + 40, py);
   h->advance(400);
   EXPECT_NE(s.pancake, p);

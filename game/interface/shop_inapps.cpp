@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "game/core/settings.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
@@ -45,6 +47,10 @@ bool video_unit_on() {
   return !f || f->ad_unit_enabled("video");
 }
 std::string amount_text(double v) { return group_digits(utils::number_text(v)); }
+void debug_line(const std::string& text) {
+  if (settings::flag(game::globals().zerilo_settings, "debug"))
+    engine::log::always("SHOP-INAPPS", "SHOP-INAPPS (" + utils::number_text(std::floor(lib_stats::now())) + "): " + text);
+}
 }  // namespace
 
 std::vector<Json> inapp_tiles() {
@@ -294,6 +300,7 @@ void InappShop::buy_item(const Tile& t) {
     lib_stats::inc_stats_data("diamonds", -price, true, false, "inapp_coins");
     lib_stats::save();  // both balances are kept together
     utils::logEvent("shopping", {{"location", "inapp"}, {"item", "coins_1000"}});
+    debug_line("exchanged " + utils::number_text(price) + " diamonds");
   } else {
     sounds::play_sound("button_sound");
     if (auto h = main_interface()) h->show_buy_more_dialog(true, "diamonds");

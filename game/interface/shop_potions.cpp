@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
 #include "game/core/globals.hpp"
@@ -17,6 +18,7 @@
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/state/store_defs.hpp"
 
 namespace game::home_lib_interface {
 namespace {
@@ -25,12 +27,48 @@ const char* const UI = "images/shop/ui/";
 
 std::string placement() { return constants::text("rv_name_shop_potions", "shop_potions_video"); }
 
+const Json& table() { return store_defs::kept_data("shop_potions", Json::object()); }
+const Json& section(const char* key, const Json& none) {
+  auto it = table().find(key);
+  return it != table().end() && it->type() == none.type() ? *it : none;
+}
+double lay(const char* key, double fallback) {
+  static const Json none = Json::object();
+  return field_number(section("layout", none), key, fallback);
+}
+double lay_at(const char* key, int shelf, double fallback) {
+  static const Json none = Json::object();
+  const Json& l = section("layout", none);
+  auto it = l.find(key);
+  if (it == l.end() || !it->is_array() || int(it->size()) < shelf || !(*it)[std::size_t(shelf - 1)].is_number()) return fallback;
+  return (*it)[std::size_t(shelf - 1)].get<double>();
+}
+// The shelf's row of the table (shelf 1 or 2).
+const Json& shelf_row(int shelf) {
+  static const Json none = Json::object(), rows = Json::array();
+  for (const Json& r : section("shelves", rows))
+    if (r.value("shelf", 0) == shelf) return r;
+  return none;
+}
+std::vector<std::string> strings(const Json& list) {
+  std::vector<std::string> out;
+  for (const Json& v : list.is_array() ? list : Json::array())
+    if (v.is_string()) out.push_back(v.get<std::string>());
+  return out;
+}
 bool one_of(const std::string& t, const std::vector<std::string>& types) {
   return std::find(types.begin(), types.end(), t) != types.end();
 }
-const std::vector<std::string>& video_types(int shelf) {
-  static const std::vector<std::string> one = {"potion_small", "potion_big"}, two = {"potion_special", "potion_bad"};
-  return shelf == 1 ? one : two;
+std::vector<std::string> video_types(int shelf) { return strings(shelf_row(shelf).value("video_types", Json::array())); }
+bool never_video(int id) {
+  static const Json rows = Json::array();
+  for (const Json& v : section("never_video", rows))
+    if (v.is_number_integer() && v.get<int>() == id) return true;
+  return false;
+}
+void debug_line(const std::string& text) {
+  if (settings::flag(game::globals().zerilo_settings, "debug"))
+    engine::log::always("SHOP-POTIONS", "SHOP-POTIONS (" + utils::number_text(std::floor(lib_stats::now())) + "): " + text);
 }
 // Ids of the offers the potion and exchange shops hand to the HUD, apart from other owners' ids.
 std::uint64_t next_video_offer_id() {
@@ -51,11 +89,7 @@ bool potion_video_offers_on() {
          utils::is_true(g.session, "show_video");
 }
 
-const std::vector<std::string>& potion_shelf_types(int shelf) {
-  static const std::vector<std::string> one = {"potion_small", "potion_big", "potion_special_new"},
-                                        two = {"potion_special", "potion_bad"};
-  return shelf == 1 ? one : two;
-}
+std::vector<std::string> potion_shelf_types(int shelf) { return strings(shelf_row(shelf).value("types", Json::array())); }
 
 std::optional<Json> choose_potion_video(const std::vector<Json>& list, int shelf) {
   const Json* kept = lib_stats::get_stats_data("shop_potions_rv", true);
@@ -73,7 +107,7 @@ std::optional<Json> choose_potion_video(const std::vector<Json>& list, int shelf
   std::vector<const Json*> candidates;
   for (const Json& e : list) {
     const int id = e.value("array_index", 0);
-    if (!one_of(utils::text_field(e, "type"), video_types(shelf)) || id == 5) continue;
+    if (!one_of(utils::text_field(e, "type"), video_types(shelf)) || never_video(id)) continue;
     if (has_row && id == stored.get<int>()) continue;
     candidates.push_back(&e);
   }
@@ -82,6 +116,7 @@ std::optional<Json> choose_potion_video(const std::vector<Json>& list, int shelf
   record[time_key] = now;
   record[row_key] = pick.value("array_index", 0);
   lib_stats::set_stats_data("shop_potions_rv", record, true);
+  debug_line("shelf " + std::to_string(shelf) + " video potion " + std::to_string(pick.value("array_index", 0)));
   return pick;
 }
 
@@ -168,20 +203,22 @@ void PotionShop::init_potions_scroll(int shelf, std::vector<Json>& list) {
     engine::widgets::ScrollViewOptions o;
     o.id = "scroll_menu";
     o.width = s.width;
-    o.height = 195;
+    o.height = lay("scroll_height", 195);
     o.vertical_scroll_disabled = true;
     o.hide_background = true;
-    o.friction = 0.925;
-    o.left_padding = 0;
-    o.right_padding = 25;
+    o.friction = lay("friction", 0.925);
+    o.left_padding = lay("left_margin", 0);
+    o.right_padding = lay("right_margin", 25);
     scroll_menu = engine::widgets::ScrollView::make(engine::widgets::Context(*game::globals().rt, lib_object::tweens()), o);
     scroll_menu->name = "scroll_menu";
     scroll_menu->x = s.left;
-    scroll_menu->y = s.cy + 25.5 - 15 - 195.0 / 2;
+    const double mid = (lay_at("shelf_dy", 1, -27) + lay_at("shelf_dy", 2, 78)) / 2;
+    scroll_menu->y = s.cy + mid - lay("scroll_above_midpoint", 15) - o.height / 2;
     layers["middle"]->insert(scroll_menu);
   }
-  const double baseline = shelf == 1 ? 38.75 : 144.25;
-  double x = 60;
+  const double baseline = lay_at("baselines", shelf, shelf == 1 ? 38.75 : 144.25);
+  const double step = lay("step_x", 94);
+  double x = lay("first_x", 60);
   for (const Json& e : list) {
     const int id = e.value("array_index", 0);
     if (!one_of(utils::text_field(e, "type"), potion_shelf_types(shelf)) || utils::is_true(e, "disabled") ||
@@ -190,9 +227,9 @@ void PotionShop::init_potions_scroll(int shelf, std::vector<Json>& list) {
     const bool video = utils::text_field(e, "currency") == "video";
     std::string key = utils::text_field(e, "type") + "_" + std::to_string(id) + (video ? "_video" : "");
     add_potion(shelf, key, e, video, x, baseline);
-    x += 94;
+    x += step;
   }
-  content_width_ = std::max(content_width_, x - 94 + 60);
+  content_width_ = std::max(content_width_, x - step + lay("first_x", 60));
   scroll_menu->set_scroll_width(content_width_);
   if (video_on && shelf == 2) {
     rewarded_video_event({{"action", "preload"}});
@@ -210,13 +247,13 @@ void PotionShop::add_potion(int shelf, const std::string& key, const Json& def, 
   item.def_index = def.value("array_index", 0);
   item.is_video = video;
   const double w = field_number(def, "width", 48), h = field_number(def, "height", 48);
-  const double cy = baseline - 3;
+  const double cy = baseline - lay("picture_above_baseline", 3);
   const Json& sh = def.value("shadow", Json::object());
   auto shadow = new_image({{"image", "images/shop/food/shadow_food.png"},
                            {"width", w * field_number(sh, "s_x", 1)},
-                           {"height", 15 * field_number(sh, "s_y", 1)},
+                           {"height", lay("shadow_height", 15) * field_number(sh, "s_y", 1)},
                            {"x", x + field_number(sh, "x")},
-                           {"y", cy + 27 + field_number(sh, "y")},
+                           {"y", cy + lay("shadow_below_centre", 27) + field_number(sh, "y")},
                            {"alpha", field_number(sh, "a", 1)}});
   shadow->name = key + "_shadow";
   shadow->blend = engine::display::BlendMode::multiply;
@@ -226,9 +263,10 @@ void PotionShop::add_potion(int shelf, const std::string& key, const Json& def, 
   item.picture->props["def_index"] = item.def_index;
   scroll_menu->insert(item.picture);
   scroll_menu->hand_off(item.picture, 5, engine::widgets::Axis::horizontal);
-  add_tag(shelf, def, x + 32 + (shelf == 2 ? -4 : 0), cy - 32 + (shelf == 2 ? 3 : 0));
+  add_tag(shelf, def, x + lay("tag_x", 32) + (shelf == 2 ? lay("tag_shelf2_dx", -4) : 0),
+          cy + lay("tag_y", -32) + (shelf == 2 ? lay("tag_shelf2_dy", 3) : 0));
   if (video) {
-    item.video_icon = new_image({{"image", "images/interface/video_icon.png"}, {"width", 25}, {"height", 20}, {"x", x}, {"y", baseline + 39}});
+    item.video_icon = new_image({{"image", "images/interface/video_icon.png"}, {"width", 25}, {"height", 20}, {"x", x}, {"y", baseline + lay("video_icon_below_baseline", 39)}});
     item.video_icon->name = key + "_icon";
     item.video_icon->props["is_video"] = item.video_icon->props["is_video_icon"] = true;
     scroll_menu->insert(item.video_icon);
@@ -241,7 +279,7 @@ void PotionShop::add_potion(int shelf, const std::string& key, const Json& def, 
     label->set_value({{"price", field_number(def, "price")}, {"currency", utils::text_field(def, "currency", "coins")}});
     const auto b = label->content_bounds();
     label->x = x + (label->x - (b.x_min + b.x_max) / 2);
-    label->y = baseline + 38;
+    label->y = baseline + lay("price_below_baseline", 38);
     label->name = key + "_price";
     scroll_menu->insert(label);
     item.price_label = label;
@@ -259,27 +297,35 @@ void PotionShop::add_potion(int shelf, const std::string& key, const Json& def, 
 
 void PotionShop::add_tag(int shelf, const Json& def, double x, double y) {
   const int lines = int(field_number(def, "cloud_size", 1));
-  const double h = lines >= 4 ? 47 : lines == 2 ? 27 : 17;
-  const std::string size = lines >= 4 ? "4" : lines == 2 ? "2" : "1";
+  static const Json none = Json::array();
+  Json size = {{"w", 49}, {"h", 17}, {"pictures", Json::array()}};
+  for (const Json& t : section("tags", none))
+    if (t.value("cloud_size", 0) == lines) size = t;
+  const std::vector<std::string> pictures = strings(size.value("pictures", Json::array()));
   auto tag = std::make_shared<engine::display::Group>();
   tag->name = "effect_tag";
   tag->x = x;
   tag->y = y;
-  new_image({{"image", std::string(UI) + "ui_status_right_" + std::to_string(shelf) + size + ".png"}, {"width", 49}, {"height", h}, {"anchor_y", 0}},
-            tag.get());
-  const engine::display::Color colour = shelf == 1 ? engine::display::Color{53 / 255.f, 214 / 255.f, 251 / 255.f, 1}
-                                                   : engine::display::Color{244 / 255.f, 119 / 255.f, 123 / 255.f, 1};
-  // One need on line n: its icon (red on shelf 2 unless plain) and the signed percentage.
-  auto line = [&](int n, const std::string& need, double v, bool plain) {
-    static const std::map<std::string, std::string> icons = {
-        {"food", "food"}, {"health", "health"}, {"fun", "happiness"}, {"sleep", "sleep"}};
-    const double ly = 8 + 10 * (n - 1);
-    new_image({{"image", std::string(UI) + "p_mini_icon_" + icons.at(need) + (shelf == 2 && !plain ? "_red" : "") + ".png"},
-               {"width", 11}, {"height", 11}, {"x", -10.5}, {"y", ly}},
+  if (int(pictures.size()) >= shelf)
+    new_image({{"image", std::string(UI) + pictures[std::size_t(shelf - 1)] + ".png"}, {"width", field_number(size, "w", 49)},
+               {"height", field_number(size, "h", 17)}, {"anchor_y", 0}},
               tag.get());
-    auto label = new_text(potion_effect_label(v), 8.5, tag.get());
+  const Json& rgb = shelf_row(shelf).value("tag_color", Json::array({255, 255, 255}));
+  const engine::display::Color colour{rgb.is_array() && rgb.size() == 3 ? rgb[0].get<float>() / 255.f : 1,
+                                      rgb.is_array() && rgb.size() == 3 ? rgb[1].get<float>() / 255.f : 1,
+                                      rgb.is_array() && rgb.size() == 3 ? rgb[2].get<float>() / 255.f : 1, 1};
+  const bool red_icons = utils::is_true(shelf_row(shelf), "red_icons");
+  // One need on line n: its icon (red on shelf 2 unless plain) and the signed percentage.
+  static const Json no_icons = Json::object();
+  const Json& icons = section("need_icons", no_icons);
+  auto line = [&](int n, const std::string& need, double v, bool plain) {
+    const double ly = lay("first_line_y", 8) + lay("line_gap", 10) * (n - 1), is = lay("icon_size", 11);
+    new_image({{"image", std::string(UI) + utils::text_field(icons, need, "p_mini_icon_" + need) + (red_icons && !plain ? "_red" : "") + ".png"},
+               {"width", is}, {"height", is}, {"x", lay("icon_x", -10.5)}, {"y", ly}},
+              tag.get());
+    auto label = new_text(potion_effect_label(v), lay("label_size", 8.5), tag.get());
     label->anchor_x = 0;
-    label->x = -2.5;
+    label->x = lay("label_x", -2.5);
     label->y = ly;
     label->color = colour;
   };
@@ -311,7 +357,7 @@ bool PotionShop::tap(const std::string& key, const NodePtr& part, const engine::
   part->release_focus(e.id);
   double ax = part->x, ay = part->y;
   if (part->parent()) part->parent()->local_to_content(ax, ay, ax, ay);
-  if (std::hypot(e.x - ax, e.y - ay) >= 30) return true;
+  if (std::hypot(e.x - ax, e.y - ay) >= lay("tap_radius", 30)) return true;
   press(key);
   return true;
 }
@@ -337,6 +383,7 @@ void PotionShop::press(const std::string& key) {
     lib_stats::save();  // the price and the potion are kept together
     add_item_to_bag(key);
     utils::logEvent("shopping", {{"location", "potions"}, {"item", potion}});
+    debug_line("bought " + potion);
   } else {
     sounds::play_sound("button_sound");
     if (h) h->show_buy_more_dialog(true, currency);

@@ -17,7 +17,7 @@ namespace game::home_lib_interface {
 // Whether the shelves offer a potion for a video (the setting, ads or forced videos, the player's switch).
 bool potion_video_offers_on();
 // The shelf's types (1: small, big and new special potions; 2: special and bad ones).
-const std::vector<std::string>& potion_shelf_types(int shelf);
+std::vector<std::string> potion_shelf_types(int shelf);
 // The shelf's video potion: the stored one while it is younger than rv_potions_reload_time and
 // still in the list, else one drawn from the shelf's video types (never food 5, never the stored
 // one again) and stored in the player's shop_potions_rv. None when nothing qualifies.
