@@ -23,62 +23,137 @@ void set_blend(BlendMode b) {
   }
 }
 
-void Renderer::Impl::flush() {
+bool Renderer::Impl::fits(const BatchState& b, const BatchState& p) {
+  if (b.tex != p.tex || b.repeat != p.repeat || b.blend != p.blend || b.prog != p.prog) return false;
+  if (p.prog && !(b.effect == p.effect)) return false;
+  for (int i = 0; i < 2; ++i)
+    if (b.mask_tex[i] && p.mask_tex[i] && b.mask_tex[i] != p.mask_tex[i]) return false;
+  return true;
+}
+
+bool Renderer::Impl::Batch::overlaps(const Box& b) const {
+  auto meet = [](const Box& p, const Box& q) {
+    // A unit of margin: pieces that only touch are kept in order too.
+    return p.x0 < q.x1 + 1 && q.x0 < p.x1 + 1 && p.y0 < q.y1 + 1 && q.y0 < p.y1 + 1;
+  };
+  if (!meet(bounds, b)) return false;
+  for (auto& q : boxes)
+    if (meet(q, b)) return true;
+  return false;
+}
+
+void Renderer::Impl::commit() {
+  if (!piece_open) return;
+  piece_open = false;
   if (idx.empty()) return;
-  if (dry) {
-    ++frame_stats.draw_calls;
-    frame_stats.vertices += int(verts.size());
+  Box box{1e30f, 1e30f, -1e30f, -1e30f};
+  if (piece.prog) {
+    box = {-1e30f, -1e30f, 1e30f, 1e30f};  // a vertex kernel may move it anywhere
+  } else {
+    for (std::size_t i = piece_vert; i < verts.size(); ++i) {
+      box.x0 = std::min(box.x0, verts[i].x), box.x1 = std::max(box.x1, verts[i].x);
+      box.y0 = std::min(box.y0, verts[i].y), box.y1 = std::max(box.y1, verts[i].y);
+    }
+  }
+  // The latest open batch of the same state takes the piece, unless a batch drawn after
+  // that one covers part of it (then the order matters and a new batch starts).
+  std::size_t target = open_batches;
+  for (std::size_t j = open_batches, looked = 0; j-- > 0 && looked < max_look_back; ++looked) {
+    if (fits(batches[j].s, piece)) {
+      target = j;
+      break;
+    }
+    if (batches[j].overlaps(box)) break;
+  }
+  if (target == open_batches) {
+    if (batches.size() <= open_batches) batches.emplace_back();
+    Batch& nb = batches[open_batches++];
+    nb.s = piece;
+    nb.idx.clear();
+    nb.boxes.clear();
+    nb.bounds = box;
+  }
+  Batch& bt = batches[target];
+  for (int i = 0; i < 2; ++i)
+    if (piece.mask_tex[i]) bt.s.mask_tex[i] = piece.mask_tex[i];
+  bt.s.masked = bt.s.masked || piece.masked;
+  bt.s.full = bt.s.full || piece.full;
+  bt.idx.insert(bt.idx.end(), idx.begin(), idx.end());
+  bt.boxes.push_back(box);
+  bt.bounds = {std::min(bt.bounds.x0, box.x0), std::min(bt.bounds.y0, box.y0), std::max(bt.bounds.x1, box.x1),
+               std::max(bt.bounds.y1, box.y1)};
+  idx.clear();
+}
+
+void Renderer::Impl::flush() {
+  commit();
+  if (!open_batches) {
     verts.clear();
-    idx.clear();
     return;
   }
-  const Program* p = cur_prog ? cur_prog : (cur_mask.count || cur_full) ? &base : &simple;
-  cur_full = false;
-  glUseProgram(p->id);
-  glUniform4f(p->proj, float(2 * surface.sx / surface.px_w), float(2 * surface.sy / surface.px_h),
-              float(2 * surface.ox / surface.px_w - 1), float(2 * surface.oy / surface.px_h - 1));
-  if (cur_prog) {
-    glUniform1fv(p->params, 16, cur_effect.vals);
-    glUniform1f(p->time, float(time_s));
-    glUniform2f(p->texel, cur_effect.texel[0], cur_effect.texel[1]);
-  }
-  if (p->use_mask >= 0) glUniform1i(p->use_mask, cur_mask.count);
-  for (int i = 0; i < cur_mask.count; ++i) {
-    glActiveTexture(GLenum(GL_TEXTURE1 + i));
-    glBindTexture(GL_TEXTURE_2D, cur_mask.layer[i].tex);
-    glUniform3fv(p->mask_a[i], 1, cur_mask.layer[i].a);
-    glUniform3fv(p->mask_b[i], 1, cur_mask.layer[i].b);
-  }
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, cur_tex);
-  textures.set_repeat(cur_tex, cur_repeat);
-  set_blend(cur_blend);
-  glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_INT, nullptr);
-  ++frame_stats.draw_calls;
+  frame_stats.draw_calls += int(open_batches);
   frame_stats.vertices += int(verts.size());
+  if (!dry) {
+    all_idx.clear();
+    for (std::size_t j = 0; j < open_batches; ++j) all_idx.insert(all_idx.end(), batches[j].idx.begin(), batches[j].idx.end());
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(all_idx.size() * 4), all_idx.data(), GL_STREAM_DRAW);
+    const float proj[4] = {float(2 * surface.sx / surface.px_w), float(2 * surface.sy / surface.px_h),
+                           float(2 * surface.ox / surface.px_w - 1), float(2 * surface.oy / surface.px_h - 1)};
+    std::size_t first = 0;
+    for (std::size_t j = 0; j < open_batches; ++j) {
+      const BatchState& st = batches[j].s;
+      const Program* p = st.prog ? st.prog : (st.masked || st.full) ? &base : &simple;
+      glUseProgram(p->id);
+      if (!std::equal(proj, proj + 4, p->last_proj)) {
+        glUniform4fv(p->proj, 1, proj);
+        std::copy_n(proj, 4, p->last_proj);
+      }
+      if (st.prog) {
+        glUniform1fv(p->params, 16, st.effect.vals);
+        glUniform1f(p->time, float(time_s));
+        glUniform2f(p->texel, st.effect.texel[0], st.effect.texel[1]);
+      }
+      for (int i = 0; i < 2; ++i)
+        if (st.mask_tex[i]) {
+          glActiveTexture(GLenum(GL_TEXTURE1 + i));
+          glBindTexture(GL_TEXTURE_2D, st.mask_tex[i]);
+        }
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, st.tex);
+      textures.set_repeat(st.tex, st.repeat);
+      set_blend(st.blend);
+      const std::size_t n = batches[j].idx.size();
+      glDrawElements(GL_TRIANGLES, GLsizei(n), GL_UNSIGNED_INT, reinterpret_cast<void*>(first * 4));
+      first += n;
+    }
+  }
+  open_batches = 0;
   verts.clear();
   idx.clear();
 }
 
-// Starts a new batch when the state differs; an effect program's values come from
-// the effect_program() call just before.
+// Starts a piece of the frame in this state; an effect program's values come from the
+// effect_program() call just before.
 void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program* prog) {
-  const MaskState& m = masks.empty() ? MaskState{} : masks.back();
-  if (tex != cur_tex || repeat != cur_repeat || blend != cur_blend || prog != cur_prog || !(m == cur_mask) ||
-      (prog && !(next_effect == cur_effect))) {
-    flush();
-    cur_tex = tex;
-    cur_repeat = repeat;
-    cur_blend = blend;
-    cur_prog = prog;
-    cur_mask = m;
-    if (prog) cur_effect = next_effect;
-  }
+  commit();
+  obj_mask = masks.empty() ? MaskState{} : masks.back();
+  add_as_normal = blend == BlendMode::add && surface.fbo == 0 && clear.a >= 1 && !window_erased;
+  if (add_as_normal) blend = BlendMode::normal;
+  if (blend == BlendMode::erase && surface.fbo == 0) window_erased = true;
+  piece = BatchState{};
+  piece.tex = tex;
+  piece.repeat = repeat;
+  piece.blend = blend;
+  piece.prog = prog;
+  if (prog) piece.effect = next_effect;
+  for (int i = 0; i < obj_mask.count; ++i) piece.mask_tex[i] = obj_mask.layer[i].tex;
+  piece.masked = obj_mask.count > 0;
+  piece_vert = verts.size();
+  piece_open = true;
 }
 
 void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4]) {
@@ -89,11 +164,22 @@ void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4])
   out[3] = std::uint8_t(k + 0.5f);
 }
 
+Vertex Renderer::Impl::make_vertex(double x, double y, float u, float v, float q, const std::uint8_t c[4]) const {
+  Vertex out{float(x), float(y), u, v, q, c[0], c[1], c[2], std::uint8_t(add_as_normal ? 0 : c[3]), {0, 0, 0, 0},
+             float(obj_mask.count)};
+  for (int i = 0; i < obj_mask.count; ++i) {
+    const MaskState::Layer& l = obj_mask.layer[i];
+    out.m[2 * i] = float(l.a[0] * x + l.a[1] * y + l.a[2]);
+    out.m[2 * i + 1] = float(l.b[0] * x + l.b[1] * y + l.b[2]);
+  }
+  return out;
+}
+
 void Renderer::Impl::push_vertex(const Affine& t, double lx, double ly, double u, double v, double q,
                                  const std::uint8_t c[4]) {
   double cx, cy;
   t.apply(lx, ly, cx, cy);
-  verts.push_back(Vertex{float(cx), float(cy), float(u * q), float(v * q), float(q), c[0], c[1], c[2], c[3]});
+  verts.push_back(make_vertex(cx, cy, float(u * q), float(v * q), float(q), c));
 }
 
 // A textured quad with corners 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
@@ -104,15 +190,14 @@ void Renderer::Impl::quad(const Affine& t, const Pt p[4], const double uv[8], co
   if (projective) {
     for (int i = 0; i < 4; ++i) t.apply(p[i].x, p[i].y, cp[i].x, cp[i].y);
     quad_weights(cp, q);
-    cur_full = true;
+    piece.full = true;
   }
   const std::uint32_t b = base_index();
   verts.resize(b + 4);
   Vertex* v = &verts[b];
-  for (int i = 0; i < 4; ++i) {
-    v[i] = Vertex{float(t.a * p[i].x + t.c * p[i].y + t.tx), float(t.b * p[i].x + t.d * p[i].y + t.ty), float(uv[2 * i] * q[i]),
-                  float(uv[2 * i + 1] * q[i]), float(q[i]), c[0], c[1], c[2], c[3]};
-  }
+  for (int i = 0; i < 4; ++i)
+    v[i] = make_vertex(t.a * p[i].x + t.c * p[i].y + t.tx, t.b * p[i].x + t.d * p[i].y + t.ty, float(uv[2 * i] * q[i]),
+                       float(uv[2 * i + 1] * q[i]), float(q[i]), c);
   const std::size_t k = idx.size();
   idx.resize(k + 6);
   std::uint32_t* d = &idx[k];
@@ -244,20 +329,30 @@ void Renderer::Impl::draw_sprite(const Sprite& sp, const Affine& t, double alpha
 void Renderer::Impl::draw_text(const Text& tx, const Affine& t, double alpha) {
   auto* cache = static_cast<TextTexture*>(tx.render_data.get());
   std::string key = tx.raster_key(pixel_scale);
-  if (!cache || cache->key != key) {
+  const bool own = !tx.effect.name.empty();
+  const bool stale = !cache || cache->key != key || (own && cache->on_page) ||
+                     (cache->on_page && cache->page_generation != textures.text_generation());
+  if (stale) {
     Pixels px = tx.rasterize(pixel_scale);
     if (px.empty()) return;
     auto made = std::make_shared<TextTexture>();
     made->alive = alive;
     made->key = key;
-    made->tex = upload_texture(px);
-    made->w = px.w;
-    made->h = px.h;
+    if (!own && textures.text_fits(px.w, px.h)) {
+      if (!textures.text_room(px.w, px.h)) {
+        flush();  // what is drawn so far still reads the old page
+        textures.restart_text_page();
+      }
+      made->ref = textures.place_text(px);
+      made->page_generation = textures.text_generation();
+      made->on_page = made->ref.tex != 0;
+    }
+    if (!made->ref.tex) made->ref = TexRef{upload_texture(px), 0, 0, 1, 1, px.w, px.h, false, true};
     tx.render_data = made;
     cache = made.get();
   }
-  TexRef tex{cache->tex, 0, 0, 1, 1, cache->w, cache->h, false, true};
-  textured_box(tx, t, alpha, tex, 0, 0, 1, 1, tx.color);
+  const TexRef& tex = cache->ref;
+  textured_box(tx, t, alpha, tex, tex.u0, tex.v0, tex.u1, tex.v1, tx.color);
 }
 
 void Renderer::Impl::draw_bitmap_text(const BitmapText& bt, const Affine& t, double alpha) {
@@ -399,7 +494,7 @@ void Renderer::Impl::fill_outline(const Shape& s, const Affine& t, double alpha,
     gmin = std::min({c1, c2, c3, c4});
     gmax = std::max({c1, c2, c3, c4});
   }
-  if (s.gradient) cur_full = true;
+  if (s.gradient) piece.full = true;
   auto color_at = [&](const Pt& p, std::uint8_t c[4]) {
     if (!s.gradient) {
       std::copy_n(plain, 4, c);
@@ -418,7 +513,7 @@ void Renderer::Impl::fill_outline(const Shape& s, const Affine& t, double alpha,
       Pt cp[4];
       for (int i = 0; i < 4; ++i) t.apply(outline[std::size_t(i)].x, outline[std::size_t(i)].y, cp[i].x, cp[i].y);
       quad_weights(cp, q);
-      cur_full = true;
+      piece.full = true;
     }
     std::uint32_t b = base_index();
     for (int i = 0; i < 4; ++i) {
@@ -471,9 +566,9 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE0);
   }
-  cur_tex = 0;
-  cur_prog = nullptr;
-  cur_mask = MaskState{};
+  open_batches = 0;
+  piece_open = false;
+  window_erased = false;
   draw_node(root, Affine{}, 1.0);
   flush();
   if (!dry) {

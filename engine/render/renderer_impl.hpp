@@ -34,12 +34,15 @@ struct Vertex {
   float x, y;
   float u, v, q;
   std::uint8_t r, g, b, a;
+  float m[4];        // the point in the inner and the outer mask image (0..1 inside)
+  float masks;       // how many masks apply to it (0, 1 or 2)
 };
 
 struct Program {
   GLuint id = 0;
-  GLint proj = -1, tex = -1, use_mask = -1, time = -1, texel = -1, params = -1;
-  GLint mask[2] = {-1, -1}, mask_a[2] = {-1, -1}, mask_b[2] = {-1, -1};
+  GLint proj = -1, tex = -1, time = -1, texel = -1, params = -1;
+  GLint mask[2] = {-1, -1};
+  mutable float last_proj[4] = {0, 0, 0, 0};  // the projection last set, so an unchanged one is not sent again
   bool time_dependent = false;
   std::vector<std::pair<std::string, int>> slots;  // effect parameter key -> u_p index
 };
@@ -60,13 +63,16 @@ struct RenderTarget {
   }
 };
 
+// A text's raster: a place on the text page, or (too big for it, or under an effect) a
+// texture of its own.
 struct TextTexture {
   std::string key;
-  GLuint tex = 0;
-  int w = 0, h = 0;
+  TexRef ref;
+  bool on_page = false;
+  unsigned page_generation = 0;
   std::shared_ptr<bool> alive;
   ~TextTexture() {
-    if (alive && *alive && tex) glDeleteTextures(1, &tex);
+    if (alive && *alive && ref.own && ref.tex) glDeleteTextures(1, &ref.tex);
   }
 };
 
@@ -131,12 +137,10 @@ struct Renderer::Impl {
   std::uint64_t stage_id = 0;
   bool dry = false;  // build batches, issue no GL drawing
 
-  // The batch being built.
-  GLuint cur_tex = 0;
-  bool cur_repeat = false;
-  BlendMode cur_blend = BlendMode::normal;
-  const Program* cur_prog = nullptr;
-  MaskState cur_mask;
+  // The frame's batches. Each display object adds a piece (its vertices, in one state); a
+  // piece joins the latest open batch of its state when no batch drawn after that one
+  // overlaps it, so interleaved states (a shadow under each item of a shelf) still draw in
+  // a few calls. All open batches are drawn, in order, at a flush.
   struct EffectValues {
     float vals[16] = {0};
     float texel[2] = {0, 0};
@@ -144,8 +148,41 @@ struct Renderer::Impl {
       return std::equal(vals, vals + 16, o.vals) && texel[0] == o.texel[0] && texel[1] == o.texel[1];
     }
   };
-  EffectValues cur_effect, next_effect;
-  bool cur_full = false;  // the batch holds distorted quads or colour gradients
+  struct BatchState {
+    GLuint tex = 0;
+    bool repeat = false;
+    BlendMode blend = BlendMode::normal;
+    const Program* prog = nullptr;
+    EffectValues effect;
+    // Masked and unmasked pieces share a batch while their mask images agree: each vertex
+    // carries its own mask coordinates, the batch binds the mask images.
+    GLuint mask_tex[2] = {0, 0};
+    bool masked = false;  // some vertex is masked
+    bool full = false;    // distorted quads or colour gradients: the full program
+  };
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  struct Batch {
+    BatchState s;
+    std::vector<std::uint32_t> idx;
+    std::vector<Box> boxes;  // each piece's bounds, for the overlap test
+    Box bounds{0, 0, 0, 0};
+    bool overlaps(const Box& b) const;
+  };
+  static constexpr std::size_t max_look_back = 8;
+  std::vector<Batch> batches;
+  std::size_t open_batches = 0;
+  std::vector<std::uint32_t> all_idx;
+  BatchState piece;             // the piece being added: vertices from piece_vert, indices in idx
+  std::size_t piece_vert = 0;
+  bool piece_open = false;
+  EffectValues next_effect;
+  MaskState obj_mask;  // the masks of the piece being added
+  // Additive blending on the window is drawn as normal blending with a zero alpha (the same
+  // colour while the window stays opaque), so glows and shines batch with what surrounds them.
+  bool add_as_normal = false;
+  bool window_erased = false;  // an erase this frame left the window's alpha below one
 
   explicit Impl(Window& w) : window(w) {}
 
@@ -164,10 +201,14 @@ struct Renderer::Impl {
   ~Impl();
 
   // ---- batching ----
+  // Draws every open batch.
   void flush();
-  // Starts a new batch when the state differs; an effect program's values come from
-  // the effect_program() call just before.
+  // Starts a piece in this state; an effect program's values come from the
+  // effect_program() call just before.
   void use(GLuint tex, bool repeat, BlendMode blend, const Program* prog);
+  // Puts the piece being added into a batch.
+  void commit();
+  static bool fits(const BatchState& batch, const BatchState& piece);
 
   // ---- effects ----
   const Program* effect_program(const Node& n, GLuint tex, int tw, int th);
@@ -175,6 +216,8 @@ struct Renderer::Impl {
   // ---- geometry helpers ----
   static void color_of(const Color& c, double alpha, std::uint8_t out[4]);
   void push_vertex(const Affine& t, double lx, double ly, double u, double v, double q, const std::uint8_t c[4]);
+  // The vertex at content point x, y: its colour (alpha dropped for additive drawing) and masks.
+  Vertex make_vertex(double x, double y, float u, float v, float q, const std::uint8_t c[4]) const;
   // A textured quad with corners 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
   void quad(const Affine& t, const Pt p[4], const double uv[8], const std::uint8_t c[4], bool projective);
   // True when the quad with these local corners lies wholly outside the surface.

@@ -11,17 +11,21 @@ const std::string vertex_head = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec3 a_uv;
 layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_mask;
+layout(location = 4) in float a_masks;
 uniform vec4 u_proj;
 )";
 
 const char* vertex_src = R"(
 out vec3 v_uv;
 out vec4 v_color;
-out vec2 v_pos;
+out vec4 v_mask;
+flat out float v_masks;
 void main() {
   vec2 p = a_pos;
   VERTEX_KERNEL_CALL
-  v_pos = a_pos;
+  v_mask = a_mask;
+  v_masks = a_masks;
   v_uv = a_uv;
   v_color = a_color;
   gl_Position = vec4(p * u_proj.xy + u_proj.zw, 0.0, 1.0);
@@ -50,30 +54,24 @@ void main() { o_color = texture(u_tex, v_uv) * v_color; }
 const char* fragment_head = R"(
 in vec3 v_uv;
 in vec4 v_color;
-in vec2 v_pos;
+in vec4 v_mask;
+flat in float v_masks;
 uniform sampler2D u_tex;
 uniform sampler2D u_mask;
 uniform sampler2D u_mask2;
-uniform int u_use_mask;
-uniform vec3 u_mask_a;
-uniform vec3 u_mask_b;
-uniform vec3 u_mask2_a;
-uniform vec3 u_mask2_b;
 uniform float u_time;
 uniform vec2 u_texel;
 uniform float u_p[16];
 out vec4 o_color;
 vec4 tex(vec2 uv) { return texture(u_tex, uv); }
-float mask_of(sampler2D m, vec3 a, vec3 b) {
-  vec3 p = vec3(v_pos, 1.0);
-  vec2 uv = vec2(dot(a, p), dot(b, p));
+float mask_of(sampler2D m, vec2 uv) {
   if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return 0.0;
   return dot(texture(m, uv).rgb, vec3(0.299, 0.587, 0.114));
 }
 float mask_k() {
   float k = 1.0;
-  if (u_use_mask > 0) k *= mask_of(u_mask, u_mask_a, u_mask_b);
-  if (u_use_mask > 1) k *= mask_of(u_mask2, u_mask2_a, u_mask2_b);
+  if (v_masks > 0.5) k *= mask_of(u_mask, v_mask.xy);
+  if (v_masks > 1.5) k *= mask_of(u_mask2, v_mask.zw);
   return k;
 }
 )";
@@ -122,13 +120,8 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
   p.id = id;
   p.proj = glGetUniformLocation(id, "u_proj");
   p.tex = glGetUniformLocation(id, "u_tex");
-  p.use_mask = glGetUniformLocation(id, "u_use_mask");
-  for (int i = 0; i < 2; ++i) {
-    const std::string n = i ? "u_mask2" : "u_mask";
-    p.mask[i] = glGetUniformLocation(id, n.c_str());
-    p.mask_a[i] = glGetUniformLocation(id, (n + "_a").c_str());
-    p.mask_b[i] = glGetUniformLocation(id, (n + "_b").c_str());
-  }
+  p.mask[0] = glGetUniformLocation(id, "u_mask");
+  p.mask[1] = glGetUniformLocation(id, "u_mask2");
   p.time = glGetUniformLocation(id, "u_time");
   p.texel = glGetUniformLocation(id, "u_texel");
   p.params = glGetUniformLocation(id, "u_p");
@@ -163,6 +156,10 @@ bool Renderer::Impl::init() {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, m)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, masks)));
   verts.reserve(1 << 16);
   idx.reserve(1 << 17);
   return true;

@@ -37,11 +37,9 @@ void Renderer::Impl::stencil_draw(const std::vector<Vertex>& tris, bool incremen
   glStencilFunc(GL_EQUAL, surface.stencil_depth, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, increment ? GL_INCR : GL_DECR);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  use(textures.white().tex, false, BlendMode::normal, nullptr);
   verts = tris;
   for (std::uint32_t i = 0; i < tris.size(); ++i) idx.push_back(i);
-  cur_tex = textures.white().tex;
-  cur_prog = nullptr;
-  cur_mask = MaskState{};
   flush();
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -79,7 +77,7 @@ void Renderer::Impl::push_clip(const Node& n, const Affine& t) {
     auto v = [&](const Pt& q) {
       double cx, cy;
       t.apply(q.x, q.y, cx, cy);
-      return Vertex{float(cx), float(cy), 0, 0, 1, c[0], c[1], c[2], c[3]};
+      return Vertex{float(cx), float(cy), 0, 0, 1, c[0], c[1], c[2], c[3], {0, 0, 0, 0}, 0};
     };
     clip.stencil = {v(p[0]), v(p[1]), v(p[2]), v(p[0]), v(p[2]), v(p[3])};
     TexRef white = textures.white();

@@ -429,6 +429,41 @@ TEST_F(RenderTest, TextDrawsAndMeasures) {
   EXPECT_NEAR(lines.height(), 2 * wrapped.layout().line_height, 0.5);
 }
 
+TEST_F(RenderTest, TextsShareAPageThatStartsOverWhenFull) {
+  auto text = [&](const std::string& s, double size, double x, double y) {
+    auto t = std::make_shared<Text>(s, "", size);
+    t->x = x;
+    t->y = y;
+    t->color = {1, 1, 0, 1};
+    root->insert(t);
+    return t;
+  };
+  auto lit = [&](int x0, int y0) {
+    int n = 0;
+    for (int y = y0 - 15; y < y0 + 15; ++y)
+      for (int x = x0 - 40; x < x0 + 40; ++x)
+        if (at(x, y).r > 200 && at(x, y).g > 200 && at(x, y).b < 50) ++n;
+    return n;
+  };
+  // Labels with icons between them: the icons take one draw, the labels another.
+  for (int i = 0; i < 3; ++i) {
+    text("L" + std::to_string(i), 24, 60 + i * 100, 60);
+    image("red.png", 60 + i * 100, 100, 20, 20);
+  }
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 2);
+  for (int i = 0; i < 3; ++i) EXPECT_GT(lit(60 + i * 100, 60), 20) << i;
+  // Big texts off the surface fill the page mid-frame: the labels drawn
+  // before them and the one after still show their own words, frame after frame.
+  for (int i = 0; i < 20; ++i) text("WWW" + std::to_string(i), 200, -3000, 0);
+  text("after", 24, 160, 300);
+  for (int f = 0; f < 2; ++f) {
+    draw();
+    for (int i = 0; i < 3; ++i) EXPECT_GT(lit(60 + i * 100, 60), 20) << i;
+    EXPECT_GT(lit(160, 300), 20);
+  }
+}
+
 TEST_F(RenderTest, BitmapTextUsesTheGlyphAtlas) {
   BitmapFontManager fonts;
   fonts.add("title", "OpenSans-Bold", 32);
@@ -570,6 +605,78 @@ TEST_F(RenderTest, AttachedToTheRuntimeDrawsEveryFrame) {
 
 // Quads wholly outside the surface add no vertices; one that only touches it, or one under an
 // effect whose kernel may move it, is still drawn.
+TEST_F(RenderTest, InterleavedStatesBatchWhileThePiecesDoNotOverlap) {
+  // A shelf on a grey wall: under each item a multiplied shadow, and a big picture after
+  // them. The wall, the shadows and the items take a draw each; the big picture shares the
+  // items' atlas page.
+  rect(160, 100, 320, 100, {0.5, 0.5, 0.5, 1});
+  for (int i = 0; i < 4; ++i) {
+    auto shadow = rect(40 + i * 70, 100, 40, 40, {0.5, 0.5, 0.5, 1});
+    shadow->blend = BlendMode::multiply;
+    image("white.png", 40 + i * 70, 80, 40, 40);
+  }
+  image("big.png", 160, 400, 100, 100);
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 3);
+  expect_near(250, 110, {64, 64, 64, 255});     // the last shadow below its item
+  expect_near(250, 90, {255, 255, 255, 255});   // the item over its own shadow
+  expect_near(75, 100, {128, 128, 128, 255});   // the wall between
+  expect_near(160, 400, {0, 255, 0, 255});
+  // Where pieces overlap, the later one is drawn later: here a third state in between.
+  auto under = rect(100, 250, 60, 60, {1, 0, 0, 1});
+  auto mid = rect(120, 250, 60, 60, {0, 0, 1, 1});
+  mid->blend = BlendMode::screen;
+  auto over = rect(140, 250, 60, 60, {0, 1, 0, 1});
+  draw();
+  expect_near(100, 250, {255, 0, 255, 255});  // red screened with blue
+  expect_near(145, 250, {0, 255, 0, 255});    // the green rect over both
+  (void)under, (void)over;
+}
+
+TEST_F(RenderTest, MaskedAndAddedPiecesShareADraw) {
+  // The same mask image at three places, an unmasked image and additive glows between them.
+  for (int i = 0; i < 3; ++i) {
+    auto im = image("white.png", 60 + i * 80, 100, 40, 40);
+    im->set_mask("mask.png");
+    rect(60 + i * 80, 200, 40, 40, {0, 0.5, 0, 1});
+    rect(60 + i * 80, 200, 10, 10, {0, 0, 0.5, 1})->blend = BlendMode::add;
+    rect(75 + i * 80, 200, 10, 10, {0.5, 0, 0, 1})->blend = BlendMode::add;
+  }
+  image("red.png", 160, 300, 40, 40);
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  for (int i = 0; i < 3; ++i) {
+    expect_near(50 + i * 80, 100, {255, 255, 255, 255});  // the mask's white half
+    expect_near(70 + i * 80, 100, {0, 0, 0, 255});        // its black half
+    expect_near(60 + i * 80, 200, {0, 128, 128, 255});    // green, then blue added
+    expect_near(75 + i * 80, 200, {128, 128, 0, 255});    // green, then red added
+    expect_near(50 + i * 80, 200, {0, 128, 0, 255});
+  }
+  expect_near(160, 300, {255, 0, 0, 255});
+  // Drawn into a snapshot with a clear background, an added colour keeps its own alpha.
+  auto snap = std::make_shared<Snapshot>(40, 40);
+  auto half = std::make_shared<Rect>(40, 40);
+  half->fill = {1, 0, 0, 0.5};
+  half->blend = BlendMode::add;
+  snap->group->insert(half);
+  snap->invalidate();
+  snap->x = 160;
+  snap->y = 400;
+  root->insert(snap);
+  draw();
+  Pixels px = renderer.read_snapshot(*snap);
+  ASSERT_EQ(px.w, 40);
+  EXPECT_NEAR(px.rgba[(20 * 40 + 20) * 4 + 3], 128, 2);
+  EXPECT_NEAR(px.rgba[(20 * 40 + 20) * 4 + 0], 255, 2);
+  // An erase on the window leaves its alpha below one; additive drawing then blends as such.
+  auto hole = rect(280, 440, 20, 20, {1, 1, 1, 1});
+  hole->blend = BlendMode::erase;
+  auto added = rect(280, 440, 20, 20, {0.5, 0.5, 0.5, 0.5});
+  added->blend = BlendMode::add;
+  draw();
+  EXPECT_NEAR(at(280, 440).a, 128, 2);
+}
+
 TEST_F(RenderTest, QuadsWhollyOutsideTheSurfaceAreSkipped) {
   image("red.png", -100, 50, 40, 40);
   image("red.png", 50, 900, 40, 40);

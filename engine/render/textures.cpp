@@ -39,6 +39,9 @@ TextureCache::~TextureCache() { clear(); }
 
 void TextureCache::clear() {
   for (auto& p : pages_) glDeleteTextures(1, &p.tex);
+  if (text_page_.tex) glDeleteTextures(1, &text_page_.tex);
+  text_page_ = Page{};
+  ++text_generation_;
   for (auto& [k, e] : entries_)
     if (e.own.tex) glDeleteTextures(1, &e.own.tex);
   if (white_own_.tex) glDeleteTextures(1, &white_own_.tex);
@@ -68,52 +71,98 @@ void TextureCache::set_repeat(GLuint tex, bool repeat) {
   repeat_[tex] = repeat;
 }
 
-bool TextureCache::pack(display::Pixels& px, TexRef& out) {
-  // Each image gets a one-pixel border copied from its edge, so linear filtering at the
-  // edge never reads a neighbour.
+int TextureCache::page_size() {
+  if (!page_size_) {
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    page_size_ = std::clamp(int(max), 1024, 4096);
+  }
+  return page_size_;
+}
+
+// Moves to the next shelf when the row is full; true when a w by h block fits.
+static bool room_on(TextureCache::Page& p, int w, int h) {
+  if (p.x + w > p.size) {
+    p.x = 1;
+    p.y += p.shelf;
+    p.shelf = 0;
+  }
+  return p.y + h <= p.size && p.x + w <= p.size;
+}
+
+static TextureCache::Page new_page(int size) {
+  TextureCache::Page p;
+  p.size = size;
+  glGenTextures(1, &p.tex);
+  glBindTexture(GL_TEXTURE_2D, p.tex);
+  set_params(false);
+  // Left undefined: only packed rectangles and their borders are ever sampled.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  return p;
+}
+
+// Copies premultiplied pixels onto the page at its pen, with a one-pixel border copied
+// from the image's edge so that linear filtering at the edge never reads a neighbour.
+static void put_on(TextureCache::Page& page, const display::Pixels& px, TexRef& out) {
   const int w = px.w + 2, h = px.h + 2;
-  Page* page = nullptr;
-  for (auto& p : pages_) {
-    if (p.x + w > page_size) {
-      p.x = 1;
-      p.y += p.shelf;
-      p.shelf = 0;
-    }
-    if (p.y + h <= page_size) {
-      page = &p;
-      break;
-    }
-  }
-  if (!page) {
-    Page p;
-    glGenTextures(1, &p.tex);
-    glBindTexture(GL_TEXTURE_2D, p.tex);
-    set_params(false);
-    std::vector<std::uint8_t> zero(std::size_t(page_size) * page_size * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page_size, page_size, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
-    pages_.push_back(p);
-    page = &pages_.back();
-  }
   std::vector<std::uint8_t> buf(std::size_t(w) * h * 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int sx = std::clamp(x - 1, 0, px.w - 1), sy = std::clamp(y - 1, 0, px.h - 1);
       std::copy_n(&px.rgba[(std::size_t(sy) * px.w + sx) * 4], 4, &buf[(std::size_t(y) * w + x) * 4]);
     }
-  glBindTexture(GL_TEXTURE_2D, page->tex);
+  glBindTexture(GL_TEXTURE_2D, page.tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, page->x, page->y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
-  out.tex = page->tex;
-  out.u0 = float(page->x + 1) / page_size;
-  out.v0 = float(page->y + 1) / page_size;
-  out.u1 = float(page->x + 1 + px.w) / page_size;
-  out.v1 = float(page->y + 1 + px.h) / page_size;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, page.x, page.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+  const float size = float(page.size);
+  out.tex = page.tex;
+  out.u0 = float(page.x + 1) / size;
+  out.v0 = float(page.y + 1) / size;
+  out.u1 = float(page.x + 1 + px.w) / size;
+  out.v1 = float(page.y + 1 + px.h) / size;
   out.w = px.w;
   out.h = px.h;
   out.own = false;
-  page->x += w;
-  page->shelf = std::max(page->shelf, h);
+  page.x += w;
+  page.shelf = std::max(page.shelf, h);
+}
+
+bool TextureCache::pack(display::Pixels& px, TexRef& out) {
+  const int w = px.w + 2, h = px.h + 2;
+  Page* page = nullptr;
+  for (auto& p : pages_)
+    if (room_on(p, w, h)) {
+      page = &p;
+      break;
+    }
+  if (!page) {
+    pages_.push_back(new_page(page_size()));
+    page = &pages_.back();
+  }
+  put_on(*page, px, out);
   return true;
+}
+
+bool TextureCache::text_fits(int w, int h) { return w + 2 <= page_size() / 4 && h + 2 <= page_size() / 4; }
+
+bool TextureCache::text_room(int w, int h) {
+  if (!text_page_.tex) text_page_ = new_page(page_size() / 2);
+  return room_on(text_page_, w + 2, h + 2);
+}
+
+void TextureCache::restart_text_page() {
+  text_page_.x = text_page_.y = 1;
+  text_page_.shelf = 0;
+  ++text_generation_;
+}
+
+TexRef TextureCache::place_text(const display::Pixels& straight) {
+  display::Pixels px = straight;
+  premultiply(px);
+  TexRef out;
+  if (!text_room(px.w, px.h)) return out;
+  put_on(text_page_, px, out);
+  return out;
 }
 
 TexRef TextureCache::white() {
@@ -142,26 +191,32 @@ TexRef TextureCache::white_own() {
   return white_own_;
 }
 
-TextureCache::Entry& TextureCache::load(const std::string& file, double w, double h, double ps, bool hd) {
-  auto it = entries_.find(file);
-  if (it != entries_.end()) return it->second;
-  Entry e;
+display::Pixels TextureCache::read(const std::string& file, double w, double h, double ps, bool hd) {
+  display::Pixels px;
   std::string path = assets_ ? assets_->resolve(file, hd) : "";
-  if (!path.empty()) e.pixels = display::load_pixels(path);
-  if (e.pixels.empty()) {
+  if (!path.empty()) px = display::load_pixels(path);
+  if (px.empty()) {
     if (path.empty()) LOG("missing image " + file + ": drawn as a placeholder");
     else LOG("cannot read image " + path + ": drawn as a placeholder");
     int pw = int(std::lround(std::max(w, 1.0) * ps)), ph = int(std::lround(std::max(h, 1.0) * ps));
     if (w <= 0 || h <= 0) pw = ph = 64;
-    e.pixels = display::make_placeholder(file, std::min(pw, 1024), std::min(ph, 1024));
+    px = display::make_placeholder(file, std::min(pw, 1024), std::min(ph, 1024));
   }
-  premultiply(e.pixels);
+  premultiply(px);
+  return px;
+}
+
+TextureCache::Entry& TextureCache::load(const std::string& file, double w, double h, double ps, bool hd) {
+  auto it = entries_.find(file);
+  if (it != entries_.end()) return it->second;
+  Entry e;
+  e.pixels = read(file, w, h, ps, hd);
+  const int atlas_max = page_size() / 2;
   if (e.pixels.w <= atlas_max && e.pixels.h <= atlas_max) {
     pack(e.pixels, e.atlas);
-  } else {
-    e.atlas.tex = 0;
+    e.atlas.placeholder = e.pixels.placeholder;
+    e.pixels = display::Pixels{};  // a texture of its own, if ever needed, reads the file again
   }
-  e.atlas.placeholder = e.pixels.placeholder;
   return entries_[file] = std::move(e);
 }
 
@@ -169,15 +224,15 @@ TexRef TextureCache::image(const std::string& file, double w, double h, double p
   Entry& e = load(file, w, h, ps, hd);
   if (!own && e.atlas.tex) return e.atlas;
   if (!e.own.tex) {
+    display::Pixels px = e.pixels.empty() ? read(file, w, h, ps, hd) : std::move(e.pixels);
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     set_params(false);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, e.pixels.w, e.pixels.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, e.pixels.rgba.data());
-    e.own = TexRef{t, 0, 0, 1, 1, e.pixels.w, e.pixels.h, e.pixels.placeholder, true};
-    // Big images need no second copy of their pixels.
-    if (!e.atlas.tex) e.pixels.rgba.clear(), e.pixels.rgba.shrink_to_fit();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.w, px.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.rgba.data());
+    e.own = TexRef{t, 0, 0, 1, 1, px.w, px.h, px.placeholder, true};
+    e.pixels = display::Pixels{};
   }
   return e.own;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// GL textures of image files: small images are packed into shared atlas pages (so that
-// they batch), big ones and those that must repeat or run through an effect get a texture
-// of their own. Missing files become placeholders, made once per name.
+// GL textures of image files: images up to half a page on a side are packed into shared
+// atlas pages (so that a room's art, its HUD and the pet batch into a few draws); bigger
+// ones and those that must repeat or run through an effect get a texture of their own.
+// Missing files become placeholders, made once per name.
 #include <epoxy/gl.h>
 
 #include <map>
@@ -44,26 +45,42 @@ class TextureCache {
   // Bumped by clear(), so references kept elsewhere know they are stale.
   unsigned generation() const { return generation_; }
 
- private:
+  // Text rasters share a page of their own, filled shelf by shelf. When it is full it
+  // starts over (after the renderer has drawn what it holds) and every text on it is
+  // rasterised again on its next draw: text_generation() tells a raster it is gone.
+  bool text_fits(int w, int h);    // small enough for the page at all
+  bool text_room(int w, int h);    // fits in what is left of it
+  void restart_text_page();
+  // Places straight RGBA on the page; tex 0 when it has no room.
+  TexRef place_text(const display::Pixels& px);
+  unsigned text_generation() const { return text_generation_; }
+
   struct Page {
     GLuint tex = 0;
+    int size = 0;
     int x = 1, y = 1, shelf = 0;
   };
+
+ private:
   struct Entry {
-    display::Pixels pixels;  // kept for images that may also need a texture of their own
+    display::Pixels pixels;  // kept only until the image is on the GPU
     TexRef atlas;
     TexRef own;
   };
   bool pack(display::Pixels& px, TexRef& out);
+  // The image's premultiplied pixels, or its placeholder.
+  display::Pixels read(const std::string& file, double w, double h, double pixel_scale, bool hd);
   Entry& load(const std::string& file, double w, double h, double pixel_scale, bool hd);
+  int page_size();
   display::AssetPaths* assets_;
   std::vector<Page> pages_;
   std::map<std::string, Entry> entries_;
   std::map<GLuint, bool> repeat_;
   TexRef white_, white_own_;
   unsigned generation_ = 0;
-  static constexpr int page_size = 2048;
-  static constexpr int atlas_max = 256;
+  Page text_page_;
+  unsigned text_generation_ = 0;
+  int page_size_ = 0;  // 4096, or the GL's largest texture if smaller
 };
 
 }  // namespace engine::render
