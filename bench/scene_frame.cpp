@@ -100,11 +100,29 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     g.harness->tap("button_play");
     for (int i = 0; i < 3 * warm_up_frames; ++i) g.harness->frame();
   }
+  // The pet's test scene is measured while the pet listens for a command, with its speech
+  // bubble and the gesture reader on screen: the pet's double tap asks it again (untimed)
+  // whenever either has gone.
+  const bool listening = scene == "test_animations";
+  auto& inspector = g.harness->inspector();
+  auto both_shown = [&] { return inspector.find_on_screen("swiper") && inspector.find_on_screen("speech_bubble"); };
+  auto ask = [&] {
+    for (int tries = 0; tries < 3 && !both_shown(); ++tries) {
+      g.harness->tap("pet");
+      g.harness->advance(50);
+      g.harness->tap("pet");
+      g.harness->advance(150);
+    }
+  };
+  int shown_frames = 0;
   for (auto _ : state) {
+    if (listening) ask();
     const double t0 = thread_cpu_seconds();
     g.harness->frame();
     state.SetIterationTime(thread_cpu_seconds() - t0);
+    if (listening && both_shown()) ++shown_frames;
   }
+  if (listening) state.counters["listening_frames"] = shown_frames;
   if (auto* r = g.app->renderer()) {
     state.counters["draw_calls"] = r->stats().draw_calls;
     state.counters["objects"] = r->stats().objects;

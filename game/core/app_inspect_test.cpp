@@ -11,6 +11,8 @@
 #include "game/character/lib_character.hpp"
 #include "game/core/app.hpp"
 #include "game/core/app_test_support.hpp"
+#include "game/rooms/room_scene.hpp"
+#include "game/state/lib_stats.hpp"
 #include "game/core/lib_items.hpp"
 
 namespace fs = std::filesystem;
@@ -28,6 +30,10 @@ struct AppInspect : ::testing::Test, game::testing::LaunchedGame {
 
 TEST_F(AppInspect, DumpShowsTheFirstSceneTheStatsAndTheNamedTree) {
   auto& h = *harness;
+  // Past the first run: the tutorial's end puts the pet in the room.
+  game::lib_stats::set_game_data("tutorial_mode", false, true);
+  game::lib_stats::state().tutorial_mode = false;
+  if (auto* room = dynamic_cast<game::rooms::RoomScene*>(app->composer().current())) room->add_scene_char(true);
   {
     const Json d = h.dump();
     EXPECT_EQ(d["scene"], "home_livingroom");

@@ -241,7 +241,8 @@ StartupDialog::StartupDialog(bool age_gate) : age_gate_(age_gate) {
   on_release(language_frame, [this](const engine::TouchEvent&) {
     if (blocked) return;
     const Json rec = current_language();
-    open_language_dropdown(rec.value("index", 1), name);
+    // The HUD's slot, whichever form (age gate or not) the dialog has.
+    open_language_dropdown(rec.value("index", 1), "startup_dialog");
   });
   if (age_gate) build_age_group(-40);
 
@@ -619,14 +620,16 @@ TutorialDialog::TutorialDialog(int page_number, bool effect) : page(std::clamp(p
   const double title_size = page == 1 ? lang.value(title_key, Json::object()).value("size", 14.0) : 14.0;
   auto title = label(lang_text(title_key), title_size, box.get(), col, -60);
   title->name = "title";
-  auto line = std::make_shared<engine::display::Rect>(180, 1.5);
+  // The column keeps clear of the pet's speech bubble, which rises beside its head at the left.
+  const double column_width = 136;
+  auto line = std::make_shared<engine::display::Rect>(column_width, 1.5);
   line->fill = {0.21f, 0.56f, 0.6f, 0.5f};
   line->x = col;
   line->y = -44;
   box->insert(line);
-  auto text = label(lang_text(text_key), lang.value(text_key, Json::object()).value("size", 14.0), box.get(), col, -8);
+  auto text = label(lang_text(text_key), lang.value(text_key, Json::object()).value("size", 14.0), box.get(), col, 0);
   text->name = "text";
-  text->wrap_width = 200;
+  text->wrap_width = column_width;
   text->align = engine::display::TextAlign::center;
   auto prev = picture("ui_arrow.png", 35, 35, box.get(), col - 22 - 17.5, 62);
   prev->name = "tutorial_prev";

@@ -701,6 +701,24 @@ TEST_F(Hud, TheWatchVideoDialogThanksOnlyForSuccessInItsPlaces) {
   }
 }
 
+// The language list opens in place of either form of the startup dialog, which comes back
+// with the back key.
+TEST_F(Hud, TheStartupDialogsLanguageListReplacesItInBothForms) {
+  auto hud = enter("home_livingroom");
+  for (bool age_gate : {false, true}) {
+    g->zerilo_settings["show_age_gate"] = age_gate;
+    hud->show_startup_dialog(true);
+    h->advance(400);
+    ASSERT_TRUE(h->tap("language_frame")) << age_gate;
+    h->advance(400);
+    EXPECT_EQ(open_popup_name("dropdown_dialog"), "settings_dropdown_menu") << age_gate;
+    EXPECT_EQ(open_popup_name("startup_dialog"), "") << age_gate;
+    EXPECT_TRUE(onBackButtonPressed());
+    EXPECT_EQ(open_popup_name("startup_dialog"), age_gate ? "age_gate_dialog" : "startup_dialog");
+    hud->show_startup_dialog(false);
+  }
+}
+
 // ---- the back key ----
 
 TEST_F(Hud, TheBackKeyCases) {

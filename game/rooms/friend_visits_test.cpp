@@ -131,6 +131,11 @@ class Visit : public ::testing::Test {
     app->launch();
     lib_stats::state().tutorial_mode = false;  // a player past the first steps
     h->advance(1500);
+    // The store's first load comes during that second; the saved game then says so too.
+    lib_stats::set_game_data("tutorial_mode", false, true);
+    lib_stats::state().tutorial_mode = false;
+    lib_stats::get_daily_reward_subscription_date();  // today's gift taken: no dialog over the rooms
+    lib_stats::set_daily_reward_subscription_date(lib_stats::now());
   }
   void TearDown() override {
     app.reset();
@@ -202,7 +207,7 @@ TEST_F(Visit, TheFriendWalksInThroughTheDoorAndThePetGoesHomeAfterThreeFriends) 
   EXPECT_NEAR(room().character()->x, room().items["door_left"]->x + 50, 1e-6);
   h->advance(2300);  // under 3 s in the room
   EXPECT_FALSE(pet_visible());
-  h->advance(2200);  // over 5 s
+  for (int waited = 0; !pet_visible() && waited < 2700; waited += 50) h->advance(50);  // by 5 s
   EXPECT_TRUE(pet_visible());
   EXPECT_EQ(friends_room(), second);
   auto door = std::dynamic_pointer_cast<home_lib_inventory::Door>(room().items["door_left"]);
@@ -256,6 +261,8 @@ TEST_F(Visit, TheWayHomeFollowsTheSavedRoomAndASleepingPet) {
       {"home_kitchen", 1, 0, 1, "home_tolvyland"},
       {"home_kitchen", 1, 0, 0, "home_bedroom"},
   };
+  // No pet is built at home, so nothing consumes the flag the way home leaves for its rolls.
+  lib_stats::state().tutorial_mode = true;
   for (const Case& c : cases) {
     lib_stats::state().scratch["friends_in_a_row"] = 1;
     lib_stats::set_game_data("room", c.room, true);

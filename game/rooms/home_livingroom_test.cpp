@@ -22,7 +22,13 @@ namespace inv = home_lib_inventory;
 
 class Livingroom : public ::testing::Test {
  protected:
-  void SetUp() override { game.start(::testing::UnitTest::GetInstance()->current_test_info()->name(), false, "home_livingroom"); }
+  // A game past the first run: the tutorial's end puts the pet in the room.
+  void SetUp() override {
+    game.start(::testing::UnitTest::GetInstance()->current_test_info()->name(), false, "home_livingroom");
+    lib_stats::set_game_data("tutorial_mode", false, true);
+    lib_stats::state().tutorial_mode = false;
+    scene().add_scene_char(true);
+  }
   void TearDown() override { game.stop(); }
   HomeLivingroom& scene() { return *dynamic_cast<HomeLivingroom*>(game.app->composer().current()); }
   template <class T>
@@ -49,6 +55,18 @@ class Livingroom : public ::testing::Test {
   void tap(const std::string& key) { item<inv::LightSwitch>(key)->touch({0, engine::TouchPhase::began, 0, 0}); }
   testing::LaunchedGame game;
 };
+
+// The first-run tutorial shows the pet in its own dialog; the room puts none in until it ends.
+TEST_F(Livingroom, NoPetOfTheRoomWhileTheTutorialRuns) {
+  lib_stats::state().tutorial_mode = true;
+  rebuild();
+  EXPECT_FALSE(scene().room->character());
+  scene().add_scene_char(true);
+  EXPECT_FALSE(scene().room->character());
+  lib_stats::state().tutorial_mode = false;
+  scene().add_scene_char(true);
+  EXPECT_TRUE(scene().room->character());
+}
 
 TEST_F(Livingroom, ANewGameIsLitAndTheDarknessFollowsLampAndFire) {
   ASSERT_EQ(game.app->composer().current_name(), "home_livingroom");

@@ -156,7 +156,8 @@ CharacterPtr RoomScene::make_character() {
 }
 
 void RoomScene::add_scene_char(bool show, bool) {
-  if (!room) return;
+  // While the first-run tutorial runs, its own dialog shows the pet; the room shows none.
+  if (!room || lib_stats::state().tutorial_mode) return;
   room->destroy_item("character");
   if (show) {
     auto pet = make_character();
