@@ -130,7 +130,8 @@ TEST_F(ReceptionTest, AFloorTapWalksOnlyFromTheFloorLineAndWalksStopAtTheLimits)
     EXPECT_EQ(pet->is_walking, walks) << y;
   }
   pet->walk_to(-600);
-  game_.harness->advance(30000);
+  // Checked when the walk ends: an idle pet later wanders off on its own.
+  for (int waited = 0; pet->is_walking && waited < 30000; waited += 100) game_.harness->advance(100);
   EXPECT_DOUBLE_EQ(pet->x, -470);
 }
 
