@@ -24,6 +24,7 @@ void set_blend(BlendMode b) {
 }
 
 bool Renderer::Impl::fits(const BatchState& b, const BatchState& p) {
+  if (!(b.scissor == p.scissor)) return false;
   if (b.tex != p.tex || b.repeat != p.repeat || b.blend != p.blend || b.prog != p.prog) return false;
   if (p.prog && !(b.effect == p.effect)) return false;
   for (int i = 0; i < 2; ++i)
@@ -46,6 +47,15 @@ void Renderer::Impl::commit() {
   if (!piece_open) return;
   piece_open = false;
   if (idx.empty()) return;
+  if (const Surface::Clip* c = scissor_clip()) {
+    if (piece.prog) {
+      piece.scissor = {true, c->x, c->y, std::max(0, c->w), std::max(0, c->h)};
+    } else if (!clip_piece(*c)) {
+      verts.resize(piece_vert);
+      idx.clear();
+      return;
+    }
+  }
   Box box{1e30f, 1e30f, -1e30f, -1e30f};
   if (piece.prog) {
     box = {-1e30f, -1e30f, 1e30f, 1e30f};  // a vertex kernel may move it anywhere
@@ -106,6 +116,7 @@ void Renderer::Impl::flush() {
     std::size_t first = 0;
     for (std::size_t j = 0; j < open_batches; ++j) {
       const BatchState& st = batches[j].s;
+      set_scissor(st.scissor);
       const Program* p = st.prog ? st.prog : (st.masked || st.full) ? &base : &simple;
       glUseProgram(p->id);
       if (!std::equal(proj, proj + 4, p->last_proj)) {
@@ -557,7 +568,8 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   if (!dry) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, surface.px_w, surface.px_h);
-    glDisable(GL_SCISSOR_TEST);
+    gl_scissor_known = false;
+    set_scissor(Scissor{});
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -572,7 +584,7 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   draw_node(root, Affine{}, 1.0);
   flush();
   if (!dry) {
-    glDisable(GL_SCISSOR_TEST);
+    set_scissor(Scissor{});
     glDisable(GL_STENCIL_TEST);
   }
   stats = frame_stats;

@@ -148,7 +148,15 @@ struct Renderer::Impl {
       return std::equal(vals, vals + 16, o.vals) && texel[0] == o.texel[0] && texel[1] == o.texel[1];
     }
   };
+  // A GL scissor rectangle in pixels; only pieces under an effect need one (their vertex
+  // kernel may move them), the others are clipped to their containers on the CPU.
+  struct Scissor {
+    bool on = false;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Scissor&) const = default;
+  };
   struct BatchState {
+    Scissor scissor;
     GLuint tex = 0;
     bool repeat = false;
     BlendMode blend = BlendMode::normal;
@@ -174,6 +182,10 @@ struct Renderer::Impl {
   std::vector<Batch> batches;
   std::size_t open_batches = 0;
   std::vector<std::uint32_t> all_idx;
+  Scissor gl_scissor;          // what GL has, when gl_scissor_known
+  bool gl_scissor_known = false;
+  std::vector<Vertex> clip_src;
+  std::vector<std::uint32_t> clip_idx;
   BatchState piece;             // the piece being added: vertices from piece_vert, indices in idx
   std::size_t piece_vert = 0;
   bool piece_open = false;
@@ -227,7 +239,11 @@ struct Renderer::Impl {
                     double v1, const Color& color);
 
   // ---- surfaces and clipping ----
-  void apply_scissor();
+  // The innermost axis-aligned clip in force, or null.
+  const Surface::Clip* scissor_clip() const;
+  // Cuts the piece's triangles to the clip's rectangle; false when nothing is left.
+  bool clip_piece(const Surface::Clip& c);
+  void set_scissor(const Scissor& s);
   void apply_stencil();
   void stencil_draw(const std::vector<Vertex>& tris, bool increment);
   void push_clip(const Node& n, const Affine& t);
