@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "bench/summary.hpp"
@@ -74,7 +75,18 @@ struct Game {
 void scene_frame(benchmark::State& state, const std::string& scene) {
   Game g;
   auto& composer = g.app->composer();
-  if (composer.current_name() != scene && !composer.goto_scene(scene)) {
+  // A shop is an overlay over the room and its pets: the HUD's store button opens it.
+  static const std::map<std::string, std::string> shops = {
+      {"shop_wardrobe", "clothes"}, {"shop_potions", "meds"}, {"shop_inapps", "coins"}};
+  const auto shop = shops.find(scene);
+  if (shop != shops.end()) {
+    if (auto hud = game::home_lib_interface::main_interface()) hud->button_handler({{"name", "button_buy"}, {"which", shop->second}});
+    for (int i = 0; i < 30; ++i) g.harness->frame();
+    if (composer.overlay_name() != scene) {
+      state.SkipWithError(("cannot open the shop " + scene).c_str());
+      return;
+    }
+  } else if (composer.current_name() != scene && !composer.goto_scene(scene)) {
     state.SkipWithError(("cannot show the scene " + scene).c_str());
     return;
   }
@@ -82,6 +94,12 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   // The sink close-up stands still until its tap runs: the stream, the drops and the washing.
   if (scene == "sink_scene" && g.harness->tap("pipe_base"))
     for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
+  // Block puzzle is measured with its largest board: ten pieces laid out.
+  if (scene == "minigame_block_puzzle" && g.harness->tap("zone_6")) {
+    g.harness->advance(100);
+    g.harness->tap("button_play");
+    for (int i = 0; i < 3 * warm_up_frames; ++i) g.harness->frame();
+  }
   for (auto _ : state) {
     const double t0 = thread_cpu_seconds();
     g.harness->frame();
@@ -92,7 +110,7 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     state.counters["objects"] = r->stats().objects;
     state.counters["vertices"] = r->stats().vertices;
   }
-  if (composer.current_name() != scene) state.SkipWithError(("the scene " + scene + " left itself").c_str());
+  if ((shop != shops.end() ? composer.overlay_name() : composer.current_name()) != scene) state.SkipWithError(("the scene " + scene + " left itself").c_str());
 }
 
 }  // namespace

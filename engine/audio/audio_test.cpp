@@ -5,6 +5,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -53,9 +54,11 @@ class AudioTest : public ::testing::TestWithParam<bool> {
     // OpenAL reads its backend list when first used; the null backend is what these tests
     // mean by a device, whoever runs them.
     setenv("ALSOFT_DRIVERS", "null", 1);
-    dir_ = fs::temp_directory_path() /
-           ("audio_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a slash ("Case/0"); one folder per test, so the
+    // tear-down removes all of it.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::temp_directory_path() / ("audio_test_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     h_ = std::make_unique<engine::testing::Harness>();

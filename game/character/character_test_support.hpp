@@ -3,8 +3,10 @@
 // manager on it, the game's tweens and easings, and helpers to run frames and touch the pet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/runtime.hpp"
@@ -78,5 +80,20 @@ class PetTest : public ToolkitTest {
   std::vector<lib_character::CharacterPtr> pets_;
   std::vector<Json> posted_, requests_;
 };
+
+// The middle of the pet's head on the screen, found by scanning what its skeleton counts as head.
+inline std::pair<double, double> head_point(const lib_character::Character& pet) {
+  double cx = 0, cy = 0;
+  pet.local_to_content(0, 0, cx, cy);
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  for (double dy = -150; dy <= 10; dy += 1)
+    for (double dx = -100; dx <= 100; dx += 1)
+      if (pet.touch_on_spine(cx + dx, cy + dy, true)) {
+        x0 = std::min(x0, cx + dx), x1 = std::max(x1, cx + dx);
+        y0 = std::min(y0, cy + dy), y1 = std::max(y1, cy + dy);
+      }
+  if (x0 > x1) ADD_FAILURE() << "no head point found";
+  return {(x0 + x1) / 2, (y0 + y1) / 2};
+}
 
 }  // namespace game::testing

@@ -20,6 +20,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
+#include "game/minigames/minigame_hen.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -248,7 +249,7 @@ void SpeechBubble::go() {
       const Json* cow = lib_stats::get_game_data("cow_sleep", true);
       const bool has = cow && cow->is_number();
       const double last = has ? cow->get<double>() : now - timeout;
-      if (timeout - (now - last) > 0) {
+      if (minigame_hen::rest_left(now) > 0) {
         if (auto& hud = home_lib_interface::main_interface()) {
           Json dialog{{"dialog_type", "milk"}, {"item_index", 6}, {"start_time", has ? last : now}, {"time_difference", timeout}};
           hud->show_grow_timer_dialog(dialog, [leave] {

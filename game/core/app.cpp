@@ -10,6 +10,7 @@
 #include "engine/testing/inspect.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/build_info.hpp"
+#include "game/cooking/cooking_frame.hpp"
 #include "game/cooking/cooking_stand_in.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/test_animations.hpp"
@@ -17,6 +18,8 @@
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
+#include "game/minigames/minigame_block_puzzle.hpp"
+#include "game/minigames/minigame_hen.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/devtools/dialog_stand.hpp"
 #include "game/devtools/minigame_frame_stand.hpp"
@@ -25,6 +28,7 @@
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/home_bedroom.hpp"
 #include "game/rooms/home_school.hpp"
+#include "game/hospital/home_hospital_reception.hpp"
 #include "game/rooms/placeholder_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -67,14 +71,18 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   }
   rooms::register_home_bedroom(*composer_);
   rooms::register_home_school(*composer_);
+  hospital::register_scenes(*composer_);
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
+  cooking::register_cooking_scenes(*composer_);
   cooking::register_cooking_stand_ins(*composer_);
   rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
   minigame_choose_menu::register_scenes(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
   minigame_scene::register_scenes(*composer_);
+  minigame_hen::register_scene(*composer_);
+  minigame_block_puzzle::register_scene(*composer_);
   minigame_frame_stand::register_scene(*composer_);
   dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the

@@ -1,6 +1,7 @@
 #include "game/core/startup.hpp"
 
 #include <cmath>
+#include <map>
 
 #include "engine/core/log.hpp"
 #include "engine/native/json_file.hpp"
@@ -243,6 +244,15 @@ std::string first_scene_name() {
 void goto_first_scene() {
   StartupState& s = state();
   s.first_scene = s.scene_override.empty() ? first_scene_name() : s.scene_override;
+  // A shop named on the command line opens as the game opens it: over the saved room,
+  // through the HUD's store button.
+  static const std::map<std::string, std::string> shops = {
+      {"shop_wardrobe", "clothes"}, {"shop_potions", "meds"}, {"shop_inapps", "coins"}};
+  std::string shop_which;
+  if (auto it = shops.find(s.first_scene); it != shops.end()) {
+    shop_which = it->second;
+    s.first_scene = first_scene_name();
+  }
   auto* c = g().composer;
   if (!c) return;
   if (!c->has_scene(s.first_scene)) {
@@ -254,6 +264,10 @@ void goto_first_scene() {
   o.effect = g().effect_next;
   o.time = g().effect_time;
   c->goto_scene(s.first_scene, o);
+  if (!shop_which.empty())
+    rt().timers().after(600, [shop_which](const engine::TimerEvent&) {
+      if (auto h = home_lib_interface::main_interface()) h->button_handler({{"name", "button_buy"}, {"which", shop_which}});
+    }, 1, "open shop");
 }
 
 bool on_key_event(const engine::KeyEvent& e) {

@@ -68,15 +68,25 @@ class Stand : public GameScene {
            const auto* f = items_def_food::get(1);
            hud()->show_too_tired_dialog(true, f ? f->raw : Json::object(), nullptr, "friend", nullptr);
          }},
+        {"stand_grow_timer", [] {
+           hud()->show_grow_timer_dialog(true, {{"dialog_type", "grow"}, {"item_index", 24}, {"start_time", lib_stats::now() - 1800},
+                                                 {"time_difference", 7200}, {"can_pay_with_video", true}});
+         }},
+        {"stand_hen_timer", [] {
+           hud()->show_grow_timer_dialog(true, {{"dialog_type", "milk"}, {"item_index", 6}, {"start_time", lib_stats::now() - 3600},
+                                                 {"time_difference", 43200}});
+         }},
+        {"stand_planting", [] { hud()->show_choose_grow_food_dialog(true, {{"dialog_type", "tree"}}); }},
     };
-    double x = lib_dimensions::center_x() - 9.5 * 22;
+    // Rows of 17, clear of the HUD's arrows at the bottom corners.
+    int i = 0;
     for (const auto& [name, open] : dialogs) {
       auto b = std::make_shared<engine::display::Rect>(18, 12, 3);
       b->name = name;
       b->fill = {0.35f, 0.76f, 0.43f, 0.8f};
-      b->x = x;
-      b->y = lib_dimensions::center_y() + 150;
-      x += 22;
+      b->x = lib_dimensions::center_x() + 22 * (i % 17 - 8);
+      b->y = lib_dimensions::center_y() + 150 - 16 * (i / 17);
+      ++i;
       auto fn = open;
       b->add_touch_listener([fn](const engine::TouchEvent& e) {
         if (e.phase == engine::TouchPhase::ended && main_interface()) fn();

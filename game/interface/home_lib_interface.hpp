@@ -135,7 +135,8 @@ class Interface : public lib_object::LibObject {
   void show_specials_dialog(bool on, const std::string& kind = "");
   // The grow-timer offer; on_paid runs once the diamonds are paid.
   void show_grow_timer_dialog(const Json& params, std::function<void()> on_paid);
-  void show_grow_timer_dialog(bool on, const Json& params = Json(), std::function<void()> on_paid = nullptr);
+  // The callback gets the pressed button's fields: currency "diamonds" (paid) or "video".
+  void show_grow_timer_dialog(bool on, const Json& params = Json(), std::function<void(const Json& target)> callback = nullptr);
   void show_choose_grow_food_dialog(bool on, const Json& params = Json(), std::function<void(int)> callback = nullptr);
   // Opens (on true) or closes the rate popup; the handler gets 1 (rate) or 2 (not now).
   virtual void show_rate_dialog(bool on, std::function<void(int answer)> handler);

@@ -44,7 +44,9 @@ TEST(DialogData, EveryTextKeyTheDialogsNameIsInEveryLanguage) {
       "intf_ch_completed", "intf_next", "intf_time_left", "intf_today", "intf_day_small", "ach_completed", "intf_level",
       "intf_reached", "intf_reac_level", "intf_you_won_reward", "intf_to_win_reward", "intf_and_unlocked", "intf_and_unlock",
       "intf_daily_rewards_title", "intf_daily_rewards_collect", "intf_double_reward", "intf_double_coins",
-      "intf_video_button6", "reward_categories", "food_names"};
+      "intf_video_button6", "reward_categories", "food_names", "intf_milk_cow", "intf_wake_time", "intf_play_now",
+      "intf_complete_time", "intf_finish_now", "intf_bush", "intf_tree", "intf_garden", "intf_fruit_start",
+      "intf_vegetable_start", "intf_hours", "intf_minutes"};
   for (const auto& [kind, row] : dialogs["locked_layouts"].items())
     for (const char* k : {"title", "unlock_text"}) keys.insert(row.value(k, ""));
   for (const auto& [kind, row] : dialogs["potion_offer_cases"].items())
@@ -58,6 +60,28 @@ TEST(DialogData, EveryTextKeyTheDialogsNameIsInEveryLanguage) {
     const Json foods = read(kAssets / "data/items_def_food.json");
     EXPECT_GE(lang.value("food_names", Json::array()).size(), foods.size()) << file << ": one food name per food";
     EXPECT_GE(lang.value("reward_categories", Json::array()).size(), 16u) << file;
+  }
+}
+
+TEST(DialogData, EveryPlantingPlaceListsThreeGrowingFoods) {
+  const Json grow = read(kAssets / "data/items_def_grow.json");
+  const Json foods = read(kAssets / "data/items_def_food.json");
+  ASSERT_TRUE(grow.is_object() && foods.is_array());
+  const std::set<std::string> needs = {"food", "health", "fun"};
+  for (const char* place : {"bush", "tree", "garden"}) {
+    const Json& ids = grow.value(place, Json());
+    ASSERT_TRUE(ids.is_array()) << place;
+    EXPECT_GE(ids.size(), 3u) << place;
+    for (const Json& id : ids) {
+      ASSERT_TRUE(id.is_number_integer() && id.get<int>() >= 1 && id.get<std::size_t>() <= foods.size()) << place << " " << id;
+      const Json& f = foods[id.get<std::size_t>() - 1];
+      const std::string what = std::string(place) + " " + f.value("name", "?");
+      EXPECT_TRUE(f.contains("grow_time") && f["grow_time"].is_number() && f["grow_time"].get<double>() > 0) << what;
+      EXPECT_TRUE(f.contains("speedup_price") && f["speedup_price"].is_number() && f["speedup_price"].get<double>() >= 1) << what;
+      for (const char* key : {"price", "locked", "icon_offset"}) EXPECT_TRUE(f.contains(key) && f[key].is_number()) << what << " " << key;
+      ASSERT_TRUE(f.contains("effects") && f["effects"].is_array() && !f["effects"].empty()) << what;
+      for (const Json& e : f["effects"]) EXPECT_TRUE(needs.count(e.value("name", ""))) << what << ": " << e.dump();
+    }
   }
 }
 

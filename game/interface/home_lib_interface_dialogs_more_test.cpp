@@ -1,5 +1,6 @@
 // The letter, the progress timer, Christmas, the locked dialog, watch video, the challenge
 // popups and the potion offer, with the faults they are built not to have.
+#include <ctime>
 #include <set>
 
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
@@ -149,7 +150,7 @@ TEST_F(MoreDialogs, LockedPricesAndTheRentListenerBelongsToItsDialog) {
   EXPECT_EQ(open_name(), "");
 }
 
-TEST_F(MoreDialogs, DISABLED_WatchVideoStatesAndOneExit) {
+TEST_F(MoreDialogs, WatchVideoStatesAndOneExit) {
   std::vector<std::string> calls;
   auto cb = [&](const std::string& s, bool) { calls.push_back(s); };
   hud->show_watch_video_dialog("true", cb, 25, "shop_video", "coins");
@@ -159,7 +160,9 @@ TEST_F(MoreDialogs, DISABLED_WatchVideoStatesAndOneExit) {
   hud->popup()->press("video_button");
   EXPECT_EQ(hud->popup()->state, "wait");
   fields().change_video_dialog_state("thanks");
+  h->advance(50);  // the ad stand-in's report of the same playback follows: still one reward
   EXPECT_EQ(calls, (std::vector<std::string>{"error", "give_reward"}));
+  EXPECT_EQ(hud->popup()->state, "thanks");
   tap_part("bg_rect");
   onBackButtonPressed();
   EXPECT_EQ(calls, (std::vector<std::string>{"error", "give_reward", "exit"}));
@@ -201,6 +204,32 @@ TEST_F(MoreDialogs, TheChallengeLadderAndTheOneReplacementOfAStaleTask) {
   h->advance(100);
   EXPECT_EQ(open_name(), "");
   EXPECT_EQ(lines_with("no task for this player today"), 1);
+}
+
+TEST_F(MoreDialogs, TheChallengeCountsDownToMidnightAndIsReplacedAfterIt) {
+  // The device clock two seconds before local midnight.
+  const std::time_t now = static_cast<std::time_t>(lib_stats::now());
+  std::tm t{};
+  localtime_r(&now, &t);
+  h->jump_device_clock(double((23 - t.tm_hour) * 3600 + (59 - t.tm_min) * 60 + (59 - t.tm_sec)) - 1);
+  lib_daily_challenge::get_challenge() = {{"name", "Feed the pet"}, {"current_day", 2}, {"is_completed", false}};
+  hud->show_daily_challenge_popup();
+  auto first = hud->popup();
+  ASSERT_TRUE(first);
+  const std::string label = text_of("clock");
+  EXPECT_EQ(label.substr(label.size() - 8), "00:00:01");
+  // The device clock moves with the game's: the countdown reaches its end within two ticks.
+  int waited = 0;
+  while (hud->popup() == first && text_of("clock").substr(label.size() - 8) != "00:00:00" && waited < 2500) {
+    h->advance(50);
+    waited += 50;
+  }
+  ASSERT_EQ(hud->popup(), first);
+  EXPECT_EQ(text_of("clock").substr(label.size() - 8), "00:00:00");
+  h->advance(1150);
+  EXPECT_EQ(hud->popup(), first) << "it waits 1250 ms after midnight";
+  h->advance(200);
+  EXPECT_NE(hud->popup(), first) << "a fresh popup with the next task";
 }
 
 TEST_F(MoreDialogs, AnAchievementPaysItsDiamondsWithoutAVideo) {

@@ -34,6 +34,7 @@ class WatchVideo : public DialogBody {
   std::shared_ptr<VideoButton> video_button;
   double watch_y = 0;
   bool exited = false;
+  bool rewarded = false;  // "give_reward" goes out once, whatever reports follow
   // Tells the opener "exit", once.
   void exit() {
     if (exited) return;
@@ -143,7 +144,10 @@ PopupPtr new_watch_video_dialog(std::function<void(const std::string& state, boo
   fields().change_video_dialog_state = [wd](const std::string& s) {
     auto self = wd.lock();
     if (!self) return;
-    if (s == "thanks" && self->callback) self->callback("give_reward", true);
+    if (s == "thanks" && !self->rewarded) {
+      self->rewarded = true;
+      if (self->callback) self->callback("give_reward", true);
+    }
     self->show_state(s);
   };
   auto previous = d->on_destroy;

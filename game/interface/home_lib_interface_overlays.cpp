@@ -10,6 +10,9 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/interface/shop_food.hpp"
+#include "game/interface/shop_inapps.hpp"
+#include "game/interface/shop_potions.hpp"
+#include "game/interface/shop_wardrobe.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
@@ -128,6 +131,9 @@ void register_interface_scenes(engine::scene::SceneManager& composer) {
   if (!composer.has_scene("wheel_of_fortune"))
     composer.register_scene("wheel_of_fortune", [] { return std::make_shared<WheelScene>(); });
   register_food_shop(composer);
+  register_potion_shop(composer);
+  register_inapp_shop(composer);
+  register_wardrobe_shop(composer);
 }
 
 }  // namespace game::home_lib_interface

@@ -79,9 +79,6 @@ void place_on_top(const std::shared_ptr<lib_object::LibObject>& p) {
       return;
     }
 }
-void close_self() {
-  if (auto h = hud()) h->destroy_popup();
-}
 }  // namespace
 
 // ---- the popup frame ----
@@ -187,50 +184,6 @@ NodePtr add_popup_button(const PopupPtr& popup, const std::string& key, const st
   popup->insert(group);
   popup->items[key] = group;
   return group;
-}
-
-namespace {
-// A close button at the box's top right and the dimmer both run `close`.
-PopupPtr framed(const std::string& name, const std::string& title, double height, std::function<void()> close) {
-  auto p = new_popup(name, title, height, close);
-  add_popup_button(p, "button_close", "X", 128, -height / 2 + 22, close, 30);
-  return p;
-}
-
-// Pays from the player's own stock; false (and the buy-more popup) when it is short.
-bool pay(const std::string& currency, double price, const std::string& item_name) {
-  if (lib_stats::stat(currency, true) < price) {
-    if (auto h = hud()) h->show_buy_more_dialog(true, currency);
-    return false;
-  }
-  lib_stats::inc_stats_data(currency, -price, true, false, item_name);
-  return true;
-}
-}  // namespace
-
-// ---- the dialogs in their least form ----
-
-PopupPtr new_grow_timer_dialog(const Json& params, std::function<void()> on_paid) {
-  auto p = framed("grow_timer_dialog", get_text("intf_finish_now"), 180, close_self);
-  const double price = params.is_object() && params.contains("price") && params["price"].is_number() ? params["price"].get<double>() : 1;
-  add_popup_button(p, "button_buy", utils::number_text(price), 0, 40, [price, on_paid] {
-    close_self();
-    if (!pay("diamonds", price, "grow_speedup")) return;
-    utils::logEvent("grow_speedup_diamonds", Json::object());
-    if (on_paid) on_paid();
-  });
-  p->data["params"] = params;
-  return p;
-}
-
-PopupPtr new_choose_grow_food_dialog(const Json& params, std::function<void(int)> callback) {
-  auto p = framed("choose_grow_food_dialog", get_text("intf_" + utils::text_field(params, "dialog_type")), 190, close_self);
-  for (int i = 1; i <= 3; ++i)
-    add_popup_button(p, "button_food_" + std::to_string(i), std::to_string(i), (i - 2) * 90.0, 40, [callback, i] {
-      close_self();
-      if (callback) callback(i);
-    }, 80);
-  return p;
 }
 
 // ---- the HUD's slots and its show_ operations ----
@@ -391,11 +344,14 @@ void Interface::show_specials_dialog(bool on, const std::string& kind) {
 }
 
 void Interface::show_grow_timer_dialog(const Json& params, std::function<void()> on_paid) {
-  show_grow_timer_dialog(true, params, std::move(on_paid));
+  // Without a video button the only way to pay is the diamonds.
+  show_grow_timer_dialog(true, params, [on_paid](const Json& target) {
+    if (utils::text_field(target, "currency") != "video" && on_paid) on_paid();
+  });
 }
 
-void Interface::show_grow_timer_dialog(bool on, const Json& params, std::function<void()> on_paid) {
-  open_popup(on, "mng_locked_popup", [&] { return new_grow_timer_dialog(params, on_paid); });
+void Interface::show_grow_timer_dialog(bool on, const Json& params, std::function<void(const Json& target)> callback) {
+  open_popup(on, "mng_locked_popup", [&] { return new_grow_timer_dialog(params, callback); });
 }
 
 void Interface::show_choose_grow_food_dialog(bool on, const Json& params, std::function<void(int)> callback) {

@@ -52,7 +52,10 @@ PopupPtr new_reward_for_video_dialog(std::function<void(const Json&)> callback, 
 PopupPtr new_level_rewards_dialog(std::optional<int> level, bool animate, bool level_up);
 PopupPtr new_tree_unlock_dialog(std::function<void()> callback);
 PopupPtr new_specials_dialog();
-PopupPtr new_grow_timer_dialog(const Json& params, std::function<void()> on_paid);
+// The hen's or a food's wait: the callback gets the pressed button's fields, currency
+// "diamonds" once they are paid or "video" (the caller closes the dialog and plays it).
+PopupPtr new_grow_timer_dialog(const Json& params, std::function<void(const Json& target)> callback);
+// What to plant in the "bush", "tree" or "garden": the callback gets the slot (1 to 3) paid for.
 PopupPtr new_choose_grow_food_dialog(const Json& params, std::function<void(int)> callback);
 PopupPtr new_rate_dialog(std::function<void(int)> callback);
 PopupPtr new_gamenetwork_error_dialog();

@@ -480,8 +480,13 @@ class Tutorial : public Hud {
     lib_stats::set_daily_reward_subscription_date(lib_stats::now());
     events = record("analytics_event");
   }
+  // A first run opens the startup dialog 250 ms after the HUD is built; the tutorial follows
+  // its accept, so the dialog is let open and closed before the page is shown.
   std::shared_ptr<Interface> open(const std::string& room, int page) {
     auto hud = enter(room);
+    h->advance(300);
+    EXPECT_TRUE(hud->popup("startup_dialog"));
+    hud->show_startup_dialog(false);
     hud->show_tutorial_dialog(true, page, false);
     h->advance(20);
     return hud;
@@ -502,9 +507,7 @@ class Tutorial : public Hud {
   std::shared_ptr<std::vector<Json>> events;
 };
 
-// Off until the tutorial turns its pages again after the first room change (the second arrow
-// leaves the page at 2 and the scene in the kitchen).
-TEST_F(Tutorial, DISABLED_EachPageGoesToItsRoom) {
+TEST_F(Tutorial, EachPageGoesToItsRoom) {
   open("home_livingroom", 1);
   for (const char* room : {"home_kitchen", "home_bathroom", "home_bedroom", "home_livingroom"}) {
     tap("tutorial_next");

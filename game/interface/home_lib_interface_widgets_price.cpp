@@ -469,6 +469,9 @@ void PriceButton::update(const Json& p) {
       if (arr && arr->is_array() && idx.is_number_integer()) {
         const int i = idx.get<int>() - 1;
         if (i >= 0 && i < int(arr->size()) && (*arr)[i].is_string()) shown = (*arr)[i].get<std::string>();
+        // The wardrobe's name lists hold {text} entries.
+        if (i >= 0 && i < int(arr->size()) && (*arr)[i].is_object() && (*arr)[i].value("text", Json()).is_string())
+          shown = (*arr)[i]["text"].get<std::string>();
       }
       item_name->text = shown;
       if (!utils::is_true(data, "start_button")) fit_width(item_name, 75);

@@ -14,6 +14,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
+#include "game/interface/shop_overlay.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"
@@ -25,22 +26,8 @@ engine::log::Logger LOG{"SHOP_FOOD"};
 const char* const FOOD = "images/shop/food/";
 const char* const INTF = "images/interface/";
 
-struct Screen {
-  double left = -45, top = -20, width = 570, height = 360, cx = 240, cy = 160;
-};
-Screen screen_box() {
-  Screen s;
-  if (auto* rt = game::globals().rt) {
-    auto& sc = rt->screen();
-    s.left = sc.screen_origin_x();
-    s.top = sc.screen_origin_y();
-    s.width = sc.actual_content_width();
-    s.height = sc.actual_content_height();
-    s.cx = sc.content_width() / 2;
-    s.cy = sc.content_height() / 2;
-  }
-  return s;
-}
+using Screen = ShopScreen;
+Screen screen_box() { return shop_screen(); }
 
 const std::vector<std::string>& row_types(int row) {
   static const std::vector<std::string> one = {"breakfast", "meal", "vegetable"}, two = {"fruit", "drink", "sweet"};
@@ -307,8 +294,10 @@ void FoodShop::add_item(const std::string& key, const Json& def, bool video, dou
 }
 
 bool FoodShop::tap_item(const std::string& key, const NodePtr& part, bool is_tag, const engine::TouchEvent& e) {
-  if (!taps_on) return true;
-  if (e.phase != engine::TouchPhase::ended) return true;
+  // Moves go on to the shelves' hand-off (listened to before this handler), which scrolls
+  // once the finger has gone 5 units sideways.
+  if (e.phase == engine::TouchPhase::moved) return false;
+  if (!taps_on || e.phase != engine::TouchPhase::ended) return true;
   auto it = shop_items.find(key);
   if (it == shop_items.end()) return true;
   ShopItem& item = it->second;
@@ -473,40 +462,16 @@ bool FoodShop::drag_bag(const engine::TouchEvent& e) {
 
 // ---- the scene ----
 
-namespace {
-class FoodShopScene : public GameScene {
- public:
-  std::shared_ptr<FoodShop> shop;
-  void create(const engine::scene::SceneEvent&) override {
-    utils::log_error_data({"create shop food"});
-    if (shop) shop->destroy();
-    shop = std::make_shared<FoodShop>();
-    view()->insert(shop);
-    shop->build();
-    shop->start();
-  }
-  void show(const engine::scene::SceneEvent& e) override {
-    if (e.phase == engine::scene::Phase::did && manager()) utils::logScreen(manager()->current_name());
-  }
-  void hide(const engine::scene::SceneEvent& e) override {
-    if (e.phase == engine::scene::Phase::will && shop) {
-      shop->destroy();
-      shop->remove_self();
-      shop.reset();
-    }
-    if (e.phase == engine::scene::Phase::did && game::globals().composer && game::globals().rt) {
-      auto* composer = game::globals().composer;
-      // Removed once the change is over, never from inside its own hide.
-      game::globals().rt->post_to_main([composer] {
-        if (composer->overlay_name() != "shop_food") composer->remove_scene("shop_food");
-      });
-    }
-  }
-};
-}  // namespace
-
 void register_food_shop(engine::scene::SceneManager& composer) {
-  if (!composer.has_scene("shop_food")) composer.register_scene("shop_food", [] { return std::make_shared<FoodShopScene>(); });
+  if (composer.has_scene("shop_food")) return;
+  register_shop_overlay(composer, {"shop_food", "create shop food",
+                                   [] {
+                                     auto shop = std::make_shared<FoodShop>();
+                                     shop->build();
+                                     shop->start();
+                                     return std::static_pointer_cast<lib_object::LibObject>(shop);
+                                   },
+                                   nullptr, nullptr, nullptr});
 }
 
 }  // namespace game::home_lib_interface

@@ -105,7 +105,37 @@ TEST_F(FoodShopTest, BuyingUnlockingAndTheNewMark) {
   EXPECT_FALSE(later->shop_items[locked->key].is_locked) << "unlocked also on later visits";
 }
 
-TEST_F(FoodShopTest, DISABLED_AVideoRewardLeavesTheFoodLockedAndClosingDropsALateResult) {
+TEST_F(FoodShopTest, QuickPurchasesLetTheBagBeDraggedOnlyAfterTheLastLanding) {
+  auto shop = open_shop();
+  lib_stats::set_stats_data("coins", 1000, true);
+  auto* a = find(*shop, [](const FoodShop::ShopItem& i) { return !i.is_video && !i.is_locked; });
+  auto* b = find(*shop, [&](const FoodShop::ShopItem& i) { return !i.is_video && !i.is_locked && &i != a; });
+  ASSERT_TRUE(a && b);
+  shop->press(*a);
+  h->advance(100);
+  shop->press(*b);
+  EXPECT_EQ(shop->flying, 2);
+  bool saw_one_left = false;
+  for (int i = 0; i < 60 && shop->flying > 0; ++i) {
+    h->advance(50);
+    if (shop->flying == 1) {
+      saw_one_left = true;
+      EXPECT_FALSE(shop->bag_draggable) << "one food is still in the air";
+    }
+  }
+  EXPECT_TRUE(saw_one_left);
+  EXPECT_EQ(shop->flying, 0);
+  EXPECT_TRUE(shop->bag_draggable);
+  EXPECT_EQ(shop->in_bag, 2);
+  // The bag follows a sideways drag and stays inside the screen.
+  const double x0 = shop->bag->x;
+  auto bb = shop->bag_front->content_bounds();
+  h->drag((bb.x_min + bb.x_max) / 2, (bb.y_min + bb.y_max) / 2 - 10, (bb.x_min + bb.x_max) / 2 - 1000, (bb.y_min + bb.y_max) / 2 - 10, 200);
+  EXPECT_LT(shop->bag->x, x0);
+  EXPECT_GE(shop->bag->x, h->rt().screen().screen_origin_x() + 50);
+}
+
+TEST_F(FoodShopTest, AVideoRewardLeavesTheFoodLockedAndClosingDropsALateResult) {
   lib_stats::set_stats_data("level", 1);
   auto shop = open_shop();
   auto* offer = find(*shop, [](const FoodShop::ShopItem& i) { return i.is_video; });
@@ -123,16 +153,25 @@ TEST_F(FoodShopTest, DISABLED_AVideoRewardLeavesTheFoodLockedAndClosingDropsALat
   h->advance(50);
   EXPECT_EQ(lib_stats::get_food_qty(id), qty + 1);
   EXPECT_EQ(lib_stats::is_food_owned(id), owned);
+  // The offer waits for the ad facade's next "preload" report before it takes a tap again.
+  EXPECT_FALSE(offer->is_enabled);
+  shop->press(*offer);
+  EXPECT_EQ(open_name(), "");
+  h->rt().bus().post("rewarded_video_event", {{"action", "preload"}});
+  h->advance(20);
+  ASSERT_TRUE(offer->is_enabled);
   // A video still playing when the shop closes gives nothing.
   ads->hold_video_results = true;
   shop->press(*offer);
+  ASSERT_EQ(open_name(), "reward_for_video_dialog");
   h->advance(300);
-  tap_part("start_video");
+  ASSERT_TRUE(tap_part("start_video"));
+  h->advance(50);
   shop->destroy();
   EXPECT_TRUE(hud->video_callback.on_destroy_nil);
 }
 
-TEST_F(FoodShopTest, DISABLED_OnlyTheLowestQuarterOfAPictureOrTheWholePriceTagBuys) {
+TEST_F(FoodShopTest, OnlyTheLowestQuarterOfAPictureOrTheWholePriceTagBuys) {
   auto shop = open_shop();
   lib_stats::set_stats_data("coins", 1000, true);
   auto* item = find(*shop, [](const FoodShop::ShopItem& i) {

@@ -44,6 +44,11 @@ class Facade : public game::AdFacade {
   bool check_will_show_interstitial(const std::string& hook) override {
     return interstitials_on && std::find(loaded.begin(), loaded.end(), hook) != loaded.end();
   }
+  // Whether an ad unit ("video", "interstitial", "banner") is on; tests switch units off.
+  bool ad_unit_enabled(const std::string& unit) const {
+    return std::find(units_off.begin(), units_off.end(), unit) == units_off.end();
+  }
+  std::vector<std::string> units_off;
   std::vector<std::string> ready_videos, video_loads, videos_shown;
   bool video_success = true;
   bool hold_video_results = false;

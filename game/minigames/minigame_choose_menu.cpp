@@ -15,6 +15,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/minigames/minigame_hen.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/services/lib_daily_challenge_def.hpp"
 #include "game/sound/sounds.hpp"
@@ -214,12 +215,7 @@ std::string badge_image(Badge b) {
 
 // ---- the hen ----
 
-double hen_time_left(double now) {
-  const double timeout = constants::num("milking_timeout", 43200);
-  const Json* last = lib_stats::get_game_data("cow_sleep", true);
-  const double t = last && last->is_number() ? last->get<double>() : now - timeout;
-  return timeout - (now - t);
-}
+double hen_time_left(double now) { return minigame_hen::rest_left(now); }
 
 bool hen_video_allowed(double now) {
   const Json& settings = globals().zerilo_settings;
@@ -699,19 +695,25 @@ void Menu::hen_tap(const ButtonPtr& b) {
   const std::string placement = constants::text("rv_name_speedup_hen", "spedup_hen_video");
   const bool video = hen_video_allowed(now) && globals().lib_ads && globals().lib_ads->is_video_ready(placement);
   const Json* last = lib_stats::get_game_data("cow_sleep", true);
-  const auto* hen = minigames_def::at(minigames_def::kHenIndex);
   Json params = {{"dialog_type", "milk"},
                  {"item_index", minigames_def::kHenIndex},
                  {"start_time", last && last->is_number() ? *last : Json(now)},
                  {"time_difference", constants::num("milking_timeout", 43200)},
-                 {"can_pay_with_video", video},
-                 {"price", hen && hen->speedup_price ? *hen->speedup_price : 1}};
+                 {"can_pay_with_video", video}};
   const std::string scene = b->scene_name;
-  auto woken = guard([this, scene] {
+  auto wake = guard([this, scene] {
     lib_stats::set_game_data("cow_sleep", Json(), true);
     goto_minigame(scene);
   });
-  if (auto h = hud()) h->show_grow_timer_dialog(true, params, woken);
+  auto chosen = guard([this, placement, wake](const Json& target) {
+    if (utils::text_field(target, "currency") != "video") return wake();  // the diamonds are paid
+    if (auto h = hud()) h->show_grow_timer_dialog(false);
+    play_video(placement, [wake] {
+      utils::logEvent("rewarded_video", {{"rewarded_video_reward", "Hen speedup"}});
+      wake();
+    });
+  });
+  if (auto h = hud()) h->show_grow_timer_dialog(true, params, chosen);
   data["hen_video"] = video;
 }
 

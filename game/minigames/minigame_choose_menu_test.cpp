@@ -222,6 +222,60 @@ TEST_F(Menus, ALockedHenOpensTheLockedDialogAndAnAwakeOneStartsAtOnce) {
   EXPECT_FALSE(lib_stats::is_minigame_owned("minigame_hen")) << "the hen's road changes no ownership";
 }
 
+TEST_F(Menus, ASleepingHenWakesForItsVideoOrItsDiamonds) {
+  level(5);
+  g->zerilo_settings["showAds"] = true;
+  ads->ready_videos = {"spedup_hen_video"};
+  auto events = record("analytics_event");
+  auto asleep = [] {
+    const Json* c = lib_stats::get_game_data("cow_sleep", true);
+    return c && c->is_number();
+  };
+  auto nap = [&] { lib_stats::set_game_data("cow_sleep", lib_stats::now() - 11 * 3600, true); };
+  auto open_timer = [&] {
+    enter();
+    press(menu()->button_of("minigame_hen"));
+    auto p = hli::main_interface()->popup();
+    return p && p->name == "grow_timer_dialog" ? p : nullptr;
+  };
+  // A video that ends without success leaves her asleep and the menu where it is.
+  nap();
+  ads->video_success = false;
+  auto timer = open_timer();
+  ASSERT_TRUE(timer);
+  ASSERT_TRUE(timer->press("video_button"));
+  EXPECT_FALSE(hli::main_interface()->popup()) << "the timer closes before the video";
+  h->advance(100);
+  EXPECT_EQ(ads->videos_shown, std::vector<std::string>{"spedup_hen_video"});
+  EXPECT_EQ(scenes->current_name(), "minigame_choose_menu");
+  EXPECT_TRUE(asleep());
+  // A watched video wakes her and starts the game, with its report.
+  ads->video_success = true;
+  timer = open_timer();
+  ASSERT_TRUE(timer && timer->press("video_button"));
+  h->advance(100);
+  EXPECT_EQ(scenes->current_name(), "minigame_hen");
+  EXPECT_FALSE(asleep());
+  int reports = 0;
+  for (const Json& e : *events)
+    reports += e.value("log_name", "") == "rewarded_video" && e["log_params"].value("rewarded_video_reward", "") == "Hen speedup";
+  EXPECT_EQ(reports, 1);
+  // Without a ready video only the diamonds: the whole speed-up price, then the game.
+  scenes->goto_scene("home_kitchen");
+  h->advance(50);
+  nap();
+  ads->ready_videos.clear();
+  lib_stats::set_stats_data("diamonds", 25, true);
+  timer = open_timer();
+  ASSERT_TRUE(timer);
+  EXPECT_FALSE(timer->items.count("video_button"));
+  ASSERT_TRUE(timer->press("price_button"));
+  h->advance(100);
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 15);
+  EXPECT_EQ(scenes->current_name(), "minigame_hen");
+  EXPECT_FALSE(asleep());
+}
+
 TEST_F(Menus, ColumnsAndTheEmptyRowBeforeTheDoctors) {
   Layout l;
   l.center_x = 240;

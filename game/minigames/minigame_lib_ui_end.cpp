@@ -12,6 +12,7 @@
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 #include "game/minigames/minigame_lib_ui_internal.hpp"
@@ -127,10 +128,10 @@ void MinigameUi::build_game_over_panel(double score, double best, bool new_best,
   const Frame& f = state().frame;
   const double cx = f.cx, cy = f.cy;
   auto* panel = game_over_panel.get();
-  // The double-coins offer (shown when videos are allowed, a "double_coins_minigame" video is
-  // ready, the reward is above 0 and the game pays coins) needs the dialogs' double-coins
-  // button, which is not in the game yet; until then the panel keeps its shorter layout.
-  const bool offer = false;
+  // The double-coins offer: videos allowed, its video ready, a reward above 0 paid in coins.
+  const std::string double_hook = constants::text("rv_name_double_coins_minigame", "double_coins_minigame");
+  auto ads_now = globals().lib_ads;
+  const bool offer = videos_allowed() && ads_now && ads_now->is_video_ready(double_hook) && reward > 0 && !row_.milking;
   const double e = offer ? 20 : 0;
   new_box(panel, 235, offer ? 300 : 259, cx, cy);
   auto t = new_text(end_title.value_or(lang("mng_game_over")), 14, k_teal, panel, cx, cy - 103 - e);
@@ -154,6 +155,20 @@ void MinigameUi::build_game_over_panel(double score, double best, bool new_best,
     icon->y = amount->y + 0.5;
   };
   place_icon();
+  if (offer) {
+    home_lib_interface::DoubleCoinsParams dp;
+    dp.x = cx;
+    dp.y = cy - 15;
+    dp.group = game_over_panel;
+    dp.coins_text = earned_amount;
+    dp.emitter_x = cx;
+    dp.emitter_y = earned->y + 15;
+    dp.ui_fix_callback = place_icon;
+    dp.video = double_hook;
+    auto button = home_lib_interface::new_double_coins_button(std::move(dp));
+    button->is_visible = false;  // it drops in with the other buttons
+    double_coins_ = button;
+  }
   const std::string result = new_best ? "mng_new_hiscore" : (end_title ? "mng_you_win" : "mng_try_again");
   result_text = new_text(lang(result), 14, k_amber, panel, cx, cy - 4 + e);
   result_text->name = "result_text";
@@ -457,7 +472,10 @@ void MinigameUi::unlisten_bus() {
   video_listener_ = interstitial_listener_ = 0;
 }
 
-void MinigameUi::on_double_coins_result(bool /*success*/) {
+void MinigameUi::on_double_coins_result(bool success) {
+  if (auto button = std::dynamic_pointer_cast<home_lib_interface::DoubleCoinsButton>(double_coins_))
+    button->double_game_coins(success);
+  // Reported at the end of every playback, watched or not.
   const double reward = c_incr;
   log_event("rewarded_video", Json{{"rewarded_video_reward", "Double coins"}});
   log_event("rewarded_video_minigame", Json{{"double_coins_game", scene_name},

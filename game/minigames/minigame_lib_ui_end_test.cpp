@@ -7,6 +7,7 @@
 
 #include "engine/particles/kit.hpp"
 #include "game/core/utils.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 #include "game/minigames/minigame_test_support.hpp"
 
@@ -89,6 +90,62 @@ TEST_F(FrameGameOver, TheRewardIsPaidAndReported) {
     end_with("minigame_crossy", score);
     EXPECT_EQ(analytics("post_score").back()["score"], reported) << score;
   }
+}
+
+TEST_F(FrameGameOver, TheDoubleCoinsOfferTakesTheTallerPanelAndPaysOnceOnAWatchedVideo) {
+  set_diamonds(0);
+  // Without a ready video, or for the hen's eggs, or for no reward: the shorter panel.
+  struct Case {
+    std::string scene;
+    double score;
+    bool ready, offer;
+  };
+  for (const Case& c : {Case{"minigame_bubbles", 250, false, false}, Case{"minigame_hen", 200, true, false},
+                        Case{"minigame_bubbles", 10, true, false}, Case{"minigame_bubbles", 250, true, true}}) {
+    video_ready(c.ready, "double_coins_minigame");
+    end_with(c.scene, c.score);
+    const std::string what = c.scene + " " + std::to_string(c.score);
+    EXPECT_EQ(bool(find("double_coins_button")), c.offer) << what;
+    auto panel = std::dynamic_pointer_cast<engine::display::Group>(find("game_over_panel"));
+    ASSERT_TRUE(panel) << what;
+    auto box = std::dynamic_pointer_cast<home_lib_interface::UiBgBox>(panel->child(0));
+    ASSERT_TRUE(box) << what;
+    EXPECT_EQ(box->box_height, c.offer ? 300 : 259) << what;
+    // The title moves up by e = 20 with the offer, the result line down.
+    const auto& f = state().frame;
+    EXPECT_DOUBLE_EQ(text("game_over_title")->y, f.cy - 103 - (c.offer ? 20 : 0)) << what;
+    EXPECT_DOUBLE_EQ(text("result_text")->y, f.cy - 4 + (c.offer ? 20 : 0)) << what;
+  }
+  // The offer drops in with the buttons; a tap plays its video.
+  auto button = find("double_coins_button");
+  EXPECT_TRUE(button->is_visible);
+  const double coins = stat("coins");
+  events->clear();
+  press(button, 600);
+  ASSERT_FALSE(ads->videos_shown.empty());
+  EXPECT_EQ(ads->videos_shown.back(), "double_coins_minigame");
+  h->rt().bus().post("rewarded_video_event", {{"action", "playback_ended"}, {"success", false}});
+  h->advance(50);
+  EXPECT_EQ(stat("coins"), coins) << "an unwatched video pays nothing";
+  EXPECT_EQ(text("earned_amount")->text, "11");
+  // Its three reports follow every playback.
+  ASSERT_EQ(analytics("rewarded_video").size(), 1u);
+  EXPECT_EQ(analytics("rewarded_video")[0]["rewarded_video_reward"], "Double coins");
+  ASSERT_EQ(analytics("rewarded_video_minigame").size(), 1u);
+  EXPECT_EQ(analytics("rewarded_video_minigame")[0]["coins_doubled_string"], "15 coins");
+  EXPECT_EQ(analytics("rewarded_video_minigame")[0]["coins_doubled_number"], 11);
+  EXPECT_EQ(analytics("minigames_ads").back()["location"], "double_coins");
+  // A watched video doubles the amount shown and pays it once more, once.
+  end_with("minigame_bubbles", 250);
+  const double paid = stat("coins");
+  press(find("double_coins_button"), 600);
+  h->rt().bus().post("rewarded_video_event", {{"action", "playback_ended"}, {"success", true}});
+  h->advance(50);
+  EXPECT_EQ(stat("coins"), paid + 11);
+  EXPECT_EQ(text("earned_amount")->text, "22");
+  h->rt().bus().post("rewarded_video_event", {{"action", "playback_ended"}, {"success", true}});
+  h->advance(50);
+  EXPECT_EQ(stat("coins"), paid + 11) << "doubled once";
 }
 
 TEST_F(FrameGameOver, TheHenPaysEggsAndReportsOnlyToTheChallenge) {
@@ -356,8 +413,10 @@ TEST_F(FrameScene, TheSceneBuildsTheFramePausesOnSuspendAndTearsDownWhenLeft) {
   scene->onApplicationEvent("suspend");
   EXPECT_EQ(game->pauses, 1);
   EXPECT_EQ(ui->current_state, "pause");
+  engine::particles::Kit::global(h->rt()).set_frozen(false);
   scene->onApplicationEvent("resume");
-  EXPECT_TRUE(engine::particles::Kit::global(h->rt()).frozen());
+  // Golf's pause never froze the particles, so its resume leaves them going.
+  EXPECT_FALSE(engine::particles::Kit::global(h->rt()).frozen());
   scene->onApplicationEvent("suspend");  // already paused: nothing more
   EXPECT_EQ(game->pauses, 1);
   scene->onBackButtonPressed();

@@ -1,9 +1,16 @@
 #include "game/minigames/minigame_scene.hpp"
 
+#include <cmath>
+#include <map>
+
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/settings.hpp"
+#include "game/core/utils.hpp"
+#include "game/effects/lib_particles.hpp"
+#include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_scene {
@@ -19,47 +26,144 @@ void remove_when_left(const std::string& me) {
     if (composer->current_name() != me) composer->remove_scene(me);
   });
 }
+
+std::map<std::string, SceneRow> read_rows() {
+  std::map<std::string, SceneRow> rows;
+  auto doc = utils::loadTable("data/minigames/minigame_scenes.json", utils::Base::resource);
+  if (!doc || !doc->is_object()) {
+    LOG.always("data/minigames/minigame_scenes.json is missing or does not parse; the scenes take the defaults");
+    return rows;
+  }
+  for (const auto& [name, v] : doc->items()) {
+    if (!v.is_object()) continue;
+    SceneRow r;
+    r.debug_prefix = utils::text_field(v, "debug_prefix");
+    r.music = v.value("music", r.music);
+    if (v.contains("achievement") && v["achievement"].is_string()) r.achievement = v["achievement"].get<std::string>();
+    r.portrait = utils::is_true(v, "portrait");
+    r.refreeze_on_resume = utils::is_true(v, "refreeze_on_resume");
+    rows[name] = r;
+  }
+  return rows;
+}
 }  // namespace
+
+const SceneRow* scene_row(const std::string& scene_name) {
+  struct Rows {
+    bool loaded = false;
+    std::map<std::string, SceneRow> rows;
+  };
+  auto& t = globals().module<Rows>();
+  if (!t.loaded) {
+    t.rows = read_rows();
+    t.loaded = true;
+  }
+  auto it = t.rows.find(scene_name);
+  return it == t.rows.end() ? nullptr : &it->second;
+}
+
+ScreenBounds screen_bounds(bool portrait) {
+  const auto& s = globals().rt->screen();
+  const double ox = s.screen_origin_x(), oy = s.screen_origin_y();
+  const double cw = s.content_width(), ch = s.content_height();
+  if (!portrait) return {ox, cw - ox, oy, ch - oy, cw / 2, ch / 2, cw - 2 * ox, ch - 2 * oy};
+  return {oy, ch - oy, ox, cw - ox, ch / 2 - oy, cw / 2 + oy, ch - 2 * oy, cw - 2 * ox};
+}
+
+bool debug_line(const std::string& prefix, const std::string& message) {
+  if (!settings::flag(globals().zerilo_settings, "debug")) return false;
+  const long long secs = globals().rt ? static_cast<long long>(std::floor(globals().rt->clock().now_ms() / 1000)) : 0;
+  engine::log::always(prefix + "(" + std::to_string(secs) + ")", message);
+  return true;
+}
 
 MinigameScene::MinigameScene(std::string music, bool rotated, std::string frame_of)
     : music_(std::move(music)), rotated_(rotated), frame_of_(std::move(frame_of)) {}
 
 void MinigameScene::create(const engine::scene::SceneEvent&) {
-  game_ = make_game(*view());
-  ui_ = minigame_lib_ui::new_minigame_ui(frame_of_.empty() ? name() : frame_of_, game_.pause_callback, game_.death_callback, game_.continue_callback,
-                                         rotated_);
-  if (ui_) view()->insert(ui_);
-  minigame_lib_ui::state().mng_bg_sound = music_;
-  sounds::bgMusic(music_);
+  if (const SceneRow* r = scene_row(name())) {
+    row_ = *r;
+    music_ = r->music;
+    rotated_ = r->portrait;
+  } else {
+    row_.music = music_;
+    row_.portrait = rotated_;
+  }
+  build();
   onBackButtonPressed = [this] {
-    if (ui_) ui_->on_back_button();
+    if (!ui_) return;
+    if (back_key_first()) return;
+    ui_->on_back_button();
   };
   onApplicationEvent = [this](const std::string& event) {
-    if (!ui_) return;
+    if (!ui_ || !game_.object) return;
     const bool game_paused = game_.is_paused && game_.is_paused();
-    if (event == "suspend" && ui_->current_state == "game" && !game_paused) {
+    if (event == "suspend") {
+      if (ui_->current_state != "game" || game_paused || !may_suspend()) return;
       if (game_.pause_callback) game_.pause_callback();
       ui_->game_paused(true);
-    } else if (event == "resume" && ui_->current_state == "pause") {
-      engine::particles::Kit::global(*globals().rt).set_frozen(true);
+    } else if (event == "resume") {
+      // Particles stay still behind the pause panel only where the game's pause froze them.
+      if (row_.refreeze_on_resume && game_paused && ui_->current_state == "pause")
+        engine::particles::Kit::global(*globals().rt).set_frozen(true);
     }
   };
 }
 
+void MinigameScene::build() {
+  tear_down();
+  if (rotated_ && !turned_) {
+    turned_ = std::make_shared<engine::display::Group>();
+    turned_->name = "portrait_view";
+    view()->insert(turned_);
+    turn();
+  }
+  game_ = make_game(content());
+  ui_ = minigame_lib_ui::new_minigame_ui(frame_of_.empty() ? name() : frame_of_, game_.pause_callback, game_.death_callback, game_.continue_callback,
+                                         rotated_);
+  if (ui_) content().insert(ui_);
+  after_frame();
+  minigame_lib_ui::state().mng_bg_sound = music_;
+  sounds::bgMusic(music_, 1000);
+}
+
+void MinigameScene::show(const engine::scene::SceneEvent& e) {
+  if (e.phase == engine::scene::Phase::will && turned_) turn();
+}
+
+// A portrait game is turned a quarter counter-clockwise before it is seen.
+void MinigameScene::turn() {
+  const ScreenBounds b = screen_bounds(true);
+  turned_->rotation = -90;
+  turned_->x = -b.left;
+  turned_->y = b.right;
+}
+
 void MinigameScene::tear_down() {
+  if (game_.visit_counter) visits_ = std::max(visits_, game_.visit_counter());
   if (game_.object) game_.object->destroy();
-  game_.object.reset();
   if (ui_) ui_->destroy();
+  game_ = GameParts{};
   ui_.reset();
 }
 
 void MinigameScene::hide(const engine::scene::SceneEvent& e) {
-  if (e.phase != engine::scene::Phase::did) return;
+  if (e.phase == engine::scene::Phase::will) {
+    before_hide();
+    lib_particles::clean_up();
+    tear_down();
+    return;
+  }
   tear_down();
   remove_when_left(name());
 }
 
-void MinigameScene::destroy(const engine::scene::SceneEvent&) { tear_down(); }
+void MinigameScene::destroy(const engine::scene::SceneEvent&) {
+  tear_down();
+  auto& nets = globals().gamenetworks;
+  if (nets && visits_ > 0 && !row_.achievement.empty()) nets->increment_achievement(row_.achievement, visits_);
+  visits_ = 0;
+}
 
 LevelRestartScene::LevelRestartScene() {
   // The key is not handled here: nothing happens.

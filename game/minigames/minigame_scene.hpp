@@ -19,7 +19,30 @@ struct GameParts {
   lib_object::ObjectPtr object;
   std::function<void()> pause_callback, death_callback, continue_callback;
   std::function<bool()> is_paused;
+  // What the visit counted for the scene's achievement (eggs laid, levels finished).
+  std::function<int()> visit_counter;
 };
+
+// The row of a mini-game scene in data/minigames/minigame_scenes.json.
+struct SceneRow {
+  std::string debug_prefix;
+  std::string music = "mng_bg_music";
+  std::string achievement;  // empty: none
+  bool portrait = false;
+  bool refreeze_on_resume = false;
+};
+// Null for a scene without a row.
+const SceneRow* scene_row(const std::string& scene_name);
+
+// The eight values a game places its objects in; a portrait scene has its axes swapped.
+struct ScreenBounds {
+  double left = 0, right = 0, top = 0, bottom = 0, cx = 0, cy = 0, W = 0, H = 0;
+};
+ScreenBounds screen_bounds(bool portrait = false);
+
+// A game's debug line: prefix + "(" + whole clock seconds + "): " + message, only while the
+// setting `debug` is on. Answers whether it printed.
+bool debug_line(const std::string& prefix, const std::string& message);
 
 class MinigameScene : public GameScene {
  public:
@@ -28,21 +51,41 @@ class MinigameScene : public GameScene {
   explicit MinigameScene(std::string music = "mng_bg_music", bool rotated = false, std::string frame_of = "");
 
   void create(const engine::scene::SceneEvent& e) override;
+  void show(const engine::scene::SceneEvent& e) override;
   void hide(const engine::scene::SceneEvent& e) override;
   void destroy(const engine::scene::SceneEvent& e) override;
 
   const minigame_lib_ui::MinigameUiPtr& ui() const { return ui_; }
   const GameParts& game() const { return game_; }
+  const SceneRow& row() const { return row_; }
+  bool portrait() const { return rotated_; }
+  void debug(const std::string& message) const { debug_line(row_.debug_prefix, message); }
+  // Where the game and the frame lie: the view, or for a portrait game the turned group in it
+  // (the scene manager puts the view itself straight for its transitions).
+  engine::display::Group& content() const { return turned_ ? *turned_ : *view(); }
 
  protected:
   // Builds the game's object into the view (below the frame).
   virtual GameParts make_game(engine::display::Group& view) = 0;
+  // The scene's extras once the frame exists.
+  virtual void after_frame() {}
+  // The back key before the frame hears it; true when the scene took it.
+  virtual bool back_key_first() { return false; }
+  // Whether a suspend may pause the game (besides the frame's own conditions).
+  virtual bool may_suspend() const { return true; }
+  // Runs before the particles are deleted when the scene hides.
+  virtual void before_hide() {}
 
  private:
+  void build();
   void tear_down();
+  void turn();
   std::string music_;
   bool rotated_ = false;
   std::string frame_of_;
+  SceneRow row_;
+  int visits_ = 0;
+  engine::display::GroupPtr turned_;
   GameParts game_;
   minigame_lib_ui::MinigameUiPtr ui_;
 };

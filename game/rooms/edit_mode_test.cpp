@@ -447,5 +447,31 @@ TEST_F(RoomLayouts, EachKindOfPieceChangesAndHearsOfItsNewVariant) {
   }
 }
 
+
+// The arrows carry the editor round the whole ring, the land included: every room on the way
+// opens it again, and the house rooms show their sticks.
+TEST_F(RoomLayouts, TheEditorGoesRoundTheRingThroughTheLand) {
+  auto hud = enter("home_bedroom");
+  ASSERT_TRUE(hud);
+  hud->_button_handler({{"name", "button_buy"}, {"which", "furniture"}});
+  h->advance(100);
+  ASSERT_TRUE(home_lib_interface::fields().edit_mode);
+  auto& composer = game_.app->composer();
+  for (const char* room : {"home_tolvyland", "home_bathroom", "home_kitchen", "home_livingroom", "home_bedroom"}) {
+    hud->_button_handler({{"name", "button_next"}});
+    h->advance(1000);
+    if (main_interface()->popup()) main_interface()->destroy_popup();
+    EXPECT_EQ(composer.current_name(), room);
+    EXPECT_TRUE(home_lib_interface::fields().edit_mode) << room;
+    EXPECT_TRUE(home_lib_interface::fields().shop_mode) << room;
+    EXPECT_FALSE(home_lib_interface::fields().keep_edit_mode) << room;
+    EXPECT_EQ(sticks(*hud).empty(), std::string(room) == "home_tolvyland") << room;
+  }
+  hud->_button_handler({{"name", "button_close"}});
+  h->advance(500);
+  EXPECT_FALSE(home_lib_interface::fields().edit_mode);
+  EXPECT_TRUE(sticks(*hud).empty());
+}
+
 }  // namespace
 }  // namespace game::rooms::testing

@@ -6,9 +6,13 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "game/character/character_test_support.hpp"
 #include "game/character/lib_character_speech.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_popups.hpp"
+#include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/state/event_callbacks.hpp"
@@ -87,20 +91,7 @@ class BedroomTest : public ::testing::Test {
     b.set_room_light(false, true);
   }
   // A point on the pet's head, in content units.
-  static std::pair<double, double> head(HomeBedroom& b) {
-    auto p = b.room->character();
-    double cx = 0, cy = 0;
-    p->local_to_content(0, 0, cx, cy);
-    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
-    for (double dy = -150; dy <= 10; dy += 1)
-      for (double dx = -100; dx <= 100; dx += 1)
-        if (p->touch_on_spine(cx + dx, cy + dy, true)) {
-          x0 = std::min(x0, cx + dx), x1 = std::max(x1, cx + dx);
-          y0 = std::min(y0, cy + dy), y1 = std::max(y1, cy + dy);
-        }
-    if (x0 > x1) ADD_FAILURE() << "no head point found";
-    return {(x0 + x1) / 2, (y0 + y1) / 2};
-  }
+  static std::pair<double, double> head(HomeBedroom& b) { return game::testing::head_point(*b.room->character()); }
   bool touch(HomeBedroom& b, TouchPhase phase, double x, double y, double x0, double y0) {
     TouchEvent e;
     e.phase = phase;
@@ -572,6 +563,88 @@ TEST_F(BedroomTest, ThePotionIsPaidOrOpensBuyMoreAndWakesThePetAtTheBed) {
     ASSERT_TRUE(ev);
     EXPECT_EQ((*ev)["effects"], (Json::parse(R"([{"name": "sleep", "value": 100}])")));
   }
+}
+
+
+// The potion for a video: the watched video wakes the pet; with none to show the error dialog
+// opens, and closing it offers the potion again.
+class BedroomVideo : public BedroomTest {
+ protected:
+  void SetUp() override {
+    BedroomTest::SetUp();
+    auto& g = game::globals();
+    ads = std::make_shared<game::lib_ads_v2::Facade>();
+    ads->hold_video_results = true;
+    g.lib_ads = ads;
+    g.session["show_video"] = true;
+    ls::get_daily_reward_subscription_date();
+    ls::set_daily_reward_subscription_date(ls::now());
+  }
+  // A sleeper in a dark room, no dialog over it.
+  HomeBedroom& asleep() {
+    auto& b = enter();
+    ls::set_stats_data("sleep", 50, true);
+    darken(b);
+    b.put_in_bed(true);
+    hud()->destroy_popup();
+    EXPECT_EQ(num("char_sleeping"), 1);
+    actions.clear();
+    return b;
+  }
+  static std::shared_ptr<game::home_lib_interface::Interface>& hud() { return game::home_lib_interface::main_interface(); }
+  static std::string popup_name() {
+    auto p = hud() ? hud()->popup() : nullptr;
+    return p ? p->name : "";
+  }
+  void video_ends(bool success) {
+    game_.harness->rt().bus().post("rewarded_video_event", {{"action", "playback_ended"}, {"success", success}});
+    advance(50);
+  }
+  std::shared_ptr<game::lib_ads_v2::Facade> ads;
+};
+
+TEST_F(BedroomVideo, AWatchedVideoWakesThePetAndAnUnfinishedOneLeavesItAsleep) {
+  ads->ready_videos = {"sleep_potion_video"};
+  const double diamonds = ls::stat("diamonds", true);
+  for (bool success : {false, true}) {
+    auto& b = asleep();
+    b.choose_potion("video");
+    ASSERT_EQ(ads->videos_shown.size(), success ? 2u : 1u);
+    EXPECT_EQ(ads->videos_shown.back(), "sleep_potion_video");
+    EXPECT_EQ(popup_name(), "");  // the offer closed for the video
+    video_ends(success);
+    EXPECT_EQ(num("char_sleeping"), success ? 0 : 1) << success;
+    EXPECT_EQ(count("eat_potion_good"), success ? 1 : 0) << success;
+  }
+  EXPECT_DOUBLE_EQ(ls::stat("diamonds", true), diamonds);  // nothing was charged
+}
+
+TEST_F(BedroomVideo, LeavingTheRoomDuringTheVideoAppliesNothingLater) {
+  ads->ready_videos = {"sleep_potion_video"};
+  auto& b = asleep();
+  b.choose_potion("video");
+  ASSERT_EQ(ads->videos_shown.size(), 1u);
+  game_.app->composer().goto_scene("home_kitchen");
+  advance(600);
+  video_ends(true);
+  EXPECT_EQ(count("eat_potion_good"), 0);
+  EXPECT_EQ(num("char_sleeping"), 1);  // the pet sleeps on where it was left
+}
+
+TEST_F(BedroomVideo, WithNoVideoTheErrorDialogOpensAndClosingItOffersThePotionAgain) {
+  auto& b = asleep();
+  b.choose_potion("video");
+  EXPECT_TRUE(ads->videos_shown.empty());
+  ASSERT_EQ(popup_name(), "watch_video_dialog");
+  auto dialog = hud()->popup();
+  ASSERT_TRUE(dialog->items.count("intf_video_check"));
+  EXPECT_TRUE(dialog->items.at("intf_video_check")->is_visible);  // the error state
+  advance(400);  // the dialog's pop
+  ASSERT_TRUE(game_.harness->tap("exit_button"));
+  advance(600);
+  EXPECT_EQ(popup_name(), "too_tired_dialog");
+  EXPECT_EQ(num("char_sleeping"), 1);
+  EXPECT_EQ(count("eat_potion_good"), 0);
 }
 
 }  // namespace

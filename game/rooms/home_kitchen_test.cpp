@@ -10,6 +10,7 @@
 
 #include "engine/testing/harness.hpp"
 #include "engine/testing/inspect.hpp"
+#include "game/cooking/cooking_frame.hpp"
 #include "game/core/app.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/kitchen_props.hpp"
@@ -238,7 +239,10 @@ TEST_F(KitchenScene, AQuickTapOnABoxOpensItsCookingGameAndAWaitingDishParksIt) {
   EXPECT_EQ(app->composer().current_name(), "cooking_pancakes");
   for (const auto& s : game::rooms::played()) EXPECT_NE(s, "cook_box");
   // Finished there: the dish waits, and every release of a box parks it.
-  ASSERT_TRUE(h->tap("finish"));
+  auto recipe = game::cooking::current_scene_object();
+  ASSERT_TRUE(recipe);
+  recipe->item("next")->is_visible = true;  // as the recipe's last step shows it
+  ASSERT_TRUE(h->tap("next"));
   h->advance(1500);
   ASSERT_EQ(app->composer().current_name(), "home_kitchen");
   k = kitchen();

@@ -18,6 +18,7 @@
 #include "game/rooms/house_props.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/rooms/structure.hpp"
+#include "game/rooms/sunflower.hpp"
 #include "game/rooms/window.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
@@ -537,72 +538,18 @@ void HomeSchool::reset_character(const Json& pos) {
 
 void HomeSchool::make_flower(bool silent) {
   if (!room) return;
-  room->destroy_item("flower_back");
-  const Json& flowers = inv::def_list("flower", inv::def_list("hospital_reception"));
-  if (!flowers.is_array() || flowers.empty()) {
-    inv::log("ERROR - the reception has no flowers: the school shows none");
-    return;
-  }
-  const auto pick = rt().random()(0, static_cast<long long>(flowers.size()) - 1);
   std::weak_ptr<HomeSchool> self = weak_from_this();
-  auto f = inv::new_preloader(Json{{"data", flowers[pick]}, {"x", px("flower_back")}, {"y", py("flower_back")}},
-                              room->layers["back"].get(), [self](const engine::TouchEvent& e) {
-                                if (e.phase != TouchPhase::began) return;
-                                if (auto s = self.lock()) s->pluck_flower();
-                              });
-  f->name = "flower_back";
-  f->props["idx"] = "flower_back";
-  room->items["flower_back"] = f;
-  f->enable(true);
-  if (auto it = f->items.find("flower"); it != f->items.end()) {
-    auto img = it->second;
-    img->x_scale = img->y_scale = 0.01;
-    f->transitions.set("bloom", lib_object::tweens().to(img, {{"xScale", 1}, {"yScale", 1}}, tw::Params(1250, "outElastic")));
-  }
-  school_item_touch("school_touch");
-  if (!silent) rooms::play("clinic_sunflower_new");
+  inv::make_sunflower(*room, px("flower_back"), py("flower_back"), silent, [self] {
+    if (auto s = self.lock()) s->school_item_touch("school_touch");
+  });
 }
 
 void HomeSchool::pluck_flower() {
   if (!room) return;
-  auto f = std::dynamic_pointer_cast<inv::Preloader>(room->items["flower_back"]);
-  if (!f || !f->enabled) return;
-  f->enable(false);
-  f->cancel_transition("swap");
-  f->cancel_transition("bloom");
-  double fx = f->x, fy = f->y;
-  if (auto it = f->items.find("flower"); it != f->items.end()) {
-    it->second->is_visible = false;
-    fx += it->second->x;
-    fy += it->second->y;
-  }
-  lib_particles::Options o;
-  o.x = fx;
-  o.y = fy - 5;
-  o.group = room->layers["back"];
-  o.play = true;
-  o.one_shot = true;
-  lib_particles::dust(o);
-  rooms::play("clinic_sunflower_gone");
   std::weak_ptr<HomeSchool> self = weak_from_this();
-  auto layer = f->layers.count("flower") ? f->layers["flower"] : nullptr;
-  auto regrow = [self] {
-    if (auto s = self.lock(); s && s->room && !s->room->destroyed()) s->make_flower(false);
-  };
-  if (!layer) {
-    regrow();
-    return;
-  }
-  std::weak_ptr<engine::display::Node> wl = layer;
-  tw::Params squash(100, "outSine");
-  squash.on_complete = [wl, regrow] {
-    auto l = wl.lock();
-    if (!l) return;
-    tw::Params spring(1000, "outElastic");
-    spring.on_complete = regrow;
-    lib_object::tweens().to(l, {{"yScale", 1}}, spring);
-  };
-  f->transitions.set("squash", lib_object::tweens().to(layer, {{"yScale", 0.9}}, squash));
+  inv::pluck_sunflower(*room, [self] {
+    if (auto s = self.lock()) s->school_item_touch("school_touch");
+  });
 }
 
 // ---- the pet ----

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "game/character/character_test_support.hpp"
 #include "game/core/app_test_support.hpp"
+#include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/kitchen_props.hpp"
 #include "game/rooms/house_props.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -166,6 +169,171 @@ TEST_F(SchoolTest, TheDraggedSpongeRisesWipesInsideTheScreenAndGlidesHome) {
 TEST_F(SchoolTest, ThePetHearsNoPhoneCallsInTheSchool) {
   ASSERT_TRUE(school->room->character());
   EXPECT_EQ(game_.harness->rt().bus().listener_count("phone_call"), 0u);
+}
+
+
+// ---- lessons with real touches: the poster, the pet's double tap, then the gesture ----
+
+class SchoolLesson : public SchoolTest {
+ protected:
+  void SetUp() override {
+    SchoolTest::SetUp();
+    h = game_.harness.get();
+    // Today's gift taken, so no dialog comes over the room.
+    ls::get_daily_reward_subscription_date();
+    ls::set_daily_reward_subscription_date(ls::now());
+    h->advance(100);
+    if (auto& hud = game::home_lib_interface::main_interface()) hud->destroy_popup();
+    pet = school->room->character();
+    ASSERT_TRUE(pet);
+  }
+  std::pair<double, double> centre(const std::string& item) {
+    const auto b = school->room->items.at(item)->content_bounds();
+    return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
+  }
+  std::pair<double, double> head() { return game::testing::head_point(*pet); }
+  void touch_poster(int i) {
+    TouchEvent e;
+    school->touch(school->room->items.at("command_" + std::to_string(i)), e);
+    h->advance(300);  // the bounce
+  }
+  // The poster's lesson up to the listening, the pet then turned to `facing` (-1 left, 1 right).
+  void listen_for(int poster, double facing = -1) {
+    touch_poster(poster);
+    auto [x, y] = head();
+    h->tap(x, y);
+    h->advance(50);
+    h->tap(x, y);
+    h->advance(100);
+    ASSERT_EQ(pet->current_state, "listening_to_command") << "poster " << poster;
+    pet->x_scale = facing * std::abs(pet->x_scale);
+    actions.clear();
+  }
+  // A stroke from above the pet's head.
+  void stroke(double dx, double dy, double ms = 200) {
+    auto [x, y] = head();
+    h->drag(x, y - 70, x + dx, y - 70 + dy, ms);
+    h->advance(100);
+  }
+  std::string trick() const {
+    for (const auto& e : actions) {
+      const std::string a = e.value("action", "");
+      if (a.rfind("school_", 0) == 0 || a == "deny_action" || a == "idle") return a;
+    }
+    return "";
+  }
+  int hint_poster() {
+    auto hint = std::dynamic_pointer_cast<game::lib_object::LibObject>(school->room->items["hint"]);
+    return hint ? hint->params.value("data", Json::object()).value("poster", 0) : 0;
+  }
+  engine::testing::Harness* h = nullptr;
+  std::shared_ptr<game::lib_character::Character> pet;
+};
+
+// Gestures are read in the pet's frame: facing right, the sideways part of each swipe is the
+// mirror of the blackboard's hand.
+TEST_F(SchoolLesson, TheGestureOfThePosterTeachesItsTrickInThePetsOwnFrame) {
+  struct Case {
+    int poster;
+    double facing, dx, dy;
+    const char* result;
+  };
+  const Case cases[] = {
+      {1, -1, 0, 60, "school_2"},     {1, 1, 0, 60, "school_2"},        // lay: down either way
+      {4, 1, 0, -60, "school_3"},                                        // jump: up
+      {5, -1, -60, 0, "school_7"},    {5, 1, 60, 0, "school_7"},        // roll: forward
+      {5, 1, -60, 0, "deny_action"},                                     // the blackboard's hand, facing right
+      {2, -1, 45, 45, "school_1"},    {2, 1, -45, 45, "school_1"},      // sit: down and backward
+      {6, 1, 45, 45, "school_6"},                                        // play dead: down and forward
+      {9, 1, -60, 0, "school_9"},                                        // moonwalk: backward
+      {1, -1, 0, 20, "idle"},                                            // too short to read
+      {1, -1, 0, 60, "idle"},                                            // too slow to read
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const bool slow = ++n == int(std::size(cases));
+    listen_for(c.poster, c.facing);
+    stroke(c.dx, c.dy, slow ? 700 : 200);
+    EXPECT_EQ(trick(), c.result) << "poster " << c.poster << " facing " << c.facing << " (" << c.dx << ", " << c.dy << ")";
+    EXPECT_FALSE(pet->items.count("swiper"));
+    pet->current_state = "floor";
+    h->advance(3000);
+  }
+}
+
+TEST_F(SchoolLesson, ATapOnThePetBarksOnlyInTheBarkLesson) {
+  for (auto [poster, result] : {std::pair{3, "school_4"}, {1, "deny_action"}}) {
+    listen_for(poster);
+    auto [x, y] = head();
+    h->tap(x, y);
+    h->advance(100);
+    EXPECT_EQ(trick(), result) << poster;
+    pet->current_state = "floor";
+    h->advance(3000);
+  }
+}
+
+// While the pet listens, a quick tap on another poster starts over with that poster; a long
+// press or a short stroke on it is a gesture for the lesson under way.
+TEST_F(SchoolLesson, AQuickTapOnAnotherPosterPreparesItAndALongerTouchIsAGesture) {
+  listen_for(1);
+  auto [px, py] = centre("command_5");
+  h->tap(px, py);
+  h->advance(300);
+  EXPECT_FALSE(pet->items.count("swiper"));
+  EXPECT_EQ(pet->current_state, "floor");
+  EXPECT_TRUE(pet->command_callback);
+  EXPECT_EQ(hint_poster(), 5);
+  EXPECT_EQ(trick(), "");
+
+  h->advance(3000);
+  listen_for(1);
+  h->touch(0, TouchPhase::began, px, py);
+  h->advance(300);
+  h->touch(0, TouchPhase::ended, px, py);
+  h->advance(100);
+  EXPECT_EQ(trick(), "deny_action");  // a tap is no lay
+  EXPECT_EQ(hint_poster(), 1);
+
+  h->advance(3000);
+  listen_for(1);
+  h->drag(px, py, px, py + 12, 100);
+  h->advance(100);
+  EXPECT_EQ(trick(), "idle");
+  EXPECT_EQ(hint_poster(), 1);
+}
+
+TEST_F(SchoolLesson, APosterTouchedWhileThePetHoldsAPoseEndsThePoseFirst) {
+  listen_for(1);
+  stroke(0, 60);
+  ASSERT_EQ(trick(), "school_2");
+  h->advance(3000);
+  EXPECT_EQ(pet->current_state, "following_command");  // lay keeps its pose
+  actions.clear();
+  touch_poster(4);
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(actions.front().value("action", ""), "idle");
+  EXPECT_TRUE(actions.front().value("to_setup", false));
+  EXPECT_EQ(pet->current_state, "floor");
+  EXPECT_TRUE(pet->command_callback);
+}
+
+TEST_F(SchoolLesson, AfterAShopTheWallClockStandsStill) {
+  auto clock = std::dynamic_pointer_cast<game::home_lib_inventory::KitchenClock>(school->room->items.at("clock"));
+  ASSERT_TRUE(clock);
+  auto seconds = [&] { return clock->items.at("pointer_s")->rotation; };
+  const double before = seconds();
+  h->advance(3000);
+  EXPECT_NE(seconds(), before);
+  auto& hud = game::home_lib_interface::main_interface();
+  ASSERT_TRUE(hud);
+  hud->_button_handler({{"name", "button_buy"}, {"which", "coins"}});
+  h->advance(500);
+  hud->_button_handler({{"name", "button_close"}});
+  h->advance(500);
+  const double stopped = seconds();
+  h->advance(5000);
+  EXPECT_EQ(seconds(), stopped);
 }
 
 }  // namespace

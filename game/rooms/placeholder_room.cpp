@@ -49,8 +49,10 @@ void PlaceholderRoom::create(const engine::scene::SceneEvent&) {
   onBackButtonPressed = [] { home_lib_interface::onBackButtonPressed(); };
 }
 
+// The HUD is called once the room is on show, as every room does: called while the router
+// is still changing rooms, it would reopen a carried-over editor that the router then closes.
 void PlaceholderRoom::show(const engine::scene::SceneEvent& e) {
-  if (e.phase != engine::scene::Phase::will) return;
+  if (e.phase != engine::scene::Phase::did) return;
   home_lib_interface::new_interface({{"current_scene", name()}});
   lib_stats::start_updating(true);
   auto& rt = *globals().rt;

@@ -1,0 +1,452 @@
+// The potion shop: two shelves of potions in one sideways scroll view, a video potion per
+// shelf kept for rv_potions_reload_time, and the bag bought potions fly into. Built anew on
+// every opening; the player's own balance pays, also in a friend's home.
+#include "game/interface/shop_potions.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/runtime.hpp"
+#include "engine/display/shapes.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/settings.hpp"
+#include "game/core/utils.hpp"
+#include "game/interface/home_lib_interface_dialogs.hpp"
+#include "game/interface/shop_food.hpp"
+#include "game/interface/shop_overlay.hpp"
+#include "game/sound/sounds.hpp"
+#include "game/state/constants.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::home_lib_interface {
+namespace {
+const char* const POTIONS = "images/shop/potions/";
+const char* const UI = "images/shop/ui/";
+
+std::string placement() { return constants::text("rv_name_shop_potions", "shop_potions_video"); }
+
+bool one_of(const std::string& t, const std::vector<std::string>& types) {
+  return std::find(types.begin(), types.end(), t) != types.end();
+}
+const std::vector<std::string>& video_types(int shelf) {
+  static const std::vector<std::string> one = {"potion_small", "potion_big"}, two = {"potion_special", "potion_bad"};
+  return shelf == 1 ? one : two;
+}
+// Ids of the offers the potion and exchange shops hand to the HUD, apart from other owners' ids.
+std::uint64_t next_video_offer_id() {
+  static std::uint64_t last = std::uint64_t(1) << 40;
+  return ++last;
+}
+long long random_int(long long lo, long long hi) {
+  auto* rt = game::globals().rt;
+  return rt ? rt->random()(lo, hi) : lo;
+}
+}  // namespace
+
+bool potion_video_offers_on() {
+  auto& g = game::globals();
+  const Json enabled = constants::get("rv_potions_enabled");
+  const bool on = enabled.is_boolean() ? enabled.get<bool>() : true;
+  return on && (settings::flag(g.zerilo_settings, "showAds") || settings::flag(g.zerilo_settings, "force_show_rewarded")) &&
+         utils::is_true(g.session, "show_video");
+}
+
+const std::vector<std::string>& potion_shelf_types(int shelf) {
+  static const std::vector<std::string> one = {"potion_small", "potion_big", "potion_special_new"},
+                                        two = {"potion_special", "potion_bad"};
+  return shelf == 1 ? one : two;
+}
+
+std::optional<Json> choose_potion_video(const std::vector<Json>& list, int shelf) {
+  const Json* kept = lib_stats::get_stats_data("shop_potions_rv", true);
+  Json record = kept && kept->is_object() ? *kept : Json::object();  // anything else counts as empty
+  const std::string time_key = "time_" + std::to_string(shelf), row_key = "row_" + std::to_string(shelf);
+  const double now = lib_stats::now();
+  const double reload = constants::num("rv_potions_reload_time", 0);
+  const Json& t = record.value(time_key, Json());
+  const double chosen_at = t.is_number() ? t.get<double>() : now - reload;
+  const Json stored = record.value(row_key, Json());
+  const bool has_row = stored.is_number_integer();
+  if (chosen_at + reload > now && has_row)
+    for (const Json& e : list)
+      if (e.value("array_index", -1) == stored.get<int>()) return e;
+  std::vector<const Json*> candidates;
+  for (const Json& e : list) {
+    const int id = e.value("array_index", 0);
+    if (!one_of(utils::text_field(e, "type"), video_types(shelf)) || id == 5) continue;
+    if (has_row && id == stored.get<int>()) continue;
+    candidates.push_back(&e);
+  }
+  if (candidates.empty()) return std::nullopt;
+  const Json& pick = *candidates[std::size_t(random_int(1, (long long)candidates.size()) - 1)];
+  record[time_key] = now;
+  record[row_key] = pick.value("array_index", 0);
+  lib_stats::set_stats_data("shop_potions_rv", record, true);
+  return pick;
+}
+
+std::string potion_effect_label(double v) {
+  const std::string sign = v == 100 ? "" : v < 0 ? "-" : "+";
+  return sign + utils::number_text(std::abs(v)) + "%";
+}
+
+// ---- the shop object ----
+
+PotionShop::PotionShop() { name = "shop_potions"; }
+
+void PotionShop::destroy() {
+  if (listener_ && game::globals().rt) game::globals().rt->bus().remove(listener_);
+  listener_ = 0;
+  // A video still playing has nobody to reward any more.
+  if (auto h = main_interface(); h && interface_video_callback && h->video_callback.id == interface_video_callback) {
+    h->video_callback.clear();
+    h->video_callback.on_destroy_nil = true;
+  }
+  interface_video_callback = 0;
+  LibObject::destroy();
+}
+
+void PotionShop::build() {
+  const ShopScreen s = shop_screen();
+  for (const char* l : {"back", "middle", "front", "interface"}) add_layer(l)->name = l;
+  auto& back = layers["back"];
+  new_image({{"image", std::string(POTIONS) + "shop_potion_bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}},
+            back.get())->name = "background";
+  // The wall pattern: tiles of 128 x 128 added over the background at half opacity.
+  auto pattern = std::make_shared<engine::display::Rect>(704, 360);
+  pattern->name = "pattern";
+  pattern->x = s.cx;
+  pattern->y = s.cy;
+  pattern->image_fill = engine::display::ImageFill{std::string(POTIONS) + "shop_potion_pattern.png", true, 128.0 / 704, 128.0 / 360};
+  pattern->blend = engine::display::BlendMode::add;
+  pattern->alpha = 0.5;
+  back->insert(pattern);
+  for (double dy : {-27.0, 78.0})
+    new_image({{"image", std::string(POTIONS) + "shop_potion_shelf.png"}, {"width", s.width}, {"height", 46}, {"x", s.cx}, {"y", s.cy + dy}},
+              back.get())->name = "shelf";
+  shopping_bag = std::make_shared<engine::display::Group>();
+  shopping_bag->name = "shopping_bag";
+  shopping_bag->x = s.cx;
+  shopping_bag->y = s.cy + 175;
+  new_image({{"image", std::string(UI) + "bag_back.png"}, {"width", 130}, {"height", 88}}, shopping_bag.get())->name = "bag_back";
+  bag_front = new_image({{"image", std::string(UI) + "bag_front.png"}, {"width", 130}, {"height", 88}}, shopping_bag.get());
+  bag_front->name = "bag_front";
+  layers["front"]->insert(shopping_bag);
+  bag_front->add_touch_listener([this, life = weak_from_this()](const engine::TouchEvent& e) {
+    if (life.expired() || destroyed()) return true;
+    return drag_bag(e);
+  });
+  std::vector<Json> list = food_shop_list();
+  video_on = potion_video_offers_on();
+  init_potions_scroll(1, list);
+  init_potions_scroll(2, list);
+}
+
+void PotionShop::start() {
+  const ShopScreen s = shop_screen();
+  scroll_menu->scroll_to_position(-100, std::nullopt, 0);
+  timers.set("shelves", lib_object::timers().after(10, guard([this](const engine::TimerEvent&) {
+                                                     sounds::play_sound("shop_shelves");
+                                                     scroll_menu->scroll_to_position(0, std::nullopt, 900);
+                                                   })));
+  shopping_bag->x = s.left + s.width + 150;
+  engine::tween::Params p(750, "outBack");
+  p.delay = 1200;
+  p.on_complete = guard([this] { shelves_live = true; });
+  transitions.set("bag_in", lib_object::tweens().to(shopping_bag, {{"x", s.cx}}, p));
+}
+
+void PotionShop::init_potions_scroll(int shelf, std::vector<Json>& list) {
+  const ShopScreen s = shop_screen();
+  if (video_on)
+    if (auto video = choose_potion_video(list, shelf)) {
+      Json copy = *video;
+      copy["currency"] = "video";
+      list.insert(list.begin(), copy);
+    }
+  if (!scroll_menu) {
+    engine::widgets::ScrollViewOptions o;
+    o.id = "scroll_menu";
+    o.width = s.width;
+    o.height = 195;
+    o.vertical_scroll_disabled = true;
+    o.hide_background = true;
+    o.friction = 0.925;
+    o.left_padding = 0;
+    o.right_padding = 25;
+    scroll_menu = engine::widgets::ScrollView::make(engine::widgets::Context(*game::globals().rt, lib_object::tweens()), o);
+    scroll_menu->name = "scroll_menu";
+    scroll_menu->x = s.left;
+    scroll_menu->y = s.cy + 25.5 - 15 - 195.0 / 2;
+    layers["middle"]->insert(scroll_menu);
+  }
+  const double baseline = shelf == 1 ? 38.75 : 144.25;
+  double x = 60;
+  for (const Json& e : list) {
+    const int id = e.value("array_index", 0);
+    if (!one_of(utils::text_field(e, "type"), potion_shelf_types(shelf)) || utils::is_true(e, "disabled") ||
+        lib_stats::is_potion_locked(id))
+      continue;
+    const bool video = utils::text_field(e, "currency") == "video";
+    std::string key = utils::text_field(e, "type") + "_" + std::to_string(id) + (video ? "_video" : "");
+    add_potion(shelf, key, e, video, x, baseline);
+    x += 94;
+  }
+  content_width_ = std::max(content_width_, x - 94 + 60);
+  scroll_menu->set_scroll_width(content_width_);
+  if (video_on && shelf == 2) {
+    rewarded_video_event({{"action", "preload"}});
+    if (listener_) game::globals().rt->bus().remove(listener_);
+    listener_ = game::globals().rt->bus().add("rewarded_video_event", [this, life = weak_from_this()](Json& e) {
+      if (!life.expired() && !destroyed()) rewarded_video_event(e);
+    });
+  }
+}
+
+void PotionShop::add_potion(int shelf, const std::string& key, const Json& def, bool video, double x, double baseline) {
+  Shown item;
+  item.key = key;
+  item.def = def;
+  item.def_index = def.value("array_index", 0);
+  item.is_video = video;
+  const double w = field_number(def, "width", 48), h = field_number(def, "height", 48);
+  const double cy = baseline - 3;
+  const Json& sh = def.value("shadow", Json::object());
+  auto shadow = new_image({{"image", "images/shop/food/shadow_food.png"},
+                           {"width", w * field_number(sh, "s_x", 1)},
+                           {"height", 15 * field_number(sh, "s_y", 1)},
+                           {"x", x + field_number(sh, "x")},
+                           {"y", cy + 27 + field_number(sh, "y")},
+                           {"alpha", field_number(sh, "a", 1)}});
+  shadow->name = key + "_shadow";
+  shadow->blend = engine::display::BlendMode::multiply;
+  scroll_menu->insert(shadow);
+  item.picture = new_image({{"image", utils::text_field(def, "image")}, {"width", w}, {"height", h}, {"x", x}, {"y", cy}});
+  item.picture->name = key;
+  item.picture->props["def_index"] = item.def_index;
+  scroll_menu->insert(item.picture);
+  scroll_menu->hand_off(item.picture, 5, engine::widgets::Axis::horizontal);
+  add_tag(shelf, def, x + 32 + (shelf == 2 ? -4 : 0), cy - 32 + (shelf == 2 ? 3 : 0));
+  if (video) {
+    item.video_icon = new_image({{"image", "images/interface/video_icon.png"}, {"width", 25}, {"height", 20}, {"x", x}, {"y", baseline + 39}});
+    item.video_icon->name = key + "_icon";
+    item.video_icon->props["is_video"] = item.video_icon->props["is_video_icon"] = true;
+    scroll_menu->insert(item.video_icon);
+    scroll_menu->hand_off(item.video_icon, 5, engine::widgets::Axis::horizontal);
+    item.picture->props["is_video"] = true;
+  } else {
+    auto label = new_price([this, key, life = weak_from_this()](const TapEvent&) {
+      if (!life.expired() && !destroyed() && shelves_live) press(key);
+    });
+    label->set_value({{"price", field_number(def, "price")}, {"currency", utils::text_field(def, "currency", "coins")}});
+    const auto b = label->content_bounds();
+    label->x = x + (label->x - (b.x_min + b.x_max) / 2);
+    label->y = baseline + 38;
+    label->name = key + "_price";
+    scroll_menu->insert(label);
+    item.price_label = label;
+  }
+  for (const NodePtr& part : {item.picture, item.video_icon}) {
+    if (!part) continue;
+    part->add_touch_listener([this, key, part = std::weak_ptr<Node>(part), life = weak_from_this()](const engine::TouchEvent& e) {
+      if (life.expired() || destroyed()) return true;
+      return tap(key, part.lock(), e);
+    });
+  }
+  shown[key] = item;
+  items[key] = item.picture;
+}
+
+void PotionShop::add_tag(int shelf, const Json& def, double x, double y) {
+  const int lines = int(field_number(def, "cloud_size", 1));
+  const double h = lines >= 4 ? 47 : lines == 2 ? 27 : 17;
+  const std::string size = lines >= 4 ? "4" : lines == 2 ? "2" : "1";
+  auto tag = std::make_shared<engine::display::Group>();
+  tag->name = "effect_tag";
+  tag->x = x;
+  tag->y = y;
+  new_image({{"image", std::string(UI) + "ui_status_right_" + std::to_string(shelf) + size + ".png"}, {"width", 49}, {"height", h}, {"anchor_y", 0}},
+            tag.get());
+  const engine::display::Color colour = shelf == 1 ? engine::display::Color{53 / 255.f, 214 / 255.f, 251 / 255.f, 1}
+                                                   : engine::display::Color{244 / 255.f, 119 / 255.f, 123 / 255.f, 1};
+  // One need on line n: its icon (red on shelf 2 unless plain) and the signed percentage.
+  auto line = [&](int n, const std::string& need, double v, bool plain) {
+    static const std::map<std::string, std::string> icons = {
+        {"food", "food"}, {"health", "health"}, {"fun", "happiness"}, {"sleep", "sleep"}};
+    const double ly = 8 + 10 * (n - 1);
+    new_image({{"image", std::string(UI) + "p_mini_icon_" + icons.at(need) + (shelf == 2 && !plain ? "_red" : "") + ".png"},
+               {"width", 11}, {"height", 11}, {"x", -10.5}, {"y", ly}},
+              tag.get());
+    auto label = new_text(potion_effect_label(v), 8.5, tag.get());
+    label->anchor_x = 0;
+    label->x = -2.5;
+    label->y = ly;
+    label->color = colour;
+  };
+  const Json& effects = def.value("effects", Json::array());
+  int i = 0;
+  for (const Json& fx : effects.is_array() ? effects : Json::array()) {
+    ++i;
+    const std::string n = utils::text_field(fx, "name");
+    const double v = field_number(fx, "value");
+    if (n == "all") {
+      int k = 0;
+      for (const char* need : {"food", "health", "fun", "sleep"}) line(++k, need, v, true);
+    } else if (n == "random") {
+      new_image({{"image", std::string(UI) + "p_mini_icon_surprise.png"}, {"width", 20}, {"height", 15}, {"x", 3}, {"y", 13}}, tag.get());
+    } else if (n == "food" || n == "health" || n == "fun" || n == "sleep") {
+      line(i, n, v, false);
+    }
+  }
+  scroll_menu->insert(tag);
+}
+
+bool PotionShop::tap(const std::string& key, const NodePtr& part, const engine::TouchEvent& e) {
+  if (!shelves_live || !part) return true;
+  // The picture holds the touch, so its release is read wherever the finger ends; a sideways
+  // move hands it to the shelves first.
+  if (e.phase == engine::TouchPhase::began) part->set_focus(e.id);
+  if (e.phase == engine::TouchPhase::moved) return false;  // the shelves' hand-off reads it
+  if (e.phase != engine::TouchPhase::ended) return true;
+  part->release_focus(e.id);
+  double ax = part->x, ay = part->y;
+  if (part->parent()) part->parent()->local_to_content(ax, ay, ax, ay);
+  if (std::hypot(e.x - ax, e.y - ay) >= 30) return true;
+  press(key);
+  return true;
+}
+
+void PotionShop::press(const std::string& key) {
+  auto it = shown.find(key);
+  if (it == shown.end()) return;
+  Shown& item = it->second;
+  auto h = main_interface();
+  if (item.is_video) {
+    if (!item.is_enabled || !h) return;
+    h->show_reward_for_video_dialog(true, guard([this, key](const Json& e) { video_dialog_answer(key, e); }),
+                                    {{"dialog_type", "rewarded_potions"}, {"item_id", item.def_index}});
+    return;
+  }
+  const std::string currency = utils::text_field(item.def, "currency", "coins");
+  const double price = field_number(item.def, "price");
+  if (lib_stats::stat(currency, true) >= price) {
+    sounds::play_sound("shop_coins");
+    const std::string potion = utils::text_field(item.def, "name");
+    lib_stats::inc_stats_data(currency, -price, true, false, potion);
+    lib_stats::inc_food_qty(item.def_index, 1);
+    lib_stats::save();  // the price and the potion are kept together
+    add_item_to_bag(key);
+    utils::logEvent("shopping", {{"location", "potions"}, {"item", potion}});
+  } else {
+    sounds::play_sound("button_sound");
+    if (h) h->show_buy_more_dialog(true, currency);
+  }
+}
+
+void PotionShop::video_dialog_answer(const std::string& key, const Json& event) {
+  auto h = main_interface();
+  if (!h) return;
+  h->show_reward_for_video_dialog(false);
+  if (utils::text_field(event.value("target", Json::object()), "button_name") != "start_video") return;
+  auto& g = game::globals();
+  if (utils::is_true(g.session, "show_video") && g.lib_ads && g.lib_ads->is_video_ready(placement())) {
+    h->video_callback.clear();
+    h->video_callback.fn = guard([this, key](const Json& e) {
+      if (utils::text_field(e, "action") != "playback_ended" || !utils::is_true(e, "success")) return;
+      auto it = shown.find(key);
+      if (it == shown.end()) return;
+      add_item_to_bag(key);
+      lib_stats::inc_food_qty(it->second.def_index, 1);
+      lib_stats::save();
+      utils::logEvent("rewarded_video", {{"rewarded_video_reward", "Shop potions"},
+                                         {"rewarded_potion_reward", utils::text_field(it->second.def, "name")}});
+    });
+    h->video_callback.id = interface_video_callback = next_video_offer_id();
+    rewarded_video_event({{"action", "preload"}}, false);
+    g.lib_ads->show_video(placement());
+  } else {
+    h->show_watch_video_dialog("true", nullptr, 0, "", "coins");
+    h->show_watch_video_dialog("set_error");
+  }
+}
+
+void PotionShop::rewarded_video_event(const Json& e, std::optional<bool> forced) {
+  if (utils::text_field(e, "action") != "preload") return;
+  auto& g = game::globals();
+  const bool ready = forced.value_or(utils::is_true(g.session, "show_video") && g.lib_ads && g.lib_ads->check_is_video_ready(placement()));
+  for (auto& [k, item] : shown) {
+    if (!item.is_video) continue;
+    item.is_enabled = ready;
+    item.picture->props["is_enabled"] = ready;
+    if (item.video_icon) {
+      item.video_icon->props["is_enabled"] = ready;
+      set_greyscale(item.video_icon, !ready);
+    }
+  }
+}
+
+void PotionShop::add_item_to_bag(const std::string& key) {
+  auto it = shown.find(key);
+  if (it == shown.end()) return;
+  const Shown& item = it->second;
+  double sx = item.picture->x, sy = item.picture->y;
+  if (item.picture->parent()) item.picture->parent()->local_to_content(sx, sy, sx, sy);
+  double lx = 0, ly = 0;
+  shopping_bag->content_to_local(sx, sy, lx, ly);
+  ++bag_counter;
+  const double w = field_number(item.def, "width", 48), h = field_number(item.def, "height", 48);
+  auto copy = new_image({{"image", utils::text_field(item.def, "image")}, {"width", w}, {"height", h}, {"x", lx}, {"y", ly}});
+  copy->name = "bag_item_" + std::to_string(bag_counter);
+  // Just under the bag's front, above the potions that came before.
+  shopping_bag->insert(shopping_bag->children().size() - 1, copy);
+  last_in_bag_ = copy;
+  const double dx = std::abs(lx), dy = -ly;
+  const double rise = std::max(40.0, dx / 5);
+  const double t_up = 200 + 2 * rise;
+  const double t_down = 150 + t_up * dy / 175;
+  bag_free = false;
+  const double to_x = double(random_int(-15, 25)), to_y = double(random_int(-35, -15));
+  transitions.set(copy->name + "_x", lib_object::tweens().to(copy, {{"x", to_x}}, engine::tween::Params(t_up + t_down)));
+  engine::tween::Params up(t_up, "outQuad");
+  std::weak_ptr<Node> flying = copy;
+  up.on_complete = guard([this, flying, to_y, t_down] {
+    auto c = flying.lock();
+    if (!c) return;
+    engine::tween::Params down(std::max(1.0, t_down), "inQuad");
+    down.on_complete = guard([this, flying] {
+      if (flying.lock() == last_in_bag_) bag_free = true;
+    });
+    transitions.set(c->name + "_y", lib_object::tweens().to(c, {{"y", to_y}}, down));
+  });
+  transitions.set(copy->name + "_y", lib_object::tweens().to(copy, {{"y", ly - rise}}, up));
+}
+
+bool PotionShop::drag_bag(const engine::TouchEvent& e) {
+  using engine::TouchPhase;
+  if (!shelves_live || (!bag_free && !dragging_)) return true;
+  const ShopScreen s = shop_screen();
+  if (e.phase == TouchPhase::began) {
+    bag_front->set_focus(e.id);
+    drag_offset_ = shopping_bag->x - e.x;
+    dragging_ = true;
+  } else if (e.phase == TouchPhase::moved && dragging_) {
+    shopping_bag->x = std::clamp(e.x + drag_offset_, s.left + 50, s.left + s.width - 50);
+  } else if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) {
+    bag_front->release_focus(e.id);
+    dragging_ = false;
+  }
+  return true;
+}
+
+void register_potion_shop(engine::scene::SceneManager& composer) {
+  register_shop_overlay(composer, {"shop_potions", "create shop potions",
+                                   [] {
+                                     auto shop = std::make_shared<PotionShop>();
+                                     shop->build();
+                                     shop->start();
+                                     return std::static_pointer_cast<lib_object::LibObject>(shop);
+                                   },
+                                   nullptr, nullptr, nullptr});
+}
+
+}  // namespace game::home_lib_interface

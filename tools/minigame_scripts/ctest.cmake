@@ -1,0 +1,13 @@
+# The hen and block puzzle played by scripts from a saved game: the hen lays eggs from quick
+# taps and pays them at the end; block puzzle lays out its pieces, shows a hint, ends from the
+# pause panel and comes back to its set-up dialog on restart.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(Python3_Interpreter_FOUND)
+  set(games_dir ${CMAKE_BINARY_DIR}/minigame-games-script)
+  set(games_scripts ${TOLVY_ROOT}/game/minigames/testdata)
+  add_test(NAME game_script_minigame_games
+    COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && cd \"$2\" && \"$1\" --headless --script \"$3/saved_game.script\" --documents \"$2/saved\" && cp -r \"$2/saved\" \"$2/hen_docs\" && cp -r \"$2/saved\" \"$2/block_docs\" && \"$1\" --headless --seed 3 --scene minigame_hen --script \"$3/hen.script\" --documents \"$2/hen_docs\" && \"$1\" --headless --seed 3 --scene minigame_block_puzzle --script \"$3/block_puzzle.script\" --documents \"$2/block_docs\" && \"$4\" \"$3/minigame_games_check.py\" \"$2\""
+            sh $<TARGET_FILE:tolvy> ${games_dir} ${games_scripts} ${Python3_EXECUTABLE})
+  set_tests_properties(game_script_minigame_games PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endif()
