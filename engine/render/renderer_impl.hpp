@@ -36,6 +36,11 @@ struct Vertex {
   std::uint8_t r, g, b, a;
   float m[4];        // the point in the inner and the outer mask image (0..1 inside)
   float masks;       // how many masks apply to it (0, 1 or 2)
+  // Left unset: every vertex is written whole where it is made, and growing the frame's
+  // buffer need not clear it first.
+  Vertex() {}
+  Vertex(float x, float y, float u, float v, float q, const std::uint8_t c[4])
+      : x(x), y(y), u(u), v(v), q(q), r(c[0]), g(c[1]), b(c[2]), a(c[3]), m{0, 0, 0, 0}, masks(0) {}
 };
 
 struct Program {
@@ -229,7 +234,7 @@ struct Renderer::Impl {
   static void color_of(const Color& c, double alpha, std::uint8_t out[4]);
   void push_vertex(const Affine& t, double lx, double ly, double u, double v, double q, const std::uint8_t c[4]);
   // The vertex at content point x, y: its colour (alpha dropped for additive drawing) and masks.
-  Vertex make_vertex(double x, double y, float u, float v, float q, const std::uint8_t c[4]) const;
+  void put_vertex(Vertex& out, double x, double y, float u, float v, float q, const std::uint8_t c[4]) const;
   // A textured quad with corners 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
   void quad(const Affine& t, const Pt p[4], const double uv[8], const std::uint8_t c[4], bool projective);
   // True when the quad with these local corners lies wholly outside the surface.

@@ -148,7 +148,7 @@ void Renderer::Impl::push_clip(const Node& n, const Affine& t) {
     auto v = [&](const Pt& q) {
       double cx, cy;
       t.apply(q.x, q.y, cx, cy);
-      return Vertex{float(cx), float(cy), 0, 0, 1, c[0], c[1], c[2], c[3], {0, 0, 0, 0}, 0};
+      return Vertex(float(cx), float(cy), 0, 0, 1, c);
     };
     clip.stencil = {v(p[0]), v(p[1]), v(p[2]), v(p[0]), v(p[2]), v(p[3])};
     TexRef white = textures.white();
