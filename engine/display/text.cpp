@@ -68,10 +68,10 @@ std::string Text::raster_key(double s) const {
 }
 
 const TextLayout& Text::layout(double s) const {
-  std::string key = raster_key(s);
-  if (key != layout_key_ || s != layout_scale_) {
-    layout_key_ = key;
-    layout_scale_ = s;
+  // Compared field by field: sizes are asked for every frame, the layout changes rarely.
+  const LayoutInputs in{font, text, font_size, wrap_width, align, s};
+  if (!(in == layout_in_)) {
+    layout_in_ = in;
     layout_ = layout_text(open_font(font, int(std::lround(font_size * s))), text, wrap_width * s);
   }
   return layout_;

@@ -50,9 +50,15 @@ class Text : public Node {
   const char* type_name() const override { return "text"; }
 
  private:
-  mutable std::string layout_key_;
+  struct LayoutInputs {
+    std::string font, text;
+    double font_size = 0, wrap_width = 0;
+    TextAlign align = TextAlign::left;
+    double scale = 0;
+    bool operator==(const LayoutInputs&) const = default;
+  };
+  mutable LayoutInputs layout_in_;
   mutable TextLayout layout_;
-  mutable double layout_scale_ = 0;
 };
 
 }  // namespace engine::display

@@ -24,6 +24,7 @@ void set_blend(BlendMode b) {
 }
 
 bool Renderer::Impl::fits(const BatchState& b, const BatchState& p) {
+  if (!(b.scissor == p.scissor)) return false;
   if (b.tex != p.tex || b.repeat != p.repeat || b.blend != p.blend || b.prog != p.prog) return false;
   if (p.prog && !(b.effect == p.effect)) return false;
   for (int i = 0; i < 2; ++i)
@@ -46,6 +47,15 @@ void Renderer::Impl::commit() {
   if (!piece_open) return;
   piece_open = false;
   if (idx.empty()) return;
+  if (const Surface::Clip* c = scissor_clip()) {
+    if (piece.prog) {
+      piece.scissor = {true, c->x, c->y, std::max(0, c->w), std::max(0, c->h)};
+    } else if (!clip_piece(*c)) {
+      verts.resize(piece_vert);
+      idx.clear();
+      return;
+    }
+  }
   Box box{1e30f, 1e30f, -1e30f, -1e30f};
   if (piece.prog) {
     box = {-1e30f, -1e30f, 1e30f, 1e30f};  // a vertex kernel may move it anywhere
@@ -106,6 +116,7 @@ void Renderer::Impl::flush() {
     std::size_t first = 0;
     for (std::size_t j = 0; j < open_batches; ++j) {
       const BatchState& st = batches[j].s;
+      set_scissor(st.scissor);
       const Program* p = st.prog ? st.prog : (st.masked || st.full) ? &base : &simple;
       glUseProgram(p->id);
       if (!std::equal(proj, proj + 4, p->last_proj)) {
@@ -140,18 +151,21 @@ void Renderer::Impl::flush() {
 // effect_program() call just before.
 void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program* prog) {
   commit();
-  obj_mask = masks.empty() ? MaskState{} : masks.back();
+  if (masks.empty()) obj_mask.count = 0;
+  else obj_mask = masks.back();
   add_as_normal = blend == BlendMode::add && surface.fbo == 0 && clear.a >= 1 && !window_erased;
   if (add_as_normal) blend = BlendMode::normal;
   if (blend == BlendMode::erase && surface.fbo == 0) window_erased = true;
-  piece = BatchState{};
+  // Field by field: this runs for every object of every frame.
+  piece.scissor = Scissor{};
   piece.tex = tex;
   piece.repeat = repeat;
   piece.blend = blend;
   piece.prog = prog;
-  if (prog) piece.effect = next_effect;
-  for (int i = 0; i < obj_mask.count; ++i) piece.mask_tex[i] = obj_mask.layer[i].tex;
+  if (prog) piece.effect = next_effect;  // compared only between pieces with a program
+  for (int i = 0; i < 2; ++i) piece.mask_tex[i] = i < obj_mask.count ? obj_mask.layer[i].tex : 0;
   piece.masked = obj_mask.count > 0;
+  piece.full = false;
   piece_vert = verts.size();
   piece_open = true;
 }
@@ -164,22 +178,31 @@ void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4])
   out[3] = std::uint8_t(k + 0.5f);
 }
 
-Vertex Renderer::Impl::make_vertex(double x, double y, float u, float v, float q, const std::uint8_t c[4]) const {
-  Vertex out{float(x), float(y), u, v, q, c[0], c[1], c[2], std::uint8_t(add_as_normal ? 0 : c[3]), {0, 0, 0, 0},
-             float(obj_mask.count)};
-  for (int i = 0; i < obj_mask.count; ++i) {
+// Written field by field into place: a vertex built aside and copied stalls on the copy.
+void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float v, float q, const std::uint8_t c[4]) const {
+  out.x = float(x);
+  out.y = float(y);
+  out.u = u;
+  out.v = v;
+  out.q = q;
+  out.r = c[0];
+  out.g = c[1];
+  out.b = c[2];
+  out.a = add_as_normal ? 0 : c[3];
+  out.masks = float(obj_mask.count);
+  for (int i = 0; i < 2; ++i) {
     const MaskState::Layer& l = obj_mask.layer[i];
-    out.m[2 * i] = float(l.a[0] * x + l.a[1] * y + l.a[2]);
-    out.m[2 * i + 1] = float(l.b[0] * x + l.b[1] * y + l.b[2]);
+    const bool on = i < obj_mask.count;
+    out.m[2 * i] = on ? float(l.a[0] * x + l.a[1] * y + l.a[2]) : 0.f;
+    out.m[2 * i + 1] = on ? float(l.b[0] * x + l.b[1] * y + l.b[2]) : 0.f;
   }
-  return out;
 }
 
 void Renderer::Impl::push_vertex(const Affine& t, double lx, double ly, double u, double v, double q,
                                  const std::uint8_t c[4]) {
   double cx, cy;
   t.apply(lx, ly, cx, cy);
-  verts.push_back(make_vertex(cx, cy, float(u * q), float(v * q), float(q), c));
+  put_vertex(verts.emplace_back(), cx, cy, float(u * q), float(v * q), float(q), c);
 }
 
 // A textured quad with corners 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
@@ -196,7 +219,7 @@ void Renderer::Impl::quad(const Affine& t, const Pt p[4], const double uv[8], co
   verts.resize(b + 4);
   Vertex* v = &verts[b];
   for (int i = 0; i < 4; ++i)
-    v[i] = make_vertex(t.a * p[i].x + t.c * p[i].y + t.tx, t.b * p[i].x + t.d * p[i].y + t.ty, float(uv[2 * i] * q[i]),
+    put_vertex(v[i], t.a * p[i].x + t.c * p[i].y + t.tx, t.b * p[i].x + t.d * p[i].y + t.ty, float(uv[2 * i] * q[i]),
                        float(uv[2 * i + 1] * q[i]), float(q[i]), c);
   const std::size_t k = idx.size();
   idx.resize(k + 6);
@@ -557,7 +580,8 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   if (!dry) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, surface.px_w, surface.px_h);
-    glDisable(GL_SCISSOR_TEST);
+    gl_scissor_known = false;
+    set_scissor(Scissor{});
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -572,7 +596,7 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   draw_node(root, Affine{}, 1.0);
   flush();
   if (!dry) {
-    glDisable(GL_SCISSOR_TEST);
+    set_scissor(Scissor{});
     glDisable(GL_STENCIL_TEST);
   }
   stats = frame_stats;

@@ -36,6 +36,11 @@ struct Vertex {
   std::uint8_t r, g, b, a;
   float m[4];        // the point in the inner and the outer mask image (0..1 inside)
   float masks;       // how many masks apply to it (0, 1 or 2)
+  // Left unset: every vertex is written whole where it is made, and growing the frame's
+  // buffer need not clear it first.
+  Vertex() {}
+  Vertex(float x, float y, float u, float v, float q, const std::uint8_t c[4])
+      : x(x), y(y), u(u), v(v), q(q), r(c[0]), g(c[1]), b(c[2]), a(c[3]), m{0, 0, 0, 0}, masks(0) {}
 };
 
 struct Program {
@@ -148,7 +153,15 @@ struct Renderer::Impl {
       return std::equal(vals, vals + 16, o.vals) && texel[0] == o.texel[0] && texel[1] == o.texel[1];
     }
   };
+  // A GL scissor rectangle in pixels; only pieces under an effect need one (their vertex
+  // kernel may move them), the others are clipped to their containers on the CPU.
+  struct Scissor {
+    bool on = false;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Scissor&) const = default;
+  };
   struct BatchState {
+    Scissor scissor;
     GLuint tex = 0;
     bool repeat = false;
     BlendMode blend = BlendMode::normal;
@@ -174,6 +187,10 @@ struct Renderer::Impl {
   std::vector<Batch> batches;
   std::size_t open_batches = 0;
   std::vector<std::uint32_t> all_idx;
+  Scissor gl_scissor;          // what GL has, when gl_scissor_known
+  bool gl_scissor_known = false;
+  std::vector<Vertex> clip_src;
+  std::vector<std::uint32_t> clip_idx;
   BatchState piece;             // the piece being added: vertices from piece_vert, indices in idx
   std::size_t piece_vert = 0;
   bool piece_open = false;
@@ -217,7 +234,7 @@ struct Renderer::Impl {
   static void color_of(const Color& c, double alpha, std::uint8_t out[4]);
   void push_vertex(const Affine& t, double lx, double ly, double u, double v, double q, const std::uint8_t c[4]);
   // The vertex at content point x, y: its colour (alpha dropped for additive drawing) and masks.
-  Vertex make_vertex(double x, double y, float u, float v, float q, const std::uint8_t c[4]) const;
+  void put_vertex(Vertex& out, double x, double y, float u, float v, float q, const std::uint8_t c[4]) const;
   // A textured quad with corners 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
   void quad(const Affine& t, const Pt p[4], const double uv[8], const std::uint8_t c[4], bool projective);
   // True when the quad with these local corners lies wholly outside the surface.
@@ -227,7 +244,11 @@ struct Renderer::Impl {
                     double v1, const Color& color);
 
   // ---- surfaces and clipping ----
-  void apply_scissor();
+  // The innermost axis-aligned clip in force, or null.
+  const Surface::Clip* scissor_clip() const;
+  // Cuts the piece's triangles to the clip's rectangle; false when nothing is left.
+  bool clip_piece(const Surface::Clip& c);
+  void set_scissor(const Scissor& s);
   void apply_stencil();
   void stencil_draw(const std::vector<Vertex>& tris, bool increment);
   void push_clip(const Node& n, const Affine& t);

@@ -8,15 +8,86 @@
 namespace engine::render {
 static log::Logger LOG{"RENDER"};
 
-void Renderer::Impl::apply_scissor() {
-  if (dry) return;
+void Renderer::Impl::set_scissor(const Scissor& s) {
+  if (dry || (gl_scissor_known && gl_scissor == s)) return;
+  if (s.on) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(s.x, s.y, s.w, s.h);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+  gl_scissor = s;
+  gl_scissor_known = true;
+}
+
+const Surface::Clip* Renderer::Impl::scissor_clip() const {
   for (auto it = surface.clips.rbegin(); it != surface.clips.rend(); ++it)
-    if (it->scissor) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(it->x, it->y, std::max(0, it->w), std::max(0, it->h));
-      return;
+    if (it->scissor) return &*it;
+  return nullptr;
+}
+
+namespace {
+Vertex between(const Vertex& a, const Vertex& b, float t) {
+  auto mix = [t](float p, float q) { return p + (q - p) * t; };
+  auto mix8 = [t](std::uint8_t p, std::uint8_t q) { return std::uint8_t(std::lround(p + (float(q) - float(p)) * t)); };
+  Vertex o = a;
+  o.x = mix(a.x, b.x), o.y = mix(a.y, b.y);
+  o.u = mix(a.u, b.u), o.v = mix(a.v, b.v), o.q = mix(a.q, b.q);
+  o.r = mix8(a.r, b.r), o.g = mix8(a.g, b.g), o.b = mix8(a.b, b.b), o.a = mix8(a.a, b.a);
+  for (int i = 0; i < 4; ++i) o.m[i] = mix(a.m[i], b.m[i]);
+  return o;
+}
+}  // namespace
+
+// Everything a vertex carries is linear across the window (u, v are stored times q), so a
+// cut point takes the values in proportion.
+bool Renderer::Impl::clip_piece(const Surface::Clip& c) {
+  // The clip's pixel rectangle in content units.
+  float x0 = float((c.x - surface.ox) / surface.sx), x1 = float((c.x + std::max(0, c.w) - surface.ox) / surface.sx);
+  float y0 = float((c.y - surface.oy) / surface.sy), y1 = float((c.y + std::max(0, c.h) - surface.oy) / surface.sy);
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  float bx0 = 1e30f, bx1 = -1e30f, by0 = 1e30f, by1 = -1e30f;
+  for (std::size_t i = piece_vert; i < verts.size(); ++i) {
+    bx0 = std::min(bx0, verts[i].x), bx1 = std::max(bx1, verts[i].x);
+    by0 = std::min(by0, verts[i].y), by1 = std::max(by1, verts[i].y);
+  }
+  if (bx0 >= x0 && bx1 <= x1 && by0 >= y0 && by1 <= y1) return true;
+  if (bx1 <= x0 || bx0 >= x1 || by1 <= y0 || by0 >= y1) return false;
+  clip_src.assign(verts.begin() + std::ptrdiff_t(piece_vert), verts.end());
+  verts.resize(piece_vert);
+  clip_idx.clear();
+  // Each triangle against the four edges in turn.
+  Vertex poly[16], next[16];
+  const float edge[4] = {x0, x1, y0, y1};
+  for (std::size_t k = 0; k + 2 < idx.size(); k += 3) {
+    int n = 3;
+    for (int j = 0; j < 3; ++j) poly[j] = clip_src[idx[k + std::size_t(j)] - piece_vert];
+    for (int e = 0; e < 4 && n > 0; ++e) {
+      auto inside = [&](const Vertex& p) {
+        const float v = e < 2 ? p.x : p.y;
+        return (e % 2 == 0) ? v >= edge[e] : v <= edge[e];
+      };
+      int m = 0;
+      for (int j = 0; j < n; ++j) {
+        const Vertex &a = poly[j], &b = poly[(j + 1) % n];
+        const bool ia = inside(a), ib = inside(b);
+        if (ia) next[m++] = a;
+        if (ia != ib) {
+          const float va = e < 2 ? a.x : a.y, vb = e < 2 ? b.x : b.y;
+          next[m++] = between(a, b, (edge[e] - va) / (vb - va));
+        }
+      }
+      n = m;
+      std::copy_n(next, n, poly);
     }
-  glDisable(GL_SCISSOR_TEST);
+    if (n < 3) continue;
+    const auto b = std::uint32_t(verts.size());
+    verts.insert(verts.end(), poly, poly + n);
+    for (int j = 1; j + 1 < n; ++j) clip_idx.insert(clip_idx.end(), {b, b + std::uint32_t(j), b + std::uint32_t(j + 1)});
+  }
+  idx.swap(clip_idx);
+  return !idx.empty();
 }
 
 void Renderer::Impl::apply_stencil() {
@@ -45,12 +116,12 @@ void Renderer::Impl::stencil_draw(const std::vector<Vertex>& tris, bool incremen
 }
 
 void Renderer::Impl::push_clip(const Node& n, const Affine& t) {
-  flush();
   const double w = n.width(), h = n.height();
   const double x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
   const bool axis = std::abs(t.b) < 1e-9 && std::abs(t.c) < 1e-9;
   Surface::Clip clip{axis, 0, 0, 0, 0, {}};
   if (axis) {
+    commit();  // the piece being added lies outside the clip
     double ax, ay, bx, by;
     t.apply(x0, y0, ax, ay);
     t.apply(x0 + w, y0 + h, bx, by);
@@ -70,14 +141,14 @@ void Renderer::Impl::push_clip(const Node& n, const Affine& t) {
         break;
       }
     surface.clips.push_back(clip);
-    apply_scissor();
   } else {
+    flush();
     std::uint8_t c[4] = {255, 255, 255, 255};
     Pt p[4] = {{x0, y0}, {x0, y0 + h}, {x0 + w, y0 + h}, {x0 + w, y0}};
     auto v = [&](const Pt& q) {
       double cx, cy;
       t.apply(q.x, q.y, cx, cy);
-      return Vertex{float(cx), float(cy), 0, 0, 1, c[0], c[1], c[2], c[3], {0, 0, 0, 0}, 0};
+      return Vertex(float(cx), float(cy), 0, 0, 1, c);
     };
     clip.stencil = {v(p[0]), v(p[1]), v(p[2]), v(p[0]), v(p[2]), v(p[3])};
     TexRef white = textures.white();
@@ -90,12 +161,10 @@ void Renderer::Impl::push_clip(const Node& n, const Affine& t) {
 }
 
 void Renderer::Impl::pop_clip() {
-  flush();
+  commit();  // the piece being added belongs inside the clip
   Surface::Clip clip = std::move(surface.clips.back());
   surface.clips.pop_back();
-  if (clip.scissor) {
-    apply_scissor();
-  } else {
+  if (!clip.scissor) {
     stencil_draw(clip.stencil, false);
     --surface.stencil_depth;
     apply_stencil();
@@ -182,7 +251,7 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
   surface.oy = rt->h / 2.0;
   glBindFramebuffer(GL_FRAMEBUFFER, rt->fbo);
   glViewport(0, 0, rt->w, rt->h);
-  glDisable(GL_SCISSOR_TEST);
+  set_scissor(Scissor{});
   glDisable(GL_STENCIL_TEST);
   if (s.redraw_pending) {
     glClearColor(s.clear_color.r * s.clear_color.a, s.clear_color.g * s.clear_color.a, s.clear_color.b * s.clear_color.a,
@@ -206,7 +275,6 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
   masks = std::move(saved_masks);
   glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
   glViewport(0, 0, surface.px_w, surface.px_h);
-  apply_scissor();
   apply_stencil();
 }
 

@@ -184,6 +184,49 @@ TEST_F(RenderTest, ContainerClipsAxisAlignedAndTurned) {
   expect_near(300, 20, {0, 0, 255, 255});
 }
 
+TEST_F(RenderTest, AxisAlignedClipsCutPiecesThatStillBatch) {
+  // A clipping box with a textured image, a turned gradient square and a circle crossing
+  // its edges, nested in a second clip; images outside it join the same draw.
+  image("white.png", 40, 40, 20, 20);
+  auto outer = std::make_shared<Container>(200, 200);
+  outer->x = 160;
+  outer->y = 240;
+  root->insert(outer);
+  auto box = std::make_shared<Container>(100, 100);
+  outer->insert(box);  // 110..210 across the window, 190..290 down
+  auto halves = std::make_shared<Image>("halves.png", 80, 40);
+  halves->x = 40;  // 140..260: red to 200, blue beyond; cut at 210
+  halves->x_scale = 1.5;
+  box->insert(halves);
+  auto sq = std::make_shared<Rect>(60, 60);
+  sq->y = 50;  // crosses the bottom edge at 290
+  sq->rotation = 30;
+  sq->gradient = Gradient{{1, 0, 0, 1}, {0, 0, 1, 1}, 90};
+  box->insert(sq);
+  auto c = std::make_shared<Circle>(30);
+  c->x = -50;  // crosses the left edge at 110
+  c->y = -30;
+  c->fill = {0, 1, 0, 1};
+  box->insert(c);
+  image("red.png", 280, 40, 20, 20);
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  expect_near(40, 40, {255, 255, 255, 255});
+  expect_near(280, 40, {255, 0, 0, 255});
+  expect_near(150, 240, {255, 0, 0, 255});
+  expect_near(208, 240, {0, 0, 255, 255});  // the blue half, up to the edge
+  expect_near(214, 240, {0, 0, 0, 255});    // cut
+  expect_near(113, 210, {0, 255, 0, 255});
+  expect_near(106, 210, {0, 0, 0, 255});
+  EXPECT_GT(at(180, 286).r + at(180, 286).b, 100);  // the gradient inside the edge
+  expect_near(180, 294, {0, 0, 0, 255});
+  // Under an effect the same clip holds.
+  halves->set_effect("filter.grayscale");
+  draw();
+  expect_near(208, 240, {29, 29, 29, 255}, 4);
+  expect_near(214, 240, {0, 0, 0, 255});
+}
+
 TEST_F(RenderTest, BitmapMask) {
   auto im = image("white.png", 100, 100, 40, 40);
   im->set_mask("mask.png");
