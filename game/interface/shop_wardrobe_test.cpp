@@ -381,6 +381,15 @@ TEST_F(WardrobeTest, TheUseSwitchNeverTakesOffFurOrEyesAndAHatOffHidesRemoveAll)
   EXPECT_EQ(rules::looks("hat"), 0);
   EXPECT_EQ(shop->pet->current_clip().rfind("angry_", 0), 0u) << shop->pet->current_clip();
   EXPECT_FALSE(shop->remove_clothes_button->is_visible);
+  // When the sulk ends the pet is put back into its setup pose: a bone scale neither clip keys
+  // comes back from where it was left.
+  const double sulk = shop->pet->char_state->current(0)->end_time();
+  for (auto& bone : shop->pet->char_skeleton->bones()) bone.scale_y = 7;
+  h->advance(sulk * 1000 + 200);
+  EXPECT_EQ(shop->pet->current_clip(), "idle_normal_01");
+  int left = 0;
+  for (const auto& bone : shop->pet->char_skeleton->bones()) left += bone.scale_y == 7;
+  EXPECT_EQ(left, 0) << "bones left as the sulk found them";
   use_switch(*shop, true);
   EXPECT_EQ(rules::looks("hat"), 1);
 }
