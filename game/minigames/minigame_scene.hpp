@@ -5,6 +5,7 @@
 // "minigame_level_restart" that leads straight back into the game just left.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/core/game_scene.hpp"
@@ -23,6 +24,37 @@ struct GameParts {
   std::function<int()> visit_counter;
 };
 
+// The parts of a game object that offers the three callbacks and a `paused` flag; `counter`,
+// when given, reads what the visit counted for the scene's achievement.
+template <class G>
+GameParts game_parts(const std::shared_ptr<G>& game, int G::*counter = nullptr) {
+  GameParts parts;
+  parts.object = game;
+  std::weak_ptr<G> w = game;
+  parts.pause_callback = [w] {
+    if (auto g = w.lock()) g->pause_callback();
+  };
+  parts.death_callback = [w] {
+    if (auto g = w.lock()) g->death_callback();
+  };
+  parts.continue_callback = [w] {
+    if (auto g = w.lock()) g->continue_callback();
+  };
+  parts.is_paused = [w] {
+    auto g = w.lock();
+    return g && g->paused;
+  };
+  if (counter)
+    parts.visit_counter = [w, counter] {
+      auto g = w.lock();
+      return g ? (*g).*counter : 0;
+    };
+  return parts;
+}
+
+// A game whose tables did not load does not start: its scene goes back to the choice of games.
+void back_to_menu(const std::string& scene_name);
+
 // The row of a mini-game scene in data/minigames/minigame_scenes.json.
 struct SceneRow {
   std::string debug_prefix;
@@ -30,6 +62,13 @@ struct SceneRow {
   std::string achievement;  // empty: none
   bool portrait = false;
   bool refreeze_on_resume = false;
+  // The physics world runs from create to destroy with this gravity (and units a metre).
+  struct Physics {
+    double gx = 0, gy = 0;
+    std::optional<double> scale;
+  };
+  std::optional<Physics> physics;
+  bool multitouch = false;  // every finger a touch while the scene lives
 };
 // Null for a scene without a row.
 const SceneRow* scene_row(const std::string& scene_name);
