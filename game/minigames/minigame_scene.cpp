@@ -77,6 +77,19 @@ bool debug_line(const std::string& prefix, const std::string& message) {
   return true;
 }
 
+GameParts refuse_start(engine::display::Group& view, const std::string& scene, const std::string& prefix,
+                       const std::string& fault) {
+  engine::log::always(prefix, "ERROR - " + fault + "; back to the menu");
+  GameParts parts;
+  parts.object = lib_object::new_object();
+  view.insert(parts.object);
+  if (globals().rt)
+    globals().rt->post_to_main([scene] {
+      if (auto* c = globals().composer; c && c->current_name() == scene) c->goto_scene("minigame_choose_menu");
+    });
+  return parts;
+}
+
 MinigameScene::MinigameScene(std::string music, bool rotated, std::string frame_of)
     : music_(std::move(music)), rotated_(rotated), frame_of_(std::move(frame_of)) {}
 

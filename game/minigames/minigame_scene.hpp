@@ -23,6 +23,34 @@ struct GameParts {
   std::function<int()> visit_counter;
 };
 
+// The parts of a game object that offers the frame's three callbacks and a `paused` flag;
+// each callback holds the game weakly, so a late call after the game went does nothing.
+template <class G>
+GameParts parts_of(const std::shared_ptr<G>& game) {
+  GameParts parts;
+  parts.object = game;
+  std::weak_ptr<G> g = game;
+  parts.pause_callback = [g] {
+    if (auto p = g.lock()) p->pause_callback();
+  };
+  parts.death_callback = [g] {
+    if (auto p = g.lock()) p->death_callback();
+  };
+  parts.continue_callback = [g] {
+    if (auto p = g.lock()) p->continue_callback();
+  };
+  parts.is_paused = [g] {
+    auto p = g.lock();
+    return p && p->paused;
+  };
+  return parts;
+}
+
+// A game whose tables did not load does not start: the fault is logged and, once the scene
+// is shown, the player is back at the mini-game menu. Answers an empty game for the frame.
+GameParts refuse_start(engine::display::Group& view, const std::string& scene, const std::string& prefix,
+                       const std::string& fault);
+
 // The row of a mini-game scene in data/minigames/minigame_scenes.json.
 struct SceneRow {
   std::string debug_prefix;
