@@ -67,21 +67,7 @@ Tables read_tables(const Json& doc) {
   return t;
 }
 
-const Tables& tables() {
-  struct Cached {
-    bool loaded = false;
-    Tables t;
-  };
-  auto& c = globals().module<Cached>();
-  if (!c.loaded) {
-    auto doc = utils::loadTable(kTable, utils::Base::resource);
-    if (doc) c.t = read_tables(*doc);
-    else c.t.error = std::string(kTable) + ": missing or not JSON";
-    if (!c.t.ok()) engine::log::always(kPrefix, "ERROR - " + c.t.error);
-    c.loaded = true;
-  }
-  return c.t;
-}
+const Tables& tables() { return minigame_scene::cached_tables<Tables>(kTable, kPrefix, read_tables); }
 
 const LevelRow& level_row(const Tables& t, int n) {
   static const LevelRow fallback;
@@ -749,32 +735,11 @@ MinigameBushPtr new_minigame_bush() {
 
 // ---- the scene ----
 
-namespace {
-
-class BushScene : public minigame_scene::MinigameScene {
- public:
-  BushScene() : MinigameScene("mng_bg_music") {}
-
- protected:
-  minigame_scene::GameParts make_game(engine::display::Group& view) override {
-    if (!tables().ok()) return minigame_scene::refuse_start(view, kScene, kPrefix, tables().error);
-    game_ = new_minigame_bush();
-    view.insert(game_);
-    auto parts = minigame_scene::parts_of(game_);
-    return parts;
-  }
-  void after_frame() override {
-    if (game_) game_->ui = ui();
-  }
-
- private:
-  MinigameBushPtr game_;
-};
-
-}  // namespace
-
 void register_scene(engine::scene::SceneManager& composer) {
-  composer.register_scene(kScene, [] { return std::make_shared<BushScene>(); });
+  composer.register_scene(kScene, [] {
+    return std::make_shared<minigame_scene::SimpleGameScene<MinigameBush>>(
+        "mng_bg_music", [] { return new_minigame_bush(); }, [] { return tables().error; }, kPrefix);
+  });
 }
 
 }  // namespace game::minigame_bush

@@ -691,9 +691,18 @@ MinigameCirclePongPtr new_minigame_circle_pong() {
 
 namespace {
 
-class CirclePongScene : public minigame_scene::MinigameScene {
+// The ring's physics world runs without gravity while the game lives.
+class CirclePongScene : public minigame_scene::SimpleGameScene<MinigameCirclePong> {
  public:
-  CirclePongScene() : MinigameScene("shep_bg_music") {}
+  CirclePongScene()
+      : SimpleGameScene("shep_bg_music",
+                        [] {
+                          auto& w = rt().single<ph::World>();
+                          w.start();
+                          w.set_gravity(0, 0);
+                          return new_minigame_circle_pong();
+                        },
+                        [] { return tables().error; }, kPrefix) {}
 
   void destroy(const engine::scene::SceneEvent& e) override {
     MinigameScene::destroy(e);
@@ -701,24 +710,6 @@ class CirclePongScene : public minigame_scene::MinigameScene {
     w.set_gravity(0, 9.8);
     w.stop();
   }
-
- protected:
-  minigame_scene::GameParts make_game(engine::display::Group& view) override {
-    if (!tables().ok()) return minigame_scene::refuse_start(view, kScene, kPrefix, tables().error);
-    auto& w = rt().single<ph::World>();
-    w.start();
-    w.set_gravity(0, 0);
-    game_ = new_minigame_circle_pong();
-    view.insert(game_);
-    auto parts = minigame_scene::parts_of(game_);
-    return parts;
-  }
-  void after_frame() override {
-    if (game_) game_->ui = ui();
-  }
-
- private:
-  MinigameCirclePongPtr game_;
 };
 
 }  // namespace

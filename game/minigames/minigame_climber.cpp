@@ -119,21 +119,7 @@ Tables read_tables(const Json& doc) {
   return t;
 }
 
-const Tables& tables() {
-  struct Cached {
-    bool loaded = false;
-    Tables t;
-  };
-  auto& c = globals().module<Cached>();
-  if (!c.loaded) {
-    auto doc = utils::loadTable(kTable, utils::Base::resource);
-    if (doc) c.t = read_tables(*doc);
-    else c.t.error = std::string(kTable) + ": missing or not JSON";
-    if (!c.t.ok()) engine::log::always(kPrefix, "ERROR - " + c.t.error);
-    c.loaded = true;
-  }
-  return c.t;
-}
+const Tables& tables() { return minigame_scene::cached_tables<Tables>(kTable, kPrefix, read_tables); }
 
 void WallScreen::bg_items_controller() {
   for (auto& c : clouds) c->x -= c->data.value("speed", 0.0);
@@ -882,30 +868,20 @@ lib_object::ObjectPtr MinigameClimber::add_clock() {
 
 namespace {
 
-class ClimberScene : public minigame_scene::MinigameScene {
+// The climber counts the goats met for `achievement_mountain_climber`.
+class ClimberScene : public minigame_scene::SimpleGameScene<MinigameClimber> {
  public:
-  ClimberScene() : MinigameScene("brick_bg_music") {}
+  ClimberScene()
+      : SimpleGameScene("brick_bg_music", [] { return new_minigame_climber(minigame_record::read(kRecord)); },
+                        [] { return tables().error; }, kPrefix) {}
 
  protected:
-  minigame_scene::GameParts make_game(engine::display::Group& view) override {
-    if (!tables().ok()) return minigame_scene::refuse_start(view, kScene, kPrefix, tables().error);
-    // The record as the last game left it.
-    game_ = new_minigame_climber(minigame_record::read(kRecord));
-    view.insert(game_);
-    auto parts = minigame_scene::parts_of(game_);
-    // The goats met go to `achievement_mountain_climber` when the scene is removed.
-    parts.visit_counter = [g = std::weak_ptr<MinigameClimber>(game_)] {
+  void counted(minigame_scene::GameParts& parts, const MinigameClimberPtr& game) override {
+    parts.visit_counter = [g = std::weak_ptr<MinigameClimber>(game)] {
       auto p = g.lock();
       return p ? p->goats_met : 0;
     };
-    return parts;
   }
-  void after_frame() override {
-    if (game_) game_->ui = ui();
-  }
-
- private:
-  MinigameClimberPtr game_;
 };
 
 }  // namespace
