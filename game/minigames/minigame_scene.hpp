@@ -23,6 +23,31 @@ struct GameParts {
   std::function<int()> visit_counter;
 };
 
+// The parts of a game object that has `pause_callback()`, `death_callback()`, a `paused` flag
+// and, when it continues at all, `continue_callback()`. Every call holds the game weakly, so a
+// frame that outlives it calls nothing.
+template <class Game>
+GameParts parts_of(const std::shared_ptr<Game>& game) {
+  GameParts parts;
+  parts.object = game;
+  std::weak_ptr<Game> w = game;
+  parts.pause_callback = [w] {
+    if (auto g = w.lock()) g->pause_callback();
+  };
+  parts.death_callback = [w] {
+    if (auto g = w.lock()) g->death_callback();
+  };
+  if constexpr (requires(Game& g) { g.continue_callback(); })
+    parts.continue_callback = [w] {
+      if (auto g = w.lock()) g->continue_callback();
+    };
+  parts.is_paused = [w] {
+    auto g = w.lock();
+    return g && g->paused;
+  };
+  return parts;
+}
+
 // The row of a mini-game scene in data/minigames/minigame_scenes.json.
 struct SceneRow {
   std::string debug_prefix;
