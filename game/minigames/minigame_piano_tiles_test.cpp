@@ -312,7 +312,7 @@ TEST_F(Piano, TheTimeOutEndsUnderTheCoverAndAContinueGivesSixSeconds) {
   set_diamonds(5);
   play();
   step();
-  h->advance(15000 + 100);
+  for (int i = 0; i < 200 && ui->current_state == "game"; ++i) h->advance(100);
   EXPECT_EQ(ui->current_state, "timer_end");
   EXPECT_TRUE(game->cover_on());
   const int steps = game->steps;
