@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
@@ -24,6 +25,7 @@ constexpr const char* kPrefix = "MINIGAME PIANO TILES";
 constexpr const char* kImages = "images/minigames/minigame_piano_tiles/";
 constexpr const char* kFish = "images/minigames/minigame_surf_race/sprite_fish_flock/";
 constexpr const char* kRecord = "piano_tiles_stats";
+constexpr const char* kTable = "data/minigames/minigame_piano_tiles.json";
 constexpr int kWater = 11;
 constexpr double kFrameUnit = 1000.0 / 60;
 
@@ -54,12 +56,8 @@ const Constants& constants() {
   auto& k = globals().module<Cached>();
   if (k.loaded) return k.c;
   k.loaded = true;
-  auto doc = utils::loadTable("data/minigames/minigame_piano_tiles.json", utils::Base::resource);
-  if (!doc || !doc->is_object()) {
-    debug("ERROR - data/minigames/minigame_piano_tiles.json is missing; the river plays with its defaults");
-    return k.c;
-  }
-  const Json c = doc->value("constants", Json::object());
+  const Json& doc = data_table(kTable, "MINIGAME_PIANO_TILES", "the river plays with its defaults");
+  const Json c = doc.value("constants", Json::object());
   auto num = [&](const Json& from, const char* key, double& out) {
     if (from.contains(key) && from[key].is_number()) out = from[key].get<double>();
   };
