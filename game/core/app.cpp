@@ -23,6 +23,7 @@
 #include "game/minigames/minigame_bush.hpp"
 #include "game/minigames/minigame_circle_pong.hpp"
 #include "game/minigames/minigame_climber.hpp"
+#include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/devtools/dialog_stand.hpp"
 #include "game/devtools/minigame_frame_stand.hpp"
@@ -89,6 +90,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_circle_pong::register_scene(*composer_);
   minigame_bush::register_scene(*composer_);
   minigame_climber::register_scene(*composer_);
+  minigame_piano_tiles::register_scene(*composer_);
   minigame_frame_stand::register_scene(*composer_);
   dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the

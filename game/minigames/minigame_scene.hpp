@@ -27,8 +27,9 @@ struct GameParts {
   std::function<int()> visit_counter;
 };
 
-// The parts of a game object that offers the three callbacks and a `paused` flag; `counter`,
-// when given, reads what the visit counted for the scene's achievement.
+// The parts of a game object that offers `pause_callback()`, `death_callback()`, a `paused` flag
+// and, when it continues at all, `continue_callback()`; every call holds the game weakly.
+// `counter`, when given, reads what the visit counted for the scene's achievement.
 template <class G>
 GameParts game_parts(const std::shared_ptr<G>& game, int G::*counter = nullptr) {
   GameParts parts;
@@ -40,9 +41,10 @@ GameParts game_parts(const std::shared_ptr<G>& game, int G::*counter = nullptr) 
   parts.death_callback = [w] {
     if (auto g = w.lock()) g->death_callback();
   };
-  parts.continue_callback = [w] {
-    if (auto g = w.lock()) g->continue_callback();
-  };
+  if constexpr (requires(G& g) { g.continue_callback(); })
+    parts.continue_callback = [w] {
+      if (auto g = w.lock()) g->continue_callback();
+    };
   parts.is_paused = [w] {
     auto g = w.lock();
     return g && g->paused;
@@ -169,7 +171,7 @@ class SimpleGameScene : public MinigameScene {
     if (const std::string f = fault_(); !f.empty()) return refuse_start(view, name(), prefix_, f);
     game_ = make_();
     view.insert(game_);
-    GameParts parts = parts_of(game_);
+    GameParts parts = game_parts(game_);
     counted(parts, game_);
     return parts;
   }
