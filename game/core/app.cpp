@@ -19,6 +19,8 @@
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
 #include "game/minigames/minigame_block_puzzle.hpp"
+#include "game/minigames/minigame_bubbles.hpp"
+#include "game/minigames/minigame_bug_connect.hpp"
 #include "game/minigames/minigame_hen.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/devtools/dialog_stand.hpp"
@@ -83,6 +85,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_scene::register_scenes(*composer_);
   minigame_hen::register_scene(*composer_);
   minigame_block_puzzle::register_scene(*composer_);
+  minigame_bubbles::register_scene(*composer_);
+  minigame_bug_connect::register_scene(*composer_);
   minigame_frame_stand::register_scene(*composer_);
   dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the
