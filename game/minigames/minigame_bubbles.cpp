@@ -61,11 +61,6 @@ NodePtr image(const std::string& file, double w, double h, Group& into, double x
 
 using minigame_puzzle::tween;
 
-double prop(const NodePtr& n, const std::string& key, double fallback = 0) {
-  auto it = n->props.find(key);
-  return it != n->props.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
 }  // namespace
 
 MinigameBubbles::MinigameBubbles() { name = kScene; }
@@ -232,7 +227,7 @@ void MinigameBubbles::create_bird() {
   bird = std::make_shared<Bird>();
   bird->name = "bird";
   bird->game = std::static_pointer_cast<LibObject>(shared_from_this());
-  const Json& stats = lib_stats::data();
+  const Json& stats = lib_stats::state().data;
   int colour = 1;
   if (stats.contains("rooms") && stats["rooms"].is_object() && stats["rooms"].contains("livingroom")) {
     const Json& lr = stats["rooms"]["livingroom"];
@@ -310,8 +305,9 @@ void Bird::animate(const std::string& mode) {
     auto me = w.lock();
     if (!me) return;
     play("collect", true);
-    me->transitions.set("bird_anim", lib_object::timers().after(1200, [w](const engine::TimerEvent&) {
-      if (auto m = w.lock()) m->transitions.erase("bird_anim");
+    // The bird stays busy a while over its collect clip.
+    me->timers.set("bird_anim", lib_object::timers().after(1200, [w](const engine::TimerEvent&) {
+      if (auto m = w.lock()) m->timers.erase("bird_anim");
     }));
     me->timers.set("feathers", lib_object::timers().after(150, [w](const engine::TimerEvent&) {
       auto m = w.lock();
@@ -336,7 +332,8 @@ void MinigameBubbles::init_cannon_cloud_particles() {
   engine::particles::Settings s;
   auto doc = utils::loadTable("data/particles.json", utils::Base::resource);
   const Json row = doc && doc->contains("bubbles_cannon_cloud") ? (*doc)["bubbles_cannon_cloud"] : Json::object();
-  for (const auto& [key, value] : row.value("settings", Json::object()).items())
+  const Json settings = row.value("settings", Json::object());
+  for (const auto& [key, value] : settings.items())
     if (!engine::particles::set_setting(s, key, value)) LOG.always("cannon cloud: unknown setting " + key);
   k.create_type("CannonCloud", s);
   k.create_emitter("CannonCloudEmmiter");
@@ -446,7 +443,7 @@ void MinigameBubbles::start_game() {
 void MinigameBubbles::level_won() {
   cancel_timer("next_timer");
   timers.set("next_timer", lib_object::timers().after(250, guard([this](const engine::TimerEvent&) {
-                                                        if (!board_ready || (bird && bird->transitions.contains("bird_anim"))) return;
+                                                        if (!board_ready || (bird && bird->busy())) return;
                                                         cancel_timer("next_timer");
                                                         start_game();
                                                       }),
@@ -671,8 +668,17 @@ void MinigameBubbles::show_aim_dots(bool on) {
   }), 0));
 }
 
+bool MinigameBubbles::loading() const {
+  return transitions.contains("ball_add") && lib_object::tweens().exists(transitions.get("ball_add"));
+}
+
+bool Bird::busy() const {
+  return (transitions.contains("bird_anim") && lib_object::tweens().exists(transitions.get("bird_anim"))) ||
+         (timers.contains("bird_anim") && lib_object::timers().exists(timers.get("bird_anim")));
+}
+
 bool MinigameBubbles::can_fire() const {
-  return items.count("tube_bubble") && items.at("tube_bubble") && !in_flight && !transitions.contains("ball_add") && board_ready &&
+  return items.count("tube_bubble") && items.at("tube_bubble") && !in_flight && !loading() && board_ready &&
          !game_lost;
 }
 
@@ -716,7 +722,7 @@ bool MinigameBubbles::aim_touch(const engine::TouchEvent& e) {
 bool MinigameBubbles::swap_touch(const NodePtr& area, const engine::TouchEvent& e) {
   using engine::TouchPhase;
   if (e.phase == TouchPhase::began) {
-    if (paused || !board_ready || in_flight || transitions.contains("ball_add") || !items["tube_bubble"] || !items["second_bubble"] ||
+    if (paused || !board_ready || in_flight || loading() || !items["tube_bubble"] || !items["second_bubble"] ||
         !next_color || !loaded_color)
       return false;
     area->set_focus(e.id);
@@ -908,13 +914,10 @@ void MinigameBubbles::continue_callback() {
 void MinigameBubbles::destroy() {
   if (destroyed()) return;
   listen(false);
-  if (bird) {
-    bird->destroy();
-    bird.reset();
-  }
   dots_.clear();
   clouds_.clear();
-  LibObject::destroy();
+  LibObject::destroy();  // the bird among the items
+  bird.reset();
 }
 
 MinigameBubblesPtr new_minigame_bubbles() {

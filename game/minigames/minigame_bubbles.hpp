@@ -28,6 +28,8 @@ class Bird : public lib_object::LibObject {
   int color = 1;
   double clock = 0;  // the previous frame's time value of its clips
   void animate(const std::string& mode);
+  // While it flies to the centre and collects.
+  bool busy() const;
   std::weak_ptr<lib_object::LibObject> game;
 };
 
@@ -64,6 +66,8 @@ class MinigameBubbles : public lib_object::LibObject {
   void land();
   void hit_effect(double x, double y);
   bool can_fire() const;
+  // While the loaded bubble grows into the cannon.
+  bool loading() const;
 
   std::weak_ptr<minigame_lib_ui::MinigameUi> ui;
 
@@ -85,9 +89,11 @@ class MinigameBubbles : public lib_object::LibObject {
   std::vector<std::string> actions_sent;   // the pet's stats_update actions
   std::shared_ptr<Bird> bird;
 
+  // The pet's reaction through the game state store.
+  void send_action(const std::string& action);
+
  private:
   void sound(const std::string& name);
-  void send_action(const std::string& action);
   void enter_frame(double time_ms);
   void listen(bool on);
   void level_won();

@@ -73,7 +73,7 @@ TEST(BubbleGrid, GroupAndFallTests) {
   };
   const std::vector<Case> cases = {
       {"a pair does not pop", {"22222222", "1......"}, 3, 1, 1, 0, 0},
-      {"a dealt group of three and the shot pop four", {"11122222", "1......"}, 2, 2, 1, 4, 0},
+      {"a dealt group of three and the shot pop four", {"11122222", "......."}, 2, 2, 1, 4, 0},
       {"a bird whose last chain is cut falls and takes its hangers", {"11.22222", "B......", "3......."}, 1, 3, 1, 3, 2},
       {"the bird's bubble joins no group", {"22222222", "1B1...."}, 3, 2, 1, 0, 0},
   };

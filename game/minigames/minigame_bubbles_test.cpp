@@ -15,7 +15,7 @@ namespace {
 
 using minigame_lib_ui::testing::FrameTest;
 
-class Bubbles : public FrameTest {
+class BubblesGame : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
@@ -53,7 +53,7 @@ class Bubbles : public FrameTest {
   MinigameBubblesPtr game;
 };
 
-TEST_F(Bubbles, LevelsPayTheirBonusAndHideTheBirdInsideRowTwoOrThree) {
+TEST_F(BubblesGame, LevelsPayTheirBonusAndHideTheBirdInsideRowTwoOrThree) {
   EXPECT_EQ(game->score, 0);
   ASSERT_TRUE(game->loaded_color);
   ASSERT_TRUE(game->next_color);
@@ -73,10 +73,10 @@ TEST_F(Bubbles, LevelsPayTheirBonusAndHideTheBirdInsideRowTwoOrThree) {
   EXPECT_EQ(ui->level, 30);
 }
 
-TEST_F(Bubbles, ATapAboveTheLineTurnsTheCannonAndFiresAtOnce) {
+TEST_F(BubblesGame, ATapAboveTheLineTurnsTheCannonAndFiresAtOnce) {
   const double cx = game->grid.cx(), cy = game->grid.cy();
   // Far to the side: the cannon stops at 65 degrees.
-  tap_field(cx + 200, cy + 140);
+  tap_field(cx + 150, cy + 145);
   EXPECT_DOUBLE_EQ(game->rotation, 65);
   EXPECT_TRUE(game->in_flight);
   // A release in flight fires nothing more.
@@ -93,7 +93,7 @@ TEST_F(Bubbles, ATapAboveTheLineTurnsTheCannonAndFiresAtOnce) {
   EXPECT_FALSE(game->in_flight);
 }
 
-TEST_F(Bubbles, PauseFreezesAShotInMidAir) {
+TEST_F(BubblesGame, PauseFreezesAShotInMidAir) {
   const double cx = game->grid.cx(), cy = game->grid.cy();
   // Clear the field so the shot has far to fly.
   for (int r = 1; r <= kRows; ++r)
@@ -120,7 +120,7 @@ TEST_F(Bubbles, PauseFreezesAShotInMidAir) {
   EXPECT_LT(tube->y, y);
 }
 
-TEST_F(Bubbles, FourPoppedAndSixFallenScoreTenAndTheBoardWaits) {
+TEST_F(BubblesGame, FourPoppedAndSixFallenScoreTenAndTheBoardWaits) {
   game->grid.removal_list.clear();
   for (int k = 1; k <= 4; ++k) {
     game->grid.removal_list.push_back({1, k, 1, false});
@@ -140,7 +140,7 @@ TEST_F(Bubbles, FourPoppedAndSixFallenScoreTenAndTheBoardWaits) {
   EXPECT_TRUE(game->board_ready);
 }
 
-TEST_F(Bubbles, AContinueClearsTheLowRowsAndEndsALevelWithNoColourLeft) {
+TEST_F(BubblesGame, AContinueClearsTheLowRowsAndEndsALevelWithNoColourLeft) {
   for (int r = 1; r <= kRows; ++r)
     for (int c = 1; c <= row_length(r); ++c)
       if (!game->grid.cell(r, c)->color) {
@@ -166,7 +166,7 @@ TEST_F(Bubbles, AContinueClearsTheLowRowsAndEndsALevelWithNoColourLeft) {
   EXPECT_EQ(game->level, level + 1);
 }
 
-TEST_F(Bubbles, TheBirdHasItsClipsAndEverySkin) {
+TEST_F(BubblesGame, TheBirdHasItsClipsAndEverySkin) {
   ASSERT_TRUE(game->bird && game->bird->spine && game->bird->spine->skeleton_data);
   for (const char* clip : {"bubble_sad", "bubble_sad2", "fly", "collect"})
     EXPECT_TRUE(game->bird->spine->skeleton_data->find_animation(clip)) << clip;

@@ -215,7 +215,8 @@ void MinigameBugConnect::init_pickup_particles() {
   engine::particles::Settings stars;
   auto doc = utils::loadTable("data/particles.json", utils::Base::resource);
   const Json row = doc && doc->contains("bug_connect_clover") ? (*doc)["bug_connect_clover"] : Json::object();
-  for (const auto& [key, value] : row.value("settings", Json::object()).items())
+  const Json settings = row.value("settings", Json::object());
+  for (const auto& [key, value] : settings.items())
     if (!engine::particles::set_setting(stars, key, value)) LOG.always("clover stars: unknown setting " + key);
   k.create_type("CloverStars", stars);
   k.create_emitter("CloverStarsEmitter");

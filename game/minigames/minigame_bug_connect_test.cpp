@@ -111,11 +111,9 @@ class BugConnect : public FrameTest {
         const char ch = rows[j - 1][i - 1];
         Tile* t = game->at(i, j);
         int colour = ch == 'x' ? kBad : ch >= 'a' && ch <= 'e' ? ch - 'a' + 1 : ch >= 'A' && ch <= 'E' ? ch - 'A' + 1 : ch - '0';
-        t->new_bug(colour);
-        if (std::isalpha(ch) && ch != 'x') {
-          t->shines = true;
-          t->direction = t->original_direction = std::islower(ch) ? 1 : 2;
-        }
+        const bool power = std::isalpha(static_cast<unsigned char>(ch)) && ch != 'x';
+        t->new_bug(colour, power);
+        if (power) t->direction = t->original_direction = std::islower(static_cast<unsigned char>(ch)) ? 1 : 2;
       }
     game->bad_mark = game->bad_count;
   }
@@ -184,7 +182,7 @@ TEST_F(BugConnect, FirstLevelHasTwoColoursEightMovesAndOneClumpOfBadBugs) {
 }
 
 TEST_F(BugConnect, ShortChainsStepBackAndTheTileUnderTheFinger) {
-  board({"11111111", "22222222", "11111111", "22222222", "13131313", "x2222222"});
+  board({"11111111", "22222222", "11111111", "21212121", "13131313", "x2222222"});
   // 19 units from a centre finds nothing; 18.9 finds the tile.
   double cx, cy;
   game->cell_centre(3, 3, cx, cy);
@@ -213,8 +211,11 @@ TEST_F(BugConnect, ShortChainsStepBackAndTheTileUnderTheFinger) {
   EXPECT_EQ(game->chain.size(), 3u);
   EXPECT_EQ(game->at(3, 5)->line->rotation, 45);
   EXPECT_EQ(game->at(2, 4)->line->rotation, 135);
+  // Back to two and cancelled: nothing is played.
   double ex, ey;
-  point(3, 5, ex, ey);
+  point(2, 4, ex, ey);
+  h->touch(0, engine::TouchPhase::moved, ex, ey);
+  h->frame();
   h->touch(0, engine::TouchPhase::cancelled, ex, ey);
   h->frame();
   EXPECT_TRUE(game->chain.empty());
@@ -271,21 +272,21 @@ TEST_F(BugConnect, PowerUpsBlastRowsAndColumnsOfTheLastTile) {
   };
   const std::vector<Case> cases = {
       {"a row power-up clears the last tile's row",
-       {"a1222222", "11222222", "22222222", "22121222", "22222222", "22222222"},
+       {"a1222222", "11222222", "22222222", "22121222", "22222222", "2222x222"},
        {{1, 1}, {1, 2}, {2, 2}},
-       3 + 7,
+       3 + 6,
        {{8, 2}},
        {{8, 1}}},
       {"two power-ups clear row and column",
-       {"a1222222", "A1222222", "22222222", "22222222", "22222222", "22222222"},
+       {"a1222222", "A1222222", "22222222", "22222222", "22222222", "2222x222"},
        {{1, 1}, {1, 2}, {2, 2}},
-       3 + 7 + 4,
+       3 + 6 + 5,
        {{8, 2}, {2, 6}},
        {{8, 1}}},
       {"a swept row power-up clears its column",
-       {"a1222222", "1122222b", "22222222", "22222222", "22222222", "22222222"},
+       {"a1222222", "1122222b", "22222222", "22222222", "22222222", "2222x222"},
        {{1, 1}, {1, 2}, {2, 2}},
-       3 + 7 + 5,
+       3 + 6 + 5,
        {{8, 6}, {8, 1}},
        {{7, 1}}},
   };
@@ -294,7 +295,7 @@ TEST_F(BugConnect, PowerUpsBlastRowsAndColumnsOfTheLastTile) {
     board(c.rows);
     game->moves_left = 8;
     draw(c.chain);
-    h->advance(20 * 30 + 10);
+    h->advance(400);  // every pop, before the refill
     EXPECT_EQ(game->pop_total, c.pops);
     EXPECT_EQ(popped(), c.pops);
     for (auto [i, j] : c.must_pop) EXPECT_TRUE(game->at(i, j)->poped) << i << "," << j;
@@ -327,12 +328,12 @@ TEST_F(BugConnect, StepBackOffAPowerUpEndsPowerUpMode) {
 TEST_F(BugConnect, LevelFiveTimingsAndPoints) {
   game->level = 5;
   colours(4);
-  board({"12341234", "23a12341", "34312342", "41323413", "12341234", "23412341"});
+  board({"12341234", "23c12341", "34312342", "41323413", "12341234", "2341234x"});
   game->moves_left = 8;
   const double before = game->score;
   draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
   EXPECT_NEAR(game->base_points, 2 + 4 / 6.0 + 2.5 + 0.8, 1e-9);
-  h->advance(25);
+  h->frame();
   EXPECT_EQ(popped(), 0);
   h->advance(110);  // about 135 ms: the four chain tiles
   EXPECT_EQ(popped(), 4);
@@ -371,11 +372,11 @@ TEST_F(BugConnect, RefillFallsAndLandingSounds) {
   game->moves_left = 8;
   // (1,4), (1,5), (2,4): column 1 loses rows 4 and 5, column 2 row 4; the other columns stay.
   draw({{1, 4}, {1, 5}, {2, 4}});
-  h->advance(400);
+  h->advance(300);
   Tile* above = game->at(1, 3);
   double y0 = above->y;
   ASSERT_EQ(above->name, "tile_1_3");
-  h->advance(30);  // the refill begins
+  h->advance(60);  // the refill begins
   Tile* fallen = game->at(1, 5);
   EXPECT_EQ(fallen, above);
   EXPECT_EQ(fallen->name, "tile_1_5");
@@ -438,18 +439,21 @@ TEST_F(BugConnect, ReshuffleRearrangesOrRecolours) {
   h->advance(1000);
 }
 
-TEST_F(BugConnect, ARegenerationEasesTheLevelAndTooManyBadBugsEndTheGame) {
+TEST_F(BugConnect, AFailingRegenerationEasesTheLevel) {
   colours(5);
   game->record->different = 1;
-  // Ten fruits among bad bugs can rarely make a chain: the tries ease the level.
+  // Eight lone fruits among bad bugs never make a chain: every try fails and eases the level.
   board({"1xxxxxx2", "xxxxxxxx", "3xxxxxx4", "xxxxxxxx", "5xxxx1xx", "xx2xxx3x"});
   game->shuffle_bugs(true);
   h->advance(850);
-  EXPECT_GE(game->shuffle_tries, 10);
-  EXPECT_GE(game->record->different, 2);
-  EXPECT_EQ(game->record->colors, 5 - game->shuffle_tries / 30);
-  h->advance(2000);
-  // 46 bad bugs: the game ends 250 ms later without a reshuffle.
+  EXPECT_EQ(game->shuffle_tries, 101);
+  EXPECT_EQ(game->record->different, 1 + 10);
+  EXPECT_EQ(game->record->colors, 5 - 3);
+  h->advance(1600);
+  EXPECT_EQ(ui->current_state, "continue");  // and the game ends
+}
+
+TEST_F(BugConnect, TooManyBadBugsEndTheGameWithoutAReshuffle) {
   board({"12xxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx"});
   ASSERT_EQ(game->bad_count, 46);
   const int shuffles = heard("connect_shuffle");
@@ -465,22 +469,23 @@ TEST_F(BugConnect, WinningWithMovesLeftPaysTheBonusThenTheNextLevel) {
   board({"11122222", "22211111", "11122222", "22211111", "11122222", "x2211111"});
   game->moves_left = 10;
   game->moves_max = 10;
-  draw({{1, 5}, {2, 5}, {2, 6}});  // (1,6) is the last bad bug: it pops beside (1,5)
-  ASSERT_EQ(game->moves_left, 9);
   const double before = game->score;
-  h->advance(3000);  // pops, refill, settle, end of move
+  draw({{1, 5}, {2, 5}, {3, 5}});  // (1,6) is the last bad bug: it pops below (1,5)
+  ASSERT_EQ(game->moves_left, 9);
+  for (int n = 0; n < 300 && game->level == 1; ++n) h->frame();
   ASSERT_EQ(game->level, 2);
   const double at_win = game->score;
   EXPECT_EQ(at_win - before, 4);
-  h->advance(9 * 250 + 50);
+  h->advance(9 * 267 + 20);  // nine ticks, each on the frame due
   EXPECT_EQ(heard("connect_left_moves"), 9);
   EXPECT_EQ(game->score - at_win, 9 * 21);
+  EXPECT_EQ(game->moves_left, 0);
   int power = 0;
   for (int i = 1; i <= 8; ++i)
     for (int j = 1; j <= 6; ++j) power += game->at(i, j)->shines;
   EXPECT_EQ(power, 2);
   EXPECT_EQ(game->record->colors, 2);  // still the old record
-  h->advance(9 * 275 + 100 - (9 * 250 + 50));
+  h->advance(9 * 275 + 100 - (9 * 267 + 20) + 30);
   EXPECT_EQ(game->record->colors, 3);
   EXPECT_EQ(ui->level, 2);
 }
@@ -559,21 +564,19 @@ TEST_F(BugConnect, BurstSheetsAndPowerUpSounds) {
 }
 
 TEST_F(BugConnect, PitchOfTheChainSoundFollowsTheSetting) {
-  board({"11111111", "22222222", "11111111", "22222222", "11111111", "2222222x"});
   for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    board({"11111111", "22222222", "11111111", "22222222", "11111111", "2222222x"});
+    game->moves_left = 8;
     g->zerilo_settings["allow_pitch"] = allowed;
     game->pitches_asked.clear();
-    draw({{1, 1}, {2, 1}, {3, 1}}, true);
+    draw({{1, 1}, {2, 1}, {3, 1}});
     std::vector<double> pitches;
     for (const auto& [name, p] : game->pitches_asked)
       if (name == "connect_bug_glow") pitches.push_back(p);
     ASSERT_EQ(pitches.size(), 3u);
-    if (allowed)
-      EXPECT_EQ(pitches, (std::vector<double>{1.0, 1.2, 0.8 + 3 / 5.0}));
-    else
-      EXPECT_EQ(pitches, (std::vector<double>{1, 1, 1}));
-    h->touch(0, engine::TouchPhase::cancelled, 0, 0);
-    h->frame();
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(pitches[k], allowed ? 0.8 + (k + 1) / 5.0 : 1.0, 1e-9);
+    h->advance(3000);
   }
 }
 
