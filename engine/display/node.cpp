@@ -257,6 +257,7 @@ void Group::insert(std::size_t index, NodePtr child) {
   if (child->parent_) child->parent_->remove(child.get());
   child->parent_ = this;
   child->removed_ = false;
+  add_advancing(child->advancing_);
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(keep));
 }
@@ -264,6 +265,7 @@ void Group::insert(std::size_t index, NodePtr child) {
 bool Group::remove(Node* child) {
   auto it = std::find_if(children_.begin(), children_.end(), [&](const NodePtr& c) { return c.get() == child; });
   if (it == children_.end()) return false;
+  add_advancing(-std::int64_t((*it)->advancing_));
   (*it)->parent_ = nullptr;
   (*it)->removed_ = true;
   children_.erase(it);
@@ -272,6 +274,7 @@ bool Group::remove(Node* child) {
 
 void Group::remove_all() {
   for (auto& c : children_) {
+    add_advancing(-std::int64_t(c->advancing_));
     c->parent_ = nullptr;
     c->removed_ = true;
   }

@@ -181,6 +181,9 @@ class Node : public std::enable_shared_from_this<Node> {
 
   // Per-frame step for objects that animate themselves (sprites); the stage calls it.
   virtual void advance(double /*now_ms*/) {}
+  // How many objects of this subtree (this one included) step themselves in advance(); the
+  // stage's per-frame walk goes only into subtrees that have some.
+  std::uint32_t advancing() const { return advancing_; }
 
   // The renderer's own per-object data (a text's texture, ...); opaque here.
   mutable std::shared_ptr<void> render_data;
@@ -193,10 +196,13 @@ class Node : public std::enable_shared_from_this<Node> {
 
  protected:
   double width_ = 0, height_ = 0;
+  // Marks this object as one that steps itself (its constructor calls it, before it has a parent).
+  void mark_advancing() { advancing_ = 1; }
 
  private:
   friend class Group;
   Group* parent_ = nullptr;
+  std::uint32_t advancing_ = 0;
   bool removed_ = false;
   std::vector<std::pair<std::uint64_t, TouchListener>> touch_listeners_;
   std::uint64_t next_listener_ = 1;
@@ -223,6 +229,7 @@ class Group : public Node {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < children_.size(); ++i) {
       if (pred(static_cast<const Node&>(*children_[i]))) {
+        add_advancing(-std::int64_t(children_[i]->advancing_));
         children_[i]->parent_ = nullptr;
         children_[i]->removed_ = true;
       } else {
@@ -259,6 +266,11 @@ class Group : public Node {
   double height() const override;
 
  private:
+  // Adds to the count of self-stepping objects of this group and every group above it.
+  void add_advancing(std::int64_t n) {
+    if (n)
+      for (Group* p = this; p; p = p->parent_) p->advancing_ = std::uint32_t(std::int64_t(p->advancing_) + n);
+  }
   std::vector<NodePtr> children_;
 };
 

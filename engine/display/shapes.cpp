@@ -108,6 +108,7 @@ NodePtr make_shape(const std::string& c, const Json& args) {
 
 namespace engine::display {
 Snapshot::Snapshot(double w, double h) {
+  mark_advancing();  // its own group is stepped through it
   width_ = checked_size(w);
   height_ = checked_size(h);
 }

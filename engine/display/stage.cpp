@@ -36,6 +36,7 @@ Stage* root_stage(Node* n) {
 }
 
 void advance_tree(Node& n, double now) {
+  if (!n.advancing()) return;  // nothing below steps itself
   n.advance(now);
   if (n.kind() == NodeKind::snapshot) {
     auto& s = static_cast<Snapshot&>(n);

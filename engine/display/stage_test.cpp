@@ -306,5 +306,51 @@ TEST(Sprites, StageAdvancesThem) {
   EXPECT_EQ(sp->frame(), 3);
 }
 
+// The stage walks only into groups that hold a sprite somewhere below; the count follows
+// every way a sprite enters or leaves a subtree.
+TEST(Sprites, StageFindsThemDeepAfterMovesAndRemovals) {
+  auto stage = std::make_shared<Stage>();
+  auto outer = std::make_shared<Group>(), inner = std::make_shared<Group>(), other = std::make_shared<Group>();
+  auto shot = std::make_shared<Snapshot>(20, 20);
+  stage->insert(outer);
+  outer->insert(inner);
+  stage->insert(other);
+  stage->insert(shot);
+  auto make = [] {
+    auto s = std::make_shared<Sprite>(ImageSheet::grid("s.png", 10, 10, 4), Json{{"name", "a"}, {"start", 1}, {"count", 4}, {"time", 400}});
+    s->play();
+    return s;
+  };
+  auto a = make(), b = make(), c = make();
+  inner->insert(a);
+  inner->insert(b);
+  shot->group->insert(c);  // a snapshot's own group is stepped through the snapshot
+  EXPECT_EQ(outer->advancing(), 2u);
+  other->insert(b);  // moved: counted once, in its new place
+  EXPECT_EQ(inner->advancing(), 1u);
+  EXPECT_EQ(other->advancing(), 1u);
+  double t = 0;
+  stage->advance_all(t);
+  stage->advance_all(t += 250);
+  EXPECT_EQ(a->frame(), 3);
+  EXPECT_EQ(b->frame(), 3);
+  EXPECT_EQ(c->frame(), 3);
+  // Gone from the tree: no longer stepped, and the groups above forget them.
+  inner->remove_if([&](const Node& n) { return &n == a.get(); });
+  other->remove_all();
+  EXPECT_EQ(outer->advancing(), 0u);
+  EXPECT_EQ(other->advancing(), 0u);
+  stage->advance_all(t += 100);
+  EXPECT_EQ(a->frame(), 3);
+  EXPECT_EQ(b->frame(), 3);
+  EXPECT_EQ(c->frame(), 4);
+  // A whole group carried in brings its count along.
+  other->insert(a);
+  inner->insert(other);
+  EXPECT_EQ(outer->advancing(), 1u);
+  stage->advance_all(t += 100);
+  EXPECT_NE(a->frame(), 3);
+}
+
 }  // namespace
 }  // namespace engine::display

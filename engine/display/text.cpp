@@ -62,16 +62,21 @@ TextLayout layout_text(TTF_Font* f, const std::string& text, double wrap) {
   return out;
 }
 
-std::string Text::raster_key(double s) const {
-  return font + "\x1f" + std::to_string(int(std::lround(font_size * s))) + "\x1f" + std::to_string(int(align)) + "\x1f" +
-         std::to_string(wrap_width * s) + "\x1f" + text;
+Text::RasterKey Text::raster_key(double s) const {
+  return RasterKey{font, text, int(std::lround(font_size * s)), align, wrap_width * s};
+}
+
+bool Text::same_raster(const RasterKey& k, double s) const {
+  return k.size_px == int(std::lround(font_size * s)) && k.align == align && k.wrap_px == wrap_width * s &&
+         k.text == text && k.font == font;
 }
 
 const TextLayout& Text::layout(double s) const {
-  // Compared field by field: sizes are asked for every frame, the layout changes rarely.
-  const LayoutInputs in{font, text, font_size, wrap_width, align, s};
-  if (!(in == layout_in_)) {
-    layout_in_ = in;
+  // Compared field by field in place: sizes are asked for every frame, the layout changes rarely.
+  const LayoutInputs& in = layout_in_;
+  if (!(in.scale == s && in.font_size == font_size && in.wrap_width == wrap_width && in.align == align &&
+        in.text == text && in.font == font)) {
+    layout_in_ = LayoutInputs{font, text, font_size, wrap_width, align, s};
     layout_ = layout_text(open_font(font, int(std::lround(font_size * s))), text, wrap_width * s);
   }
   return layout_;

@@ -41,8 +41,17 @@ class Text : public Node {
   void set_height(double) override {}
   // The layout at the given pixels per content unit (cached until a field changes).
   const TextLayout& layout(double pixel_scale = 1) const;
-  // A key of everything that changes the picture but the colour.
-  std::string raster_key(double pixel_scale) const;
+  // Everything that changes the picture but the colour, at a pixel scale.
+  struct RasterKey {
+    std::string font, text;
+    int size_px = 0;
+    TextAlign align = TextAlign::left;
+    double wrap_px = 0;
+  };
+  RasterKey raster_key(double pixel_scale) const;
+  // True when the picture at this scale is the one `key` was taken of; compared field by
+  // field in place, as the renderer asks it of every text every frame.
+  bool same_raster(const RasterKey& key, double pixel_scale) const;
   // White glyphs (alpha is coverage) at pixel_scale pixels per content unit.
   Pixels rasterize(double pixel_scale) const;
 

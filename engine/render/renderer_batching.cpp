@@ -171,6 +171,10 @@ void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program
 }
 
 void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4]) {
+  if (alpha >= 1 && c.r == 1 && c.g == 1 && c.b == 1 && c.a == 1) {  // the usual untinted object
+    out[0] = out[1] = out[2] = out[3] = 255;
+    return;
+  }
   const float a = float(std::clamp(c.a * alpha, 0.0, 1.0)), k = a * 255.f;
   out[0] = std::uint8_t(std::clamp(c.r, 0.0f, 1.0f) * k + 0.5f);
   out[1] = std::uint8_t(std::clamp(c.g, 0.0f, 1.0f) * k + 0.5f);
@@ -179,7 +183,10 @@ void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4])
 }
 
 // Written field by field into place: a vertex built aside and copied stalls on the copy.
+// The masks are read into locals first: the stores through `out` could otherwise alias them.
 void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float v, float q, const std::uint8_t c[4]) const {
+  const int count = obj_mask.count;
+  const std::uint8_t alpha = add_as_normal ? 0 : c[3];
   out.x = float(x);
   out.y = float(y);
   out.u = u;
@@ -188,11 +195,15 @@ void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float 
   out.r = c[0];
   out.g = c[1];
   out.b = c[2];
-  out.a = add_as_normal ? 0 : c[3];
-  out.masks = float(obj_mask.count);
+  out.a = alpha;
+  out.masks = float(count);
+  if (count == 0) {
+    out.m[0] = out.m[1] = out.m[2] = out.m[3] = 0.f;
+    return;
+  }
   for (int i = 0; i < 2; ++i) {
-    const MaskState::Layer& l = obj_mask.layer[i];
-    const bool on = i < obj_mask.count;
+    const MaskState::Layer l = obj_mask.layer[i];
+    const bool on = i < count;
     out.m[2 * i] = on ? float(l.a[0] * x + l.a[1] * y + l.a[2]) : 0.f;
     out.m[2 * i + 1] = on ? float(l.b[0] * x + l.b[1] * y + l.b[2]) : 0.f;
   }
@@ -205,13 +216,15 @@ void Renderer::Impl::push_vertex(const Affine& t, double lx, double ly, double u
   put_vertex(verts.emplace_back(), cx, cy, float(u * q), float(v * q), float(q), c);
 }
 
-// A textured quad with corners 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
-void Renderer::Impl::quad(const Affine& t, const Pt p[4], const double uv[8], const std::uint8_t c[4],
-                          bool projective) {
+void Renderer::Impl::to_content(const Affine& t, const Pt p[4], Pt cp[4]) {
+  for (int i = 0; i < 4; ++i) cp[i] = {t.a * p[i].x + t.c * p[i].y + t.tx, t.b * p[i].x + t.d * p[i].y + t.ty};
+}
+
+// A textured quad with corners (in content units) 1 top-left, 2 bottom-left, 3 bottom-right,
+// 4 top-right.
+void Renderer::Impl::quad(const Pt cp[4], const double uv[8], const std::uint8_t c[4], bool projective) {
   double q[4] = {1, 1, 1, 1};
-  Pt cp[4];
   if (projective) {
-    for (int i = 0; i < 4; ++i) t.apply(p[i].x, p[i].y, cp[i].x, cp[i].y);
     quad_weights(cp, q);
     piece.full = true;
   }
@@ -219,8 +232,7 @@ void Renderer::Impl::quad(const Affine& t, const Pt p[4], const double uv[8], co
   verts.resize(b + 4);
   Vertex* v = &verts[b];
   for (int i = 0; i < 4; ++i)
-    put_vertex(v[i], t.a * p[i].x + t.c * p[i].y + t.tx, t.b * p[i].x + t.d * p[i].y + t.ty, float(uv[2 * i] * q[i]),
-                       float(uv[2 * i + 1] * q[i]), float(q[i]), c);
+    put_vertex(v[i], cp[i].x, cp[i].y, float(uv[2 * i] * q[i]), float(uv[2 * i + 1] * q[i]), float(q[i]), c);
   const std::size_t k = idx.size();
   idx.resize(k + 6);
   std::uint32_t* d = &idx[k];
@@ -236,11 +248,10 @@ void Renderer::Impl::box_corners(const Node& n, double w, double h, Pt p[4]) {
   p[3] = {x0 + w + q.x4, y0 + q.y4};
 }
 
-bool Renderer::Impl::outside_surface(const Affine& t, const Pt p[4]) const {
+bool Renderer::Impl::outside_surface(const Pt cp[4]) const {
   double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
   for (int i = 0; i < 4; ++i) {
-    const double px = (t.a * p[i].x + t.c * p[i].y + t.tx) * surface.sx + surface.ox;
-    const double py = (t.b * p[i].x + t.d * p[i].y + t.ty) * surface.sy + surface.oy;
+    const double px = cp[i].x * surface.sx + surface.ox, py = cp[i].y * surface.sy + surface.oy;
     x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
   }
   return x1 < 0 || y1 < 0 || x0 > surface.px_w || y0 > surface.px_h;
@@ -251,15 +262,16 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   std::uint8_t c[4];
   Color k{n.tint.r * color.r, n.tint.g * color.g, n.tint.b * color.b, n.tint.a * color.a};
   color_of(k, alpha, c);
-  const Program* prog = effect_program(n, tex.tex, tex.w, tex.h);
-  Pt p[4];
+  const Program* prog = n.effect.name.empty() ? nullptr : effect_program(n, tex.tex, tex.w, tex.h);
+  Pt p[4], cp[4];
   box_corners(n, n.width(), n.height(), p);
+  to_content(t, p, cp);
   // A quad wholly outside the surface is not drawn (an effect's vertex kernel may move its
   // corners, so quads under an effect are always drawn).
-  if (!prog && outside_surface(t, p)) return;
+  if (!prog && outside_surface(cp)) return;
   use(tex.tex, false, n.blend, prog);
   double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
-  quad(t, p, uv, c, n.path.any());
+  quad(cp, uv, c, n.path.any());
 }
 
 void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha) {
@@ -351,16 +363,15 @@ void Renderer::Impl::draw_sprite(const Sprite& sp, const Affine& t, double alpha
 
 void Renderer::Impl::draw_text(const Text& tx, const Affine& t, double alpha) {
   auto* cache = static_cast<TextTexture*>(tx.render_data.get());
-  std::string key = tx.raster_key(pixel_scale);
   const bool own = !tx.effect.name.empty();
-  const bool stale = !cache || cache->key != key || (own && cache->on_page) ||
+  const bool stale = !cache || !tx.same_raster(cache->key, pixel_scale) || (own && cache->on_page) ||
                      (cache->on_page && cache->page_generation != textures.text_generation());
   if (stale) {
     Pixels px = tx.rasterize(pixel_scale);
     if (px.empty()) return;
     auto made = std::make_shared<TextTexture>();
     made->alive = alive;
-    made->key = key;
+    made->key = tx.raster_key(pixel_scale);
     if (!own && textures.text_fits(px.w, px.h)) {
       if (!textures.text_room(px.w, px.h)) {
         flush();  // what is drawn so far still reads the old page
@@ -394,7 +405,9 @@ void Renderer::Impl::draw_bitmap_text(const BitmapText& bt, const Affine& t, dou
   for (auto& g : bt.layout()) {
     Pt p[4] = {{ox + g.x, oy + g.y}, {ox + g.x, oy + g.y + g.h}, {ox + g.x + g.w, oy + g.y + g.h}, {ox + g.x + g.w, oy + g.y}};
     double uv[8] = {g.u0, g.v0, g.u0, g.v1, g.u1, g.v1, g.u1, g.v0};
-    quad(t, p, uv, c, false);
+    Pt cp[4];
+    to_content(t, p, cp);
+    quad(cp, uv, c, false);
   }
 }
 

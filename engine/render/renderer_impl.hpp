@@ -71,7 +71,7 @@ struct RenderTarget {
 // A text's raster: a place on the text page, or (too big for it, or under an effect) a
 // texture of its own.
 struct TextTexture {
-  std::string key;
+  Text::RasterKey key;
   TexRef ref;
   bool on_page = false;
   unsigned page_generation = 0;
@@ -235,10 +235,12 @@ struct Renderer::Impl {
   void push_vertex(const Affine& t, double lx, double ly, double u, double v, double q, const std::uint8_t c[4]);
   // The vertex at content point x, y: its colour (alpha dropped for additive drawing) and masks.
   void put_vertex(Vertex& out, double x, double y, float u, float v, float q, const std::uint8_t c[4]) const;
-  // A textured quad with corners 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
-  void quad(const Affine& t, const Pt p[4], const double uv[8], const std::uint8_t c[4], bool projective);
-  // True when the quad with these local corners lies wholly outside the surface.
-  bool outside_surface(const Affine& t, const Pt p[4]) const;
+  // Local corners to content units.
+  static void to_content(const Affine& t, const Pt p[4], Pt cp[4]);
+  // A textured quad with corners (content units) 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
+  void quad(const Pt cp[4], const double uv[8], const std::uint8_t c[4], bool projective);
+  // True when the quad with these corners (content units) lies wholly outside the surface.
+  bool outside_surface(const Pt cp[4]) const;
   void box_corners(const Node& n, double w, double h, Pt p[4]);
   void textured_box(const Node& n, const Affine& t, double alpha, const TexRef& tex, double u0, double v0, double u1,
                     double v1, const Color& color);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -470,6 +472,38 @@ TEST_F(RenderTest, TextDrawsAndMeasures) {
   Text lines("a\nb", "", 24);
   EXPECT_EQ(lines.layout().lines.size(), 2u);
   EXPECT_NEAR(lines.height(), 2 * wrapped.layout().line_height, 0.5);
+}
+
+// A text is rasterised again when anything of its picture changes, and only then: its
+// colour is the vertices', so a colour change keeps the raster.
+TEST_F(RenderTest, TextRastersAgainOnlyWhenItsPictureChanges) {
+  auto t = std::make_shared<Text>("Hello", "", 24);
+  t->x = 160;
+  t->y = 100;
+  root->insert(t);
+  draw();
+  const void* first = t->render_data.get();
+  ASSERT_NE(first, nullptr);
+  t->color = {1, 0, 0, 1};
+  t->alpha = 0.5;
+  draw();
+  EXPECT_EQ(t->render_data.get(), first);
+  const std::pair<const char*, std::function<void(Text&)>> changes[] = {
+      {"text", [](Text& x) { x.text = "Hellp"; }},
+      {"size", [](Text& x) { x.font_size = 25; }},
+      {"wrap", [](Text& x) { x.wrap_width = 30; }},
+      {"align", [](Text& x) { x.align = TextAlign::right; }},
+      {"font", [](Text& x) { x.font = "DejaVuSans.ttf"; }},
+  };
+  for (const auto& [what, change] : changes) {
+    const auto before = t->render_data;  // kept, so a new raster cannot reuse its address
+    change(*t);
+    draw();
+    EXPECT_NE(t->render_data.get(), before.get()) << what;
+    const auto after = t->render_data;
+    draw();
+    EXPECT_EQ(t->render_data.get(), after.get()) << what;
+  }
 }
 
 TEST_F(RenderTest, TextsShareAPageThatStartsOverWhenFull) {
