@@ -429,7 +429,7 @@ class HenScene : public minigame_scene::MinigameScene {
     hen_ = new_minigame_hen();
     view.insert(hen_);
     // The hen never continues: no continue callback.
-    minigame_scene::GameParts parts = minigame_scene::parts_of(hen_);
+    minigame_scene::GameParts parts = minigame_scene::game_parts(hen_);
     std::weak_ptr<MinigameHen> w = hen_;
     parts.visit_counter = [w] {
       auto h = w.lock();

@@ -645,7 +645,7 @@ class PianoTilesScene : public minigame_scene::MinigameScene {
   minigame_scene::GameParts make_game(engine::display::Group& view) override {
     game_ = new_minigame_piano_tiles();
     view.insert(game_);
-    return minigame_scene::parts_of(game_);
+    return minigame_scene::game_parts(game_);
   }
   void after_frame() override {
     auto u = ui();
