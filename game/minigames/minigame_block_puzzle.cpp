@@ -493,6 +493,7 @@ void MinigameBlockPuzzle::level_finished() {
   ready = false;
   save_memory(memory);
   ++finished;
+  shine();
   set_touch_blocker(true);
   const auto b = minigame_scene::screen_bounds();
   const long long P = points(n, level_number);
@@ -566,6 +567,44 @@ void MinigameBlockPuzzle::level_finished() {
                                                                                                          open_level_done_dialog();
                                                                                                        })));
                                                  })));
+}
+
+// A band of light sweeps once over the solved rectangle, wherever on the board it lies; the
+// mask keeps it inside the rectangle.
+void MinigameBlockPuzzle::shine() {
+  Cell first;
+  for (int r = 1; r <= occupancy.rows() && !first.r; ++r)
+    for (int c = 1; c <= occupancy.cols() && !first.r; ++c)
+      if (occupancy.count({r, c}) > 0) first = {r, c};
+  if (!first.r) return;
+  const double x = geo.x0 + first.c * geo.s, y = geo.y0 + first.r * geo.s;
+  destroy_item("shine");
+  auto band = std::make_shared<engine::display::Group>();
+  band->name = "shine";
+  band->set_mask(img("mask"));
+  band->mask->x = x + (geo.w - 1) * geo.s / 2;
+  band->mask->y = y + (geo.h - 1) * geo.s / 2;
+  band->mask->x_scale = geo.w / 4.0 * geo.s / 27;
+  band->mask->y_scale = geo.h / 4.0 * geo.s / 27;
+  auto glow = std::make_shared<engine::display::Image>(img("grid_glow"), 50, 470);
+  glow->name = "grid_glow";
+  glow->alpha = 0.3;
+  glow->rotation = 45;
+  glow->blend = engine::display::BlendMode::add;
+  glow->x = x - 197;
+  glow->y = y + 134;
+  band->insert(glow);
+  layers["glow"]->insert(0, band);
+  items["shine"] = band;
+  engine::tween::Params slide(2000);
+  slide.on_complete = guard([this] { destroy_item("shine"); });
+  transitions.set("shine", lib_object::tweens().to(glow, {{"x", glow->x + 1000}}, slide));
+  engine::tween::Params swell(1000);
+  std::weak_ptr<engine::display::Node> wg = glow;
+  swell.on_complete = [wg] {
+    if (auto g = wg.lock()) lib_object::set_tween_slot(*g, "transition", lib_object::tweens().to(g, {{"xScale", 1}, {"yScale", 1}}, engine::tween::Params(1000)));
+  };
+  lib_object::set_tween_slot(*glow, "transition", lib_object::tweens().to(glow, {{"xScale", 1.1}, {"yScale", 1.1}}, swell));
 }
 
 void MinigameBlockPuzzle::clear_level() {

@@ -103,6 +103,7 @@ class MinigameBlockPuzzle : public lib_object::LibObject {
   void judge_drop(Piece& p);
   void solved_check();
   void level_finished();
+  void shine();
   void sound(const std::string& name, double pitch = 1);
   void set_touch_blocker(bool on);
   void bounce(const engine::display::NodePtr& node, std::function<void()> done);

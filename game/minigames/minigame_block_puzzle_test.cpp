@@ -249,6 +249,19 @@ TEST_F(BlockPuzzle, TheSameRectangleOneRowLowerSolvesToo) {
   play(5);
   for (int k = 1; k <= 5; ++k) drag_to_solved(*game->piece(k), 1, 0);
   EXPECT_EQ(game->finished, 1);
+  // The shine sweeps over the rectangle where it lies: its mask sits on the rectangle's centre.
+  auto band = std::dynamic_pointer_cast<engine::display::Group>(game->items["shine"]);
+  ASSERT_TRUE(band && band->mask);
+  const auto& g = game->geo;
+  EXPECT_DOUBLE_EQ(band->mask->x, g.x0 + (g.L + 1) * g.s + (g.w - 1) * g.s / 2);
+  EXPECT_DOUBLE_EQ(band->mask->y, g.y0 + (g.r0 + 2) * g.s + (g.h - 1) * g.s / 2);
+  EXPECT_DOUBLE_EQ(band->mask->x_scale * 108, g.w * g.s) << "the mask covers the rectangle";
+  auto glow = band->find("grid_glow");
+  ASSERT_TRUE(glow);
+  const double from = g.x0 + (g.L + 1) * g.s - 197;  // 197 left of the first cell's centre
+  h->advance(2100);
+  EXPECT_NEAR(glow->x, from + 1000, 1e-6) << "it slid 1000 to the right";
+  EXPECT_EQ(game->items.count("shine"), 0u) << "gone after its sweep";
 }
 
 TEST_F(BlockPuzzle, OneHintALevelNotWhilePausedAndNoBonusAfterIt) {
