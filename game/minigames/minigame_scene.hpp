@@ -5,6 +5,7 @@
 // "minigame_level_restart" that leads straight back into the game just left.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -26,28 +27,38 @@ struct GameParts {
   std::function<int()> visit_counter;
 };
 
-// The parts of a game object that offers the frame's three callbacks and a `paused` flag;
-// each callback holds the game weakly, so a late call after the game went does nothing.
+// The parts of a game object that offers `pause_callback()`, `death_callback()`, a `paused` flag
+// and, when it continues at all, `continue_callback()`; every call holds the game weakly.
+// `counter`, when given, reads what the visit counted for the scene's achievement.
 template <class G>
-GameParts parts_of(const std::shared_ptr<G>& game) {
+GameParts game_parts(const std::shared_ptr<G>& game, int G::*counter = nullptr) {
   GameParts parts;
   parts.object = game;
-  std::weak_ptr<G> g = game;
-  parts.pause_callback = [g] {
-    if (auto p = g.lock()) p->pause_callback();
+  std::weak_ptr<G> w = game;
+  parts.pause_callback = [w] {
+    if (auto g = w.lock()) g->pause_callback();
   };
-  parts.death_callback = [g] {
-    if (auto p = g.lock()) p->death_callback();
+  parts.death_callback = [w] {
+    if (auto g = w.lock()) g->death_callback();
   };
-  parts.continue_callback = [g] {
-    if (auto p = g.lock()) p->continue_callback();
+  if constexpr (requires(G& g) { g.continue_callback(); })
+    parts.continue_callback = [w] {
+      if (auto g = w.lock()) g->continue_callback();
+    };
+  parts.is_paused = [w] {
+    auto g = w.lock();
+    return g && g->paused;
   };
-  parts.is_paused = [g] {
-    auto p = g.lock();
-    return p && p->paused;
-  };
+  if (counter)
+    parts.visit_counter = [w, counter] {
+      auto g = w.lock();
+      return g ? (*g).*counter : 0;
+    };
   return parts;
 }
+
+// A game whose tables did not load does not start: its scene goes back to the choice of games.
+void back_to_menu(const std::string& scene_name);
 
 // A game whose tables did not load does not start: the fault is logged and, once the scene
 // is shown, the player is back at the mini-game menu. Answers an empty game for the frame.
@@ -79,6 +90,13 @@ struct SceneRow {
   std::string achievement;  // empty: none
   bool portrait = false;
   bool refreeze_on_resume = false;
+  // The physics world runs from create to destroy with this gravity (and units a metre).
+  struct Physics {
+    double gx = 0, gy = 0;
+    std::optional<double> scale;
+  };
+  std::optional<Physics> physics;
+  bool multitouch = false;  // every finger a touch while the scene lives
 };
 // Null for a scene without a row.
 const SceneRow* scene_row(const std::string& scene_name);
@@ -153,7 +171,7 @@ class SimpleGameScene : public MinigameScene {
     if (const std::string f = fault_(); !f.empty()) return refuse_start(view, name(), prefix_, f);
     game_ = make_();
     view.insert(game_);
-    GameParts parts = parts_of(game_);
+    GameParts parts = game_parts(game_);
     counted(parts, game_);
     return parts;
   }
