@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/skeleton/skeleton_data.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_climber.hpp"
 #include "game/minigames/minigame_scene.hpp"
@@ -47,6 +48,25 @@ TEST(ClimberTexts, EveryLanguageHasTheArcadeTexts) {
     }
   }
   EXPECT_GE(tables, 7);
+}
+
+TEST(ClimberGoat, TheSkeletonLoopsAllWithItsBlowAndEveryPartIsDrawn) {
+  namespace fs = std::filesystem;
+  const fs::path root(TOLVY_SOURCE_DIR);
+  std::ifstream f(root / "assets/images/minigames/minigame_climber/spine_goat/goat_skeleton.json");
+  const Json doc = Json::parse(f, nullptr, false);
+  EXPECT_EQ(doc["skeleton"].value("spine", "").rfind("2.1", 0), 0u);
+  auto data = engine::skeleton::SkeletonData::read(doc, 0.25);
+  ASSERT_TRUE(data);
+  auto all = data->find_animation("all");
+  ASSERT_TRUE(all);
+  EXPECT_GT(all->duration, 0);
+  ASSERT_EQ(all->events.size(), 1u);
+  EXPECT_EQ(all->events[0].name, "goat_blow");
+  ASSERT_TRUE(data->default_skin());
+  EXPECT_GE(data->default_skin()->size(), 5u);
+  for (const auto& e : data->default_skin()->entries())
+    EXPECT_TRUE(fs::exists(root / "assets/art/images/minigames/minigame_climber/spine_goat" / (e.name + ".svg"))) << e.name;
 }
 
 class Climber : public FrameTest {
