@@ -655,11 +655,11 @@ void MinigameBush::listen_frames(bool on) {
   frame_listener_ = 0;
   if (on)
     frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) {
-                                      if (!paused) frame(f.time_ms);
+                                      if (!paused) frame(f.time_ms, f.delta_ms);
                                     }));
 }
 
-void MinigameBush::frame(double now_ms) {
+void MinigameBush::frame(double now_ms, double frame_ms) {
   for (int k = 1; k <= butterfly_count; ++k) {
     auto it = items.find("butterfly_" + std::to_string(k));
     if (it == items.end()) continue;
@@ -691,7 +691,9 @@ void MinigameBush::frame(double now_ms) {
     cloud->x -= cloud->data.value("move_speed", 0.0);
     if (cloud->x <= b.left - 100) new_cloud(i, false);
   }
-  if (dog) dog->step(now_ms);
+  // The beekeeper's clock counts play only, so a clip stands still through a pause.
+  play_ms_ += frame_ms;
+  if (dog) dog->step(play_ms_);
 }
 
 void MinigameBush::pause_callback() {

@@ -537,8 +537,10 @@ void MinigameClimber::listen_frames(bool on) {
                                     }));
 }
 
-void MinigameClimber::frame(double time_ms, double frame_ms) {
-  if (character.step) character.step(time_ms);
+void MinigameClimber::frame(double, double frame_ms) {
+  // The figure's clock counts play only: a clip stands still while the game is paused.
+  play_ms_ += frame_ms;
+  if (character.step) character.step(play_ms_);
   for (int n = last_removed; n <= screen_count; ++n)
     if (auto s = screen(n)) s->bg_items_controller();
   if (goat && goat->is_visible && goat_state && goat_skeleton) {

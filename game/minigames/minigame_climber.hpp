@@ -138,6 +138,7 @@ class MinigameClimber : public lib_object::LibObject {
   void sound(const std::string& name, std::optional<double> volume = std::nullopt);
   void listen_frames(bool on);
   std::uint64_t frame_listener_ = 0;
+  double play_ms_ = 0;  // game time while not paused
 };
 
 using MinigameClimberPtr = std::shared_ptr<MinigameClimber>;

@@ -226,7 +226,7 @@ TEST_F(Climber, ASuccessScoresAndStartsTheBarAndAMissEndsTheLife) {
   const double left = ui->current_time;
   h->advance(400);
   EXPECT_EQ(ui->current_time, left) << "a miss stops the bar";
-  h->advance(600);
+  h->advance(1600);  // the fail clip ends, then 300 ms
   EXPECT_TRUE(game->dead);
   EXPECT_TRUE(game->paused);
   miss();  // taps do nothing now
@@ -244,7 +244,7 @@ TEST_F(Climber, AContinueFinishesTheFailedStepButRaisesNoLevel) {
   play();
   miss();  // the very first tap misses: the bar has not started
   EXPECT_FALSE(ui->has_current_time && ui->current_time > 0);
-  h->advance(1000);
+  h->advance(2000);
   ASSERT_EQ(ui->current_state, "continue");
   ui->use_cnt_diamonds();
   h->frame();
@@ -256,7 +256,7 @@ TEST_F(Climber, AContinueFinishesTheFailedStepButRaisesNoLevel) {
   EXPECT_EQ(game->score, 25);
   // A second miss at 25 and a continue that finishes 25 to 26: no level comes with it.
   miss();
-  h->advance(1000);
+  h->advance(2000);
   ASSERT_EQ(ui->current_state, "continue");
   ui->use_cnt_diamonds();
   h->frame();
@@ -328,6 +328,8 @@ TEST_F(Climber, AFallPausedAndResumedDiesAfterItsClip) {
   ui->on_back_button();  // resume
   EXPECT_FALSE(game->paused);
   h->advance(600);
+  EXPECT_FALSE(game->dead) << "the clip goes on from where the pause stopped it";
+  h->advance(1200);
   EXPECT_TRUE(game->dead);
 }
 
