@@ -8,6 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -118,18 +119,12 @@ Generated generate_level(const LevelRow& row, int tap_i, int tap_j, const std::f
 
 void Beekeeper::build(double cx, double cy) {
   name = "dog";
-  // The pet figure in its beekeeper costume.
-  figure = lib_object::new_object();
+  // The pet figure in its beekeeper costume, with its shadow.
+  if (auto f = minigame_figure::new_tolvy("minigame_bush")) figure = f;
+  else figure = lib_object::new_object();
   figure->name = "figure";
-  figure->y = 30;
   insert(figure);
   items["figure"] = figure;
-  auto shadow = std::make_shared<Image>("images/tolvy_spine/shadow.png", 119, 9.1);
-  shadow->name = "tolvy_shadow";
-  shadow->y = 30;
-  shadow->alpha = 0.5;
-  insert(shadow);
-  items["tolvy_shadow"] = shadow;
 
   hive = add_group("hive");
   hive->name = "hive";
@@ -161,13 +156,16 @@ void Beekeeper::show(bool on) {
   auto self = std::static_pointer_cast<Node>(shared_from_this());
   if (on) {
     clip = rt().random()(1, 2) == 1 ? "beekeeper_01" : "beekeeper_02";
+    if (auto f = std::dynamic_pointer_cast<minigame_figure::MinigameFigure>(figure)) f->play(0, clip, false);
     transitions.set("show_transition", tween(self, {{"x", rest_x}, {"y", show_y}, {"xScale", 1}, {"yScale", 1}}, 500, "outBack"));
   } else {
     transitions.set("show_transition", tween(self, {{"x", rest_x}, {"y", rest_y}, {"xScale", 0.85}, {"yScale", 0.35}}, 500, "inBack"));
   }
 }
 
-void Beekeeper::step(double) {}
+void Beekeeper::step(double now_ms) {
+  if (auto f = std::dynamic_pointer_cast<minigame_figure::MinigameFigure>(figure)) f->step(now_ms);
+}
 
 // ---- a level ----
 
@@ -657,11 +655,11 @@ void MinigameBush::listen_frames(bool on) {
   frame_listener_ = 0;
   if (on)
     frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) {
-                                      if (!paused) frame(f.time_ms);
+                                      if (!paused) frame(f.time_ms, f.delta_ms);
                                     }));
 }
 
-void MinigameBush::frame(double now_ms) {
+void MinigameBush::frame(double now_ms, double frame_ms) {
   for (int k = 1; k <= butterfly_count; ++k) {
     auto it = items.find("butterfly_" + std::to_string(k));
     if (it == items.end()) continue;
@@ -693,7 +691,9 @@ void MinigameBush::frame(double now_ms) {
     cloud->x -= cloud->data.value("move_speed", 0.0);
     if (cloud->x <= b.left - 100) new_cloud(i, false);
   }
-  if (dog) dog->step(now_ms);
+  // The beekeeper's clock counts play only, so a clip stands still through a pause.
+  play_ms_ += frame_ms;
+  if (dog) dog->step(play_ms_);
 }
 
 void MinigameBush::pause_callback() {

@@ -108,7 +108,8 @@ class MinigameBush : public lib_object::LibObject {
   void add_new_level();
   lib_object::ObjectPtr new_butterfly(int k);
   lib_object::ObjectPtr new_cloud(int index, bool initial);
-  void frame(double now_ms);
+  // One frame at game time `now_ms`, `frame_ms` after the last.
+  void frame(double now_ms, double frame_ms);
 
   std::weak_ptr<minigame_lib_ui::MinigameUi> ui;
   int score = 0;
@@ -128,6 +129,7 @@ class MinigameBush : public lib_object::LibObject {
   void shake_step(int s);
   void listen_frames(bool on);
   std::uint64_t frame_listener_ = 0;
+  double play_ms_ = 0;  // game time while not paused
   engine::display::GroupPtr cloud_group_;
   engine::display::NodePtr flash_;
 };

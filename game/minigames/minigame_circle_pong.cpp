@@ -689,33 +689,12 @@ MinigameCirclePongPtr new_minigame_circle_pong() {
 
 // ---- the scene ----
 
-namespace {
-
-// The ring's physics world runs without gravity while the game lives.
-class CirclePongScene : public minigame_scene::SimpleGameScene<MinigameCirclePong> {
- public:
-  CirclePongScene()
-      : SimpleGameScene("shep_bg_music",
-                        [] {
-                          auto& w = rt().single<ph::World>();
-                          w.start();
-                          w.set_gravity(0, 0);
-                          return new_minigame_circle_pong();
-                        },
-                        [] { return tables().error; }, kPrefix) {}
-
-  void destroy(const engine::scene::SceneEvent& e) override {
-    MinigameScene::destroy(e);
-    auto& w = rt().single<ph::World>();
-    w.set_gravity(0, 9.8);
-    w.stop();
-  }
-};
-
-}  // namespace
-
 void register_scene(engine::scene::SceneManager& composer) {
-  composer.register_scene(kScene, [] { return std::make_shared<CirclePongScene>(); });
+  // The scene's row runs the physics world without gravity from create to destroy.
+  composer.register_scene(kScene, [] {
+    return std::make_shared<minigame_scene::SimpleGameScene<MinigameCirclePong>>(
+        "shep_bg_music", [] { return new_minigame_circle_pong(); }, [] { return tables().error; }, kPrefix);
+  });
 }
 
 }  // namespace game::minigame_circle_pong

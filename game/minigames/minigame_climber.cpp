@@ -11,6 +11,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
+#include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -181,22 +182,41 @@ void MinigameClimber::create() {
 
 void MinigameClimber::create_character() {
   const auto b = minigame_scene::screen_bounds();
-  // The pet figure in its climbing costume.
-  auto node = lib_object::new_object();
+  // The pet figure in its climbing costume; its first clip ends into the climber's sequence.
+  lib_object::ObjectPtr node;
+  if (auto figure = minigame_figure::create_character(kScene)) {
+    node = figure;
+    std::weak_ptr<minigame_figure::MinigameFigure> w = figure;
+    character.play = [w](const std::string& clip) {
+      if (auto f = w.lock()) f->play(0, clip, false);
+    };
+    character.step = [w](double time_ms) {
+      if (auto f = w.lock()) f->step(time_ms);
+    };
+    figure->on_complete = guard([this](int, int) {
+      if (character.on_complete) character.on_complete();
+    });
+  } else {
+    // A figure that cannot be built (its skeleton is missing): its clips end after half a
+    // second of play, so a fall still leads to the end of the life.
+    node = lib_object::new_object();
+    auto left = std::make_shared<double>(0);
+    auto last = std::make_shared<std::optional<double>>();
+    character.play = [left](const std::string&) { *left = 500; };
+    character.step = [this, left, last](double time_ms) {
+      const double ms = last->has_value() ? time_ms - **last : 0;
+      *last = time_ms;
+      if (*left <= 0) return;
+      *left -= ms;
+      if (*left <= 0 && character.on_complete) character.on_complete();
+    };
+  }
   node->name = "character";
   node->x = b.cx;
   node->y = b.cy;
   layers["player_layer"]->insert(node);
   items["character"] = node;
   character.node = node;
-  // Until the figure lands: a clip lasts half a second of stepped time.
-  auto left = std::make_shared<double>(0);
-  character.play = [left](const std::string&) { *left = 500; };
-  character.step = [this, left](double ms) {
-    if (*left <= 0) return;
-    *left -= ms;
-    if (*left <= 0 && character.on_complete) character.on_complete();
-  };
   character.on_complete = guard([this] { on_clip_end(); });
   play_clip("timber_idle1", "stand");
   animation_count = 1;
@@ -513,12 +533,14 @@ void MinigameClimber::listen_frames(bool on) {
   frame_listener_ = 0;
   if (on)
     frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) {
-                                      if (!paused) frame(f.delta_ms);
+                                      if (!paused) frame(f.time_ms, f.delta_ms);
                                     }));
 }
 
-void MinigameClimber::frame(double frame_ms) {
-  if (character.step) character.step(frame_ms);
+void MinigameClimber::frame(double, double frame_ms) {
+  // The figure's clock counts play only: a clip stands still while the game is paused.
+  play_ms_ += frame_ms;
+  if (character.step) character.step(play_ms_);
   for (int n = last_removed; n <= screen_count; ++n)
     if (auto s = screen(n)) s->bg_items_controller();
   if (goat && goat->is_visible && goat_state && goat_skeleton) {

@@ -40,12 +40,12 @@ struct Tables {
 const Tables& tables();
 Tables read_tables(const nlohmann::json& doc);
 
-// What the climber asks of its pet figure: clips played once on track 0, a step a frame, and
-// a call when a clip ends.
+// What the climber asks of its pet figure: clips played once on track 0, a step a frame (at
+// the game time), and a call when a clip ends.
 struct Figure {
   lib_object::ObjectPtr node;
   std::function<void(const std::string& clip)> play;
-  std::function<void(double frame_ms)> step;
+  std::function<void(double time_ms)> step;
   std::function<void()> on_complete;
 };
 
@@ -82,7 +82,8 @@ class MinigameClimber : public lib_object::LibObject {
   void animate_branch(const engine::display::NodePtr& object, const std::string& mode);
   void fall_sound();
   void tap(double x);
-  void frame(double frame_ms);
+  // One frame at game time `time_ms`, `frame_ms` after the last.
+  void frame(double time_ms, double frame_ms);
 
   // The wall screens.
   void add_new_bg_screen();
@@ -137,6 +138,7 @@ class MinigameClimber : public lib_object::LibObject {
   void sound(const std::string& name, std::optional<double> volume = std::nullopt);
   void listen_frames(bool on);
   std::uint64_t frame_listener_ = 0;
+  double play_ms_ = 0;  // game time while not paused
 };
 
 using MinigameClimberPtr = std::shared_ptr<MinigameClimber>;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/skeleton/skeleton_data.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_climber.hpp"
 #include "game/minigames/minigame_scene.hpp"
@@ -47,6 +48,25 @@ TEST(ClimberTexts, EveryLanguageHasTheArcadeTexts) {
     }
   }
   EXPECT_GE(tables, 7);
+}
+
+TEST(ClimberGoat, TheSkeletonLoopsAllWithItsBlowAndEveryPartIsDrawn) {
+  namespace fs = std::filesystem;
+  const fs::path root(TOLVY_SOURCE_DIR);
+  std::ifstream f(root / "assets/images/minigames/minigame_climber/spine_goat/goat_skeleton.json");
+  const Json doc = Json::parse(f, nullptr, false);
+  EXPECT_EQ(doc["skeleton"].value("spine", "").rfind("2.1", 0), 0u);
+  auto data = engine::skeleton::SkeletonData::read(doc, 0.25);
+  ASSERT_TRUE(data);
+  auto all = data->find_animation("all");
+  ASSERT_TRUE(all);
+  EXPECT_GT(all->duration, 0);
+  ASSERT_EQ(all->events.size(), 1u);
+  EXPECT_EQ(all->events[0].name, "goat_blow");
+  ASSERT_TRUE(data->default_skin());
+  EXPECT_GE(data->default_skin()->size(), 5u);
+  for (const auto& e : data->default_skin()->entries())
+    EXPECT_TRUE(fs::exists(root / "assets/art/images/minigames/minigame_climber/spine_goat" / (e.name + ".svg"))) << e.name;
 }
 
 class Climber : public FrameTest {
@@ -206,7 +226,7 @@ TEST_F(Climber, ASuccessScoresAndStartsTheBarAndAMissEndsTheLife) {
   const double left = ui->current_time;
   h->advance(400);
   EXPECT_EQ(ui->current_time, left) << "a miss stops the bar";
-  h->advance(600);
+  h->advance(1600);  // the fail clip ends, then 300 ms
   EXPECT_TRUE(game->dead);
   EXPECT_TRUE(game->paused);
   miss();  // taps do nothing now
@@ -224,7 +244,7 @@ TEST_F(Climber, AContinueFinishesTheFailedStepButRaisesNoLevel) {
   play();
   miss();  // the very first tap misses: the bar has not started
   EXPECT_FALSE(ui->has_current_time && ui->current_time > 0);
-  h->advance(1000);
+  h->advance(2000);
   ASSERT_EQ(ui->current_state, "continue");
   ui->use_cnt_diamonds();
   h->frame();
@@ -236,7 +256,7 @@ TEST_F(Climber, AContinueFinishesTheFailedStepButRaisesNoLevel) {
   EXPECT_EQ(game->score, 25);
   // A second miss at 25 and a continue that finishes 25 to 26: no level comes with it.
   miss();
-  h->advance(1000);
+  h->advance(2000);
   ASSERT_EQ(ui->current_state, "continue");
   ui->use_cnt_diamonds();
   h->frame();
@@ -308,6 +328,8 @@ TEST_F(Climber, AFallPausedAndResumedDiesAfterItsClip) {
   ui->on_back_button();  // resume
   EXPECT_FALSE(game->paused);
   h->advance(600);
+  EXPECT_FALSE(game->dead) << "the clip goes on from where the pause stopped it";
+  h->advance(1200);
   EXPECT_TRUE(game->dead);
 }
 

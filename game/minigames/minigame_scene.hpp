@@ -9,9 +9,9 @@
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
-#include "game/core/utils.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 
@@ -65,8 +65,9 @@ void back_to_menu(const std::string& scene_name);
 GameParts refuse_start(engine::display::Group& view, const std::string& scene, const std::string& prefix,
                        const std::string& fault);
 
-// A game's tables, read once a run by `read` from its data file (resource folder). A file that
-// is missing or not JSON, or a fault `read` reports in the tables' `error`, is logged once.
+// A game's tables, turned once a run by `read` into its records from the shipped data table;
+// a fault `read` reports in the tables' `error` (a missing file reads as an empty table) is
+// logged once.
 template <class T, class Read>
 const T& cached_tables(const std::string& file, const std::string& prefix, Read read) {
   struct Cached {
@@ -75,8 +76,7 @@ const T& cached_tables(const std::string& file, const std::string& prefix, Read 
   };
   auto& c = globals().module<Cached>();
   if (!c.loaded) {
-    if (auto doc = utils::loadTable(file, utils::Base::resource)) c.t = read(*doc);
-    else c.t.error = file + ": missing or not JSON";
+    c.t = read(data_table(file, prefix));
     if (!c.t.error.empty()) engine::log::always(prefix, "ERROR - " + c.t.error);
     c.loaded = true;
   }
