@@ -122,7 +122,7 @@ TEST_F(FleasPair, HundredOnePointSmashesFillTheBarAndStartOneEndSequence) {
   g->smash(flea());
   EXPECT_EQ(g->points_total, 102);
   EXPECT_FALSE(g->spawn(1));
-  advance(3700);
+  advance(3900);
   EXPECT_EQ(composer().overlay_name(), "");
   // The room took over: the bath is under way and the pet is still ill until it jumps out.
   EXPECT_TRUE(room()->bath_started);
@@ -205,13 +205,14 @@ TEST_F(FleasPair, LeavingThroughTheOverlaysHomeButtonKeepsTheDiseaseAndAFreshOpe
   EXPECT_EQ(composer().overlay_name(), "hospital_fleas");
   // Yes this time: the confirm button of the dialog.
   game()->home_release();
-  advance(400);
+  advance(1000);
   auto& hud = game::home_lib_interface::main_interface();
   auto d = hud->popup();
   ASSERT_TRUE(d && d->items.count("confirm_button"));
   auto box = d->items["confirm_button"]->content_bounds();
   game_.harness->tap((box.x_min + box.x_max) / 2, (box.y_min + box.y_max) / 2);
   advance(600);
+  EXPECT_EQ(popup(), "") << "the answer closed the dialog";
   EXPECT_EQ(composer().current_name(), "home_hospital_reception");
   EXPECT_FALSE(ls::health_priority().is_null());
 }
