@@ -107,6 +107,18 @@ TEST_F(FleasPair, TheMagnifierSnapsOnlyCloserThanFiftyAndGlidesBackOtherwise) {
   EXPECT_FALSE(mag->is_visible);
 }
 
+TEST_F(FleasPair, DraggingTheGlassOntoThePetOpensTheGameWithJumpingFleas) {
+  double tx = 0, ty = 0;
+  room()->tool_target(tx, ty);
+  ASSERT_TRUE(game_.harness->drag("magnifier_glass", tx, ty, 400));
+  advance(1500);
+  ASSERT_EQ(composer().overlay_name(), "hospital_fleas");
+  advance(2000);
+  int fleas = 0;
+  for (const auto& [key, item] : game()->items) fleas += key.rfind("flea_", 0) == 0;
+  EXPECT_GT(fleas, 0);
+}
+
 TEST_F(FleasPair, HundredOnePointSmashesFillTheBarAndStartOneEndSequence) {
   open_game();
   auto* g = game();
