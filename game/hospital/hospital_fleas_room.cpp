@@ -82,60 +82,9 @@ FleasRoom::FleasRoom() : TreatmentRoom(pair_params("fleas")) {}
 void FleasRoom::build() {
   TreatmentRoom::build();
   const Json& d = room_data();
-  const Json& defs = sec(d, "defs");
   const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
-  const Json& f = sec(d, "floor");
-  auto floor = inv::new_floor(Json{{"kind", "hospital_rooms"}, {"def", defs}, {"def_name", "floor"}, {"id", 1},
-                                   {"width", num(f, "width", 670)}, {"height", num(f, "height", 145)},
-                                   {"perspective_offset", num(f, "perspective_offset", 300)}});
-  floor->name = "floor";
-  floor->x = cx;
-  floor->y = num(f, "y", 340);
-  layers["back"]->insert(floor);
-  items["floor"] = floor;
-  const Json& w = sec(d, "wall");
-  auto wall = inv::new_wall(Json{{"kind", "hospital_rooms"}, {"def", defs}, {"def_name", "wall"}, {"id", 1},
-                                 {"width", num(w, "width", 670)}, {"height", num(w, "height", 208)},
-                                 {"floor_height", num(w, "floor_height", 145)},
-                                 {"perspective_offset", num(w, "perspective_offset", 300)}});
-  wall->name = "wall";
-  wall->x = cx;
-  wall->y = num(w, "y", -20);
-  layers["back"]->insert(wall);
-  items["wall"] = wall;
-  const Json& t = sec(d, "tiles");
-  auto tiles = inv::new_kitchen_tiles(Json{{"kind", "hospital_rooms"}, {"def", defs}, {"def_name", "tiles"}, {"id", 1}});
-  tiles->name = "tiles";
-  tiles->x = num(t, "x", 25);
-  tiles->y = lib_dimensions::min_y() - num(t, "above_top", 45);
-  if (auto it = tiles->items.find("wall_tiles"); it != tiles->items.end())
-    if (auto shape = std::dynamic_pointer_cast<engine::display::Shape>(it->second); shape && shape->image_fill) {
-      shape->image_fill->scale_x = num(t, "fill_scale_x", 1.0 / 7);
-      shape->image_fill->scale_y = num(t, "fill_scale_y", 0.25);
-      shape->image_fill->x = shape->image_fill->y = 0;
-    }
-  layers["back"]->insert(tiles);
-  items["tiles"] = tiles;
-
-  const Json& dr = sec(d, "door");
   std::weak_ptr<engine::display::Node> self = weak_from_this();
-  auto door = inv::new_hospital_door(Json{{"def", defs}, {"def_name", "ordination_doors"}, {"id", 1}, {"sign_id", num(dr, "sign", 1)},
-                                          {"x", num(dr, "x", 414)}, {"y", num(dr, "y", 195)}},
-                                     layers["back"].get(), [self](inv::HospitalDoor&, const engine::TouchEvent&) {
-                                       if (auto s = std::static_pointer_cast<FleasRoom>(self.lock()); s && !s->destroyed()) s->door_touched();
-                                     });
-  door->name = "door";
-  door->x_scale = -1;  // mirrored; its signs read the right way round within it
-  for (const char* sign : {"sign_opened", "sign_closed", "sign"})
-    if (auto it = door->items.find(sign); it != door->items.end()) it->second->x_scale = -it->second->x_scale;
-  items["door"] = door;
-
-  const Json& cl = sec(d, "closets");
-  std::vector<int> types = cl.value("types", std::vector<int>{1, 1});
-  auto closets = inv::new_hospital_closets(int(num(cl, "color", 1)), types, num(cl, "x", 154), num(cl, "y", 232),
-                                           layers["back"].get());
-  closets->name = "closets";
-  items["closets"] = closets;
+  build_structure(d, num(sec(d, "floor"), "width", 670));
   for (const Json& row : d.value("images", Json::array())) {
     auto img = image(row, utils::text_field(row, "key"));
     layers["back"]->insert(img);

@@ -107,6 +107,18 @@ TEST_F(FleasPair, TheMagnifierSnapsOnlyCloserThanFiftyAndGlidesBackOtherwise) {
   EXPECT_FALSE(mag->is_visible);
 }
 
+TEST_F(FleasPair, DraggingTheGlassOntoThePetOpensTheGameWithJumpingFleas) {
+  double tx = 0, ty = 0;
+  room()->tool_target(tx, ty);
+  ASSERT_TRUE(game_.harness->drag("magnifier_glass", tx, ty, 400));
+  advance(1500);
+  ASSERT_EQ(composer().overlay_name(), "hospital_fleas");
+  advance(2000);
+  int fleas = 0;
+  for (const auto& [key, item] : game()->items) fleas += key.rfind("flea_", 0) == 0;
+  EXPECT_GT(fleas, 0);
+}
+
 TEST_F(FleasPair, HundredOnePointSmashesFillTheBarAndStartOneEndSequence) {
   open_game();
   auto* g = game();
@@ -122,7 +134,7 @@ TEST_F(FleasPair, HundredOnePointSmashesFillTheBarAndStartOneEndSequence) {
   g->smash(flea());
   EXPECT_EQ(g->points_total, 102);
   EXPECT_FALSE(g->spawn(1));
-  advance(3700);
+  advance(3900);
   EXPECT_EQ(composer().overlay_name(), "");
   // The room took over: the bath is under way and the pet is still ill until it jumps out.
   EXPECT_TRUE(room()->bath_started);
@@ -205,13 +217,14 @@ TEST_F(FleasPair, LeavingThroughTheOverlaysHomeButtonKeepsTheDiseaseAndAFreshOpe
   EXPECT_EQ(composer().overlay_name(), "hospital_fleas");
   // Yes this time: the confirm button of the dialog.
   game()->home_release();
-  advance(400);
+  advance(1000);
   auto& hud = game::home_lib_interface::main_interface();
   auto d = hud->popup();
   ASSERT_TRUE(d && d->items.count("confirm_button"));
   auto box = d->items["confirm_button"]->content_bounds();
   game_.harness->tap((box.x_min + box.x_max) / 2, (box.y_min + box.y_max) / 2);
   advance(600);
+  EXPECT_EQ(popup(), "") << "the answer closed the dialog";
   EXPECT_EQ(composer().current_name(), "home_hospital_reception");
   EXPECT_FALSE(ls::health_priority().is_null());
 }

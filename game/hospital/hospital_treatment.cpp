@@ -21,7 +21,9 @@
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/hospital_props.hpp"
+#include "game/rooms/structure.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
@@ -32,6 +34,7 @@
 namespace game::hospital {
 
 namespace tw = engine::tween;
+namespace inv = home_lib_inventory;
 using engine::display::Image;
 
 namespace {
@@ -288,6 +291,59 @@ void TreatmentRoom::build() {
   set_pressed(false);
 }
 
+void TreatmentRoom::build_structure(const Json& d, double width) {
+  const Json& defs = section(d, "defs");
+  const double cx = lib_dimensions::center_x();
+  const Json& f = section(d, "floor");
+  auto floor = inv::new_floor(Json{{"kind", "hospital_rooms"}, {"def", defs}, {"def_name", "floor"}, {"id", 1}, {"width", width},
+                                   {"height", num(f, "height", 145)}, {"perspective_offset", num(f, "perspective_offset", 300)}});
+  floor->name = "floor";
+  floor->x = cx;
+  floor->y = num(f, "y", 340);
+  layers["back"]->insert(floor);
+  items["floor"] = floor;
+  const Json& w = section(d, "wall");
+  auto wall = inv::new_wall(Json{{"kind", "hospital_rooms"}, {"def", defs}, {"def_name", "wall"}, {"id", 1}, {"width", width},
+                                 {"height", num(w, "height", 208)}, {"floor_height", num(w, "floor_height", 145)},
+                                 {"perspective_offset", num(w, "perspective_offset", 300)}});
+  wall->name = "wall";
+  wall->x = cx;
+  wall->y = num(w, "y", -20);
+  layers["back"]->insert(wall);
+  items["wall"] = wall;
+  const Json& t = section(d, "tiles");
+  auto tiles = inv::new_kitchen_tiles(Json{{"kind", "hospital_rooms"}, {"def", defs}, {"def_name", "tiles"}, {"id", 1}});
+  tiles->name = "tiles";
+  tiles->x = num(t, "x", 25);
+  tiles->y = lib_dimensions::min_y() - num(t, "above_top", 45);
+  if (auto it = tiles->items.find("wall_tiles"); it != tiles->items.end())
+    if (auto shape = std::dynamic_pointer_cast<engine::display::Shape>(it->second); shape && shape->image_fill) {
+      shape->image_fill->scale_x = num(t, "fill_scale_x", 1.0 / 7);
+      shape->image_fill->scale_y = num(t, "fill_scale_y", 0.25);
+      shape->image_fill->x = shape->image_fill->y = 0;
+    }
+  layers["back"]->insert(tiles);
+  items["tiles"] = tiles;
+
+  const Json& dr = section(d, "door");
+  std::weak_ptr<engine::display::Node> self = weak_from_this();
+  auto door = inv::new_hospital_door(Json{{"def", defs}, {"def_name", "ordination_doors"}, {"id", 1}, {"sign_id", num(dr, "sign", 1)},
+                                          {"x", num(dr, "x", 414)}, {"y", num(dr, "y", 195)}},
+                                     layers["back"].get(), [self](inv::HospitalDoor&, const engine::TouchEvent&) {
+                                       if (auto s = std::static_pointer_cast<TreatmentRoom>(self.lock()); s && !s->destroyed()) s->door_touched();
+                                     });
+  door->name = "door";
+  door->x_scale = -1;  // mirrored; its signs read the right way round within it
+  for (const char* sign : {"sign_opened", "sign_closed", "sign"})
+    if (auto it = door->items.find(sign); it != door->items.end()) it->second->x_scale = -it->second->x_scale;
+  items["door"] = door;
+  const Json& cl = section(d, "closets");
+  auto closets = inv::new_hospital_closets(int(num(cl, "color", 1)), cl.value("types", std::vector<int>{1, 1}), num(cl, "x", 154),
+                                           num(cl, "y", 232), layers["back"].get());
+  closets->name = "closets";
+  items["closets"] = closets;
+}
+
 CharacterPtr TreatmentRoom::add_pet(double x, double y) {
   lib_stats::wake_up_character();
   lib_character::Options o;
@@ -448,6 +504,7 @@ void TreatmentRoom::play_end_clip(double dialog_delay) {
 }
 
 void TreatmentRoom::finished() {
+  utils::log_error_data({pair.trail_room + "anim callback to reception"});
   utils::logEvent("hospital_minigame_finished", Json{{"scene_name", pair.room_scene}});
   auto& hud = home_lib_interface::main_interface();
   if (!hud) {
@@ -538,7 +595,7 @@ TreatmentOverlay::TreatmentOverlay(const PairParams& p) : pair(p) {}
 bool TreatmentOverlay::is_cured() const { return scene && scene->is_cured; }
 
 void TreatmentOverlay::build() {
-  for (const char* l : {"back", "middle", "front", "interface"}) add_layer(l)->name = l;
+  for (const std::string& l : layer_names()) add_layer(l)->name = l;
   layers["interface"]->props["isPressed"] = false;
   auto bg = std::make_shared<Image>(background_image(), lib_dimensions::W(), 360);
   bg->name = "background";
@@ -555,6 +612,7 @@ void TreatmentOverlay::build() {
   progress_bar->y = items["ui_bg"]->y;
   layers["interface"]->insert(progress_bar);
   items["progress_bar"] = progress_bar;
+  after_build();
 }
 
 void TreatmentOverlay::init_end_particles(double delay_ms) {
@@ -596,21 +654,26 @@ void TreatmentOverlay::bounce_progress_bar() {
   p.times = b.value("times", std::vector<double>{100, 100, 100, 100});
   p.scales = b.value("scales", std::vector<double>{1.1, 0.95, 1.12, 1});
   ui_effects::bounce(progress_bar, p);
-  timers.set("end_sparkles", lib_object::timers().after(pair.sparkles_ms, guard([this](const engine::TimerEvent&) {
+  end_sequence("middle", false);
+}
+
+void TreatmentOverlay::end_sequence(const std::string& sheet_layer, bool cured_on_close) {
+  timers.set("end_sparkles", lib_object::timers().after(pair.sparkles_ms, guard([this, sheet_layer](const engine::TimerEvent&) {
                                                          timers.erase("end_sparkles");
                                                          if (!pair.success_sound.empty()) rooms::play(pair.success_sound);
                                                          start_end_particles();
                                                          destroy_item("end_overlay");
                                                          auto sheet = new_white_sheet(0);
-                                                         layers["middle"]->insert(sheet);
+                                                         layers[sheet_layer]->insert(sheet);
                                                          items["end_overlay"] = sheet;
                                                          transitions.set("end_overlay", move(sheet, {{"alpha", 1}}, pair.fade_ms, "",
                                                                                              nullptr, pair.fade_delay));
                                                        })));
   utils::log_error_data({pair.trail_overlay + "hide overlay timer"});
-  timers.set("hide_overlay", lib_object::timers().after(pair.close_ms, guard([this](const engine::TimerEvent&) {
+  timers.set("hide_overlay", lib_object::timers().after(pair.close_ms, guard([this, cured_on_close](const engine::TimerEvent&) {
                                                          timers.erase("hide_overlay");
                                                          utils::log_error_data({pair.trail_overlay + "hide overlay"});
+                                                         if (cured_on_close && scene) scene->is_cured = true;
                                                          if (auto* c = globals().composer; c && c->overlay_name() == pair.overlay_scene)
                                                            c->hide_overlay("", 0);
                                                        })));
@@ -635,6 +698,7 @@ void TreatmentOverlay::home_release() {
       }
       utils::log_error_data({pair.trail_overlay + "exit to reception"});
       utils::logEvent("hospital_minigame_exited", Json{{"scene_name", pair.overlay_scene}});
+      on_exit_confirmed();
       goto_reception_hospital_effect();
     }));
   });

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/character/lib_character.hpp"
 #include "game/core/game_scene.hpp"
@@ -95,6 +96,9 @@ class TreatmentRoom : public lib_object::LibObject {
   virtual void build();
   // The pet made with the treatment options, its runtime on, in the "character" layer.
   CharacterPtr add_pet(double x, double y);
+  // The floor, the wall, the wall tiles, the door back to the reception and the cabinets, as
+  // the room's section of the table gives them; floor and wall `width` wide.
+  void build_structure(const Json& room, double width);
   void add_interface();
 
   // The home button's release and the door's question; yes leaves for the reception.
@@ -158,11 +162,20 @@ class TreatmentOverlay : public lib_object::LibObject {
   // Layers, background, the game (build_game), notices, end sparkles, top strip and bar.
   void build();
   virtual std::string background_image() const { return ""; }
+  // The layers, bottom to top.
+  virtual std::vector<std::string> layer_names() const { return {"back", "middle", "front", "interface"}; }
+  // A confirmed exit through the home button, before the scene changes.
+  virtual void on_exit_confirmed() {}
   virtual void build_game() {}
+  // Runs once the top strip and the bar are in place.
+  virtual void after_build() {}
 
   // Moves the bar to the ratio; a full bar starts the end sequence once.
   void increase_progress(double ratio);
   void bounce_progress_bar();
+  // The end: sparkles and success sound, the white sheet in `sheet_layer`, the overlay closed
+  // (cured then, when `cured_on_close`), at the pair's timings.
+  void end_sequence(const std::string& sheet_layer, bool cured_on_close);
   void init_end_particles(double delay_ms = 500);
   void start_end_particles();
   void home_release();

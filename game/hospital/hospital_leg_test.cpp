@@ -1,0 +1,165 @@
+// The leg pair: the machine's handle and leg answer once, the bruise draw, the steps of the
+// tools in their order, the guide bands, and the cure with its cast.
+#include "game/hospital/hospital_leg.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/runtime.hpp"
+#include "game/core/app_test_support.hpp"
+#include "game/core/globals.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_popups.hpp"
+#include "game/rooms/room_sounds.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace {
+
+using game::Json;
+using namespace game::hospital;
+namespace ls = game::lib_stats;
+
+class LegPair : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_.start("leg-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
+    ls::set_disease(Json("leg"));
+    auto& c = game_.app->composer();
+    EXPECT_TRUE(c.goto_scene("home_hospital_reception"));
+    advance(600);
+    if (auto& hud = game::home_lib_interface::main_interface()) hud->destroy_popup(false);
+    EXPECT_TRUE(c.goto_scene("hospital_leg_room"));
+    advance(600);
+  }
+  void TearDown() override { game_.stop(); }
+  void advance(double ms) { game_.harness->advance(ms); }
+  engine::scene::SceneManager& composer() { return game_.app->composer(); }
+  LegRoom* room() {
+    auto* s = dynamic_cast<TreatmentRoomScene*>(composer().get_scene("hospital_leg_room"));
+    return s ? dynamic_cast<LegRoom*>(s->room.get()) : nullptr;
+  }
+  TreatmentOverlayScene* overlay() { return dynamic_cast<TreatmentOverlayScene*>(composer().overlay()); }
+  LegGame* game() { return overlay() ? dynamic_cast<LegGame*>(overlay()->object.get()) : nullptr; }
+  // The machine switched on and the leg tapped: the game is open.
+  void open_game() {
+    auto* r = room();
+    ASSERT_TRUE(r);
+    r->handle_pressed();
+    advance(4000);
+    ASSERT_TRUE(r->leg_shown);
+    r->leg_tapped();
+    advance(1500 + 800);
+    ASSERT_TRUE(game());
+  }
+  // Moves the current tool onto a target `times` times.
+  void rub(LegGame* g, const std::string& tool, const game::lib_object::NodePtr& target, int times, double dx = 0, double dy = 0) {
+    double x = 0, y = 0;
+    LegGame::centre_of(target, x, y);
+    for (int i = 0; i < times; ++i) g->tool_moved(tool, x + dx, y + dy);
+  }
+  game::testing::LaunchedGame game_;
+};
+
+TEST_F(LegPair, TheHandleAndTheLegAnswerOnceAndTheLegNotBeforeItShows) {
+  auto* r = room();
+  ASSERT_TRUE(r);
+  r->leg_tapped();
+  EXPECT_FALSE(r->went_to_minigame) << "a dark screen has no leg to tap";
+  r->handle_pressed();
+  game::rooms::clear_played();
+  r->handle_pressed();
+  advance(4000);
+  int switched = 0;
+  for (const auto& s : game::rooms::played()) switched += s == "leg_switch_on";
+  EXPECT_EQ(switched, 1);
+  EXPECT_GT(r->sound_loop, 0) << "the hum runs during the scan";
+  r->leg_tapped();
+  r->leg_tapped();
+  advance(1500 + 800);
+  EXPECT_EQ(composer().overlay_name(), "hospital_leg");
+  EXPECT_EQ(r->sound_loop, 0) << "the hum stops when the game opens";
+  EXPECT_FALSE(r->items.count("xray"));
+}
+
+TEST_F(LegPair, EveryGameHasThreeToFiveBruisesOnDistinctSpotsOfBothLegs) {
+  for (int i = 0; i < 25; ++i) {
+    auto g = std::make_shared<LegGame>();
+    g->build();
+    SCOPED_TRACE(i);
+    EXPECT_GE(g->bruises_count, 3);
+    EXPECT_LE(g->bruises_count, 5);
+    EXPECT_EQ(std::set<int>(g->spots_taken.begin(), g->spots_taken.end()).size(), g->spots_taken.size());
+    EXPECT_EQ(g->glow_count, 2) << "one swelling on each leg";
+    EXPECT_GE(g->blues_count, 2);
+    EXPECT_GT(g->left_strip_count, 0);
+    EXPECT_GT(g->right_strip_count, 0);
+    g->destroy();
+  }
+}
+
+TEST_F(LegPair, ToolsWorkOnlyInTurnAndTheIceEndsAtTheHundredAndTwentySixthMove) {
+  open_game();
+  auto* g = game();
+  auto glow = g->items["wound_glow_1"];
+  rub(g, "ice", glow, 10);  // out of turn: the cotton's step runs
+  EXPECT_EQ(glow->props.value("heal_points", 0), 0);
+  // The cotton wipes every bruise.
+  for (int i = 1; i <= g->bruises_count; ++i) rub(g, "cotton", g->items["bruise_" + std::to_string(i)], 60);
+  ASSERT_EQ(g->current_tool_name, "ice");
+  EXPECT_DOUBLE_EQ(g->progress_bar->progress(), 1);
+  rub(g, "ice", glow, 125);
+  EXPECT_FALSE(glow->props.value("is_done", false));
+  rub(g, "ice", glow, 1);
+  EXPECT_TRUE(glow->props.value("is_done", false));
+  rub(g, "ice", g->items["wound_glow_2"], 126);
+  ASSERT_EQ(g->current_tool_name, "balm");
+  EXPECT_GT(g->progress_bar->progress(), 1) << "drawn full by the mask";
+}
+
+TEST_F(LegPair, GuideBandsLayTheirStripsInOrderAndTheLastEndsTheGame) {
+  open_game();
+  auto* g = game();
+  g->current_tool_name = "bandage";
+  g->show_bandage_hint(1, 0);
+  for (int i = 1; i <= g->strips_count; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(g->current_hint_index, i);
+    ASSERT_EQ(g->hint_polygon.size(), 8u);
+    double x = 0, y = 0;
+    for (std::size_t k = 0; k < 8; k += 2) x += g->hint_polygon[k] / 4, y += g->hint_polygon[k + 1] / 4;
+    g->tool_moved("bandage", x + 20, y);  // the roll's point is 20 left of it
+  }
+  EXPECT_EQ(g->current_tool_name, "done");
+  EXPECT_FALSE(overlay()->is_cured) << "cured only when the overlay closes";
+  advance(3300);
+  EXPECT_EQ(composer().overlay_name(), "");
+  // Back in the room: cured at once, in its cast, which the reception keeps until it is left.
+  EXPECT_TRUE(ls::health_priority().is_null());
+  EXPECT_EQ(game::globals().cured_skin, "doctor_leg_f");
+  const auto& skins = room()->pet()->attached_skins();
+  EXPECT_NE(std::find(skins.begin(), skins.end(), "doctor_leg_f"), skins.end());
+}
+
+TEST_F(LegPair, TheEvenOddTestOfABand) {
+  const std::vector<double> band = {0, 0, 10, 0, 10, 4, 0, 4};
+  struct Case {
+    double x, y;
+    bool in;
+  };
+  for (const Case& c : std::vector<Case>{{5, 2, true}, {0.1, 0.1, true}, {11, 2, false}, {5, 5, false}, {-1, 2, false}}) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(inside_polygon(band, c.x, c.y), c.in);
+  }
+}
+
+TEST_F(LegPair, FurColourElevenAndNoneDrawRowOne) {
+  const Json eleven = 11, two = 2;
+  EXPECT_EQ(leg_paw_row(&eleven), leg_paw_row(nullptr));
+  EXPECT_EQ(leg_paw_row(nullptr).value("paw_upper", ""), "paw_upper1.png");
+  EXPECT_EQ(leg_paw_row(&two).value("paw_upper", ""), "paw_upper2.png");
+}
+
+}  // namespace
