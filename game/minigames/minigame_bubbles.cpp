@@ -15,6 +15,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/minigames/minigame_portrait.hpp"
 #include "game/minigames/minigame_puzzle_internal.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/rooms/bird.hpp"
@@ -62,6 +63,14 @@ NodePtr image(const std::string& file, double w, double h, Group& into, double x
 using minigame_puzzle::tween;
 
 }  // namespace
+
+std::string bird_attachment(const std::string& name, const std::string& colour) {
+  const std::string folder = home_lib_inventory::kBirdImages;
+  if (name == "legs" || name == "eyes_on") return folder + "0/" + name + ".png";
+  if (name.size() >= 6 && name.compare(1, 5, "/body") == 0) return folder + colour + "/body.png";
+  if (name.size() > 1 && name[1] == '/') return folder + name + ".png";
+  return folder + colour + "/" + name + ".png";
+}
 
 MinigameBubbles::MinigameBubbles() { name = kScene; }
 
@@ -241,7 +250,7 @@ void MinigameBubbles::create_bird() {
   p.skip_off_screen_check = true;
   const std::string skin = std::to_string(colour);
   p.create_image = [skin](const engine::skeleton::Slot&, const engine::skeleton::RegionAttachment& a) {
-    return std::make_shared<engine::display::Image>(home_lib_inventory::bird_image(a.image_name(), skin), a.width, a.height);
+    return std::make_shared<engine::display::Image>(bird_attachment(a.image_name(), skin), a.width, a.height);
   };
   bird->spine = lib_object_spine::new_spine_object(p);
   if (bird->spine) {
@@ -684,8 +693,8 @@ bool MinigameBubbles::can_fire() const {
 
 bool MinigameBubbles::aim_touch(const engine::TouchEvent& e) {
   if (paused) return true;
-  double x = e.x, y = e.y;
-  content_to_local(e.x, e.y, x, y);
+  const auto at = minigame_portrait::touch_to_game(true, e.x, e.y);
+  const double x = at.u, y = at.v;
   const auto b = field();
   const double death = b.cy + 147, px = b.cx, py = b.cy + 210;
   using engine::TouchPhase;

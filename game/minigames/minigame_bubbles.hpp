@@ -20,6 +20,11 @@ class SpineObject;
 
 namespace game::minigame_bubbles {
 
+// The image of a bird attachment for a bird colour: legs and open eyes are shared, any
+// "?/body" is the colour's body, another name with a folder is taken as it is, and the rest
+// come from the colour's folder.
+std::string bird_attachment(const std::string& name, const std::string& colour);
+
 // The trapped (and then freed) bird: the living room's bird skeleton with its clips.
 class Bird : public lib_object::LibObject {
  public:

@@ -171,6 +171,11 @@ TEST_F(BubblesGame, TheBirdHasItsClipsAndEverySkin) {
   for (const char* clip : {"bubble_sad", "bubble_sad2", "fly", "collect"})
     EXPECT_TRUE(game->bird->spine->skeleton_data->find_animation(clip)) << clip;
   EXPECT_EQ(game->bird->animation_state, "sad_loop");
+  const std::string f = "images/minigames/minigame_globe_trotters/bird/";
+  EXPECT_EQ(bird_attachment("legs", "2"), f + "0/legs.png");
+  EXPECT_EQ(bird_attachment("3/body", "2"), f + "2/body.png");
+  EXPECT_EQ(bird_attachment("0/tear", "2"), f + "0/tear.png");
+  EXPECT_EQ(bird_attachment("wing", "2"), f + "2/wing.png");
   EXPECT_EQ(game->actions_sent.front(), "mng_bubbles_idle");
 }
 
