@@ -70,6 +70,7 @@ void Input::deliver(double now_ms) {
       t.time = now_ms;
       auto it = std::find_if(active_.begin(), active_.end(), [&](const Start& s) { return s.id == t.id; });
       if (t.phase == TouchPhase::began) {
+        if (!multitouch_ && it == active_.end() && !active_.empty()) continue;  // a second finger
         if (it != active_.end()) active_.erase(it);
         active_.push_back({t.id, t.x, t.y});
         t.x_start = t.x;

@@ -58,6 +58,11 @@ class Input {
   bool touch_active(int id) const;
   void clear();
 
+  // Off (the default): while one touch is down, other fingers are not delivered at all, their
+  // moves and ends neither. On: every finger is its own touch.
+  void set_multitouch(bool on) { multitouch_ = on; }
+  bool multitouch() const { return multitouch_; }
+
  private:
   struct Pending {
     enum Kind { touch, key, accel } kind;
@@ -81,6 +86,7 @@ class Input {
   std::vector<Slot<KeyHandler>> key_;
   std::vector<Slot<AccelHandler>> accel_;
   std::uint64_t next_ = 1;
+  bool multitouch_ = false;
 };
 
 }  // namespace engine

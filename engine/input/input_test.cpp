@@ -7,6 +7,7 @@
 
 TEST(Input, TouchPhasesCarryTheirStartAndSeveralIdsStayApart) {
   engine::testing::Harness h;
+  h.rt().input().set_multitouch(true);
   std::vector<engine::TouchEvent> seen;
   h.rt().input().add_touch_listener([&](const engine::TouchEvent& e) {
     seen.push_back(e);
@@ -26,6 +27,25 @@ TEST(Input, TouchPhasesCarryTheirStartAndSeveralIdsStayApart) {
   EXPECT_DOUBLE_EQ(seen[3].y_start, 20);
   EXPECT_TRUE(h.rt().input().touch_active(1));
   EXPECT_FALSE(h.rt().input().touch_active(0));
+}
+
+TEST(Input, WithoutMultitouchASecondFingerIsNotDeliveredUntilTheFirstLifts) {
+  engine::testing::Harness h;
+  std::vector<std::pair<int, engine::TouchPhase>> seen;
+  h.rt().input().add_touch_listener([&](const engine::TouchEvent& e) {
+    seen.emplace_back(e.id, e.phase);
+    return false;
+  });
+  h.touch(0, engine::TouchPhase::began, 10, 20);
+  h.touch(1, engine::TouchPhase::began, 100, 200);
+  h.touch(1, engine::TouchPhase::moved, 110, 210);
+  h.touch(0, engine::TouchPhase::ended, 15, 25);
+  h.touch(1, engine::TouchPhase::ended, 110, 210);  // its beginning was refused: dropped too
+  h.touch(2, engine::TouchPhase::began, 5, 5);      // the first finger is up: taken
+  h.frame();
+  using P = engine::TouchPhase;
+  EXPECT_EQ(seen, (std::vector<std::pair<int, P>>{{0, P::began}, {0, P::ended}, {2, P::began}}));
+  EXPECT_FALSE(h.rt().input().touch_active(1));
 }
 
 TEST(Input, KeyListenersNewestFirstAndFirstTrueEnds) {

@@ -6,10 +6,12 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
+#include "engine/physics/physics.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
+#include "game/minigames/minigame_portrait.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -42,6 +44,18 @@ std::map<std::string, SceneRow> read_rows() {
     if (v.contains("achievement") && v["achievement"].is_string()) r.achievement = v["achievement"].get<std::string>();
     r.portrait = utils::is_true(v, "portrait");
     r.refreeze_on_resume = utils::is_true(v, "refreeze_on_resume");
+    r.multitouch = utils::is_true(v, "multitouch");
+    if (v.contains("physics") && v["physics"].is_object()) {
+      const auto& p = v["physics"];
+      SceneRow::Physics ph;
+      if (p.contains("gravity") && p["gravity"].is_array() && p["gravity"].size() == 2 && p["gravity"][0].is_number() &&
+          p["gravity"][1].is_number()) {
+        ph.gx = p["gravity"][0].get<double>();
+        ph.gy = p["gravity"][1].get<double>();
+      }
+      if (p.contains("scale") && p["scale"].is_number()) ph.scale = p["scale"].get<double>();
+      r.physics = ph;
+    }
     rows[name] = r;
   }
   return rows;
@@ -70,11 +84,29 @@ ScreenBounds screen_bounds(bool portrait) {
   return {oy, ch - oy, ox, cw - ox, ch / 2 - oy, cw / 2 + oy, ch - 2 * oy, cw - 2 * ox};
 }
 
+void back_to_menu(const std::string& scene_name) {
+  LOG.always(scene_name + ": its tables did not load; back to the choice of games");
+  if (!globals().rt) return;
+  globals().rt->post_to_main([scene_name] {
+    if (auto* c = globals().composer; c && c->current_name() == scene_name) c->goto_scene("minigame_choose_menu");
+  });
+}
+
 bool debug_line(const std::string& prefix, const std::string& message) {
   if (!settings::flag(globals().zerilo_settings, "debug")) return false;
   const long long secs = globals().rt ? static_cast<long long>(std::floor(globals().rt->clock().now_ms() / 1000)) : 0;
   engine::log::always(prefix + "(" + std::to_string(secs) + ")", message);
   return true;
+}
+
+GameParts refuse_start(engine::display::Group& view, const std::string& scene, const std::string& prefix,
+                       const std::string& fault) {
+  engine::log::always(prefix, "ERROR - " + fault);
+  GameParts parts;
+  parts.object = lib_object::new_object();
+  view.insert(parts.object);
+  back_to_menu(scene);
+  return parts;
 }
 
 MinigameScene::MinigameScene(std::string music, bool rotated, std::string frame_of)
@@ -86,9 +118,17 @@ void MinigameScene::create(const engine::scene::SceneEvent&) {
     music_ = r->music;
     rotated_ = r->portrait;
   } else {
+    row_ = SceneRow{};
     row_.music = music_;
     row_.portrait = rotated_;
   }
+  if (row_.physics) {
+    auto& world = globals().rt->single<engine::physics::World>();
+    world.start();
+    world.set_gravity(row_.physics->gx, row_.physics->gy);
+    if (row_.physics->scale) world.set_scale(*row_.physics->scale);
+  }
+  if (row_.multitouch) globals().rt->input().set_multitouch(true);
   build();
   onBackButtonPressed = [this] {
     if (!ui_) return;
@@ -132,12 +172,7 @@ void MinigameScene::show(const engine::scene::SceneEvent& e) {
 }
 
 // A portrait game is turned a quarter counter-clockwise before it is seen.
-void MinigameScene::turn() {
-  const ScreenBounds b = screen_bounds(true);
-  turned_->rotation = -90;
-  turned_->x = -b.left;
-  turned_->y = b.right;
-}
+void MinigameScene::turn() { minigame_portrait::place_view(*turned_); }
 
 void MinigameScene::tear_down() {
   if (game_.visit_counter) visits_ = std::max(visits_, game_.visit_counter());
@@ -163,6 +198,12 @@ void MinigameScene::destroy(const engine::scene::SceneEvent&) {
   auto& nets = globals().gamenetworks;
   if (nets && visits_ > 0 && !row_.achievement.empty()) nets->increment_achievement(row_.achievement, visits_);
   visits_ = 0;
+  if (row_.physics) {
+    auto& world = globals().rt->single<engine::physics::World>();
+    world.set_gravity(0, 9.8);
+    world.stop();
+  }
+  if (row_.multitouch) globals().rt->input().set_multitouch(false);
 }
 
 LevelRestartScene::LevelRestartScene() {

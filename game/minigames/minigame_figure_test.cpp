@@ -1,0 +1,204 @@
+// The mini-game pet figure: its combined skin, the looks it reads, its clip list of three, its
+// clock and divisor, clips without a document, hidden figures and each game's row.
+#include "game/minigames/minigame_figure.hpp"
+
+#include <gtest/gtest.h>
+
+#include "game/character/character_test_support.hpp"
+#include "game/core/utils.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::minigame_figure {
+namespace {
+
+using Json = nlohmann::json;
+namespace sk = engine::skeleton;
+
+class Figure : public testing::PetTest {
+ protected:
+  MinigameFigurePtr make(Options o, Looks looks = {}) {
+    auto f = std::make_shared<MinigameFigure>(std::move(o));
+    f->build(looks);
+    EXPECT_TRUE(f->char_skeleton);
+    figures_.push_back(f);
+    return f;
+  }
+  // A clip of one second that keys the root bone, given to the figure's own data.
+  static void add_one_second_clip(MinigameFigure& f, const std::string& name) {
+    const Json clip = Json::parse(R"({"bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 10}]}}})");
+    ASSERT_TRUE(f.skeleton_data->read_animation(name, clip));
+  }
+  void TearDown() override {
+    for (auto& f : figures_) f->destroy();
+    figures_.clear();
+    PetTest::TearDown();
+  }
+  std::vector<MinigameFigurePtr> figures_;
+};
+
+TEST(FigureSkins, LooksThenCostumeInOrder) {
+  struct Case {
+    Looks looks;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{1, 1, 0}, {"c1", "pupil_01", "costume_16"}},
+      {{3, 12, 0}, {"c3", "pupil_12", "costume_16"}},
+      {{1, 1, 1}, {"c1", "pupil_01", "eyelashes", "costume_16"}},
+      {{1, 1, 2}, {"c1", "pupil_01", "eyelashes", "costume_16"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(skin_names(c.looks, {"costume_16"}), c.expected);
+  EXPECT_EQ(skin_names({}, {"a", "b", "c"}).back(), "c");  // several costume skins keep their order
+}
+
+TEST_F(Figure, SavedLooksOutsideTheWardrobeFallBack) {
+  struct Case {
+    Json color, eyes, lashes;
+    Looks expected;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, {1, 1, 0}},
+      {4, 7, 1, {4, 7, 1}},
+      {0, 0, 0, {1, 1, 0}},
+      {12, 9, 2, {1, 1, 2}},  // the wardrobe holds 11 furs and 8 eyes; any eyelashes style counts
+      {2.5, "3", -1, {1, 1, 0}},
+      {Json::array(), true, 1.5, {1, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    auto& ch = lib_stats::state().data["character"];
+    ch = Json::object();
+    if (!c.color.is_null()) ch["color"] = c.color;
+    if (!c.eyes.is_null()) ch["eyes_color"] = c.eyes;
+    if (!c.lashes.is_null()) ch["eyelashes"] = c.lashes;
+    const Looks l = read_looks();
+    EXPECT_EQ(l.color, c.expected.color) << c.color;
+    EXPECT_EQ(l.eyes_color, c.expected.eyes_color) << c.eyes;
+    EXPECT_EQ(l.eyelashes, c.expected.eyelashes) << c.lashes;
+  }
+}
+
+TEST_F(Figure, ALaterSkinWinsASharedSlotAndMissingSkinsAddNothing) {
+  // Fur 2 worn as the costume over fur 1: every fur attachment is fur 2's.
+  Options o;
+  o.costume = {"c2", "costume_99"};
+  auto f = make(o, {1, 12, 0});
+  EXPECT_EQ(f->worn(), (std::vector<std::string>{"c1", "c2"}));  // no pupil_12, no costume_99
+  auto c2 = f->skeleton_data->find_skin("c2");
+  ASSERT_TRUE(c2 && c2->size() > 0);
+  for (const auto& e : c2->entries()) EXPECT_EQ(f->char_skeleton->skin()->find(e.slot, e.name), e.attachment);
+}
+
+TEST_F(Figure, KeepsAtMostThreeParsedClips) {
+  auto f = make({});
+  f->play(0, "darts_01", true);
+  f->play(0, "darts_01", true);
+  EXPECT_EQ(f->clips_parsed(), 1);  // asked twice, read once
+  f->play(0, "darts_shoot_01", false);
+  f->play(0, "darts_win_01", false);
+  EXPECT_EQ(f->skeleton_data->animations().size(), 3u);
+  f->play(0, "darts_win_02", false);
+  ASSERT_EQ(f->skeleton_data->animations().size(), 1u);
+  EXPECT_EQ(f->skeleton_data->animations().front()->name, "darts_win_02");
+  EXPECT_EQ(f->char_state->current(0)->name(), "darts_win_02");
+  f->play(0, "darts_01", true);
+  EXPECT_EQ(f->clips_parsed(), 5);  // dropped, so read again
+  // Clip files themselves are read from disk once a run, whichever figure asks.
+  const int files = lib_character::clip_files_read();
+  make({})->play(0, "darts_shoot_01", false);
+  EXPECT_EQ(lib_character::clip_files_read(), files);
+}
+
+TEST_F(Figure, TheDivisorSetsTheClipSpeedAndTheFirstFrameStepsNothing) {
+  for (double divisor : {500.0, 1000.0, 2000.0}) {
+    Options o;
+    o.divisor = divisor;
+    auto f = make(o);
+    add_one_second_clip(*f, "one_second");
+    int done = 0;
+    f->on_complete = [&](int, int) { ++done; };
+    f->play(0, "one_second", false);
+    f->step(5000);
+    EXPECT_EQ(f->last_step(), 0);
+    const double end = 5000 + divisor;  // 1 s of clip time
+    for (double t = 5000 + 50; t < end - 1; t += 50) f->step(t);
+    EXPECT_EQ(done, 0) << divisor;
+    f->step(end + 1);  // past the sum of the steps' rounding
+    EXPECT_EQ(done, 1) << divisor;
+  }
+}
+
+TEST_F(Figure, AHiddenFigureSkipsItsStepButItsClockMoves) {
+  Options o;
+  o.step_hidden = false;
+  auto f = make(o);
+  add_one_second_clip(*f, "one_second");
+  f->play(0, "one_second", false);
+  f->step(0);
+  f->is_visible = false;
+  f->step(400);
+  EXPECT_EQ(f->char_state->current(0)->time(), 0);
+  f->is_visible = true;
+  f->step(433);
+  EXPECT_NEAR(f->char_state->current(0)->time(), 0.033, 1e-9);  // one frame, not 433 ms
+}
+
+TEST_F(Figure, AClipWithoutADocumentCompletesOnTheNextStep) {
+  auto f = make({});
+  std::vector<int> tracks;
+  f->on_complete = [&](int track, int) { tracks.push_back(track); };
+  f->play(0, "no_such_clip", false);
+  EXPECT_TRUE(tracks.empty());
+  f->step(0);
+  EXPECT_EQ(tracks, std::vector<int>{0});
+  f->step(33);
+  EXPECT_EQ(tracks.size(), 1u);
+}
+
+TEST_F(Figure, EachGameBuildsItsRow) {
+  auto archer = create_character("minigame_archer");
+  auto climber = create_character("minigame_climber");
+  auto bush = new_tolvy("minigame_bush");
+  auto bricks = new_tolvy("minigame_brick_breaker");
+  for (auto& f : {archer, climber, bush, bricks}) {
+    ASSERT_TRUE(f);
+    figures_.push_back(f);
+    EXPECT_EQ(f->name, "character");
+  }
+  EXPECT_EQ(archer->worn().back(), "costume_16");
+  EXPECT_EQ(bush->char_skeleton->group()->y, 30);
+  ASSERT_TRUE(archer->items.count("tolvy_shadow"));
+  EXPECT_EQ(archer->items["tolvy_shadow"]->width(), 68);
+  EXPECT_NEAR(bush->items["tolvy_shadow"]->alpha, 0.5, 1e-12);
+  EXPECT_FALSE(bricks->items.count("tolvy_shadow"));
+  EXPECT_FALSE(bricks->char_state->current(0));
+  EXPECT_EQ(climber->char_state->current(0)->name(), "timber_idle1");
+  EXPECT_FALSE(climber->char_state->current(0)->loop());
+
+  // The archer's pet goes back to its idle loop after any clip.
+  archer->step(0);
+  archer->play(0, "darts_shoot_01", false);
+  const double len = archer->char_state->current(0)->end_time();
+  for (double t = 0; t <= len * 500 + 50; t += 16) archer->step(t);
+  EXPECT_EQ(archer->char_state->current(0)->name(), "darts_01");
+  EXPECT_TRUE(archer->char_state->current(0)->loop());
+
+  // Destroying drops the skeleton and its state.
+  archer->destroy();
+  EXPECT_FALSE(archer->char_state);
+  EXPECT_FALSE(archer->char_skeleton);
+  EXPECT_FALSE(new_minigame_figure("minigame_no_such_game"));
+}
+
+TEST_F(Figure, TheOptionsTableIsSoundAndFaultsAreNamed) {
+  auto doc = utils::loadTable("data/minigames/minigame_figure.json", utils::Base::resource);
+  ASSERT_TRUE(doc) << "data/minigames/minigame_figure.json";
+  EXPECT_EQ(validate_options(*doc), std::vector<std::string>{});
+  Json bad = *doc;
+  bad["minigame_archer"]["divisor"] = 0;
+  bad["minigame_bush"]["costume"] = "costume_28";
+  bad["minigame_climber"]["on_complete"] = "again";
+  const auto faults = validate_options(bad);
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_NE(faults[0].find("minigame_archer"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace game::minigame_figure
