@@ -1,6 +1,7 @@
 // The pancake worktop at its fullest: a pancake on the plate under 1,499 spread dabs and the 60
-// loose pieces, the shelf and the buttons, one frame at a time on the main thread's CPU clock
-// (120 frames of warm-up, then 600 measured).
+// loose pieces, the shelf and the buttons; and the pizza worktop floured with its 200 piles
+// round the rolled dough, the herb shelf and the plate. One frame at a time on the main
+// thread's CPU clock (120 frames of warm-up, then 600 measured).
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -10,6 +11,7 @@
 #include "bench/summary.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/cooking/cooking_pancakes.hpp"
+#include "game/cooking/cooking_pizza.hpp"
 #include "game/core/app.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
@@ -25,26 +27,51 @@ double thread_cpu_seconds() {
   return double(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-void pancake_worktop(benchmark::State& state) {
-  const fs::path docs = fs::temp_directory_path() / ("tolvy-cooking-bench-" + std::to_string(::getpid()));
-  fs::remove_all(docs);
-  fs::create_directories(docs);
-  engine::testing::HarnessOptions ho;
-  ho.window = true;
-  ho.window_width = 960;
-  ho.window_height = 640;
-  auto harness = std::make_unique<engine::testing::Harness>(ho);
-  game::AppOptions o;
-  o.documents = docs;
-  o.seed = 1;
-  auto app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
-  app->launch();
-  harness->advance(1500);
-  game::lib_stats::state().tutorial_mode = false;
-  if (auto hud = game::home_lib_interface::main_interface()) {
-    hud->show_startup_dialog(false);
-    hud->destroy_popup();
+// A launched game in a window of its own, past its first run.
+struct Game {
+  fs::path docs;
+  std::unique_ptr<engine::testing::Harness> harness;
+  std::unique_ptr<game::App> app;
+  Game() {
+    docs = fs::temp_directory_path() / ("tolvy-cooking-bench-" + std::to_string(::getpid()));
+    fs::remove_all(docs);
+    fs::create_directories(docs);
+    engine::testing::HarnessOptions ho;
+    ho.window = true;
+    ho.window_width = 960;
+    ho.window_height = 640;
+    harness = std::make_unique<engine::testing::Harness>(ho);
+    game::AppOptions o;
+    o.documents = docs;
+    o.seed = 1;
+    app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
+    app->launch();
+    harness->advance(1500);
+    game::lib_stats::state().tutorial_mode = false;
+    if (auto hud = game::home_lib_interface::main_interface()) {
+      hud->show_startup_dialog(false);
+      hud->destroy_popup();
+    }
   }
+  ~Game() {
+    app.reset();
+    harness.reset();
+    fs::remove_all(docs);
+  }
+  void measure(benchmark::State& state) {
+    for (int i = 0; i < 120; ++i) harness->frame();
+    for (auto _ : state) {
+      const double t0 = thread_cpu_seconds();
+      harness->frame();
+      state.SetIterationTime(thread_cpu_seconds() - t0);
+    }
+  }
+};
+
+void pancake_worktop(benchmark::State& state) {
+  Game g;
+  auto& harness = g.harness;
+  auto& app = g.app;
   app->composer().goto_scene("cooking_pancakes");
   harness->frames(5);
   auto s = std::dynamic_pointer_cast<pk::PancakeScene>(game::cooking::current_scene_object());
@@ -88,25 +115,54 @@ void pancake_worktop(benchmark::State& state) {
     }
   state.counters["dabs"] = p->toppings;
   state.counters["pieces"] = placed;
-  for (int i = 0; i < 120; ++i) harness->frame();
-  for (auto _ : state) {
-    const double t0 = thread_cpu_seconds();
-    harness->frame();
-    state.SetIterationTime(thread_cpu_seconds() - t0);
-  }
+  g.measure(state);
   s.reset();
   p.reset();
-  app.reset();
-  harness.reset();
-  fs::remove_all(docs);
+}
+
+void pizza_worktop(benchmark::State& state) {
+  Game g;
+  g.app->composer().goto_scene("cooking_pizza");
+  g.harness->frames(5);
+  auto s = std::dynamic_pointer_cast<game::cooking::cooking_pizza::PizzaScene>(game::cooking::current_scene_object());
+  if (!s) {
+    state.SkipWithError("no pizza scene");
+    return;
+  }
+  // The dusting step as the recipe leaves it at its limit: the rolled base and 200 piles round
+  // the dough, the bowl, jar and spoon off the worktop.
+  for (const char* key : {"bowl", "water", "spoon"}) s->group(key)->x = -200;
+  auto base = s->item("pizza_dough_4");
+  base->alpha = 1;
+  base->set_number("width", 193);
+  base->set_number("height", 193);
+  auto desk = s->group("desk_flour");
+  for (int i = 1; i <= 200; ++i) {
+    auto pile = std::make_shared<engine::display::Image>("images/cooking/cooking_pizza/cooking_flour_worktop.png", 195, 195);
+    pile->name = "flour_" + std::to_string(i);
+    const double a = i * 2.39996, r = 110.0 * std::sqrt(i / 200.0);
+    pile->x = 230 + r * std::cos(a);
+    pile->y = 190 + r * std::sin(a);
+    pile->rotation = (i * 37) % 360;
+    pile->alpha = 0.1 + (i % 5) * 0.15;
+    pile->x_scale = pile->y_scale = 0.05 + (i % 20) / 20.0;
+    desk->insert(pile);
+    s->items[pile->name] = pile;
+  }
+  s->flour_count = 200;
+  state.counters["piles"] = s->flour_count;
+  g.measure(state);
 }
 
 }  // namespace
 
 BENCHMARK(pancake_worktop)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pizza_worktop)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return bench::run(argc, argv,
                     {bench::budget("cooking/pancake_worktop_1499_dabs_60_pieces",
-                                   "pancake_worktop/iterations:600/manual_time", "ms", 0.8)});
+                                   "pancake_worktop/iterations:600/manual_time", "ms", 0.8),
+                    bench::budget("cooking/pizza_worktop_200_flour_piles", "pizza_worktop/iterations:600/manual_time", "ms",
+                                  0.8)});
 }

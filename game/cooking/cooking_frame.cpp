@@ -2,6 +2,7 @@
 // presets, hint bouncer, progress bars, small tween, sound and mask utilities, and the buttons.
 #include "game/cooking/cooking_frame.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -84,6 +85,38 @@ std::array<double, 3> furniture_color(const Json* variant) {
 double now_ms() { return rt().clock().now_ms(); }
 long long random(long long a, long long b) { return rt().random()(a, b); }
 bool is_tweening(const Node& n) { return lib_object::tween_slot(n, "transition") != 0; }
+double row_number(const Json& row, const char* key, double fallback) { return num(row, key, fallback); }
+double frame_time() { return globals().frame_time; }
+engine::particles::Kit& kit() { return lib_particles::particles(); }
+
+double distance(const Node& a, const Node& b) {
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  content_position(a, ax, ay);
+  content_position(b, bx, by);
+  return std::hypot(ax - bx, ay - by);
+}
+
+std::string fill_in(std::string text, const std::string& key, const std::string& value) {
+  const auto at = text.find("{" + key + "}");
+  if (at != std::string::npos) text.replace(at, key.size() + 2, value);
+  return text;
+}
+
+void content_position(const Node& n, double& x, double& y) {
+  if (auto* p = n.parent()) p->local_to_content(n.x, n.y, x, y);
+  else x = n.x, y = n.y;
+}
+
+void reparent(const NodePtr& node, const GroupPtr& into, std::optional<std::size_t> index) {
+  if (!node || !into) return;
+  double cx = 0, cy = 0, lx = 0, ly = 0;
+  content_position(*node, cx, cy);
+  into->content_to_local(cx, cy, lx, ly);
+  if (index) into->insert(std::min(*index, into->num_children()), node);
+  else into->insert(node);
+  node->x = lx;
+  node->y = ly;
+}
 
 void bounce(const NodePtr& object, std::vector<double> times, std::vector<double> scales, std::function<void()> callback) {
   if (!object) return;
@@ -431,6 +464,37 @@ void CookingSceneObject::cooking_log(const std::string& text) const {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", now_ms() / 1000);
   log().always(scene_name + " (" + seconds + "): " + text);
+}
+
+// ---- the stir's flour ----
+
+NodePtr CookingSceneObject::flour_splash(const Json& row, const GroupPtr& into, int n, std::vector<int>& sectors,
+                                         std::array<int, 4> radii, std::optional<std::size_t> index) {
+  if (!into || sectors.size() >= 11) return nullptr;
+  auto spot = std::make_shared<Image>(row.value("image", "images/cooking/cooking_pizza/cooking_flour_worktop.png"),
+                                      num(row, "width", 195), num(row, "height", 195));
+  spot->name = "mix_flour_" + std::to_string(n);
+  spot->rotation = double(random(1, 360));
+  spot->alpha = 0;
+  spot->x_scale = spot->y_scale = random(25, 50) / 100.0;
+  int k = 0;
+  do {
+    k = int(random(1, 11));
+  } while (std::find(sectors.begin(), sectors.end(), k) != sectors.end());
+  sectors.push_back(k);
+  const double a = double(random(30 * k, 40 * k)) * M_PI / 180;
+  double bx = 0, by = 0;
+  if (auto bowl = group("bowl")) content_position(*bowl, bx, by);
+  const double r1 = double(random(radii[0], std::max(radii[0], radii[1])));
+  const double r2 = double(random(radii[2], std::max(radii[2], radii[3])));
+  double lx = 0, ly = 0;
+  into->content_to_local(bx + std::cos(a) * r1, by + std::sin(a) * r2, lx, ly);
+  spot->x = lx;
+  spot->y = ly;
+  into->insert(std::min(index.value_or(into->num_children()), into->num_children()), spot);
+  items[spot->name] = spot;
+  tween(spot, {{"alpha", random(20, 30) / 100.0}}, {250});
+  return spot;
 }
 
 // ---- the mask ----

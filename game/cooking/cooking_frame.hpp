@@ -11,10 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/display/node.hpp"
+#include "engine/particles/kit.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/lib_object.hpp"
@@ -40,6 +42,20 @@ double now_ms();
 long long random(long long a, long long b);
 // A display object's running tween, the field `transition`.
 bool is_tweening(const engine::display::Node& n);
+// The global per-frame timer delay in ms.
+double frame_time();
+// The particle kit the presets drive.
+engine::particles::Kit& kit();
+// The straight-line distance between two objects' origins, in content units.
+double distance(const engine::display::Node& a, const engine::display::Node& b);
+// The text with its first "{key}" filled in.
+std::string fill_in(std::string text, const std::string& key, const std::string& value);
+// A number of a table row, or the fallback.
+double row_number(const Json& row, const char* key, double fallback = 0);
+// Where a node's origin is in content units.
+void content_position(const engine::display::Node& n, double& x, double& y);
+// Moves a node into another group, keeping its place on the screen.
+void reparent(const NodePtr& node, const GroupPtr& into, std::optional<std::size_t> index = std::nullopt);
 
 // A tween with its end: linear unless an easing is named, 500 ms when no time is given.
 struct Move {
@@ -119,6 +135,12 @@ class CookingSceneObject : public lib_object::LibObject {
   static double right();
   static double bottom();
   static double visible_width();
+
+  // Flour splashed round the bowl by a stir: the image `mix_flour_<n>` of the row, in a sector
+  // (1 to 11) not in `sectors`, at radii drawn from the two ranges, fading in; at `index` of
+  // the group, or on top.
+  NodePtr flour_splash(const Json& row, const GroupPtr& into, int n, std::vector<int>& sectors, std::array<int, 4> radii,
+                       std::optional<std::size_t> index = std::nullopt);
 
   // The two buttons' releases.
   void press_home();

@@ -18,7 +18,6 @@ using engine::display::Node;
 
 namespace {
 
-double frame_time() { return globals().frame_time; }
 const std::string kFolder = "images/cooking/cooking_pancakes/";
 const std::string kWrap = "images/cooking/cooking_pancakes/wrap/";
 const std::string kToppings = "images/cooking/cooking_pancakes/toppings/";

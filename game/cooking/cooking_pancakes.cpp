@@ -24,12 +24,10 @@ using engine::display::Node;
 
 namespace {
 
-double frame_time() { return globals().frame_time; }
 double num(const Json& row, const char* key, double fallback = 0) {
   auto it = row.find(key);
   return it != row.end() && it->is_number() ? it->get<double>() : fallback;
 }
-engine::particles::Kit& kit() { return lib_particles::particles(); }
 double half_height(const Node& n) {
   const auto b = n.content_bounds();
   return (b.y_max - b.y_min) / 2;
@@ -74,20 +72,10 @@ const Json& topping_table(int index) {
 
 // ---------------------------------------------------------------- helpers
 
-void PancakeScene::content_position(const Node& n, double& x, double& y) {
-  if (auto* p = n.parent()) p->local_to_content(n.x, n.y, x, y);
-  else x = n.x, y = n.y;
-}
+void PancakeScene::content_position(const Node& n, double& x, double& y) { cooking::content_position(n, x, y); }
 
 void PancakeScene::reparent(const NodePtr& node, const GroupPtr& into, std::optional<std::size_t> index) {
-  if (!node || !into) return;
-  double cx = 0, cy = 0, lx = 0, ly = 0;
-  content_position(*node, cx, cy);
-  into->content_to_local(cx, cy, lx, ly);
-  if (index) into->insert(std::min(*index, into->num_children()), node);
-  else into->insert(node);
-  node->x = lx;
-  node->y = ly;
+  cooking::reparent(node, into, index);
 }
 
 std::string PancakeScene::folder_of(const std::string& key) const {
@@ -516,25 +504,9 @@ void PancakeScene::stir_tick() {
 }
 
 void PancakeScene::flour_spot() {
-  const Json& row = def()["batter"].value("flour_spot", Json::object());
-  const int n = ++flour_count;
-  auto spot = std::make_shared<Image>(row.value("image", ""), num(row, "width", 195), num(row, "height", 195));
-  spot->name = "mix_flour_" + std::to_string(n);
-  spot->rotation = double(random(1, 360));
-  spot->alpha = 0;
-  spot->x_scale = spot->y_scale = random(25, 50) / 100.0;
-  int k = 0;
-  do {
-    k = int(random(1, 11));
-  } while (std::find(sectors_used.begin(), sectors_used.end(), k) != sectors_used.end());
-  sectors_used.push_back(k);
-  const double a = double(random(30 * k, 40 * k)) * M_PI / 180;
-  auto bowl = group("bowl");
-  spot->x = bowl->x + double(random(60, 90)) * std::cos(a);
-  spot->y = bowl->y + double(random(60, 90)) * std::sin(a);
-  if (auto desk = group("desk_flour")) desk->insert(spot);
-  items[spot->name] = spot;
-  tween(spot, {{"alpha", random(20, 30) / 100.0}}, {250});
+  if (flour_splash(def()["batter"].value("flour_spot", Json::object()), group("desk_flour"), flour_count + 1, sectors_used,
+                   {60, 90, 60, 90}))
+    ++flour_count;
 }
 
 void PancakeScene::bowl_look(int m) {
@@ -1100,12 +1072,3 @@ CookingSceneObjectPtr new_cooking_scene_object() {
 }
 
 }  // namespace game::cooking::cooking_pancakes
-
-namespace game::cooking {
-
-void register_cooking_scenes(engine::scene::SceneManager& composer) {
-  composer.register_scene("cooking_pancakes",
-                          [] { return std::make_shared<CookingScene>(cooking_pancakes::new_cooking_scene_object); });
-}
-
-}  // namespace game::cooking

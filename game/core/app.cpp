@@ -11,7 +11,6 @@
 #include "engine/tween/tween.hpp"
 #include "game/core/build_info.hpp"
 #include "game/cooking/cooking_frame.hpp"
-#include "game/cooking/cooking_stand_in.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/test_animations.hpp"
 #include "game/core/config.hpp"
@@ -85,7 +84,6 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
   cooking::register_cooking_scenes(*composer_);
-  cooking::register_cooking_stand_ins(*composer_);
   rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
   minigame_choose_menu::register_scenes(*composer_);

@@ -1,0 +1,95 @@
+#pragma once
+// A launched game that enters a recipe scene, with the finger moves the recipe tests share.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/cooking/cooking_frame.hpp"
+#include "game/core/app.hpp"
+#include "game/core/app_test_support.hpp"
+#include "game/core/globals.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::cooking::testing {
+
+class Recipe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_.start(std::string("recipe-") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), false,
+                "home_kitchen");
+    h = game_.harness.get();
+    app = game_.app.get();
+    lib_stats::set_game_data("tutorial_mode", false, true);
+    lib_stats::state().tutorial_mode = false;
+    h->rt().bus().add("daily_challenge", [this](Json& e) { journal.push_back("challenge " + e.value("task", "")); });
+    h->rt().bus().add("analytics_event", [this](Json& e) { journal.push_back("event " + e.value("log_name", "")); });
+  }
+  void TearDown() override { game_.stop(); }
+
+  template <class Scene>
+  Scene& enter(const std::string& scene) {
+    if (auto hud = home_lib_interface::main_interface()) hud->destroy_popup();
+    EXPECT_TRUE(app->composer().goto_scene(scene));
+    h->frames(2);
+    EXPECT_EQ(app->composer().current_name(), scene);
+    auto s = std::dynamic_pointer_cast<Scene>(current_scene_object());
+    EXPECT_TRUE(s);
+    return *s;
+  }
+  static std::pair<double, double> at(const NodePtr& n) {
+    double x = 0, y = 0;
+    content_position(*n, x, y);
+    return {x, y};
+  }
+  // A touch on the object's centre (or the given point), moved to (x, y) in steps, and let go.
+  void drag_to(const NodePtr& n, double x, double y, int steps = 10, bool release = true) {
+    const auto [sx, sy] = at(n);
+    drag(sx, sy, x, y, steps, release);
+  }
+  void drag(double sx, double sy, double x, double y, int steps = 10, bool release = true) {
+    h->touch(0, engine::TouchPhase::began, sx, sy);
+    h->frame();
+    for (int i = 1; i <= steps; ++i) {
+      const bool last = i == steps;
+      h->touch(0, engine::TouchPhase::moved, last ? x : sx + (x - sx) * i / steps, last ? y : sy + (y - sy) * i / steps);
+      h->frame();
+    }
+    if (release) let_go(x, y);
+  }
+  void move(double x, double y) {
+    h->touch(0, engine::TouchPhase::moved, x, y);
+    h->frame();
+  }
+  void let_go(double x = 0, double y = 0) {
+    h->touch(0, engine::TouchPhase::ended, x, y);
+    h->frame();
+  }
+  bool saw(const std::string& line) const {
+    for (const auto& j : journal)
+      if (j == line) return true;
+    return false;
+  }
+  // Grabs the spoon and stirs its head round the bowl (the grip puts the head 110 left of and
+  // 103 below the finger) for the given frames; the finger stays down.
+  void stir(const NodePtr& spoon, const NodePtr& bowl, int frames) {
+    double wx = 0, wy = 0;
+    spoon->local_to_content(20, 0, wx, wy);  // on the spoon's head, a little in from its end
+    const auto [bx, by] = at(bowl);
+    h->touch(0, engine::TouchPhase::began, wx, wy);
+    h->frames(10);
+    for (int i = 0; i < frames; ++i) {
+      const double a = i * 0.3;
+      move(bx + 110 + 20 * std::cos(a), by - 103 + 20 * std::sin(a));
+    }
+  }
+
+  game::testing::LaunchedGame game_;
+  engine::testing::Harness* h = nullptr;
+  App* app = nullptr;
+  std::vector<std::string> journal;
+};
+
+}  // namespace game::cooking::testing
