@@ -18,6 +18,8 @@
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
+#include "game/minigames/minigame_ant_smasher.hpp"
+#include "game/minigames/minigame_archer.hpp"
 #include "game/minigames/minigame_block_puzzle.hpp"
 #include "game/minigames/minigame_hen.hpp"
 #include "game/minigames/minigame_scene.hpp"
@@ -83,6 +85,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_scene::register_scenes(*composer_);
   minigame_hen::register_scene(*composer_);
   minigame_block_puzzle::register_scene(*composer_);
+  minigame_archer::register_scene(*composer_);
+  minigame_ant_smasher::register_scene(*composer_);
   minigame_frame_stand::register_scene(*composer_);
   dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the

@@ -84,6 +84,15 @@ ScreenBounds screen_bounds(bool portrait) {
   return {oy, ch - oy, ox, cw - ox, ch / 2 - oy, cw / 2 + oy, ch - 2 * oy, cw - 2 * ox};
 }
 
+std::optional<nlohmann::json> load_checked_table(const std::string& file, const std::string& log_prefix,
+                                                 const std::function<std::vector<std::string>(const nlohmann::json&)>& validate) {
+  auto doc = utils::loadTable(file, utils::Base::resource);
+  const auto faults = doc ? validate(*doc) : std::vector<std::string>{"missing or does not parse"};
+  if (faults.empty()) return doc;
+  engine::log::always(log_prefix, file + ": " + faults.front());
+  return std::nullopt;
+}
+
 void back_to_menu(const std::string& scene_name) {
   LOG.always(scene_name + ": its tables did not load; back to the choice of games");
   if (!globals().rt) return;
