@@ -115,8 +115,13 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     }
   };
   int shown_frames = 0;
+  // Piano tiles is measured while its river scrolls: the next row's stone is stepped on
+  // (untimed) every 20 frames.
+  const bool stepping = scene == "minigame_piano_tiles";
+  int frame_number = 0;
   for (auto _ : state) {
     if (listening) ask();
+    if (stepping && frame_number++ % 20 == 0) g.harness->tap("touch_area");
     const double t0 = thread_cpu_seconds();
     g.harness->frame();
     state.SetIterationTime(thread_cpu_seconds() - t0);

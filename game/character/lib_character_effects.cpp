@@ -9,6 +9,7 @@
 #include "engine/particles/settings.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/lib_character_internal.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/bubble_particles.hpp"
@@ -22,9 +23,7 @@ const Json& effects_table() {
   Module& m = module();
   if (!m.effects_read) {
     m.effects_read = true;
-    auto doc = utils::loadTable("data/particles_character.json", utils::Base::resource);
-    if (doc && doc->is_object()) m.effects = std::move(*doc);
-    else engine::log::always("LIB_CHARACTER", "data/particles_character.json is missing or does not parse; no pet effects");
+    m.effects = read_data_table("data/particles_character.json", "LIB_CHARACTER", "no pet effects");
   }
   return m.effects;
 }

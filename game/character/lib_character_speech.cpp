@@ -13,6 +13,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/lib_character_internal.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/sprite_sheets_def.hpp"
@@ -75,12 +76,7 @@ WishBubble read_wish(const std::string& key, const Json& r) {
 
 void load_tables(SpeechTables& t) {
   t.loaded = true;
-  auto doc = utils::loadTable("data/character_speech.json", utils::Base::resource);
-  if (!doc || !doc->is_object()) {
-    engine::log::always("LIB_CHARACTER", "data/character_speech.json is missing or does not parse; the pet has no wishes");
-    return;
-  }
-  const Json& d = *doc;
+  const Json d = read_data_table("data/character_speech.json", "LIB_CHARACTER", "the pet has no wishes");
   if (d.contains("wish_bubbles") && d["wish_bubbles"].is_object())
     for (auto& [k, r] : d["wish_bubbles"].items())
       if (r.is_object()) t.wish_bubbles[k] = read_wish(k, r);

@@ -21,7 +21,13 @@
 #include "game/minigames/minigame_ant_smasher.hpp"
 #include "game/minigames/minigame_archer.hpp"
 #include "game/minigames/minigame_block_puzzle.hpp"
+#include "game/minigames/minigame_bubbles.hpp"
+#include "game/minigames/minigame_bug_connect.hpp"
 #include "game/minigames/minigame_hen.hpp"
+#include "game/minigames/minigame_bush.hpp"
+#include "game/minigames/minigame_circle_pong.hpp"
+#include "game/minigames/minigame_climber.hpp"
+#include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/devtools/dialog_stand.hpp"
 #include "game/devtools/minigame_frame_stand.hpp"
@@ -31,6 +37,7 @@
 #include "game/rooms/home_bedroom.hpp"
 #include "game/rooms/home_school.hpp"
 #include "game/hospital/home_hospital_reception.hpp"
+#include "game/hospital/hospital_fleas_room.hpp"
 #include "game/rooms/placeholder_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -74,6 +81,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   rooms::register_home_bedroom(*composer_);
   rooms::register_home_school(*composer_);
   hospital::register_scenes(*composer_);
+  hospital::register_fleas_scenes(*composer_);
   rooms::register_home_rooms(*composer_);
   rooms::register_placeholder_rooms(*composer_);
   cooking::register_cooking_scenes(*composer_);
@@ -87,6 +95,12 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_block_puzzle::register_scene(*composer_);
   minigame_archer::register_scene(*composer_);
   minigame_ant_smasher::register_scene(*composer_);
+  minigame_circle_pong::register_scene(*composer_);
+  minigame_bush::register_scene(*composer_);
+  minigame_climber::register_scene(*composer_);
+  minigame_piano_tiles::register_scene(*composer_);
+  minigame_bubbles::register_scene(*composer_);
+  minigame_bug_connect::register_scene(*composer_);
   minigame_frame_stand::register_scene(*composer_);
   dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the

@@ -66,7 +66,8 @@ const std::vector<std::string>& getter_names() {
       "getSparkleParticlesSequence", "getBlackCatSheetData", "getBlackBirdSheetData",
       "getCandyShineSheetData", "getFlyBalloonsSheetData", "getPopBalloonsSheetData",
       "getLostLifeSheetData", "getLudoCharacterData", "getLudoPlayerSequences",
-      "getExplodingPlanetData", "getRocketSheetData", "getBlackHoleData", "getTapBugsData"};
+      "getExplodingPlanetData", "getRocketSheetData", "getBlackHoleData", "getTapBugsData",
+      "getPianoTilesData", "getFishFlockData", "getFishFlockSequences"};
   return names;
 }
 

@@ -63,6 +63,9 @@ inline Json getExplodingPlanetData() { return get("getExplodingPlanetData"); }
 inline Json getRocketSheetData() { return get("getRocketSheetData"); }
 inline Json getBlackHoleData() { return get("getBlackHoleData"); }
 inline Json getTapBugsData() { return get("getTapBugsData"); }
+inline Json getPianoTilesData() { return get("getPianoTilesData"); }
+inline Json getFishFlockData() { return get("getFishFlockData"); }
+inline Json getFishFlockSequences() { return get("getFishFlockSequences"); }
 
 // Every getter name the data file must answer.
 const std::vector<std::string>& getter_names();

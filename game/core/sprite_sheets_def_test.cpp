@@ -59,5 +59,30 @@ TEST_F(SpriteSheetsTest, SpriteModules) {
   EXPECT_TRUE(sprite_module("no_such").is_null());
 }
 
+// The two seed-pop sheets: sequence k shows frames 5k - 4 to 5k, so that 1 to 4 also play on
+// the smaller sheet, and every pop is over within 300 ms.
+TEST_F(SpriteSheetsTest, SeedPopSheetsHoldEverySequence) {
+  auto old_sheet = engine::display::ImageSheet::make("seed_particles.png", getBubblesSheetDataOld());
+  auto new_sheet = engine::display::ImageSheet::make("seed_particles_2.png", getBubblesSheetDataNew());
+  EXPECT_GE(old_sheet->frame_count(), 40);
+  EXPECT_GE(new_sheet->frame_count(), 20);
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(k);
+    const Json seqs = getBubblesSequences(k);
+    ASSERT_TRUE(seqs.is_array() && seqs.size() == 1u);
+    engine::display::SpriteSequence s;
+    ASSERT_TRUE(engine::display::SpriteSequence::from_json(seqs[0], s));
+    ASSERT_EQ(s.frames.size(), 5u);
+    EXPECT_EQ(s.frames.front(), 5 * k - 4);
+    EXPECT_EQ(s.frames.back(), 5 * k);
+    EXPECT_LE(s.time, 300);
+    EXPECT_GT(s.loop_count, 0);  // plays once, never without end
+    EXPECT_LE(s.frames.back(), old_sheet->frame_count());
+    if (k <= 4) {
+      EXPECT_LE(s.frames.back(), new_sheet->frame_count());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace game::sprite_sheets_def

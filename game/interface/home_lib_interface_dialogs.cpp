@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
@@ -36,12 +37,7 @@ DialogTables& tables() {
   DialogTables& d = game::globals().module<DialogTables>();
   if (d.loaded) return d;
   d.loaded = true;
-  auto text = utils::read_file(game::globals().resource_dir / "data/home_lib_interface_dialogs.json");
-  d.table = text ? Json::parse(*text, nullptr, false) : Json();
-  if (!d.table.is_object()) {
-    LOG.always("ERROR - data/home_lib_interface_dialogs.json is missing or does not parse");
-    d.table = Json::object();
-  }
+  d.table = read_data_table("data/home_lib_interface_dialogs.json", "HOME_LIB_INTERFACE");
   const Json& s = d.table.value("style", Json::object());
   const Json& colours = s.value("colors", Json::object());
   const Json& sizes = s.value("sizes", Json::object());

@@ -1,6 +1,7 @@
 // The shipped data the dialogs and the food shop read: every shown food can be laid out and
 // put in the bag, every text key the dialogs name is in every language table, and the tables
 // given in full hold what the dialogs expect of them.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -31,6 +32,23 @@ TEST(DialogData, EveryShownFoodHasItsSortIndexLevelAndBagOffset) {
     EXPECT_TRUE(std::filesystem::exists(kAssets / "art/images/shop/food/items" / (f.value("img", "") + ".svg"))) << f.value("img", "");
   }
   EXPECT_GT(shown, 10);
+}
+
+TEST(DialogData, EveryPotionTagHasALineForEachNeedItDraws) {
+  // The potion shop draws effect i on line i of a tag cloud_size lines high ("all" fills four).
+  const Json foods = read(kAssets / "data/items_def_food.json");
+  ASSERT_TRUE(foods.is_array());
+  const std::set<std::string> drawn = {"food", "health", "fun", "sleep"};
+  for (const Json& f : foods) {
+    if (f.value("type", "").rfind("potion", 0) != 0) continue;
+    int lines = 0, i = 0;
+    for (const Json& e : f.value("effects", Json::array())) {
+      ++i;
+      if (e.value("name", "") == "all") lines = std::max(lines, 4);
+      else if (drawn.count(e.value("name", ""))) lines = std::max(lines, i);
+    }
+    EXPECT_GE(f.value("cloud_size", 1), lines) << f.value("name", "?");
+  }
 }
 
 TEST(DialogData, EveryTextKeyTheDialogsNameIsInEveryLanguage) {

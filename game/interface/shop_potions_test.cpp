@@ -148,6 +148,22 @@ TEST_F(PotionShopTest, BuyingTakesTheOwnBalanceAndShortMoneyOpensTheBuyMoreDialo
   EXPECT_NE(open_name(), "") << "the buy-more dialog";
 }
 
+TEST_F(PotionShopTest, InAFriendsHomeThePlayersOwnBalancePaysForThePlayersPotion) {
+  lib_stats::visit_friend(true);
+  lib_stats::state().friend_data = Json{{"game", Json::object()}, {"stats", {{"coins", 999}, {"diamonds", 999}}}};
+  auto shop = open_shop();
+  const double price = shop->shown.at("potion_small_5").def.value("price", 0.0);
+  lib_stats::set_stats_data("coins", price, true);
+  const double qty = lib_stats::get_food_qty(5);
+  shop->press("potion_small_5");
+  EXPECT_EQ(lib_stats::stat("coins", true), 0);
+  EXPECT_EQ(lib_stats::stat("coins"), 999) << "the friend's coins stay";
+  EXPECT_EQ(lib_stats::get_food_qty(5), qty + 1);
+  shop->press("potion_small_5");
+  EXPECT_EQ(lib_stats::get_food_qty(5), qty + 1) << "the friend's coins never pay";
+  lib_stats::visit_friend(false);
+}
+
 TEST_F(PotionShopTest, TapsCountNearThePictureAndDragsScrollTheShelves) {
   lib_stats::set_stats_data("coins", 1000, true);
   auto shop = std::make_shared<PotionShop>();

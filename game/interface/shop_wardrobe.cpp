@@ -16,6 +16,7 @@
 #include "game/interface/shop_overlay.hpp"
 #include "game/interface/shop_wardrobe_rules.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/state/event_callbacks.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/state/store_defs.hpp"
@@ -150,6 +151,18 @@ void WardrobeShop::play_clip(const std::string& moment) {
   else if (moment == "changing") pet->set_char_animation(pick("changing_", 6), false, true, true, "wardrobe");
   else if (moment == "excited") pet->set_char_animation(pick("excited_", 8), false, true, true, "wardrobe");
   else if (moment == "angry") pet->set_char_animation(pick("angry_", 9), false, true, true, "wardrobe");
+  else if (moment == "angry_to_setup") {
+    // An item taken off: when the sulk ends the pet stands in its setup pose again, in its
+    // saved looks, before the idle takes over.
+    std::weak_ptr<lib_character::Character> w = pet;
+    Json back = event_callbacks::add([w](Json&) {
+      auto p = w.lock();
+      if (!p || p->destroyed() || !p->char_skeleton) return;
+      p->char_skeleton->set_to_setup_pose();
+      p->set_full_skin();
+    });
+    pet->set_char_animation(pick("angry_", 9), false, true, true, "wardrobe", back);
+  }
 }
 
 void WardrobeShop::bounce_button(const NodePtr& object) {
@@ -700,7 +713,7 @@ void WardrobeShop::use_item(bool on) {
     rules::apply_costume_rule(key);
   } else {
     lib_stats::set_character_data(key, 0);
-    play_clip("angry");
+    play_clip("angry_to_setup");
   }
   if (pet) {
     pet->refresh_skin_data();

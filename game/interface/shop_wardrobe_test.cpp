@@ -354,6 +354,24 @@ TEST_F(WardrobeTest, BuyingAShirtOverACostumeWithExactlyTheCoins) {
   EXPECT_NE(open_name(), "");
 }
 
+TEST_F(WardrobeTest, InAFriendsHomeThePlayersOwnCoinsPay) {
+  lib_stats::visit_friend(true);
+  lib_stats::state().friend_data = Json{{"game", Json::object()}, {"stats", {{"coins", 999}, {"diamonds", 999}}}};
+  lib_stats::set_stats_data("coins", 124, true);
+  auto shop = open_shop();
+  choose(*shop, "clothes", 3);  // 125 coins at level 6
+  TapEvent buy;
+  buy.target = {{"name", "buy_item_button"}};
+  shop->on_price_touch(buy);
+  EXPECT_FALSE(lib_stats::is_item_owned("wardrobe", "clothes", 3)) << "the friend's 999 coins never pay";
+  lib_stats::set_stats_data("coins", 125, true);
+  shop->on_price_touch(buy);
+  EXPECT_TRUE(lib_stats::is_item_owned("wardrobe", "clothes", 3));
+  EXPECT_EQ(lib_stats::stat("coins", true), 0);
+  EXPECT_EQ(lib_stats::stat("coins"), 999);
+  lib_stats::visit_friend(false);
+}
+
 TEST_F(WardrobeTest, AnItemAboveTheLevelCostsItsPriceOverTwentyInDiamonds) {
   auto shop = open_shop();
   page(*shop, "clothes");
@@ -381,6 +399,15 @@ TEST_F(WardrobeTest, TheUseSwitchNeverTakesOffFurOrEyesAndAHatOffHidesRemoveAll)
   EXPECT_EQ(rules::looks("hat"), 0);
   EXPECT_EQ(shop->pet->current_clip().rfind("angry_", 0), 0u) << shop->pet->current_clip();
   EXPECT_FALSE(shop->remove_clothes_button->is_visible);
+  // When the sulk ends the pet is put back into its setup pose: a bone scale neither clip keys
+  // comes back from where it was left.
+  const double sulk = shop->pet->char_state->current(0)->end_time();
+  for (auto& bone : shop->pet->char_skeleton->bones()) bone.scale_y = 7;
+  h->advance(sulk * 1000 + 200);
+  EXPECT_EQ(shop->pet->current_clip(), "idle_normal_01");
+  int left = 0;
+  for (const auto& bone : shop->pet->char_skeleton->bones()) left += bone.scale_y == 7;
+  EXPECT_EQ(left, 0) << "bones left as the sulk found them";
   use_switch(*shop, true);
   EXPECT_EQ(rules::looks("hat"), 1);
 }

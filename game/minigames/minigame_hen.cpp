@@ -428,19 +428,9 @@ class HenScene : public minigame_scene::MinigameScene {
   minigame_scene::GameParts make_game(engine::display::Group& view) override {
     hen_ = new_minigame_hen();
     view.insert(hen_);
-    minigame_scene::GameParts parts;
-    parts.object = hen_;
+    // The hen never continues: no continue callback.
+    minigame_scene::GameParts parts = minigame_scene::game_parts(hen_);
     std::weak_ptr<MinigameHen> w = hen_;
-    parts.pause_callback = [w] {
-      if (auto h = w.lock()) h->pause_callback();
-    };
-    parts.death_callback = [w] {
-      if (auto h = w.lock()) h->death_callback();
-    };
-    parts.is_paused = [w] {
-      auto h = w.lock();
-      return h && h->paused;
-    };
     parts.visit_counter = [w] {
       auto h = w.lock();
       return h ? h->eggs_laid : 0;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
-#include "game/core/utils.hpp"
 
 namespace game::minigame_piano_tiles {
 
@@ -20,9 +20,8 @@ const Table& table() {
   auto& t = globals().module<Table>();
   if (t.loaded) return t;
   t.loaded = true;
-  auto doc = utils::loadTable("data/minigames/minigame_piano_tiles.json", utils::Base::resource);
-  if (!doc || !doc->is_object()) return t;
-  for (const auto& r : doc->value("decoys", nlohmann::json::array()))
+  const auto& doc = data_table("data/minigames/minigame_piano_tiles.json", "MINIGAME_PIANO_TILES", "the river has no decoys");
+  for (const auto& r : doc.value("decoys", nlohmann::json::array()))
     if (r.is_object() && r.contains("k") && r["k"].is_number_integer())
       t.rows[r["k"].get<int>()] = {r.value("t1", 0.0), r.value("t2", 0.0), r.value("t3", 0.0)};
   return t;

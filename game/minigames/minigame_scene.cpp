@@ -108,6 +108,16 @@ bool debug_line(const std::string& prefix, const std::string& message) {
   return true;
 }
 
+GameParts refuse_start(engine::display::Group& view, const std::string& scene, const std::string& prefix,
+                       const std::string& fault) {
+  engine::log::always(prefix, "ERROR - " + fault);
+  GameParts parts;
+  parts.object = lib_object::new_object();
+  view.insert(parts.object);
+  back_to_menu(scene);
+  return parts;
+}
+
 MinigameScene::MinigameScene(std::string music, bool rotated, std::string frame_of)
     : music_(std::move(music)), rotated_(rotated), frame_of_(std::move(frame_of)) {}
 

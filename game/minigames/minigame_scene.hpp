@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.hpp"
 #include "game/core/game_scene.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/utils.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 
@@ -25,8 +28,9 @@ struct GameParts {
   std::function<int()> visit_counter;
 };
 
-// The parts of a game object that offers the three callbacks and a `paused` flag; `counter`,
-// when given, reads what the visit counted for the scene's achievement.
+// The parts of a game object that offers `pause_callback()`, `death_callback()`, a `paused` flag
+// and, when it continues at all, `continue_callback()`; every call holds the game weakly.
+// `counter`, when given, reads what the visit counted for the scene's achievement.
 template <class G>
 GameParts game_parts(const std::shared_ptr<G>& game, int G::*counter = nullptr) {
   GameParts parts;
@@ -38,9 +42,10 @@ GameParts game_parts(const std::shared_ptr<G>& game, int G::*counter = nullptr) 
   parts.death_callback = [w] {
     if (auto g = w.lock()) g->death_callback();
   };
-  parts.continue_callback = [w] {
-    if (auto g = w.lock()) g->continue_callback();
-  };
+  if constexpr (requires(G& g) { g.continue_callback(); })
+    parts.continue_callback = [w] {
+      if (auto g = w.lock()) g->continue_callback();
+    };
   parts.is_paused = [w] {
     auto g = w.lock();
     return g && g->paused;
@@ -60,6 +65,29 @@ std::optional<nlohmann::json> load_checked_table(const std::string& file, const 
 
 // A game whose tables did not load does not start: its scene goes back to the choice of games.
 void back_to_menu(const std::string& scene_name);
+
+// A game whose tables did not load does not start: the fault is logged and, once the scene
+// is shown, the player is back at the mini-game menu. Answers an empty game for the frame.
+GameParts refuse_start(engine::display::Group& view, const std::string& scene, const std::string& prefix,
+                       const std::string& fault);
+
+// A game's tables, read once a run by `read` from its data file (resource folder). A file that
+// is missing or not JSON, or a fault `read` reports in the tables' `error`, is logged once.
+template <class T, class Read>
+const T& cached_tables(const std::string& file, const std::string& prefix, Read read) {
+  struct Cached {
+    bool loaded = false;
+    T t;
+  };
+  auto& c = globals().module<Cached>();
+  if (!c.loaded) {
+    if (auto doc = utils::loadTable(file, utils::Base::resource)) c.t = read(*doc);
+    else c.t.error = file + ": missing or not JSON";
+    if (!c.t.error.empty()) engine::log::always(prefix, "ERROR - " + c.t.error);
+    c.loaded = true;
+  }
+  return c.t;
+}
 
 // The row of a mini-game scene in data/minigames/minigame_scenes.json.
 struct SceneRow {
@@ -133,6 +161,37 @@ class MinigameScene : public GameScene {
   engine::display::GroupPtr turned_;
   GameParts game_;
   minigame_lib_ui::MinigameUiPtr ui_;
+};
+
+// The scene of a game made by one constructor: the game object below the frame, handed the
+// frame once it exists. A game whose tables did not load (`fault` not empty) does not start.
+template <class G>
+class SimpleGameScene : public MinigameScene {
+ public:
+  SimpleGameScene(std::string music, std::function<std::shared_ptr<G>()> make, std::function<std::string()> fault,
+                  std::string prefix)
+      : MinigameScene(std::move(music)), make_(std::move(make)), fault_(std::move(fault)), prefix_(std::move(prefix)) {}
+
+ protected:
+  GameParts make_game(engine::display::Group& view) override {
+    if (const std::string f = fault_(); !f.empty()) return refuse_start(view, name(), prefix_, f);
+    game_ = make_();
+    view.insert(game_);
+    GameParts parts = game_parts(game_);
+    counted(parts, game_);
+    return parts;
+  }
+  void after_frame() override {
+    if (game_) game_->ui = ui();
+  }
+  // What the visit counts for the scene's achievement; nothing unless a game says.
+  virtual void counted(GameParts&, const std::shared_ptr<G>&) {}
+
+ private:
+  std::function<std::shared_ptr<G>()> make_;
+  std::function<std::string()> fault_;
+  std::string prefix_;
+  std::shared_ptr<G> game_;
 };
 
 // The restart scene: empty; 100 ms after it is shown it goes back to the previous scene.

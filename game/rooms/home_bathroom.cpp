@@ -5,6 +5,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/particles/kit.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
@@ -71,21 +72,7 @@ double now_seconds() { return std::floor(rt().device_clock().seconds()); }
 
 // The room's make-up (assets/data/home_bathroom.json), read once.
 const Json& makeup() {
-  struct Data {
-    bool ready = false;
-    Json table = Json::object();
-  };
-  auto& d = globals().module<Data>();
-  if (!d.ready) {
-    auto text = utils::read_file(globals().resource_dir / "data/home_bathroom.json");
-    d.table = text ? Json::parse(*text, nullptr, false) : Json::object();
-    if (!d.table.is_object()) {
-      inv::log("ERROR - data/home_bathroom.json does not parse");
-      d.table = Json::object();
-    }
-    d.ready = true;
-  }
-  return d.table;
+  return data_table("data/home_bathroom.json", "HOME_BATHROOM");
 }
 
 // A place value: a number, or a base ("half_width", "furniture_y", "sink.x", ...) with an

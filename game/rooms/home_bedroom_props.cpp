@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_object_position.hpp"
 #include "game/core/utils.hpp"
@@ -42,21 +43,7 @@ double desk_top() { return utils::number_field(bedroom_def(), "desk_top_y", -72)
 }  // namespace
 
 const Json& bedroom_def() {
-  struct Data {
-    bool ready = false;
-    Json table = Json::object();
-  };
-  auto& d = globals().module<Data>();
-  if (!d.ready) {
-    auto text = utils::read_file(globals().resource_dir / "data/home_bedroom.json");
-    d.table = text ? Json::parse(*text, nullptr, false) : Json::object();
-    if (!d.table.is_object()) {
-      log("ERROR - data/home_bedroom.json does not parse");
-      d.table = Json::object();
-    }
-    d.ready = true;
-  }
-  return d.table;
+  return data_table("data/home_bedroom.json", "HOME_BEDROOM");
 }
 
 // ---- bed ----

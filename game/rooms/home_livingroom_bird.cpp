@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "engine/core/runtime.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -50,9 +51,9 @@ const BirdTable& bird_table() {
   auto& k = globals().module<Kept>();
   if (k.ready) return k.t;
   k.ready = true;
-  auto doc = utils::loadTable("data/livingroom_bird.json", utils::Base::resource);
-  if (!doc || !doc->is_object()) {
-    inv::log("ERROR - data/livingroom_bird.json is missing or does not parse: the bird stays on its stand");
+  const Json table = read_data_table("data/livingroom_bird.json", "HOME_LIVINGROOM", "the bird stays on its stand");
+  const Json* doc = &table;
+  if (table.empty()) {
     k.t.points = {std::nullopt};
     return k.t;
   }

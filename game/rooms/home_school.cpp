@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
@@ -39,21 +40,7 @@ constexpr double kCameraStart = -230;
 constexpr double kPetX = 170;
 
 const Json& school_def() {
-  struct Data {
-    bool ready = false;
-    Json table = Json::object();
-  };
-  auto& d = globals().module<Data>();
-  if (!d.ready) {
-    auto text = utils::read_file(globals().resource_dir / "data/home_school.json");
-    d.table = text ? Json::parse(*text, nullptr, false) : Json::object();
-    if (!d.table.is_object()) {
-      inv::log("ERROR - data/home_school.json does not parse");
-      d.table = Json::object();
-    }
-    d.ready = true;
-  }
-  return d.table;
+  return data_table("data/home_school.json", "HOME_SCHOOL");
 }
 Json place(const std::string& item) { return school_def().value("places", Json::object()).value(item, Json::object()); }
 double px(const std::string& item) { return utils::number_field(place(item), "x", 0); }

@@ -99,6 +99,28 @@ TEST_F(SchoolTest, APosterPreparesTheLessonTheDoubleTapStartsIt) {
   EXPECT_EQ(poster, school->room->items["command_5"]);
 }
 
+TEST_F(SchoolTest, InAFriendsHomeAPosterShowsItsHintButPreparesNoLesson) {
+  ls::visit_friend(true);
+  ls::state().friend_data = ls::state().data;  // a friend with a school like ours
+  auto& scenes = game_.app->composer();
+  ASSERT_TRUE(scenes.goto_scene("home_bedroom"));
+  game_.harness->advance(600);
+  scenes.remove_scene("home_school");
+  ASSERT_TRUE(scenes.goto_scene("home_school"));
+  game_.harness->advance(600);
+  auto* visited = dynamic_cast<HomeSchool*>(scenes.get_scene("home_school"));
+  ASSERT_NE(visited, nullptr);
+  ASSERT_TRUE(visited->room->friend_mode);
+  auto pet = visited->room->character();
+  ASSERT_TRUE(pet);
+  TouchEvent e;
+  visited->touch(visited->room->items["command_2"], e);
+  game_.harness->advance(300);
+  EXPECT_TRUE(visited->room->items.count("hint")) << "the poster still draws its hint";
+  EXPECT_FALSE(pet->command_callback) << "no lesson waits for the double tap";
+  ls::visit_friend(false);
+}
+
 TEST_F(SchoolTest, TheSpongeRemovesTheHintAtThe80thMoveInsideIt) {
   school->show_command_hint(1);
   auto hint = school->room->items.at("hint");

@@ -5,6 +5,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/node.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -186,21 +187,7 @@ const std::vector<std::string>& home_room_names() {
 }
 
 const Json& home_rooms_data() {
-  struct Data {
-    bool ready = false;
-    Json table = Json::object();
-  };
-  auto& d = globals().module<Data>();
-  if (!d.ready) {
-    auto text = utils::read_file(globals().resource_dir / "data/home_rooms.json");
-    d.table = text ? Json::parse(*text, nullptr, false) : Json::object();
-    if (!d.table.is_object()) {
-      inv::log("ERROR - data/home_rooms.json does not parse");
-      d.table = Json::object();
-    }
-    d.ready = true;
-  }
-  return d.table;
+  return data_table("data/home_rooms.json", "HOME_ROOMS");
 }
 
 HomeRoom::HomeRoom(const std::string& room_name) : RoomScene(inv::RoomParams{room_name, 970, std::nullopt, std::nullopt}) {}

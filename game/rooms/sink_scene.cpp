@@ -9,6 +9,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/display/sprite.hpp"
 #include "engine/widgets/button.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_items.hpp"
@@ -39,18 +40,7 @@ Visit& visit() { return globals().module<Visit>(); }
 // ---------------------------------------------------------------- data and rules
 
 const Json& def() {
-  struct Data {
-    std::optional<Json> table;
-  };
-  auto& d = globals().module<Data>();
-  if (!d.table) {
-    d.table = utils::loadTable("data/sink_scene.json", utils::Base::resource);
-    if (!d.table || !d.table->is_object()) {
-      detail::log().always("data/sink_scene.json is missing or does not parse");
-      d.table = Json::object();
-    }
-  }
-  return *d.table;
+  return data_table("data/sink_scene.json", "SINK_SCENE");
 }
 
 int whole_from_one(const Json* value) {

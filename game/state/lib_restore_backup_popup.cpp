@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/text.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -59,12 +60,8 @@ const Figure& figure_table() {
   Figure& f = game::globals().module<Figure>();
   if (f.loaded) return f;
   f.loaded = true;
-  auto text = utils::read_file(game::globals().resource_dir / "data/lib_restore_backup_figure.json");
-  const Json d = text ? Json::parse(*text, nullptr, false) : Json();
-  if (!d.is_object()) {
-    engine::log::always("LIB_RESTORE_BACKUP", "data/lib_restore_backup_figure.json is missing or does not parse");
-    return f;
-  }
+  const Json d = read_data_table("data/lib_restore_backup_figure.json", "LIB_RESTORE_BACKUP");
+  if (d.empty()) return f;
   f.folder = utils::text_field(d, "folder");
   f.colours = int(utils::number_field(d, "colours", 0));
   f.scale = utils::number_field(d, "scale", 1);

@@ -11,3 +11,14 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(game_script_minigame_games PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
 endif()
+
+# Piano tiles played by a script from a saved game: steps on the next row's stones score and
+# scroll the river, a wrong tile splashes, the time-out ends the game with its coins paid.
+if(Python3_Interpreter_FOUND)
+  set(piano_dir ${CMAKE_BINARY_DIR}/minigame-piano-script)
+  add_test(NAME game_script_minigame_piano
+    COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && cd \"$2\" && \"$1\" --headless --script \"$3/saved_game.script\" --documents \"$2/saved\" && \"$1\" --headless --seed 3 --scene minigame_piano_tiles --script \"$3/piano.script\" --documents \"$2/saved\" && \"$4\" \"$3/piano_check.py\" \"$2\""
+            sh $<TARGET_FILE:tolvy> ${piano_dir} ${TOLVY_ROOT}/game/minigames/testdata ${Python3_EXECUTABLE})
+  set_tests_properties(game_script_minigame_piano PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endif()
