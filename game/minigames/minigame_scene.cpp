@@ -137,7 +137,10 @@ void MinigameScene::create(const engine::scene::SceneEvent&) {
     world.set_gravity(row_.physics->gx, row_.physics->gy);
     if (row_.physics->scale) world.set_scale(*row_.physics->scale);
   }
-  if (row_.multitouch) globals().rt->input().set_multitouch(true);
+  if (row_.multitouch) {
+    multitouch_before_ = globals().rt->input().multitouch();
+    globals().rt->input().set_multitouch(true);
+  }
   build();
   onBackButtonPressed = [this] {
     if (!ui_) return;
@@ -212,7 +215,7 @@ void MinigameScene::destroy(const engine::scene::SceneEvent&) {
     world.set_gravity(0, 9.8);
     world.stop();
   }
-  if (row_.multitouch) globals().rt->input().set_multitouch(false);
+  if (row_.multitouch) globals().rt->input().set_multitouch(multitouch_before_);
 }
 
 LevelRestartScene::LevelRestartScene() {

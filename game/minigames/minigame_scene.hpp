@@ -158,6 +158,7 @@ class MinigameScene : public GameScene {
   std::string frame_of_;
   SceneRow row_;
   int visits_ = 0;
+  bool multitouch_before_ = true;
   engine::display::GroupPtr turned_;
   GameParts game_;
   minigame_lib_ui::MinigameUiPtr ui_;
