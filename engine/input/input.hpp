@@ -58,8 +58,8 @@ class Input {
   bool touch_active(int id) const;
   void clear();
 
-  // Off (the default): while one touch is down, other fingers are not delivered at all, their
-  // moves and ends neither. On: every finger is its own touch.
+  // Off: while one touch is down, other fingers are not delivered at all, their moves and ends
+  // neither. On (the default): every finger is its own touch.
   void set_multitouch(bool on) { multitouch_ = on; }
   bool multitouch() const { return multitouch_; }
 
@@ -86,7 +86,7 @@ class Input {
   std::vector<Slot<KeyHandler>> key_;
   std::vector<Slot<AccelHandler>> accel_;
   std::uint64_t next_ = 1;
-  bool multitouch_ = false;
+  bool multitouch_ = true;
 };
 
 }  // namespace engine

@@ -31,6 +31,7 @@ TEST(Input, TouchPhasesCarryTheirStartAndSeveralIdsStayApart) {
 
 TEST(Input, WithoutMultitouchASecondFingerIsNotDeliveredUntilTheFirstLifts) {
   engine::testing::Harness h;
+  h.rt().input().set_multitouch(false);
   std::vector<std::pair<int, engine::TouchPhase>> seen;
   h.rt().input().add_touch_listener([&](const engine::TouchEvent& e) {
     seen.emplace_back(e.id, e.phase);

@@ -17,6 +17,8 @@
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
+#include "game/minigames/minigame_ant_smasher.hpp"
+#include "game/minigames/minigame_archer.hpp"
 #include "game/minigames/minigame_block_puzzle.hpp"
 #include "game/minigames/minigame_bubbles.hpp"
 #include "game/minigames/minigame_bug_connect.hpp"
@@ -91,6 +93,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_scene::register_scenes(*composer_);
   minigame_hen::register_scene(*composer_);
   minigame_block_puzzle::register_scene(*composer_);
+  minigame_archer::register_scene(*composer_);
+  minigame_ant_smasher::register_scene(*composer_);
   minigame_circle_pong::register_scene(*composer_);
   minigame_bush::register_scene(*composer_);
   minigame_climber::register_scene(*composer_);

@@ -110,6 +110,7 @@ TEST_F(Portrait, ArcadeRowsRunPhysicsAndMultitouchFromCreateToDestroy) {
       {"minigame_climber", "brick_bg_music", false, false, false, true, "achievement_mountain_climber"},
   };
   auto& world = h->rt().single<engine::physics::World>();
+  h->rt().input().set_multitouch(false);  // single touch outside: only the ant smasher turns it on
   for (const auto& c : cases) {
     const auto* row = minigame_scene::scene_row(c.scene);
     ASSERT_TRUE(row) << c.scene;

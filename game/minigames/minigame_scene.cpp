@@ -84,6 +84,15 @@ ScreenBounds screen_bounds(bool portrait) {
   return {oy, ch - oy, ox, cw - ox, ch / 2 - oy, cw / 2 + oy, ch - 2 * oy, cw - 2 * ox};
 }
 
+std::optional<nlohmann::json> load_checked_table(const std::string& file, const std::string& log_prefix,
+                                                 const std::function<std::vector<std::string>(const nlohmann::json&)>& validate) {
+  auto doc = utils::loadTable(file, utils::Base::resource);
+  const auto faults = doc ? validate(*doc) : std::vector<std::string>{"missing or does not parse"};
+  if (faults.empty()) return doc;
+  engine::log::always(log_prefix, file + ": " + faults.front());
+  return std::nullopt;
+}
+
 void back_to_menu(const std::string& scene_name) {
   LOG.always(scene_name + ": its tables did not load; back to the choice of games");
   if (!globals().rt) return;
@@ -128,7 +137,10 @@ void MinigameScene::create(const engine::scene::SceneEvent&) {
     world.set_gravity(row_.physics->gx, row_.physics->gy);
     if (row_.physics->scale) world.set_scale(*row_.physics->scale);
   }
-  if (row_.multitouch) globals().rt->input().set_multitouch(true);
+  if (row_.multitouch) {
+    multitouch_before_ = globals().rt->input().multitouch();
+    globals().rt->input().set_multitouch(true);
+  }
   build();
   onBackButtonPressed = [this] {
     if (!ui_) return;
@@ -203,7 +215,7 @@ void MinigameScene::destroy(const engine::scene::SceneEvent&) {
     world.set_gravity(0, 9.8);
     world.stop();
   }
-  if (row_.multitouch) globals().rt->input().set_multitouch(false);
+  if (row_.multitouch) globals().rt->input().set_multitouch(multitouch_before_);
 }
 
 LevelRestartScene::LevelRestartScene() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "game/core/data_tables.hpp"
@@ -56,6 +57,11 @@ GameParts game_parts(const std::shared_ptr<G>& game, int G::*counter = nullptr) 
     };
   return parts;
 }
+
+// A game's table read once: the document when `validate` finds no fault, else nothing and one
+// log line naming the file and its first fault.
+std::optional<nlohmann::json> load_checked_table(const std::string& file, const std::string& log_prefix,
+                                                 const std::function<std::vector<std::string>(const nlohmann::json&)>& validate);
 
 // A game whose tables did not load does not start: its scene goes back to the choice of games.
 void back_to_menu(const std::string& scene_name);
@@ -152,6 +158,7 @@ class MinigameScene : public GameScene {
   std::string frame_of_;
   SceneRow row_;
   int visits_ = 0;
+  bool multitouch_before_ = true;
   engine::display::GroupPtr turned_;
   GameParts game_;
   minigame_lib_ui::MinigameUiPtr ui_;
