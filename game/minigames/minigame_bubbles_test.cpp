@@ -83,7 +83,7 @@ TEST_F(BubblesGame, ATapAboveTheLineTurnsTheCannonAndFiresAtOnce) {
   const int shots = static_cast<int>(std::count(game->sounds_played.begin(), game->sounds_played.end(), "bub_throw_ball"));
   tap_field(cx, cy);
   EXPECT_EQ(std::count(game->sounds_played.begin(), game->sounds_played.end(), "bub_throw_ball"), shots);
-  EXPECT_DOUBLE_EQ(game->rotation, 0);  // it still turns while a finger is down
+  EXPECT_NEAR(game->rotation, 0, 1e-9);  // it still turns while a finger is down (through the portrait turn)
   h->advance(2500);
   EXPECT_FALSE(game->in_flight);
   EXPECT_GE(std::count(game->sounds_played.begin(), game->sounds_played.end(), "bub_wall_bounce"), 1);
