@@ -270,7 +270,8 @@ TEST_F(FleasPair, TheBathFillsInThreeSecondsOfShoweringAndThePetIsCuredAtTheJump
   EXPECT_TRUE(r->bottle_done);
   advance(5000 + 300 + 6000);
   EXPECT_FALSE(ls::health_priority().is_null()) << "not cured before the jump";
-  advance(6000);
+  // The jump clip's event comes 200 ms in, well before the bound of its length + 1000 ms.
+  advance(800);
   EXPECT_TRUE(r->jumped);
   EXPECT_TRUE(ls::health_priority().is_null());
   EXPECT_TRUE(bath->parked_for_good);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/core/runtime.hpp"
@@ -160,6 +161,35 @@ TEST_F(LegPair, FurColourElevenAndNoneDrawRowOne) {
   EXPECT_EQ(leg_paw_row(&eleven), leg_paw_row(nullptr));
   EXPECT_EQ(leg_paw_row(nullptr).value("paw_upper", ""), "paw_upper1.png");
   EXPECT_EQ(leg_paw_row(&two).value("paw_upper", ""), "paw_upper2.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LegPair, TheBackKeyAsksThroughTheHomeButtonOrWithoutItLeavesAtOnce) {
+  auto* s = dynamic_cast<TreatmentRoomScene*>(composer().get_scene("hospital_leg_room"));
+  ASSERT_TRUE(s && s->onBackButtonPressed);
+  s->onBackButtonPressed();
+  advance(400);
+  auto& hud = game::home_lib_interface::main_interface();
+  ASSERT_TRUE(hud->popup());
+  EXPECT_EQ(hud->popup()->name, "want_to_exit_dialog");
+  s->onBackButtonPressed();  // the HUD closes the question as a no
+  advance(100);
+  EXPECT_FALSE(hud->popup());
+  EXPECT_EQ(composer().current_name(), "hospital_leg_room");
+  // No home button to press: straight to the reception with the hospital transition.
+  room()->destroy_item("exit");
+  s->onBackButtonPressed();
+  EXPECT_FALSE(s->is_loaded);
+  const auto& trail = *game::globals().utils.print_stack;
+  EXPECT_TRUE(std::any_of(trail.begin(), trail.end(), [](const std::string& line) {
+    return line.find("hospital leg room - back button to reception") != std::string::npos;
+  }));
+  advance(600);
+  EXPECT_EQ(composer().current_name(), "home_hospital_reception");
+  EXPECT_FALSE(ls::health_priority().is_null());
 }
 
 }  // namespace

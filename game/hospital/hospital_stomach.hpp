@@ -6,6 +6,7 @@
 // shelves vanish, the bile rises and the ball drops into it with a splash: the pet is cured and
 // the overlay closes. The game stands upright: its view is turned a quarter anticlockwise in
 // the landscape screen. The values are assets/data/hospital/stomach.json.
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -90,10 +91,18 @@ class StomachGame : public TreatmentOverlay {
   void add_frame_listener();
   void remove_frame_listener();
   void remove_row(const std::string& key);
+  // A shelf's first contact with the ball plays its sound; walls have none.
+  void touched_for_sound(const NodePtr& n);
+  // The bile's surface: the i-th of the wobble steps, then the next.
+  void wobble(std::size_t i);
   ShelfRow* row(int number);
   std::uint64_t frame_listener_ = 0, accel_listener_ = 0;
   NodePtr touch_area_;
-  bool splashed_ = false;
+  std::array<NodePtr, 2> bg_;
+  std::array<NodePtr, 4> walls_;  // left 1, left 2, right 1, right 2: twins side by side
+  GroupPtr end_group_;
+  double bar_rest_y_ = 0, side_left_x_ = 0, side_right_x_ = 0;
+  bool splashed_ = false, setback_running_ = false;
 };
 
 void register_stomach_scenes(engine::scene::SceneManager& composer);

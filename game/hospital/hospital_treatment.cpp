@@ -21,6 +21,7 @@
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_popups.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/hospital_props.hpp"
 #include "game/rooms/structure.hpp"
@@ -119,6 +120,7 @@ const PairParams& pair_params(const std::string& key) {
     p.end_id_max = ids[1].get<int>();
   }
   p.end_to_setup = row.value("end_to_setup", true);
+  p.back_without_button = row.value("back_without_button", false);
   p.icon = row.value("icon", Json::object());
   p.trail_room = utils::text_field(row, "trail_room");
   p.trail_overlay = utils::text_field(row, "trail_overlay");
@@ -164,13 +166,15 @@ void play_clip_bounded(lib_object::LibObject& owner, const std::string& slot, co
 
 // ---- top strip and home button ----
 
-void add_top_strip(lib_object::LibObject& owner, const GroupPtr& layer, std::function<void()> on_release) {
+void add_top_strip(lib_object::LibObject& owner, const GroupPtr& layer, std::function<void()> on_release,
+                   const StripPlace* place) {
   const Json& strip = section(frame(), "top_strip");
   const Json& home = section(frame(), "home_button");
-  auto bg = std::make_shared<Image>(utils::text_field(strip, "image"), lib_dimensions::W(), num(strip, "height", 25));
+  auto bg = std::make_shared<Image>(utils::text_field(strip, "image"), place ? place->width : lib_dimensions::W(),
+                                    num(strip, "height", 25));
   bg->name = "ui_bg";
-  bg->x = lib_dimensions::center_x();
-  bg->y = lib_dimensions::min_y() + num(strip, "y", 22);
+  bg->x = place ? place->x : lib_dimensions::center_x();
+  bg->y = place ? place->y : lib_dimensions::min_y() + num(strip, "y", 22);
   bg->alpha = num(strip, "alpha", 0.35);
   bg->set_blend("multiply");
   layer->insert(bg);
@@ -188,8 +192,8 @@ void add_top_strip(lib_object::LibObject& owner, const GroupPtr& layer, std::fun
   button->name = "exit";
   const double safe = utils::get_safe_offset();
   const double m = safe > num(home, "safe_margin_above", 10) && lib_dimensions::W() > 480 ? safe : num(home, "margin", 10);
-  button->x = lib_dimensions::min_x() + num(home, "x", 15) + m;
-  button->y = bg->y + 1;
+  button->x = place ? place->button_x : lib_dimensions::min_x() + num(home, "x", 15) + m;
+  button->y = place ? place->y : bg->y + 1;
   layer->insert(button);
   owner.items["exit"] = button;
 }
@@ -548,6 +552,12 @@ void TreatmentRoomScene::create(const engine::scene::SceneEvent&) {
       debug_line(s->pair, "Interface handled back button");
       return;
     }
+    if (s->pair.back_without_button && !s->room->items.count("exit")) {
+      utils::log_error_data({s->pair.trail_room + "back button to reception"});
+      s->is_loaded = false;
+      goto_reception_hospital_effect();
+      return;
+    }
     s->room->home_release();
   };
 }
@@ -692,6 +702,7 @@ void TreatmentOverlay::home_release() {
       return;
     }
     hud->show_want_to_exit_dialog(true, guard([this](bool yes) {
+      exit_dialog_.reset();
       if (!yes) {
         layers["interface"]->props["isPressed"] = false;
         return;
@@ -700,8 +711,16 @@ void TreatmentOverlay::home_release() {
       utils::logEvent("hospital_minigame_exited", Json{{"scene_name", pair.overlay_scene}});
       on_exit_confirmed();
       goto_reception_hospital_effect();
-    }));
+    }), false, exit_dialog_rotated());
+    exit_dialog_ = hud->popup();
   });
+}
+
+void TreatmentOverlay::close_exit_dialog() {
+  auto open = exit_dialog_.lock();
+  exit_dialog_.reset();
+  auto& hud = home_lib_interface::main_interface();
+  if (open && hud && hud->popup() == open) hud->destroy_popup(true);
 }
 
 void TreatmentOverlay::destroy() {
@@ -741,6 +760,7 @@ void TreatmentOverlayScene::hide(const engine::scene::SceneEvent& e) {
   if (e.phase == engine::scene::Phase::will) {
     lib_particles::clean_up();
     if (object) {
+      object->close_exit_dialog();
       object->destroy();
       object.reset();
     }
@@ -749,6 +769,12 @@ void TreatmentOverlayScene::hide(const engine::scene::SceneEvent& e) {
   }
   // The manager removes a hidden overlay; the room hears of a cure once.
   if (!is_cured) return;
+  if (on_cured) {
+    auto call = std::move(on_cured);
+    on_cured = nullptr;
+    call();
+    return;
+  }
   auto* c = globals().composer;
   if (auto* room = c ? dynamic_cast<TreatmentRoomScene*>(c->get_scene(pair.room_scene)) : nullptr; room && room->back_from_closeup)
     room->back_from_closeup();

@@ -38,6 +38,8 @@ struct PairParams {
   std::string end_action;
   int end_id_min = 1, end_id_max = 3;
   bool end_to_setup = true;
+  // The back key leaves for the reception at once when the room's home button is not there.
+  bool back_without_button = false;
   Json icon;
   std::string trail_room, trail_overlay, debug_prefix;
 };
@@ -55,9 +57,15 @@ void play_clip_bounded(lib_object::LibObject& owner, const std::string& slot, co
 // The bound alone: how long a wait on the pet's current clip may last.
 double clip_bound_ms(const CharacterPtr& pet);
 
+// Where a top strip lies when not along the landscape screen's top: its centre, its width and
+// the home button's x (the button sits on the strip's line).
+struct StripPlace {
+  double x = 0, y = 0, width = 0, button_x = 0;
+};
 // The top strip `ui_bg` and the home button `exit` of a room or an overlay, in `layer`; the
 // button's release calls `on_release`.
-void add_top_strip(lib_object::LibObject& owner, const GroupPtr& layer, std::function<void()> on_release);
+void add_top_strip(lib_object::LibObject& owner, const GroupPtr& layer, std::function<void()> on_release,
+                   const StripPlace* place = nullptr);
 // The home button's bounce, then `then`.
 void bounce_home_button(lib_object::LibObject& owner, std::function<void()> then);
 
@@ -160,7 +168,11 @@ class TreatmentOverlay : public lib_object::LibObject {
 
   bool is_cured() const;
   // Layers, background, the game (build_game), notices, end sparkles, top strip and bar.
-  void build();
+  virtual void build();
+  // The want-to-exit question turned to read upright in a portrait game.
+  virtual bool exit_dialog_rotated() const { return false; }
+  // Closes the want-to-exit question this overlay opened, as a "no"; nothing when it is not up.
+  void close_exit_dialog();
   virtual std::string background_image() const { return ""; }
   // The layers, bottom to top.
   virtual std::vector<std::string> layer_names() const { return {"back", "middle", "front", "interface"}; }
@@ -181,6 +193,9 @@ class TreatmentOverlay : public lib_object::LibObject {
   void home_release();
 
   void destroy() override;
+
+ private:
+  std::weak_ptr<engine::display::Node> exit_dialog_;
 };
 using TreatmentOverlayPtr = std::shared_ptr<TreatmentOverlay>;
 
@@ -194,6 +209,8 @@ class TreatmentOverlayScene : public GameScene {
   bool is_loaded = false;
   bool is_cured = false;
   TreatmentOverlayPtr object;
+  // Called once when the overlay hides cured; without it, the pair's room scene is called.
+  std::function<void()> on_cured;
 
   void create(const engine::scene::SceneEvent& e) override;
   void show(const engine::scene::SceneEvent& e) override;
