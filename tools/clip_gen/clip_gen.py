@@ -304,8 +304,11 @@ PLACEHOLDER_RULES = [
 
 
 # Clip events the game listens for on placeholder clips: the phone rings, then the call's
-# caller (or a shop word the pet turns into one); eating trash spits it out.
+# caller (or a shop word the pet turns into one); eating trash spits it out; the pet leaves the
+# flea bath at the hop's take-off.
 PLACEHOLDER_EVENTS = {
+    'dr_flea_jump_01': [[0.2, 'ch_action']],
+    'dr_flea_jump_02': [[0.2, 'ch_action']],
     'phone_call_01': [[0.2, 'phone_ring_1'], [1.6, 'ch_action', 'food']],
     'phone_call_02': [[0.2, 'phone_ring_1'], [1.6, 'ch_action', 'friend']],
     'eat_trash_01': [[1.2, 'spit_out']],
