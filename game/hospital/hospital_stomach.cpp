@@ -48,6 +48,52 @@ void set_gravity(const char* which, double gx, double gy) {
   const Json& g = sec(stomach_data(), "gravity");
   world().set_gravity(detail::list_at(g, which, 0, gx), detail::list_at(g, which, 1, gy));
 }
+// What each frame reads, taken from the table once.
+struct StepValues {
+  bool ready = false;
+  double radius = 21.5, rotation_divisor = 8;
+  double hover_above = 100, hover_factor = 3;
+  double bg_height = 704, bg_factor = 0.25, wall_height = 704;
+  double rising_step = 10, stop_above = 10, drop_speed = 100;
+  double remove_above = 100, row_spacing = 86;
+  double speed_max = 4, speed_grow = 0.00075, progress_grow = 0.0005, goal = 1;
+  double normal[2] = {0, 9.8}, hover[2] = {0, 0}, rising[2] = {0, -7}, final_drop[2] = {0, 30};
+};
+const StepValues& step_values() {
+  auto& v = globals().module<StepValues>();
+  if (v.ready) return v;
+  v.ready = true;
+  const Json& d = stomach_data();
+  const Json& ball = sec(d, "ball");
+  v.radius = num(ball, "radius", 21.5);
+  v.rotation_divisor = num(ball, "rotation_divisor", 8);
+  v.hover_above = num(sec(d, "hover"), "above_bottom", 100);
+  v.hover_factor = num(sec(d, "hover"), "speed_factor", 3);
+  v.bg_height = num(sec(d, "background"), "height", 704);
+  v.bg_factor = num(sec(d, "background"), "scroll_factor", 0.25);
+  v.wall_height = num(sec(d, "wall_images"), "height", 704);
+  const Json& end = sec(d, "end");
+  v.rising_step = num(end, "rising_step", 10);
+  v.stop_above = num(end, "stop_above_centre", 10);
+  v.drop_speed = num(end, "drop_speed", 100);
+  v.remove_above = num(d, "remove_above_top", 100);
+  v.row_spacing = num(d, "row_spacing", 86);
+  v.speed_max = num(sec(d, "speed"), "max", 4);
+  v.speed_grow = num(sec(d, "speed"), "grow", 0.00075);
+  v.progress_grow = num(sec(d, "progress"), "grow", 0.0005);
+  v.goal = num(sec(d, "progress"), "goal", 1);
+  const Json& g = sec(d, "gravity");
+  for (auto [key, out] : {std::pair{"normal", v.normal}, {"hover", v.hover}, {"rising", v.rising}, {"final", v.final_drop}}) {
+    out[0] = detail::list_at(g, key, 0, out[0]);
+    out[1] = detail::list_at(g, key, 1, out[1]);
+  }
+  return v;
+}
+void set_gravity(const double (&g)[2]) {
+  auto& w = world();
+  if (w.gravity().x != g[0] || w.gravity().y != g[1]) w.set_gravity(g[0], g[1]);
+}
+
 // The callback of the next cured close, set by whoever opens the game.
 struct Opening {
   std::function<void()> back_from_closeup;
@@ -291,6 +337,7 @@ void StomachGame::init_end_scene() {
   water->y = end_group_->y + num(ed, "sensor_below_group", 75) - f.T;
   layers["back"]->insert(water);
   items["water_touch"] = water;
+  water_ = water;
   ph::BodyDef def;
   def.type = ph::BodyType::static_body;
   auto body = world().add_body(water, def,
@@ -511,41 +558,36 @@ void StomachGame::add_touch_area() {
 
 void StomachGame::step_frame() {
   if (!ball || !ball_body || ball_body->removed()) return;
-  const double b = ball->y + num(sec(stomach_data(), "ball"), "radius", 21.5);
+  const StepValues& sv = step_values();
+  const double b = ball->y + sv.radius;
   double step = scroll_speed;
-  const Json& ed = sec(stomach_data(), "end");
   switch (state) {
     case StomachState::liquid_rising:
-      step = num(ed, "rising_step", 10);
-      set_gravity("rising", 0, -7);
+      step = sv.rising_step;
+      set_gravity(sv.rising);
       break;
-    case StomachState::final_drop: set_gravity("final", 0, 30); break;
-    default: {
-      const Json& hv = sec(stomach_data(), "hover");
-      if (b > f.B - num(hv, "above_bottom", 100)) {
-        step *= num(hv, "speed_factor", 3);
+    case StomachState::final_drop: set_gravity(sv.final_drop); break;
+    default:
+      if (b > f.B - sv.hover_above) {
+        step *= sv.hover_factor;
         const auto v = ball_body->linear_velocity();
         ball_body->set_linear_velocity(v.x, 0);
-        set_gravity("hover", 0, 0);
+        set_gravity(sv.hover);
       } else {
-        set_gravity("normal", 0, 9.8);
+        set_gravity(sv.normal);
       }
-    }
   }
   step *= frame_factor;
 
   if (state != StomachState::final_drop) {
-    const double bh = num(sec(stomach_data(), "background"), "height", 704);
-    const double bf = num(sec(stomach_data(), "background"), "scroll_factor", 0.25);
-    for (auto& img : bg_) img->y -= bf * step;
+    for (auto& img : bg_) img->y -= sv.bg_factor * step;
     for (int i = 0; i < 2; ++i)
-      if (bg_[i]->y < f.V - bh) bg_[i]->y = bg_[1 - i]->y + bh;
-    const double wh = num(sec(stomach_data(), "wall_images"), "height", 704);
+      if (bg_[i]->y < f.V - sv.bg_height) bg_[i]->y = bg_[1 - i]->y + sv.bg_height;
     for (auto& img : walls_) img->y -= step;
     for (int i = 0; i < 4; ++i) {
       auto& img = walls_[i];
-      if (img->y + wh / 2 < f.V) {
-        img->y = walls_[i ^ 1]->y + wh;
+      if (img->y + sv.wall_height / 2 < f.V) {
+        img->y = walls_[i ^ 1]->y + sv.wall_height;
         img->y_scale = draw(1, 2) == 1 ? 1 : -1;
       }
     }
@@ -553,40 +595,40 @@ void StomachGame::step_frame() {
 
   if (state == StomachState::liquid_rising && end_group_) {
     end_group_->y -= step;
-    if (auto it = items.find("water_touch"); it != items.end()) it->second->y -= step;
-    if (end_group_->y - num(ed, "stop_above_centre", 10) <= f.CY) {
+    if (water_) water_->y -= step;
+    if (end_group_->y - sv.stop_above <= f.CY) {
       const auto v = ball_body->linear_velocity();
-      ball_body->set_linear_velocity(v.x, num(ed, "drop_speed", 100));
+      ball_body->set_linear_velocity(v.x, sv.drop_speed);
       state = StomachState::final_drop;
     }
   }
 
-  const double gone_at = f.V - num(stomach_data(), "remove_above_top", 100);
+  const double gone_at = f.V - sv.remove_above;
   for (auto& r : rows) {
     bool above = !r.shelves.empty();
     for (auto& s : r.shelves) {
       s->y -= step;
       above = above && s->y < gone_at;
     }
-    if (above && !timers.get(r.key)) {
+    if (above && !r.leaving) {
+      r.leaving = true;
       const std::string key = r.key;
       timers.set(key, lib_object::timers().after(1, guard([this, key](const engine::TimerEvent&) { remove_row(key); })));
     }
   }
 
   if (state == StomachState::playing && !rows.empty() && !rows.back().shelves.empty() &&
-      rows.back().shelves.front()->y + num(stomach_data(), "row_spacing", 86) < f.B)
+      rows.back().shelves.front()->y + sv.row_spacing < f.B)
     init_obstacle();
 
   const auto v = ball_body->linear_velocity();
-  ball->rotation += v.x / num(sec(stomach_data(), "ball"), "rotation_divisor", 8) * frame_factor;
+  ball->rotation += v.x / sv.rotation_divisor * frame_factor;
 
   if (state == StomachState::playing) {
-    const Json& sp = sec(stomach_data(), "speed");
-    progress += num(sec(stomach_data(), "progress"), "grow", 0.0005);
-    if (scroll_speed < num(sp, "max", 4)) scroll_speed += num(sp, "grow", 0.00075);
+    progress += sv.progress_grow;
+    if (scroll_speed < sv.speed_max) scroll_speed += sv.speed_grow;
     increase_progress_now(false);
-    if (progress >= num(sec(stomach_data(), "progress"), "goal", 1)) complete();
+    if (progress >= sv.goal) complete();
   }
 }
 

@@ -42,6 +42,7 @@ struct ShelfRow {
   int type = 1;
   std::string key;
   std::vector<NodePtr> shelves;
+  bool leaving = false;  // its removal is on its way
 };
 
 class StomachGame : public TreatmentOverlay {
@@ -101,6 +102,7 @@ class StomachGame : public TreatmentOverlay {
   std::array<NodePtr, 2> bg_;
   std::array<NodePtr, 4> walls_;  // left 1, left 2, right 1, right 2: twins side by side
   GroupPtr end_group_;
+  NodePtr water_;
   double bar_rest_y_ = 0, side_left_x_ = 0, side_right_x_ = 0;
   bool splashed_ = false, setback_running_ = false;
 };
