@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "engine/particles/kit.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_scene.hpp"
@@ -157,6 +158,12 @@ TEST_F(BrickBreaker, ARealBallBreaksTheBrickAboveAndComesBack) {
   EXPECT_EQ(count("brick_clay_01") + count("brick_clay_02") + count("brick_clay_03"), 1);
   EXPECT_EQ(game->level->block_count, 0);
   EXPECT_TRUE(game->waiting) << "the last brick ends the level";
+  // The chips take the broken brick's colour.
+  const auto images = engine::particles::Kit::global(h->rt()).get("HitParticles", "images");
+  ASSERT_TRUE(images);
+  const std::string k = std::to_string(game->level->brick("brick_1_4")->image_index);
+  EXPECT_EQ((*images)[0], "images/minigames/minigame_brick_breaker/particle_" + k + "_1.png");
+  EXPECT_TRUE(engine::particles::Kit::global(h->rt()).has_emitter("hit_brick_1_4"));
 }
 
 TEST_F(BrickBreaker, EachBrickOfAStepTurnsTheBallByItsOwnRule) {
