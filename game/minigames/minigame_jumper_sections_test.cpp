@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/random.hpp"
 #include "game/minigames/minigame_jumper_sections.hpp"
@@ -137,6 +140,25 @@ TEST(JumperSections, RunsOfSections) {
     run = 1;
   }
   EXPECT_EQ(kinds.front(), "platform") << "the opening run goes on";
+}
+
+TEST(JumperSections, TheTableAgreesWithThePlanner) {
+  std::ifstream f(std::string(TOLVY_SOURCE_DIR) + "/assets/data/minigames/minigame_jumper.json");
+  const auto doc = nlohmann::json::parse(f, nullptr, false);
+  ASSERT_TRUE(doc.is_object());
+  const auto& platforms = doc["platforms"];
+  ASSERT_EQ(platforms.size(), 4u);
+  for (Kind k : {Kind::brick, Kind::moving_brick, Kind::cracked_brick, Kind::ice_brick})
+    EXPECT_EQ(platforms[static_cast<std::size_t>(k)]["type"], type_of(k));
+  const SectionOptions o;
+  const auto& d = doc["section_defaults"];
+  EXPECT_EQ(d["height"], o.height);
+  EXPECT_EQ(d["spacing"], o.spacing);
+  EXPECT_EQ(d["start_at_i"], o.start_at_i);
+  EXPECT_EQ(d["max_enemies"], o.max_enemies);
+  EXPECT_EQ(doc["background_colours"].size(), 9u);
+  EXPECT_EQ(doc["clouds"].size(), 9u);
+  EXPECT_EQ(doc["powerups"].size(), 4u);
 }
 
 }  // namespace
