@@ -630,6 +630,14 @@ for _i in range(1, 5):
     ward('bottoms_%02d' % _i, 'top', 'top', 'wardrobe/bottoms_%02d' % _i,
          lambda c, col=_col: c.ellipse_cut(-15, 235, 124, 84, fixed(*col), 0, 215, keep='below'), -10, 190, 280, 100)
 
+# The golf outfit: a polo dress, a peaked cap and white shoes.
+ward('dress_14', 'top', 'top', 'wardrobe/dress_14', lambda c: draw_top(c, (250, 250, 250)), -10, 255, 300, 260)
+ward('hat_7', 'hat', 'hat', 'wardrobe/hat_7', lambda c: draw_hat(c, (80, 180, 90), 0), 30, 610, 300, 180)
+ward('shoes_11', 'shoe_r_up', 'shoe_r_up', 'wardrobe/shoes_11_up',
+     lambda c: c.capsule(-80, 62, -80, 42, 23, fixed(250, 250, 250), fixed(150, 150, 150), 3), -80, 52, 64, 60)
+ward('shoes_11', 'shoe_r', 'shoe_r', 'wardrobe/shoes_11',
+     lambda c: c.ellipse(-65, 24, 40, 24, fixed(250, 250, 250), fixed(150, 150, 150), 4), -65, 24, 96, 60)
+
 # ---- events every clip of the library may key ----
 EVENTS_FILE = os.path.join(ROOT, 'tools', 'clip_check', 'skeleton_names.json')
 
