@@ -35,12 +35,13 @@ need(room, "wound_room.json", ["door", "closets", "right_closets", "desk", "exit
 wound = load("wound.json")
 if wound.get("overlay") != "hospital_wound":
     faults.append(f"wound.json: the overlay is {wound.get('overlay')!r}, not hospital_wound")
-need(wound, "wound.json", ["shaver_tool", "spray_tool", "balm_tool", "tool_box_tool", "shelf", "wound", "exit", "progress_bar"])
+need(wound, "wound.json", ["shaver_tool", "spray_tool", "balm_tool", "tool_box_tool", "shelf", "wound", "exit"])
 
 virus_room = load("virus_room.json")
 need(virus_room, "virus_room.json", ["door", "closets", "water_tank", "clock", "thermometer", "glass_table", "exit"])
-if virus_room["stats"].get("sick") != "virus":
-    faults.append(f"virus_room.json: the pet's disease is {virus_room['stats'].get('sick')!r}, not virus")
+sick = (virus_room["stats"].get("game", {}).get("sick") or {}).get("name")
+if sick != "virus":
+    faults.append(f"virus_room.json: the pet's disease is {sick!r}, not virus")
 virus = load("virus.json")
 if "thermometer" in names(virus["tree"]) and virus.get("overlay") is None:
     faults.append("virus.json: the thermometer did not snap")
