@@ -8,6 +8,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_rooms_test_support.hpp"
 #include "game/hospital/hospital_wound.hpp"
+#include "game/rooms/home_lib_inventory.hpp"
 
 namespace {
 
@@ -213,6 +214,36 @@ TEST_F(VirusRoomTest, TheVirusFrameSetsPlayPhysicsAndPutsTheDefaultsBackWhenItCl
   EXPECT_DOUBLE_EQ(w.scale(), 30);
   EXPECT_DOUBLE_EQ(w.gravity().y, 9.8);
   EXPECT_FALSE(ill()) << "the room cured the pet";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WoundRoomTest, TheRoomsTableHoldsEveryRowTheRoomsAndTheWoundGameRead) {
+  const Json& t = treatment_data();
+  for (const char* key : {"wound", "virus", "stomach"}) {
+    SCOPED_TRACE(key);
+    const PairParams& p = pair_params(key);
+    EXPECT_EQ(p.room_scene, std::string("hospital_") + key + "_room");
+    EXPECT_EQ(p.overlay_scene, std::string("hospital_") + key);
+    EXPECT_TRUE(composer().has_scene(p.room_scene));
+  }
+  const Json& plasters = t["wound"]["plaster_colors"];
+  ASSERT_EQ(plasters.size(), 10u);
+  for (const Json& c : plasters) {
+    ASSERT_EQ(c.size(), 3u);
+    for (const Json& v : c) EXPECT_TRUE(v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 255);
+  }
+  std::vector<int> furs;
+  for (const Json& r : t["wound"]["fur_backdrop_colors"]) furs.push_back(r.value("fur", 0));
+  EXPECT_EQ(furs, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  // The virus room borrows the reception's first water tank and clock.
+  const Json& set = game::home_lib_inventory::def_list("hospital_reception");
+  for (const char* list : {"water_tank", "clock"}) {
+    SCOPED_TRACE(list);
+    ASSERT_TRUE(set.contains(list) && set[list].is_array() && !set[list].empty());
+  }
 }
 
 }  // namespace
