@@ -67,6 +67,10 @@ void goto_reception_hospital_effect() {
 void goto_reception_finished() {
   goto_reception(globals().effect_next, globals().effect_time * num(frame(), "finished_transition_factor", 2));
 }
+void goto_reception_after(const PairParams& pair) {
+  if (pair.finish_transition == "hospital") goto_reception_hospital_effect();
+  else goto_reception_finished();
+}
 
 }  // namespace
 
@@ -83,6 +87,11 @@ const Json& treatment_data() {
       log().always("data/hospital/treatment.json is missing or does not parse");
       d.table = Json::object();
     }
+    // The later rooms keep their values in a second table laid over this one.
+    if (auto more = utils::loadTable("data/hospital/treatment_rooms.json", utils::Base::resource); more && more->is_object())
+      d.table->merge_patch(*more);
+    else
+      log().always("data/hospital/treatment_rooms.json is missing or does not parse");
   }
   return *d.table;
 }
@@ -122,6 +131,9 @@ const PairParams& pair_params(const std::string& key) {
   p.end_to_setup = row.value("end_to_setup", true);
   p.back_without_button = row.value("back_without_button", false);
   p.icon = row.value("icon", Json::object());
+  p.door_transition = row.value("door_transition", false);
+  p.finish_transition = utils::text_field(row, "finish_transition", "finished");
+  p.back_without_home_transition = row.value("back_without_home_transition", false);
   p.trail_room = utils::text_field(row, "trail_room");
   p.trail_overlay = utils::text_field(row, "trail_overlay");
   p.debug_prefix = utils::text_field(row, "debug_prefix", "HOSPITAL");
@@ -316,6 +328,7 @@ void TreatmentRoom::build_structure(const Json& d, double width) {
   layers["back"]->insert(wall);
   items["wall"] = wall;
   const Json& t = section(d, "tiles");
+  if (!t.empty()) {
   auto tiles = inv::new_kitchen_tiles(Json{{"kind", "hospital_rooms"}, {"def", defs}, {"def_name", "tiles"}, {"id", 1}});
   tiles->name = "tiles";
   tiles->x = num(t, "x", 25);
@@ -328,6 +341,7 @@ void TreatmentRoom::build_structure(const Json& d, double width) {
     }
   layers["back"]->insert(tiles);
   items["tiles"] = tiles;
+  }
 
   const Json& dr = section(d, "door");
   std::weak_ptr<engine::display::Node> self = weak_from_this();
@@ -348,10 +362,11 @@ void TreatmentRoom::build_structure(const Json& d, double width) {
   items["closets"] = closets;
 }
 
-CharacterPtr TreatmentRoom::add_pet(double x, double y) {
+CharacterPtr TreatmentRoom::add_pet(double x, double y, bool follow_eyes, bool force_no_follow_eyes) {
   lib_stats::wake_up_character();
   lib_character::Options o;
-  o.follow_eyes = true;
+  o.follow_eyes = follow_eyes;
+  o.force_no_follow_eyes = force_no_follow_eyes;
   o.char_touch = false;
   o.char_flip = false;
   o.animation_file = "hospital";
@@ -415,7 +430,7 @@ void TreatmentRoom::door_touched() {
                                                           return;
                                                         }
                                                         hud->show_want_to_exit_dialog(true, guard([this, no](bool yes) {
-                                                          if (yes) exit_to_reception(pair.trail_room + "door to reception", false);
+                                                          if (yes) exit_to_reception(pair.trail_room + "door to reception", pair.door_transition);
                                                           else no();
                                                         }));
                                                       })));
@@ -438,13 +453,17 @@ void TreatmentRoom::open_overlay(double tx, double ty, std::optional<double> y_t
   auto self = std::static_pointer_cast<TreatmentRoom>(shared_from_this());
   transitions.set("zoom", move(self, {{"xScale", s}, {"yScale", s}, {"x", cx - tx * s}, {"y", y_to.value_or(cy - ty * s)}},
                                num(z, "ms", 500)));
+  cover_and_enter(num(z, "sheet_margin", 100), num(z, "sheet_delay", 200), num(z, "sheet_ms", 500));
+}
+
+void TreatmentRoom::cover_and_enter(double margin, double delay, double ms) {
   destroy_item("end_overlay");
-  auto sheet = new_white_sheet(num(z, "sheet_margin", 100));
+  auto sheet = new_white_sheet(margin);
   insert(sheet);
   items["end_overlay"] = sheet;
   // The sheet is drawn in the room's own coordinates while it zooms: keep it centred on screen.
   transitions.set("end_overlay",
-                  move(sheet, {{"alpha", 1}}, num(z, "sheet_ms", 500), "", guard([this] {
+                  move(sheet, {{"alpha", 1}}, ms, "", guard([this] {
                          timers.set("hand_over", lib_object::timers().after(0, guard([this](const engine::TimerEvent&) {
                                                                               timers.erase("hand_over");
                                                                               if (auto p = pet()) p->stop_runtime();
@@ -460,7 +479,7 @@ void TreatmentRoom::open_overlay(double tx, double ty, std::optional<double> y_t
                                                                               }
                                                                             })));
                        }),
-                       num(z, "sheet_delay", 200)));
+                       delay));
 }
 
 void TreatmentRoom::fade_white_sheet_out(double ms) {
@@ -512,10 +531,11 @@ void TreatmentRoom::finished() {
   utils::logEvent("hospital_minigame_finished", Json{{"scene_name", pair.room_scene}});
   auto& hud = home_lib_interface::main_interface();
   if (!hud) {
-    goto_reception_finished();
+    goto_reception_after(pair);
     return;
   }
-  hud->show_game_finished_dialog(true, [] { goto_reception_finished(); }, false, pair.icon);
+  const PairParams* p = &pair;
+  hud->show_game_finished_dialog(true, [p] { goto_reception_after(*p); }, false, pair.icon);
 }
 
 void TreatmentRoom::destroy() {
@@ -552,10 +572,11 @@ void TreatmentRoomScene::create(const engine::scene::SceneEvent&) {
       debug_line(s->pair, "Interface handled back button");
       return;
     }
-    if (s->pair.back_without_button && !s->room->items.count("exit")) {
+    if (!s->room->items.count("exit")) {
       utils::log_error_data({s->pair.trail_room + "back button to reception"});
       s->is_loaded = false;
-      goto_reception_hospital_effect();
+      if (s->pair.back_without_home_transition || s->pair.back_without_button) goto_reception_hospital_effect();
+      else goto_reception("", 0);
       return;
     }
     s->room->home_release();
@@ -604,23 +625,26 @@ TreatmentOverlay::TreatmentOverlay(const PairParams& p) : pair(p) {}
 
 bool TreatmentOverlay::is_cured() const { return scene && scene->is_cured; }
 
+double TreatmentOverlay::background_width() const { return lib_dimensions::W(); }
+
 void TreatmentOverlay::build() {
   for (const std::string& l : layer_names()) add_layer(l)->name = l;
-  layers["interface"]->props["isPressed"] = false;
-  auto bg = std::make_shared<Image>(background_image(), lib_dimensions::W(), 360);
+  layers[ui_layer()]->props["isPressed"] = false;
+  build_cover();
+  auto bg = std::make_shared<Image>(background_image(), background_width(), 360);
   bg->name = "background";
   bg->x = lib_dimensions::center_x();
   bg->y = lib_dimensions::center_y();
-  layers["back"]->insert(bg);
+  layers[background_layer()]->insert(bg);
   items["background"] = bg;
   build_game();
   osd::init();
   init_end_particles();
-  add_top_strip(*this, layers["interface"], guard([this] { home_release(); }));
+  add_top_strip(*this, layers[ui_layer()], guard([this] { home_release(); }));
   progress_bar = new_progress_bar();
   progress_bar->x = lib_dimensions::center_x();
   progress_bar->y = items["ui_bg"]->y;
-  layers["interface"]->insert(progress_bar);
+  layers[ui_layer()]->insert(progress_bar);
   items["progress_bar"] = progress_bar;
   after_build();
 }
@@ -636,7 +660,7 @@ void TreatmentOverlay::init_end_particles(double delay_ms) {
   }
   if (kit.has_emitter(emitter)) kit.delete_emitter(emitter);
   kit.create_emitter(emitter, lib_dimensions::center_x(), lib_dimensions::center_y());
-  kit.set_group(emitter, layers["interface"]);
+  kit.set_group(emitter, layers[ui_layer()]);
   kit.attach(emitter, type, num(s, "rate", 150), num(s, "duration", 300), delay_ms);
 }
 
@@ -690,7 +714,8 @@ void TreatmentOverlay::end_sequence(const std::string& sheet_layer, bool cured_o
 }
 
 void TreatmentOverlay::home_release() {
-  auto& flag = layers["interface"]->props;
+  if (is_cured()) return;  // the ending runs: leaving now would also call the room back
+  auto& flag = layers[ui_layer()]->props;
   if (flag.value("isPressed", false)) return;
   flag["isPressed"] = true;
   rooms::play("button_sound");
@@ -698,13 +723,13 @@ void TreatmentOverlay::home_release() {
     if (is_cured()) return;  // the flag stays set: the button is done for this overlay
     auto& hud = home_lib_interface::main_interface();
     if (!hud) {
-      layers["interface"]->props["isPressed"] = false;
+      layers[ui_layer()]->props["isPressed"] = false;
       return;
     }
     hud->show_want_to_exit_dialog(true, guard([this](bool yes) {
       exit_dialog_.reset();
       if (!yes) {
-        layers["interface"]->props["isPressed"] = false;
+        layers[ui_layer()]->props["isPressed"] = false;
         return;
       }
       utils::log_error_data({pair.trail_overlay + "exit to reception"});
@@ -753,7 +778,9 @@ void TreatmentOverlayScene::create(const engine::scene::SceneEvent&) {
 }
 
 void TreatmentOverlayScene::show(const engine::scene::SceneEvent& e) {
-  if (e.phase == engine::scene::Phase::did) is_loaded = true;
+  if (e.phase != engine::scene::Phase::did) return;
+  is_loaded = true;
+  if (object) object->shown();
 }
 
 void TreatmentOverlayScene::hide(const engine::scene::SceneEvent& e) {
@@ -776,8 +803,10 @@ void TreatmentOverlayScene::hide(const engine::scene::SceneEvent& e) {
     return;
   }
   auto* c = globals().composer;
-  if (auto* room = c ? dynamic_cast<TreatmentRoomScene*>(c->get_scene(pair.room_scene)) : nullptr; room && room->back_from_closeup)
+  if (auto* room = c ? dynamic_cast<TreatmentRoomScene*>(c->get_scene(pair.room_scene)) : nullptr; room && room->back_from_closeup) {
+    if (hand_back) hand_back(*room);
     room->back_from_closeup();
+  }
 }
 
 void TreatmentOverlayScene::destroy(const engine::scene::SceneEvent&) {

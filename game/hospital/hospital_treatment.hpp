@@ -42,6 +42,9 @@ struct PairParams {
   bool back_without_button = false;
   Json icon;
   std::string trail_room, trail_overlay, debug_prefix;
+  bool door_transition = false;               // the door's way out with the hospital transition
+  std::string finish_transition = "finished";  // "finished" (twice the default) or "hospital"
+  bool back_without_home_transition = false;   // the back key of a room with no home button
 };
 // The pair of that key; an unknown key logs and answers a pair with empty names.
 const PairParams& pair_params(const std::string& key);
@@ -103,7 +106,7 @@ class TreatmentRoom : public lib_object::LibObject {
   // Layers, then the pair's own build (its items in their order).
   virtual void build();
   // The pet made with the treatment options, its runtime on, in the "character" layer.
-  CharacterPtr add_pet(double x, double y);
+  CharacterPtr add_pet(double x, double y, bool follow_eyes = true, bool force_no_follow_eyes = false);
   // The floor, the wall, the wall tiles, the door back to the reception and the cabinets, as
   // the room's section of the table gives them; floor and wall `width` wide.
   void build_structure(const Json& room, double width);
@@ -118,6 +121,9 @@ class TreatmentRoom : public lib_object::LibObject {
   // The zoom towards (tx, ty) under the white sheet; once it is opaque, the next frame hands
   // over to the overlay. `hand_over` runs just before the overlay opens.
   void open_overlay(double tx, double ty, std::optional<double> y_to = std::nullopt);
+  // The white sheet (the screen plus `margin` each side) fades in over `ms` after `delay`;
+  // once opaque, the next frame hands over to the overlay.
+  void cover_and_enter(double margin, double delay, double ms);
   virtual void hand_over() {}
   // Called by the overlay when it closed cured: the runtime back, the sheet fades, after-care.
   virtual void back_from_closeup();
@@ -144,6 +150,7 @@ class TreatmentRoomScene : public GameScene, public std::enable_shared_from_this
   const PairParams& pair;
   bool is_loaded = false;
   TreatmentRoomPtr room;
+  Json vars = Json::object();  // fields an overlay leaves for the room (the wound's `plaster_color`)
   std::function<void()> back_from_closeup;
 
   void create(const engine::scene::SceneEvent& e) override;
@@ -176,6 +183,14 @@ class TreatmentOverlay : public lib_object::LibObject {
   virtual std::string background_image() const { return ""; }
   // The layers, bottom to top.
   virtual std::vector<std::string> layer_names() const { return {"back", "middle", "front", "interface"}; }
+  // The layer of the top strip, the home button and the bar; the background's layer and width.
+  virtual std::string ui_layer() const { return "interface"; }
+  virtual std::string background_layer() const { return "back"; }
+  virtual double background_width() const;
+  // Made right after the layers (a white cover over the whole overlay, say).
+  virtual void build_cover() {}
+  // The show's "did" phase has come.
+  virtual void shown() {}
   // A confirmed exit through the home button, before the scene changes.
   virtual void on_exit_confirmed() {}
   virtual void build_game() {}
@@ -211,6 +226,8 @@ class TreatmentOverlayScene : public GameScene {
   TreatmentOverlayPtr object;
   // Called once when the overlay hides cured; without it, the pair's room scene is called.
   std::function<void()> on_cured;
+  // Runs on the room scene just before its `back_from_closeup`, when the overlay closed cured.
+  std::function<void(TreatmentRoomScene&)> hand_back;
 
   void create(const engine::scene::SceneEvent& e) override;
   void show(const engine::scene::SceneEvent& e) override;

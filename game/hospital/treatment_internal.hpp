@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/display/node.hpp"
+#include "game/core/ui_effects.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/utils.hpp"
@@ -30,6 +31,29 @@ inline engine::tween::TweenId move(const engine::display::NodePtr& node, engine:
   p.delay = delay;
   p.on_complete = std::move(done);
   return lib_object::tweens().to(node, std::move(props), p);
+}
+
+// An image of a table row: image, width, height, x, y, and where given anchor_x, anchor_y,
+// alpha, blend and mirrored.
+inline std::shared_ptr<engine::display::Image> row_image(const Json& row, const std::string& name) {
+  auto img = std::make_shared<engine::display::Image>(utils::text_field(row, "image"), num(row, "width", 10), num(row, "height", 10));
+  img->name = name;
+  img->x = num(row, "x", 0);
+  img->y = num(row, "y", 0);
+  if (row.contains("anchor_x")) img->anchor_x = num(row, "anchor_x", 0.5);
+  if (row.contains("anchor_y")) img->anchor_y = num(row, "anchor_y", 0.5);
+  if (row.contains("alpha")) img->alpha = num(row, "alpha", 1);
+  if (row.contains("blend")) img->set_blend(utils::text_field(row, "blend", "normal"));
+  if (row.value("mirrored", false)) img->x_scale = -1;
+  return img;
+}
+// A bounce of the row's `times` and `scales`, kept in the slot `name`.
+inline ui_effects::BounceParams bounce_steps(const Json& row, const char* name = "bounce") {
+  ui_effects::BounceParams p;
+  p.name = name;
+  p.times = row.value("times", std::vector<double>{});
+  p.scales = row.value("scales", std::vector<double>{});
+  return p;
 }
 
 }  // namespace game::hospital::detail

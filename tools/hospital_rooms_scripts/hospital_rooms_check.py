@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Checks the dumps of the wound, virus and stomach room scripts: the rooms' named pieces, the
+virus on the pet, and the close-ups the tools open."""
+import json
+import os
+import sys
+
+folder = sys.argv[1] if len(sys.argv) > 1 else "."
+faults = []
+
+
+def load(name):
+    with open(os.path.join(folder, name)) as f:
+        return json.load(f)
+
+
+def names(node, out=None):
+    out = set() if out is None else out
+    if node.get("visible", True):
+        out.add(node.get("name", ""))
+        for c in node.get("children", []):
+            names(c, out)
+    return out
+
+
+def need(doc, file, wanted):
+    have = names(doc["tree"])
+    for n in wanted:
+        if n not in have:
+            faults.append(f"{file}: no shown object named {n}")
+
+
+room = load("wound_room.json")
+need(room, "wound_room.json", ["door", "closets", "right_closets", "desk", "exit", "magnifier", "magnifier_glass", "character"])
+wound = load("wound.json")
+if wound.get("overlay") != "hospital_wound":
+    faults.append(f"wound.json: the overlay is {wound.get('overlay')!r}, not hospital_wound")
+need(wound, "wound.json", ["shaver_tool", "spray_tool", "balm_tool", "tool_box_tool", "shelf", "wound", "exit"])
+
+virus_room = load("virus_room.json")
+need(virus_room, "virus_room.json", ["door", "closets", "water_tank", "clock", "thermometer", "glass_table", "exit"])
+sick = (virus_room["stats"].get("game", {}).get("sick") or {}).get("name")
+if sick != "virus":
+    faults.append(f"virus_room.json: the pet's disease is {sick!r}, not virus")
+virus = load("virus.json")
+if "thermometer" in names(virus["tree"]) and virus.get("overlay") is None:
+    faults.append("virus.json: the thermometer did not snap")
+
+stomach_room = load("stomach_room.json")
+need(stomach_room, "stomach_room.json", ["door", "closets", "machine", "handle", "ultrasound", "exit"])
+stomach = load("stomach.json")
+if "ultrasound" in names(stomach["tree"]):
+    faults.append("stomach.json: the scan did not complete (the scanner is still there)")
+
+for f in faults:
+    print(f)
+print(f"{len(faults)} faults")
+sys.exit(1 if faults else 0)
