@@ -218,6 +218,19 @@ TEST_F(Nightmare, TheWinPaysThroughTheFrameWithoutPausing) {
   EXPECT_DOUBLE_EQ(game->tolvy->rotation, -7);
 }
 
+TEST_F(Nightmare, TheDreamOpensItThroughTheHudsRouterAndHomeLeadsToTheBedroom) {
+  scenes->goto_scene("home_kitchen");
+  h->advance(300);
+  auto hud = home_lib_interface::new_interface();
+  ASSERT_TRUE(hud);
+  h->advance(300);
+  hud->_button_handler(Json{{"name", "button_games"}, {"game_name", "minigame_nightmare"}});
+  h->advance(600);
+  ASSERT_EQ(scenes->current_name(), "minigame_nightmare");
+  EXPECT_FALSE(hud->is_visible);
+  EXPECT_EQ(lib_stats::state().scratch.value("minigame_return_scene", ""), "home_bedroom");
+}
+
 TEST_F(Nightmare, TheTreeCarriesTheNamedPieces) {
   play();
   for (const char* n : {"back", "game", "front", "lane_1", "bushes_3", "skyscrapers", "tolvy", "van", "star", "touch_rect",
