@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
 #include "game/character/items_def_wardrobe.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/globals.hpp"
@@ -29,6 +30,7 @@ bool number(const Json& row, const char* key) { return row.contains(key) && row[
 Options::OnComplete completion(const std::string& s) {
   if (s == "loop_first") return Options::OnComplete::loop_first;
   if (s == "game") return Options::OnComplete::game;
+  if (s == "random_first") return Options::OnComplete::random_first;
   return Options::OnComplete::nothing;
 }
 
@@ -43,6 +45,14 @@ Options read_row(const Json& r) {
     if (c.is_string()) o.costume.push_back(c.get<std::string>());
   o.divisor = r.value("divisor", o.divisor);
   o.first_clip = utils::text_field(r, "first_clip");
+  if (r.contains("first_clip") && r["first_clip"].is_array()) {
+    for (const auto& c : r["first_clip"])
+      if (c.is_string()) o.first_clips.push_back(c.get<std::string>());
+    if (!o.first_clips.empty()) o.first_clip = o.first_clips.front();
+  }
+  o.own_hat = utils::is_true(r, "own_hat");
+  o.keep_clip_when_missing = utils::is_true(r, "keep_clip_when_missing");
+  if (const std::string item = utils::text_field(r, "item"); !item.empty()) o.item = item;
   o.first_loop = utils::is_true(r, "first_loop");
   o.on_complete = completion(utils::text_field(r, "on_complete"));
   o.event_sounds = utils::is_true(r, "event_sounds");
@@ -95,13 +105,22 @@ std::vector<std::string> validate_options(const Json& t) {
     if (!r.contains("offset") || !r["offset"].is_array() || r["offset"].size() != 2 || !r["offset"][0].is_number() ||
         !r["offset"][1].is_number())
       fault("offset is not two numbers");
-    if (!r.contains("costume") || !r["costume"].is_array() || r["costume"].empty()) fault("costume is not a list of skins");
+    const bool own_hat = utils::is_true(r, "own_hat");
+    if (!r.contains("costume") || !r["costume"].is_array() || (r["costume"].empty() && !own_hat))
+      fault("costume is not a list of skins");
     else
       for (const auto& c : r["costume"])
         if (!c.is_string()) fault("a costume entry is not a skin name");
     const std::string done = utils::text_field(r, "on_complete");
-    if (done != "loop_first" && done != "game" && done != "nothing") fault("on_complete is not loop_first, game or nothing");
-    if (done == "loop_first" && utils::text_field(r, "first_clip").empty()) fault("loop_first without a first clip");
+    if (done != "loop_first" && done != "random_first" && done != "game" && done != "nothing")
+      fault("on_complete is not loop_first, random_first, game or nothing");
+    const bool has_first = !utils::text_field(r, "first_clip").empty() ||
+                           (r.contains("first_clip") && r["first_clip"].is_array() && !r["first_clip"].empty());
+    if (r.contains("first_clip") && r["first_clip"].is_array())
+      for (const auto& c : r["first_clip"])
+        if (!c.is_string()) fault("a first clip is not a clip name");
+    if ((done == "loop_first" || done == "random_first") && !has_first) fault(done + " without a first clip");
+    if (r.contains("item") && utils::text_field(r, "item").empty()) fault("item is not a name");
     if (r.contains("shadow") && !r["shadow"].is_null()) {
       const Json& s = r["shadow"];
       if (!s.is_object() || !number(s, "width") || !number(s, "height")) fault("shadow has no width and height");
@@ -149,6 +168,21 @@ std::vector<std::string> skin_names(const Looks& looks, const std::vector<std::s
   return names;
 }
 
+int read_hat() {
+  const Json* v = lib_stats::get_character_data("hat");
+  if (!v || !v->is_number()) return 0;
+  const double d = v->get<double>();
+  return std::isfinite(d) && d == std::floor(d) && d > 0 ? int(d) : 0;
+}
+
+std::string own_hat_skin(int index) {
+  if (index <= 0) return {};
+  const auto* row = items_def_wardrobe::item("hats", index);
+  if (!row) return {};
+  if (row->always_on) return row->skin;
+  return row->shower_hair;
+}
+
 MinigameFigure::MinigameFigure(Options o) : opts_(std::move(o)) { name = "character"; }
 
 void MinigameFigure::build(const std::optional<Looks>& looks) {
@@ -166,10 +200,13 @@ void MinigameFigure::build(const std::optional<Looks>& looks) {
   // The looks, then the costume: a later skin's attachment replaces an earlier one under the
   // same slot and name. A skin the skeleton lacks adds nothing.
   auto skin = std::make_shared<sk::Skin>("combined_skin");
-  for (const auto& s : skin_names(looks ? *looks : read_looks(), opts_.costume)) {
+  auto costume = opts_.costume;
+  if (opts_.own_hat)
+    if (const std::string hat = own_hat_skin(read_hat()); !hat.empty()) costume.push_back(hat);
+  for (const auto& s : skin_names(looks ? *looks : read_looks(), costume)) {
     auto from = skeleton_data->find_skin(s);
     if (!from) {
-      LOG.always("the pet's skeleton has no skin \"" + s + "\"");
+      if (table().looks_logged.insert("skin:" + s).second) LOG.always("the pet's skeleton has no skin \"" + s + "\"");
       continue;
     }
     skin->add_skin(*from);
@@ -192,7 +229,7 @@ void MinigameFigure::build(const std::optional<Looks>& looks) {
   char_state->listener.event = [self](int track, sk::TrackEntry&, const sk::Event& ev) {
     if (auto s = self(); s && !s->destroyed()) s->event(track, ev);
   };
-  if (!opts_.first_clip.empty()) play(0, opts_.first_clip, opts_.first_loop);
+  if (!opts_.first_clip.empty()) play(0, draw_first(), opts_.first_loop);
 
   if (opts_.shadow) {
     const auto& sh = *opts_.shadow;
@@ -218,6 +255,17 @@ sk::AnimationPtr MinigameFigure::load_clip(const std::string& clip) {
   return a;
 }
 
+std::string MinigameFigure::draw_first() const {
+  if (opts_.first_clips.size() < 2) return opts_.first_clip;
+  const auto n = static_cast<long long>(opts_.first_clips.size());
+  return opts_.first_clips[static_cast<std::size_t>(globals().rt->random()(1, n) - 1)];
+}
+
+void MinigameFigure::queue(int track, const std::string& clip, bool loop) {
+  if (!char_state) return;
+  if (auto a = load_clip(clip)) char_state->add_animation(track, a, loop);
+}
+
 void MinigameFigure::play(int track, const std::string& clip, bool loop) {
   if (!char_state) {
     // A figure without its skeleton plays nothing, but a game waiting for the clip goes on.
@@ -228,6 +276,7 @@ void MinigameFigure::play(int track, const std::string& clip, bool loop) {
     char_state->set_animation(track, a, loop);
     return;
   }
+  if (opts_.keep_clip_when_missing) return;
   // Nothing to play: a game waiting for the clip's end goes on at the next step.
   char_state->clear_track(track);
   missing_.emplace_back(track, clip);
@@ -235,6 +284,7 @@ void MinigameFigure::play(int track, const std::string& clip, bool loop) {
 
 void MinigameFigure::completed(int track, int loop_count) {
   if (opts_.on_complete == Options::OnComplete::loop_first) play(0, opts_.first_clip, true);
+  if (opts_.on_complete == Options::OnComplete::random_first && !hold_clips) play(0, draw_first(), opts_.first_loop);
   if (on_complete) on_complete(track, loop_count);
 }
 

@@ -27,8 +27,16 @@ struct Options {
   std::vector<std::string> costume;  // skins worn over the looks, later ones winning
   double divisor = 1000;             // ms of frame time per second of clip time
   std::string first_clip;            // empty: none
+  std::vector<std::string> first_clips;  // more than one: the first clip is drawn among them
   bool first_loop = false;
-  enum class OnComplete { nothing, loop_first, game } on_complete = OnComplete::nothing;
+  // random_first: a clip drawn among the first clips again, unless the game holds the clips.
+  enum class OnComplete { nothing, loop_first, random_first, game } on_complete = OnComplete::nothing;
+  // The pet's own hat on top (the wardrobe's rule for a pet without clothes).
+  bool own_hat = false;
+  // A clip the content lacks leaves the current clip playing (else the track is cleared and
+  // the clip reported done on the next step).
+  bool keep_clip_when_missing = false;
+  std::string item = "tolvy";  // the game object's item key for the figure
   bool event_sounds = false;
   struct Shadow {
     double width = 0, height = 0, x = 0, y = 0, alpha = 1;
@@ -49,6 +57,11 @@ struct Looks {
 Looks read_looks();
 // The skins of the combined skin, in the order they are added.
 std::vector<std::string> skin_names(const Looks& looks, const std::vector<std::string>& costume);
+// The hat skin of wardrobe hat `index` (1-based) for a pet without clothes: the row's skin when
+// it is always on, else its shower hair, else none (also for 0 or an index without a row).
+std::string own_hat_skin(int index);
+// The saved `hat` as a wardrobe index, 0 when there is none or it is not a whole number.
+int read_hat();
 
 class MinigameFigure : public lib_object::LibObject {
  public:
@@ -60,6 +73,17 @@ class MinigameFigure : public lib_object::LibObject {
   // Plays a clip on a track at once, reading it first when the figure has not parsed it. A clip
   // with no document is reported as completed on the next step.
   void play(int track, const std::string& name, bool loop);
+  // The same lookup, the clip then queued behind the track's last clip.
+  void queue(int track, const std::string& name, bool loop);
+  // The names the games use.
+  void play_clip(int track, const std::string& name, bool loop = false) { play(track, name, loop); }
+  void queue_clip(int track, const std::string& name, bool loop = false) { queue(track, name, loop); }
+  // The divisor read at the next step (a game whose clip speed follows its run speed).
+  void set_divisor(double d) {
+    if (d > 0) opts_.divisor = d;
+  }
+  // While set, a row that draws its clip again on completion leaves the clip at its end.
+  bool hold_clips = false;
   // One frame of the game's listener at game time `time_ms`.
   void step(double time_ms);
 
@@ -81,6 +105,7 @@ class MinigameFigure : public lib_object::LibObject {
  private:
   engine::skeleton::AnimationPtr load_clip(const std::string& name);
   void completed(int track, int loop_count);
+  std::string draw_first() const;
   void event(int track, const engine::skeleton::Event& ev);
 
   Options opts_;

@@ -202,3 +202,75 @@ TEST_F(Figure, TheOptionsTableIsSoundAndFaultsAreNamed) {
 
 }  // namespace
 }  // namespace game::minigame_figure
+
+namespace game::minigame_figure {
+namespace {
+
+TEST_F(Figure, TheRunnerRowsDrawTheirFirstClipsAndKeepTheirItems) {
+  auto moto = new_tolvy("minigame_moto_racer");
+  auto pirate = create_character("minigame_pirate_battle");
+  auto dream = create_character("minigame_nightmare");
+  for (auto& f : {moto, pirate, dream}) {
+    ASSERT_TRUE(f);
+    figures_.push_back(f);
+  }
+  EXPECT_EQ(moto->opts().item, "tolvy");
+  EXPECT_EQ(pirate->opts().item, "dog");
+  EXPECT_EQ(moto->char_state->current(0)->name().rfind("moto_idle_", 0), 0u);
+  EXPECT_FALSE(moto->char_state->current(0)->loop());
+  EXPECT_EQ(pirate->char_state->current(0)->name().rfind("idle_normal_0", 0), 0u);
+  EXPECT_TRUE(pirate->char_state->current(0)->loop());
+  // The nightmare's game starts its own run; its pet has the long flat shadow.
+  EXPECT_FALSE(dream->char_state->current(0));
+  ASSERT_TRUE(dream->items.count("tolvy_shadow"));
+  EXPECT_NEAR(dream->items["tolvy_shadow"]->width(), 95.2, 1e-9);
+  EXPECT_NEAR(dream->items["tolvy_shadow"]->height(), 7.28, 1e-9);
+
+  // A finished moto clip draws another moto idle, unless the ride holds the clips.
+  moto->step(0);
+  const double len = moto->char_state->current(0)->end_time();
+  moto->step(len * 2000 + 20);
+  ASSERT_TRUE(moto->char_state->current(0));
+  EXPECT_EQ(moto->char_state->current(0)->name().rfind("moto_idle_", 0), 0u);
+  EXPECT_LT(moto->char_state->current(0)->time(), len);
+  moto->hold_clips = true;
+  const auto held = moto->char_state->current(0);
+  moto->step(len * 2000 * 3);
+  EXPECT_TRUE(!moto->char_state->current(0) || moto->char_state->current(0) == held) << "no clip drawn after the ride";
+
+  // A missing clip leaves the current one playing.
+  const std::string playing = pirate->char_state->current(0)->name();
+  pirate->play_clip(0, "no_such_clip");
+  EXPECT_EQ(pirate->char_state->current(0)->name(), playing);
+}
+
+TEST_F(Figure, AQueuedClipFollowsAndAPauseIsCaughtUpInOneStep) {
+  auto f = make({});
+  add_one_second_clip(*f, "one_second");
+  add_one_second_clip(*f, "next_second");
+  f->play_clip(0, "one_second");
+  f->queue_clip(0, "next_second");
+  f->step(0);
+  EXPECT_EQ(f->last_step(), 0);
+  f->step(500);
+  EXPECT_EQ(f->char_state->current(0)->name(), "one_second");
+  // Five seconds without a step (a paused game) are one step of five seconds.
+  f->step(5500);
+  EXPECT_DOUBLE_EQ(f->last_step(), 5);
+  EXPECT_FALSE(f->char_state->current(0) && f->char_state->current(0)->name() == "one_second");
+}
+
+TEST_F(Figure, TheNightmareHatFollowsTheWardrobeRule) {
+  struct Case {
+    int hat;
+    std::string skin;
+  } cases[] = {{0, ""}, {1, ""}, {2, "shower_cap"}, {5, "hats_05"}, {99, ""}};
+  for (const auto& c : cases) EXPECT_EQ(own_hat_skin(c.hat), c.skin) << c.hat;
+  lib_stats::set_character_data("hat", 5);
+  EXPECT_EQ(read_hat(), 5);
+  lib_stats::set_character_data("hat", "5");
+  EXPECT_EQ(read_hat(), 0) << "a hat of the wrong kind is none";
+}
+
+}  // namespace
+}  // namespace game::minigame_figure

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
@@ -45,7 +46,9 @@ Record write(const std::string& name, const Record& stored, double score) {
   Record r = stored;
   r.last = std::max(0.0, score);
   r.best = std::max(r.best, r.last);
-  utils::saveTable(Json{{"best", r.best}, {"last", r.last}}, name);
+  // A record that cannot be written is said once here; the game goes on with it in memory.
+  if (!utils::saveTable(Json{{"best", r.best}, {"last", r.last}}, name))
+    engine::log::always("MINIGAME_RECORD", name + " could not be written; the record is kept for this visit only");
   return r;
 }
 

@@ -11,6 +11,8 @@
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/state/lib_stats.hpp"
 #include "game/minigames/minigame_portrait.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
@@ -42,6 +44,7 @@ std::map<std::string, SceneRow> read_rows() {
     r.debug_prefix = utils::text_field(v, "debug_prefix");
     r.music = v.value("music", r.music);
     if (v.contains("achievement") && v["achievement"].is_string()) r.achievement = v["achievement"].get<std::string>();
+    r.achievement_by_game = utils::text_field(v, "achievement_by") == "game";
     r.portrait = utils::is_true(v, "portrait");
     r.refreeze_on_resume = utils::is_true(v, "refreeze_on_resume");
     r.multitouch = utils::is_true(v, "multitouch");
@@ -54,8 +57,20 @@ std::map<std::string, SceneRow> read_rows() {
         ph.gy = p["gravity"][1].get<double>();
       }
       if (p.contains("scale") && p["scale"].is_number()) ph.scale = p["scale"].get<double>();
+      if (utils::text_field(p, "owner") == "game") ph.owner = "game";
+      if (p.contains("may_sleep") && p["may_sleep"].is_boolean()) ph.may_sleep = p["may_sleep"].get<bool>();
       r.physics = ph;
     }
+    if (v.contains("frame_rotated") && v["frame_rotated"].is_boolean()) r.frame_rotated = v["frame_rotated"].get<bool>();
+    r.bar_colour = utils::text_field(v, "bar_colour");
+    r.frame_upright_holder = utils::is_true(v, "frame_upright_holder");
+    r.frame_time = utils::text_field(v, "frame_time");
+    if (v.contains("point_conversion") && v["point_conversion"].is_array())
+      for (const auto& c : v["point_conversion"])
+        if (c.is_string()) r.point_conversion.push_back(c.get<std::string>());
+    r.return_scene = utils::text_field(v, "return_scene");
+    r.music_only_when_on = utils::is_true(v, "music_only_when_on");
+    r.hides_hud = utils::is_true(v, "hides_hud");
     rows[name] = r;
   }
   return rows;
@@ -82,6 +97,46 @@ ScreenBounds screen_bounds(bool portrait) {
   const double cw = s.content_width(), ch = s.content_height();
   if (!portrait) return {ox, cw - ox, oy, ch - oy, cw / 2, ch / 2, cw - 2 * ox, ch - 2 * oy};
   return {oy, ch - oy, ox, cw - ox, ch / 2 - oy, cw / 2 + oy, ch - 2 * oy, cw - 2 * ox};
+}
+
+ScreenBounds view_bounds(bool rotated) {
+  ScreenBounds b = screen_bounds(rotated);
+  if (!rotated) return b;
+  const auto& s = globals().rt->screen();
+  const double ox = s.screen_origin_x(), oy = s.screen_origin_y();
+  const double cw = s.content_width(), ch = s.content_height();
+  // The turned view at (-oy, H - oy) shows the game's point (x, y) at content (y - oy, H - oy - x).
+  b.left = 0;
+  b.right = ch - 2 * oy;
+  b.top = ox + oy;
+  b.bottom = cw - ox + oy;
+  return b;
+}
+
+namespace {
+struct GamePhysicsRecord {
+  bool started = false;
+};
+}  // namespace
+
+bool start_game_physics(const SceneRow& row) {
+  if (!row.physics || row.physics->owner != "game" || !globals().rt) return false;
+  auto& world = globals().rt->single<engine::physics::World>();
+  world.start(!row.physics->may_sleep);
+  world.set_gravity(row.physics->gx, row.physics->gy);
+  if (row.physics->scale) world.set_scale(*row.physics->scale);
+  globals().module<GamePhysicsRecord>().started = true;
+  return true;
+}
+
+void reset_game_physics() {
+  auto& rec = globals().module<GamePhysicsRecord>();
+  if (!rec.started || !globals().rt) return;
+  rec.started = false;
+  auto& world = globals().rt->single<engine::physics::World>();
+  world.set_gravity(0, 9.8);
+  world.set_scale(30);
+  world.stop();
 }
 
 std::optional<nlohmann::json> load_checked_table(const std::string& file, const std::string& log_prefix,
@@ -131,9 +186,12 @@ void MinigameScene::create(const engine::scene::SceneEvent&) {
     row_.music = music_;
     row_.portrait = rotated_;
   }
-  if (row_.physics) {
+  // A game that always leads back to one room says so before anything else.
+  if (!row_.return_scene.empty()) lib_stats::state().scratch["minigame_return_scene"] = row_.return_scene;
+  frame_factor();
+  if (row_.physics && row_.physics->owner == "scene") {
     auto& world = globals().rt->single<engine::physics::World>();
-    world.start();
+    world.start(!row_.physics->may_sleep);
     world.set_gravity(row_.physics->gx, row_.physics->gy);
     if (row_.physics->scale) world.set_scale(*row_.physics->scale);
   }
@@ -162,8 +220,15 @@ void MinigameScene::create(const engine::scene::SceneEvent&) {
   };
 }
 
+namespace {
+bool music_on() {
+  const auto& s = globals().session;
+  return !(s.is_object() && s.contains("music") && s["music"].is_boolean() && !s["music"].get<bool>());
+}
+}  // namespace
+
 void MinigameScene::build() {
-  tear_down();
+  tear_down(true);
   if (rotated_ && !turned_) {
     turned_ = std::make_shared<engine::display::Group>();
     turned_->name = "portrait_view";
@@ -171,12 +236,64 @@ void MinigameScene::build() {
     turn();
   }
   game_ = make_game(content());
+  const bool frame_turned = row_.frame_rotated.value_or(rotated_);
   ui_ = minigame_lib_ui::new_minigame_ui(frame_of_.empty() ? name() : frame_of_, game_.pause_callback, game_.death_callback, game_.continue_callback,
-                                         rotated_);
-  if (ui_) content().insert(ui_);
+                                         frame_turned, row_.bar_colour);
+  if (ui_) {
+    if (row_.frame_upright_holder && turned_) {
+      // Turned back a quarter inside the turned view, so the frame lies in plain content points.
+      const auto& s = globals().rt->screen();
+      frame_holder_ = std::make_shared<engine::display::Group>();
+      frame_holder_->name = "frame_holder";
+      frame_holder_->rotation = 90;
+      frame_holder_->x = s.content_height() - s.screen_origin_y();
+      frame_holder_->y = s.screen_origin_y();
+      content().insert(frame_holder_);
+      frame_holder_->insert(ui_);
+    } else {
+      content().insert(ui_);
+    }
+  }
   after_frame();
-  minigame_lib_ui::state().mng_bg_sound = music_;
-  sounds::bgMusic(music_, 1000);
+  if (!row_.music_only_when_on || music_on()) {
+    minigame_lib_ui::state().mng_bg_sound = music_;
+    sounds::bgMusic(music_, 1000);
+  }
+  if (row_.hides_hud)
+    if (auto& hud = home_lib_interface::main_interface()) hud->is_visible = false;
+}
+
+namespace {
+// Runs a conversion with a turned view put straight, and turns it back.
+template <class F>
+void with_view_straight(engine::display::Group* turned, F convert) {
+  if (!turned) {
+    convert();
+    return;
+  }
+  const double r = turned->rotation, tx = turned->x, ty = turned->y;
+  turned->rotation = 0;
+  turned->x = turned->y = 0;
+  convert();
+  turned->rotation = r;
+  turned->x = tx;
+  turned->y = ty;
+}
+}  // namespace
+
+void MinigameScene::to_content(const engine::display::Node& object, double x, double y, double& cx, double& cy) const {
+  with_view_straight(turned_.get(), [&] { object.local_to_content(x, y, cx, cy); });
+}
+
+void MinigameScene::to_local(const engine::display::Node& object, double x, double y, double& lx, double& ly) const {
+  with_view_straight(turned_.get(), [&] { object.content_to_local(x, y, lx, ly); });
+}
+
+double MinigameScene::frame_factor() {
+  const double now = globals().rt ? globals().rt->clock().now_ms() : 0;
+  const double f = (now - frame_stamp_) / (1000.0 / 60);
+  frame_stamp_ = now;
+  return f;
 }
 
 void MinigameScene::show(const engine::scene::SceneEvent& e) {
@@ -186,19 +303,29 @@ void MinigameScene::show(const engine::scene::SceneEvent& e) {
 // A portrait game is turned a quarter counter-clockwise before it is seen.
 void MinigameScene::turn() { minigame_portrait::place_view(*turned_); }
 
-void MinigameScene::tear_down() {
+void MinigameScene::tear_down(bool clean_up) {
   if (game_.visit_counter) visits_ = std::max(visits_, game_.visit_counter());
   if (game_.object) game_.object->destroy();
   if (ui_) ui_->destroy();
+  if (frame_holder_) frame_holder_->remove_self();
+  frame_holder_.reset();
   game_ = GameParts{};
   ui_.reset();
+  if (!clean_up) return;
+  // A game that took the room's radio and HUD away gives them back.
+  if (row_.music_only_when_on && music_on()) sounds::startRadioMusic();
+  if (row_.hides_hud)
+    if (auto& hud = home_lib_interface::main_interface()) {
+      hud->is_visible = true;
+      hud->enable(true);
+    }
 }
 
 void MinigameScene::hide(const engine::scene::SceneEvent& e) {
   if (e.phase == engine::scene::Phase::will) {
     before_hide();
     lib_particles::clean_up();
-    tear_down();
+    tear_down(true);
     return;
   }
   tear_down();
@@ -208,9 +335,9 @@ void MinigameScene::hide(const engine::scene::SceneEvent& e) {
 void MinigameScene::destroy(const engine::scene::SceneEvent&) {
   tear_down();
   auto& nets = globals().gamenetworks;
-  if (nets && visits_ > 0 && !row_.achievement.empty()) nets->increment_achievement(row_.achievement, visits_);
+  if (nets && visits_ > 0 && !row_.achievement.empty() && !row_.achievement_by_game) nets->increment_achievement(row_.achievement, visits_);
   visits_ = 0;
-  if (row_.physics) {
+  if (row_.physics && row_.physics->owner == "scene") {
     auto& world = globals().rt->single<engine::physics::World>();
     world.set_gravity(0, 9.8);
     world.stop();

@@ -94,15 +94,35 @@ struct SceneRow {
   std::string debug_prefix;
   std::string music = "mng_bg_music";
   std::string achievement;  // empty: none
+  bool achievement_by_game = false;  // the game object sends it from its own destroy
   bool portrait = false;
   bool refreeze_on_resume = false;
   // The physics world runs from create to destroy with this gravity (and units a metre).
   struct Physics {
     double gx = 0, gy = 0;
     std::optional<double> scale;
+    // "scene": the scene runs it from create to destroy; "game": the game object starts it
+    // (start_game_physics) and puts it back in its own destroy (reset_game_physics).
+    std::string owner = "scene";
+    bool may_sleep = true;
   };
   std::optional<Physics> physics;
   bool multitouch = false;  // every finger a touch while the scene lives
+  // The frame's turned flag when it differs from the game's (absent: as the game), its bar
+  // colour, and whether it stands in a holder turned back upright inside a turned game.
+  std::optional<bool> frame_rotated;
+  std::string bar_colour;
+  bool frame_upright_holder = false;
+  // How the game measures its frames ("own_clock", "frame_factor" or "frame_rate") and which
+  // point conversions it uses; read by the games.
+  std::string frame_time;
+  std::vector<std::string> point_conversion;
+  // Leaving always leads here when set, whatever scene opened the game.
+  std::string return_scene;
+  // The music only while the player's music is on, the radio back on leaving.
+  bool music_only_when_on = false;
+  // The HUD hidden while the game runs, shown and enabled again on leaving.
+  bool hides_hud = false;
 };
 // Null for a scene without a row.
 const SceneRow* scene_row(const std::string& scene_name);
@@ -112,6 +132,17 @@ struct ScreenBounds {
   double left = 0, right = 0, top = 0, bottom = 0, cx = 0, cy = 0, W = 0, H = 0;
 };
 ScreenBounds screen_bounds(bool portrait = false);
+// The bounds of the field a turned view really shows, for the runner and physics games: the
+// centres and sizes of screen_bounds(true), with the edges taken from the view's place, so the
+// field runs from 0 to H - 2 oy across and from ox + oy to W - ox + oy down. Unturned: as
+// screen_bounds(false).
+ScreenBounds view_bounds(bool rotated);
+
+// A game that runs its own physics world starts it with its row's values and answers true;
+// the same game puts the world back (gravity (0, 9.8), 30 units a metre, stopped) only when
+// it was the one that started it.
+bool start_game_physics(const SceneRow& row);
+void reset_game_physics();
 
 // A game's debug line: prefix + "(" + whole clock seconds + "): " + message, only while the
 // setting `debug` is on. Answers whether it printed.
@@ -133,6 +164,15 @@ class MinigameScene : public GameScene {
   const SceneRow& row() const { return row_; }
   bool portrait() const { return rotated_; }
   void debug(const std::string& message) const { debug_line(row_.debug_prefix, message); }
+  void debug_print(const std::string& message) const { debug(message); }
+  // A point of `object`'s space in content coordinates, and back. Under a turned view the
+  // content point is in the game's unturned frame: the turn is undone for the conversion and
+  // put back at once.
+  void to_content(const engine::display::Node& object, double x, double y, double& cx, double& cy) const;
+  void to_local(const engine::display::Node& object, double x, double y, double& lx, double& ly) const;
+  // The engine clock's time since the last call over a frame at 60 fps (called once at create
+  // and dropped, so the first frame of play counts from then).
+  double frame_factor();
   // Where the game and the frame lie: the view, or for a portrait game the turned group in it
   // (the scene manager puts the view itself straight for its transitions).
   engine::display::Group& content() const { return turned_ ? *turned_ : *view(); }
@@ -151,7 +191,8 @@ class MinigameScene : public GameScene {
 
  private:
   void build();
-  void tear_down();
+  // `clean_up`: the game's own leaving steps as well (the radio and the HUD given back).
+  void tear_down(bool clean_up = false);
   void turn();
   std::string music_;
   bool rotated_ = false;
@@ -160,6 +201,8 @@ class MinigameScene : public GameScene {
   int visits_ = 0;
   bool multitouch_before_ = true;
   engine::display::GroupPtr turned_;
+  engine::display::GroupPtr frame_holder_;
+  double frame_stamp_ = 0;
   GameParts game_;
   minigame_lib_ui::MinigameUiPtr ui_;
 };

@@ -22,3 +22,15 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(game_script_minigame_piano PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
 endif()
+
+# The nightmare played by a script from a saved game: the road under the frame with the HUD
+# hidden, a swipe up a lane, the catch and the result's home button back to the bedroom with
+# the coins of the score paid.
+if(Python3_Interpreter_FOUND)
+  set(nightmare_dir ${CMAKE_BINARY_DIR}/minigame-nightmare-script)
+  add_test(NAME game_script_minigame_nightmare
+    COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && cd \"$2\" && \"$1\" --headless --script \"$3/saved_game.script\" --documents \"$2/saved\" && \"$1\" --headless --seed 5 --scene minigame_nightmare --script \"$3/nightmare.script\" --documents \"$2/saved\" && \"$4\" \"$3/nightmare_check.py\" \"$2\""
+            sh $<TARGET_FILE:tolvy> ${nightmare_dir} ${TOLVY_ROOT}/game/minigames/testdata ${Python3_EXECUTABLE})
+  set_tests_properties(game_script_minigame_nightmare PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endif()

@@ -638,6 +638,24 @@ ward('shoes_11', 'shoe_r_up', 'shoe_r_up', 'wardrobe/shoes_11_up',
 ward('shoes_11', 'shoe_r', 'shoe_r', 'wardrobe/shoes_11',
      lambda c: c.ellipse(-65, 24, 40, 24, fixed(250, 250, 250), fixed(150, 150, 150), 4), -65, 24, 96, 60)
 
+# The runner and physics games' costumes: a scooter rider, a pirate and an island explorer.
+for _name, _r in (('hat_57', 57), ('hat_58', 58), ('hat_61', 61)):
+    ward(_name, 'hat', 'hat', 'wardrobe/' + _name, lambda c, col=colour(_r), k=_r % 4: draw_hat(c, col, k), 30, 610, 300, 180)
+for _name, _r in (('dress_36', 36), ('dress_37', 37), ('dress_65', 65)):
+    ward(_name, 'top', 'top', 'wardrobe/' + _name, lambda c, col=colour(_r), sleeveless=_r % 2 == 0: draw_top(c, col, sleeveless), -10, 255, 300, 260)
+# Trousers sit over the belly, in the belly's slot, so that a dress above them stays on.
+for _name, _r in (('bottom_3', 3), ('bottom_4', 4), ('bottom_20', 20)):
+    ward(_name, 'doctor_body', 'doctor_belly', 'wardrobe/' + _name,
+         lambda c, col=colour(_r + 11): c.ellipse_cut(-15, 235, 124, 84, fixed(*col), 0, 215, keep='below'), -10, 190, 280, 100)
+for _name, _r in (('boots_10', 10), ('boots_11', 11)):
+    _col = colour(_r + 3)
+    ward(_name, 'shoe_r_up', 'shoe_r_up', 'wardrobe/%s_up' % _name,
+         lambda c, col=_col: c.capsule(-80, 62, -80, 42, 23, fixed(*col), fixed(*(v * 0.6 for v in col)), 3), -80, 52, 64, 60)
+    ward(_name, 'shoe_r', 'shoe_r', 'wardrobe/' + _name,
+         lambda c, col=_col: c.ellipse(-65, 24, 40, 24, fixed(*col), fixed(*(v * 0.6 for v in col)), 4), -65, 24, 96, 60)
+ward('glasses_33', 'glasses', 'glasses', 'wardrobe/glasses_33',
+     lambda c, col=colour(33): [c.arc(x, y, rx + 6, ry + 4, 0, 360, 4, fixed(*col)) for x, y, rx, ry in EYE] and c.line([(66, 515), (94, 515)], 3, fixed(*col)), 84, 512, 200, 110)
+
 # ---- events every clip of the library may key ----
 EVENTS_FILE = os.path.join(ROOT, 'tools', 'clip_check', 'skeleton_names.json')
 
