@@ -159,6 +159,7 @@ int run_windowed(const game::LaunchOptions& opt) {
   if (!win.open(wo)) return 1;
   rt.screen().window_width = win.drawable_width();
   rt.screen().window_height = win.drawable_height();
+  rt.input().set_touch_devices(win.touch_devices());
   {
     game::App app(rt, &win, app_options(opt));
     if (!scene_exists(app, opt.scene)) return 2;
