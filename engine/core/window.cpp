@@ -55,12 +55,6 @@ bool Window::open(const WindowOptions& opts) {
   return true;
 }
 
-int Window::touch_devices() const {
-  // A headless run has no fingers, whatever SDL's offscreen driver reports.
-  if (headless_ || !window_) return 0;
-  return SDL_GetNumTouchDevices();
-}
-
 void Window::close() {
   if (frame_fence_ && gl_) {
     SDL_GL_MakeCurrent(window_, gl_);

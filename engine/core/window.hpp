@@ -40,8 +40,6 @@ class Window {
   void swap();
   int drawable_width() const;
   int drawable_height() const;
-  // The touch devices SDL reports (screens and pads that give fingers); 0 when headless.
-  int touch_devices() const;
   // The window's size in screen points, as the player resized it.
   void size(int& width, int& height) const;
   // The usable area of the first display (without panels and docks), starting video when

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,13 +63,6 @@ class Input {
   void set_multitouch(bool on) { multitouch_ = on; }
   bool multitouch() const { return multitouch_; }
 
-  // Whether the device has an input source that reports several fingers (a touch screen or
-  // pad). The window tells it how many touch devices SDL found; a mouse-only desktop and a
-  // headless run have none. A test may set the answer outright.
-  void set_touch_devices(int count) { touch_devices_ = count; }
-  void set_multitouch_device(std::optional<bool> on) { multitouch_device_ = on; }
-  bool has_multitouch_device() const { return multitouch_device_.value_or(touch_devices_ > 0); }
-
  private:
   struct Pending {
     enum Kind { touch, key, accel } kind;
@@ -95,8 +87,6 @@ class Input {
   std::vector<Slot<AccelHandler>> accel_;
   std::uint64_t next_ = 1;
   bool multitouch_ = true;
-  int touch_devices_ = 0;
-  std::optional<bool> multitouch_device_;
 };
 
 }  // namespace engine

@@ -49,20 +49,6 @@ TEST(Input, WithoutMultitouchASecondFingerIsNotDeliveredUntilTheFirstLifts) {
   EXPECT_FALSE(h.rt().input().touch_active(1));
 }
 
-TEST(Input, AMultitouchDeviceIsOnlyOneThatReportsTouchDevicesOrATestSaysSo) {
-  engine::Input in;
-  EXPECT_FALSE(in.has_multitouch_device());  // a mouse-only desktop, a headless run
-  in.set_touch_devices(1);
-  EXPECT_TRUE(in.has_multitouch_device());
-  in.set_multitouch_device(false);
-  EXPECT_FALSE(in.has_multitouch_device());
-  in.set_touch_devices(0);
-  in.set_multitouch_device(true);
-  EXPECT_TRUE(in.has_multitouch_device());
-  in.set_multitouch_device(std::nullopt);
-  EXPECT_FALSE(in.has_multitouch_device());
-}
-
 TEST(Input, KeyListenersNewestFirstAndFirstTrueEnds) {
   engine::testing::Harness h;
   std::vector<std::string> order;

@@ -94,7 +94,7 @@ TEST(LudoWheel, CrossingZeroClockwiseCountsAsClockwise) {
   EXPECT_DOUBLE_EQ(g.start_rotation, 10);  // and the measure restarts there
 }
 
-struct Run {
+struct SpinRun {
   int frames = 0;
   double degrees = 0;
   int face = 0;
@@ -102,11 +102,11 @@ struct Run {
   int clicks_1 = 0, clicks_2 = 0;
 };
 
-Run run(double fps, double speed, int seat) {
+SpinRun run(double fps, double speed, int seat) {
   Wheel w;
   w.hand_to(seat);
   w.speed = speed;
-  Run out;
+  SpinRun out;
   double last = w.rotation;
   while (out.frames < 100000) {
     ++out.frames;
@@ -128,7 +128,7 @@ TEST(LudoWheel, ItComesToRestOnlyWithThePointerAtRestAndReadsAFace) {
   for (int seat = 1; seat <= 4; ++seat)
     for (double speed : {1.0, 1.4, 2.1, 2.8, 3.0})
       for (double fps : {30.0, 60.0}) {
-        const Run r = run(fps, speed, seat);
+        const SpinRun r = run(fps, speed, seat);
         EXPECT_LT(r.frames, 100000);
         EXPECT_FALSE(r.bent_at_rest) << seat << " " << speed << " " << fps;
         EXPECT_NE(std::find(kFaces.begin(), kFaces.end(), r.face), kFaces.end());
