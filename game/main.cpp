@@ -13,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/window.hpp"
+#include "engine/input/touch_devices.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/testing/script.hpp"
@@ -159,6 +160,7 @@ int run_windowed(const game::LaunchOptions& opt) {
   if (!win.open(wo)) return 1;
   rt.screen().window_width = win.drawable_width();
   rt.screen().window_height = win.drawable_height();
+  engine::detect_touch_devices(rt, opt.headless);
   {
     game::App app(rt, &win, app_options(opt));
     if (!scene_exists(app, opt.scene)) return 2;

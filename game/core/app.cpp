@@ -26,6 +26,9 @@
 #include "game/minigames/minigame_bush.hpp"
 #include "game/minigames/minigame_brick_breaker.hpp"
 #include "game/minigames/minigame_circle_pong.hpp"
+#include "game/minigames/minigame_ludo.hpp"
+#include "game/minigames/minigame_solitaire.hpp"
+#include "game/minigames/minigame_tap_the_dog.hpp"
 #include "game/minigames/minigame_climber.hpp"
 #include "game/minigames/minigame_golf.hpp"
 #include "game/minigames/minigame_nightmare.hpp"
@@ -103,6 +106,9 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_archer::register_scene(*composer_);
   minigame_ant_smasher::register_scene(*composer_);
   minigame_circle_pong::register_scene(*composer_);
+  minigame_ludo::register_scene(*composer_);
+  minigame_tap_the_dog::register_scene(*composer_);
+  minigame_solitaire::register_scene(*composer_);
   minigame_bush::register_scene(*composer_);
   minigame_brick_breaker::register_scene(*composer_);
   minigame_climber::register_scene(*composer_);

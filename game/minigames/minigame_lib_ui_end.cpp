@@ -16,6 +16,7 @@
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 #include "game/minigames/minigame_lib_ui_internal.hpp"
+#include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
@@ -414,37 +415,10 @@ void MinigameUi::init_star_particles() {
 
 // ---- leaving and restarting ----
 
-void MinigameUi::leave_to_return_scene() {
-  Json& scratch = lib_stats::state().scratch;
-  std::string to;
-  if (scratch.contains("minigame_return_scene") && scratch["minigame_return_scene"].is_string())
-    to = scratch["minigame_return_scene"].get<std::string>();
-  scratch.erase("minigame_return_scene");
-  scratch["return_from_minigame"] = scene_name;
-  if (to.empty()) to = "minigame_choose_menu";
-  if (auto* c = globals().composer) {
-    engine::scene::GotoOptions o;
-    o.effect = globals().effect_next;
-    o.time = globals().effect_time;
-    c->goto_scene(to, o);
-  }
-}
+void MinigameUi::leave_to_return_scene() { minigame_scene::leave_to_return_scene(scene_name, true); }
 
 void MinigameUi::restart_game() {
-  if (auto hud = home_lib_interface::main_interface()) hud->minigame_mode = true;
-  auto self = std::static_pointer_cast<lib_object::LibObject>(shared_from_this());
-  home_lib_interface::check_can_play_minigame(
-      [] {
-        lib_object::timers().after(0, [](const engine::TimerEvent&) {
-          if (auto* c = globals().composer) {
-            engine::scene::GotoOptions o;
-            o.effect = globals().effect_next;
-            o.time = globals().effect_time;
-            c->goto_scene("minigame_level_restart", o);
-          }
-        });
-      },
-      false, "", self);
+  minigame_scene::restart_game(std::static_pointer_cast<lib_object::LibObject>(shared_from_this()));
 }
 
 // ---- listeners ----

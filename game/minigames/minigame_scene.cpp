@@ -16,6 +16,7 @@
 #include "game/minigames/minigame_portrait.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/state/lib_stats.hpp"
 
 namespace game::minigame_scene {
 
@@ -146,6 +147,38 @@ std::optional<nlohmann::json> load_checked_table(const std::string& file, const 
   if (faults.empty()) return doc;
   engine::log::always(log_prefix, file + ": " + faults.front());
   return std::nullopt;
+}
+
+void leave_to_return_scene(const std::string& scene_name, bool mark_return) {
+  Json& scratch = lib_stats::state().scratch;
+  std::string to;
+  if (scratch.contains("minigame_return_scene") && scratch["minigame_return_scene"].is_string())
+    to = scratch["minigame_return_scene"].get<std::string>();
+  scratch.erase("minigame_return_scene");
+  if (mark_return) scratch["return_from_minigame"] = scene_name;
+  if (to.empty()) to = "minigame_choose_menu";
+  if (auto* c = globals().composer) {
+    engine::scene::GotoOptions o;
+    o.effect = globals().effect_next;
+    o.time = globals().effect_time;
+    c->goto_scene(to, o);
+  }
+}
+
+void restart_game(const std::shared_ptr<lib_object::LibObject>& owner) {
+  if (auto hud = home_lib_interface::main_interface()) hud->minigame_mode = true;
+  home_lib_interface::check_can_play_minigame(
+      [] {
+        lib_object::timers().after(0, [](const engine::TimerEvent&) {
+          if (auto* c = globals().composer) {
+            engine::scene::GotoOptions o;
+            o.effect = globals().effect_next;
+            o.time = globals().effect_time;
+            c->goto_scene("minigame_level_restart", o);
+          }
+        });
+      },
+      false, "", owner);
 }
 
 void back_to_menu(const std::string& scene_name) {

@@ -144,6 +144,14 @@ ScreenBounds view_bounds(bool rotated);
 bool start_game_physics(const SceneRow& row);
 void reset_game_physics();
 
+// Leaves a game for the scene stored in `minigame_return_scene` (taken and cleared), else the
+// choice of games, with the default transition; `mark_return` sets `return_from_minigame` to
+// the game's scene.
+void leave_to_return_scene(const std::string& scene_name, bool mark_return);
+// A restart: the HUD's tiredness check first (a video reward dies with `owner`), then the empty
+// restart scene that leads back into the game.
+void restart_game(const std::shared_ptr<lib_object::LibObject>& owner);
+
 // A game's debug line: prefix + "(" + whole clock seconds + "): " + message, only while the
 // setting `debug` is on. Answers whether it printed.
 bool debug_line(const std::string& prefix, const std::string& message);

@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""Draws ludo's pictures in the house style into assets/art/images/minigames/minigame_ludo/.
+
+    ludo_art.py [--root DIR] [--check]
+
+The board ("bg") is drawn from the game's own table, data/minigames/minigame_ludo.json, so its
+48 squares, four yards and four home columns lie exactly where the game puts the figures. The
+wheel pictures print the faces as pips in the wheel's sector order, clockwise from the top.
+With --check nothing is written: the drawings on disk must be the ones this script makes.
+"""
+import argparse
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUT = 'assets/art/images/minigames/minigame_ludo'
+INK = '#322018'
+LINE = 1.25
+WHITE = '#ffffff'
+
+
+def light(hex_colour, k=0.35):
+    r, g, b = (int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
+    return '#%02x%02x%02x' % tuple(int(c + (255 - c) * k + 0.5) for c in (r, g, b))
+
+
+def dark(hex_colour, k=0.25):
+    r, g, b = (int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
+    return '#%02x%02x%02x' % tuple(int(c * (1 - k) + 0.5) for c in (r, g, b))
+
+
+def rgb_hex(rgb):
+    return '#%02x%02x%02x' % tuple(rgb)
+
+
+def svg(w, h, title, body):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
+            '<title>%s</title>\n%s\n</svg>\n' % (w, h, w, h, title, body))
+
+
+def circle(x, y, r, fill, stroke=True, sw=LINE):
+    s = ' stroke="%s" stroke-width="%g"' % (INK, sw) if stroke else ''
+    return '<circle cx="%.2f" cy="%.2f" r="%.2f" fill="%s"%s/>' % (x, y, r, fill, s)
+
+
+def ellipse(x, y, rx, ry, fill, stroke=True, rot=0):
+    s = ' stroke="%s" stroke-width="%g"' % (INK, LINE) if stroke else ''
+    t = ' transform="rotate(%g %.2f %.2f)"' % (rot, x, y) if rot else ''
+    return '<ellipse cx="%.2f" cy="%.2f" rx="%.2f" ry="%.2f" fill="%s"%s%s/>' % (x, y, rx, ry, fill, s, t)
+
+
+def rect(x, y, w, h, fill, r=4, stroke=True):
+    s = ' stroke="%s" stroke-width="%g"' % (INK, LINE) if stroke else ''
+    return '<rect x="%.2f" y="%.2f" width="%.2f" height="%.2f" rx="%g" fill="%s"%s/>' % (x, y, w, h, r, fill, s)
+
+
+def path(d, fill, stroke=True, extra=''):
+    s = ' stroke="%s" stroke-width="%g" stroke-linejoin="round"' % (INK, LINE) if stroke else ''
+    return '<path d="%s" fill="%s"%s%s/>' % (d, fill, s, extra)
+
+
+PIPS = {1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)], 4: [(-1, -1), (1, -1), (-1, 1), (1, 1)],
+        5: [(-1, -1), (1, -1), (0, 0), (-1, 1), (1, 1)], 6: [(-1, -1), (1, -1), (-1, 0), (1, 0), (-1, 1), (1, 1)]}
+
+
+def pips(face, cx, cy, step, r, fill=INK):
+    return ''.join(circle(cx + dx * step, cy + dy * step, r, fill, stroke=False) for dx, dy in PIPS[face])
+
+
+# ---- the board ----
+
+def board(table, palette):
+    W, H = 672, 360
+    ox, oy = (W - 480) / 2, (H - 320) / 2  # the content area's top-left corner inside the picture
+    grass = palette['outdoors']['grass']
+    path_c = palette['outdoors']['path']
+
+    def at(p):
+        return p[0] / 4 + ox, p[1] / 4 + oy
+
+    out = [rect(0, 0, W, H, grass, r=0, stroke=False)]
+    squares = [at(p) for p in table['board_squares']]
+    # The track under the squares, a path from square to square around the loop.
+    d = 'M %.2f %.2f ' % squares[0] + ' '.join('L %.2f %.2f' % p for p in squares[1:]) + ' Z'
+    out.append(path(d, 'none', stroke=False, extra=' stroke="%s" stroke-width="26" stroke-linejoin="round"' % INK))
+    out.append(path(d, 'none', stroke=False, extra=' stroke="%s" stroke-width="23.5" stroke-linejoin="round"' % path_c))
+    seats = table['player_colors']
+    starts = {s['start_coord']: rgb_hex(s['rgb']) for s in seats}
+    for n, (x, y) in enumerate(squares, start=1):
+        fill = starts.get(n, palette['cream'])
+        out.append(circle(x, y, 9.5, fill))
+        out.append(circle(x - 2.5, y - 2.5, 3.5, light(fill), stroke=False))
+    for s in seats:
+        c = rgb_hex(s['rgb'])
+        yard = [at(p) for p in s['start_path']]
+        cx = sum(p[0] for p in yard) / 4
+        cy = sum(p[1] for p in yard) / 4
+        out.append(circle(cx, cy, 33, light(c, 0.55)))
+        for x, y in yard:
+            out.append(circle(x, y, 9.5, c))
+            out.append(circle(x, y, 5, dark(c), stroke=False))
+        column = [at(p) for p in s['end_path']]
+        last = at(table['board_squares'][s['end_coord'] - 1])
+        lane = [last] + column
+        d = 'M %.2f %.2f ' % lane[0] + ' '.join('L %.2f %.2f' % p for p in lane[1:])
+        out.append(path(d, 'none', stroke=False, extra=' stroke="%s" stroke-width="17" stroke-linecap="round"' % INK))
+        out.append(path(d, 'none', stroke=False, extra=' stroke="%s" stroke-width="14.5" stroke-linecap="round"' % light(c, 0.55)))
+        for x, y in column:
+            out.append(circle(x, y, 8.5, c))
+            out.append(circle(x - 2, y - 2, 3, light(c), stroke=False))
+    return svg(W, H, 'the ludo board: a winding loop of 48 squares, four yards and four home columns',
+               '<g>%s</g>' % ''.join(out))
+
+
+# ---- the landscape ----
+
+def lake(palette):
+    W, H = 239, 141
+    water = palette['water']['drop']
+    return svg(W, H, 'a lake with a lighter shallow rim', '<g>%s%s%s</g>' % (
+        ellipse(W / 2, H / 2, W / 2 - 2, H / 2 - 2, water),
+        ellipse(W / 2 - 20, H / 2 - 18, W / 3, H / 5, light(water), stroke=False),
+        ellipse(W / 2 + 40, H / 2 + 25, 30, 6, palette['water']['bubble'], stroke=False)))
+
+
+def river(palette, shine):
+    W, H = 389, 207
+    water = palette['water']['drop']
+    d = 'M 8 40 C 90 30 140 90 200 100 C 270 112 300 170 381 180 L 381 200 C 290 195 260 135 195 125 C 130 115 90 60 8 62 Z'
+    if not shine:
+        body = path(d, water) + path('M 30 44 C 100 42 140 92 200 104', 'none', stroke=False,
+                                     extra=' stroke="%s" stroke-width="5" stroke-linecap="round"' % light(water))
+        return svg(W, H, 'a river winding down from the top left', '<g>%s</g>' % body)
+    body = ''.join(ellipse(x, y, 14, 2.5, WHITE, stroke=False) for x, y in
+                   ((60, 50), (120, 72), (180, 104), (240, 126), (300, 160), (350, 182)))
+    return svg(W, H, 'glints on the river', '<g>%s</g>' % body)
+
+
+def forest(palette):
+    W, H = 122, 407
+    hill = palette['outdoors']['hill']
+    trunk = palette['wood']['floor_dark']
+    out = [rect(2, 2, W - 4, H - 4, palette['outdoors']['grass'], r=8)]
+    for i in range(7):
+        x = 30 + (i % 2) * 50
+        y = 40 + i * 55
+        out.append(rect(x - 4, y + 14, 8, 16, trunk, r=2))
+        out.append(circle(x, y, 22, hill))
+        out.append(circle(x - 7, y - 7, 8, light(hill), stroke=False))
+    return svg(W, H, 'a strip of round trees', '<g>%s</g>' % ''.join(out))
+
+
+# ---- the figures ----
+
+def dog_frame(ox, oy, colour, step):
+    """A dog seen from above, facing up, in a 48 by 48 frame; step 0 stands, 1..3 walk."""
+    cx, cy = ox + 24, oy + 26
+    swing = [0, 3, 0, -3][step]
+    leg = '#%s' % INK[1:]
+    out = []
+    for sx, sy, k in ((-8, -8, 1), (8, -8, -1), (-8, 9, -1), (8, 9, 1)):
+        out.append(ellipse(cx + sx, cy + sy + k * swing, 3.5, 5, dark(colour, 0.2)))
+    out.append(path('M %.2f %.2f q %.2f 4 0 7' % (cx, cy + 13, 3 + swing), 'none', stroke=False,
+                    extra=' stroke="%s" stroke-width="3" stroke-linecap="round"' % leg))
+    out.append(ellipse(cx, cy + 2, 10, 14, colour))
+    out.append(ellipse(cx - 3, cy - 3, 4, 6, light(colour), stroke=False))
+    out.append(ellipse(cx - 8, cy - 13, 3.5, 6, dark(colour, 0.3), rot=-20))
+    out.append(ellipse(cx + 8, cy - 13, 3.5, 6, dark(colour, 0.3), rot=20))
+    out.append(circle(cx, cy - 14, 7.5, colour))
+    out.append(circle(cx - 2.5, cy - 16.5, 2.5, light(colour), stroke=False))
+    out.append(circle(cx, cy - 21, 2, INK, stroke=False))
+    return ''.join(out)
+
+
+def dog_sheet(table):
+    out = []
+    for row, seat in enumerate(table['player_colors']):
+        c = rgb_hex(seat['rgb'])
+        for k, step in enumerate((1, 2, 3, 0)):  # walk 1..3, then standing ("home")
+            out.append(dog_frame(k * 48, row * 48, c, step))
+    return svg(192, 192, 'four coloured dogs seen from above, three walking steps and standing each', '<g>%s</g>' % ''.join(out))
+
+
+def shadow():
+    return svg(25, 25, 'a soft round shadow',
+               '<g><circle cx="12.5" cy="12.5" r="11" fill="%s" fill-opacity="0.35"/></g>' % INK)
+
+
+# ---- the wheel ----
+
+FACES = [3, 5, 1, 6, 2, 4]
+
+
+def wheel(colour, palette):
+    W = 122
+    c = W / 2
+    out = [circle(c, c, 59, colour)]
+    for i in range(6):
+        a0 = math.radians((i - 1) * 60 - 30 - 90 + 60)
+        a1 = a0 + math.radians(60)
+        if i % 2 == 0:
+            out.append(path('M %.2f %.2f L %.2f %.2f A 58 58 0 0 1 %.2f %.2f Z' % (
+                c, c, c + 58 * math.cos(a0), c + 58 * math.sin(a0), c + 58 * math.cos(a1), c + 58 * math.sin(a1)),
+                light(colour, 0.3), stroke=False))
+    for i in range(6):
+        a = math.radians(i * 60 - 30 - 90)
+        out.append(path('M %.2f %.2f L %.2f %.2f' % (c, c, c + 58 * math.cos(a), c + 58 * math.sin(a)), 'none',
+                        stroke=False, extra=' stroke="%s" stroke-width="%g"' % (INK, LINE)))
+        out.append(circle(c + 54 * math.cos(a), c + 54 * math.sin(a), 2.5, palette['cream']))
+    for i, face in enumerate(FACES):
+        a = math.radians(i * 60 - 90)
+        px, py = c + 38 * math.cos(a), c + 38 * math.sin(a)
+        out.append('<g transform="rotate(%g %.2f %.2f)">%s%s</g>' % (
+            i * 60, px, py, rect(px - 11, py - 11, 22, 22, WHITE, r=4), pips(face, px, py, 6, 2.2)))
+    out.append(circle(c, c, 18, palette['cream']))
+    out.append(circle(c - 4, c - 4, 6, WHITE, stroke=False))
+    return svg(W, W, 'the wheel die: six sectors printing 3, 5, 1, 6, 2 and 4 as pips clockwise from the top',
+               '<g>%s</g>' % ''.join(out))
+
+
+def pointer(colour):
+    W, H = 18, 42
+    pivot = 0.23 * H
+    d = 'M 9 %.2f L 15 %.2f L 9 40 L 3 %.2f Z' % (pivot - 6, pivot + 6, pivot + 6)
+    return svg(W, H, 'a pointer hanging from its pin, pointing down', '<g>%s%s%s</g>' % (
+        path(d, colour), circle(9, pivot, 5.5, light(colour)), circle(9, pivot, 2, INK, stroke=False)))
+
+
+def dice(face):
+    return svg(30, 30, 'a die face showing %d' % face,
+               '<g>%s%s</g>' % (rect(1.5, 1.5, 27, 27, WHITE, r=5), pips(face, 15, 15, 7, 2.6)))
+
+
+# ---- the set-up's buttons and icons ----
+
+def seat_button(colour):
+    return svg(30, 30, 'a round seat button', '<g>%s%s</g>' % (
+        circle(15, 15, 13.5, colour), ellipse(11, 10, 6, 4, light(colour), stroke=False)))
+
+
+def human_icon():
+    skin = '#f6c8a0'
+    return svg(30, 30, 'a person', '<g>%s%s</g>' % (
+        path('M 7 26 C 7 17 23 17 23 26 Z', '#5ac26e'), circle(15, 11, 5.5, skin)))
+
+
+def cpu_icon():
+    return svg(30, 30, 'a computer screen', '<g>%s%s%s</g>' % (
+        rect(5, 6, 20, 14, '#c9ced6', r=3), rect(8, 9, 14, 8, '#3a3a44', r=2, stroke=False),
+        rect(10, 22, 10, 3, '#8e96a2', r=1.5)))
+
+
+def none_icon():
+    return svg(30, 30, 'nobody: a crossed circle', '<g>%s%s</g>' % (
+        circle(15, 15, 9, 'none', sw=3), path('M 9 21 L 21 9', 'none', stroke=False,
+                                               extra=' stroke="%s" stroke-width="3" stroke-linecap="round"' % INK)))
+
+
+def drawings(root):
+    with open(os.path.join(root, 'assets/data/minigames/minigame_ludo.json')) as f:
+        table = json.load(f)
+    with open(os.path.join(root, 'assets/art/palette.json')) as f:
+        palette = json.load(f)
+    seats = [rgb_hex(s['rgb']) for s in table['player_colors']]
+    out = {
+        'bg.svg': board(table, palette),
+        'lake.svg': lake(palette),
+        'river1.svg': river(palette, False),
+        'river2.svg': river(palette, True),
+        'ludo_bg_forest.svg': forest(palette),
+        'ludo_dog.svg': dog_sheet(table),
+        'ludo_shadow.svg': shadow(),
+        'human_ludo.svg': human_icon(),
+        'cpu_ludo.svg': cpu_icon(),
+        'none_ludo.svg': none_icon(),
+    }
+    for i, c in enumerate(seats, start=1):
+        out['wheel_%d.svg' % i] = wheel(c, palette)
+        out['wheel_index%d.svg' % i] = pointer(dark(c, 0.15))
+    for face in range(1, 7):
+        out['dice%d.svg' % face] = dice(face)
+    for name, c in zip(('blue', 'red', 'yellow', 'purple'), seats):
+        out['%s_button_ludo.svg' % name] = seat_button(c)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--root', default=ROOT)
+    ap.add_argument('--check', action='store_true')
+    a = ap.parse_args()
+    folder = os.path.join(a.root, OUT)
+    faults = 0
+    for name, text in sorted(drawings(a.root).items()):
+        target = os.path.join(folder, name)
+        if a.check:
+            try:
+                with open(target) as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                print('%s: not the drawing the board table gives; run tools/ludo_art/ludo_art.py' % target)
+                faults += 1
+        else:
+            os.makedirs(folder, exist_ok=True)
+            with open(target, 'w') as f:
+                f.write(text)
+    if a.check:
+        print('%d faults' % faults)
+    return 1 if faults else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
