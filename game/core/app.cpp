@@ -24,6 +24,7 @@
 #include "game/minigames/minigame_bug_connect.hpp"
 #include "game/minigames/minigame_hen.hpp"
 #include "game/minigames/minigame_bush.hpp"
+#include "game/minigames/minigame_brick_breaker.hpp"
 #include "game/minigames/minigame_circle_pong.hpp"
 #include "game/minigames/minigame_climber.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"
@@ -97,6 +98,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_ant_smasher::register_scene(*composer_);
   minigame_circle_pong::register_scene(*composer_);
   minigame_bush::register_scene(*composer_);
+  minigame_brick_breaker::register_scene(*composer_);
   minigame_climber::register_scene(*composer_);
   minigame_piano_tiles::register_scene(*composer_);
   minigame_bubbles::register_scene(*composer_);

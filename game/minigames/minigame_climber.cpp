@@ -182,42 +182,20 @@ void MinigameClimber::create() {
 
 void MinigameClimber::create_character() {
   const auto b = minigame_scene::screen_bounds();
-  // The pet figure in its climbing costume; its first clip ends into the climber's sequence.
-  lib_object::ObjectPtr node;
-  if (auto figure = minigame_figure::create_character(kScene)) {
-    node = figure;
-    std::weak_ptr<minigame_figure::MinigameFigure> w = figure;
-    character.play = [w](const std::string& clip) {
-      if (auto f = w.lock()) f->play(0, clip, false);
-    };
-    character.step = [w](double time_ms) {
-      if (auto f = w.lock()) f->step(time_ms);
-    };
-    figure->on_complete = guard([this](int, int) {
-      if (character.on_complete) character.on_complete();
-    });
-  } else {
-    // A figure that cannot be built (its skeleton is missing): its clips end after half a
-    // second of play, so a fall still leads to the end of the life.
-    node = lib_object::new_object();
-    auto left = std::make_shared<double>(0);
-    auto last = std::make_shared<std::optional<double>>();
-    character.play = [left](const std::string&) { *left = 500; };
-    character.step = [this, left, last](double time_ms) {
-      const double ms = last->has_value() ? time_ms - **last : 0;
-      *last = time_ms;
-      if (*left <= 0) return;
-      *left -= ms;
-      if (*left <= 0 && character.on_complete) character.on_complete();
-    };
+  // The pet figure in its climbing costume; its first clip ends into the climber's sequence. One
+  // that has no skeleton to draw stands empty, its clips ending on the next step, so a fall still
+  // leads to the end of the life.
+  character = minigame_figure::create_character(kScene);
+  if (!character) {
+    const minigame_figure::Options* o = minigame_figure::options(kScene);
+    character = std::make_shared<minigame_figure::MinigameFigure>(o ? *o : minigame_figure::Options{});
   }
-  node->name = "character";
-  node->x = b.cx;
-  node->y = b.cy;
-  layers["player_layer"]->insert(node);
-  items["character"] = node;
-  character.node = node;
-  character.on_complete = guard([this] { on_clip_end(); });
+  character->on_complete = guard([this](int, int) { on_clip_end(); });
+  character->name = "character";
+  character->x = b.cx;
+  character->y = b.cy;
+  layers["player_layer"]->insert(character);
+  items["character"] = character;
   play_clip("timber_idle1", "stand");
   animation_count = 1;
 }
@@ -226,7 +204,7 @@ void MinigameClimber::play_clip(const std::string& clip, const std::string& stat
   animation_state = state;
   clips_played.push_back(clip);
   if (clips_played.size() > 64) clips_played.erase(clips_played.begin());
-  if (character.play) character.play(clip);
+  if (character) character->play(0, clip, false);
 }
 
 void MinigameClimber::on_clip_end() {
@@ -272,7 +250,7 @@ void MinigameClimber::create_goat() {
     if (e.name != "goat_blow") return;
     double gx = 0, gy = 0, px = 0, py = 0;
     goat->local_to_content(0, 0, gx, gy);
-    character.node->local_to_content(0, 0, px, py);
+    character->local_to_content(0, 0, px, py);
     const double d = std::abs(gy - py);
     if (d < 300) sound("goat_blow", 1 - d / 300);
   };
@@ -337,7 +315,7 @@ const Row* MinigameClimber::row_of(int tree, int branch) const {
 
 void MinigameClimber::place_pet(const std::string& side, bool animate) {
   const auto b = minigame_scene::screen_bounds();
-  auto pet = character.node;
+  auto pet = character;
   const double x = side == "left" ? b.cx - kSide : b.cx + kSide;
   pet->x_scale = side == "left" ? -1 : 1;
   player_position = side;
@@ -354,7 +332,7 @@ void MinigameClimber::tap(double x) {
   can_touch = false;
   sound("climb_slide");
   for (const char* t : {"wood_move", "back_move", "clouds_move", "lines_move", "stars_move"}) cancel_transition(t);
-  character.node->cancel_transition("hop");
+  character->cancel_transition("hop");
   // 2 and 3.
   const std::string side = x > b.cx ? "right" : "left";
   const Row* current = row_of(current_tree, current_branch);
@@ -442,16 +420,16 @@ void MinigameClimber::tap(double x) {
 }
 
 void MinigameClimber::hop(bool success, bool blocked, bool goat_fall, const Row* next) {
-  auto pet = character.node;
+  auto pet = character;
   const NodePtr landed = next ? next->branch : nullptr;
   const NodePtr broken = next ? next->broken : nullptr;
   engine::tween::Params up(187.5, "outSine");
   up.on_complete = guard([this, pet, success, blocked, goat_fall, landed, broken] {
     engine::tween::Params down(62.5, "inSine");
     down.on_complete = guard([this, success, blocked, goat_fall, landed, broken] {
-      character.node->transitions.erase("hop");
+      character->transitions.erase("hop");
       if (blocked && goat_fall) {
-        animate_branch(character.node, "branch_goat");
+        animate_branch(character, "branch_goat");
         play_clip("timber_idle1", "jump_fail");
         sound("climb_hit");
         fall_sound();
@@ -466,7 +444,7 @@ void MinigameClimber::hop(bool success, bool blocked, bool goat_fall, const Row*
         sound("climb_jump_0" + std::to_string(static_cast<int>(rnd(1, 7))));
       }
     });
-    character.node->transitions.set("hop", lib_object::tweens().to(pet, {{"y", rest_y}}, down));
+    character->transitions.set("hop", lib_object::tweens().to(pet, {{"y", rest_y}}, down));
   });
   pet->transitions.set("hop", lib_object::tweens().to(pet, {{"y", rest_y - 20}}, up));
 }
@@ -540,7 +518,7 @@ void MinigameClimber::listen_frames(bool on) {
 void MinigameClimber::frame(double, double frame_ms) {
   // The figure's clock counts play only: a clip stands still while the game is paused.
   play_ms_ += frame_ms;
-  if (character.step) character.step(play_ms_);
+  if (character) character->step(play_ms_);
   for (int n = last_removed; n <= screen_count; ++n)
     if (auto s = screen(n)) s->bg_items_controller();
   if (goat && goat->is_visible && goat_state && goat_skeleton) {
@@ -589,7 +567,7 @@ void MinigameClimber::continue_callback() {
   if (current_state != "timer_end") {
     if (next_branch_obj) animate_branch(next_branch_obj, "jump_end");
     play_clip("timber_land", "jump_land");
-    auto pet = character.node;
+    auto pet = character;
     lib_object::tweens().cancel_target(pet.get());
     pet->transitions.clear();
     const std::string side = player_position == "left" ? "right" : "left";
@@ -611,7 +589,7 @@ void MinigameClimber::destroy() {
   minigame_record::write(kRecord, record, score);
   goat_state.reset();
   goat_skeleton.reset();
-  character = Figure{};
+  character.reset();
   next_branch_obj.reset();
   LibObject::destroy();
 }
@@ -725,9 +703,9 @@ std::shared_ptr<WallScreen> MinigameClimber::add_game_screen(int n, double offse
     row.y = b.bottom - kRow * i;
     const std::string suffix = "_" + std::to_string(i);
     if (n == 1 && i == 1) {
-      character.node->x = b.cx - kSide;
-      character.node->x_scale = -1;
-      character.node->y = rest_y = b.bottom - kRow - kAbove;
+      character->x = b.cx - kSide;
+      character->x_scale = -1;
+      character->y = rest_y = b.bottom - kRow - kAbove;
     }
     std::string side = forced;
     if (side.empty()) side = n == 1 && i == 1 ? "left" : (rnd(1, 2) == 1 ? "right" : "left");

@@ -15,6 +15,7 @@
 #include "engine/skeleton/animation_state.hpp"
 #include "engine/skeleton/skeleton.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 #include "game/minigames/minigame_record.hpp"
 
@@ -40,14 +41,6 @@ struct Tables {
 const Tables& tables();
 Tables read_tables(const nlohmann::json& doc);
 
-// What the climber asks of its pet figure: clips played once on track 0, a step a frame (at
-// the game time), and a call when a clip ends.
-struct Figure {
-  lib_object::ObjectPtr node;
-  std::function<void(const std::string& clip)> play;
-  std::function<void(double time_ms)> step;
-  std::function<void()> on_complete;
-};
 
 // One row of a wall screen.
 struct Row {
@@ -115,7 +108,7 @@ class MinigameClimber : public lib_object::LibObject {
   std::vector<std::string> sounds_played;  // newest last
   std::vector<std::string> clips_played;   // newest last
 
-  Figure character;
+  minigame_figure::MinigameFigurePtr character;  // the pet figure, clips on track 0
   lib_object::ObjectPtr goat;
   int goat_index = 0;  // the screen the goat stands on
   std::shared_ptr<engine::skeleton::Skeleton> goat_skeleton;

@@ -32,6 +32,21 @@ TEST(ClimberTables, TheShippedTableLoadsAndAFaultNamesItsFile) {
   }
 }
 
+class ClimberFigure : public FrameTest {};
+
+TEST_F(ClimberFigure, AFigureWithoutItsSkeletonStillEndsItsClipsOnTheNextStep) {
+  // The climber waits for a fall's clip to end; with nothing to draw the game must go on.
+  auto figure = std::make_shared<minigame_figure::MinigameFigure>(minigame_figure::Options{});
+  std::vector<int> ended;
+  figure->on_complete = [&](int track, int) { ended.push_back(track); };
+  figure->play(0, "timber_fail", false);
+  EXPECT_TRUE(ended.empty());
+  figure->step(0);
+  EXPECT_EQ(ended, std::vector<int>{0});
+  figure->step(16);
+  EXPECT_EQ(ended.size(), 1u);
+}
+
 TEST(ClimberTexts, EveryLanguageHasTheArcadeTexts) {
   namespace fs = std::filesystem;
   int tables = 0;
@@ -133,8 +148,8 @@ TEST_F(Climber, TheFirstScreensRows) {
   }
   EXPECT_EQ(first_clock, 7);
   EXPECT_FALSE(s->items.count("best_line")) << "no marker in a first game";
-  EXPECT_DOUBLE_EQ(game->character.node->y, game->rest_y);
-  EXPECT_DOUBLE_EQ(game->character.node->x, 240 - 60);
+  EXPECT_DOUBLE_EQ(game->character->y, game->rest_y);
+  EXPECT_DOUBLE_EQ(game->character->x, 240 - 60);
 }
 
 TEST_F(Climber, ScreensBuiltAtEachLevelKeepTheirRules) {
@@ -305,11 +320,11 @@ TEST_F(Climber, ATimeOutEndsTheLifeAndItsContinueAddsNoPoint) {
   EXPECT_EQ(game->score, score);
   h->advance(400);
   ASSERT_EQ(ui->current_state, "continue");
-  const double x = game->character.node->x;
+  const double x = game->character->x;
   ui->use_cnt_diamonds();
   h->frame();
   EXPECT_EQ(game->score, score);
-  EXPECT_EQ(game->character.node->x, x);
+  EXPECT_EQ(game->character->x, x);
   EXPECT_TRUE(game->can_touch);
   climb(1);
   EXPECT_EQ(game->score, score + 1);

@@ -219,7 +219,11 @@ sk::AnimationPtr MinigameFigure::load_clip(const std::string& clip) {
 }
 
 void MinigameFigure::play(int track, const std::string& clip, bool loop) {
-  if (!char_state) return;
+  if (!char_state) {
+    // A figure without its skeleton plays nothing, but a game waiting for the clip goes on.
+    missing_.emplace_back(track, clip);
+    return;
+  }
   if (auto a = load_clip(clip)) {
     char_state->set_animation(track, a, loop);
     return;
@@ -240,7 +244,6 @@ void MinigameFigure::event(int track, const sk::Event& ev) {
 }
 
 void MinigameFigure::step(double time_ms) {
-  if (!char_state || !char_skeleton) return;
   const double dt = previous_ ? (time_ms - *previous_) / opts_.divisor : 0;
   previous_ = time_ms;
   if (!missing_.empty()) {
@@ -248,9 +251,10 @@ void MinigameFigure::step(double time_ms) {
     missing_.clear();
     for (const auto& [track, clip] : due) {
       completed(track, 1);
-      if (destroyed() || !char_state) return;
+      if (destroyed()) return;
     }
   }
+  if (!char_state || !char_skeleton) return;
   if (!opts_.step_hidden && !is_visible) return;
   last_step_ = std::max(0.0, dt);
   char_state->update(last_step_);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the dumps of circle_pong.script, bush.script and climber.script: arcade_check.py DIR
+"""Checks the dumps of circle_pong.script, bush.script, climber.script and brick_breaker.script: arcade_check.py DIR
 (the dumps, with each game's documents folder in DIR/<game>_docs)."""
 import json
 import os
@@ -17,6 +17,9 @@ GAMES = {
                                "butterfly_1", "back", "middle", "front"]),
     "climber": ("minigame_climber", ["stars", "character", "goat", "bg_screen1", "branch_1", "wood_layer",
                                      "player_layer", "lines_layer"]),
+    "brick_breaker": ("minigame_brick_breaker", ["background", "platform", "current_level", "level_ball_1", "dog",
+                                                 "blocks_layer", "powerups_layer", "balls_layer", "wall_top",
+                                                 "back", "middle", "front"]),
 }
 
 
