@@ -4,72 +4,26 @@
 // thread's CPU clock (120 frames of warm-up, then 600 measured).
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <filesystem>
+#include <cmath>
 #include <memory>
 
+#include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
-#include "engine/testing/harness.hpp"
 #include "game/cooking/cooking_pancakes.hpp"
 #include "game/cooking/cooking_pizza.hpp"
-#include "game/core/app.hpp"
-#include "game/interface/home_lib_interface.hpp"
-#include "game/state/lib_stats.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace pk = game::cooking::cooking_pancakes;
 
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+// The recipe as the worktop stands: 120 frames of warm-up, then the timed frames.
+void measure(bench::Game& g, benchmark::State& state) {
+  g.harness->frames(bench::warm_up_frames);
+  g.measure(state);
 }
 
-// A launched game in a window of its own, past its first run.
-struct Game {
-  fs::path docs;
-  std::unique_ptr<engine::testing::Harness> harness;
-  std::unique_ptr<game::App> app;
-  Game() {
-    docs = fs::temp_directory_path() / ("tolvy-cooking-bench-" + std::to_string(::getpid()));
-    fs::remove_all(docs);
-    fs::create_directories(docs);
-    engine::testing::HarnessOptions ho;
-    ho.window = true;
-    ho.window_width = 960;
-    ho.window_height = 640;
-    harness = std::make_unique<engine::testing::Harness>(ho);
-    game::AppOptions o;
-    o.documents = docs;
-    o.seed = 1;
-    app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
-    app->launch();
-    harness->advance(1500);
-    game::lib_stats::state().tutorial_mode = false;
-    if (auto hud = game::home_lib_interface::main_interface()) {
-      hud->show_startup_dialog(false);
-      hud->destroy_popup();
-    }
-  }
-  ~Game() {
-    app.reset();
-    harness.reset();
-    fs::remove_all(docs);
-  }
-  void measure(benchmark::State& state) {
-    for (int i = 0; i < 120; ++i) harness->frame();
-    for (auto _ : state) {
-      const double t0 = thread_cpu_seconds();
-      harness->frame();
-      state.SetIterationTime(thread_cpu_seconds() - t0);
-    }
-  }
-};
-
 void pancake_worktop(benchmark::State& state) {
-  Game g;
+  bench::Game g("cooking-bench");
   auto& harness = g.harness;
   auto& app = g.app;
   app->composer().goto_scene("cooking_pancakes");
@@ -115,13 +69,13 @@ void pancake_worktop(benchmark::State& state) {
     }
   state.counters["dabs"] = p->toppings;
   state.counters["pieces"] = placed;
-  g.measure(state);
+  measure(g, state);
   s.reset();
   p.reset();
 }
 
 void pizza_worktop(benchmark::State& state) {
-  Game g;
+  bench::Game g("cooking-bench");
   g.app->composer().goto_scene("cooking_pizza");
   g.harness->frames(5);
   auto s = std::dynamic_pointer_cast<game::cooking::cooking_pizza::PizzaScene>(game::cooking::current_scene_object());
@@ -151,7 +105,7 @@ void pizza_worktop(benchmark::State& state) {
   }
   s->flour_count = 200;
   state.counters["piles"] = s->flour_count;
-  g.measure(state);
+  measure(g, state);
 }
 
 }  // namespace

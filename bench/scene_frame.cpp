@@ -8,72 +8,131 @@
 //   scene_frame --list       the names of every scene the game registers, one a line
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <filesystem>
+#include <array>
+#include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 
+#include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
-#include "engine/core/runtime.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
-#include "engine/testing/harness.hpp"
-#include "game/core/app.hpp"
-#include "game/interface/home_lib_interface.hpp"
-#include "game/state/lib_stats.hpp"
+#include "game/minigames/minigame_bubbles.hpp"
+#include "game/minigames/minigame_bug_connect.hpp"
+#include "game/minigames/minigame_scene.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr int warm_up_frames = 120, measured_frames = 600;
+constexpr int warm_up_frames = bench::warm_up_frames, measured_frames = 600;
 constexpr double budget_ms = 0.8;
+using Game = bench::Game;
+using engine::TouchPhase;
 
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+// The game object of the mini-game on screen, or null.
+template <class G>
+std::shared_ptr<G> minigame(Game& g) {
+  auto* s = dynamic_cast<game::minigame_scene::MinigameScene*>(g.app->composer().current());
+  return s ? std::dynamic_pointer_cast<G>(s->game().object) : nullptr;
 }
 
-// The game on a manual clock with a 960 by 640 offscreen window (the content area at 2x).
-struct Game {
-  fs::path docs = fs::temp_directory_path() / ("tolvy-scene-frame-" + std::to_string(::getpid()));
-  std::unique_ptr<engine::testing::Harness> harness;
-  std::unique_ptr<game::App> app;
+// A tap spread over two measured frames: down ahead of frame n, up ahead of the next.
+void tap_at(Game& g, int n, int every, double x, double y) {
+  if (n % every == 0) g.harness->touch(0, TouchPhase::began, x, y);
+  if (n % every == 1) g.harness->touch(0, TouchPhase::ended, x, y);
+}
+void tap_named(Game& g, int n, int every, const std::string& name) {
+  double x = 0, y = 0;
+  if (n % every < 2 && g.harness->position_of(name, x, y)) tap_at(g, n, every, x, y);
+}
 
-  Game() {
-    fs::remove_all(docs);
-    fs::create_directories(docs);
-    engine::testing::HarnessOptions ho;
-    ho.window = true;
-    ho.window_width = 960;
-    ho.window_height = 640;
-    harness = std::make_unique<engine::testing::Harness>(ho);
-    game::AppOptions o;
-    o.documents = docs;
-    o.seed = 1;
-    o.settings_overrides = {{"debug", false}};
-    app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
-    app->launch();
-    harness->advance(1500);  // the start-up reaches its first scene
-    // A game past the first run with today's daily gift taken: the room and the HUD, no dialog.
-    game::lib_stats::state().tutorial_mode = false;
-    game::lib_stats::get_daily_reward_subscription_date();
-    game::lib_stats::set_daily_reward_subscription_date(game::lib_stats::now());
-    if (auto hud = game::home_lib_interface::main_interface()) {
-      hud->show_startup_dialog(false);
-      hud->destroy_popup();
+// Three neighbouring fruits of one colour on the bug-connect board, in content units.
+bool find_chain(game::minigame_bug_connect::MinigameBugConnect& game, std::array<std::array<double, 2>, 3>& xy) {
+  namespace bc = game::minigame_bug_connect;
+  auto fruit = [&](int i, int j) -> bc::Tile* {
+    bc::Tile* t = game.at(i, j);
+    return t && !t->in_pool && !t->poped && t->color >= 1 && t->color <= 5 ? t : nullptr;
+  };
+  for (int i = 1; i <= bc::kColumns; ++i)
+    for (int j = 1; j <= bc::kRows; ++j) {
+      bc::Tile* a = fruit(i, j);
+      if (!a) continue;
+      for (int di = -1; di <= 1; ++di)
+        for (int dj = -1; dj <= 1; ++dj) {
+          bc::Tile* b = fruit(i + di, j + dj);
+          if (!b || b == a || b->color != a->color) continue;
+          for (int ei = -1; ei <= 1; ++ei)
+            for (int ej = -1; ej <= 1; ++ej) {
+              bc::Tile* c = fruit(i + di + ei, j + dj + ej);
+              if (!c || c == a || c == b || c->color != a->color) continue;
+              bc::Tile* chain[3] = {a, b, c};
+              for (int k = 0; k < 3; ++k) chain[k]->local_to_content(0, 0, xy[k][0], xy[k][1]);
+              return true;
+            }
+        }
     }
+  return false;
+}
+
+// How a scene is played while it is measured: touches queued ahead of the frames (the frames
+// that handle them are timed), after any set-up the scene needs. Null: the scene is measured
+// as it stands.
+std::function<void(int)> player(Game& g, const std::string& scene) {
+  auto& h = *g.harness;
+  // Piano tiles scrolls its river: the next row's stone is stepped on every 20 frames.
+  if (scene == "minigame_piano_tiles") return [&g](int n) { tap_named(g, n, 20, "touch_area"); };
+  // The hen is tapped four frames apart once her countdown is over: she pushes and lays.
+  if (scene == "minigame_hen") {
+    h.advance(2500);
+    return [&g](int n) { tap_named(g, n, 4, "hen"); };
   }
-  ~Game() {
-    app.reset();
-    harness.reset();
-    fs::remove_all(docs);
+  // Block puzzle with its largest board, ten pieces laid out, one of them dragged about.
+  if (scene == "minigame_block_puzzle" && h.tap("zone_6")) {
+    h.advance(100);
+    h.tap("button_play");
+    h.frames(3 * warm_up_frames);
+    return [&g, x = 0.0, y = 0.0](int n) mutable {
+      const int k = n % 60;
+      if (k == 0 && g.harness->position_of("piece_1", x, y)) g.harness->touch(0, TouchPhase::began, x, y);
+      if (k > 0 && k < 30) g.harness->touch(0, TouchPhase::moved, x + 2.0 * k, y - 1.0 * k);
+      if (k == 30) g.harness->touch(0, TouchPhase::ended, x + 60, y - 30);
+    };
   }
-};
+  // Bubbles fires a shot a second, across the field, above the cannon's line.
+  if (scene == "minigame_bubbles") {
+    auto game = minigame<game::minigame_bubbles::MinigameBubbles>(g);
+    if (!game) return nullptr;
+    std::weak_ptr<game::minigame_bubbles::MinigameBubbles> w = game;
+    return [&g, w](int n) {
+      auto b = w.lock();
+      if (!b || n % 60 > 1) return;
+      static const double across[] = {-100, 40, -40, 100, 0};
+      double x = 0, y = 0;
+      b->local_to_content(b->grid.cx() + across[(n / 60) % 5], b->grid.cy() - 40, x, y);
+      tap_at(g, n, 60, x, y);
+    };
+  }
+  // Bug connect draws a chain of three every 90 frames, a fruit every three frames.
+  if (scene == "minigame_bug_connect") {
+    auto game = minigame<game::minigame_bug_connect::MinigameBugConnect>(g);
+    if (!game) return nullptr;
+    std::weak_ptr<game::minigame_bug_connect::MinigameBugConnect> w = game;
+    return [&g, w, xy = std::array<std::array<double, 2>, 3>{}, found = false](int n) mutable {
+      auto b = w.lock();
+      const int k = n % 90;
+      if (!b || k > 9 || k % 3) return;
+      if (k == 0) found = find_chain(*b, xy);
+      if (!found) return;
+      const int at = std::min(k / 3, 2);
+      g.harness->touch(0, k == 0 ? TouchPhase::began : k == 9 ? TouchPhase::ended : TouchPhase::moved, xy[at][0], xy[at][1]);
+    };
+  }
+  return nullptr;
+}
 
 void scene_frame(benchmark::State& state, const std::string& scene) {
-  Game g;
+  Game g("scene-frame");
   auto& composer = g.app->composer();
   // A shop is an overlay over the room and its pets: the HUD's store button opens it.
   static const std::map<std::string, std::string> shops = {
@@ -94,12 +153,7 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   // The sink close-up stands still until its tap runs: the stream, the drops and the washing.
   if (scene == "sink_scene" && g.harness->tap("pipe_base"))
     for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
-  // Block puzzle is measured with its largest board: ten pieces laid out.
-  if (scene == "minigame_block_puzzle" && g.harness->tap("zone_6")) {
-    g.harness->advance(100);
-    g.harness->tap("button_play");
-    for (int i = 0; i < 3 * warm_up_frames; ++i) g.harness->frame();
-  }
+  const auto play = player(g, scene);
   // The pet's test scene is measured while the pet listens for a command, with its speech
   // bubble and the gesture reader on screen: the pet's double tap asks it again (untimed)
   // whenever either has gone.
@@ -115,16 +169,13 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     }
   };
   int shown_frames = 0;
-  // Piano tiles is measured while its river scrolls: the next row's stone is stepped on
-  // (untimed) every 20 frames.
-  const bool stepping = scene == "minigame_piano_tiles";
   int frame_number = 0;
   for (auto _ : state) {
     if (listening) ask();
-    if (stepping && frame_number++ % 20 == 0) g.harness->tap("touch_area");
-    const double t0 = thread_cpu_seconds();
+    if (play) play(frame_number++);
+    const double t0 = bench::thread_cpu_seconds();
     g.harness->frame();
-    state.SetIterationTime(thread_cpu_seconds() - t0);
+    state.SetIterationTime(bench::thread_cpu_seconds() - t0);
     if (listening && both_shown()) ++shown_frames;
   }
   if (listening) state.counters["listening_frames"] = shown_frames;
@@ -144,7 +195,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--list") {
-      Game g;
+      Game g("scene-frame");
       for (const auto& n : g.app->composer().scene_names()) std::cout << n << "\n";
       return 0;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -57,12 +58,15 @@ void content_position(const engine::display::Node& n, double& x, double& y);
 // Moves a node into another group, keeping its place on the screen.
 void reparent(const NodePtr& node, const GroupPtr& into, std::optional<std::size_t> index = std::nullopt);
 
-// A tween with its end: linear unless an easing is named, 500 ms when no time is given.
+// A tween with its end: linear unless an easing is named, 500 ms when no time is given. Written
+// as {time, delay, easing, iterations, done}, any tail left out.
 struct Move {
-  double time = 500;
-  double delay = 0;
+  Move(double time = 500, double delay = 0, std::string easing = {}, int iterations = 1, std::function<void()> done = {})
+      : time(time), delay(delay), easing(std::move(easing)), iterations(iterations), done(std::move(done)) {}
+  double time;
+  double delay;
   std::string easing;
-  int iterations = 1;
+  int iterations;
   std::function<void()> done;
 };
 

@@ -23,22 +23,11 @@ class Pie : public ck::testing::Recipe {
  protected:
   pie::PieScene& enter_pie() { return enter<pie::PieScene>("cooking_pie"); }
   // Flour and milk poured, by their drags.
-  void pour_both(pie::PieScene& s) {
-    const auto [bx, by] = at(s.group("bowl"));
-    drag_to(s.group("flour"), bx, by);
-    h->advance(4100);
-    ASSERT_EQ(s.current_step, "milk");
-    drag_to(s.group("milk"), bx, by);
-    h->advance(2900);
-    ASSERT_EQ(s.current_step, "spoon");
-  }
+  void pour_both(pie::PieScene& s) { pour_into_bowl(s, "milk"); }
   // Stirred to the dough ball, the spoon let go and the ball carried into the dish.
   void make_crust(pie::PieScene& s) {
     pour_both(s);
-    stir(s.group("spoon"), s.group("bowl"), 420);
-    ASSERT_EQ(s.current_step, "dough");
-    let_go();
-    h->advance(400);
+    stir_to_dough(s, "dough");
     drag_to(s.item("pie_dough_1"), s.group("model")->x, s.group("model")->y);
     h->advance(900);
     ASSERT_EQ(s.current_step, "model");

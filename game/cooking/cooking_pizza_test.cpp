@@ -18,17 +18,8 @@ class Pizza : public ck::testing::Recipe {
  protected:
   pz::PizzaScene& enter_pizza() { return enter<pz::PizzaScene>("cooking_pizza"); }
   void to_sprinkle(pz::PizzaScene& s) {
-    const auto [bx, by] = at(s.group("bowl"));
-    drag_to(s.group("flour"), bx, by);
-    h->advance(4100);
-    ASSERT_EQ(s.current_step, "water");
-    drag_to(s.group("water"), bx, by);
-    h->advance(2900);
-    ASSERT_EQ(s.current_step, "spoon");
-    stir(s.group("spoon"), s.group("bowl"), 420);
-    ASSERT_EQ(s.current_step, "flour");
-    let_go();
-    h->advance(400);
+    pour_into_bowl(s, "water");
+    stir_to_dough(s, "flour");
     EXPECT_NEAR(s.group("bowl")->x, 80, 1e-6);
   }
   // Holds the bag at home until there are `piles` piles (the finger at rest), and lets go.

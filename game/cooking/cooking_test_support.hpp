@@ -72,6 +72,24 @@ class Recipe : public ::testing::Test {
       if (j == line) return true;
     return false;
   }
+  // The bowl steps the pie and the pizza share: the flour bag, then the jar of `liquid`, dragged
+  // to the bowl and poured, up to the spoon's step.
+  void pour_into_bowl(CookingSceneObject& s, const std::string& liquid) {
+    const auto [bx, by] = at(s.group("bowl"));
+    drag_to(s.group("flour"), bx, by);
+    h->advance(4100);
+    ASSERT_EQ(s.current_step, liquid);
+    drag_to(s.group(liquid), bx, by);
+    h->advance(2900);
+    ASSERT_EQ(s.current_step, "spoon");
+  }
+  // Then stirred until the dough ball is made and the recipe is at step `next`, the spoon let go.
+  void stir_to_dough(CookingSceneObject& s, const std::string& next) {
+    stir(s.group("spoon"), s.group("bowl"), 420);
+    ASSERT_EQ(s.current_step, next);
+    let_go();
+    h->advance(400);
+  }
   // Grabs the spoon and stirs its head round the bowl (the grip puts the head 110 left of and
   // 103 below the finger) for the given frames; the finger stays down.
   void stir(const NodePtr& spoon, const NodePtr& bowl, int frames) {

@@ -624,27 +624,15 @@ MinigameAntSmasherPtr new_minigame_ant_smasher() {
 
 namespace {
 
-class AntSmasherScene : public minigame_scene::MinigameScene {
- protected:
-  minigame_scene::GameParts make_game(engine::display::Group& view) override {
-    if (!tables().ok) return {};
-    game_ = new_minigame_ant_smasher();
-    view.insert(game_);
-    return minigame_scene::game_parts(game_);
-  }
-  void after_frame() override {
-    if (game_) game_->ui = ui();
-    else minigame_scene::back_to_menu(kScene);
-  }
-
- private:
-  MinigameAntSmasherPtr game_;
-};
+std::string table_fault() { return tables().ok ? std::string() : std::string(kTable) + " did not load"; }
 
 }  // namespace
 
 void register_scene(engine::scene::SceneManager& composer) {
-  composer.register_scene(kScene, [] { return std::make_shared<AntSmasherScene>(); });
+  composer.register_scene(kScene, [] {
+    return std::make_shared<minigame_scene::SimpleGameScene<MinigameAntSmasher>>(
+        "mng_bg_music", [] { return new_minigame_ant_smasher(); }, table_fault, "MINIGAME ANT SMASHER");
+  });
 }
 
 }  // namespace game::minigame_ant_smasher

@@ -591,27 +591,16 @@ MinigameArcherPtr new_minigame_archer() {
 
 namespace {
 
-class ArcherScene : public minigame_scene::MinigameScene {
- protected:
-  minigame_scene::GameParts make_game(engine::display::Group& view) override {
-    if (!tables().ok) return {};
-    game_ = new_minigame_archer();
-    view.insert(game_);
-    return minigame_scene::game_parts(game_, &MinigameArcher::darts_stuck);
-  }
-  void after_frame() override {
-    if (game_) game_->ui = ui();
-    else minigame_scene::back_to_menu(kScene);
-  }
-
- private:
-  MinigameArcherPtr game_;
-};
+std::string table_fault() { return tables().ok ? std::string() : std::string(kTable) + " did not load"; }
 
 }  // namespace
 
 void register_scene(engine::scene::SceneManager& composer) {
-  composer.register_scene(kScene, [] { return std::make_shared<ArcherScene>(); });
+  // The darts stuck in a visit count for the scene's achievement.
+  composer.register_scene(kScene, [] {
+    return std::make_shared<minigame_scene::SimpleGameScene<MinigameArcher>>(
+        "mng_bg_music", [] { return new_minigame_archer(); }, table_fault, "MINIGAME ARCHER", &MinigameArcher::darts_stuck);
+  });
 }
 
 }  // namespace game::minigame_archer

@@ -947,13 +947,7 @@ class BubblesScene : public minigame_scene::MinigameScene {
   minigame_scene::GameParts make_game(engine::display::Group& view) override {
     game_ = new_minigame_bubbles();
     view.insert(game_);
-    auto parts = minigame_puzzle::game_parts(game_);
-    std::weak_ptr<MinigameBubbles> w = game_;
-    parts.visit_counter = [w] {
-      auto g = w.lock();
-      return g ? g->birds_freed : 0;
-    };
-    return parts;
+    return minigame_scene::game_parts(game_, &MinigameBubbles::birds_freed);
   }
   void after_frame() override {
     if (game_ && ui()) game_->ui = ui();

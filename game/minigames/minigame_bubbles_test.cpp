@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/skeleton/skeleton_data.hpp"
+#include "game/character/lib_character.hpp"
 #include "game/character/lib_object_spine.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_test_support.hpp"
@@ -21,6 +26,7 @@ class BubblesGame : public FrameTest {
     FrameTest::SetUp();
     register_scene(*scenes);
     h->rt().random().seed(21);
+    before_enter();
     ui = enter("minigame_bubbles");
     auto* s = dynamic_cast<minigame_scene::MinigameScene*>(scenes->current());
     ASSERT_TRUE(s);
@@ -37,6 +43,7 @@ class BubblesGame : public FrameTest {
     }
     FrameTest::TearDown();
   }
+  virtual void before_enter() {}
   // A point of the portrait field in content units.
   void at(double fx, double fy, double& x, double& y) { game->local_to_content(fx, fy, x, y); }
   void tap_field(double fx, double fy) {
@@ -49,6 +56,29 @@ class BubblesGame : public FrameTest {
       for (int c = 1; c <= row_length(r); ++c)
         if (auto k = game->grid.cell(r, c)->color; k && *k == 0) return r * 10 + c;
     return 0;
+  }
+  // Lays out a board, rows top to bottom ('.' empty, 1 to 9 a colour, B the bird's bubble);
+  // rows not given are empty.
+  void set_board(const std::vector<std::string>& rows) {
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= row_length(r); ++c) {
+        const std::string key = "game_bubble" + std::to_string(r) + std::to_string(c);
+        game->destroy_item(key);
+        Cell* cell = game->grid.cell(r, c);
+        cell->color.reset();
+        const char ch = r <= static_cast<int>(rows.size()) && c <= static_cast<int>(rows[r - 1].size()) ? rows[r - 1][c - 1] : '.';
+        if (ch == '.') continue;
+        cell->color = ch == 'B' ? 0 : ch - '0';
+        game->new_bubble(key, *cell->color, cell->x, cell->y, *game->layers["balls_layer"]);
+      }
+  }
+  // Waits until the cannon holds a bubble that may be fired.
+  void wait_for_load() {
+    for (int i = 0; i < 300 && !game->can_fire(); ++i) h->frame();
+    ASSERT_TRUE(game->can_fire());
+  }
+  int count_sound(const std::string& name) const {
+    return static_cast<int>(std::count(game->sounds_played.begin(), game->sounds_played.end(), name));
   }
   MinigameBubblesPtr game;
 };
@@ -177,6 +207,175 @@ TEST_F(BubblesGame, TheBirdHasItsClipsAndEverySkin) {
   EXPECT_EQ(bird_attachment("0/tear", "2"), f + "0/tear.png");
   EXPECT_EQ(bird_attachment("wing", "2"), f + "2/wing.png");
   EXPECT_EQ(game->actions_sent.front(), "mng_bubbles_idle");
+  auto pet = std::dynamic_pointer_cast<lib_character::Character>(game->items["character"]);
+  ASSERT_TRUE(pet);
+  const auto& worn = pet->attached_skins();
+  EXPECT_NE(std::find(worn.begin(), worn.end(), "costume_17"), worn.end()) << "the bubbles outfit";
+}
+
+TEST_F(BubblesGame, BirdsFreedBeforeALossAreSentWhenTheGameIsLeft) {
+  auto gn = std::make_shared<lib_gamenetworks::Facade>();
+  g->gamenetworks = gn;
+  for (int n = 1; n <= 3; ++n) {
+    wait_for_load();
+    const std::string k(1, static_cast<char>('0' + *game->loaded_color));
+    // The bird hangs from the top row in the middle; a shot up the left joins the top row.
+    set_board({std::string(8, k[0]), "...B"});
+    const Cell* aim = game->grid.cell(2, 2);
+    tap_field(aim->x, aim->y);
+    ASSERT_TRUE(game->in_flight) << n;
+    h->advance(1000);
+    EXPECT_EQ(game->grid.cell(2, 2)->color, std::nullopt) << "the shot joined the top row and popped";
+    EXPECT_EQ(game->birds_freed, n);
+    h->advance(3000);  // the bird collects, then the next level
+    EXPECT_EQ(game->level, n + 1);
+  }
+  // A loss: the shot settles in the last row without popping.
+  wait_for_load();
+  const char other = static_cast<char>('0' + (*game->loaded_color % 9) + 1);
+  set_board(std::vector<std::string>(10, std::string(8, other)));
+  tap_field(game->grid.cx(), game->grid.cy() - 100);
+  h->advance(1000);
+  EXPECT_TRUE(game->game_lost);
+  EXPECT_TRUE(gn->achievements.empty()) << "nothing is sent while the game lives";
+  game.reset();
+  scenes->goto_scene("home_kitchen");
+  h->advance(300);
+  ASSERT_EQ(gn->achievements.size(), 1u);
+  EXPECT_EQ(gn->achievements[0], (std::pair<std::string, double>{"achievement_bird_lover", 3}));
+}
+
+TEST_F(BubblesGame, ASwapInFlightChangesNothing) {
+  wait_for_load();
+  const auto area = game->items["ball_switch_1"];
+  ASSERT_TRUE(area);
+  const auto b = area->content_bounds();
+  const double sx = (b.x_min + b.x_max) / 2, sy = (b.y_min + b.y_max) / 2;
+  // At rest a swap trades the cannon's bubble and the bowl's.
+  game->next_color = *game->loaded_color % 2 + 1;
+  const int loaded = *game->loaded_color, waiting = *game->next_color;
+  h->tap(sx, sy);
+  ASSERT_EQ(count_sound("bub_color_change"), 1);
+  EXPECT_EQ(*game->loaded_color, waiting);
+  EXPECT_EQ(*game->next_color, loaded);
+  set_board({});
+  tap_field(game->grid.cx(), game->grid.cy() - 100);
+  ASSERT_TRUE(game->in_flight);
+  h->tap(sx, sy);
+  EXPECT_TRUE(game->in_flight);
+  EXPECT_EQ(count_sound("bub_color_change"), 1);
+  EXPECT_EQ(*game->loaded_color, waiting);
+  EXPECT_EQ(*game->next_color, loaded);
+}
+
+TEST_F(BubblesGame, AStraightShotBetweenTwoCellsSettlesInTheRightOne) {
+  wait_for_load();
+  const int colour = *game->loaded_color;
+  set_board({});
+  // Straight up the middle the shot stops midway between (1, 4) and (1, 5).
+  tap_field(game->grid.cx(), game->grid.cy() - 100);
+  ASSERT_TRUE(game->in_flight);
+  h->advance(1000);
+  ASSERT_FALSE(game->in_flight);
+  EXPECT_FALSE(game->grid.cell(1, 4)->color);
+  ASSERT_TRUE(game->grid.cell(1, 5)->color);
+  EXPECT_EQ(*game->grid.cell(1, 5)->color, colour);
+  const auto settled = game->items["game_bubble15"];
+  ASSERT_TRUE(settled);
+  EXPECT_DOUBLE_EQ(settled->x, game->grid.cell(1, 5)->x);
+  EXPECT_DOUBLE_EQ(settled->y, game->grid.cell(1, 5)->y);
+}
+
+TEST_F(BubblesGame, AimDotsGrowInTurnFoldAtTheWallAndFadeInTurn) {
+  wait_for_load();
+  const double cx = game->grid.cx(), cy = game->grid.cy();
+  auto dot = [&](int i) { return game->items["aim_dot_" + std::to_string(i)]; };
+  double t0 = 0;
+  // Frames until `ms` after the touch was handled (frames are 1000 / 60 ms apart).
+  auto until = [&](double ms) {
+    while (h->clock().now_ms() < t0 + ms) h->frame();
+  };
+  double x, y;
+  at(cx + 150, cy + 145, x, y);  // far to the right, just above the line: the cannon stops at 65
+  h->touch(0, engine::TouchPhase::began, x, y);
+  h->frame();
+  t0 = h->clock().now_ms();
+  ASSERT_DOUBLE_EQ(game->rotation, 65);
+  // Dot i shows 35 (i - 1) ms after the touch and grows from nothing.
+  until(50);
+  EXPECT_EQ(dot(3)->alpha, 0);
+  until(75);
+  EXPECT_EQ(dot(3)->alpha, 1);
+  EXPECT_LT(dot(3)->x_scale, 1);
+  until(360);
+  EXPECT_EQ(dot(12)->alpha, 0);
+  until(390);
+  EXPECT_EQ(dot(12)->alpha, 1);
+  until(1000);
+  EXPECT_DOUBLE_EQ(dot(12)->x_scale, 1);
+  // A dot beyond the trunk is folded back once; a near one is not.
+  const double s = std::sin(65 * 3.141592653589793 / 180);
+  EXPECT_NEAR(dot(3)->x, cx + 60 * s, 1e-9);
+  EXPECT_NEAR(dot(12)->x, cx + 300 - 240 * s, 1e-9);
+  for (int i = 3; i <= 12; ++i) {
+    EXPECT_GE(dot(i)->x, cx - 150) << i;
+    EXPECT_LE(dot(i)->x, cx + 150) << i;
+  }
+  // Below the line they fade over 250 ms, dot i after 25 (i - 1) ms.
+  at(cx + 150, cy + 170, x, y);
+  h->touch(0, engine::TouchPhase::moved, x, y);
+  h->frame();
+  t0 = h->clock().now_ms();
+  EXPECT_FALSE(game->aim_mode);
+  until(30);
+  EXPECT_EQ(dot(3)->alpha, 1);
+  until(255);
+  EXPECT_GT(dot(3)->alpha, 0);
+  EXPECT_EQ(dot(12)->alpha, 1);
+  until(310);
+  EXPECT_EQ(dot(3)->alpha, 0);
+  EXPECT_LT(dot(12)->alpha, 1);
+  until(530);
+  EXPECT_EQ(dot(12)->alpha, 0);
+  h->touch(0, engine::TouchPhase::ended, x, y);
+  h->frame();
+  EXPECT_FALSE(game->in_flight) << "a release below the line fires nothing";
+}
+
+// The pet wears costume 17 of the wardrobe; a wardrobe without it leaves the pet in its own
+// clothes, with one log line, and the game plays on.
+class BubblesWithoutTheCostume : public BubblesGame {
+ protected:
+  void before_enter() override {
+    namespace fs = std::filesystem;
+    const fs::path assets = g->resource_dir;
+    mirror = docs / "assets";
+    fs::create_directories(mirror / "data");
+    for (const auto& e : fs::directory_iterator(assets))
+      if (e.path().filename() != "data") fs::create_directory_symlink(e.path(), mirror / e.path().filename());
+    for (const auto& e : fs::directory_iterator(assets / "data"))
+      if (e.path().filename() != "items_def_wardrobe.json") {
+        if (e.is_directory()) fs::create_directory_symlink(e.path(), mirror / "data" / e.path().filename());
+        else fs::create_symlink(e.path(), mirror / "data" / e.path().filename());
+      }
+    std::ifstream in(assets / "data/items_def_wardrobe.json");
+    Json wardrobe = Json::parse(in);
+    ASSERT_GE(wardrobe["costume"].size(), 17u);
+    wardrobe["costume"].erase(wardrobe["costume"].begin() + 16, wardrobe["costume"].end());
+    std::ofstream(mirror / "data/items_def_wardrobe.json") << wardrobe.dump();
+    g->resource_dir = mirror;
+  }
+  std::filesystem::path mirror;
+};
+
+TEST_F(BubblesWithoutTheCostume, ThePetIsDressedWithoutItAndTheGamePlays) {
+  auto pet = std::dynamic_pointer_cast<lib_character::Character>(game->items["character"]);
+  ASSERT_TRUE(pet);
+  for (const auto& skin : pet->attached_skins()) EXPECT_EQ(skin.find("costume"), std::string::npos) << skin;
+  EXPECT_EQ(lines_with("of \"costume\" is no item of the wardrobe"), 1);
+  wait_for_load();
+  tap_field(game->grid.cx(), game->grid.cy() - 100);
+  EXPECT_TRUE(game->in_flight);
 }
 
 }  // namespace

@@ -939,26 +939,18 @@ MinigameBugConnectPtr new_minigame_bug_connect() {
 
 namespace {
 
-class BugConnectScene : public minigame_scene::MinigameScene {
+class BugConnectScene : public minigame_scene::SimpleGameScene<MinigameBugConnect> {
  public:
-  BugConnectScene() : MinigameScene("mng_bg_music") {}
+  BugConnectScene() : SimpleGameScene("mng_bg_music", [] { return new_minigame_bug_connect(); }, nullptr, "MINIGAME BUG CONNECT") {}
 
  protected:
-  minigame_scene::GameParts make_game(engine::display::Group& view) override {
-    game_ = new_minigame_bug_connect();
-    view.insert(game_);
-    return minigame_puzzle::game_parts(game_);
-  }
   void after_frame() override {
+    SimpleGameScene::after_frame();
     auto u = ui();
-    if (!game_ || !u) return;
-    game_->ui = u;
+    if (!made() || !u) return;
     // The frame's row for this game has no bar: the scene adds the moves bar.
     u->init_progress_bar(minigame_scene::screen_bounds().top + 22);
   }
-
- private:
-  MinigameBugConnectPtr game_;
 };
 
 }  // namespace

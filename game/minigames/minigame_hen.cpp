@@ -418,37 +418,13 @@ MinigameHenPtr new_minigame_hen() {
 
 // ---- the scene ----
 
-namespace {
-
-class HenScene : public minigame_scene::MinigameScene {
- public:
-  HenScene() : MinigameScene("hen_bg_music") {}
-
- protected:
-  minigame_scene::GameParts make_game(engine::display::Group& view) override {
-    hen_ = new_minigame_hen();
-    view.insert(hen_);
-    // The hen never continues: no continue callback.
-    minigame_scene::GameParts parts = minigame_scene::game_parts(hen_);
-    std::weak_ptr<MinigameHen> w = hen_;
-    parts.visit_counter = [w] {
-      auto h = w.lock();
-      return h ? h->eggs_laid : 0;
-    };
-    return parts;
-  }
-  void after_frame() override {
-    if (hen_) hen_->ui = ui();
-  }
-
- private:
-  MinigameHenPtr hen_;
-};
-
-}  // namespace
-
 void register_scene(engine::scene::SceneManager& composer) {
-  composer.register_scene(kScene, [] { return std::make_shared<HenScene>(); });
+  // The hen plays with her defaults when her table is missing, and never continues; the eggs
+  // of a visit count for the scene's achievement.
+  composer.register_scene(kScene, [] {
+    return std::make_shared<minigame_scene::SimpleGameScene<MinigameHen>>(
+        "hen_bg_music", [] { return new_minigame_hen(); }, nullptr, kPrefix, &MinigameHen::eggs_laid);
+  });
 }
 
 }  // namespace game::minigame_hen

@@ -637,27 +637,19 @@ MinigamePianoTilesPtr new_minigame_piano_tiles() {
 
 namespace {
 
-class PianoTilesScene : public minigame_scene::MinigameScene {
+class PianoTilesScene : public minigame_scene::SimpleGameScene<MinigamePianoTiles> {
  public:
-  PianoTilesScene() : MinigameScene("piano_tiles_bg_music") {}
+  PianoTilesScene() : SimpleGameScene("piano_tiles_bg_music", [] { return new_minigame_piano_tiles(); }, nullptr, kPrefix) {}
 
  protected:
-  minigame_scene::GameParts make_game(engine::display::Group& view) override {
-    game_ = new_minigame_piano_tiles();
-    view.insert(game_);
-    return minigame_scene::game_parts(game_);
-  }
   void after_frame() override {
+    SimpleGameScene::after_frame();
     auto u = ui();
-    if (!game_ || !u) return;
-    game_->ui = u;
+    if (!made() || !u) return;
     // The bar stands full and still until the first step.
     u->current_time = constants().time_bar;
     u->has_current_time = true;
   }
-
- private:
-  MinigamePianoTilesPtr game_;
 };
 
 }  // namespace

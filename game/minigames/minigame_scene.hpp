@@ -216,33 +216,41 @@ class MinigameScene : public GameScene {
 };
 
 // The scene of a game made by one constructor: the game object below the frame, handed the
-// frame once it exists. A game whose tables did not load (`fault` not empty) does not start.
+// frame once it exists. A game whose tables did not load (`fault`, when given, not empty) does
+// not start. `counter`, when given, is what the visit counts for the scene's achievement.
 template <class G>
 class SimpleGameScene : public MinigameScene {
  public:
   SimpleGameScene(std::string music, std::function<std::shared_ptr<G>()> make, std::function<std::string()> fault,
-                  std::string prefix)
-      : MinigameScene(std::move(music)), make_(std::move(make)), fault_(std::move(fault)), prefix_(std::move(prefix)) {}
+                  std::string prefix, int G::*counter = nullptr)
+      : MinigameScene(std::move(music)),
+        make_(std::move(make)),
+        fault_(std::move(fault)),
+        prefix_(std::move(prefix)),
+        counter_(counter) {}
 
  protected:
   GameParts make_game(engine::display::Group& view) override {
-    if (const std::string f = fault_(); !f.empty()) return refuse_start(view, name(), prefix_, f);
+    if (const std::string f = fault_ ? fault_() : std::string(); !f.empty()) return refuse_start(view, name(), prefix_, f);
     game_ = make_();
     view.insert(game_);
-    GameParts parts = game_parts(game_);
+    GameParts parts = game_parts(game_, counter_);
     counted(parts, game_);
     return parts;
   }
   void after_frame() override {
     if (game_) game_->ui = ui();
   }
-  // What the visit counts for the scene's achievement; nothing unless a game says.
+  // What the visit counts for the scene's achievement when a counter field does not say it.
   virtual void counted(GameParts&, const std::shared_ptr<G>&) {}
+  // The game this visit made; null when it did not start.
+  const std::shared_ptr<G>& made() const { return game_; }
 
  private:
   std::function<std::shared_ptr<G>()> make_;
   std::function<std::string()> fault_;
   std::string prefix_;
+  int G::*counter_ = nullptr;
   std::shared_ptr<G> game_;
 };
 
