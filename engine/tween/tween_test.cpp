@@ -311,8 +311,11 @@ TEST_F(TweenFixture, EveryCurveMovesValuesAsItsFunctionSays) {
   expect_at(200);
   run_to(300);
   expect_at(300);
-  for (const auto& m : moving)
-    if (m.curve == "outQuad") EXPECT_DOUBLE_EQ(m.node->x, 3.3 - 2.2 * 0.25);
+  for (const auto& m : moving) {
+    if (m.curve == "outQuad") {
+      EXPECT_DOUBLE_EQ(m.node->x, 3.3 - 2.2 * 0.25);
+    }
+  }
 }
 
 TEST_F(TweenFixture, ACallbackThatThrowsIsReportedAndOthersGoOn) {
