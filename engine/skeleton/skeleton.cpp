@@ -75,6 +75,15 @@ void solve_two(std::vector<Bone>& bones, Bone& parent, Bone& child, double tx, d
   child.applied_rotation = mixed(child.rotation, child_local, mix);
 }
 
+// The image already made for the slot's current attachment, or null; no reference is taken,
+// the slot keeps it alive.
+display::Image* made_image(const Slot& slot) {
+  const RegionAttachment* key = slot.attachment.get();
+  for (const auto& [a, img] : slot.images)
+    if (a.get() == key) return img.get();
+  return nullptr;
+}
+
 display::Affine to_display(double a, double b, double c, double d, double x, double y) {
   // (a b; c d) in the y-up frame seen in the y-down frame: flip before and after.
   return display::Affine{a, -c, -b, d, x, -y};
@@ -235,7 +244,8 @@ void Skeleton::update_display() {
     Slot& slot = slots_[idx];
     if (!slot.attachment) continue;
     const RegionAttachment& at = *slot.attachment;
-    auto img = image_for(slot);
+    display::Image* img = made_image(slot);
+    if (!img) img = image_for(slot).get();
     const Bone& bone = bones_[slot.data->bone];
     // Attachment placement in its bone (y up), then the bone's world transform.
     const double la = at.m00, lb = at.m01, lc = at.m10, ld = at.m11;
@@ -262,14 +272,17 @@ void Skeleton::update_display() {
     img->tint = Color{slot.color.r * at.color.r, slot.color.g * at.color.g, slot.color.b * at.color.b,
                       slot.color.a * at.color.a};
     img->blend = slot.data->blend;
-    shown_.push_back(img.get());
+    shown_.push_back(img);
   }
+  // Only the images from the first one that differs are put in again: an attachment key
+  // usually swaps one image, and the rest of the draw order stays in place.
   const auto& kids = group_->children();
-  bool same = kids.size() == shown_.size();
-  for (std::size_t i = 0; same && i < kids.size(); ++i) same = kids[i].get() == shown_[i];
-  if (same) return;
-  group_->remove_all();
-  for (auto* n : shown_) group_->insert(n->shared_from_this());
+  std::size_t first = 0;
+  while (first < kids.size() && first < shown_.size() && kids[first].get() == shown_[first]) ++first;
+  if (first == kids.size() && first == shown_.size()) return;
+  std::size_t at = 0;
+  group_->remove_if([&](const display::Node&) { return at++ >= first; });
+  for (std::size_t i = first; i < shown_.size(); ++i) group_->insert(shown_[i]->shared_from_this());
 }
 
 std::shared_ptr<display::Image> Skeleton::drawn_image(int slot, const std::string& name) const {

@@ -84,12 +84,20 @@ Easing wrap(Unit f) {
   };
 }
 
+using Curves = std::map<std::string, Easing>;
+using Shapes = std::map<std::string, CurveShape>;
+
+void add_unit(Curves& m, Shapes& shapes, const std::string& name, Unit f) {
+  m[name] = wrap(f);
+  shapes[name] = CurveShape{CurveShape::unit, f};
+}
+
 template <Unit In>
-void add_family(std::map<std::string, Easing>& m, const std::string& fam) {
-  m["in" + fam] = wrap(In);
-  m["out" + fam] = wrap(out_of<In>);
-  m["inOut" + fam] = wrap(in_out_of<In, out_of<In>>);
-  m["outIn" + fam] = wrap(out_in_of<In, out_of<In>>);
+void add_family(Curves& m, Shapes& shapes, const std::string& fam) {
+  add_unit(m, shapes, "in" + fam, In);
+  add_unit(m, shapes, "out" + fam, out_of<In>);
+  add_unit(m, shapes, "inOut" + fam, in_out_of<In, out_of<In>>);
+  add_unit(m, shapes, "outIn" + fam, out_in_of<In, out_of<In>>);
 }
 
 }  // namespace
@@ -109,19 +117,28 @@ double continuous_loop(double t, double d, double b, double c) {
 
 EasingTable::EasingTable() {
   curves_["linear"] = easing::linear;
+  shapes_["linear"] = CurveShape{CurveShape::linear, nullptr};
   curves_["continuousLoop"] = easing::continuous_loop;
-  add_family<in_quad>(curves_, "Quad");
-  add_family<in_cubic>(curves_, "Cubic");
-  add_family<in_quart>(curves_, "Quart");
-  add_family<in_quint>(curves_, "Quint");
-  add_family<in_sine>(curves_, "Sine");
-  add_family<in_expo>(curves_, "Expo");
-  add_family<in_circ>(curves_, "Circ");
-  add_family<in_back>(curves_, "Back");
-  add_family<in_elastic>(curves_, "Elastic");
-  add_family<in_bounce>(curves_, "Bounce");
-  curves_["inOutBack"] = wrap(in_out_back);
-  curves_["inOutElastic"] = wrap(in_out_elastic);
+  add_family<in_quad>(curves_, shapes_, "Quad");
+  add_family<in_cubic>(curves_, shapes_, "Cubic");
+  add_family<in_quart>(curves_, shapes_, "Quart");
+  add_family<in_quint>(curves_, shapes_, "Quint");
+  add_family<in_sine>(curves_, shapes_, "Sine");
+  add_family<in_expo>(curves_, shapes_, "Expo");
+  add_family<in_circ>(curves_, shapes_, "Circ");
+  add_family<in_back>(curves_, shapes_, "Back");
+  add_family<in_elastic>(curves_, shapes_, "Elastic");
+  add_family<in_bounce>(curves_, shapes_, "Bounce");
+  add_unit(curves_, shapes_, "inOutBack", in_out_back);
+  add_unit(curves_, shapes_, "inOutElastic", in_out_elastic);
+}
+
+CurveShape EasingTable::shape(const std::string& name) const {
+  if (name.empty()) return CurveShape{CurveShape::linear, nullptr};
+  auto it = shapes_.find(name);
+  if (it != shapes_.end()) return it->second;
+  // An unknown name is linear (get() says so in the log).
+  return curves_.count(name) ? CurveShape{} : CurveShape{CurveShape::linear, nullptr};
 }
 
 void EasingTable::add(const std::string& name, Easing fn) {
@@ -130,6 +147,7 @@ void EasingTable::add(const std::string& name, Easing fn) {
     return;
   }
   curves_[name] = std::move(fn);
+  shapes_.erase(name);  // the game's own curve now
 }
 
 Easing EasingTable::find(const std::string& name) const {

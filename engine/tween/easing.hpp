@@ -12,6 +12,14 @@ namespace engine::tween {
 
 using Easing = std::function<double(double t, double d, double b, double c)>;
 
+// What a tween needs to know of a curve to evaluate it once per frame for all its values:
+// linear (b + c * t / d), a unit shape (b + c * unit(t / d), held at the ends), or any other
+// curve, called for each value.
+struct CurveShape {
+  enum Kind { other, linear, unit } kind = other;
+  double (*fn)(double u) = nullptr;  // the unit shape
+};
+
 namespace easing {
 double linear(double t, double d, double b, double c);
 double continuous_loop(double t, double d, double b, double c);
@@ -32,9 +40,13 @@ class EasingTable {
   // The curve of that name; an unknown name gives linear, with a log line.
   Easing get(const std::string& name) const;
   std::vector<std::string> names() const;
+  // The shape of the curve of that name (as get() would answer it): a standard curve the
+  // game has not replaced is linear or a unit shape, everything else `other`.
+  CurveShape shape(const std::string& name) const;
 
  private:
   std::map<std::string, Easing> curves_;
+  std::map<std::string, CurveShape> shapes_;  // the standard curves still in the table
 };
 
 }  // namespace engine::tween

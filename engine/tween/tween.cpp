@@ -46,6 +46,7 @@ TweenId Tweens::add(Entry e) {
   e.created = rt_.time_ms();
   e.generation = pass_;
   e.ease = e.p.easing_fn ? e.p.easing_fn : easings_.get(e.p.easing);
+  e.shape = e.p.easing_fn ? CurveShape{} : easings_.shape(e.p.easing);
   if (e.p.time < 0) e.p.time = 0;
   if (e.p.delay < 0) e.p.delay = 0;
   const TweenId id = e.id;
@@ -136,8 +137,22 @@ void Tweens::apply(Entry& e, double elapsed) {
   display::Node* node = e.is_node ? e.raw : nullptr;
   const double d = e.p.time;
   const double t = std::min(elapsed, d);
+  // A unit shape is worked out once for every channel, with the same arithmetic as its curve.
+  double k = 0;
+  int held = 0;  // -1 at the start, 1 at the end, 0 between
+  if (e.shape.kind == CurveShape::unit && d > 0) {
+    const double u = t / d;
+    if (u <= 0) held = -1;
+    else if (u >= 1) held = 1;
+    else k = e.shape.fn(u);
+  }
   for (auto& ch : e.channels) {
-    const double v = d <= 0 ? ch.to : e.ease(t, d, ch.from, ch.to - ch.from);
+    const double c = ch.to - ch.from;
+    double v;
+    if (d <= 0) v = ch.to;
+    else if (e.shape.kind == CurveShape::linear) v = ch.from + c * t / d;
+    else if (e.shape.kind == CurveShape::unit) v = held < 0 ? ch.from : held > 0 ? ch.from + c : ch.from + c * k;
+    else v = e.ease(t, d, ch.from, c);
     if (!node) ch.field.set(v);
     else if (ch.member) node->*ch.member = v;
     else node->set_number(ch.prop, v);

@@ -159,6 +159,7 @@ class Tweens {
     display::Node* raw = nullptr;  // the target object, valid while `node` has not expired
     std::weak_ptr<display::Node> node;
     double cycle_start = 0;
+    CurveShape shape;  // a standard curve is evaluated once a frame for all channels
     Easing ease;
     std::vector<Channel> channels;
     Params p;

@@ -279,6 +279,45 @@ TEST_F(TweenFixture, PlainFieldsAndCustomCurve) {
   EXPECT_DOUBLE_EQ(washer->props["shake_params"]["angle"].get<double>(), 0);
 }
 
+// A tween works a standard curve out once a frame for all its values: each value must land
+// exactly where the table's curve puts it, also past the end and with a start above the end;
+// a name the game has replaced uses the game's curve.
+TEST_F(TweenFixture, EveryCurveMovesValuesAsItsFunctionSays) {
+  tw->easings().add("outQuad", [](double, double, double b, double c) { return b + c * 0.25; });
+  const auto names = tw->easings().names();
+  struct Moving {
+    std::string curve;
+    std::shared_ptr<display::Rect> node;
+  };
+  std::vector<Moving> moving;
+  for (const auto& name : names) {
+    auto n = std::make_shared<display::Rect>(10, 10);
+    n->x = 3.3;
+    n->alpha = 0.9;
+    tw->to(n, {{"x", 1.1}, {"alpha", 0.2}, {"width", 40}}, Params(300, name));
+    moving.push_back({name, n});
+  }
+  auto expect_at = [&](double t) {
+    for (const auto& m : moving) {
+      const auto f = tw->easings().get(m.curve);
+      EXPECT_EQ(m.node->x, f(t, 300, 3.3, 1.1 - 3.3)) << m.curve << " at " << t;
+      EXPECT_EQ(m.node->alpha, f(t, 300, 0.9, 0.2 - 0.9)) << m.curve << " at " << t;
+      EXPECT_EQ(m.node->width(), f(t, 300, 10, 30)) << m.curve << " at " << t;
+    }
+  };
+  run_to(100);
+  expect_at(100);
+  run_to(200);
+  expect_at(200);
+  run_to(300);
+  expect_at(300);
+  for (const auto& m : moving) {
+    if (m.curve == "outQuad") {
+      EXPECT_DOUBLE_EQ(m.node->x, 3.3 - 2.2 * 0.25);
+    }
+  }
+}
+
 TEST_F(TweenFixture, ACallbackThatThrowsIsReportedAndOthersGoOn) {
   std::vector<std::string> errors;
   rt->set_error_handler([&](const std::string& m) { errors.push_back(m); });
