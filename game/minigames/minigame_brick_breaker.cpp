@@ -12,6 +12,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/minigames/minigame_portrait.hpp"
 #include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/minigame_tween.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_brick_breaker {
@@ -34,13 +35,7 @@ long long draw(long long a, long long b) { return rt().random()(a, b); }
 std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
 
-engine::tween::TweenId tween(const engine::display::NodePtr& n, engine::tween::Props props, double ms,
-                             const std::string& easing = {}, std::function<void()> done = {}, double delay = 0) {
-  engine::tween::Params p(ms, easing);
-  p.delay = delay;
-  p.on_complete = std::move(done);
-  return lib_object::tweens().to(n, std::move(props), p);
-}
+using minigame_scene::tween;
 
 // A launch direction: sideways by a draw over the paddle's width, upwards by another.
 std::pair<double, double> launch_direction(double paddle_width) {

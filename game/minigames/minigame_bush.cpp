@@ -10,6 +10,7 @@
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/minigame_tween.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_bush {
@@ -31,13 +32,7 @@ void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, mes
 double rnd(long long a, long long b) { return static_cast<double>(rt().random()(a, b)); }
 std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 
-engine::tween::TweenId tween(const engine::display::NodePtr& n, engine::tween::Props props, double ms,
-                             const std::string& easing = {}, std::function<void()> done = {}, double delay = 0) {
-  engine::tween::Params p(ms, easing);
-  p.delay = delay;
-  p.on_complete = std::move(done);
-  return lib_object::tweens().to(n, std::move(props), p);
-}
+using minigame_scene::tween;
 
 std::shared_ptr<Sprite> make_sprite(const std::string& file, const Json& sheet, const Json& sequences) {
   return std::make_shared<Sprite>(engine::display::ImageSheet::make(file, sheet), sequences);

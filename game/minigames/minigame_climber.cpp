@@ -13,6 +13,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/minigame_tween.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_climber {
@@ -50,13 +51,7 @@ void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, mes
 double rnd(long long a, long long b) { return static_cast<double>(rt().random()(a, b)); }
 std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 
-engine::tween::TweenId tween(const NodePtr& n, engine::tween::Props props, double ms, const std::string& easing = {},
-                             std::function<void()> done = {}, double delay = 0) {
-  engine::tween::Params p(ms, easing);
-  p.delay = delay;
-  p.on_complete = std::move(done);
-  return lib_object::tweens().to(n, std::move(props), p);
-}
+using minigame_scene::tween;
 
 bool colour_list(const Json& v, std::size_t count, std::vector<std::array<double, 3>>& out) {
   if (!v.is_array() || v.size() != count) return false;

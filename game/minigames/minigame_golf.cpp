@@ -13,6 +13,7 @@
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/minigame_tween.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_golf {
@@ -47,13 +48,7 @@ std::shared_ptr<d::Image> picture(const std::string& file, double w, double h, c
   return i;
 }
 
-engine::tween::TweenId tween(const d::NodePtr& n, engine::tween::Props props, double ms, const std::string& easing,
-                             std::function<void()> done = nullptr, double delay = 0) {
-  engine::tween::Params p(ms, easing);
-  p.delay = delay;
-  p.on_complete = std::move(done);
-  return lib_object::tweens().to(n, std::move(props), p);
-}
+using minigame_scene::tween;
 
 ph::BodyDef static_def() {
   ph::BodyDef def;

@@ -15,6 +15,7 @@
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/minigame_tween.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_nightmare {
@@ -38,13 +39,7 @@ void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, mes
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 
-engine::tween::TweenId tween(const engine::display::NodePtr& n, engine::tween::Props props, double ms,
-                             const std::string& easing = {}, std::function<void()> done = {}, double delay = 0) {
-  engine::tween::Params p(ms, easing);
-  p.delay = delay;
-  p.on_complete = std::move(done);
-  return lib_object::tweens().to(n, std::move(props), p);
-}
+using minigame_scene::tween;
 
 double number(const Json& j, const char* key, double fallback, std::string& error) {
   if (j.is_object() && j.contains(key) && j[key].is_number()) return j[key].get<double>();

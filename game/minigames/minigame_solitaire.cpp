@@ -13,6 +13,7 @@
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/minigame_tween.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -44,13 +45,7 @@ Place column_place(int column, int line) {
   return {b.cx - (column - 3.5) * 70, b.cy - 78 + 12.0 * line};
 }
 
-engine::tween::TweenId tween(const engine::display::NodePtr& n, engine::tween::Props props, double ms,
-                             const std::string& easing, std::function<void()> done = nullptr, double delay = 0) {
-  engine::tween::Params p(ms, easing);
-  p.delay = delay;
-  p.on_complete = std::move(done);
-  return lib_object::tweens().to(n, std::move(props), p);
-}
+using minigame_scene::tween;
 
 // The particle types of the table, made once a run in the kit.
 void make_particle_type(const std::string& name) {
