@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/particles/kit.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
+#include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_fleas_room.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
@@ -270,11 +272,22 @@ TEST_F(FleasPair, TheBathFillsInThreeSecondsOfShoweringAndThePetIsCuredAtTheJump
   EXPECT_TRUE(r->bottle_done);
   advance(5000 + 300 + 6000);
   EXPECT_FALSE(ls::health_priority().is_null()) << "not cured before the jump";
-  // The jump clip's event comes 200 ms in, well before the bound of its length + 1000 ms.
-  advance(800);
+  // The jump clip's event comes 200 ms in, well before the bound of its length + 1000 ms; the
+  // drops are heavier from the clip's start.
+  auto& kit = game::lib_particles::particles();
+  bool heavy = false;
+  for (int t = 0; t < 800; t += 20) {
+    advance(20);
+    heavy = heavy || (kit.is_running("DropsEmitter") && kit.rate("DropsEmitter", "Drops").value_or(0) == 20);
+  }
+  EXPECT_TRUE(heavy) << "heavier drops while the pet shakes off";
   EXPECT_TRUE(r->jumped);
   EXPECT_TRUE(ls::health_priority().is_null());
   EXPECT_TRUE(bath->parked_for_good);
+  // The hop and the fall take 150 + 250 ms; on landing the drops stop at their light default.
+  advance(500);
+  EXPECT_FALSE(kit.is_running("DropsEmitter"));
+  EXPECT_EQ(kit.rate("DropsEmitter", "Drops").value_or(0), 3);
 }
 
 }  // namespace

@@ -144,6 +144,31 @@ TEST_F(LegPair, GuideBandsLayTheirStripsInOrderAndTheLastEndsTheGame) {
   EXPECT_NE(std::find(skins.begin(), skins.end(), "doctor_leg_f"), skins.end());
 }
 
+TEST_F(LegPair, AQuitConfirmedWhileTheEndPlaysKeepsTheDisease) {
+  open_game();
+  auto* g = game();
+  g->current_tool_name = "bandage";
+  g->show_bandage_hint(1, 0);
+  for (int i = 1; i <= g->strips_count; ++i) {
+    double x = 0, y = 0;
+    for (std::size_t k = 0; k < 8; k += 2) x += g->hint_polygon[k] / 4, y += g->hint_polygon[k + 1] / 4;
+    g->tool_moved("bandage", x + 20, y);
+  }
+  ASSERT_EQ(g->current_tool_name, "done");
+  // The overlay closes 3250 ms after the last strip; the home button still asks until then.
+  advance(500);
+  g->home_release();
+  advance(1000);
+  auto& hud = game::home_lib_interface::main_interface();
+  auto d = hud->popup();
+  ASSERT_TRUE(d && d->items.count("confirm_button"));
+  auto box = d->items["confirm_button"]->content_bounds();
+  game_.harness->tap((box.x_min + box.x_max) / 2, (box.y_min + box.y_max) / 2);
+  advance(2500);
+  EXPECT_EQ(composer().current_name(), "home_hospital_reception");
+  EXPECT_FALSE(ls::health_priority().is_null()) << "left before the overlay closed: not cured";
+}
+
 TEST_F(LegPair, TheEvenOddTestOfABand) {
   const std::vector<double> band = {0, 0, 10, 0, 10, 4, 0, 4};
   struct Case {
