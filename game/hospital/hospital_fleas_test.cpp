@@ -10,6 +10,7 @@
 #include "game/core/globals.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_fleas_room.hpp"
+#include "game/hospital/hospital_rooms_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/rooms/room_sounds.hpp"
@@ -220,11 +221,7 @@ TEST_F(FleasPair, LeavingThroughTheOverlaysHomeButtonKeepsTheDiseaseAndAFreshOpe
   // Yes this time: the confirm button of the dialog.
   game()->home_release();
   advance(1000);
-  auto& hud = game::home_lib_interface::main_interface();
-  auto d = hud->popup();
-  ASSERT_TRUE(d && d->items.count("confirm_button"));
-  auto box = d->items["confirm_button"]->content_bounds();
-  game_.harness->tap((box.x_min + box.x_max) / 2, (box.y_min + box.y_max) / 2);
+  game::hospital::room_testing::tap_confirm(game_);
   advance(600);
   EXPECT_EQ(popup(), "") << "the answer closed the dialog";
   EXPECT_EQ(composer().current_name(), "home_hospital_reception");
