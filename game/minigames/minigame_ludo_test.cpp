@@ -72,6 +72,16 @@ class Ludo : public FrameTest {
     for (int i = 0; i < 2000 && !game->dice->prize_shown; ++i) h->advance(17);
     ASSERT_TRUE(game->dice->prize_shown);
   }
+  // Seat 1's last figure lands in the column's last free place: 104, 103, 102 finished, it at 101.
+  void finish_seat_one() {
+    for (int n = 1; n <= 4; ++n) {
+      Figure* f = game->rules.figure(1, n);
+      f->state = n == 1 ? FigureState::end_field : FigureState::home_completed;
+      f->position = n == 1 ? 101 : 106 - n;
+    }
+    game->rules.last_roll = 0;
+    game->rules.land(*game->rules.figure(1, 1), 101);
+  }
   std::shared_ptr<MinigameLudo> game;
   std::shared_ptr<std::vector<Json>> challenges, minigames;
 };
@@ -243,14 +253,7 @@ TEST_F(Ludo, AFinishedPersonIsPaidItsPlace) {
   open();
   tap("button_play");
   // The person finishes first: the game ends, the computer ranked second.
-  for (int n = 1; n <= 4; ++n) {
-    Figure* f = game->rules.figure(1, n);
-    f->state = n == 1 ? FigureState::end_field : FigureState::home_completed;
-    f->position = 106 - n;  // 104, 103, 102 finished, figure 1 right below at 101
-  }
-  game->rules.figure(1, 1)->position = 101;
-  game->rules.last_roll = 0;
-  game->rules.land(*game->rules.figure(1, 1), 101);
+  finish_seat_one();
   game->game_logic("next_move");
   h->advance(500);
   EXPECT_EQ(game->rules.winners.size(), 2u);
@@ -264,14 +267,7 @@ TEST_F(Ludo, AQuitAfterOnePersonFinishedPaysOnlyTheFinished) {
   const double before = stat("coins");
   open();
   tap("button_play");
-  for (int n = 1; n <= 4; ++n) {
-    Figure* f = game->rules.figure(1, n);
-    f->state = n == 1 ? FigureState::end_field : FigureState::home_completed;
-    f->position = 106 - n;
-  }
-  game->rules.figure(1, 1)->position = 101;
-  game->rules.last_roll = 0;
-  game->rules.land(*game->rules.figure(1, 1), 101);
+  finish_seat_one();
   ASSERT_FALSE(game->rules.game_over);
   game->game_logic("next_move");
   h->advance(500);
