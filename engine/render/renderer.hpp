@@ -1,6 +1,6 @@
 #pragma once
 // The OpenGL 3.3 renderer of the display tree. It draws a root group into the window's
-// letterboxed content area, batching draws that share texture, blend mode, program and
+// letterboxed content area, batching draws that share texture, program and
 // effect values (a draw joins an earlier batch of its state when nothing drawn since
 // overlaps it); images up to half an atlas page share pages, missing ones become placeholders; containers
 // clip with the scissor (or the stencil when turned), masks and fill effects are shader

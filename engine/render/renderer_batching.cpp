@@ -1,5 +1,6 @@
 // Batching and the traversal: display objects become quads and triangles in one vertex
-// buffer, drawn in as few calls as the texture, blend, program and masks allow.
+// buffer, drawn in as few calls as the texture, program and masks allow (every blend mode
+// shares one blend function).
 #include "engine/render/renderer_impl.hpp"
 
 #include <algorithm>
@@ -9,23 +10,13 @@
 namespace engine::render {
 static log::Logger LOG{"RENDER"};
 
-void set_blend(BlendMode b) {
-  switch (b) {
-    case BlendMode::normal: glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-    case BlendMode::add: glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-    case BlendMode::multiply:
-      glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      break;
-    case BlendMode::screen: glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-    case BlendMode::erase:
-      glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
-      break;
-  }
-}
+// Each program writes its colour and a second output, the factor of the destination, by
+// the vertex's blend mode (normal, add, multiply, screen, erase): one blend function for all.
+void set_blend_function() { glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC1_COLOR, GL_ONE, GL_ONE_MINUS_SRC1_ALPHA); }
 
 bool Renderer::Impl::fits(const BatchState& b, const BatchState& p) {
   if (!(b.scissor == p.scissor)) return false;
-  if (b.tex != p.tex || b.repeat != p.repeat || b.blend != p.blend || b.prog != p.prog) return false;
+  if (b.tex != p.tex || b.repeat != p.repeat || b.prog != p.prog) return false;
   if (p.prog && !(b.effect == p.effect)) return false;
   for (int i = 0; i < 2; ++i)
     if (b.mask_tex[i] && p.mask_tex[i] && b.mask_tex[i] != p.mask_tex[i]) return false;
@@ -118,6 +109,7 @@ void Renderer::Impl::flush() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(all_idx.size() * 4), all_idx.data(), GL_STREAM_DRAW);
+    set_blend_function();
     const float proj[4] = {float(2 * surface.sx / surface.px_w), float(2 * surface.sy / surface.px_h),
                            float(2 * surface.ox / surface.px_w - 1), float(2 * surface.oy / surface.px_h - 1)};
     std::size_t first = 0;
@@ -143,7 +135,6 @@ void Renderer::Impl::flush() {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, st.tex);
       textures.set_repeat(st.tex, st.repeat);
-      set_blend(st.blend);
       const std::size_t n = batches[j].idx.size();
       glDrawElements(GL_TRIANGLES, GLsizei(n), GL_UNSIGNED_INT, reinterpret_cast<void*>(first * 4));
       first += n;
@@ -195,6 +186,7 @@ void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4])
 void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float v, float q, const std::uint8_t c[4]) const {
   const int count = obj_mask.count;
   const std::uint8_t alpha = add_as_normal ? 0 : c[3];
+  const float mode = float(static_cast<int>(piece.blend));
   out.x = float(x);
   out.y = float(y);
   out.u = u;
@@ -204,7 +196,7 @@ void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float 
   out.g = c[1];
   out.b = c[2];
   out.a = alpha;
-  out.masks = float(count);
+  out.masks = float(count) + 4.f * mode;  // the shaders read the blend mode from it too
   if (count == 0) {
     out.m[0] = out.m[1] = out.m[2] = out.m[3] = 0.f;
     return;
@@ -419,6 +411,7 @@ void Renderer::Impl::draw_text(const Text& tx, const Affine& t, double alpha) {
       made->on_page = made->ref.tex != 0;
     }
     if (!made->ref.tex) made->ref = TexRef{upload_texture(px), 0, 0, 1, 1, px.w, px.h, false, true};
+    find_visible_part(px, made->ref);
     tx.render_data = made;
     cache = made.get();
   }

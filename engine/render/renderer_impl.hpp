@@ -35,7 +35,7 @@ struct Vertex {
   float u, v, q;
   std::uint8_t r, g, b, a;
   float m[4];        // the point in the inner and the outer mask image (0..1 inside)
-  float masks;       // how many masks apply to it (0, 1 or 2)
+  float masks;       // how many masks apply to it (0, 1 or 2), plus 4 x its blend mode
   // Left unset: every vertex is written whole where it is made, and growing the frame's
   // buffer need not clear it first.
   Vertex() {}
@@ -52,8 +52,8 @@ struct Program {
   std::vector<std::pair<std::string, int>> slots;  // effect parameter key -> u_p index
 };
 
-// Sets the blend function of a blend mode.
-void set_blend(BlendMode b);
+// The one blend function of every draw: the programs blend by each vertex's mode.
+void set_blend_function();
 
 struct RenderTarget {
   GLuint fbo = 0, tex = 0, rb = 0;

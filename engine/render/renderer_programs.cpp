@@ -37,18 +37,48 @@ void main() {
 const char* simple_vertex_src = R"(
 out vec2 v_uv;
 flat out vec4 v_color;
+flat out float v_masks;
 void main() {
   v_uv = a_uv.xy;
+  v_masks = a_masks;
   v_color = a_color;
   gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
 }
 )";
+const char* blend_out_src = R"(
+// Every blend mode through one blend function (source + destination x (1 - factor), the
+// factor the second output): draws of different modes share a batch and keep their order.
+layout(location = 0, index = 0) out vec4 o_color;
+layout(location = 0, index = 1) out vec4 o_factor;
+void put(vec4 c) {
+  float mode = floor(v_masks * 0.25);  // the vertex's masks field carries 4 x the mode
+  if (mode < 0.5) {                    // normal
+    o_color = c;
+    o_factor = vec4(c.a);
+  } else if (mode < 1.5) {  // add
+    o_color = c;
+    o_factor = vec4(0.0, 0.0, 0.0, c.a);
+  } else if (mode < 2.5) {  // multiply: the destination times (colour + 1 - alpha)
+    o_color = vec4(0.0, 0.0, 0.0, c.a);
+    o_factor = vec4(vec3(c.a) - c.rgb, c.a);
+  } else if (mode < 3.5) {  // screen
+    o_color = c;
+    o_factor = c;
+  } else {  // erase
+    o_color = vec4(0.0);
+    o_factor = vec4(c.a);
+  }
+}
+)";
+
 const char* simple_fragment_src = R"(
 in vec2 v_uv;
 flat in vec4 v_color;
+flat in float v_masks;
 uniform sampler2D u_tex;
-out vec4 o_color;
-void main() { o_color = texture(u_tex, v_uv) * v_color; }
+)";
+const char* simple_fragment_main = R"(
+void main() { put(texture(u_tex, v_uv) * v_color); }
 )";
 
 const char* fragment_head = R"(
@@ -62,7 +92,8 @@ uniform sampler2D u_mask2;
 uniform float u_time;
 uniform vec2 u_texel;
 uniform float u_p[16];
-out vec4 o_color;
+)";
+const char* fragment_tools = R"(
 vec4 tex(vec2 uv) { return texture(u_tex, uv); }
 float mask_of(sampler2D m, vec2 uv) {
   if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return 0.0;
@@ -70,8 +101,9 @@ float mask_of(sampler2D m, vec2 uv) {
 }
 float mask_k() {
   float k = 1.0;
-  if (v_masks > 0.5) k *= mask_of(u_mask, v_mask.xy);
-  if (v_masks > 1.5) k *= mask_of(u_mask2, v_mask.zw);
+  float count = mod(v_masks, 4.0);
+  if (count > 0.5) k *= mask_of(u_mask, v_mask.xy);
+  if (count > 1.5) k *= mask_of(u_mask2, v_mask.zw);
   return k;
 }
 )";
@@ -138,10 +170,11 @@ bool Renderer::Impl::init() {
   std::string vs = vertex_head + vertex_src;
   auto pos = vs.find("VERTEX_KERNEL_CALL");
   vs.replace(pos, 18, "");
-  base = link(vs, std::string("#version 330 core\n") + fragment_head +
-                      "void main() { o_color = texture(u_tex, v_uv.xy / v_uv.z) * v_color * mask_k(); }\n",
+  base = link(vs, std::string("#version 330 core\n") + fragment_head + blend_out_src + fragment_tools +
+                      "void main() { put(texture(u_tex, v_uv.xy / v_uv.z) * v_color * mask_k()); }\n",
               "the base program");
-  simple = link(vertex_head + simple_vertex_src, std::string("#version 330 core\n") + simple_fragment_src,
+  simple = link(vertex_head + simple_vertex_src,
+                std::string("#version 330 core\n") + simple_fragment_src + blend_out_src + simple_fragment_main,
                 "the plain program");
   if (!base.id || !simple.id) return false;
   glGenVertexArrays(1, &vao);
@@ -214,8 +247,8 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
       } else {
         vs.replace(pos, 18, "");
       }
-      std::string fs = std::string("#version 330 core\n") + fragment_head + defines + d->fragment +
-                       "\nvoid main() { o_color = kernel(v_uv.xy / v_uv.z) * v_color * mask_k(); }\n";
+      std::string fs = std::string("#version 330 core\n") + fragment_head + blend_out_src + fragment_tools + defines + d->fragment +
+                       "\nvoid main() { put(kernel(v_uv.xy / v_uv.z) * v_color * mask_k()); }\n";
       Program built = link(vs, fs, "effect " + d->name);
       if (built.id) LOG("compiled effect " + d->name);
       built.slots = p.slots;

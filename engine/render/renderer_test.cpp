@@ -48,6 +48,10 @@ class RenderTest : public ::testing::Test {
     // Mask: left half white, right half black.
     write_png((dir_ / "mask.png").string(), 40, 40, [](int x, int) { return x < 20 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; });
     write_png((dir_ / "big.png").string(), 300, 300, [](int, int) { return Rgba{0, 255, 0, 255}; });
+    // A red dot of 4 by 4 in the middle of a transparent 16 by 16.
+    write_png((dir_ / "dot.png").string(), 16, 16, [](int x, int y) {
+      return x >= 6 && x < 10 && y >= 6 && y < 10 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 0, 0};
+    });
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -128,6 +132,7 @@ TEST_F(RenderTest, BlendModes) {
   rect(60, 200, 60, 60, {0.5, 0.5, 0.5, 1});
   rect(60, 200, 20, 20, {0.5, 0.5, 0.5, 1})->blend = BlendMode::screen;
   draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 1);  // every mode in one draw, each over what came before
   expect_near(60, 60, {255, 255, 0, 255});
   expect_near(200, 60, {128, 64, 255, 255});
   expect_near(80, 80, {0, 255, 0, 255});  // outside the added rect
@@ -684,8 +689,8 @@ TEST_F(RenderTest, AttachedToTheRuntimeDrawsEveryFrame) {
 // effect whose kernel may move it, is still drawn.
 TEST_F(RenderTest, InterleavedStatesBatchWhileThePiecesDoNotOverlap) {
   // A shelf on a grey wall: under each item a multiplied shadow, and a big picture after
-  // them. The wall, the shadows and the items take a draw each; the big picture shares the
-  // items' atlas page.
+  // them. The wall, the shadows, the items and the big picture share the atlas page and one
+  // draw, whatever their blend modes.
   rect(160, 100, 320, 100, {0.5, 0.5, 0.5, 1});
   for (int i = 0; i < 4; ++i) {
     auto shadow = rect(40 + i * 70, 100, 40, 40, {0.5, 0.5, 0.5, 1});
@@ -694,7 +699,7 @@ TEST_F(RenderTest, InterleavedStatesBatchWhileThePiecesDoNotOverlap) {
   }
   image("big.png", 160, 400, 100, 100);
   draw();
-  EXPECT_EQ(renderer.stats().draw_calls, 3);
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
   expect_near(250, 110, {64, 64, 64, 255});     // the last shadow below its item
   expect_near(250, 90, {255, 255, 255, 255});   // the item over its own shadow
   expect_near(75, 100, {128, 128, 128, 255});   // the wall between
@@ -708,6 +713,25 @@ TEST_F(RenderTest, InterleavedStatesBatchWhileThePiecesDoNotOverlap) {
   expect_near(100, 250, {255, 0, 255, 255});  // red screened with blue
   expect_near(145, 250, {0, 255, 0, 255});    // the green rect over both
   (void)under, (void)over;
+}
+
+// A piece's transparent margin changes no pixel: a later piece of an earlier state joins that
+// state's draw across it, while one whose visible part overlaps starts a draw of its own.
+TEST_F(RenderTest, TransparentMarginsDoNotKeepPiecesApart) {
+  image("dot.png", 100, 100, 48, 48);
+  auto fill = rect(128, 100, 16, 40, {1, 1, 1, 1});  // a repeating fill: a texture of its own
+  fill->image_fill = ImageFill{"rows.png", true, 1, 1, 0, 0, 0};
+  auto later = image("dot.png", 150, 100, 48, 48);  // its square covers the fill, its dot does not
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 2);
+  expect_near(100, 100, {255, 0, 0, 255});
+  expect_near(150, 100, {255, 0, 0, 255});
+  expect_near(130, 90, {255, 0, 0, 255});  // the fill shows through the dot's margin
+  expect_near(130, 110, {0, 0, 255, 255});
+  later->x = 140;  // now its dot lies over the fill
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 3);
+  expect_near(135, 103, {255, 0, 0, 255});  // and is drawn over the fill's blue half
 }
 
 TEST_F(RenderTest, MaskedAndAddedPiecesShareADraw) {
