@@ -153,9 +153,11 @@ TEST_F(Crossy, TheFirstLaneIsLane5AndTheScreenFillsALaneAFrame) {
   EXPECT_EQ(first->lane_count_start, 5);
   EXPECT_DOUBLE_EQ(first->y, game->player->y - 40 * 5);  // row 6
   EXPECT_EQ(game->current_level, 1);
-  h->frames(1);
-  const std::size_t after_one = game->lanes().size();
-  EXPECT_LE(after_one, 3u);  // at most one lane and its grass strip
+  for (int i = 0; i < 5; ++i) {
+    const std::size_t before = game->lanes().size();
+    game->frame();
+    EXPECT_LE(game->lanes().size(), before + 2);  // at most one lane and its grass strip a frame
+  }
   h->advance(2000);
   const auto all = game->lanes();
   const auto& top = all.back();
@@ -167,8 +169,8 @@ TEST_F(Crossy, TheFirstLaneIsLane5AndTheScreenFillsALaneAFrame) {
                                                                          })),
               1e-9);
   EXPECT_FALSE(game->is_scrolling);
-  // Every row above row 5 belongs to exactly one lane.
-  for (int row = 6; row <= all.back()->lane_count_end; ++row) {
+  // Past the bare strips every row belongs to exactly one lane.
+  for (int row = 12; row <= all.back()->lane_count_end; ++row) {
     int holders = 0;
     for (const auto& l : all) holders += l->holds(row);
     EXPECT_EQ(holders, 1) << "row " << row;
@@ -317,7 +319,7 @@ TEST_F(Crossy, MarkersAndMessagesOfTheSavedRecord) {
   } cases[] = {
       {7, 0, 7, false, false}, {7, 0, 8, true, false},   // the hop onto row 9
       {7, 7, 8, true, false},                            // equal: only the new record
-      {7, 4, 5, false, false}, {7, 4, 6, false, true},
+      {7, 4, 4, false, false}, {7, 4, 5, false, true},  // the hop onto row 6
       {-1, -1, 3, false, false},
   };
   for (const auto& c : cases) {
@@ -356,12 +358,15 @@ TEST_F(Crossy, MarkersAndMessagesOfTheSavedRecord) {
 
 TEST_F(Crossy, LandingsOnTreesStonesFloatsAndStars) {
   play();
-  // A tree in the target cell undoes the hop.
-  auto bush = own_lane("bush", 1, 1);
+  // A tree in the target cell undoes the hop: the pet stays on bare row 2.
+  auto bush = own_lane("bush", 2, 1);
   bush->bush_positions[1] = {5};
   game->jump(Hop::forward);
-  EXPECT_EQ(game->current_line, 1);
-  EXPECT_DOUBLE_EQ(game->score, 0);
+  const double y = game->player->y;
+  game->jump(Hop::forward);
+  EXPECT_EQ(game->current_line, 2);
+  EXPECT_DOUBLE_EQ(game->player->y, y);
+  EXPECT_DOUBLE_EQ(game->score, 1);
   EXPECT_TRUE(game->is_alive);
   leave();
 
@@ -483,6 +488,7 @@ TEST_F(Crossy, StarsRiseInWorthEveryFifth) {
 }
 
 TEST_F(Crossy, LaneLoopsFollowThePetsRowAtThePlayersSoundVolume) {
+  sounds::load();
   play();
   auto* audio = sounds::audio();
   ASSERT_TRUE(audio);
