@@ -203,11 +203,6 @@ class Art:
         b += self.rect(0, 10, 360, 3, c['rail'], 0, False) + self.rect(0, 27, 360, 3, c['rail'], 0, False)
         return b
 
-    def smoke(self):
-        s = self.c['smoke']
-        return (self.ellipse(20.5, 22, 13, 12, s, False) + self.ellipse(13, 17, 8, 8, s, False) +
-                self.ellipse(28, 16, 8, 7.5, s, False) + self.ellipse(14, 14, 4, 3.5, light(s, 0.5), False))
-
 
 def drawings(art):
     c = art.c
@@ -233,7 +228,6 @@ def drawings(art):
         add('train_wagon_%d' % i, 48, 34, 'an open wagon seen from above', art.wagon(colour))
     for i in range(5):
         add('train_cargo_%d' % (i + 1), 48, 34, 'a wagon\'s load seen from above', art.cargo(i))
-    add('train_smoke', 41, 41, 'a puff of smoke', art.smoke())
     add('tree', 38, 38, 'a round tree seen from above', art.tree())
     add('water_gradient', 360, 40, 'river water, darker at its banks', art.water())
     add('water_border', 360, 5, 'the sandy edge of the river', art.border())
