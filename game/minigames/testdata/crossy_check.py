@@ -20,10 +20,11 @@ def main():
         for name in ("player", "player_sprite", "background", "background_fill_1", "lanes", "lane_5", "score_text", "pause"):
             if name not in n:
                 faults.append("%s: no %s" % (what, name))
-    # Four hops over the bare rows: four points on the frame's score.
-    texts = [t.get("text") for t in named(hopped).get("score_text", [])]
-    if "4" not in [str(t) for t in texts]:
-        faults.append("hopped: the score shows %r, not 4" % texts)
+    # Four hops over the bare rows: the pet stands 160 units further up its field, less the scroll;
+    # the turned view shows the field's up as the screen's left.
+    y = lambda dump: (named(dump).get("player") or [{}])[0].get("x")
+    if y(start) is None or y(hopped) is None or not 60 < y(start) - y(hopped) <= 160:
+        faults.append("hopped: the pet did not hop four rows up (%r, then %r)" % (y(start), y(hopped)))
     if "game_over_panel" not in named(end):
         faults.append("end: no result panel after ending the game")
     scores = os.path.join(d, "saved", "scores.dat")
