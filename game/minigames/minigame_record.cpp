@@ -1,6 +1,7 @@
 #include "game/minigames/minigame_record.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -17,10 +18,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-double field(const Json& doc, const char* key) {
+double field(const Json& doc, const char* key, bool signed_values) {
   if (!doc.is_object() || !doc.contains(key) || !doc[key].is_number()) return 0;
   const double v = doc[key].get<double>();
-  return v >= 0 ? v : 0;
+  if (!std::isfinite(v)) return 0;
+  return v >= 0 || signed_values ? v : 0;
 }
 
 std::shared_ptr<engine::display::Text> text(const std::string& key, double size) {
@@ -36,15 +38,15 @@ void fade_out(const engine::display::NodePtr& n) {
 
 }  // namespace
 
-Record read(const std::string& name) {
+Record read(const std::string& name, bool signed_values) {
   auto doc = utils::loadTable(name);
   if (!doc) return {};
-  return {field(*doc, "best"), field(*doc, "last")};
+  return {field(*doc, "best", signed_values), field(*doc, "last", signed_values)};
 }
 
-Record write(const std::string& name, const Record& stored, double score) {
+Record write(const std::string& name, const Record& stored, double score, bool signed_values) {
   Record r = stored;
-  r.last = std::max(0.0, score);
+  r.last = signed_values ? score : std::max(0.0, score);
   r.best = std::max(r.best, r.last);
   // A record that cannot be written is said once here; the game goes on with it in memory.
   if (!utils::saveTable(Json{{"best", r.best}, {"last", r.last}}, name))
@@ -100,10 +102,11 @@ engine::display::NodePtr show_notice(lib_object::LibObject& game, Notice kind, d
 }
 
 engine::display::GroupPtr place_marker(engine::display::Group& layer, Marker kind, double line_y, double label_y,
-                                       double inset, engine::display::Color colour) {
+                                       double inset, engine::display::Color colour, std::optional<Span> span) {
   const bool best = kind == Marker::best;
   const auto& s = globals().rt->screen();
-  const double left = s.screen_origin_x(), right = s.content_width() - s.screen_origin_x();
+  const double left = span ? span->left : s.screen_origin_x();
+  const double right = span ? span->right : s.content_width() - s.screen_origin_x();
   auto g = std::make_shared<engine::display::Group>();
   g->name = best ? "best_marker" : "last_marker";
   auto line = std::make_shared<engine::display::Rect>(right - left, 2);

@@ -34,3 +34,14 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(game_script_minigame_nightmare PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
 endif()
+
+# Crossy played by a script from a saved game: four taps hop rows 2 to 5, the pause panel ends
+# the game at 4 points, and leaving writes the best and last distance.
+if(Python3_Interpreter_FOUND)
+  set(crossy_dir ${CMAKE_BINARY_DIR}/minigame-crossy-script)
+  add_test(NAME game_script_minigame_crossy
+    COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && cd \"$2\" && \"$1\" --headless --script \"$3/saved_game.script\" --documents \"$2/saved\" && \"$1\" --headless --seed 5 --scene minigame_crossy --script \"$3/crossy.script\" --documents \"$2/saved\" && \"$4\" \"$3/crossy_check.py\" \"$2\""
+            sh $<TARGET_FILE:tolvy> ${crossy_dir} ${TOLVY_ROOT}/game/minigames/testdata ${Python3_EXECUTABLE})
+  set_tests_properties(game_script_minigame_crossy PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endif()
