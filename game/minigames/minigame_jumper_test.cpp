@@ -325,7 +325,7 @@ TEST_F(Jumper, EnemiesFromAboveAndTheRainbow) {
   auto crow = cat_above();
   crow->type = "bird";
   game->bird->x = 5;
-  crow->x = game->width;
+  crow->x = game->width / 2;
   game->bird->rainbow = false;
   contact(crow);
   EXPECT_TRUE(crow->enemy);
