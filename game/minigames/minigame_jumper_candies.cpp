@@ -188,4 +188,95 @@ CandyFigures read_candy_figures(const Json& doc, double width) {
   return out;
 }
 
+std::vector<int> plan_goodie_section(const CandyFigures& f, double climb, double height, const Draw& draw,
+                                     std::optional<int> fixed) {
+  std::vector<int> out;
+  const int n = static_cast<int>(f.figures.size());
+  if (n == 0) return out;
+  const double k = std::ceil(climb / 1000);
+  const double lo = 100 - std::min(k, 80.0), hi = 200 - std::min(k, 120.0);
+  const auto limit = static_cast<double>(
+      draw(static_cast<long long>(55 + std::max(125 - k, 0.0)), static_cast<long long>(250 - std::min(k, 125.0))));
+  auto fits = [&](int t, int previous) {
+    const CandyFigure& fig = f.figures[t - 1];
+    return !fig.entries.empty() && fig.height < limit && fig.half_width > lo && fig.half_width < hi && t != previous;
+  };
+  double remaining = height;
+  int previous = 0;
+  while (remaining >= 0) {
+    int t = 0;
+    if (fixed && *fixed >= 1 && *fixed <= n) {
+      t = *fixed;
+    } else {
+      // The table always leaves two figures for any limit; a table that does not ends the section.
+      for (int tries = 0; tries < 10000 && !t; ++tries) {
+        const int c = static_cast<int>(draw(1, n));
+        if (fits(c, previous)) t = c;
+      }
+      if (!t) break;
+    }
+    out.push_back(t);
+    remaining -= f.figures[t - 1].height;
+    if (f.figures[t - 1].height <= 0) break;
+    previous = t;
+  }
+  return out;
+}
+
+bool colours_clash(int a, int b) {
+  auto pair = [&](int x, int y) { return (a == x && b == y) || (a == y && b == x); };
+  return pair(2, 3) || pair(2, 6) || pair(5, 6);
+}
+
+void shuffle_array(std::vector<int>& list, const Draw& draw) {
+  for (std::size_t i = list.size(); i >= 2; --i) std::swap(list[i - 1], list[static_cast<std::size_t>(draw(1, static_cast<long long>(i))) - 1]);
+}
+
+std::vector<int> take_colours(ColourBag& bag, int count, const Draw& draw) {
+  if (bag.colours.size() < 8) {
+    std::vector<int> fresh, again;
+    for (int c = 1; c <= 8; ++c) {
+      if (c == 8 && !bag.with_eight) continue;
+      (std::find(bag.colours.begin(), bag.colours.end(), c) == bag.colours.end() ? fresh : again).push_back(c);
+    }
+    bag.with_eight = !bag.with_eight;
+    shuffle_array(fresh, draw);
+    shuffle_array(again, draw);
+    bag.colours.insert(bag.colours.end(), fresh.begin(), fresh.end());
+    bag.colours.insert(bag.colours.end(), again.begin(), again.end());
+  }
+  std::vector<int> taken;
+  for (int c : bag.colours) {
+    if (static_cast<int>(taken.size()) >= count) break;
+    if (std::find(taken.begin(), taken.end(), c) != taken.end()) continue;
+    if (std::any_of(taken.begin(), taken.end(), [c](int t) { return colours_clash(c, t); })) continue;
+    taken.push_back(c);
+  }
+  for (int c : taken) bag.colours.erase(std::find(bag.colours.begin(), bag.colours.end(), c));
+  return taken;
+}
+
+std::optional<int> candy_channel(std::vector<SoundRecord>& records, double now, bool small,
+                                 const std::function<bool(int)>& active, const std::function<void(int)>& stop) {
+  std::optional<int> free;
+  for (int ch = 4; ch <= 32 && !free; ++ch) {
+    if (active(ch)) continue;
+    if (std::any_of(records.begin(), records.end(), [ch](const SoundRecord& r) { return r.channel == ch; })) continue;
+    free = ch;
+  }
+  if (!free) return std::nullopt;
+  for (std::size_t i = records.size(); i-- > 0;) {
+    SoundRecord& r = records[i];
+    const double age = now - r.time;
+    if (r.stopped && age > 500) {
+      records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (!r.stopped && age >= 350) {
+      stop(r.channel);
+      r.stopped = true;
+    }
+  }
+  if (small) records.push_back({*free, now, false});
+  return free;
+}
+
 }  // namespace game::minigame_jumper

@@ -154,6 +154,16 @@ TEST_F(RunnerShell, PhysicsIsRunByTheSceneOrByTheGameThatStartedIt) {
   EXPECT_NEAR(world.scale(), 30, 1e-9);
   EXPECT_FALSE(start_game_physics(*scene_row("minigame_nightmare")));
   leave();
+
+  // The jumper's scene runs the world at 100 units a metre and puts 30 back when it goes.
+  ui = enter("minigame_jumper");
+  ASSERT_TRUE(ui);
+  EXPECT_NEAR(world.scale(), 100, 1e-9);
+  EXPECT_NEAR(world.gravity().y, 8, 1e-9);
+  leave();
+  EXPECT_FALSE(world.running());
+  EXPECT_NEAR(world.scale(), 30, 1e-9);
+  EXPECT_NEAR(world.gravity().y, 9.8, 1e-9);
 }
 
 TEST_F(RunnerShell, EveryRunnerRowIsThere) {

@@ -373,6 +373,7 @@ void MinigameScene::destroy(const engine::scene::SceneEvent&) {
   if (row_.physics && row_.physics->owner == "scene") {
     auto& world = globals().rt->single<engine::physics::World>();
     world.set_gravity(0, 9.8);
+    world.set_scale(30);
     world.stop();
   }
   if (row_.multitouch) globals().rt->input().set_multitouch(multitouch_before_);
