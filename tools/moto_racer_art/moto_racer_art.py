@@ -3,8 +3,7 @@
 
     moto_racer_art.py [--root DIR] [--check]
 
-Writes into assets/art/images/minigames/minigame_moto_racer/, assets/art/images/outside/ and
-the hay particles of assets/art/images/minigames/minigame_hen/. Sizes are the ones the ride's
+Writes into assets/art/images/minigames/minigame_moto_racer/ and assets/art/images/outside/. Sizes are the ones the ride's
 tables give (data/minigames/minigame_moto_racer*.json); the scooter bodies come from
 `scooter_body_def`. With --check nothing is written: the drawings on disk must be the ones this
 script makes.
@@ -19,7 +18,6 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GAME = 'assets/art/images/minigames/minigame_moto_racer'
 OUTSIDE = 'assets/art/images/outside'
-HEN = 'assets/art/images/minigames/minigame_hen'
 INK = '#322018'
 LINE = 1.25
 
@@ -274,11 +272,6 @@ def band(w, h):
     return svg(w, h, 'the ground band behind the road', rect(0, 0, w, h, C['hill_far'], 0, False) + rect(0, 0, w, 3, light(C['hill_far']), 0, False))
 
 
-def hay_particle(w, h, bend):
-    return svg(w, h, 'a blade of hay', path('M %s 1 Q %s %s %s %s' % (f(w / 2), f(w / 2 + bend), f(h / 2), f(w / 2), f(h - 1)), 'none', False,
-                                          ' stroke="%s" stroke-width="%s" stroke-linecap="round"' % ('#c9a040', f(w * 0.6))))
-
-
 # ---- the outdoor scenery ----
 
 def land(w, h, seed):
@@ -402,8 +395,6 @@ def pictures(root):
     g(bg['sky']['image'], sky(570, bg['sky']['height']))
     g(bg['mist']['image'], mist(570, bg['mist']['height']))
     g(bg['band']['image'], band(570, bg['band']['height']))
-    out.append((HEN + '/particle_hay1.svg', hay_particle(5.2, 20, 2)))
-    out.append((HEN + '/particle_hay2.svg', hay_particle(5.2, 20, -2)))
 
     sc = rd['scenery_def']
     for i, l in enumerate(sc['land']):
