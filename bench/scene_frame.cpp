@@ -128,6 +128,14 @@ std::function<void(int)> player(Game& g, const std::string& scene) {
       g.harness->touch(0, k == 0 ? TouchPhase::began : k == 9 ? TouchPhase::ended : TouchPhase::moved, xy[at][0], xy[at][1]);
     };
   }
+  // The moto racer rides with the gas held from the first frame, so the road scrolls, hills are
+  // made and dropped and the background slides.
+  if (scene == "minigame_moto_racer") {
+    h.advance(1500);
+    return [&g](int n) {
+      if (n == 0) g.harness->touch(1, TouchPhase::began, 440, 150);
+    };
+  }
   return nullptr;
 }
 
