@@ -122,7 +122,7 @@ def drawings():
         # The sails show where the mask is white; each step tears more away.
         tears = ''.join(circle(40 + 30 * k, 40 + 40 * (k % 3), 10 + 4 * i, '#000000', False) for k in range(i * 2))
         out[g('tolvy_ship_mask_%d' % i)] = svg(150, 168, 'the torn sails\' mask', rect(0, 0, 150, 168, WHITE, line=False) + tears)
-    out[g('ship_sea_mask')] = svg(480, 400, 'the sea line', rect(0, 0, 480, 300, WHITE, line=False) + rect(0, 300, 480, 100, '#000000', line=False))
+    out[g('ship_sea_mask')] = svg(480, 400, 'the sea line', rect(0, 0, 480, 364, WHITE, line=False) + rect(0, 364, 480, 36, '#000000', line=False))
 
     # Projectiles and crates.
     out[g('bomb')] = svg(10, 10, 'a cannon ball', circle(5, 5, 4.2, IRON) + circle(3.6, 3.6, 1.4, light(IRON), False))
