@@ -35,6 +35,7 @@
 #include "game/minigames/minigame_moto_racer.hpp"
 #include "game/minigames/minigame_nightmare.hpp"
 #include "game/minigames/minigame_crossy.hpp"
+#include "game/minigames/minigame_pirate_battle.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/devtools/dialog_stand.hpp"
@@ -123,6 +124,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_golf::register_scene(*composer_);
   minigame_jumper::register_scene(*composer_);
   minigame_moto_racer::register_scene(*composer_);
+  minigame_pirate_battle::register_scene(*composer_);
   minigame_frame_stand::register_scene(*composer_);
   dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the

@@ -1,0 +1,4 @@
+# The pirate battle's drawings are the ones their generator makes.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME pirate_art_is_generated
+  COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/pirate_art/pirate_art.py --check)
