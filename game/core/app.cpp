@@ -31,6 +31,7 @@
 #include "game/minigames/minigame_tap_the_dog.hpp"
 #include "game/minigames/minigame_climber.hpp"
 #include "game/minigames/minigame_golf.hpp"
+#include "game/minigames/minigame_treasure_island.hpp"
 #include "game/minigames/minigame_nightmare.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_scene.hpp"
@@ -117,6 +118,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_bubbles::register_scene(*composer_);
   minigame_bug_connect::register_scene(*composer_);
   minigame_golf::register_scene(*composer_);
+  minigame_treasure_island::register_scene(*composer_);
   minigame_frame_stand::register_scene(*composer_);
   dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the
