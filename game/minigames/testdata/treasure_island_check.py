@@ -4,12 +4,7 @@ import json
 import os
 import sys
 
-from minigame_games_check import named, text_of
-
-
-def number(text):
-    digits = "".join(ch for ch in (text or "") if ch.isdigit())
-    return int(digits) if digits else 0
+from minigame_games_check import named
 
 
 def main():
@@ -28,8 +23,13 @@ def main():
     # Gold was thrown and caught while the lid stood open.
     if not any(k and k.startswith("gold") for k in named(held)):
         faults.append("held: no gold was thrown")
-    if number(text_of(held, "score_text")) <= number(text_of(start, "score_text")):
-        faults.append("held: the score did not grow (%r, then %r)" % (text_of(start, "score_text"), text_of(held, "score_text")))
+    # The dump carries no texts: a caught gold shows as the combo text faded in, which only a
+    # catch does (it starts hidden).
+    combo = lambda dump: max([c.get("alpha", 0) for c in named(dump).get("combo_text", [])] or [0])
+    if combo(start) != 0:
+        faults.append("start: the combo text shows before any catch")
+    if not combo(held) > 0:
+        faults.append("held: no gold was caught with the lid held open")
     for f in faults:
         print("FAULT:", f)
     sys.exit(1 if faults else 0)
