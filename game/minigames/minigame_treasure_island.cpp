@@ -12,6 +12,7 @@
 #include "game/core/languages.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/minigames/minigame_pool.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
 #include "game/sound/sounds.hpp"
@@ -257,6 +258,7 @@ Launch solve_launch(const Tables& t, double x0, double y0, double target, double
 
 void Item::reset() {
   picked = false;
+  touching.clear();
   is_visible = true;
   if (body) {
     body->set_linear_velocity(0, 0);
@@ -305,6 +307,7 @@ void MinigameTreasureIsland::create() {
   y = (H - t.offset_base) / t.offset_per;
   layer("recycled")->is_visible = false;
   layer("clouds")->alpha = 0.5;
+  pools_ = std::make_unique<minigame_pool::Pools>(*this, layer("recycled"), kPrefix, minigame_pool::Parking{-200, 1000});
 
   // 2. The clouds, then the mask over the caught items.
   load_clouds();
@@ -499,10 +502,15 @@ void MinigameTreasureIsland::add_item() {
         auto alive = self.lock();
         auto i = wi.lock();
         if (!alive || !i || destroyed() || !e.other_node) return;
-        item_contact(i, pool_type(*e.other_node));
+        const std::string tag = pool_type(*e.other_node);
+        // The end of a contact that began before the item was thrown again is not this
+        // throw's: a piece taken back at once leaves the sea only when the launch moves it.
+        if (e.phase == ph::Phase::began) i->touching.insert(tag);
+        else if (i->touching.erase(tag) == 0) return;
+        item_contact(i, tag);
       };
     }
-    items[type + "_" + std::to_string(++serial_)] = item;
+    pools_->adopt(item);
     all_items_.push_back(item);
   }
   launch(*item);
@@ -658,7 +666,7 @@ void MinigameTreasureIsland::item_contact(const ItemPtr& item, const std::string
     return_to_pool(item);
     return;
   }
-  if (tag == "outside" && item->parent() != layer("recycled").get()) {
+  if (tag == "outside" && !pools_->waiting(*item)) {
     item->is_visible = false;
     return_to_pool(item);
   }
@@ -795,58 +803,22 @@ void MinigameTreasureIsland::pause_callback() {
 // ---- pools ----
 
 void MinigameTreasureIsland::return_to_pool(const d::NodePtr& piece) {
-  if (!piece) return;
-  const std::string& type = pool_type(*piece);
-  if (type.empty()) {
-    engine::log::always(kPrefix, "Error recycling " + std::to_string(piece->width()) + "x" + std::to_string(piece->height()));
-    return;
-  }
-  auto& list = pools_[type];
-  if (std::find(list.begin(), list.end(), piece) != list.end()) return;
-  if (auto b = world().body_of(piece.get())) b->set_sensor(true);
-  lib_object::cancel_tween_slot(*piece, "transition");
+  if (!piece || !pools_ || pools_->waiting(*piece)) return;
+  // The game's timers kept for the piece go with it: the push after a bomb, the catch's recycle.
   auto& ts = lib_object::timers();
   if (auto it = keyed_.find(piece.get()); it != keyed_.end()) {
     ts.cancel(it->second);
     keyed_.erase(it);
   }
-  // Parked off screen on the next frame; taking the piece again first cancels the move.
-  std::weak_ptr<d::Node> wp = piece;
-  const auto id = ts.after(0, guard([this, wp](const engine::TimerEvent&) {
-    auto p = wp.lock();
-    if (!p) return;
-    keyed_.erase(p.get());
-    p->y = 1000;
-    p->x_scale = p->y_scale = 1;
-    p->rotation = 0;
-    if (auto b = world().body_of(p.get())) {
-      b->set_position(p->x, 1000);
-      b->set_linear_velocity(0, 0);
-      b->set_gravity_scale(0);  // waits without falling
-    }
-  }));
-  ts.own(id, static_cast<const d::Node*>(this));
-  keyed_[piece.get()] = id;
-  layer("recycled")->insert(piece);
-  list.push_back(piece);
+  if (auto o = std::dynamic_pointer_cast<lib_object::LibObject>(piece)) o->cancel_timer(std::string("recycle"));
+  if (!pools_->give_back(piece)) return;
+  // Waits without falling; the next launch gives it its weight back.
+  if (auto b = world().body_of(piece.get())) b->set_gravity_scale(0);
 }
 
-d::NodePtr MinigameTreasureIsland::take_from_pool(const std::string& type) {
-  auto it = pools_.find(type);
-  if (it == pools_.end() || it->second.empty()) return nullptr;
-  auto piece = it->second.front();
-  it->second.pop_front();
-  if (auto k = keyed_.find(piece.get()); k != keyed_.end()) {
-    lib_object::timers().cancel(k->second);
-    keyed_.erase(k);
-  }
-  return piece;
-}
+d::NodePtr MinigameTreasureIsland::take_from_pool(const std::string& type) { return pools_ ? pools_->take(type) : nullptr; }
 
-std::size_t MinigameTreasureIsland::pool_size(const std::string& type) const {
-  auto it = pools_.find(type);
-  return it == pools_.end() ? 0 : it->second.size();
-}
+std::size_t MinigameTreasureIsland::pool_size(const std::string& type) const { return pools_ ? pools_->count(type) : 0; }
 
 // ---- effects ----
 
@@ -877,7 +849,7 @@ void MinigameTreasureIsland::new_explosion(double x, double ex_y) {
     white->alpha = 0;
     insert(white);
     obj->items["white"] = white;
-    items["explosion_" + std::to_string(++serial_)] = obj;
+    pools_->adopt(obj);
   }
   layer("game")->insert(obj);
   obj->x = x;
@@ -934,7 +906,7 @@ void MinigameTreasureIsland::new_sparkle(double x, double sy) {
     s->name = "sparkle";
     s->props["type"] = "sparkle";
     s->set_blend("add");
-    items["sparkle_" + std::to_string(++serial_)] = s;
+    pools_->adopt(s);
   }
   layer("game_front")->insert(s);
   if (touch_area) layer("game_front")->to_front(touch_area.get());
@@ -960,7 +932,7 @@ void MinigameTreasureIsland::new_splash(const Item& item) {
     s->name = "splash";
     s->props["type"] = "splash";
     s->anchor_y = 1;
-    items["splash_" + std::to_string(++serial_)] = s;
+    pools_->adopt(s);
   }
   layer("game_front")->insert(s);
   if (touch_area) layer("game_front")->to_front(touch_area.get());
@@ -1351,10 +1323,10 @@ void MinigameTreasureIsland::destroy() {
   kit().delete_type(kStarsType);
   for (auto& i : all_items_) i->body.reset();
   all_items_.clear();
-  pools_.clear();
   clouds_.clear();
   rings_.clear();
   LibObject::destroy();
+  pools_.reset();
   if (physics_running) minigame_scene::reset_game_physics();
   physics_running = false;
 }

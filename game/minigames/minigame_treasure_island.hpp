@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "game/core/lib_object.hpp"
 #include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/minigame_pool.hpp"
 
 namespace game::minigame_treasure_island {
 
@@ -81,6 +83,7 @@ class Item : public lib_object::LibObject {
  public:
   std::string type;  // "gold1".."gold6", "health" or "bomb"; also its pool
   bool bomb = false, health = false, picked = false;
+  std::set<std::string> touching;  // tags whose contact began during this throw
   engine::physics::BodyPtr body;
   std::shared_ptr<engine::display::Sprite> sprite;  // a bomb's fuse
   void reset();
@@ -113,7 +116,7 @@ class MinigameTreasureIsland : public lib_object::LibObject {
   void new_splash(const Item& item);
   void frame(const engine::FrameInfo& f);
 
-  // Pools: one first-in, first-out list per type.
+  // Pools: one first-in, first-out list per type, kept by the mini-games' pool module.
   void return_to_pool(const engine::display::NodePtr& piece);
   engine::display::NodePtr take_from_pool(const std::string& type);
   std::size_t pool_size(const std::string& type) const;
@@ -157,7 +160,7 @@ class MinigameTreasureIsland : public lib_object::LibObject {
   void schedule_excitement(double ms);
   void clear_flying(double after_ms);
   engine::display::GroupPtr layer(const std::string& name) { return layers[name]; }
-  std::map<std::string, std::deque<engine::display::NodePtr>> pools_;
+  std::unique_ptr<minigame_pool::Pools> pools_;
   std::vector<ItemPtr> all_items_;
   std::map<const engine::display::Node*, engine::TimerId> keyed_;  // the game's timers keyed by a piece
   std::uint64_t frame_listener_ = 0, touch_listener_ = 0;
@@ -173,7 +176,6 @@ class MinigameTreasureIsland : public lib_object::LibObject {
   std::vector<engine::display::NodePtr> rings_;
   std::vector<bool> ring_moving_;
   int water_ticks_ = 0;
-  int serial_ = 0;
   engine::display::NodePtr flag_;
   std::optional<double> previous_frame_;
 };

@@ -142,6 +142,7 @@ class TreasureIsland : public FrameTest {
     if (i && i->body) i->body->collision = nullptr;
     i->type = type;
     i->props["type"] = type;
+    i->name = type;
     i->bomb = type == "bomb";
     i->health = type == "health";
     return i;
@@ -198,7 +199,9 @@ TEST_F(TreasureIsland, ThrowsSidesAndBombsByTheirRules) {
   EXPECT_EQ(from_left, sides);
   for (int n = 0; n < 4; ++n) EXPECT_NE(types[std::size_t(n)], "bomb") << n;
   // Without a bomb among the first 13, the 14th is forced at d 10.
-  if (std::find(types.begin(), types.end() - 1, "bomb") == types.end() - 1) EXPECT_EQ(types.back(), "bomb");
+  if (std::find(types.begin(), types.end() - 1, "bomb") == types.end() - 1) {
+    EXPECT_EQ(types.back(), "bomb");
+  }
 }
 
 TEST_F(TreasureIsland, TheSpawnClockAndTheDifficulty) {
