@@ -296,6 +296,54 @@ TEST_F(Climber, LevelsRiseEvery25StepsUpTo7) {
   EXPECT_LE(game->screen_count - game->last_removed, 4);
 }
 
+TEST_F(Climber, ATallerAreaAddsAndRemovesScreensLater) {
+  // The step at which screen 3 is first built and screen 1 first removed.
+  auto steps = [this](int w, int hp) {
+    h->rt().screen().window_width = w;
+    h->rt().screen().window_height = hp;
+    play();
+    int added = 0, removed = 0;
+    for (int step = 1; step <= 40 && !(added && removed); ++step) {
+      climb(1, 300);  // the scroll of each step done before the next tap
+      ui->set_progress_bar(10);
+      if (!added && game->screen_count >= 3) added = step;
+      if (!removed && game->last_removed > 1) removed = step;
+    }
+    leave();
+    h->rt().screen().window_width = 480;
+    h->rt().screen().window_height = 320;
+    return std::pair{added, removed};
+  };
+  const auto low = steps(480, 320), tall = steps(1024, 768);  // 320 and 360 units high
+  ASSERT_GT(low.first, 0);
+  ASSERT_GT(low.second, 0);
+  EXPECT_GT(tall.first, low.first);
+  EXPECT_GT(tall.second, low.second);
+}
+
+TEST_F(Climber, RemovingAScreenTakesBackOnlyAGoatStillStandingOnIt) {
+  for (const bool on_removed : {true, false}) {
+    SCOPED_TRACE(on_removed ? "goat on the old screen" : "goat moved on");
+    play();
+    for (int k = 0; k < 3; ++k) game->add_new_bg_screen();
+    auto goat = game->goat;
+    ASSERT_TRUE(goat);
+    const int old_screen = game->last_removed;
+    game->goat_index = on_removed ? old_screen : game->screen_count;
+    auto front = game->screen(game->goat_index)->layers["front"];
+    front->insert(goat);
+    goat->is_visible = true;
+    for (int step = 0; step < 40 && game->last_removed == old_screen; ++step) {
+      climb(1, 5);
+      ui->set_progress_bar(10);
+    }
+    ASSERT_GT(game->last_removed, old_screen);
+    EXPECT_EQ(goat->is_visible, !on_removed);
+    EXPECT_EQ(goat->parent() == game->layers["back"].get(), on_removed);
+    leave();
+  }
+}
+
 TEST_F(Climber, AStopwatchFillsTheBarToItsTop) {
   play();
   climb(1);
