@@ -33,6 +33,7 @@
 #include "game/minigames/minigame_golf.hpp"
 #include "game/minigames/minigame_jumper.hpp"
 #include "game/minigames/minigame_moto_racer.hpp"
+#include "game/minigames/minigame_treasure_island.hpp"
 #include "game/minigames/minigame_nightmare.hpp"
 #include "game/minigames/minigame_crossy.hpp"
 #include "game/minigames/minigame_pirate_battle.hpp"
@@ -125,6 +126,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_jumper::register_scene(*composer_);
   minigame_moto_racer::register_scene(*composer_);
   minigame_pirate_battle::register_scene(*composer_);
+  minigame_treasure_island::register_scene(*composer_);
   minigame_frame_stand::register_scene(*composer_);
   dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "game/character/character_test_support.hpp"
+#include "game/character/lib_character.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -270,6 +273,41 @@ TEST_F(Figure, TheNightmareHatFollowsTheWardrobeRule) {
   EXPECT_EQ(read_hat(), 5);
   lib_stats::set_character_data("hat", "5");
   EXPECT_EQ(read_hat(), 0) << "a hat of the wrong kind is none";
+}
+
+}  // namespace
+}  // namespace game::minigame_figure
+
+namespace game::minigame_figure {
+namespace {
+
+// Every skin and clip the three physics games' figures ask for is in the pet's library.
+TEST_F(Figure, ThePhysicsGamesNameOnlySkinsAndClipsThatExist) {
+  const std::map<std::string, std::vector<std::string>> clips{
+      {"minigame_moto_racer", {"moto_gas_1", "moto_gas_2", "moto_gas_3", "moto_stop_1", "moto_stop_2", "moto_jump_1", "moto_jump_2", "moto_jump_3"}},
+      {"minigame_pirate_battle", {"excited_06", "excited_05", "excited_03", "random_46"}},
+      {"minigame_treasure_island", {}}};
+  const Json* skeleton = lib_character::skeleton_document();
+  ASSERT_TRUE(skeleton);
+  auto data = sk::SkeletonData::read(*skeleton, 0.2);
+  ASSERT_TRUE(data);
+  for (const auto& [game, extra] : clips) {
+    SCOPED_TRACE(game);
+    const Options* o = options(game);
+    ASSERT_TRUE(o);
+    for (const auto& s : o->costume) EXPECT_TRUE(data->find_skin(s)) << s;
+    std::vector<std::string> names = extra;
+    names.insert(names.end(), o->first_clips.begin(), o->first_clips.end());
+    if (game == "minigame_treasure_island") {
+      // The treasure island's own clip lists: idle, the bomb's hit and the excitement.
+      auto doc = utils::loadTable("data/minigames/minigame_treasure_island.json", utils::Base::resource);
+      ASSERT_TRUE(doc);
+      for (const char* list : {"idle", "hit", "excited"})
+        for (const auto& c : (*doc)["pet"][list]) names.push_back(c.get<std::string>());
+      EXPECT_GE(names.size(), 12u);
+    }
+    for (const auto& c : names) EXPECT_TRUE(lib_character::clip_document(c)) << c;
+  }
 }
 
 }  // namespace

@@ -45,3 +45,14 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(game_script_minigame_crossy PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
 endif()
+
+# Treasure island played by a script from a saved game: the chest, the pet and the health bar
+# under the turned frame; the lid held open scores the gold that drops in.
+if(Python3_Interpreter_FOUND)
+  set(treasure_dir ${CMAKE_BINARY_DIR}/minigame-treasure-island-script)
+  add_test(NAME game_script_minigame_treasure_island
+    COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && cd \"$2\" && \"$1\" --headless --script \"$3/saved_game.script\" --documents \"$2/saved\" && \"$1\" --headless --seed 3 --scene minigame_treasure_island --script \"$3/treasure_island.script\" --documents \"$2/saved\" && \"$4\" \"$3/treasure_island_check.py\" \"$2\""
+            sh $<TARGET_FILE:tolvy> ${treasure_dir} ${TOLVY_ROOT}/game/minigames/testdata ${Python3_EXECUTABLE})
+  set_tests_properties(game_script_minigame_treasure_island PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endif()
