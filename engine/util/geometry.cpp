@@ -11,6 +11,17 @@ double angle_between(Point a, Point b) {
   return deg == -180.0 ? 180.0 : deg;
 }
 
+double direction(Point a, Point b) {
+  const double deg = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / M_PI;
+  return deg < 0 ? deg + 360.0 : deg;
+}
+
+Point rotate_about(Point p, Point c, double deg) {
+  const double r = deg * M_PI / 180.0, cs = std::cos(r), sn = std::sin(r);
+  const double dx = p.x - c.x, dy = p.y - c.y;
+  return {c.x + dx * cs - dy * sn, c.y + dx * sn + dy * cs};
+}
+
 std::optional<Point> segment_intersection(Point a1, Point a2, Point b1, Point b2) {
   const double rx = a2.x - a1.x, ry = a2.y - a1.y;
   const double sx = b2.x - b1.x, sy = b2.y - b1.y;

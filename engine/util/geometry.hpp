@@ -14,6 +14,10 @@ double distance(Point a, Point b);
 // Angle of the direction from a to b in degrees, in (-180, 180]: 0 points along +x and
 // 90 along +y (downward on screen, which matches clockwise display rotation).
 double angle_between(Point a, Point b);
+// The same direction in [0, 360): clockwise on screen from +x.
+double direction(Point a, Point b);
+// p turned about c by deg degrees, clockwise on screen for a positive angle.
+Point rotate_about(Point p, Point c, double deg);
 
 // Where segments a1-a2 and b1-b2 cross, ends included. Parallel segments (collinear ones
 // too) and segments of zero length answer none.

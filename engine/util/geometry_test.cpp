@@ -17,6 +17,30 @@ TEST(Geometry, DistanceAndAngle) {
   for (const auto& c : cases) EXPECT_NEAR(g::angle_between({0, 0}, c.to), c.deg, 1e-9) << c.to.x << "," << c.to.y;
 }
 
+// Directions run 0..360 clockwise on screen; a positive turn about a centre is clockwise too.
+TEST(Geometry, DirectionAndTurnAboutACentre) {
+  struct Case {
+    Point to;
+    double deg;
+  } cases[] = {{{1, 0}, 0}, {{0, 1}, 90}, {{-1, 0}, 180}, {{0, -1}, 270}, {{-1, -1}, 225}, {{1, -1e-9}, 360 - 5.7e-8}};
+  for (const auto& c : cases) EXPECT_NEAR(g::direction({0, 0}, c.to), c.deg, 1e-6) << c.to.x << "," << c.to.y;
+  EXPECT_GE(g::direction({5, 5}, {5, 5}), 0);
+  struct Turn {
+    Point p, c;
+    double deg;
+    Point want;
+  } turns[] = {{{11, 5}, {10, 5}, 90, {10, 6}},     // right of the centre turns to below it
+               {{10, 4}, {10, 5}, 90, {11, 5}},     // above turns to the right
+               {{11, 5}, {10, 5}, -90, {10, 4}},
+               {{12, 7}, {10, 5}, 360, {12, 7}},
+               {{3, 4}, {3, 4}, 45, {3, 4}}};
+  for (const auto& t : turns) {
+    const Point got = g::rotate_about(t.p, t.c, t.deg);
+    EXPECT_NEAR(got.x, t.want.x, 1e-9) << t.deg;
+    EXPECT_NEAR(got.y, t.want.y, 1e-9) << t.deg;
+  }
+}
+
 TEST(Geometry, SegmentIntersection) {
   struct Case {
     Point a1, a2, b1, b2;

@@ -37,6 +37,8 @@
 #include "game/minigames/minigame_nightmare.hpp"
 #include "game/minigames/minigame_crossy.hpp"
 #include "game/minigames/minigame_pirate_battle.hpp"
+#include "game/minigames/minigame_globe_trotters.hpp"
+#include "game/minigames/minigame_planet_hop.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/devtools/dialog_stand.hpp"
@@ -119,6 +121,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_climber::register_scene(*composer_);
   minigame_nightmare::register_scene(*composer_);
   minigame_crossy::register_scene(*composer_);
+  minigame_globe_trotters::register_scene(*composer_);
+  minigame_planet_hop::register_scene(*composer_);
   minigame_piano_tiles::register_scene(*composer_);
   minigame_bubbles::register_scene(*composer_);
   minigame_bug_connect::register_scene(*composer_);

@@ -56,3 +56,27 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(game_script_minigame_treasure_island PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
 endif()
+
+# Globe trotters played by a script from a saved game: the bird flies in and waits, a tap sends
+# it round the globe with the first seed ahead, the wrong seeds take its three lives and the
+# result's home button leads to the choice of games with the coins of the score paid.
+if(Python3_Interpreter_FOUND)
+  set(globe_dir ${CMAKE_BINARY_DIR}/minigame-globe-script)
+  add_test(NAME game_script_minigame_globe_trotters
+    COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && cd \"$2\" && \"$1\" --headless --script \"$3/saved_game.script\" --documents \"$2/saved\" && \"$1\" --headless --seed 5 --scene minigame_globe_trotters --script \"$3/globe_trotters.script\" --documents \"$2/saved\" && \"$4\" \"$3/globe_trotters_check.py\" \"$2\""
+            sh $<TARGET_FILE:tolvy> ${globe_dir} ${TOLVY_ROOT}/game/minigames/testdata ${Python3_EXECUTABLE})
+  set_tests_properties(game_script_minigame_globe_trotters PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endif()
+
+# Planet hop played by a script from a saved game: the rocket on planet_1, a tap as it points
+# at planet_2, the landing there with planet_3 coming, and the end from the pause panel with
+# the landing's 5 points kept.
+if(Python3_Interpreter_FOUND)
+  set(planet_dir ${CMAKE_BINARY_DIR}/minigame-planet-script)
+  add_test(NAME game_script_minigame_planet_hop
+    COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && cd \"$2\" && \"$1\" --headless --script \"$3/saved_game.script\" --documents \"$2/saved\" && \"$1\" --headless --seed 5 --scene minigame_planet_hop --script \"$3/planet_hop.script\" --documents \"$2/saved\" && \"$4\" \"$3/planet_hop_check.py\" \"$2\""
+            sh $<TARGET_FILE:tolvy> ${planet_dir} ${TOLVY_ROOT}/game/minigames/testdata ${Python3_EXECUTABLE})
+  set_tests_properties(game_script_minigame_planet_hop PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endif()
