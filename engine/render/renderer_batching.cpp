@@ -64,6 +64,13 @@ void Renderer::Impl::commit() {
       box.x0 = std::min(box.x0, verts[i].x), box.x1 = std::max(box.x1, verts[i].x);
       box.y0 = std::min(box.y0, verts[i].y), box.y1 = std::max(box.y1, verts[i].y);
     }
+    if (piece_has_visible) {
+      box = {std::max(box.x0, piece_visible.x0), std::max(box.y0, piece_visible.y0), std::min(box.x1, piece_visible.x1),
+             std::min(box.y1, piece_visible.y1)};
+      // Wholly transparent where it is left: it changes no pixel, but keeps its place.
+      if (box.x0 > box.x1) box.x0 = box.x1 = (box.x0 + box.x1) / 2;
+      if (box.y0 > box.y1) box.y0 = box.y1 = (box.y0 + box.y1) / 2;
+    }
   }
   // The latest open batch of the same state takes the piece, unless a batch drawn after
   // that one covers part of it (then the order matters and a new batch starts).
@@ -168,6 +175,7 @@ void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program
   piece.full = false;
   piece_vert = verts.size();
   piece_open = true;
+  piece_has_visible = false;
 }
 
 void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4]) {
@@ -272,6 +280,35 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   use(tex.tex, false, n.blend, prog);
   double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
   quad(cp, uv, c, n.path.any());
+  if (!prog && !n.path.any()) visible_part(n, t, tex, u0, v0, u1, v1);
+}
+
+// The piece's visible part: the texture's visible rectangle as a part of the quad's
+// texture rectangle, through the object's transform.
+void Renderer::Impl::visible_part(const Node& n, const Affine& t, const TexRef& tex, double u0, double v0, double u1,
+                                  double v1) {
+  if (tex.vis_x0 <= 0 && tex.vis_y0 <= 0 && tex.vis_x1 >= 1 && tex.vis_y1 >= 1) return;
+  if (u1 == u0 || v1 == v0) return;
+  auto part = [](double lo, double hi, double a, double b, double& f0, double& f1) {
+    f0 = std::clamp((lo - a) / (b - a), 0.0, 1.0);
+    f1 = std::clamp((hi - a) / (b - a), 0.0, 1.0);
+    if (f0 > f1) std::swap(f0, f1);
+  };
+  double fx0, fx1, fy0, fy1;
+  part(tex.u0 + tex.vis_x0 * (tex.u1 - tex.u0), tex.u0 + tex.vis_x1 * (tex.u1 - tex.u0), u0, u1, fx0, fx1);
+  part(tex.v0 + tex.vis_y0 * (tex.v1 - tex.v0), tex.v0 + tex.vis_y1 * (tex.v1 - tex.v0), v0, v1, fy0, fy1);
+  const double w = n.width(), h = n.height(), x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
+  const Pt p[4] = {{x0 + fx0 * w, y0 + fy0 * h}, {x0 + fx0 * w, y0 + fy1 * h}, {x0 + fx1 * w, y0 + fy1 * h},
+                   {x0 + fx1 * w, y0 + fy0 * h}};
+  Pt cp[4];
+  to_content(t, p, cp);
+  Box b{1e30f, 1e30f, -1e30f, -1e30f};
+  for (const Pt& q : cp) {
+    b.x0 = std::min(b.x0, float(q.x)), b.x1 = std::max(b.x1, float(q.x));
+    b.y0 = std::min(b.y0, float(q.y)), b.y1 = std::max(b.y1, float(q.y));
+  }
+  piece_visible = b;
+  piece_has_visible = true;
 }
 
 void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha) {

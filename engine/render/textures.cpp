@@ -16,6 +16,39 @@ void premultiply(display::Pixels& px) {
   }
 }
 
+void find_visible_part(const display::Pixels& px, TexRef& out) {
+  out.vis_x0 = out.vis_y0 = 0;
+  out.vis_x1 = out.vis_y1 = 1;
+  if (px.placeholder || px.w <= 0 || px.h <= 0 || px.rgba.size() < std::size_t(px.w) * px.h * 4) return;
+  int x0 = px.w, y0 = px.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < px.h; ++y) {
+    const std::uint8_t* row = &px.rgba[std::size_t(y) * px.w * 4];
+    int first = -1, last = -1;
+    for (int x = 0; x < px.w; ++x)
+      if (row[x * 4 + 3]) {
+        first = x;
+        break;
+      }
+    if (first < 0) continue;
+    for (int x = px.w - 1; x >= first; --x)
+      if (row[x * 4 + 3]) {
+        last = x;
+        break;
+      }
+    x0 = std::min(x0, first), x1 = std::max(x1, last);
+    y0 = std::min(y0, y), y1 = y;
+  }
+  if (x1 < 0) {  // nothing visible at all: an empty part in the middle
+    out.vis_x0 = out.vis_x1 = out.vis_y0 = out.vis_y1 = 0.5f;
+    return;
+  }
+  // A texel's neighbours blend into it under linear filtering: one texel more each way.
+  out.vis_x0 = float(std::max(0, x0 - 1)) / float(px.w);
+  out.vis_y0 = float(std::max(0, y0 - 1)) / float(px.h);
+  out.vis_x1 = float(std::min(px.w, x1 + 2)) / float(px.w);
+  out.vis_y1 = float(std::min(px.h, y1 + 2)) / float(px.h);
+}
+
 static void set_params(bool repeat) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -215,6 +248,7 @@ TextureCache::Entry& TextureCache::load(const std::string& file, double w, doubl
   if (e.pixels.w <= atlas_max && e.pixels.h <= atlas_max) {
     pack(e.pixels, e.atlas);
     e.atlas.placeholder = e.pixels.placeholder;
+    find_visible_part(e.pixels, e.atlas);
     e.pixels = display::Pixels{};  // a texture of its own, if ever needed, reads the file again
   }
   return entries_[file] = std::move(e);
@@ -232,6 +266,7 @@ TexRef TextureCache::image(const std::string& file, double w, double h, double p
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.w, px.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.rgba.data());
     e.own = TexRef{t, 0, 0, 1, 1, px.w, px.h, px.placeholder, true};
+    find_visible_part(px, e.own);
     e.pixels = display::Pixels{};
   }
   return e.own;

@@ -20,7 +20,15 @@ struct TexRef {
   int w = 0, h = 0;                      // the image's pixels
   bool placeholder = false;
   bool own = false;  // a texture of its own (coordinates 0..1 cover it all)
+  // The part of the image's rectangle (fractions across and down) outside which every
+  // texel is fully transparent, grown by a texel for linear filtering. What a quad of it
+  // draws beyond this part leaves the picture as it was, so the batching's overlap test
+  // may ignore it.
+  float vis_x0 = 0, vis_y0 = 0, vis_x1 = 1, vis_y1 = 1;
 };
+
+// Sets out's visible part from premultiplied pixels.
+void find_visible_part(const display::Pixels& px, TexRef& out);
 
 // Uploads premultiplied RGBA (straight input) into a new texture.
 GLuint upload_texture(const display::Pixels& px);

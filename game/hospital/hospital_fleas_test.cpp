@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/particles/kit.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
+#include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_fleas_room.hpp"
+#include "game/hospital/hospital_rooms_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/rooms/room_sounds.hpp"
@@ -218,11 +221,7 @@ TEST_F(FleasPair, LeavingThroughTheOverlaysHomeButtonKeepsTheDiseaseAndAFreshOpe
   // Yes this time: the confirm button of the dialog.
   game()->home_release();
   advance(1000);
-  auto& hud = game::home_lib_interface::main_interface();
-  auto d = hud->popup();
-  ASSERT_TRUE(d && d->items.count("confirm_button"));
-  auto box = d->items["confirm_button"]->content_bounds();
-  game_.harness->tap((box.x_min + box.x_max) / 2, (box.y_min + box.y_max) / 2);
+  game::hospital::room_testing::tap_confirm(game_);
   advance(600);
   EXPECT_EQ(popup(), "") << "the answer closed the dialog";
   EXPECT_EQ(composer().current_name(), "home_hospital_reception");
@@ -270,11 +269,22 @@ TEST_F(FleasPair, TheBathFillsInThreeSecondsOfShoweringAndThePetIsCuredAtTheJump
   EXPECT_TRUE(r->bottle_done);
   advance(5000 + 300 + 6000);
   EXPECT_FALSE(ls::health_priority().is_null()) << "not cured before the jump";
-  // The jump clip's event comes 200 ms in, well before the bound of its length + 1000 ms.
-  advance(800);
+  // The jump clip's event comes 200 ms in, well before the bound of its length + 1000 ms; the
+  // drops are heavier from the clip's start.
+  auto& kit = game::lib_particles::particles();
+  bool heavy = false;
+  for (int t = 0; t < 800; t += 20) {
+    advance(20);
+    heavy = heavy || (kit.is_running("DropsEmitter") && kit.rate("DropsEmitter", "Drops").value_or(0) == 20);
+  }
+  EXPECT_TRUE(heavy) << "heavier drops while the pet shakes off";
   EXPECT_TRUE(r->jumped);
   EXPECT_TRUE(ls::health_priority().is_null());
   EXPECT_TRUE(bath->parked_for_good);
+  // The hop and the fall take 150 + 250 ms; on landing the drops stop at their light default.
+  advance(500);
+  EXPECT_FALSE(kit.is_running("DropsEmitter"));
+  EXPECT_EQ(kit.rate("DropsEmitter", "Drops").value_or(0), 3);
 }
 
 }  // namespace

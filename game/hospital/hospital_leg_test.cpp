@@ -10,6 +10,7 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
+#include "game/hospital/hospital_rooms_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/rooms/room_sounds.hpp"
@@ -60,6 +61,19 @@ class LegPair : public ::testing::Test {
     double x = 0, y = 0;
     LegGame::centre_of(target, x, y);
     for (int i = 0; i < times; ++i) g->tool_moved(tool, x + dx, y + dy);
+  }
+  // Lays every guide band's strip in order, the roll's point 20 left of the band's middle.
+  void lay_strips(LegGame* g) {
+    g->current_tool_name = "bandage";
+    g->show_bandage_hint(1, 0);
+    for (int i = 1; i <= g->strips_count; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(g->current_hint_index, i);
+      ASSERT_EQ(g->hint_polygon.size(), 8u);
+      double x = 0, y = 0;
+      for (std::size_t k = 0; k < 8; k += 2) x += g->hint_polygon[k] / 4, y += g->hint_polygon[k + 1] / 4;
+      g->tool_moved("bandage", x + 20, y);
+    }
   }
   game::testing::LaunchedGame game_;
 };
@@ -123,16 +137,7 @@ TEST_F(LegPair, ToolsWorkOnlyInTurnAndTheIceEndsAtTheHundredAndTwentySixthMove) 
 TEST_F(LegPair, GuideBandsLayTheirStripsInOrderAndTheLastEndsTheGame) {
   open_game();
   auto* g = game();
-  g->current_tool_name = "bandage";
-  g->show_bandage_hint(1, 0);
-  for (int i = 1; i <= g->strips_count; ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_EQ(g->current_hint_index, i);
-    ASSERT_EQ(g->hint_polygon.size(), 8u);
-    double x = 0, y = 0;
-    for (std::size_t k = 0; k < 8; k += 2) x += g->hint_polygon[k] / 4, y += g->hint_polygon[k + 1] / 4;
-    g->tool_moved("bandage", x + 20, y);  // the roll's point is 20 left of it
-  }
+  lay_strips(g);
   EXPECT_EQ(g->current_tool_name, "done");
   EXPECT_FALSE(overlay()->is_cured) << "cured only when the overlay closes";
   advance(3300);
@@ -142,6 +147,21 @@ TEST_F(LegPair, GuideBandsLayTheirStripsInOrderAndTheLastEndsTheGame) {
   EXPECT_EQ(game::globals().cured_skin, "doctor_leg_f");
   const auto& skins = room()->pet()->attached_skins();
   EXPECT_NE(std::find(skins.begin(), skins.end(), "doctor_leg_f"), skins.end());
+}
+
+TEST_F(LegPair, AQuitConfirmedWhileTheEndPlaysKeepsTheDisease) {
+  open_game();
+  auto* g = game();
+  lay_strips(g);
+  ASSERT_EQ(g->current_tool_name, "done");
+  // The overlay closes 3250 ms after the last strip; the home button still asks until then.
+  advance(500);
+  g->home_release();
+  advance(1000);
+  game::hospital::room_testing::tap_confirm(game_);
+  advance(2500);
+  EXPECT_EQ(composer().current_name(), "home_hospital_reception");
+  EXPECT_FALSE(ls::health_priority().is_null()) << "left before the overlay closed: not cured";
 }
 
 TEST_F(LegPair, TheEvenOddTestOfABand) {

@@ -15,6 +15,15 @@
 
 namespace game::hospital::room_testing {
 
+// Answers the open quit question by tapping its confirm button.
+inline void tap_confirm(game::testing::LaunchedGame& game) {
+  auto& hud = home_lib_interface::main_interface();
+  auto d = hud ? hud->popup() : nullptr;
+  ASSERT_TRUE(d && d->items.count("confirm_button"));
+  auto box = d->items["confirm_button"]->content_bounds();
+  game.harness->tap((box.x_min + box.x_max) / 2, (box.y_min + box.y_max) / 2);
+}
+
 class RoomTest : public ::testing::Test {
  protected:
   // Enters `room_scene` from the reception with the pet ill with `disease`.
@@ -51,13 +60,7 @@ class RoomTest : public ::testing::Test {
     return p ? p->name : "";
   }
   // Answers the open quit question by its confirm button.
-  void confirm() {
-    auto& hud = home_lib_interface::main_interface();
-    auto d = hud ? hud->popup() : nullptr;
-    ASSERT_TRUE(d && d->items.count("confirm_button"));
-    auto box = d->items["confirm_button"]->content_bounds();
-    game_.harness->tap((box.x_min + box.x_max) / 2, (box.y_min + box.y_max) / 2);
-  }
+  void confirm() { tap_confirm(game_); }
   static engine::TouchEvent touch(engine::TouchPhase phase, double x, double y, double x0 = 0, double y0 = 0) {
     engine::TouchEvent e;
     e.phase = phase;

@@ -12,6 +12,7 @@
 #include "engine/physics/physics.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
+#include "game/hospital/hospital_rooms_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
@@ -347,10 +348,7 @@ TEST_F(StomachGameTest, TheHomeButtonAsksTurnedAndTheQuestionClosesWithTheGame) 
   // has bounced in).
   again->home_release();
   advance(1000);
-  auto q = game::home_lib_interface::main_interface()->popup();
-  ASSERT_TRUE(q && q->items.count("confirm_button"));
-  auto box = q->items["confirm_button"]->content_bounds();
-  game_.harness->tap((box.x_min + box.x_max) / 2, (box.y_min + box.y_max) / 2);
+  game::hospital::room_testing::tap_confirm(game_);
   advance(800);
   EXPECT_EQ(composer().overlay_name(), "");
   EXPECT_EQ(composer().current_name(), "home_hospital_reception");

@@ -264,6 +264,21 @@ TEST(LudoRules, TheComputerPrefersTheColumnThenCapturesThenTheColumnThenTheYard)
   for (unsigned s = 1; s <= 20; ++s) EXPECT_EQ(choose({4}, s), 4);
 }
 
+TEST(LudoRules, WithNothingScoredTheComputerTakesTheFirstSaveOneTimeInFour) {
+  // Seat 2's figures walk the loop with no capture and no column in reach: every score is 0.
+  Rules r = fixture({kNobody, kComputer, kPerson, kNobody}, 4, {{2, 1, 30}, {2, 2, 40}}, 2);
+  r.last_roll = 2;
+  std::map<int, int> picks;
+  for (unsigned s = 1; s <= 400; ++s) {
+    engine::Random rnd(s);
+    ++picks[r.ai_choose({1, 2}, rnd)];
+  }
+  // The first: 0.1 x 1/2 + 0.9 x (3/4 + 1/4 x 1/2) = 0.8375 of the draws.
+  EXPECT_GT(picks[1], 300);
+  EXPECT_LT(picks[1], 370);
+  EXPECT_GT(picks[2], 30) << "the uniform draw also lands on the second";
+}
+
 TEST(LudoRules, AmongEqualsTheComputerTakesTheFirst) {
   // Two figures in the column score 10 each: the first listed wins whenever it scores.
   Rules r = fixture({kNobody, kComputer, kPerson, kNobody}, 4, {{2, 1, 101}, {2, 2, 102}}, 2);

@@ -72,6 +72,16 @@ class Ludo : public FrameTest {
     for (int i = 0; i < 2000 && !game->dice->prize_shown; ++i) h->advance(17);
     ASSERT_TRUE(game->dice->prize_shown);
   }
+  // Seat 1's last figure lands in the column's last free place: 104, 103, 102 finished, it at 101.
+  void finish_seat_one() {
+    for (int n = 1; n <= 4; ++n) {
+      Figure* f = game->rules.figure(1, n);
+      f->state = n == 1 ? FigureState::end_field : FigureState::home_completed;
+      f->position = n == 1 ? 101 : 106 - n;
+    }
+    game->rules.last_roll = 0;
+    game->rules.land(*game->rules.figure(1, 1), 101);
+  }
   std::shared_ptr<MinigameLudo> game;
   std::shared_ptr<std::vector<Json>> challenges, minigames;
 };
@@ -243,19 +253,33 @@ TEST_F(Ludo, AFinishedPersonIsPaidItsPlace) {
   open();
   tap("button_play");
   // The person finishes first: the game ends, the computer ranked second.
-  for (int n = 1; n <= 4; ++n) {
-    Figure* f = game->rules.figure(1, n);
-    f->state = n == 1 ? FigureState::end_field : FigureState::home_completed;
-    f->position = 106 - n;  // 104, 103, 102 finished, figure 1 right below at 101
-  }
-  game->rules.figure(1, 1)->position = 101;
-  game->rules.last_roll = 0;
-  game->rules.land(*game->rules.figure(1, 1), 101);
+  finish_seat_one();
   game->game_logic("next_move");
   h->advance(500);
   EXPECT_EQ(game->rules.winners.size(), 2u);
   EXPECT_EQ(game->coins, 64);
   EXPECT_DOUBLE_EQ(stat("coins"), before + 64);
+}
+
+TEST_F(Ludo, AQuitAfterOnePersonFinishedPaysOnlyTheFinished) {
+  // Two persons and a computer: the first person home leaves the game going on.
+  write_file(R"({"players": [1, 1, 2, 3], "difficulty": 4})");
+  const double before = stat("coins");
+  open();
+  tap("button_play");
+  finish_seat_one();
+  ASSERT_FALSE(game->rules.game_over);
+  game->game_logic("next_move");
+  h->advance(500);
+  tap("button_pause", 300);
+  tap("button_end_game", 500);
+  ASSERT_TRUE(dialog() && dialog()->game_over);
+  // Ranked alone, with no computer among the ranked: 1 x 4 x 2.
+  EXPECT_EQ(game->rules.winners.size(), 1u);
+  EXPECT_EQ(game->coins, 8);
+  EXPECT_DOUBLE_EQ(stat("coins"), before + 8);
+  ASSERT_FALSE(challenges->empty());
+  EXPECT_EQ(challenges->back()["earned"], 8);
 }
 
 TEST_F(Ludo, DoubleCoinsAreOfferedAtZeroCoinsAndTheInterstitialBlocksTheBackKey) {
@@ -317,6 +341,32 @@ TEST_F(Ludo, TheCloudsDriftDuringTheSetUpAndStandStillWhilePaused) {
   const double sx = still->x;
   h->advance(1000);
   EXPECT_DOUBLE_EQ(node("cloud_1")->x, sx);
+}
+
+TEST_F(Ludo, TheBackKeyClosesTheTooTiredQuestionOfARestartAndKeepsTheGameOver) {
+  open();
+  tap("button_play");
+  tap("button_pause", 300);
+  tap("button_end_game", 500);
+  ASSERT_TRUE(dialog() && dialog()->game_over);
+  lib_stats::set_stats_data("sleep", 10);  // too tired to play again
+  tap("button_restart", 600);
+  auto& hud = home_lib_interface::main_interface();
+  ASSERT_TRUE(hud && hud->popup());
+  EXPECT_EQ(hud->popup()->name, "too_tired_dialog");
+  auto* s = dynamic_cast<GameScene*>(scenes->current());
+  ASSERT_TRUE(s);
+  s->onBackButtonPressed();
+  h->advance(400);
+  EXPECT_FALSE(hud->popup());
+  EXPECT_EQ(scenes->current_name(), "minigame_ludo");
+  EXPECT_EQ(game->game_mode, "game_over_shown");
+  ASSERT_TRUE(dialog());
+  EXPECT_TRUE(dialog()->game_over);
+  // The next back key leaves from the game over as usual.
+  s->onBackButtonPressed();
+  h->advance(400);
+  EXPECT_EQ(scenes->current_name(), "minigame_choose_menu");
 }
 
 TEST_F(Ludo, ARestartShowsTheSetUpLastStarted) {

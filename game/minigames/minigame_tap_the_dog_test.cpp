@@ -223,12 +223,41 @@ TEST_F(TapTheDog, TheHintPointsAtTheFirstBoardsPairs) {
   EXPECT_EQ(partner_colour, colour(game->first_board[0]));
 }
 
-TEST_F(TapTheDog, ContinuingCapsTheBarAtTenSeconds) {
+TEST_F(TapTheDog, AClearedBoardRefillsTheBarUpToItsLengthAndAContinueCapsItAtTenSeconds) {
   play(false);
   EXPECT_DOUBLE_EQ(game->bar_length, 15);
+  const auto clear_board = [this] {
+    for (int k = 0; k < 20 && !dogs().empty(); ++k) {
+      auto [a, b] = a_pair();
+      tap_dog(a);
+      h->advance(50);
+      tap_dog(b);
+      h->advance(50);
+    }
+    ASSERT_TRUE(dogs().empty());
+  };
+  // Cleared while the bar is still full: nothing to gain.
+  ASSERT_TRUE(ui->has_current_time);
+  clear_board();
+  EXPECT_DOUBLE_EQ(ui->current_time, 15);
+  EXPECT_GT(ui->bar_fill->x_scale, 0.99);
+  h->advance(300 + 300);
   game->continue_callback();
   EXPECT_DOUBLE_EQ(game->bar_length, 10);
   EXPECT_FALSE(ui->pause_disabled());
+  EXPECT_DOUBLE_EQ(ui->current_time, 10) << "full again at ten seconds";
+  // Four and a half seconds gone (ticks each whole second), a board cleared: one second back,
+  // never past ten.
+  h->advance(4500);
+  const double before = ui->current_time;
+  EXPECT_DOUBLE_EQ(before, 6);
+  clear_board();
+  EXPECT_DOUBLE_EQ(ui->current_time, before + 1);
+  for (int k = 0; k < 3; ++k) {
+    h->advance(300 + 300);
+    clear_board();
+  }
+  EXPECT_LE(ui->current_time, 10);
 }
 
 }  // namespace
