@@ -11,6 +11,7 @@
 #include "game/core/utils.hpp"
 #include "game/hospital/hospital_overlay.hpp"
 #include "game/hospital/hospital_stomach_room.hpp"
+#include "game/hospital/hospital_virus.hpp"
 #include "game/hospital/hospital_wound.hpp"
 #include "game/hospital/treatment_internal.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
@@ -368,6 +369,7 @@ void register_treatment_rooms(engine::scene::SceneManager& composer) {
   room("virus", [] { return std::make_shared<VirusRoom>(); });
   room("stomach", [] { return std::make_shared<StomachRoom>(); });
   register_hospital_overlay(composer, "wound", [] { return std::make_unique<WoundGame>(); });
+  register_hospital_overlay(composer, "virus", [] { return std::make_unique<VirusGame>(); });
 }
 
 }  // namespace game::hospital

@@ -83,7 +83,7 @@ class VirusRoom : public HospitalRoom {
   void after_care() override;
 };
 
-// Registers the three rooms and the wound game's overlay.
+// Registers the three rooms and the wound and virus games' overlays.
 void register_treatment_rooms(engine::scene::SceneManager& composer);
 
 }  // namespace game::hospital

@@ -157,10 +157,6 @@ TEST_F(WoundRoomTest, TheDoorAsksAndAYesLeavesWithoutATransition) {
 class VirusRoomTest : public room_testing::RoomTest {
  protected:
   void SetUp() override { enter("hospital_virus_room", ""); }
-  void registered() override {
-    // The frame alone, with no game in it, where no virus game is registered.
-    if (!composer().has_scene("hospital_virus")) register_hospital_overlay(composer(), "virus", [] { return std::make_unique<OverlayGame>(); });
-  }
   VirusRoom* virus_room() { return room<VirusRoom>(); }
 };
 
@@ -244,6 +240,35 @@ TEST_F(WoundRoomTest, TheRoomsTableHoldsEveryRowTheRoomsAndTheWoundGameRead) {
     SCOPED_TRACE(list);
     ASSERT_TRUE(set.contains(list) && set[list].is_array() && !set[list].empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every end clip and belly hint the rooms ask for plays, so the waits end on the clip (its
+// length + 1000 ms), never on the 5000 ms bound kept for a clip that is not there.
+TEST_F(WoundRoomTest, EveryEndClipAndHintVariantTheRoomsAskForPlays) {
+  auto* r = wound_room();
+  ASSERT_TRUE(r && r->pet());
+  struct Wanted {
+    std::string action;
+    int first, last;
+  };
+  std::vector<Wanted> wanted{{"dr_belly_hint", 1, 4}};
+  for (const char* key : {"wound", "virus", "stomach"}) {
+    const PairParams& p = pair_params(key);
+    wanted.push_back({p.end_action, p.end_id_min, p.end_id_max});
+  }
+  EXPECT_EQ(wanted[1].last, 4);
+  for (const Wanted& w : wanted)
+    for (int id = w.first; id <= w.last; ++id) {
+      SCOPED_TRACE(w.action + " " + std::to_string(id));
+      r->pet_clip(w.action, id);
+      advance(50);
+      EXPECT_EQ(r->pet()->current_clip().rfind(w.action + "_0", 0), 0u) << r->pet()->current_clip();
+      EXPECT_LT(clip_bound_ms(r->pet()), 5000);
+    }
 }
 
 }  // namespace

@@ -102,6 +102,9 @@ void StomachRoom::add_progress_bar() {
   progress_bar->x = lib_dimensions::center_x();
   progress_bar->y = items["ui_bg"] ? items["ui_bg"]->y : lib_dimensions::min_y() + 22;
   progress_bar->is_visible = false;
+  // The room's bar draws its fill through a mask twice as tall as the overlays' bars do.
+  if (auto* masked = progress_bar->fill ? progress_bar->fill->parent() : nullptr; masked && masked->mask)
+    masked->mask->y_scale *= num(part("progress_bar"), "mask_scale_y", 2);
   bar_state = false;
   layers["interface"]->insert(progress_bar);
   items["progress_bar"] = progress_bar;

@@ -51,6 +51,9 @@ class StomachRoomTest : public room_testing::RoomTest {
 TEST_F(StomachRoomTest, TheScannerWaitsBelowUntilTheMachineIsOnAndIsNeverLiftedAboveBottomLessHundred) {
   auto* r = stomach();
   ASSERT_TRUE(r && r->ultrasound);
+  // The room's bar shows its fill through a mask twice as tall as the overlays' bar.
+  ASSERT_TRUE(r->progress_bar && r->progress_bar->fill && r->progress_bar->fill->parent()->mask);
+  EXPECT_DOUBLE_EQ(r->progress_bar->fill->parent()->mask->y_scale, 2 * new_progress_bar()->fill->parent()->mask->y_scale);
   auto& u = *r->ultrasound;
   EXPECT_GT(u.y - 102.5, dim::max_y()) << "wholly below the visible area";
   switch_on();

@@ -37,10 +37,10 @@ const Json* document(const std::string& file) {
 
 bool is_number(const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 
-std::string check_polygon(const Json& shape) {
+std::string check_polygon(const Json& shape, std::size_t most) {
   if (!shape.is_array() || shape.size() % 2 != 0) return "shape is not a flat list of x, y pairs";
   const std::size_t n = shape.size() / 2;
-  if (n < 3 || n > 7) return "polygon has " + std::to_string(n) + " vertices, not 3 to 7";
+  if (n < 3 || n > most) return "polygon has " + std::to_string(n) + " vertices, not 3 to " + std::to_string(most);
   for (const auto& v : shape)
     if (!is_number(v)) return "a polygon coordinate is not a number";
   auto at = [&](std::size_t i, int axis) { return shape[2 * (i % n) + std::size_t(axis)].get<double>(); };
@@ -53,7 +53,7 @@ std::string check_polygon(const Json& shape) {
   return {};
 }
 
-std::string check_fixture(const Json& f) {
+std::string check_fixture(const Json& f, std::size_t most) {
   if (!f.is_object()) return "is not an object";
   if (!f.contains("pe_fixture_id") || !f["pe_fixture_id"].is_string()) return "has no text pe_fixture_id";
   for (const char* key : {"density", "friction", "bounce"})
@@ -72,7 +72,7 @@ std::string check_fixture(const Json& f) {
   const bool has_shape = f.contains("shape"), has_radius = f.contains("radius");
   if (has_shape == has_radius) return "needs either shape or radius";
   if (has_radius) return is_number(f["radius"]) && f["radius"].get<double>() > 0 ? "" : "radius is not above 0";
-  return check_polygon(f["shape"]);
+  return check_polygon(f["shape"], most);
 }
 
 std::vector<ph::FixtureDef> box_for(const std::string& key, double width, double height) {
@@ -136,7 +136,7 @@ std::vector<ph::FixtureDef> fixtures_or_box(const ShapeObject* shapes, int frame
   return box_for("frame " + name, width, height);
 }
 
-std::vector<std::string> check_form(const Json& doc) {
+std::vector<std::string> check_form(const Json& doc, std::size_t max_vertices) {
   std::vector<std::string> faults;
   if (!doc.is_object()) return {"the table is not an object"};
   for (auto it = doc.begin(); it != doc.end(); ++it)
@@ -157,7 +157,7 @@ std::vector<std::string> check_form(const Json& doc) {
       continue;
     }
     for (std::size_t i = 0; i < body->size(); ++i)
-      if (auto fault = check_fixture((*body)[i]); !fault.empty())
+      if (auto fault = check_fixture((*body)[i], max_vertices); !fault.empty())
         faults.push_back("body " + body.key() + " fixture " + std::to_string(i + 1) + " " + fault);
   }
   return faults;

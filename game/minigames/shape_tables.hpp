@@ -64,9 +64,10 @@ std::vector<engine::physics::FixtureDef> fixtures_or_box(const ShapeObject* shap
 // list means the file is sound: "bodies" an object of non-empty fixture lists; each fixture an
 // object with a text "pe_fixture_id", numeric "density", "friction" and "bounce", an optional
 // "filter" of whole numbers in range, and either "radius" (above 0) or "shape", a convex polygon
-// of 3 to 7 vertices listed clockwise on the screen (y downward); "shift" two numbers;
-// "mirrored" true or false.
-std::vector<std::string> check_form(const Json& doc);
+// of 3 to `max_vertices` vertices listed clockwise on the screen (y downward); "shift" two
+// numbers; "mirrored" true or false. The mini-games' tables keep to 7 corners; the physics
+// takes up to 8.
+std::vector<std::string> check_form(const Json& doc, std::size_t max_vertices = 7);
 
 // The outline's extent over every polygon of a body, in the file's own units (before shift
 // and scale).
