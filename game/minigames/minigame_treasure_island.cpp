@@ -1222,7 +1222,10 @@ void MinigameTreasureIsland::new_ship() {
   cannon_group->name = "cannon_group";
   cannon_group->y = cn.value("group_y", 26.0);
   cannon_group->set_mask(std::string(kPirate) + cn.value("mask", "e_ship1_front_mask.png"));
-  auto cannon = picture(cn.value("image", "images/outside/ship/canon.png"), cn.value("width", 16.9), cn.value("height", 7.367), "cannon",
+  // The land ship's cannon picture, shown at a third of its size on the small ship.
+  const double cannon_scale = cn.value("scale", 1.0 / 3);
+  auto cannon = picture(cn.value("image", "images/outside/ship/canon.png"), cn.value("width", 50.7) * cannon_scale,
+                        cn.value("height", 22.1) * cannon_scale, "cannon",
                         cn.value("x", 23.0), cn.value("y", 2.0));
   cannon->anchor_x = cn.value("anchor_x", 0.2);
   cannon->rotation = cn.value("rotation", 340.0);
