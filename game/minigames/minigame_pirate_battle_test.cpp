@@ -355,3 +355,39 @@ TEST_F(Pirate, ASupplyPlaneWaitsForShipsAndDropsPastTheShip) {
 
 }  // namespace
 }  // namespace game::minigame_pirate_battle
+
+namespace game::minigame_pirate_battle {
+namespace {
+
+TEST_F(Pirate, TheLastShipGoneBringsTheCountdownAndTheNextWaveAfter2500Ms) {
+  game->pending_spawns.clear();
+  game->enemy_ships.clear();
+  game->alive_count = 0;
+  game->plane_countdown = 1e9;
+  const int wave = game->wave;
+  h->frame();
+  ASSERT_TRUE(game->items.count("countdown"));
+  EXPECT_TRUE(game->items["countdown"]->is_visible) << "the countdown shows at once";
+  h->advance(2400);
+  EXPECT_EQ(game->wave, wave);
+  h->advance(200);
+  EXPECT_EQ(game->wave, wave + 1);
+}
+
+TEST_F(Pirate, TheFlagsStopWavingWhilePaused) {
+  auto amount = [this](const engine::display::NodePtr& f) {
+    double a = -1;
+    EXPECT_TRUE(f && f->effect.get("amount", a));
+    return a;
+  };
+  ASSERT_TRUE(game->my_ship->flag_square && game->my_ship->flag_triangle);
+  EXPECT_DOUBLE_EQ(amount(game->my_ship->flag_square), 0.07);
+  game->pause_callback();
+  EXPECT_DOUBLE_EQ(amount(game->my_ship->flag_square), 0);
+  EXPECT_DOUBLE_EQ(amount(game->my_ship->flag_triangle), 0);
+  game->pause_callback();
+  EXPECT_DOUBLE_EQ(amount(game->my_ship->flag_triangle), 0.07);
+}
+
+}  // namespace
+}  // namespace game::minigame_pirate_battle
