@@ -25,4 +25,13 @@ const Json& data_table(const std::string& relative, const std::string& tag, cons
   return it->second;
 }
 
+double table_number(const Json& object, const char* key, double fallback, std::string& error, const std::string& place) {
+  if (object.is_object()) {
+    auto it = object.find(key);
+    if (it != object.end() && it->is_number()) return it->get<double>();
+  }
+  if (error.empty()) error = place + key + " is not a number";
+  return fallback;
+}
+
 }  // namespace game

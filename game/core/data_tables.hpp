@@ -14,5 +14,8 @@ using Json = nlohmann::json;
 const Json& data_table(const std::string& relative, const std::string& tag, const std::string& without = "");
 // The same read, not kept: for readers that turn the table into records of their own.
 Json read_data_table(const std::string& relative, const std::string& tag, const std::string& without = "");
+// A number of a table's object: `fallback` when the key is missing or not a number, and the
+// first such fault goes into `error` as "<place><key> is not a number".
+double table_number(const Json& object, const char* key, double fallback, std::string& error, const std::string& place);
 
 }  // namespace game

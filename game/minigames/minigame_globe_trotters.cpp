@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/stage.hpp"
 #include "game/character/lib_object_spine.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
@@ -36,9 +37,7 @@ int rnd(int a, int b) { return static_cast<int>(rt().random()(a, b)); }
 using minigame_scene::tween;
 
 double number(const Json& j, const char* key, double fallback, std::string& error) {
-  if (j.is_object() && j.contains(key) && j[key].is_number()) return j[key].get<double>();
-  if (error.empty()) error = std::string(kTable) + ": " + key + " is not a number";
-  return fallback;
+  return table_number(j, key, fallback, error, std::string(kTable) + ": ");
 }
 
 // The scene the game stands in, when it is the current one.

@@ -8,6 +8,7 @@
 #include "engine/particles/kit.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/character/lib_object_spine.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/sprite_sheets_def.hpp"
@@ -42,9 +43,7 @@ std::string image(const std::string& name) { return std::string(kImages) + name 
 using minigame_scene::tween;
 
 double number(const Json& j, const char* key, double fallback, std::string& error) {
-  if (j.is_object() && j.contains(key) && j[key].is_number()) return j[key].get<double>();
-  if (error.empty()) error = std::string(kTable) + ": " + key + " is not a number";
-  return fallback;
+  return table_number(j, key, fallback, error, std::string(kTable) + ": ");
 }
 
 std::vector<Kind> kinds(const Json& list, const char* what, bool sounds, std::string& error) {

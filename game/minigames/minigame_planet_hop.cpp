@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/stage.hpp"
 #include "engine/util/geometry.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
@@ -42,9 +43,7 @@ using minigame_scene::tween;
 
 namespace {
 double number(const Json& j, const char* key, double fallback, std::string& error) {
-  if (j.is_object() && j.contains(key) && j[key].is_number()) return j[key].get<double>();
-  if (error.empty()) error = std::string(kTable) + ": " + key + " is not a number";
-  return fallback;
+  return table_number(j, key, fallback, error, std::string(kTable) + ": ");
 }
 int bound(const Json& j, const char* key) {
   return j.is_object() && j.contains(key) && j[key].is_number_integer() ? j[key].get<int>() : 0;

@@ -8,6 +8,7 @@
 #include "engine/display/text.hpp"
 #include "engine/particles/kit.hpp"
 #include "engine/particles/settings.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/sprite_sheets_def.hpp"
@@ -65,9 +66,7 @@ std::string stem(const std::string& file) {
 }
 
 double num(const Json& j, const char* key, double fallback, std::string& error, const char* where) {
-  if (j.is_object() && j.contains(key) && j[key].is_number()) return j[key].get<double>();
-  if (error.empty()) error = std::string(kTable) + ": " + where + "." + key + " is not a number";
-  return fallback;
+  return table_number(j, key, fallback, error, std::string(kTable) + ": " + where + ".");
 }
 
 void pair(const Json& j, const char* key, double& a, double& b, std::string& error, const char* where) {
