@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the dumps of hen.script and block_puzzle.script: minigame_games_check.py DIR (the\ndumps, with the hen's documents folder in DIR/hen_docs)."""
 import json
+import math
 import os
 import sys
 
@@ -17,6 +18,31 @@ def named(dump):
         out.setdefault(n.get("name"), []).append(n)
     return out
 
+
+
+def coins(dump):
+    """The coins of a dump's game state."""
+    return dump["stats"].get("stats", {}).get("coins", dump["stats"].get("coins", 0))
+
+
+def check_paid_for_score(faults, d, scene, start, home, factor):
+    """The score the game stored in scores.dat paid floor(score x factor / (250 / 11)) coins
+    between the dumps start and home."""
+    scores = os.path.join(d, "saved", "scores.dat")
+    score = None
+    if os.path.exists(scores):
+        try:
+            score = json.load(open(scores)).get(scene)
+        except ValueError:
+            pass
+    if isinstance(score, dict):
+        score = score.get("score", score.get("best"))
+    if isinstance(score, (int, float)):
+        want = math.floor(score * factor / (250 / 11))
+        if coins(home) - coins(start) != want:
+            faults.append("home: coins grew by %r, not %r for score %r" % (coins(home) - coins(start), want, score))
+    else:
+        faults.append("no %s score in scores.dat (%r)" % (scene, score))
 
 def text_of(dump, name):
     for n in named(dump).get(name, []):

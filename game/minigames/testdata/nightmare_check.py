@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """Checks the dumps of nightmare.script: nightmare_check.py DIR."""
 import json
-import math
 import os
 import sys
 
-from minigame_games_check import named
+from minigame_games_check import check_paid_for_score, named
 
 
 def shown(dump, name):
@@ -45,22 +44,7 @@ def main():
         faults.append("home: scene %s, not the bedroom" % home["scene"])
     if not any(m.get("visible") for m in named(home).get("main_interface", [])):
         faults.append("home: the HUD is not back")
-    coins = lambda dump: dump["stats"].get("stats", {}).get("coins", 0)
-    scores = os.path.join(d, "saved", "scores.dat")
-    score = None
-    if os.path.exists(scores):
-        try:
-            score = json.load(open(scores)).get("minigame_nightmare")
-        except ValueError:
-            pass
-    if isinstance(score, dict):
-        score = score.get("score", score.get("best"))
-    if isinstance(score, (int, float)):
-        want = math.floor(score * 0.5 / (250 / 11))
-        if coins(home) - coins(start) != want:
-            faults.append("home: coins grew by %r, not %r for score %r" % (coins(home) - coins(start), want, score))
-    else:
-        faults.append("no nightmare score in scores.dat (%r)" % score)
+    check_paid_for_score(faults, d, "minigame_nightmare", start, home, 0.5)
     for f in faults:
         print("FAULT:", f)
     sys.exit(1 if faults else 0)
