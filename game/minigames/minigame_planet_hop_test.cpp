@@ -1,12 +1,14 @@
 // Planet hop and its field: the table, the level and spin rules, the pool search, the landing
 // scores, and the game played: the first level, a straight launch and its landing, a miss off
 // the screen, the pull kept across a zone, an arc at the needed angle and a late one, black
-// holes and exploding planets with their continues, and pauses in flight and standing.
+// holes and exploding planets with their continues, pauses in flight and standing, the levels'
+// draws in play, landings on a fork, pools handed out when full, the ring's step and the tints.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "engine/util/geometry.hpp"
+#include "game/core/utils.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_test_support.hpp"
@@ -117,6 +119,27 @@ class PlanetHop : public FrameTest {
     auto* layer = p->layer("planet_player");
     layer->rotation = 90 - game->player->rotation;
     game->player->parent();
+  }
+  // A planet made by hand, put where the game keeps its planets.
+  PlanetPtr place(const PlanetPtr& p) {
+    if (!p) return p;
+    game->layers["middle"]->insert(p);
+    game->planets[p->index] = p;
+    game->items[p->name] = p;
+    return p;
+  }
+  // Lays level L with the rocket standing on the newest planet, lets the view move end, and
+  // answers the planets it made.
+  std::vector<PlanetPtr> lay(int level) {
+    const int before = game->planets_count;
+    game->player->current_planet = before;
+    game->planet(before)->layer("planet_player")->insert(game->player);
+    game->current_level = level - 1;
+    game->add_level();
+    std::vector<PlanetPtr> made;
+    for (int i = before + 1; i <= game->planets_count; ++i) made.push_back(game->planet(i));
+    h->advance(700);
+    return made;
   }
   std::shared_ptr<MinigamePlanetHop> game;
 };
@@ -330,6 +353,198 @@ TEST_F(PlanetHop, LevelsTwoToFourBringOneOrdinaryPlanetAndTheViewMoveSetsTheJump
     EXPECT_NEAR(game->planet(before)->x, 90, 1e-6) << "the rocket's planet in the left slot";
   }
   EXPECT_LE(game->planets.size(), 3u) << "the older planets slid out";
+}
+
+TEST_F(PlanetHop, TheLevelDrawsInPlayPutExplodingPlanetsAndTheHolesTargetByTheirTables) {
+  play();
+  // Levels 2 to 5 never bring an exploding planet.
+  for (int i = 0; i < 30; ++i)
+    for (const auto& p : lay(2 + i % 4)) EXPECT_NE(p->planet_type, "exploding_planet") << "level " << 2 + i % 4;
+  // From level 25 on, a single or fork level explodes on r2 >= 6, a fork in one planet only,
+  // and a black-hole level never; the hole's target pulls with 0.85 and only ever has a ring.
+  int singles = 0, single_booms = 0, forks = 0, near_booms = 0, far_booms = 0, holes = 0, ringed_targets = 0;
+  for (int i = 0; i < 120; ++i) {
+    const auto made = lay(30);
+    ASSERT_FALSE(made.empty());
+    for (const auto& p : made) ASSERT_TRUE(p);
+    if (made.size() == 1) {
+      ++singles;
+      single_booms += made[0]->planet_type == "exploding_planet";
+      continue;
+    }
+    ASSERT_EQ(made.size(), 2u);
+    if (made[0]->planet_type == "dark_hole") {
+      ++holes;
+      const auto& target = made[1];
+      EXPECT_EQ(target->planet_type, "normal_planet");
+      EXPECT_DOUBLE_EQ(target->planet_velocity, 0.85);
+      if (target->stars_count > 0) {
+        ++ringed_targets;
+        EXPECT_GE(target->stars_count, 5) << "a ring, never a line";
+        for (const auto& star : target->stars_imgs) EXPECT_TRUE(star->props.contains("current_angle"));
+      }
+      continue;
+    }
+    ++forks;
+    const bool near = made[0]->planet_type == "exploding_planet", far = made[1]->planet_type == "exploding_planet";
+    EXPECT_FALSE(near && far) << "a fork explodes in one planet at most";
+    near_booms += near;
+    far_booms += far;
+    for (const auto& p : made) {
+      if (p->planet_type == "normal_planet") {
+        EXPECT_DOUBLE_EQ(p->planet_velocity, 1);
+      }
+    }
+  }
+  EXPECT_GT(holes, 30);
+  EXPECT_GT(ringed_targets, 5);
+  EXPECT_GT(singles, 20);
+  EXPECT_GT(single_booms, singles / 4);
+  EXPECT_LT(single_booms, singles * 3 / 4);
+  EXPECT_GT(forks, 3);
+  EXPECT_GT(near_booms + far_booms, 0);
+}
+
+TEST_F(PlanetHop, ALandingOnAForkTurnsThePairOrPassesTheNearPlanetBy) {
+  struct Case {
+    const char* what;
+    bool far;
+  };
+  for (const Case c : {Case{"near", false}, Case{"far", true}}) {
+    SCOPED_TRACE(c.what);
+    play();
+    // A fork after planet 2: near planet 3 above the middle, far planet 4 below it.
+    lay(2);  // planet 3 is made; move it out of the way as the fork's near planet
+    game->destroy_planet(3);
+    game->planets_count = 2;
+    auto near = place(game->new_planet(3, 270, 90, 1, false));
+    auto far = place(game->new_planet(4, 370, 250, 1, false));
+    game->planets_count = 4;
+    h->advance(400);  // faded in
+    Planet& target = c.far ? *far : *near;
+    game->layers["front"]->insert(game->player);
+    game->player->x = target.x;
+    game->player->y = target.y - target.planet_width - 10;
+    game->player->can_jump = false;  // as the launch left it
+    const double score = game->score;
+    game->land(target);
+    EXPECT_EQ(game->player->current_planet, target.index);
+    EXPECT_DOUBLE_EQ(game->score, score + 5);
+    EXPECT_FALSE(game->player->can_jump);
+    h->advance(700);
+    EXPECT_TRUE(game->player->can_jump);
+    EXPECT_FALSE(game->planet(2)) << "the planet before the fork slid out";
+    if (c.far) {
+      EXPECT_FALSE(game->planet(3)) << "the near planet slides out with the older ones";
+      EXPECT_NEAR(far->x, 90, 1e-6);
+      EXPECT_NEAR(far->y, 160, 1e-6);
+      EXPECT_TRUE(game->planet(5)) << "a new level";
+    } else {
+      // The pair turns by -30 about its midpoint (near above far) and moves 100 left; no planet is made.
+      const Point mid{320, 170};
+      const Point a = util::rotate_about({270, 90}, mid, -30), b = util::rotate_about({370, 250}, mid, -30);
+      EXPECT_NEAR(near->x, a.x - 100, 1e-6);
+      EXPECT_NEAR(near->y, a.y, 1e-6);
+      EXPECT_NEAR(far->x, b.x - 100, 1e-6);
+      EXPECT_NEAR(far->y, b.y, 1e-6);
+      EXPECT_EQ(game->planets_count, 4);
+      EXPECT_TRUE(game->planet(4));
+    }
+    scenes->goto_scene("home_kitchen");
+    h->advance(300);
+  }
+}
+
+TEST_F(PlanetHop, AFullPoolHandsOutAnElementInUseAndItsOldPlanetLetsGoOfIt) {
+  play();
+  // Planets 1 and 2 and three more hold all five of each part (and five of the six patterns).
+  for (int i = 3; i <= 5; ++i) place(game->new_planet(i, 100 + 40 * i, 160, 0, false));
+  ASSERT_EQ(game->planet_parts["planets"].size(), 5u);
+  for (const auto& n : game->planet_parts["planets"]) EXPECT_TRUE(n->is_visible);
+  auto last = place(game->new_planet(6, 420, 200, 0, false));
+  std::map<engine::display::Node*, int> owners;
+  for (const auto& [i, p] : game->planets)
+    for (const auto& [key, n] : p->parts) ++owners[n.get()];
+  for (const auto& [n, count] : owners) EXPECT_EQ(count, 1) << "a part belongs to one planet";
+  std::vector<engine::display::NodePtr> taken;
+  for (const auto& [key, n] : last->parts) taken.push_back(n);
+  EXPECT_EQ(taken.size(), 6u) << "glow, body, pattern and three overlays, even from full pools";
+  // The planets it was taken from go; what planet 6 holds stays shown on it.
+  for (int i = 1; i <= 5; ++i) game->destroy_planet(i);
+  for (const auto& n : taken) {
+    EXPECT_TRUE(n->is_visible) << n->name;
+    bool on_last = false;
+    for (auto* up = n->parent(); up; up = up->parent()) on_last = on_last || up == last.get();
+    EXPECT_TRUE(on_last) << n->name;
+  }
+  EXPECT_EQ(game->planet_parts["planets"].size(), 5u) << "nothing is made during play";
+}
+
+TEST_F(PlanetHop, ARingsStarsCircleAgainstTheSpinByFourThousandOverTheTurnATick) {
+  play();
+  PlanetPtr p;
+  for (int i = 3; i < 30 && !p; ++i) {
+    auto made = place(game->new_planet(i, 300, 160, 1, false));
+    if (made->stars_count > 0) p = made;
+    else game->destroy_planet(i);
+  }
+  ASSERT_TRUE(p);
+  ASSERT_GE(p->stars_count, 5);
+  const double radius = 72 * p->planet_scale;
+  auto angle = [](const engine::display::NodePtr& s) { return s->props.value("current_angle", 0.0); };
+  struct Case {
+    int direction;
+    double turn, step;
+  };
+  for (const Case c : {Case{1, 4000, -1}, Case{-1, 4000, 1}, Case{1, 2000, -2}}) {
+    p->spin_direction = c.direction;
+    p->spin_speed = c.turn;
+    const double before = angle(p->stars_imgs[0]);
+    for (int f = 0; f < 4 && angle(p->stars_imgs[0]) == before; ++f) h->frame();
+    EXPECT_NEAR(angle(p->stars_imgs[0]) - before, c.step, 1e-9) << c.direction << " " << c.turn;
+    for (const auto& s : p->stars_imgs) {
+      const Point want = util::rotate_about({0, -radius}, {0, 0}, angle(s));
+      EXPECT_NEAR(s->x, want.x, 1e-9);
+      EXPECT_NEAR(s->y, want.y, 1e-9);
+      EXPECT_DOUBLE_EQ(s->rotation, angle(s));
+    }
+  }
+  // A star picked up stays where it was taken.
+  auto used = p->stars_imgs[1];
+  used->props["is_used"] = true;
+  const double at = angle(used), other = angle(p->stars_imgs[0]);
+  h->advance(100);
+  EXPECT_DOUBLE_EQ(angle(used), at);
+  EXPECT_NE(angle(p->stars_imgs[0]), other);
+}
+
+TEST_F(PlanetHop, APatternOfTheBodysColourKeepsItsOwnColoursAndGivingBackClearsTheTints) {
+  play();
+  const Tables& t = tables();
+  auto row = [&](int r) {
+    const auto& c = t.colours[static_cast<std::size_t>(r - 1)];
+    const auto k = utils::rgb2kel(Json::array({c[0], c[1], c[2]}));
+    return engine::display::Color{static_cast<float>(k[0]), static_cast<float>(k[1]), static_cast<float>(k[2]), 1.0f};
+  };
+  int same = 0, other = 0;
+  for (int i = 3; i < 80; ++i) {
+    auto p = place(game->new_planet(i, 300, 160, 0, false));
+    const int c1 = p->props["colours"][0], c2 = p->props["colours"][1];
+    engine::display::NodePtr body, pattern;
+    for (const auto& [key, n] : p->parts) {
+      if (key == "planets") body = n;
+      if (key == "patterns") pattern = n;
+    }
+    ASSERT_TRUE(body && pattern);
+    EXPECT_EQ(body->tint, row(c1));
+    EXPECT_EQ(pattern->tint, c1 == c2 ? engine::display::Color{} : row(c2)) << c1 << " " << c2;
+    (c1 == c2 ? same : other) += 1;
+    game->destroy_planet(i);
+    EXPECT_EQ(body->tint, engine::display::Color{});
+    EXPECT_EQ(pattern->tint, engine::display::Color{});
+  }
+  EXPECT_GT(same, 0);
+  EXPECT_GT(other, 0);
 }
 
 }  // namespace
