@@ -142,6 +142,8 @@ void MinigamePianoTiles::build_scenery() {
     const std::string stem = "fish_flock_" + std::to_string(i + 1);
     auto fish = std::make_shared<Sprite>(sheet(std::string(kFish) + stem + ".png", sprite_sheets_def::getFishFlockData()), seq);
     fish->name = stem;
+    // The sheet's fish face up (surf race swims them up the screen); here they swim down.
+    fish->y_scale = -1;
     fish->x = b.cx;
     fish->y = b.bottom + 100;
     back.insert(fish);
