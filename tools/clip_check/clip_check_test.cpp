@@ -136,6 +136,20 @@ TEST_F(ShippedLibrary, AngerClipsJoinTheirBrackets) {
   EXPECT_NE(clip_check::seam_jump(lib.data(), *start, *start), "");
 }
 
+// The nightmare chains its six run clips in any order, each from where the last one stopped,
+// and cuts into the struggle from any of them: every end meets every start.
+TEST_F(ShippedLibrary, TheRunClipsMeetInEveryOrder) {
+  clip_check::sk::Skeleton s(lib.data());
+  std::vector<clip_check::sk::AnimationPtr> run;
+  for (int i = 1; i <= 6; ++i) run.push_back(clip("runner_0" + std::to_string(i)));
+  for (std::size_t a = 0; a < run.size(); ++a)
+    for (std::size_t b = 0; b < run.size(); ++b)
+      EXPECT_EQ(clip_check::chain_jump(s, *run[a], *run[b]), "") << "runner_0" << a + 1 << " -> runner_0" << b + 1;
+  EXPECT_EQ(clip_check::chain_jump(s, *run[0], *clip("runner_catch")), "");
+  // Against the standing pet the run does not meet: the check can tell.
+  EXPECT_NE(clip_check::chain_jump(s, *run[0], *clip("idle_normal_01")), "");
+}
+
 TEST_F(ShippedLibrary, DrawsTheSetupPoseAsPicture) {
   auto skin = std::make_shared<clip_check::sk::Skin>("combined_skin");
   skin->add_skin(*lib.data()->find_skin("c3"));
