@@ -257,6 +257,8 @@ double loop_volume(const Tables& t, int d) {
   return std::max(0.0, t.loop_volume - t.loop_per_row * d);
 }
 
+double scroll_start(const Tables& t, int fps) { return fps >= 60 ? t.scroll_speed_60 : t.scroll_speed; }
+
 int lane_distance(int start, int end, int row) {
   if (start <= row && row <= end) return 0;
   return row < start ? start - row : row - end;
@@ -344,7 +346,7 @@ void MinigameCrossy::create() {
   score = 0;
   star_score = t.star_score;
   stars_picked = 0;
-  scroll_speed = rt().fps() >= 60 ? t.scroll_speed_60 : t.scroll_speed;
+  scroll_speed = scroll_start(t, rt().fps());
   is_scrolling = false;
   is_alive = true;
   paused = false;

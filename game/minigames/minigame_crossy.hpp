@@ -179,6 +179,9 @@ enum class Death { traffic, water, out_of_screen };
 std::optional<Hop> swipe_hop(const Tables& t, double dx, double dy);
 // The loop volume of a lane d rows from the pet, before the player's sound volume.
 double loop_volume(const Tables& t, int d);
+// The base scroll per frame at a frame rate: the scroll is a per-frame amount, so it is twice as
+// large at 30 frames per second as at 60.
+double scroll_start(const Tables& t, int fps);
 // The rows between the pet's row and a lane (0 inside it).
 int lane_distance(int start, int end, int row);
 

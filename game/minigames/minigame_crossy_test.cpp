@@ -8,6 +8,7 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/effects/lib_particles.hpp"
 #include "game/minigames/minigame_crossy.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_test_support.hpp"
@@ -525,6 +526,200 @@ TEST_F(Crossy, ThePauseStopsTheWorldAndFreezesTheParticles) {
   EXPECT_FALSE(kit.frozen());
   h->advance(100);
   EXPECT_GT(game->player->y, y);
+}
+
+// A row of our own in a lane of our own: the row moves left at speed 2 from the right edge.
+RowDef row_rule(const std::string& kind, int type_index, double half_width) {
+  return RowDef{kind, type_index, 2, half_width + 75, -half_width - 75, 1, 0};
+}
+
+// Each kind's spawn timer fires within its range and starts again whether or not it added
+// anything; a new obstacle waits until the one before it is its half width plus the gap away.
+TEST_F(Crossy, SpawnersKeepTheirTimersAndGaps) {
+  play();
+  struct Timing {
+    const char* lane;
+    bool first;
+    double low, high;
+  } timings[] = {{"road", false, 400, 4000}, {"water", false, 500, 3000}, {"rail", true, 1, 5000}, {"rail", false, 3000, 6000}};
+  for (const auto& c : timings) {
+    double earliest = 1e9, latest = 0;
+    for (int trial = 0; trial < 12; ++trial) {
+      auto lane = own_lane(c.lane, 3, 1);
+      const std::string kind = c.lane == std::string("road") ? "road" : c.lane == std::string("rail") ? "rail" : "raft";
+      lane->lanes_def = {row_rule(kind, 3, game->W / 2)};
+      lane->spawn_new_obstacle(1, c.first);
+      double waited = 0;
+      auto came = [&] { return c.lane == std::string("rail") ? lane->train(1) != nullptr : !lane->obstacles().empty(); };
+      const double t0 = h->clock().now_ms();
+      while (!came() && waited < c.high + 100) {
+        h->advance(10);
+        waited = h->clock().now_ms() - t0;
+      }
+      ASSERT_TRUE(came()) << c.lane << " " << c.high;
+      earliest = std::min(earliest, waited);
+      latest = std::max(latest, waited);
+      // Floats and vehicles keep coming; a rail row waits until its train has crossed.
+      if (c.lane != std::string("rail")) EXPECT_TRUE(lane->timers.contains("spawn_delay_1")) << c.lane;
+    }
+    EXPECT_GE(earliest, c.low - 20) << c.lane << " first " << c.first;
+    EXPECT_LE(latest, c.high + 20) << c.lane << " first " << c.first;
+    EXPECT_GT(latest - earliest, (c.high - c.low) / 4) << c.lane << ": the delays are drawn";
+  }
+
+  // The gaps, with the one before at rest distance d from the start point: a car is 55.5 wide,
+  // a raft with its wake at rest 101.5. A truck behind a car needs 27.75 + 54 + 15 = 96.75.
+  struct Gap {
+    const char* lane;
+    int before;
+    double d;
+    bool car, truck, raft;
+  } gaps[] = {
+      {"road", 1, 70.75, false, false, false}, {"road", 1, 70.76, true, false, false},
+      {"road", 1, 96.75, true, false, false},  {"road", 1, 96.76, true, true, false},
+      {"water", 3, 88.74, false, false, false}, {"water", 3, 88.76, false, false, true},  // 50.75 + 38
+  };
+  for (const auto& c : gaps) {
+    std::set<int> came;
+    for (int trial = 0; trial < 24; ++trial) {
+      auto lane = own_lane(c.lane, 3, 1);
+      lane->lanes_def = {row_rule(c.before == 3 ? "raft" : "road", c.before, game->W / 2)};
+      auto before = game->new_still_obstacle(c.before);
+      if (before->wake) {
+        lib_object::cancel_tween_slot(*before->wake, "transition");
+        before->wake->x_scale = before->wake->y_scale = 1;
+      }
+      before->name = "before";
+      before->index = 1;
+      before->speed = 2;
+      before->x = lane->lanes_def[0].start_x - c.d;
+      lane->layers["lane_front"]->insert(before);
+      lane->items["before"] = before;
+      lane->lanes_def[0].last_name = "before";
+      lane->spawn_new_obstacle(1);
+      h->advance(4100);  // every spawn timer of the row has fired at least once
+      for (const auto& o : lane->obstacles())
+        if (o != before) came.insert(o->type);
+    }
+    EXPECT_EQ(came.count(1) > 0, c.car) << c.lane << " " << c.d;
+    EXPECT_EQ(came.count(2) > 0, c.truck) << c.lane << " " << c.d;
+    EXPECT_EQ(came.count(3) > 0, c.raft) << c.lane << " " << c.d;
+  }
+
+  // A train past its far border goes, its smoke with it, and the row waits for the next one.
+  auto rail = own_lane("rail", 3, 1);
+  rail->do_update = true;
+  rail->lanes_def = {row_rule("rail", 0, game->W / 2)};
+  rail->spawn_new_obstacle(1, true);
+  h->advance(5100);
+  auto train = rail->train(1);
+  ASSERT_TRUE(train);
+  const std::string smoke = train->emitter;
+  EXPECT_TRUE(lib_particles::particles().has_emitter(smoke));
+  train->x = train->out_border - train->speed;  // one step from the border
+  h->advance(100);
+  EXPECT_FALSE(rail->train(1));
+  EXPECT_FALSE(lib_particles::particles().has_emitter(smoke));
+  EXPECT_TRUE(rail->timers.contains("spawn_delay_1"));
+}
+
+// A vehicle comes with its sound only within 5 rows of the pet, quieter by 0.05 a row; a train
+// within 7, quieter by 0.075 a row. Farther ones come silently.
+TEST_F(Crossy, FarVehiclesAndTrainsComeSilently) {
+  sounds::load();
+  sounds::setVolumes("sound", 1);
+  play();
+  auto* audio = sounds::audio();
+  ASSERT_TRUE(audio);
+  struct Case {
+    const char* lane;
+    int d;
+    double volume;  // 0: silent
+  } cases[] = {{"road", 0, 0.5}, {"road", 4, 0.3}, {"road", 5, 0}, {"road", 9, 0}, {"rail", 0, 1}, {"rail", 6, 0.55}, {"rail", 7, 0}};
+  for (const auto& c : cases) {
+    auto lane = own_lane(c.lane, c.d, 1);  // its row is c.d rows above the pet's row 1
+    lane->lanes_def = {row_rule(c.lane, 0, game->W / 2)};
+    // A play is told apart by its id: a channel may end and be played on again meanwhile.
+    std::vector<std::uint64_t> before(engine::audio::Audio::channel_count + 1);
+    for (int ch = 1; ch <= engine::audio::Audio::channel_count; ++ch) before[static_cast<std::size_t>(ch)] = audio->play_id(ch);
+    lane->spawn_new_obstacle(1, true);
+    auto came = [&] { return c.lane == std::string("rail") ? lane->train(1) != nullptr : !lane->obstacles().empty(); };
+    for (int ms = 0; ms < 5100 && !came(); ms += 10) h->advance(10);
+    ASSERT_TRUE(came()) << c.lane << " " << c.d;
+    std::vector<double> started;
+    for (int ch = 1; ch <= engine::audio::Audio::channel_count; ++ch)
+      if (audio->is_active(ch) && audio->play_id(ch) != before[static_cast<std::size_t>(ch)]) started.push_back(audio->volume(ch));
+    if (c.volume == 0) {
+      EXPECT_TRUE(started.empty()) << c.lane << " " << c.d;
+    } else {
+      ASSERT_EQ(started.size(), 1u) << c.lane << " " << c.d;
+      EXPECT_NEAR(started[0], c.volume, 1e-9) << c.lane << " " << c.d;
+    }
+    audio->stop_all();
+  }
+}
+
+// Per-frame amounts: the scroll moves by its speed every frame, so it starts twice as large at
+// 30 frames per second; obstacles move by the frame factor. Either way a second covers the same.
+TEST_F(Crossy, ThirtyFramesASecondCoverWhatSixtyDo) {
+  const Tables& t = tables();
+  EXPECT_DOUBLE_EQ(scroll_start(t, 60), 0.25);
+  EXPECT_DOUBLE_EQ(scroll_start(t, 30), 0.5);
+  for (int fps : {60, 30}) {
+    play();
+    auto road = own_lane("road", 5, 2);
+    road->do_update = true;
+    road->lanes_def = {row_rule("road", 0, game->W / 2), row_rule("road", 0, game->W / 2)};
+    auto car = game->new_still_obstacle(1);
+    car->index = 1;
+    car->speed = 2;
+    car->name = "car_test";
+    car->out_border = -1e6;
+    road->layers["lane_front"]->insert(car);
+    road->items["car_test"] = car;
+    game->scroll_speed = scroll_start(t, fps);
+    game->is_scrolling = true;
+    const double y = game->player->y, x = car->x;
+    if (fps == 60) {
+      h->advance(1000);
+    } else {
+      // The runtime stands still while frames come every 1/30 s on the game's own clock.
+      for (int i = 0; i < 30; ++i) {
+        h->clock().advance(1000.0 / 30);
+        game->frame();
+      }
+    }
+    EXPECT_NEAR(game->player->y - y, 15, 0.6) << fps;  // 0.5 a frame at 30, 0.25 at 60
+    EXPECT_NEAR(x - car->x, 60 * 2, 2.5) << fps;        // 60 x speed units a second
+    leave();
+  }
+}
+
+// A suspend changes nothing once play has stopped: in the pause, the continue offer or over
+// the game-over panel the game stays as it is and the particles are not frozen by it.
+TEST_F(Crossy, ASuspendOutsidePlayChangesNothing) {
+  set_diamonds(5);
+  play();
+  auto* scene = dynamic_cast<minigame_scene::MinigameScene*>(scenes->current());
+  ASSERT_TRUE(scene);
+  auto water = own_lane("water", 1, 1);
+  water->lanes_def = {RowDef{"stone"}};
+  water->stone_positions[1] = {2, 7};
+  game->jump(Hop::forward);
+  ASSERT_EQ(game->player->death_type, "water");
+  h->advance(1200);
+  auto& kit = engine::particles::Kit::global(h->rt());
+  for (const char* state : {"continue", "game_over"}) {
+    ASSERT_EQ(ui->current_state, state);
+    scene->onApplicationEvent("suspend");
+    EXPECT_EQ(ui->current_state, state);
+    EXPECT_FALSE(game->paused) << state;
+    EXPECT_FALSE(kit.frozen()) << state;
+    scene->onApplicationEvent("resume");
+    EXPECT_EQ(ui->current_state, state);
+    EXPECT_FALSE(game->paused) << state;
+    if (ui->current_state == "continue") h->advance(4500);  // the offer's clock runs out
+  }
 }
 
 }  // namespace

@@ -744,7 +744,11 @@ void MinigameNightmare::frame() {
     const bool had_obstacles = !obstacles_array.empty();
     double largest = left_;
     // The pet's hit half-width: a fifth of its width on screen.
-    const double pet_width = tolvy ? tolvy->content_bounds().x_max - tolvy->content_bounds().x_min : 0;
+    double pet_width = 0;
+    if (tolvy) {
+      const auto pb = tolvy->content_bounds();  // one walk over the figure's parts
+      pet_width = pb.x_max - pb.x_min;
+    }
     const double hit_half = pet_width / 5;
     const double pet_x = tolvy ? tolvy->x : 0;
     for (int i = static_cast<int>(obstacles_array.size()) - 1; i >= 0; --i) {

@@ -261,6 +261,31 @@ std::string seam_jump(const sk::SkeletonDataPtr& data, const sk::Animation& from
   return seam_jump(s, from, to);
 }
 
+std::string chain_jump(sk::Skeleton& s, const sk::Animation& from, const sk::Animation& to) {
+  s.set_to_setup_pose();
+  from.apply(s, from.duration);
+  PoseState end = capture(s);
+  s.set_to_setup_pose();
+  to.apply(s, 0);
+  return pose_jump(*s.data(), end, capture(s));
+}
+
+double bone_travel(sk::Skeleton& s, const sk::Animation& clip, const std::string& bone, const std::string& value) {
+  const int b = s.data()->find_bone(bone);
+  if (b < 0 || (value != "rotate" && value != "x" && value != "y")) return -1;
+  double lo = INFINITY, hi = -INFINITY;
+  const int frames = static_cast<int>(std::ceil(clip.duration * 30 - 1e-6));
+  for (int f = 0; f <= frames; ++f) {
+    s.set_to_setup_pose();
+    clip.apply(s, std::min(clip.duration, f / 30.0));
+    const auto& pose = s.bones()[b];
+    const double v = value == "rotate" ? pose.rotation : value == "x" ? pose.x : pose.y;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  return hi - lo;
+}
+
 Report check_library(const std::filesystem::path& dir, const Json& manifest, const Json& names) {
   Report r;
   Library lib;
@@ -294,6 +319,17 @@ Report check_library(const std::filesystem::path& dir, const Json& manifest, con
       std::string bone = seam_jump(scratch, *clip, *clip);
       if (!bone.empty()) r.fail(name, "jumps at its loop point on bone " + bone);
     }
+    const Json moves = entry.value("moves", Json::object());
+    for (auto m = moves.begin(); m != moves.end(); ++m) {
+      const std::string what = m.key();
+      const auto space = what.find(' ');
+      const double want = m->is_number() ? m->get<double>() : 0;
+      const double got = space == std::string::npos
+                             ? -1
+                             : bone_travel(scratch, *clip, what.substr(0, space), what.substr(space + 1));
+      if (got < 0) r.fail(name, "the manifest asks it to move the unknown bone value " + what);
+      else if (got + 1e-9 < want) r.fail(name, "moves " + what + " by " + fmt(got) + ", the manifest asks at least " + fmt(want));
+    }
   }
   const Json families = manifest.value("families", Json::object());
   for (auto it = families.begin(); it != families.end(); ++it)
@@ -317,6 +353,21 @@ Report check_library(const std::filesystem::path& dir, const Json& manifest, con
         std::string bone = seam_jump(scratch, *from->second, *to->second);
         if (!bone.empty()) r.fail(a.get<std::string>() + " -> " + b.get<std::string>(), "jumps at the seam on bone " + bone);
       }
+  for (const auto& chain : manifest.value("chains", Json::array())) {
+    std::vector<std::pair<std::string, sk::AnimationPtr>> members;
+    for (const auto& n : chain) {
+      const std::string name = n.is_string() ? n.get<std::string>() : n.dump();
+      auto it = clips.find(name);
+      if (it == clips.end()) r.fail("chain", "names " + name + ", which is no clip of the library");
+      else members.emplace_back(name, it->second);
+    }
+    for (const auto& [a, from] : members)
+      for (const auto& [b, to] : members) {
+        ++r.seams;
+        std::string bone = chain_jump(scratch, *from, *to);
+        if (!bone.empty()) r.fail(a + " -> " + b, "the chain does not meet on bone " + bone);
+      }
+  }
   return r;
 }
 

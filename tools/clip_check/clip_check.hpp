@@ -5,7 +5,8 @@
 // The library folder holds tolvy_skeleton.json, the part images and animations/anim_<clip>.json.
 // The manifest (tools/clip_gen/manifest.json) lists every clip with its family, length, events,
 // eye frames and whether it must loop without a jump, the expected clip count of each family,
-// and groups of clips that are played one after another (their seams must not jump).
+// groups of clips that are played one after another (their seams must not jump), groups of clips
+// chained in any order, and per clip the least travel of the bones that make its motion.
 // The names file lists the bones, slots, attachments, skins and events the game asks of the
 // skeleton.
 #include <filesystem>
@@ -92,6 +93,16 @@ void check_covered_parts(sk::Skeleton& s, const std::string& name, const sk::Ani
 std::string seam_jump(sk::Skeleton& s, const sk::Animation& from, const sk::Animation& to);
 
 std::string seam_jump(const sk::SkeletonDataPtr& data, const sk::Animation& from, const sk::Animation& to);
+
+// Clips that a game chains in any order, each from where the last one stopped: the pose at the
+// end of `from` and the pose at the start of `to`, each posed from the setup pose, must match on
+// every bone, so a bone that one clip keys and another leaves alone is caught as well.
+std::string chain_jump(sk::Skeleton& s, const sk::Animation& from, const sk::Animation& to);
+
+// How far the clip moves one bone value ("rotate", "x" or "y" of the local pose), sampled on
+// every frame from the setup pose: the largest value less the smallest; -1 for an unknown bone
+// or value.
+double bone_travel(sk::Skeleton& s, const sk::Animation& clip, const std::string& bone, const std::string& value);
 
 Report check_library(const std::filesystem::path& dir, const Json& manifest, const Json& names);
 

@@ -136,6 +136,20 @@ TEST_F(ShippedLibrary, AngerClipsJoinTheirBrackets) {
   EXPECT_NE(clip_check::seam_jump(lib.data(), *start, *start), "");
 }
 
+// The nightmare chains its six run clips in any order, each from where the last one stopped,
+// and cuts into the struggle from any of them: every end meets every start.
+TEST_F(ShippedLibrary, TheRunClipsMeetInEveryOrder) {
+  clip_check::sk::Skeleton s(lib.data());
+  std::vector<clip_check::sk::AnimationPtr> run;
+  for (int i = 1; i <= 6; ++i) run.push_back(clip("runner_0" + std::to_string(i)));
+  for (std::size_t a = 0; a < run.size(); ++a)
+    for (std::size_t b = 0; b < run.size(); ++b)
+      EXPECT_EQ(clip_check::chain_jump(s, *run[a], *run[b]), "") << "runner_0" << a + 1 << " -> runner_0" << b + 1;
+  EXPECT_EQ(clip_check::chain_jump(s, *run[0], *clip("runner_catch")), "");
+  // Against the standing pet the run does not meet: the check can tell.
+  EXPECT_NE(clip_check::chain_jump(s, *run[0], *clip("idle_normal_01")), "");
+}
+
 TEST_F(ShippedLibrary, DrawsTheSetupPoseAsPicture) {
   auto skin = std::make_shared<clip_check::sk::Skin>("combined_skin");
   skin->add_skin(*lib.data()->find_skin("c3"));
@@ -254,6 +268,32 @@ TEST_F(BrokenLibrary, FamiliesFilesAndSeams) {
   EXPECT_NE(got.find("lacks the bones entry antenna"), std::string::npos) << got;
   EXPECT_NE(got.find("lacks the skins entry c12"), std::string::npos) << got;
   EXPECT_EQ(got.find("entry tail"), std::string::npos) << got;
+}
+
+// Clips chained in any order: "b" holds the tail where "a" leaves it but also keys the body,
+// which "a" leaves at the setup pose: after "a" the body stays put, so b's first frame does not
+// meet a's last one although b's own timelines do. "c" keys the same timelines as "a".
+TEST_F(BrokenLibrary, ChainsMeetInEveryOrderAndClipsMoveEnough) {
+  add({{"name", "a"}, {"family", "x"}, {"length", 1}, {"moves", {{"tail rotate", 20}}}},
+      {{"bones", {{"tail", {{"rotate", Json::array({{{"time", 0}, {"angle", 10}}, {{"time", 0.5}, {"angle", 40}},
+                                                    {{"time", 1}, {"angle", 10}}})}}}}}});
+  add({{"name", "b"}, {"family", "x"}, {"length", 1}},
+      {{"bones", {{"tail", {{"rotate", rotate_keys(0, 10, 1, 10)}}}, {"body", {{"rotate", rotate_keys(0, 15, 1, 15)}}}}}});
+  add({{"name", "c"}, {"family", "x"}, {"length", 1}, {"moves", {{"tail rotate", 20}, {"hip y", 1}, {"wing rotate", 1}}}},
+      {{"bones", {{"tail", {{"rotate", rotate_keys(0, 10, 1, 10)}}}}}});
+  manifest["chains"] = Json::array({Json::array({"a", "c"})});
+  EXPECT_EQ(errors().find("chain"), std::string::npos) << errors();
+  manifest["chains"] = Json::array({Json::array({"a", "b", "c", "d"})});
+  std::string got = errors();
+  for (const char* pair : {"a -> b", "b -> a", "b -> c", "c -> b"})
+    EXPECT_NE(got.find(std::string(pair) + ": the chain does not meet on bone body"), std::string::npos) << pair << "\n" << got;
+  for (const char* pair : {"a -> c", "c -> a", "a -> a", "b -> b"}) EXPECT_EQ(got.find(pair), std::string::npos) << pair;
+  EXPECT_NE(got.find("chain: names d, which is no clip of the library"), std::string::npos) << got;
+  // "a" swings its tail 30 degrees; "c" holds it still and never lifts the hip.
+  EXPECT_EQ(got.find("a: moves"), std::string::npos) << got;
+  EXPECT_NE(got.find("c: moves tail rotate by 0, the manifest asks at least 20"), std::string::npos) << got;
+  EXPECT_NE(got.find("c: moves hip y by 0, the manifest asks at least 1"), std::string::npos) << got;
+  EXPECT_NE(got.find("c: the manifest asks it to move the unknown bone value wing rotate"), std::string::npos) << got;
 }
 
 TEST_F(BrokenLibrary, GameClipsWithoutDocuments) {

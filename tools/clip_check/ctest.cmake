@@ -9,4 +9,4 @@ add_test(NAME clip_library_draw
   COMMAND clip_check --draw --images ${CMAKE_BINARY_DIR}/art/images/tolvy_spine
           ${TOLVY_ROOT}/assets/images/tolvy_spine ${CMAKE_BINARY_DIR}/pet_pictures c1,pupil_01,eyelashes
           angry_04:0.7 bed_idle_happy:1 bored_07:1 conductor_03:0.7 bubbles_lose_02:0 changing_03:0.4 dance_b1:0.5
-          hammock_sleep_01:1 sauna_idle_01:0.5)
+          hammock_sleep_01:1 sauna_idle_01:0.5 runner_01:0.0833 runner_01:0.25 runner_catch:0.6 excited_05:0.4)

@@ -53,6 +53,11 @@ def num(v):
 #   ["keys", bone, kind, axis, [[t, offset, "stepped"?], ...]]  offsets at given times; a timeline
 #                                                          made of keys motions only is keyed at
 #                                                          exactly those times (it may start late)
+#   ["cycle", bone, kind, axis, amplitude, cycles, phase, t0, t1]  a sine of that many whole
+#                                                          cycles, a*(sin(2pi(c*u + phase)) -
+#                                                          sin(2pi*phase)) for u from 0 to 1, keyed
+#                                                          on every frame without curves; the pose
+#                                                          holds the sine's value at t0
 # axis is "x", "y" or "xy" (both); rotate ignores it. t0/t1 default to 0 and the length; a
 # negative t1 counts back from the length.
 
@@ -64,6 +69,7 @@ class Motion:
         self.points = []  # (time, offset)
         self.stepped = set()
         self.exact = False
+        self.linear = False
         if form == 'osc':
             amp, peaks = args[0], int(args[1])
             t0, t1 = self._span(args[2:4], length)
@@ -92,6 +98,18 @@ class Motion:
             for k in range(n + 1):
                 v = 0.0 if k in (0, n) else (amp if k % 2 else -amp)
                 self.points.append((t0 + k * beat, v))
+        elif form == 'cycle':
+            amp, cycles, phase = args[0], args[1], args[2]
+            if cycles != int(cycles) or cycles < 1:
+                raise ValueError('a cycle motion needs a whole number of cycles')
+            t0, t1 = self._span(args[3:5], length)
+            frames = int(round((t1 - t0) * 30))
+            for i in range(frames + 1):
+                u = i / frames
+                self.points.append((t0 + i / 30, amp * (math.sin(2 * math.pi * (cycles * u + phase)) -
+                                                        math.sin(2 * math.pi * phase))))
+            self.points[-1] = (self.points[-1][0], 0.0)  # exactly 0, not a rounding error away
+            self.linear = True
         elif form == 'keys':
             for k in args[0]:
                 self.points.append((k[0], k[1]))
@@ -155,9 +173,33 @@ def macro(name, length):
         'tail_up': [['hold', 'tail', 'rotate', '', 18, 0.1, -0.1]],
         'bounce': [['osc', 'hip', 'translate', 'y', 6, 2 * beats]],
     }
+    if name == 'gallop':
+        return gallop(length)
     if name not in m:
         raise ValueError('unknown motion set ' + name)
     return m[name]
+
+
+# The run in profile: a gallop of one stride every 1/3 s. Per bone its swing and its phase in the
+# stride; the pose "run" holds every bone where the stride starts, so clips of whole strides
+# start and end in it and join in any order. A quarter into the stride the pet flies, forelegs
+# reaching forward and hind legs stretched back; three quarters in it gathers them under it.
+GALLOP = [  # bone, kind, axis, swing, phase
+    ('hip', 'translate', 'y', 8, 0), ('body', 'rotate', '', 5, 0), ('head', 'rotate', '', -4, 0),
+    ('r_arm_upper', 'rotate', '', 40, 0), ('l_arm_upper', 'rotate', '', 40, 0.07),
+    ('r_arm', 'rotate', '', 30, 0.75), ('l_arm', 'rotate', '', 30, 0.82),
+    ('r_leg_upper', 'rotate', '', -35, 0), ('l_leg_upper', 'rotate', '', -35, 0.07),
+    ('r_leg_mid', 'rotate', '', 25, 0.25), ('l_leg_mid', 'rotate', '', 25, 0.32),
+    ('r_leg', 'rotate', '', 15, 0.5), ('l_leg', 'rotate', '', 15, 0.57),
+    ('tail', 'rotate', '', 12, 0.6), ('ear_r', 'rotate', '', 10, 0.85), ('ear_l', 'rotate', '', 8, 0.85),
+]
+
+
+def gallop(length):
+    strides = round(length * 3)
+    if abs(strides - length * 3) > 0.01:
+        raise ValueError('a gallop lasts a whole number of strides of 1/3 s')
+    return [['cycle', bone, kind, axis, swing, strides, phase] for bone, kind, axis, swing, phase in GALLOP]
 
 
 def parse_frames(text):
@@ -470,7 +512,7 @@ def build_clip(entry, poses):
                         v[1] += d
                 key = {'time': fmt(t), 'x': num(v[0]), 'y': num(v[1])}
             keys.append(key)
-        linear = '%s %s' % (bone, kind) in entry.get('linear', [])
+        linear = '%s %s' % (bone, kind) in entry.get('linear', []) or any(m.linear for m in ms)
         for key in keys[:-1]:
             if round(grid(key['time']), 4) in stepped:
                 key['curve'] = 'stepped'
