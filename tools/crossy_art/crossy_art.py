@@ -8,7 +8,8 @@ colours into assets/art/images/minigames/minigame_surf_race/character_top_top_vi
 
 The pet sheet has one row of ten 40 by 40 frames per fur colour (c1 to c11, top to bottom):
 1 to 4 run, 5 and 6 stand and breathe, 7 and 8 wag the tail, 9 is flattened by traffic and
-10 sinks in the water. With --check nothing is written: the drawings on disk must be the ones
+10 sinks in the water. Below them, three rows per fur colour hold the surf poses that
+tools/surf_race_art/surf_pet.py lays out. With --check nothing is written: the drawings on disk must be the ones
 this script makes.
 """
 import argparse
@@ -16,6 +17,9 @@ import json
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'surf_race_art'))
+from surf_pet import surf_frames  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = 'assets/art/images/minigames/minigame_crossy'
@@ -287,12 +291,38 @@ def pet_frame(art, fur, frame):
 def top_view(art):
     furs = [art.p['fur']['c%d' % i] for i in range(1, 12)]
     body = ''
-    for row, fur in enumerate(furs):
-        for col in range(FRAMES):
-            body += '<g transform="translate(%d %d)">%s</g>' % (col * 40, row * 40, pet_frame(art, fur, col + 1))
-    return svg(40 * FRAMES, 40 * len(furs),
+    frames = [pet_frame(art, fur, col + 1) for fur in furs for col in range(FRAMES)]
+    for fur in furs:
+        frames += surf_frames(art, fur, pet_frame)
+    for i, frame in enumerate(frames):
+        body += '<g transform="translate(%d %d)">%s</g>' % (i % FRAMES * 40, i // FRAMES * 40, frame)
+    return svg(40 * FRAMES, 40 * (len(frames) // FRAMES),
                'the pet dog seen from above in each of its eleven fur colours: running, standing, wagging its tail, '
-               'flattened by traffic and sinking in the water', body)
+               'flattened by traffic and sinking in the water, then on a surfboard leaning left, upright and right', body)
+
+
+def write_or_check(root, made, check, maker):
+    """Writes each drawing of `made` (path under root: text), or with check only compares them
+    with the files on disk; answers the number of faults."""
+    faults = 0
+    for rel, text in made.items():
+        path = os.path.join(root, rel)
+        if check:
+            try:
+                with open(path) as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                print('%s: not the drawing %s makes' % (rel, maker))
+                faults += 1
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w') as f:
+            f.write(text)
+    if check:
+        print('%d faults' % faults)
+    return faults
 
 
 def main():
@@ -302,25 +332,7 @@ def main():
     args = ap.parse_args()
     with open(os.path.join(args.root, 'assets/art/palette.json')) as f:
         art = Art(json.load(f))
-    faults = 0
-    for rel, text in drawings(art).items():
-        path = os.path.join(args.root, rel)
-        if args.check:
-            try:
-                with open(path) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                print('%s: not the drawing crossy_art.py makes' % rel)
-                faults += 1
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, 'w') as f:
-            f.write(text)
-    if args.check:
-        print('%d faults' % faults)
-    return 1 if faults else 0
+    return 1 if write_or_check(args.root, drawings(art), args.check, 'crossy_art.py') else 0
 
 
 if __name__ == '__main__':
