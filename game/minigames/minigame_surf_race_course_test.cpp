@@ -176,6 +176,7 @@ TEST_F(SurfRaceCourse, ArrowsAddJustUnderThreeAndAStarScoresOncePerPlacement) {
   s->pickup();
   EXPECT_EQ(game->score, once);
   // A new placement collects again.
+  game->course.pools["star"].clear();
   game->recycle_object(s);
   auto s2 = game->add_star(150, 0);
   EXPECT_EQ(s2, s);
@@ -196,6 +197,7 @@ TEST_F(SurfRaceCourse, WithEveryCandidateRecentTheDriftStepIsLaid) {
   EXPECT_EQ(game->course.recent.size(), 10u);
   EXPECT_TRUE(game->course.objects.empty());
   // The open choice skips the recent ten; the row drawn joins them and the oldest goes.
+  for (const auto& p : game->pieces("shore")) game->recycle_object(p);
   game->course.cursor = {game->cx, game->top - 150};
   game->next_section();
   ASSERT_NE(game->course.current, nullptr);

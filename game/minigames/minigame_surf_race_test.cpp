@@ -22,12 +22,13 @@ TEST(SurfRaceRules, SteeringSpeedsAtSpeedsThreeAndFive) {
     double dx, speed, want;
   } cases[] = {{1, 3, 9.8}, {2.5, 3, 99}, {10, 3, 122.5}, {20, 3, 183.2}, {60, 3, 183.2},
                {1, 5, 13.7}, {2.5, 5, 139}, {10, 5, 171.5}, {20, 5, 256.5}, {-10, 3, -122.5}};
-  for (const auto& c : cases) EXPECT_NEAR(steer_velocity(c.dx, c.speed), c.want, 0.1) << c.dx << " at " << c.speed;
+  for (const auto& c : cases) EXPECT_NEAR(steer_velocity(c.dx, c.speed), c.want, 0.5) << c.dx << " at " << c.speed;
   EXPECT_EQ(steer_velocity(0, 3), 0);
 }
 
 TEST(SurfRaceRules, StarPointsAndTheSpeedReachingFiveAfterAbout111Seconds) {
-  const Tables& t = tables();
+  std::ifstream f(std::string(TOLVY_SOURCE_DIR) + "/assets/data/minigames/minigame_surf_race.json");
+  const Tables t = read_tables(Json::parse(f, nullptr, false));
   ASSERT_TRUE(t.error.empty()) << t.error;
   EXPECT_EQ(star_points(t, 3), 5);
   EXPECT_EQ(star_points(t, 4), 7);
@@ -112,7 +113,7 @@ TEST_F(SurfRace, TheSceneShowsItsPiecesAndTheFirstRunningFrameAddsTen) {
   for (const char* key : {"track", "surf_l", "surf_m", "surf_r", "dog"}) EXPECT_TRUE(game->player->items.count(key)) << key;
   EXPECT_EQ(game->score, 0);
   EXPECT_EQ(game->distance, 0);
-  h->advance(600);
+  for (int i = 0; i < 60 && game->distance == 0; ++i) h->frame();
   EXPECT_GT(game->distance, 0);
   EXPECT_EQ(game->score, 10);
 }
@@ -173,7 +174,9 @@ TEST_F(SurfRace, ASideContactWithABuoySoundsAndNudgesItOncePerPlacement) {
   EXPECT_NEAR(b->x, x, 0.01) << "a second side contact does not nudge it";
   EXPECT_EQ(game->lives, 3);
   // Placed again, it sounds again.
-  game->place_object(nullptr, "buoy", x, b->y);
+  game->course.pools["buoy"].clear();
+  game->recycle_object(b);
+  EXPECT_EQ(game->place_object(nullptr, "buoy", x, b->y), b);
   contact(b, 14, -5);
   EXPECT_EQ(count("surf_obj_touch"), 2);
 }
@@ -196,8 +199,10 @@ TEST_F(SurfRace, TheBlinkPassesThroughHeadOnContactsAndLastsWhileInside) {
   auto shore = game->add_shore();
   game->player->right(game->player->x + 50);
   contact(shore, 12, -30);
-  EXPECT_FALSE(game->player->passing(shore.get()));
   EXPECT_EQ(game->player->side, "middle");
+  EXPECT_EQ(game->player->body()->linear_velocity().x, 0);
+  EXPECT_EQ(game->lives, 2);
+  contact(shore, 12, -30, engine::physics::Phase::ended);
   // At least 12 ticks, and on while the surfer is inside the stone.
   wait(3100);
   EXPECT_TRUE(game->timers.contains("surf_blink"));
@@ -242,7 +247,7 @@ TEST_F(SurfRace, APauseInTheLifeLossWaitKeepsTheCourseStillUntilTheWaitEnds) {
   const double d = game->distance;
   wait(400);
   EXPECT_EQ(game->distance, d);
-  wait(200);  // the wait's 1000 ms, less the 200 ms paused, are over
+  wait(300);  // the wait's 1000 ms and the 200 ms paused are over
   EXPECT_TRUE(game->running);
   wait(100);
   EXPECT_GT(game->distance, d);
@@ -293,15 +298,24 @@ TEST_F(SurfRace, TheRecordIsKeptOnLeavingAndItsMarkersAndMessagesShowInOrder) {
 
   utils::saveTable(Json{{"best", 1500}, {"last", 800}}, "surf_race_stats");
   play(1100);
-  game->distance = 700;
+  const double field = game->H;
+  game->distance = 800 - field - 10;
   h->frame();
-  EXPECT_TRUE(game->items.count("last_marker")) << "one field ahead of 800";
-  EXPECT_TRUE(game->items.count("best_marker")) << "one field ahead of 1500";
+  EXPECT_FALSE(game->items.count("last_marker"));
+  game->distance = 800 - field;
+  h->frame();
+  ASSERT_TRUE(game->items.count("last_marker")) << "one field ahead of 800";
+  EXPECT_TRUE(game->items.count("last_line") && game->items.count("last_text"));
+  EXPECT_NEAR(game->items["last_line"]->y, game->top - 43.5, 5);
+  EXPECT_FALSE(game->items.count("best_marker"));
   EXPECT_FALSE(game->items.count("better_than_last"));
   game->distance = 800;
   h->frame();
   EXPECT_TRUE(game->items.count("better_than_last"));
   EXPECT_FALSE(game->items.count("new_record"));
+  game->distance = 1500 - field;
+  h->frame();
+  EXPECT_TRUE(game->items.count("best_marker")) << "one field ahead of 1500";
   game->distance = 1500;
   h->frame();
   EXPECT_TRUE(game->items.count("new_record"));

@@ -22,9 +22,10 @@ def main():
                      "right", "score_text", "pause"):
             if name not in n:
                 faults.append("%s: no %s" % (what, name))
-    at = lambda dump: next((p["x"] for p in named(dump).get("player", []) if "x" in p), None)
+    # The field's x runs up the turned screen: steering right lowers the surfer's screen y.
+    at = lambda dump: next((p["y"] for p in named(dump).get("player", []) if "y" in p), None)
     a, b = at(start), at(steered)
-    if a is None or b is None or not b > a + 30:
+    if a is None or b is None or not b < a - 30:
         faults.append("steered: the held drag did not steer the surfer right (%r, then %r)" % (a, b))
     # Course objects in play: children of the land group or the stars layer.
     placed = 0
