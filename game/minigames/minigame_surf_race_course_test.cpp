@@ -252,5 +252,47 @@ TEST_F(SurfRaceCourse, APathBoxEndsARowsSearchAndTheSpacingRulesHold) {
   }
 }
 
+TEST_F(SurfRaceCourse, FillIslandsStayByTheLeftEdgeAndFillBoatsRightOfTheMiddle) {
+  play();
+  for (const char* g : {"land", "shore", "on_shore_pier"})
+    for (const auto& p : game->pieces(g)) game->recycle_object(p);
+  game->course.path_boxes.clear();
+  int islands = 0, boats = 0;
+  for (int i = 0; i < 300; ++i) {
+    game->course.fill_y = game->top - 400;
+    game->course.end_y = game->top - 2000;
+    game->course.cursor.y = game->course.end_y;
+    game->fill_step();
+    for (const auto& p : game->pieces("land")) {
+      if (p->type == "island") {
+        ++islands;
+        EXPECT_LT(p->x, 40);
+      }
+      if (p->type == "boat") {
+        ++boats;
+        EXPECT_GT(p->x, game->cx + 75);
+      }
+      game->recycle_object(p);
+    }
+  }
+  EXPECT_GT(islands, 0);
+  EXPECT_GT(boats, 0);
+}
+
+TEST_F(SurfRaceCourse, SpeedArrowsAreLaidMoreThan200Apart) {
+  play();
+  for (const auto& p : game->pieces("stars")) game->recycle_object(p);
+  for (const auto& p : game->pieces("shore")) game->recycle_object(p);
+  game->course.last_speed.reset();
+  game->course.cursor = {game->cx, game->top - 150};
+  for (int i = 0; i < 60; ++i) game->next_section();
+  std::vector<double> ys;
+  for (const auto& p : game->pieces("stars"))
+    if (p->type == "speed_1") ys.push_back(p->y);
+  std::sort(ys.begin(), ys.end());
+  ASSERT_GT(ys.size(), 1u);
+  for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_GT(ys[i] - ys[i - 1], 200);
+}
+
 }  // namespace
 }  // namespace game::minigame_surf_race
