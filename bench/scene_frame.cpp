@@ -136,6 +136,15 @@ std::function<void(int)> player(Game& g, const std::string& scene) {
       if (n == 0) g.harness->touch(1, TouchPhase::began, 440, 150);
     };
   }
+  // Surf race rides with the course scrolling, a held finger sweeping the surfer across the
+  // field and back.
+  if (scene == "minigame_surf_race") {
+    h.advance(1200);
+    return [&g](int n) {
+      const double y = 160 + 120 * std::sin(n / 40.0);
+      g.harness->touch(2, n == 0 ? TouchPhase::began : TouchPhase::moved, 240, y);
+    };
+  }
   return nullptr;
 }
 

@@ -39,6 +39,7 @@
 #include "game/minigames/minigame_pirate_battle.hpp"
 #include "game/minigames/minigame_globe_trotters.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"
+#include "game/minigames/minigame_surf_race.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/devtools/dialog_stand.hpp"
@@ -131,6 +132,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   minigame_moto_racer::register_scene(*composer_);
   minigame_pirate_battle::register_scene(*composer_);
   minigame_treasure_island::register_scene(*composer_);
+  minigame_surf_race::register_scene(*composer_);
   minigame_frame_stand::register_scene(*composer_);
   dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the
