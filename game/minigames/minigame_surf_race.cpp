@@ -109,6 +109,9 @@ void Surfer::create() {
   Json sets = sprite_sheets_def::getSurfSequencesData();
   if (!sets.is_array() || sets.empty()) sets = Json::array({Json::array()});
   if (colour < 1 || colour > static_cast<int>(sets.size())) colour = 1;
+  // A colour without its list of poses takes colour 1's.
+  const Json& poses = sets[static_cast<std::size_t>(colour - 1)];
+  if (!poses.is_array() || poses.empty()) colour = 1;
   auto sheet = d::ImageSheet::make(t.images + kTopView, sprite_sheets_def::getTopViewData());
   dog = std::make_shared<d::Sprite>(sheet, sets[static_cast<std::size_t>(colour - 1)]);
   dog->name = "dog";
