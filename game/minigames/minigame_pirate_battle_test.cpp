@@ -326,8 +326,12 @@ TEST_F(Pirate, WavesGrowAndTheirShipsNeverRepeatLaneOrColour) {
       last[p.size] = {p.lane, p.colour};
     }
     EXPECT_LE(zeppelins, game->row.zeppelins);
-    if (w == 3) EXPECT_EQ(zeppelins, 2);
-    if (w == 1) EXPECT_EQ(zeppelins, 0);
+    if (w == 3) {
+      EXPECT_EQ(zeppelins, 2);
+    }
+    if (w == 1) {
+      EXPECT_EQ(zeppelins, 0);
+    }
   }
   EXPECT_EQ(game->row.score, 17);
   EXPECT_EQ(game->row.ships[0], 34);
@@ -461,7 +465,7 @@ TEST_F(Pirate, TheRescueFlightDropsSevenBombsFrom310MsEvery70MsAndRamsZeppelins)
   // Right of where the bombs fall, in the plane's path.
   auto z = game->new_zepellin(b.right - 10);
   game->zeppelins.push_back(z);
-  const int score = game->score, sunk = game->sunk_count, before = shots();
+  const int score = game->score, sunk = game->sunk_count;
   game->airplane();
   // The drops, each at the first frame its timer is due: from 310 ms, every 70 ms after the
   // one before.
@@ -604,7 +608,9 @@ TEST_F(Pirate, ABallOnThePlaneSinksItAndOneOnTheRopeOrCrateLosesTheCrate) {
     // Sunk: the crate falls free a frame later; shot: it vanishes with its power-up.
     EXPECT_EQ(crate->has_body && !crate->colided, c.sinks);
     h->advance(300);
-    if (!c.sinks) EXPECT_TRUE(game->pools->waiting(*crate));
+    if (!c.sinks) {
+      EXPECT_TRUE(game->pools->waiting(*crate));
+    }
     EXPECT_FALSE(game->my_ship->shot_three);
     h->advance(3000);
   }

@@ -3,7 +3,6 @@
 // lock, the end and the continue, the pools and the pause.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -436,7 +435,6 @@ TEST_F(TreasureIsland, RealThrowsComeDownOnTheirTargetsReusedPiecesToo) {
   const double g = h->rt().single<ph::World>().gravity().y * h->rt().single<ph::World>().scale();
   std::set<const Item*> seen;
   int reused = 0;
-  double worst = 0;
   const int waits[] = {0, 1, 2, 20};
   for (int n = 0; n < 120; ++n) {
     game->health = 100;  // golds in the sea cost health; the game must not end
@@ -462,7 +460,6 @@ TEST_F(TreasureIsland, RealThrowsComeDownOnTheirTargetsReusedPiecesToo) {
     }
     SCOPED_TRACE(testing::Message() << "throw " << n << " " << item->type << (again ? " re-used" : " new") << " from " << x0);
     ASSERT_TRUE(landed) << "the throw never came down";
-    worst = std::max(worst, std::abs(*landed - target));
     // The solver's tolerance (2 + tries / 5, at most 4.4) and the world's own steps, under 2
     // more; a bomb falls at 0.9 of the weight the solver reckons with and comes down up to 27
     // units further on.
@@ -471,7 +468,6 @@ TEST_F(TreasureIsland, RealThrowsComeDownOnTheirTargetsReusedPiecesToo) {
     h->frames(waits[n % 4]);
   }
   EXPECT_GT(reused, 60);
-  std::printf("worst %.2f reused %d\n", worst, reused);
 }
 
 }  // namespace
