@@ -860,6 +860,9 @@ void MinigameMotoRacer::destroy() {
   if (car) car->destroy();
   for (auto& [i, h] : hill_list) h->destroy();
   hill_list.clear();
+  bg_items_.clear();
+  newest_land_.reset();
+  newest_hill_.reset();
   LibObject::destroy();
   car.reset();
 }

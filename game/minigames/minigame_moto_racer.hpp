@@ -150,7 +150,10 @@ class MinigameMotoRacer : public lib_object::LibObject {
   void on_take(const PickupPtr& p, std::function<void(MinigameMotoRacer&, Pickup&)> taken);
   engine::physics::World& world() const;
   std::uint64_t frame_listener_ = 0;
-  int zone_touch_[2] = {-1, -1};  // the finger holding the gas (0) and the brake (1) zone
+  int zone_touch_[2] = {-1, -1};
+  // The background items that slide, oldest first, and the newest land strip and far hill.
+  std::vector<std::shared_ptr<BgItem>> bg_items_;
+  std::shared_ptr<BgItem> newest_land_, newest_hill_;  // the finger holding the gas (0) and the brake (1) zone
 };
 using MinigameMotoRacerPtr = std::shared_ptr<MinigameMotoRacer>;
 

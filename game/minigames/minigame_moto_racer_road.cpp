@@ -579,6 +579,9 @@ d::NodePtr MinigameMotoRacer::create_bg_item(const std::string& name, const std:
     item->item_width = look.width * tb.far_scale;
   }
   items[name] = item;
+  bg_items_.push_back(item);
+  if (kind == "land") newest_land_ = item;
+  else if (kind == "hill") newest_hill_ = item;
   return item;
 }
 
@@ -620,6 +623,7 @@ void MinigameMotoRacer::add_hill(const HillPtr& hill) {
   layer->insert(0, hill);
   items[hill->name] = hill;
   hill_list[hill->index] = hill;
+  if (auto it = hill->items.find("rect_360"); it != hill->items.end()) hill->end = it->second;
   if (car) layer->to_front(car.get());
 }
 
@@ -641,7 +645,7 @@ void MinigameMotoRacer::scroll(double dx) {
   std::vector<int> gone;
   bool grow = false;
   for (auto& [index, hill] : hill_list) {
-    auto end = hill->items.count("rect_360") ? hill->items["rect_360"] : nullptr;
+    const auto& end = hill->end;
     if (!end) continue;
     const double x360 = hl->x + end->x;
     if (x360 < b.left - tb.old_hill_margin) gone.push_back(index);
@@ -659,16 +663,21 @@ void MinigameMotoRacer::scroll(double dx) {
   }
   if (dx <= 0) return;
 
-  std::vector<std::string> old;
-  for (auto& [key, node] : items) {
-    auto item = std::dynamic_pointer_cast<BgItem>(node);
-    if (!item) continue;
+  // Slides every background item; those past the left edge go.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < bg_items_.size(); ++i) {
+    auto item = bg_items_[i];
     item->x -= dx * item->speed;
-    if (item->x + 0.75 * item->item_width < b.left) old.push_back(key);
+    if (item->x + 0.75 * item->item_width < b.left) {
+      if (item == newest_land_) newest_land_.reset();
+      if (item == newest_hill_) newest_hill_.reset();
+      destroy_item(item->name);
+      continue;
+    }
+    bg_items_[kept++] = item;
   }
-  for (const auto& key : old) destroy_item(key);
-  auto newest = [&](const std::string& key) { return std::dynamic_pointer_cast<BgItem>(items.count(key) ? items[key] : nullptr); };
-  auto land = newest("bg_land_" + std::to_string(bg_lands_count));
+  bg_items_.resize(kept);
+  auto land = newest_land_;
   if (!land || land->x + land->item_width / 2 < b.right) {
     ++bg_lands_count;
     auto n = std::static_pointer_cast<BgItem>(create_bg_item("bg_land_" + std::to_string(bg_lands_count), "land"));
@@ -676,7 +685,7 @@ void MinigameMotoRacer::scroll(double dx) {
     n->y = land_position_y;
     par->insert(n);
   }
-  auto hill = newest("bg_hill_" + std::to_string(bg_hills_count));
+  auto hill = newest_hill_;
   if (!hill || hill->x + hill->item_width / 2 < b.right) {
     ++bg_hills_count;
     auto n = std::static_pointer_cast<BgItem>(create_bg_item("bg_hill_" + std::to_string(bg_hills_count), "hill"));

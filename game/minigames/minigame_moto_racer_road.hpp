@@ -63,6 +63,7 @@ class Hill : public lib_object::LibObject {
   // The left bound of the first segment body and the right bound of the last, in road units.
   double span_left = 0, span_right = 0;
   std::vector<engine::physics::JointPtr> joints;
+  engine::display::NodePtr end;  // its last slab, "rect_360": the scroll's measure
   void destroy() override;
 };
 using HillPtr = std::shared_ptr<Hill>;

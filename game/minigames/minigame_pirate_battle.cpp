@@ -88,10 +88,13 @@ void MinigamePirateBattle::build() {
   lives = st.value("lives", 8);
   impulse_factor = st.value("impulse_factor", 2.0);
   plane_countdown = t.first_plane_countdown;
+  speed_divisor_ = doc()["waves"].value("speed_divisor", 200.0);
+  cloud_margin_ = doc()["clouds"].value("margin", 150.0);
 
   // 1. The layers, back to front; the pooled pieces wait in the hidden one.
   for (const auto& l : t.layers) add_layer(l)->name = l;
   layer("recycle")->is_visible = false;
+  for (int l = 1; l <= 24; ++l) line_layers_[static_cast<std::size_t>(l)] = layer("line" + std::to_string(l));
   pools = std::make_unique<minigame_pool::Pools>(*this, layer("recycle"), kPrefix);
 
   // 2. The clouds.
@@ -241,8 +244,7 @@ void MinigamePirateBattle::build_clouds() {
 
 void MinigamePirateBattle::drift_clouds() {
   const auto b = minigame_scene::screen_bounds();
-  const Json& c = doc()["clouds"];
-  const double margin = c.value("margin", 150.0);
+  const double margin = cloud_margin_;
   for (auto& cloud : clouds_) {
     cloud.image->x += cloud_direction_ * cloud.speed * impulse_factor;
     bool wrapped = false;
@@ -253,8 +255,10 @@ void MinigamePirateBattle::drift_clouds() {
       cloud.image->x = b.left - margin;
       wrapped = true;
     }
-    if (wrapped && cloud.high)
+    if (wrapped && cloud.high) {
+      const Json& c = doc()["clouds"];
       cloud.image->y = cloud.first_y + rnd(c["high_wrap_y"][0].get<int>(), c["high_wrap_y"][1].get<int>()) + c.value("high_wrap_shift", -25.0);
+    }
   }
 }
 
@@ -690,7 +694,7 @@ void MinigamePirateBattle::fire(double angle, double power) {
 // ---- projectiles ----
 
 void MinigamePirateBattle::line_layer(const d::NodePtr& n, int line) {
-  if (auto l = layer("line" + std::to_string(std::clamp(line, 1, 24)))) l->insert(n);
+  if (const auto& l = line_group(std::clamp(line, 1, 24))) l->insert(n);
 }
 
 ProjectilePtr MinigamePirateBattle::new_bomb(const d::Node& shooter, double power, double angle) {
@@ -1163,7 +1167,7 @@ void MinigamePirateBattle::on_frame(double frame_ms) {
   // Every frame is one fixed world step here: the balls leave as the dots show from the start.
   if (impulse_factor == 2) impulse_factor = 1;
   const double F = std::clamp(frame_ms / kFrameMs, 0.0, 4.0);
-  step_ = row.speed / doc()["waves"].value("speed_divisor", 200.0) * F;
+  step_ = row.speed / speed_divisor_ * F;
   plane_check();
   spawn_check();
   if (play_running) {

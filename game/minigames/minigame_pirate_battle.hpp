@@ -221,6 +221,8 @@ class MinigamePirateBattle : public lib_object::LibObject {
   double point_power(double x, double y) const;
   std::array<double, 2> pivot() const;
   d::GroupPtr layer(const std::string& name) { return layers[name]; }
+  // The depth line's layer, 1 to 24 (null outside), looked up once at the build.
+  const d::GroupPtr& line_group(int line) const { return line_layers_[static_cast<std::size_t>(line >= 1 && line <= 24 ? line : 0)]; }
   void line_layer(const d::NodePtr& n, int line);
   void frame_factor_reset();
   ph::World& world() const;
@@ -232,8 +234,10 @@ class MinigamePirateBattle : public lib_object::LibObject {
     double speed = 0, first_y = 0;
   };
   std::vector<Cloud> clouds_;
+  std::array<d::GroupPtr, 25> line_layers_;
   int cloud_direction_ = 1;
   double step_ = 0.6;
+  double speed_divisor_ = 200, cloud_margin_ = 150;  // table numbers the frames use
   bool started_physics_ = false;
   std::uint64_t frame_listener_ = 0, touch_listener_ = 0;
   std::optional<double> last_frame_ms_;

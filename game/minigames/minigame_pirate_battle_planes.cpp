@@ -123,7 +123,8 @@ void MinigamePirateBattle::move_planes() {
   if (!my_ship) return;
   const auto b = minigame_scene::screen_bounds();
   const Json& pd = doc()["planes"];
-  for (const auto& p : std::vector<std::shared_ptr<Plane>>(planes)) {
+  for (std::size_t i = 0; i < planes.size(); ++i) {
+    const auto p = planes[i];
     if (p->sank) continue;
     if (p->x < b.left - pd.value("off_left", 100.0)) {
       plane_sink(p);

@@ -326,8 +326,12 @@ TEST_F(Pirate, WavesGrowAndTheirShipsNeverRepeatLaneOrColour) {
       last[p.size] = {p.lane, p.colour};
     }
     EXPECT_LE(zeppelins, game->row.zeppelins);
-    if (w == 3) EXPECT_EQ(zeppelins, 2);
-    if (w == 1) EXPECT_EQ(zeppelins, 0);
+    if (w == 3) {
+      EXPECT_EQ(zeppelins, 2);
+    }
+    if (w == 1) {
+      EXPECT_EQ(zeppelins, 0);
+    }
   }
   EXPECT_EQ(game->row.score, 17);
   EXPECT_EQ(game->row.ships[0], 34);
@@ -387,6 +391,270 @@ TEST_F(Pirate, TheFlagsStopWavingWhilePaused) {
   EXPECT_DOUBLE_EQ(amount(game->my_ship->flag_triangle), 0);
   game->pause_callback();
   EXPECT_DOUBLE_EQ(amount(game->my_ship->flag_triangle), 0.07);
+}
+
+}  // namespace
+}  // namespace game::minigame_pirate_battle
+
+namespace game::minigame_pirate_battle {
+namespace {
+
+int heard(const MinigamePirateBattle& g, const std::string& prefix) {
+  return static_cast<int>(std::count_if(g.sounds_played.begin(), g.sounds_played.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
+}
+
+TEST_F(Pirate, AThreeWayAimReleasedWithinHalfASecondOfItsEndStillFiresThree) {
+  calm();
+  // Three-way fire runs 5000 ms; the side dots hidden then (or at the release) still give three
+  // balls for 500 ms. The balls leave at the recoil's end, 350 ms after the release.
+  struct Case {
+    double release_ms;
+    int balls;
+  };
+  for (const Case& c : {Case{4800, 3}, Case{5050, 3}, Case{5250, 1}}) {
+    game->apply_powerup(2);
+    h->advance(4000);
+    const auto p = pivot();
+    send(TouchPhase::began, p[0], p[1]);
+    send(TouchPhase::moved, p[0] - 30, p[1] + 20);
+    send(TouchPhase::moved, p[0] - 60, p[1] + 40);
+    EXPECT_TRUE(game->my_ship->three_dots);
+    h->advance(c.release_ms - 4000);
+    const int before = shots();
+    send(TouchPhase::ended, p[0] - 60, p[1] + 40);
+    h->advance(450);
+    EXPECT_EQ(shots() - before, c.balls) << c.release_ms;
+    h->advance(1500);
+  }
+}
+
+TEST_F(Pirate, TheLastLifeExplodesEnemyBallsThenSinksTheShipAndStopsThePlanes) {
+  calm();
+  auto enemy = game->new_ship(2, 420, 20, 1, 1);
+  game->enemy_ships.push_back(enemy);
+  auto ball = game->new_bomb(*enemy, 20, 220);
+  auto bomb = game->new_zepellin_bomb(enemy.get());
+  auto plane = game->new_plane(3);
+  h->frame();
+  ASSERT_TRUE(ball->in_play && bomb->in_play);
+  const int booms = heard(*game, "pirate_hit_");
+  game->lives = 1;
+  game->hit();
+  EXPECT_EQ(game->lives, 0);
+  EXPECT_FALSE(ball->in_play) << "an enemy ball in flight explodes";
+  EXPECT_EQ(heard(*game, "pirate_hit_") - booms, 1);
+  EXPECT_TRUE(bomb->in_play) << "a zeppelin bomb falls on";
+  const double ex = enemy->x;
+  h->advance(450);
+  EXPECT_FALSE(game->my_ship->sank);
+  EXPECT_DOUBLE_EQ(enemy->x, ex) << "enemies stand still";
+  h->advance(100);
+  EXPECT_TRUE(game->my_ship->sank) << "the ship sinks at 500 ms";
+  const double flying = plane->x;
+  h->advance(300);
+  EXPECT_LT(plane->x, flying) << "planes fly on";
+  h->advance(200);
+  const double stopped = plane->x;
+  h->advance(300);
+  EXPECT_DOUBLE_EQ(plane->x, stopped) << "and stop at 1000 ms";
+}
+
+TEST_F(Pirate, TheRescueFlightDropsSevenBombsFrom310MsEvery70MsAndRamsZeppelins) {
+  calm();
+  const auto b = minigame_scene::screen_bounds();
+  // Right of where the bombs fall, in the plane's path.
+  auto z = game->new_zepellin(b.right - 10);
+  game->zeppelins.push_back(z);
+  const int score = game->score, sunk = game->sunk_count;
+  game->airplane();
+  // The drops, each at the first frame its timer is due: from 310 ms, every 70 ms after the
+  // one before.
+  const double frame = 1000.0 / 60;
+  std::vector<double> drops;
+  double now = 0;
+  while (now < 1500) {
+    const int shots_before = shots();
+    h->frame();
+    now += frame;
+    if (shots() > shots_before) drops.push_back(now);
+  }
+  ASSERT_EQ(drops.size(), 7u);
+  EXPECT_GE(drops[0], 310);
+  EXPECT_LT(drops[0], 310 + frame);
+  for (std::size_t i = 1; i < drops.size(); ++i) {
+    EXPECT_GE(drops[i] - drops[i - 1], 70 - 1e-6) << i;
+    EXPECT_LT(drops[i] - drops[i - 1], 70 + frame) << i;
+  }
+  h->advance(2 * b.W - now + 100);
+  EXPECT_TRUE(z->sank) << "rammed";
+  EXPECT_EQ(game->score, score);
+  EXPECT_EQ(game->sunk_count, sunk);
+}
+
+TEST_F(Pirate, SmallShipsSailPastTheShipAndStopCounting) {
+  calm();
+  const double X = game->my_ship->x;
+  auto s = game->new_ship(1, X + 150, 4, 1, 0.975);  // lane 1
+  s->line = 2;
+  game->layers["line2"]->insert(s);
+  game->enemy_ships.push_back(s);
+  const int alive = game->alive_count;
+  const double y0 = s->y;
+  for (int i = 0; i < 1000 && !s->passing_by; ++i) h->frame();
+  ASSERT_TRUE(s->passing_by);
+  EXPECT_EQ(game->alive_count, alive - 1);
+  // Its left edge is 20 units past the player's hull's right edge.
+  EXPECT_LE(s->x - 38 * 0.975, X + 48 - 20);
+  // The player's balls pass through it.
+  auto ball = game->new_bomb(*game->my_ship, 10, 300);
+  const int score = game->score;
+  game->projectile_collision(ball, s, s->x, s->y);
+  EXPECT_TRUE(ball->in_play);
+  EXPECT_EQ(game->score, score);
+  for (int i = 0; i < 2000 && !s->sank; ++i) h->frame();
+  EXPECT_TRUE(s->sank) << "gone at the left edge";
+  EXPECT_EQ(game->alive_count, alive - 1) << "counted off once";
+  EXPECT_EQ(game->sunk_count, 0);
+  EXPECT_GT(s->y, y0);
+  EXPECT_LE(s->y - y0, 5 + 0.6 / 20 + 1e-9) << "a sidestep of up to 5 units, down in front of the ship";
+}
+
+TEST_F(Pirate, AZeppelinBombsFrom20UnitsPastTheShipThenEvery3To4Seconds) {
+  calm();
+  const double X = game->my_ship->x;
+  auto z = game->new_zepellin(X + 40);
+  game->zeppelins.push_back(z);
+  const int before = shots();
+  double at = 0;
+  for (int i = 0; i < 300 && shots() == before; ++i) {
+    at = z->x;
+    h->frame();
+  }
+  ASSERT_EQ(shots() - before, 1);
+  EXPECT_LE(at - X, -20);
+  EXPECT_GT(at - X, -20 - game->wave_step() - 1e-9);
+  ProjectilePtr bomb;
+  for (const auto& p : game->projectiles)
+    if (p->zeppelin_bomb && p->side == -2) bomb = p;
+  ASSERT_TRUE(bomb);
+  EXPECT_NEAR(bomb->x, at + 17, 1e-6) << "straight down from 17 units right of its centre";
+  int frames = 0;
+  while (shots() - before < 2 && frames < 400) {
+    h->frame();
+    ++frames;
+  }
+  EXPECT_GE(frames * 1000.0 / 60, 3000 - 1);
+  EXPECT_LE(frames * 1000.0 / 60, 4000 + 17);
+}
+
+TEST_F(Pirate, ACrateOnTheShipIsCaughtAndOneShotOrMissedGivesNothing) {
+  calm();
+  struct Case {
+    const char* what;
+    bool shot, sunk;
+    bool caught;
+  };
+  for (const Case& c : {Case{"lands on the ship", false, false, true}, Case{"shot as it falls", true, false, false},
+                        Case{"falls on a sunk ship", false, true, false}}) {
+    SCOPED_TRACE(c.what);
+    if (c.sunk) game->sink();
+    const int packages = heard(*game, "pirate_package"), splashes = heard(*game, "pirate_splash_");
+    auto crate = game->new_box(1);
+    game->layers["game"]->insert(crate);
+    crate->x = game->my_ship->x;
+    crate->y = game->my_ship->y - 80;
+    game->crate_drop(crate);
+    ASSERT_TRUE(crate->has_body);
+    if (c.shot) {
+      auto ball = game->new_bomb(*game->my_ship, 10, 300);
+      game->crate_collision(crate, ball);
+      EXPECT_FALSE(ball->in_play);
+    }
+    h->advance(1500);
+    EXPECT_EQ(game->my_ship->fast_shoot, c.caught);
+    EXPECT_EQ(heard(*game, "pirate_package") - packages, c.caught ? 1 : 0);
+    EXPECT_EQ(heard(*game, "pirate_splash_") - splashes, !c.caught && !c.shot ? 1 : 0) << "a missed crate splashes";
+    EXPECT_TRUE(game->pools->waiting(*crate));
+    EXPECT_TRUE(std::find(game->falling_boxes.begin(), game->falling_boxes.end(), crate) == game->falling_boxes.end());
+    h->advance(5000);
+  }
+}
+
+TEST_F(Pirate, ABallOnThePlaneSinksItAndOneOnTheRopeOrCrateLosesTheCrate) {
+  calm();
+  struct Case {
+    const char* what;
+    double lx, ly;  // the contact point in the plane's own space
+    bool sinks;
+  };
+  for (const Case& c : {Case{"the plane itself", 0, 5, true}, Case{"the rope", 6, 25, false}, Case{"the crate", 8, 40, false}}) {
+    SCOPED_TRACE(c.what);
+    auto plane = game->new_plane(2);
+    plane->x = 300;
+    h->frame();
+    auto crate = plane->crate;
+    ASSERT_TRUE(crate);
+    double cx = 0, cy = 0;
+    plane->local_to_content(c.lx, c.ly, cx, cy);
+    auto ball = game->new_bomb(*game->my_ship, 10, 300);
+    game->projectile_collision(ball, plane, cx, cy);
+    EXPECT_FALSE(ball->in_play);
+    EXPECT_EQ(plane->sank, c.sinks);
+    EXPECT_TRUE(plane->droped || c.sinks);
+    h->frame();
+    h->frame();
+    EXPECT_TRUE(plane->droped);
+    EXPECT_TRUE(crate->droped);
+    // Sunk: the crate falls free a frame later; shot: it vanishes with its power-up.
+    EXPECT_EQ(crate->has_body && !crate->colided, c.sinks);
+    h->advance(300);
+    if (!c.sinks) {
+      EXPECT_TRUE(game->pools->waiting(*crate));
+    }
+    EXPECT_FALSE(game->my_ship->shot_three);
+    h->advance(3000);
+  }
+}
+
+}  // namespace
+}  // namespace game::minigame_pirate_battle
+
+namespace game::minigame_pirate_battle {
+namespace {
+
+// The picture faces left (x-scale −scale) while the body keeps the table's own side, read at
+// the ship's scale and following the ship.
+TEST_F(Pirate, AnEnemyShipsBodyKeepsTheTablesSideUnderItsMirroredPicture) {
+  calm();
+  auto& w = h->rt().single<ph::World>();
+  struct Case {
+    int size;
+    double scale, reading;
+    double min_x, max_x;  // the table's extent across
+  };
+  for (const Case& c : {Case{1, 0.975, 0.5, -73, 60}, Case{2, 0.95, 0.475, -86, 96}, Case{3, 1, 0.5, -98, 115}}) {
+    SCOPED_TRACE(c.size);
+    auto s = game->new_ship(c.size, 400, 20, 1, c.scale);
+    s->line = 12;
+    game->layers["line12"]->insert(s);
+    game->enemy_ships.push_back(s);
+    EXPECT_DOUBLE_EQ(s->x_scale, -c.scale);
+    h->frame();
+    ASSERT_TRUE(s->body);
+    double lo = 1e9, hi = -1e9;
+    for (const auto& o : w.debug_outlines())
+      if (o.body == s->body.get())
+        for (const auto& p : o.points) {
+          lo = std::min(lo, p.x - s->x);
+          hi = std::max(hi, p.x - s->x);
+        }
+    EXPECT_NEAR(lo, c.min_x * c.reading, 0.01);
+    EXPECT_NEAR(hi, c.max_x * c.reading, 0.01);
+    EXPECT_NEAR(s->body->position().x, s->x, 1e-3);
+    EXPECT_NEAR(s->body->position().y, s->y, 1e-3);
+    game->enemy_sink(s);
+    h->advance(800);
+  }
 }
 
 }  // namespace

@@ -235,7 +235,9 @@ void MinigamePirateBattle::move_ships() {
   const Tables& t = tables();
   const double X = my_ship->x;
   const double my_half = 96.0 / 2;  // the player's hull at its drawn scale
-  for (const auto& s : std::vector<std::shared_ptr<EnemyShip>>(enemy_ships)) {
+  // Nothing here adds or removes ships (a sinking one leaves at its tween's end).
+  for (std::size_t i = 0; i < enemy_ships.size(); ++i) {
+    const auto s = enemy_ships[i];
     if (s->sank) continue;
     const int L = s->line, n = s->size;
     const double w = t.kinds[static_cast<std::size_t>(n - 1)].width;
@@ -247,11 +249,11 @@ void MinigamePirateBattle::move_ships() {
     }
     if (n > 1 && !stopped) {
       for (int l = std::max(1, L - 4); l <= std::min(L + 4, 24) && !stopped; l += 2) {
-        auto lay = layer("line" + std::to_string(l));
+        const auto& lay = line_group(l);
         if (!lay) continue;
         for (const auto& child : lay->children()) {
-          auto o = std::dynamic_pointer_cast<EnemyShip>(child);
-          if (!o || o == s || o->sank) continue;
+          const auto* o = dynamic_cast<const EnemyShip*>(child.get());
+          if (!o || o == s.get() || o->sank) continue;
           const double ow = t.kinds[static_cast<std::size_t>(o->size - 1)].width;
           if (o->x < s->x && std::abs(o->y - s->y) < 20 && std::abs(o->x - s->x) < 0.25 * (ow + w)) {
             stopped = true;
@@ -408,13 +410,14 @@ void MinigamePirateBattle::move_zeppelins() {
   // The fleet's rear: the largest x among the topmost ships of the even lines.
   double rear = -1e9;
   for (int l = 2; l <= 24; l += 2)
-    if (auto lay = layer("line" + std::to_string(l)))
+    if (const auto& lay = line_group(l))
       for (auto it = lay->children().rbegin(); it != lay->children().rend(); ++it)
-        if (std::dynamic_pointer_cast<EnemyShip>(*it) && (*it)->is_visible) {
+        if ((*it)->is_visible && dynamic_cast<const EnemyShip*>(it->get())) {
           rear = std::max(rear, (*it)->x);
           break;
         }
-  for (const auto& z : std::vector<std::shared_ptr<Zeppelin>>(zeppelins)) {
+  for (std::size_t i = 0; i < zeppelins.size(); ++i) {
+    const auto z = zeppelins[i];
     if (z->sank) continue;
     if (z->x < b.left - doc()["zeppelin"].value("off_left", 100.0)) {
       zeppelin_sink(z);

@@ -1020,6 +1020,11 @@ void MinigameTreasureIsland::load_clouds() {
   const Json speed = c.value("speed", Json::array({1, 5}));
   const Json scales = c.value("scales", Json::array({0.8, 0.9, 1.0}));
   const double wrap = c.value("wrap", 250.0);
+  drift_.wrap = wrap;
+  drift_.at_fps = c.value("at_fps", 30.0);
+  const Json jitter = c.value("high_jitter", Json::array({-4, 5}));
+  drift_.high_jitter[0] = jitter[0].get<long long>();
+  drift_.high_jitter[1] = jitter[1].get<long long>();
   int n = 0;
   for (const char* kind : {"low", "high"}) {
     const Json& k = sec(c, kind);
@@ -1247,6 +1252,10 @@ void MinigameTreasureIsland::reset_ship() {
   const Json sp = s.value("speed", Json::array({10, 15}));
   ship_speed_ = dir * static_cast<double>(rnd(sp[0].get<long long>(), sp[1].get<long long>())) / s.value("speed_per", 80.0);
   ship_base_y_ = s.value("base_y", 362.0);
+  drift_.ship_range = s.value("range", 50.0);
+  const Json jitter = s.value("jitter", Json::array({-2, 2}));
+  drift_.ship_jitter[0] = jitter[0].get<long long>();
+  drift_.ship_jitter[1] = jitter[1].get<long long>();
   const auto n = static_cast<long long>(t.palette.size());
   int sail = last_sail_colour;
   while (n > 1 && sail == last_sail_colour) sail = static_cast<int>(rnd(1, n));
@@ -1273,12 +1282,10 @@ void MinigameTreasureIsland::reset_ship() {
 void MinigameTreasureIsland::frame(const engine::FrameInfo& f) {
   if (paused) return;
   if (dog) dog->step(f.time_ms);
-  const Json& c = sec(sec(tables().doc, "scenery"), "clouds");
-  const double wrap = c.value("wrap", 250.0);
+  const double wrap = drift_.wrap;
   const double fps = rt().fps() > 0 ? rt().fps() : 60;
-  const Json jitter = c.value("high_jitter", Json::array({-4, 5}));
   for (auto& cl : clouds_) {
-    cl.node->x += cl.speed * c.value("at_fps", 30.0) / fps;
+    cl.node->x += cl.speed * drift_.at_fps / fps;
     bool wrapped = false;
     if (cl.node->x < -wrap) {
       cl.node->x = W + wrap;
@@ -1287,11 +1294,10 @@ void MinigameTreasureIsland::frame(const engine::FrameInfo& f) {
       cl.node->x = -wrap;
       wrapped = true;
     }
-    if (wrapped && cl.high) cl.node->y = cl.base_y + static_cast<double>(rnd(jitter[0].get<long long>(), jitter[1].get<long long>()));
+    if (wrapped && cl.high) cl.node->y = cl.base_y + static_cast<double>(rnd(drift_.high_jitter[0], drift_.high_jitter[1]));
   }
   if (ship_) {
-    const Json& s = sec(sec(tables().doc, "scenery"), "ship");
-    const double range = s.value("range", 50.0);
+    const double range = drift_.ship_range;
     ship_->x += ship_speed_;
     bool wrapped = false;
     if (ship_->x < -range) {
@@ -1303,8 +1309,7 @@ void MinigameTreasureIsland::frame(const engine::FrameInfo& f) {
     }
     if (wrapped) {
       reset_ship();
-      const Json j = s.value("jitter", Json::array({-2, 2}));
-      ship_->y = ship_base_y_ + static_cast<double>(rnd(j[0].get<long long>(), j[1].get<long long>()));
+      ship_->y = ship_base_y_ + static_cast<double>(rnd(drift_.ship_jitter[0], drift_.ship_jitter[1]));
     }
   }
 }

@@ -171,6 +171,11 @@ class MinigameTreasureIsland : public lib_object::LibObject {
     bool high = false;
   };
   std::vector<Cloud> clouds_;
+  // The per-frame drift's numbers, read from the table once.
+  struct Drift {
+    double wrap = 250, at_fps = 30, ship_range = 50;
+    long long high_jitter[2] = {-4, 5}, ship_jitter[2] = {-2, 2};
+  } drift_;
   engine::display::GroupPtr ship_;
   double ship_speed_ = 0, ship_base_y_ = 362;
   std::vector<engine::display::NodePtr> rings_;

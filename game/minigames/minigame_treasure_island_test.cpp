@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <set>
 
 #include "engine/core/random.hpp"
 #include "engine/physics/physics.hpp"
@@ -416,6 +418,56 @@ TEST_F(TreasureIsland, ThePauseHoldsTheWorldTheClocksAndThePet) {
   h->frame();
   ASSERT_TRUE(game->dog);
   EXPECT_GT(game->dog->last_step(), 4.9);
+}
+
+}  // namespace
+}  // namespace game::minigame_treasure_island
+
+namespace game::minigame_treasure_island {
+namespace {
+
+// Real throws followed through the world to the solver's end line, y 500. Each thrown piece
+// lands in the sea and goes back to its pool, so later throws re-use pieces: some taken again
+// in the very frame they were given back, some after their parking, some after a while.
+TEST_F(TreasureIsland, RealThrowsComeDownOnTheirTargetsReusedPiecesToo) {
+  game->cancel_timer(std::string("spawn0"));  // the test throws
+  const double end_y = tables().launch.end_y;
+  const double g = h->rt().single<ph::World>().gravity().y * h->rt().single<ph::World>().scale();
+  std::set<const Item*> seen;
+  int reused = 0;
+  const int waits[] = {0, 1, 2, 20};
+  for (int n = 0; n < 120; ++n) {
+    game->health = 100;  // golds in the sea cost health; the game must not end
+    game->add_item();
+    auto item = newest();
+    ASSERT_TRUE(item && item->body);
+    const bool again = !seen.insert(item.get()).second;
+    reused += again;
+    const double target = item->props["target_x"].get<double>();
+    const double x0 = item->x;
+    // Follow it to 40 units above the end line, then carry the flight on to the line.
+    std::optional<double> landed;
+    for (int f = 0; f < 400 && item->is_visible; ++f) {
+      h->frame();
+      if (!item->is_visible) break;
+      if (item->y >= end_y - 40) {
+        const auto v = item->body->linear_velocity();
+        const double gs = g * item->body->gravity_scale(), dy = end_y - item->y;
+        const double t = (-v.y + std::sqrt(v.y * v.y + 2 * gs * dy)) / gs;
+        landed = item->x + v.x * t;
+        break;
+      }
+    }
+    SCOPED_TRACE(testing::Message() << "throw " << n << " " << item->type << (again ? " re-used" : " new") << " from " << x0);
+    ASSERT_TRUE(landed) << "the throw never came down";
+    // The solver's tolerance (2 + tries / 5, at most 4.4) and the world's own steps, under 2
+    // more; a bomb falls at 0.9 of the weight the solver reckons with and comes down up to 27
+    // units further on.
+    EXPECT_LT(std::abs(*landed - target), item->bomb ? 30 : 6) << "landed at " << *landed << " for " << target;
+    for (int f = 0; f < 200 && item->is_visible; ++f) h->frame();
+    h->frames(waits[n % 4]);
+  }
+  EXPECT_GT(reused, 60);
 }
 
 }  // namespace
