@@ -42,6 +42,26 @@ bool in_triangle(const Pt& p, const Pt& a, const Pt& b, const Pt& c) {
 }
 }  // namespace
 
+namespace {
+// Turns one way only at every corner and runs once round: a convex outline, whose fan from
+// its first corner covers it exactly.
+bool convex(const std::vector<Pt>& poly, double area) {
+  const std::size_t n = poly.size();
+  int turns_of_dx = 0, last_dx = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Pt &a = poly[i], &b = poly[(i + 1) % n], &c = poly[(i + 2) % n];
+    const double k = cross(a, b, c);
+    if ((area > 0 && k < 0) || (area < 0 && k > 0)) return false;
+    const double dx = b.x - a.x;
+    const int sign = dx > 0 ? 1 : dx < 0 ? -1 : 0;
+    if (sign == 0) continue;
+    if (last_dx != 0 && sign != last_dx) ++turns_of_dx;
+    last_dx = sign;
+  }
+  return turns_of_dx <= 2;
+}
+}  // namespace
+
 std::vector<std::uint32_t> triangulate(const std::vector<Pt>& poly) {
   std::vector<std::uint32_t> out;
   const std::size_t n = poly.size();
@@ -50,6 +70,15 @@ std::vector<std::uint32_t> triangulate(const std::vector<Pt>& poly) {
   for (std::size_t i = 0; i < n; ++i) {
     const Pt &a = poly[i], &b = poly[(i + 1) % n];
     area += a.x * b.y - b.x * a.y;
+  }
+  // Circles and rounded boxes are drawn every frame: a fan spares them the ear search,
+  // which grows with the square of the corner count.
+  if (area != 0 && convex(poly, area)) {
+    out.reserve((n - 2) * 3);
+    for (std::uint32_t i = 1; i + 1 < n; ++i)
+      if (area > 0) out.insert(out.end(), {0u, i, i + 1});
+      else out.insert(out.end(), {0u, i + 1, i});
+    return out;
   }
   std::vector<std::uint32_t> idx(n);
   for (std::size_t i = 0; i < n; ++i) idx[i] = std::uint32_t(area > 0 ? i : n - 1 - i);

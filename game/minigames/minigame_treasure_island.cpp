@@ -79,10 +79,10 @@ void pair(const Json& j, const char* key, double& a, double& b, std::string& err
   }
 }
 
-engine::display::Color colour(const std::array<int, 3>& c) { return {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, 1}; }
+engine::display::Color colour(const std::array<int, 3>& c) { return {float(c[0] / 255.0), float(c[1] / 255.0), float(c[2] / 255.0), 1}; }
 engine::display::Color colour(const Json& c) {
   if (!c.is_array() || c.size() < 3) return {1, 1, 1, 1};
-  return {c[0].get<double>() / 255.0, c[1].get<double>() / 255.0, c[2].get<double>() / 255.0, 1};
+  return {float(c[0].get<double>() / 255.0), float(c[1].get<double>() / 255.0), float(c[2].get<double>() / 255.0), 1};
 }
 
 const Json& sec(const Json& j, const char* key) {
