@@ -357,7 +357,7 @@ void register_inapp_shop(engine::scene::SceneManager& composer) {
                                    },
                                    [bus_post] { bus_post("rewarded_video_event", {{"action", "preload"}}); },
                                    [bus_post] { bus_post("shop_inapps_scene", {{"phase", "show"}}); },
-                                   [bus_post] { bus_post("shop_inapps_scene", {{"phase", "hide"}}); }});
+                                   [bus_post] { bus_post("shop_inapps_scene", {{"phase", "hide"}}); }, true});
 }
 
 }  // namespace game::home_lib_interface

@@ -3,6 +3,7 @@
 #include "game/interface/shop_overlay.hpp"
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 
@@ -32,10 +33,15 @@ void ShopOverlayScene::create(const engine::scene::SceneEvent&) {
 
 void ShopOverlayScene::show(const engine::scene::SceneEvent& e) {
   if (e.phase == engine::scene::Phase::will && steps_.show_will) steps_.show_will();
-  if (e.phase == engine::scene::Phase::did && manager()) utils::logScreen(manager()->current_name());
+  if (e.phase == engine::scene::Phase::did && manager()) {
+    utils::logScreen(manager()->current_name());
+    if (e.is_overlay) cover_scene_below(true);
+  }
 }
 
 void ShopOverlayScene::hide(const engine::scene::SceneEvent& e) {
+  // The room shows again before the shop slides away or goes.
+  if (e.phase == engine::scene::Phase::will) cover_scene_below(false);
   if (e.phase == engine::scene::Phase::will && shop) {
     shop->destroy();
     shop->remove_self();
@@ -51,6 +57,42 @@ void ShopOverlayScene::hide(const engine::scene::SceneEvent& e) {
       if (after) after();
     });
   }
+}
+
+void ShopOverlayScene::destroy(const engine::scene::SceneEvent&) { cover_scene_below(false); }
+
+bool ShopOverlayScene::background_covers_screen() const {
+  if (!steps_.opaque_background || !shop) return false;
+  auto layer = shop->layers.find("back");
+  if (layer == shop->layers.end() || !layer->second) return false;
+  engine::display::NodePtr bg;
+  for (const auto& c : layer->second->children())
+    if (c->name == "background") bg = c;
+  if (!bg || bg->kind() != engine::display::NodeKind::image || bg->blend != engine::display::BlendMode::normal ||
+      bg->tint.a < 1 || !bg->effect.name.empty())
+    return false;
+  // Drawn whole: it and every group up to the stage shown, opaque, unmasked and unclipped.
+  if (!bg->is_visible || bg->alpha < 1 || bg->mask) return false;
+  for (const engine::display::Group* g = bg->parent(); g; g = g->parent())
+    if (!g->is_visible || g->alpha < 1 || g->mask || g->clips()) return false;
+  // Upright, so its bounds are the picture itself, and over the whole visible screen.
+  const auto t = bg->content_transform();
+  if (t.b != 0 || t.c != 0) return false;
+  const auto b = bg->content_bounds();
+  const ShopScreen s = shop_screen();
+  return b.x_min <= s.left && b.y_min <= s.top && b.x_max >= s.left + s.width && b.y_max >= s.top + s.height;
+}
+
+void ShopOverlayScene::cover_scene_below(bool on) {
+  if (!on) {
+    if (auto v = covered_.lock()) v->is_visible = true;
+    covered_.reset();
+    return;
+  }
+  auto* below = manager() ? manager()->current() : nullptr;
+  if (!below || below == this || !below->view() || !below->view()->is_visible || !background_covers_screen()) return;
+  below->view()->is_visible = false;
+  covered_ = below->view();
 }
 
 void register_shop_overlay(engine::scene::SceneManager& composer, ShopOverlay steps) {

@@ -24,6 +24,9 @@ struct ShopOverlay {
   std::string words;
   std::function<std::shared_ptr<lib_object::LibObject>()> make;
   std::function<void()> after_create, show_will, after_remove;
+  // The shop's "background" (in its "back" layer) is an opaque picture: once it stands still
+  // over the whole screen, the scene under the overlay is not drawn.
+  bool opaque_background = false;
 };
 
 class ShopOverlayScene : public GameScene {
@@ -33,9 +36,15 @@ class ShopOverlayScene : public GameScene {
   void create(const engine::scene::SceneEvent&) override;
   void show(const engine::scene::SceneEvent& e) override;
   void hide(const engine::scene::SceneEvent& e) override;
+  void destroy(const engine::scene::SceneEvent& e) override;
 
  private:
+  // True when the background is drawn plainly over the whole visible screen.
+  bool background_covers_screen() const;
+  // Stops (or resumes) drawing the scene under the overlay; pixels stay the same.
+  void cover_scene_below(bool on);
   ShopOverlay steps_;
+  std::weak_ptr<engine::display::Group> covered_;
 };
 
 // Registers the overlay under its scene name (over any scene registered by that name).

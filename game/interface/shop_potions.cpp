@@ -493,7 +493,7 @@ void register_potion_shop(engine::scene::SceneManager& composer) {
                                      shop->start();
                                      return std::static_pointer_cast<lib_object::LibObject>(shop);
                                    },
-                                   nullptr, nullptr, nullptr});
+                                   nullptr, nullptr, nullptr, true});
 }
 
 }  // namespace game::home_lib_interface

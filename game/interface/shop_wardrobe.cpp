@@ -765,7 +765,7 @@ void register_wardrobe_shop(engine::scene::SceneManager& composer) {
                                      shop->build();
                                      return std::static_pointer_cast<lib_object::LibObject>(shop);
                                    },
-                                   nullptr, nullptr, nullptr});
+                                   nullptr, nullptr, nullptr, true});
 }
 
 }  // namespace game::home_lib_interface
