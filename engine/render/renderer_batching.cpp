@@ -16,11 +16,15 @@ void set_blend_function() { glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC1_COLOR,
 
 bool Renderer::Impl::fits(const BatchState& b, const BatchState& p) {
   if (!(b.scissor == p.scissor)) return false;
-  if (b.tex != p.tex || b.repeat != p.repeat || b.prog != p.prog) return false;
+  if (b.prog != p.prog) return false;
   if (p.prog && !(b.effect == p.effect)) return false;
   for (int i = 0; i < 2; ++i)
     if (b.mask_tex[i] && p.mask_tex[i] && b.mask_tex[i] != p.mask_tex[i]) return false;
-  return true;
+  // Text on the text page samples a unit of its own, so it joins a batch of any texture; a
+  // batch of such text alone takes the first texture that comes.
+  if (p.text_tex) return !b.text_tex || b.text_tex == p.text_tex;
+  if (!b.tex && b.text_tex) return true;
+  return b.tex == p.tex && b.repeat == p.repeat;
 }
 
 bool Renderer::Impl::Batch::overlaps(const Box& b) const {
@@ -82,6 +86,12 @@ void Renderer::Impl::commit() {
     nb.bounds = box;
   }
   Batch& bt = batches[target];
+  if (piece.text_tex) {
+    bt.s.text_tex = piece.text_tex;
+  } else if (!bt.s.tex) {
+    bt.s.tex = piece.tex;
+    bt.s.repeat = piece.repeat;
+  }
   for (int i = 0; i < 2; ++i)
     if (piece.mask_tex[i]) bt.s.mask_tex[i] = piece.mask_tex[i];
   bt.s.masked = bt.s.masked || piece.masked;
@@ -132,6 +142,10 @@ void Renderer::Impl::flush() {
           glActiveTexture(GLenum(GL_TEXTURE1 + i));
           glBindTexture(GL_TEXTURE_2D, st.mask_tex[i]);
         }
+      if (st.text_tex) {
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, st.text_tex);
+      }
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, st.tex);
       textures.set_repeat(st.tex, st.repeat);
@@ -156,7 +170,10 @@ void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program
   if (blend == BlendMode::erase && surface.fbo == 0) window_erased = true;
   // Field by field: this runs for every object of every frame.
   piece.scissor = Scissor{};
-  piece.tex = tex;
+  // Plain text on the text page (text under an effect has a texture of its own).
+  const bool on_text_page = !prog && !repeat && tex && tex == textures.text_page();
+  piece.tex = on_text_page ? 0 : tex;
+  piece.text_tex = on_text_page ? tex : 0;
   piece.repeat = repeat;
   piece.blend = blend;
   piece.prog = prog;
@@ -196,7 +213,8 @@ void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float 
   out.g = c[1];
   out.b = c[2];
   out.a = alpha;
-  out.masks = float(count) + 4.f * mode;  // the shaders read the blend mode from it too
+  // The shaders read the blend mode and the text page from it too.
+  out.masks = float(count) + 4.f * mode + (piece.text_tex ? 32.f : 0.f);
   if (count == 0) {
     out.m[0] = out.m[1] = out.m[2] = out.m[3] = 0.f;
     return;

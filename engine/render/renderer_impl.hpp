@@ -35,7 +35,8 @@ struct Vertex {
   float u, v, q;
   std::uint8_t r, g, b, a;
   float m[4];        // the point in the inner and the outer mask image (0..1 inside)
-  float masks;       // how many masks apply to it (0, 1 or 2), plus 4 x its blend mode
+  float masks;       // how many masks apply to it (0, 1 or 2), plus 4 x its blend mode, plus
+                     // 32 when it samples the text page
   // Left unset: every vertex is written whole where it is made, and growing the frame's
   // buffer need not clear it first.
   Vertex() {}
@@ -45,7 +46,7 @@ struct Vertex {
 
 struct Program {
   GLuint id = 0;
-  GLint proj = -1, tex = -1, time = -1, texel = -1, params = -1;
+  GLint proj = -1, tex = -1, text = -1, time = -1, texel = -1, params = -1;
   GLint mask[2] = {-1, -1};
   mutable float last_proj[4] = {0, 0, 0, 0};  // the projection last set, so an unchanged one is not sent again
   bool time_dependent = false;
@@ -162,8 +163,11 @@ struct Renderer::Impl {
   };
   struct BatchState {
     Scissor scissor;
-    GLuint tex = 0;
+    GLuint tex = 0;  // 0 in a piece of text on the text page, and in a batch of such pieces alone
     bool repeat = false;
+    // The text page, bound beside tex: plain pieces of text join a batch of any texture, their
+    // vertices say which of the two they sample.
+    GLuint text_tex = 0;
     BlendMode blend = BlendMode::normal;
     const Program* prog = nullptr;
     EffectValues effect;

@@ -51,7 +51,7 @@ const char* blend_out_src = R"(
 layout(location = 0, index = 0) out vec4 o_color;
 layout(location = 0, index = 1) out vec4 o_factor;
 void put(vec4 c) {
-  float mode = floor(v_masks * 0.25);  // the vertex's masks field carries 4 x the mode
+  float mode = floor(mod(v_masks, 32.0) * 0.25);  // the vertex's masks field carries 4 x the mode
   if (mode < 0.5) {                    // normal
     o_color = c;
     o_factor = vec4(c.a);
@@ -76,9 +76,11 @@ in vec2 v_uv;
 flat in vec4 v_color;
 flat in float v_masks;
 uniform sampler2D u_tex;
+uniform sampler2D u_text;
 )";
+// A vertex whose masks field is 32 or more samples the text page.
 const char* simple_fragment_main = R"(
-void main() { put(texture(u_tex, v_uv) * v_color); }
+void main() { put((v_masks >= 32.0 ? texture(u_text, v_uv) : texture(u_tex, v_uv)) * v_color); }
 )";
 
 const char* fragment_head = R"(
@@ -87,6 +89,7 @@ in vec4 v_color;
 in vec4 v_mask;
 flat in float v_masks;
 uniform sampler2D u_tex;
+uniform sampler2D u_text;
 uniform sampler2D u_mask;
 uniform sampler2D u_mask2;
 uniform float u_time;
@@ -152,6 +155,7 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
   p.id = id;
   p.proj = glGetUniformLocation(id, "u_proj");
   p.tex = glGetUniformLocation(id, "u_tex");
+  p.text = glGetUniformLocation(id, "u_text");
   p.mask[0] = glGetUniformLocation(id, "u_mask");
   p.mask[1] = glGetUniformLocation(id, "u_mask2");
   p.time = glGetUniformLocation(id, "u_time");
@@ -159,6 +163,7 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
   p.params = glGetUniformLocation(id, "u_p");
   glUseProgram(id);
   glUniform1i(p.tex, 0);
+  glUniform1i(p.text, 3);
   glUniform1i(p.mask[0], 1);
   glUniform1i(p.mask[1], 2);
   return p;
@@ -171,7 +176,10 @@ bool Renderer::Impl::init() {
   auto pos = vs.find("VERTEX_KERNEL_CALL");
   vs.replace(pos, 18, "");
   base = link(vs, std::string("#version 330 core\n") + fragment_head + blend_out_src + fragment_tools +
-                      "void main() { put(texture(u_tex, v_uv.xy / v_uv.z) * v_color * mask_k()); }\n",
+                      "void main() {\n"
+                      "  vec2 uv = v_uv.xy / v_uv.z;\n"
+                      "  put((v_masks >= 32.0 ? texture(u_text, uv) : texture(u_tex, uv)) * v_color * mask_k());\n"
+                      "}\n",
               "the base program");
   simple = link(vertex_head + simple_vertex_src,
                 std::string("#version 330 core\n") + simple_fragment_src + blend_out_src + simple_fragment_main,

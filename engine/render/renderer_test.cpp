@@ -527,13 +527,23 @@ TEST_F(RenderTest, TextsShareAPageThatStartsOverWhenFull) {
         if (at(x, y).r > 200 && at(x, y).g > 200 && at(x, y).b < 50) ++n;
     return n;
   };
-  // Labels with icons between them: the icons take one draw, the labels another.
+  // Labels with icons between them share one draw with the icons, each still over what lies
+  // under it: the first label over its icon, the second icon over its label.
   for (int i = 0; i < 3; ++i) {
     text("L" + std::to_string(i), 24, 60 + i * 100, 60);
     image("red.png", 60 + i * 100, 100, 20, 20);
   }
+  auto under_label = image("red.png", 60, 60, 60, 30);
+  root->to_back(under_label.get());
+  image("red.png", 160, 60, 60, 30);
   draw();
-  EXPECT_EQ(renderer.stats().draw_calls, 2);
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  EXPECT_GT(lit(60, 60), 20);
+  EXPECT_EQ(lit(160, 60), 0);
+  expect_near(160, 60, {255, 0, 0, 255});
+  root->remove(root->child(root->num_children() - 1).get());
+  under_label->remove_self();
+  draw();
   for (int i = 0; i < 3; ++i) EXPECT_GT(lit(60 + i * 100, 60), 20) << i;
   // Big texts off the surface fill the page mid-frame: the labels drawn
   // before them and the one after still show their own words, frame after frame.

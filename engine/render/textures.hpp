@@ -62,6 +62,7 @@ class TextureCache {
   // Places straight RGBA on the page; tex 0 when it has no room.
   TexRef place_text(const display::Pixels& px);
   unsigned text_generation() const { return text_generation_; }
+  GLuint text_page() const { return text_page_.tex; }
 
   struct Page {
     GLuint tex = 0;
