@@ -104,6 +104,8 @@ void pizza_worktop(benchmark::State& state) {
     s->items[pile->name] = pile;
   }
   s->flour_count = 200;
+  // The release that ends the dusting settles the piles, as in play.
+  s->settle_flour();
   state.counters["piles"] = s->flour_count;
   measure(g, state);
 }

@@ -118,6 +118,91 @@ void reparent(const NodePtr& node, const GroupPtr& into, std::optional<std::size
   node->y = ly;
 }
 
+SettledPicture::SettledPicture(double w, double h) : Snapshot(w, h) {
+  name = "settled_picture";
+  hit.kind = engine::display::HitArea::polygon;  // no points: never hit; the hidden objects are
+}
+
+Node::Bounds SettledPicture::bounds_under(const engine::display::Affine& t) const {
+  // t carries the picture's own offset (it is never scaled or turned): take it off again.
+  const engine::display::Affine inner = t * engine::display::Affine{1, 0, 0, 1, -x, -y};
+  if (auto f = first.lock(); f && f->parent() == parent()) return f->bounds_under(inner * f->local_transform());
+  Bounds b;
+  t.apply(0, 0, b.x_min, b.y_min);
+  b.x_max = b.x_min;
+  b.y_max = b.y_min;
+  return b;
+}
+
+namespace {
+
+bool inside(const Node::Bounds& b, const Node& box) {
+  return b.x_min >= box.x - box.width() / 2 && b.x_max <= box.x + box.width() / 2 && b.y_min >= box.y - box.height() / 2 &&
+         b.y_max <= box.y + box.height() / 2;
+}
+
+// A picture covering the box x0..x1, y0..y1 of the group. When the group is drawn unscaled and
+// unturned, its texels are made to fall exactly on the window's pixels, so that the picture
+// shows what the objects drew themselves, not a resampling of it.
+std::shared_ptr<SettledPicture> make_picture(const Group& group, double x0, double y0, double x1, double y1) {
+  const engine::display::Affine t = group.content_transform();
+  auto* r = globals().rt;
+  const double s = r ? r->screen().scale() : 1;
+  double w = x1 - x0, h = y1 - y0, cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  if (t.a == 1 && t.d == 1 && t.b == 0 && t.c == 0 && s > 0) {
+    const double pw = 2 * std::ceil(w * s / 2) + 2, ph = 2 * std::ceil(h * s / 2) + 2;
+    const double left = std::floor(r ? r->screen().offset_x() + s * (t.tx + x0) : x0) - 1;
+    const double top = std::floor(r ? r->screen().offset_y() + s * (t.ty + y0) : y0) - 1;
+    w = pw / s;
+    h = ph / s;
+    cx = (left - (r ? r->screen().offset_x() : 0)) / s - t.tx + w / 2;
+    cy = (top - (r ? r->screen().offset_y() : 0)) / s - t.ty + h / 2;
+  }
+  auto p = std::make_shared<SettledPicture>(w, h);
+  p->x = cx;
+  p->y = cy;
+  return p;
+}
+
+}  // namespace
+
+bool settle_into_picture(Group& group, const NodePtr& object, double x0, double y0, double x1, double y1) {
+  auto* img = dynamic_cast<Image*>(object.get());
+  if (!img || object->parent() != &group || !object->is_visible || object->use_matrix || object->mask ||
+      object->path.any() || !object->effect.name.empty() || object->blend != engine::display::BlendMode::normal ||
+      object->alpha <= 0 || x1 - x0 < 1 || y1 - y0 < 1)
+    return false;
+  const Node::Bounds b = object->bounds_under(object->local_transform());
+  const int at = group.index_of(object.get());
+  auto below = at > 0 ? std::dynamic_pointer_cast<SettledPicture>(group.child(std::size_t(at - 1))) : nullptr;
+  if (below && !inside(b, *below)) below.reset();
+  if (!below) {
+    below = make_picture(group, x0, y0, x1, y1);
+    if (!inside(b, *below)) return false;
+    below->first = object;
+    group.insert(std::size_t(at), below);
+  }
+  // The copy sits where the object sits, relative to the picture's centre.
+  auto copy = std::make_shared<Image>(img->file, img->width(), img->height());
+  copy->name = img->name;
+  copy->src_x = img->src_x, copy->src_y = img->src_y, copy->src_w = img->src_w, copy->src_h = img->src_h;
+  copy->x = img->x - below->x;
+  copy->y = img->y - below->y;
+  copy->x_scale = img->x_scale;
+  copy->y_scale = img->y_scale;
+  copy->rotation = img->rotation;
+  copy->alpha = img->alpha;
+  copy->anchor_x = img->anchor_x;
+  copy->anchor_y = img->anchor_y;
+  copy->tint = img->tint;
+  below->canvas->insert(copy);
+  below->invalidate_canvas();
+  object->is_visible = false;
+  object->is_hit_testable = true;
+  group.insert(std::size_t(group.index_of(below.get())), object);
+  return true;
+}
+
 void bounce(const NodePtr& object, std::vector<double> times, std::vector<double> scales, std::function<void()> callback) {
   if (!object) return;
   ui_effects::BounceParams b;

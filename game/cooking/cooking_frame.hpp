@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/display/containers.hpp"
 #include "engine/display/node.hpp"
 #include "engine/particles/kit.hpp"
 #include "engine/tween/tween.hpp"
@@ -57,6 +58,25 @@ double row_number(const Json& row, const char* key, double fallback = 0);
 void content_position(const engine::display::Node& n, double& x, double& y);
 // Moves a node into another group, keeping its place on the screen.
 void reparent(const NodePtr& node, const GroupPtr& into, std::optional<std::size_t> index = std::nullopt);
+
+// A picture of settled worktop objects (spread dabs, flour piles). Copies of them are painted
+// once into its texture and the picture is drawn in their place, one quad a frame instead of
+// one per object. The objects themselves stay in the group, hidden but still taking touches,
+// giving the group its size and keeping their fields for the game to read. The picture takes
+// no touches and adds nothing to its group's bounds.
+class SettledPicture : public engine::display::Snapshot {
+ public:
+  SettledPicture(double w, double h);
+  Bounds bounds_under(const engine::display::Affine& t) const override;
+  std::weak_ptr<Node> first;  // the first object painted in; its box stands for the picture's
+};
+
+// Paints `object`, a settled image in `group`, into the picture directly under it when it fits
+// there, else into a new one put there covering x0..x1, y0..y1 of the group's units; hides the
+// object and keeps it under the picture. False when the object is not a plain shown image or
+// does not fit: it stays as it is and is drawn as before.
+bool settle_into_picture(engine::display::Group& group, const NodePtr& object, double x0, double y0, double x1,
+                         double y1);
 
 // A tween with its end: linear unless an easing is named, 500 ms when no time is given. Written
 // as {time, delay, easing, iterations, done}, any tail left out.

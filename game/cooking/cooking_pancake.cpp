@@ -446,7 +446,13 @@ bool Pancake::add_topping(double px, double py, const Json* record, const NodePt
     img->rotation = double(random(1, 360));
     layer->insert(img);
     items[img->name] = img;
-    s->tween(img, {{"xScale", random(95, 105) / 100.0}, {"yScale", random(95, 105) / 100.0}}, {150, 0, "inSine"});
+    // Once spread, a dab never changes again: it joins the picture of the dabs under it.
+    const double side = std::ceil(W);
+    s->tween(img, {{"xScale", random(95, 105) / 100.0}, {"yScale", random(95, 105) / 100.0}},
+             {150, 0, "inSine", 1, [wl = std::weak_ptr<Group>(layer), w = std::weak_ptr<Image>(img), side] {
+                auto l = wl.lock();
+                if (auto dab = w.lock(); l && dab && dab->parent() == l.get()) settle_into_picture(*l, dab, -side, -side, side, side);
+              }});
     last_x = px;
     last_y = py;
     auto next = s->item("next");

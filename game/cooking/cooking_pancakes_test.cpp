@@ -58,6 +58,16 @@ class Pancakes : public ::testing::Test {
     EXPECT_TRUE(s);
     return *s;
   }
+  // A pancake of the given width lying on the worktop at (x, y), as the plate leaves it.
+  pk::PancakePtr pancake_at(pk::PancakeScene& s, double x, double y, double width) {
+    auto p = pk::new_pancake(std::static_pointer_cast<pk::PancakeScene>(s.shared_from_this()));
+    s.items["test_pancake"] = p;
+    s.layer("front")->insert(p);
+    p->x = x;
+    p->y = y;
+    p->pancake_width = width;
+    return p;
+  }
   static double last_bounce(const engine::display::NodePtr& n) { return n->props.value("last_bounce_time", -1.0); }
   double now() const { return ck::now_ms(); }
   // A touch held on the object's centre, moved to (x, y) in steps, and let go.
@@ -406,12 +416,7 @@ TEST_F(Pancakes, ARawPancakeIsThrownOffThePlateAndTheBowlPoursAgain) {
 
 TEST_F(Pancakes, TheToppingBoundsAndThePullIn) {
   auto& s = enter();
-  auto p = pk::new_pancake(std::static_pointer_cast<pk::PancakeScene>(s.shared_from_this()));
-  s.items["test_pancake"] = p;
-  s.layer("front")->insert(p);
-  p->x = 200;
-  p->y = 150;
-  p->pancake_width = 100;
+  auto p = pancake_at(s, 200, 150, 100);
   s.current_topping = 3;
   const Json record{{"image", "cooking_jam_pancake_1"}, {"width", 37}, {"height", 37}};
   // h = 18.5: accepted below 0.72 W - h = 53.5, pulled in to 0.588 W - h = 40.3.
@@ -424,6 +429,53 @@ TEST_F(Pancakes, TheToppingBoundsAndThePullIn) {
   EXPECT_GE(dab->x, 40);
   EXPECT_TRUE(s.item("next")->is_visible);
   EXPECT_FALSE(p->add_topping(200 + 10, 150, nullptr, nullptr));  // nothing to place
+}
+
+TEST_F(Pancakes, SpreadDabsBecomePicturesKeepingTheirOrderWithPieces) {
+  auto& s = enter();
+  auto p = pancake_at(s, 200, 150, 100);
+  const Json record{{"image", "cooking_jam_pancake_1"}, {"width", 37}, {"height", 37}};
+  auto spread = [&](double dx) {
+    s.current_topping = 3;
+    p->add_topping(200 + dx, 150, &record, nullptr);
+    s.current_topping.reset();
+  };
+  spread(-20);
+  spread(0);
+  auto piece = s.group("chocolate_item_1");
+  ASSERT_TRUE(piece);
+  ASSERT_TRUE(p->add_topping(205, 155, nullptr, piece));
+  spread(20);
+  ASSERT_EQ(p->toppings, 3);
+  auto layer = p->items["topping_1"]->parent();
+  ASSERT_TRUE(layer);
+  h->advance(300);
+  // Dabs under the piece share one picture under it; the dab spread after it gets its own above.
+  std::vector<int> pictures;
+  for (std::size_t i = 0; i < layer->num_children(); ++i)
+    if (dynamic_cast<ck::SettledPicture*>(layer->child(i).get())) pictures.push_back(int(i));
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_LT(pictures[0], layer->index_of(piece.get()));
+  EXPECT_GT(pictures[1], layer->index_of(piece.get()));
+  EXPECT_TRUE(piece->is_visible);
+  for (int i = 1; i <= 3; ++i) {
+    auto dab = p->items["topping_" + std::to_string(i)];
+    EXPECT_EQ(dab->parent(), layer);
+    EXPECT_FALSE(dab->is_visible);
+    EXPECT_TRUE(dab->is_hit_testable);
+  }
+  // The pictures add nothing to the layer's size: it is the dabs' and the piece's.
+  double x0 = 1e9, x1 = -1e9;
+  for (const auto& c : layer->children())
+    if (!dynamic_cast<ck::SettledPicture*>(c.get())) {
+      const auto b = c->bounds_under(c->local_transform());
+      x0 = std::min(x0, b.x_min), x1 = std::max(x1, b.x_max);
+    }
+  EXPECT_DOUBLE_EQ(layer->width(), x1 - x0);
+  // Rolled up, the mask of the toppings covers the pictures with the rest.
+  p->wrap();
+  EXPECT_TRUE(layer->mask);
+  EXPECT_EQ(layer->child(std::size_t(pictures[0]))->parent(), layer);
 }
 
 TEST_F(Pancakes, WrappingAPancakeAbove600EndsAtShade7) {
@@ -446,12 +498,7 @@ TEST_F(Pancakes, WrappingAPancakeAbove600EndsAtShade7) {
 TEST_F(Pancakes, TheCanSpraysEvery60msUpTo499AndASpoonGivesItsLastDabAt500) {
   auto& s = enter();
   s.layer("toppings")->alpha = 1;
-  auto p = pk::new_pancake(std::static_pointer_cast<pk::PancakeScene>(s.shared_from_this()));
-  s.items["test_pancake"] = p;
-  s.layer("front")->insert(p);
-  p->x = 240;
-  p->y = 200;
-  p->pancake_width = 125;
+  auto p = pancake_at(s, 240, 200, 125);
   s.pancake = p;
   s.step_to("topping");
   // The can, held still over the pancake (its spraying image takes its place 50 units left).

@@ -437,6 +437,19 @@ void PizzaScene::sprinkle_tick() {
   items[pile->name] = pile;
 }
 
+void PizzaScene::settle_flour() {
+  auto desk = group("desk_flour");
+  if (!desk || desk->num_children() == 0) return;
+  Node::Bounds b{1e300, 1e300, -1e300, -1e300};
+  for (const auto& c : desk->children()) {
+    const Node::Bounds cb = c->bounds_under(c->local_transform());
+    b.x_min = std::min(b.x_min, cb.x_min), b.y_min = std::min(b.y_min, cb.y_min);
+    b.x_max = std::max(b.x_max, cb.x_max), b.y_max = std::max(b.y_max, cb.y_max);
+  }
+  const auto piles = desk->children();
+  for (const auto& c : piles) settle_into_picture(*desk, c, b.x_min, b.y_min, b.x_max, b.y_max);
+}
+
 void PizzaScene::let_go_of_bag(const GroupPtr& bag, int touch) {
   bag->release_focus(touch);
   touches_.erase(bag.get());
@@ -445,6 +458,7 @@ void PizzaScene::let_go_of_bag(const GroupPtr& bag, int touch) {
   stop_sprinkle();
   stop_loop_sound();
   if (current_step == "flour" && flour_count > def()["sprinkle"].value("to_finish", 10)) {
+    settle_flour();
     std::weak_ptr<Group> wb = bag;
     fly_off(bag, 250, 0, [this] {
       is_busy = false;

@@ -39,6 +39,8 @@ class PizzaScene : public DoughRecipe {
   double sprinkle_reach() const;
   // The sprinkle point below the bag's spout.
   void sprinkle_point(double& x, double& y) const;
+  // The worktop flour once the dusting is over: the piles and specks become one picture.
+  void settle_flour();
   // The roller's circle round the dough: (90 + progress) / 2.
   double roll_reach() const { return (90 + roll_progress) / 2.0; }
   std::shared_ptr<engine::display::Sprite> roller_sprite() const;

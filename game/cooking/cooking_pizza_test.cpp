@@ -115,6 +115,34 @@ TEST_F(Pizza, FlouringTheWorktop) {
   EXPECT_LT(s.group("flour")->y, ck::CookingSceneObject::top());
 }
 
+TEST_F(Pizza, TheFlourPilesBecomeOnePictureWhenTheDustingEnds) {
+  auto& s = enter_pizza();
+  to_sprinkle(s);
+  sprinkle(s, 11, false);
+  auto desk = s.group("desk_flour");
+  const int piles = s.flour_count;
+  std::vector<double> alphas;
+  for (int i = 1; i <= piles; ++i) alphas.push_back(s.item("flour_" + std::to_string(i))->alpha);
+  const double w = desk->width(), hgt = desk->height();
+  let_go();
+  h->advance(400);
+  ASSERT_EQ(s.current_step, "dough");
+  int pictures = 0;
+  for (const auto& c : desk->children()) pictures += dynamic_cast<ck::SettledPicture*>(c.get()) != nullptr;
+  EXPECT_EQ(pictures, 1);
+  // The piles stay what the game reads: items in their group with their opacity, still hit.
+  for (int i = 1; i <= piles; ++i) {
+    auto pile = s.item("flour_" + std::to_string(i));
+    ASSERT_TRUE(pile);
+    EXPECT_EQ(pile->parent(), desk.get());
+    EXPECT_FALSE(pile->is_visible);
+    EXPECT_TRUE(pile->is_hit_testable);
+    EXPECT_DOUBLE_EQ(pile->alpha, alphas[std::size_t(i - 1)]);
+  }
+  EXPECT_DOUBLE_EQ(desk->width(), w);
+  EXPECT_DOUBLE_EQ(desk->height(), hgt);
+}
+
 TEST_F(Pizza, MoreThan200PilesEndTheDrag) {
   // Whether the finger moves or rests on the bag, the drag ends past 200 piles.
   for (const bool at_rest : {false, true}) {
