@@ -6,10 +6,13 @@
 //
 //   scene_frame NAME...      one figure per named scene: "scene_frame/NAME: X ms (budget 0.8)"
 //   scene_frame --list       the names of every scene the game registers, one a line
+//   scene_frame --frames=N   measures N frames instead of 600 (a longer run for a profiler)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -25,7 +28,8 @@
 
 namespace {
 
-constexpr int warm_up_frames = bench::warm_up_frames, measured_frames = 600;
+constexpr int warm_up_frames = bench::warm_up_frames;
+int measured_frames = 600;  // --frames=N measures N frames (for profiling)
 constexpr double budget_ms = 0.8;
 using Game = bench::Game;
 using engine::TouchPhase;
@@ -216,7 +220,8 @@ int main(int argc, char** argv) {
       for (const auto& n : g.app->composer().scene_names()) std::cout << n << "\n";
       return 0;
     }
-    if (a.rfind("--", 0) == 0) rest.push_back(argv[i]);
+    if (a.rfind("--frames=", 0) == 0) measured_frames = std::max(1, std::atoi(a.c_str() + 9));
+    else if (a.rfind("--", 0) == 0) rest.push_back(argv[i]);
     else scenes.push_back(a);
   }
   if (scenes.empty()) {
@@ -230,7 +235,7 @@ int main(int argc, char** argv) {
         ->Iterations(measured_frames)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    figures.push_back(bench::budget(name, name + "/iterations:600/manual_time", "ms", budget_ms));
+    figures.push_back(bench::budget(name, name + "/iterations:" + std::to_string(measured_frames) + "/manual_time", "ms", budget_ms));
   }
   int n = int(rest.size());
   return bench::run(n, rest.data(), figures);

@@ -71,13 +71,34 @@ std::vector<std::uint32_t> triangulate(const std::vector<Pt>& poly) {
     const Pt &a = poly[i], &b = poly[(i + 1) % n];
     area += a.x * b.y - b.x * a.y;
   }
-  // Circles and rounded boxes are drawn every frame: a fan spares them the ear search,
-  // which grows with the square of the corner count.
+  // Circles and rounded boxes are drawn every frame and spare the ear search, which grows
+  // with the square of the corner count. They are not cut into a fan either: the software
+  // rasteriser sorts every triangle into the screen tiles its bounding box meets, and a
+  // fan's long slivers each span half the shape. One triangle between three corners a
+  // third of the way round, then each arc halved into ever smaller triangles at the rim,
+  // keeps every bounding box close to its triangle.
   if (area != 0 && convex(poly, area)) {
     out.reserve((n - 2) * 3);
-    for (std::uint32_t i = 1; i + 1 < n; ++i)
-      if (area > 0) out.insert(out.end(), {0u, i, i + 1});
-      else out.insert(out.end(), {0u, i + 1, i});
+    auto tri = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+      c %= std::uint32_t(n);
+      if (area > 0) out.insert(out.end(), {a, b, c});
+      else out.insert(out.end(), {a, c, b});
+    };
+    const std::uint32_t third = std::uint32_t(n / 3), two_thirds = std::uint32_t(2 * n / 3);
+    tri(0, third, two_thirds);
+    std::uint32_t arcs[64][2];  // corner ranges still to halve: the depth is log2 n
+    int top = 0;
+    arcs[top][0] = 0, arcs[top++][1] = third;
+    arcs[top][0] = third, arcs[top++][1] = two_thirds;
+    arcs[top][0] = two_thirds, arcs[top++][1] = std::uint32_t(n);
+    while (top > 0) {
+      const std::uint32_t a = arcs[--top][0], b = arcs[top][1];
+      if (b - a < 2) continue;
+      const std::uint32_t m = a + (b - a) / 2;
+      tri(a, m, b);
+      arcs[top][0] = a, arcs[top++][1] = m;
+      arcs[top][0] = m, arcs[top++][1] = b;
+    }
     return out;
   }
   std::vector<std::uint32_t> idx(n);

@@ -46,5 +46,27 @@ TEST(Triangulate, CoversConvexAndConcaveOutlinesEitherWayRound) {
   EXPECT_NE(triangulate(star), fan);
 }
 
+// The software rasteriser visits every screen tile a triangle's bounding box meets, so a big
+// circle must not be cut into slivers that each span half of it.
+TEST(Triangulate, KeepsACircleTrianglesBoundingBoxesSmall) {
+  for (int corners : {3, 4, 5, 7, 192}) {
+    SCOPED_TRACE(corners);
+    const auto circle = ellipse_outline(0, 0, 100, 100, corners);
+    expect_cover(circle, "circle");
+    if (corners < 100) continue;
+    const auto tris = triangulate(circle);
+    double boxes = 0;
+    for (std::size_t t = 0; t < tris.size(); t += 3) {
+      double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+      for (int k = 0; k < 3; ++k) {
+        const Pt& p = circle[tris[t + k]];
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+      }
+      boxes += (x1 - x0) * (y1 - y0);
+    }
+    EXPECT_LT(boxes, 4 * M_PI * 100 * 100);  // a fan from one corner: about forty times the circle
+  }
+}
+
 }  // namespace
 }  // namespace engine::render
