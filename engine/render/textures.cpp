@@ -169,7 +169,13 @@ bool TextureCache::pack(display::Pixels& px, TexRef& out) {
       break;
     }
   if (!page) {
-    pages_.push_back(new_page(page_size()));
+    // The driver clears a new texture's whole memory when it is made, and later pages open in
+    // the middle of play (64 MB took some 65 ms): pages after the first are a quarter of its
+    // area, unless the image needs more.
+    int size = page_size();
+    if (!pages_.empty())
+      for (size = page_size() / 2; size < page_size() && (w + 1 > size || h + 1 > size);) size *= 2;
+    pages_.push_back(new_page(size));
     page = &pages_.back();
   }
   put_on(*page, px, out);
