@@ -24,10 +24,7 @@ bool Renderer::Impl::fits(const BatchState& b, const BatchState& p) {
   // batch of such text alone takes the first texture that comes.
   if (p.text_tex) return !b.text_tex || b.text_tex == p.text_tex;
   if (!b.tex && b.text_tex) return true;
-  if (b.repeat != p.repeat) return false;
-  if (b.tex == p.tex || (b.tex2 && b.tex2 == p.tex)) return true;
-  // A plain piece of another texture takes the batch's second unit while it is free.
-  return p.tex && !p.prog && !p.repeat && !b.tex2;
+  return b.tex == p.tex && b.repeat == p.repeat;
 }
 
 bool Renderer::Impl::Batch::overlaps(const Box& b) const {
@@ -94,9 +91,6 @@ void Renderer::Impl::commit() {
   } else if (!bt.s.tex) {
     bt.s.tex = piece.tex;
     bt.s.repeat = piece.repeat;
-  } else if (piece.tex != bt.s.tex) {
-    bt.s.tex2 = piece.tex;
-    for (std::size_t i = piece_vert; i < verts.size(); ++i) verts[i].masks += 64.f;
   }
   for (int i = 0; i < 2; ++i)
     if (piece.mask_tex[i]) bt.s.mask_tex[i] = piece.mask_tex[i];
@@ -151,11 +145,6 @@ void Renderer::Impl::flush() {
       if (st.text_tex) {
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_2D, st.text_tex);
-      }
-      if (st.tex2) {
-        glActiveTexture(GL_TEXTURE4);
-        glBindTexture(GL_TEXTURE_2D, st.tex2);
-        textures.set_repeat(st.tex2, false);
       }
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, st.tex);

@@ -46,7 +46,7 @@ struct Vertex {
 
 struct Program {
   GLuint id = 0;
-  GLint proj = -1, tex = -1, tex2 = -1, text = -1, time = -1, texel = -1, params = -1;
+  GLint proj = -1, tex = -1, text = -1, time = -1, texel = -1, params = -1;
   GLint mask[2] = {-1, -1};
   mutable float last_proj[4] = {0, 0, 0, 0};  // the projection last set, so an unchanged one is not sent again
   bool time_dependent = false;
@@ -168,9 +168,6 @@ struct Renderer::Impl {
     // The text page, bound beside tex: plain pieces of text join a batch of any texture, their
     // vertices say which of the two they sample.
     GLuint text_tex = 0;
-    // A second texture (another atlas page) bound beside tex, so that pieces of two pages
-    // drawn in turn still share a batch; its pieces' vertices say so.
-    GLuint tex2 = 0;
     BlendMode blend = BlendMode::normal;
     const Program* prog = nullptr;
     EffectValues effect;

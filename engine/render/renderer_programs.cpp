@@ -76,15 +76,11 @@ in vec2 v_uv;
 flat in vec4 v_color;
 flat in float v_masks;
 uniform sampler2D u_tex;
-uniform sampler2D u_tex2;
 uniform sampler2D u_text;
 )";
-// A vertex whose masks field is 64 or more samples the batch's second texture; 32 to 63, the
-// text page.
+// A vertex whose masks field is 32 or more samples the text page.
 const char* simple_fragment_main = R"(
-void main() {
-  put((v_masks >= 64.0 ? texture(u_tex2, v_uv) : v_masks >= 32.0 ? texture(u_text, v_uv) : texture(u_tex, v_uv)) * v_color);
-}
+void main() { put((v_masks >= 32.0 ? texture(u_text, v_uv) : texture(u_tex, v_uv)) * v_color); }
 )";
 
 const char* fragment_head = R"(
@@ -93,7 +89,6 @@ in vec4 v_color;
 in vec4 v_mask;
 flat in float v_masks;
 uniform sampler2D u_tex;
-uniform sampler2D u_tex2;
 uniform sampler2D u_text;
 uniform sampler2D u_mask;
 uniform sampler2D u_mask2;
@@ -161,7 +156,6 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
   p.proj = glGetUniformLocation(id, "u_proj");
   p.tex = glGetUniformLocation(id, "u_tex");
   p.text = glGetUniformLocation(id, "u_text");
-  p.tex2 = glGetUniformLocation(id, "u_tex2");
   p.mask[0] = glGetUniformLocation(id, "u_mask");
   p.mask[1] = glGetUniformLocation(id, "u_mask2");
   p.time = glGetUniformLocation(id, "u_time");
@@ -170,7 +164,6 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
   glUseProgram(id);
   glUniform1i(p.tex, 0);
   glUniform1i(p.text, 3);
-  glUniform1i(p.tex2, 4);
   glUniform1i(p.mask[0], 1);
   glUniform1i(p.mask[1], 2);
   return p;
@@ -185,8 +178,7 @@ bool Renderer::Impl::init() {
   base = link(vs, std::string("#version 330 core\n") + fragment_head + blend_out_src + fragment_tools +
                       "void main() {\n"
                       "  vec2 uv = v_uv.xy / v_uv.z;\n"
-                      "  vec4 c = v_masks >= 64.0 ? texture(u_tex2, uv) : v_masks >= 32.0 ? texture(u_text, uv) : texture(u_tex, uv);\n"
-                      "  put(c * v_color * mask_k());\n"
+                      "  put((v_masks >= 32.0 ? texture(u_text, uv) : texture(u_tex, uv)) * v_color * mask_k());\n"
                       "}\n",
               "the base program");
   simple = link(vertex_head + simple_vertex_src,

@@ -725,25 +725,6 @@ TEST_F(RenderTest, InterleavedStatesBatchWhileThePiecesDoNotOverlap) {
   (void)under, (void)over;
 }
 
-// Pictures on two atlas pages, drawn in turn one over the other, share one draw: the second
-// page is bound beside the first.
-TEST_F(RenderTest, PiecesOfTwoAtlasPagesDrawnInTurnShareADraw) {
-  // Nine pictures of 1023 pixels (missing files: placeholders) fill the first page's shelves;
-  // the tenth goes on a second page, while small ones still fit beside the shelves.
-  for (int i = 0; i < 9; ++i) image("filler_" + std::to_string(i) + ".png", 160, 240, 1023, 1023);
-  draw();
-  root->remove_all();
-  write_png((dir_ / "blue_page.png").string(), 1023, 1023, [](int, int) { return Rgba{0, 0, 255, 255}; });
-  image("red.png", 100, 100, 40, 40);
-  image("blue_page.png", 110, 100, 40, 40);
-  image("white.png", 120, 100, 40, 40);
-  draw();
-  EXPECT_EQ(renderer.stats().draw_calls, 1);
-  expect_near(85, 100, {255, 0, 0, 255});
-  expect_near(95, 100, {0, 0, 255, 255});  // the second page's picture over the first's
-  expect_near(125, 100, {255, 255, 255, 255});
-}
-
 // A piece's transparent margin changes no pixel: a later piece of an earlier state joins that
 // state's draw across it, while one whose visible part overlaps starts a draw of its own.
 TEST_F(RenderTest, TransparentMarginsDoNotKeepPiecesApart) {
