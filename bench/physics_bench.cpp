@@ -1,6 +1,9 @@
 // Physics: the cost of one frame's step with the display sync and contact delivery, beside a
 // bare Box2D world stepping the same scene (the wrapper's own overhead is the difference).
+// The two worlds step in turns inside one benchmark, so both meet the same load.
 #include <box2d/box2d.h>
+
+#include <time.h>
 
 #include <memory>
 #include <vector>
@@ -92,27 +95,59 @@ struct BareScene {
   b2World world;
 };
 
-void BM_WrappedStep(benchmark::State& state) {
-  WrappedScene scene;
-  for (auto _ : state) scene.step();
-  state.counters["contacts"] = double(scene.contacts);
+// This thread's CPU time: other work on a loaded machine does not count.
+double thread_ns() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
 }
-BENCHMARK(BM_WrappedStep);
 
-void BM_BareBox2DStep(benchmark::State& state) {
-  BareScene scene;
-  for (auto _ : state) scene.world.Step(1.0f / 60, 8, 3);
+// Frames each world steps in one turn: long enough that reading the clock costs nothing, short
+// enough that both sides of a pair of turns meet the same moment.
+constexpr int kTurn = 8;
+
+// One iteration is a turn of each world, in alternating order so that neither always runs
+// on the caches the other left. Both step the same frames from the same start.
+void BM_PhysicsFrame(benchmark::State& state) {
+  WrappedScene ours;
+  BareScene bare;
+  double ours_ns = 0, bare_ns = 0;
+  long frames = 0;
+  bool ours_first = true;
+  auto turn_ours = [&] {
+    const double t0 = thread_ns();
+    for (int i = 0; i < kTurn; ++i) ours.step();
+    ours_ns += thread_ns() - t0;
+  };
+  auto turn_bare = [&] {
+    const double t0 = thread_ns();
+    for (int i = 0; i < kTurn; ++i) bare.world.Step(1.0f / 60, 8, 3);
+    bare_ns += thread_ns() - t0;
+  };
+  for (auto _ : state) {
+    if (ours_first) {
+      turn_ours();
+      turn_bare();
+    } else {
+      turn_bare();
+      turn_ours();
+    }
+    ours_first = !ours_first;
+    frames += kTurn;
+  }
+  state.counters["ours_us"] = frames ? ours_ns / double(frames) / 1e3 : 0;
+  state.counters["bare_us"] = frames ? bare_ns / double(frames) / 1e3 : 0;
+  state.counters["contacts"] = double(ours.contacts);
 }
-BENCHMARK(BM_BareBox2DStep);
+BENCHMARK(BM_PhysicsFrame);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // name, benchmark, unit, budget, peer name, peer benchmark, counter
   return bench::run(argc, argv,
                     {
-                        {"physics_frame_200_balls", "BM_WrappedStep", "us", 0, "bare_box2d_step",
-                         "BM_BareBox2DStep", ""},
-                        {"physics_frame_200_balls_budget", "BM_WrappedStep", "us", 2000, "", "", ""},
-                    }, 5);
+                        bench::paired("physics_frame_200_balls", "BM_PhysicsFrame", "us", "ours_us",
+                                      "bare_box2d_step", "bare_us"),
+                        bench::budget("physics_frame_200_balls_budget", "BM_PhysicsFrame", "us", 2000, "ours_us"),
+                    }, 9);
 }

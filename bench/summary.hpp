@@ -10,19 +10,29 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace bench {
 
 struct Figure {
+  Figure() = default;
+  // The fields in their order, as the brace lists of the benchmarks give them.
+  Figure(std::string name_, std::string benchmark_, std::string unit_, double budget_ = 0,
+         std::string peer_name_ = {}, std::string peer_benchmark_ = {}, std::string counter_ = {})
+      : name(std::move(name_)), benchmark(std::move(benchmark_)), unit(std::move(unit_)), budget(budget_),
+        peer_name(std::move(peer_name_)), peer_benchmark(std::move(peer_benchmark_)), counter(std::move(counter_)) {}
   std::string name;       // printed name
   std::string benchmark;  // benchmark run name, as Google Benchmark prints it
   std::string unit;       // "ns", "us", "ms", or a counter's unit
   double budget = 0;      // > 0: compare with a budget
   std::string peer_name;  // non-empty: compare with a peer benchmark
   std::string peer_benchmark;
-  std::string counter;    // non-empty: report this counter instead of time (budget only)
+  std::string counter;    // non-empty: report this counter instead of time
+  // Non-empty (with `counter`): a peer figure whose two values are counters, the peer's this one
+  // of peer_benchmark; a benchmark that times both sides in turns reports them so.
+  std::string peer_counter;
 };
 
 // A figure compared with a budget (a counter's value when `counter` is given).
@@ -34,6 +44,15 @@ inline Figure budget(const std::string& name, const std::string& benchmark, cons
   f.unit = unit;
   f.budget = limit;
   f.counter = counter;
+  return f;
+}
+
+// A figure and its peer measured in turns inside one benchmark, reported as two of its counters
+// (in `unit`), so that both meet the same moments of the machine's load.
+inline Figure paired(const std::string& name, const std::string& benchmark, const std::string& unit,
+                     const std::string& counter, const std::string& peer_name, const std::string& peer_counter) {
+  Figure f(name, benchmark, unit, 0, peer_name, benchmark, counter);
+  f.peer_counter = peer_counter;
   return f;
 }
 
@@ -56,8 +75,13 @@ class CaptureReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
       // A run repeated several times reports its median, steadier than the mean on a busy machine.
-      if (r.run_type != Run::RT_Iteration && r.aggregate_name != "median") continue;
-      Result& res = results[r.benchmark_name()];
+      // The median comes under the run's own name (benchmark_name() would add "_median"), and
+      // once there the single repetitions do not replace it.
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      Result& res = results[r.run_name.str()];
+      if (res.median && !median) continue;
+      res.median = median;
       // The main thread's CPU time, so that other work on a loaded machine does not count;
       // a benchmark that times itself (manual or real time) is taken at its word.
       const bool cpu = r.run_name.time_type.empty();
@@ -67,6 +91,7 @@ class CaptureReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   struct Result {
+    bool median = false;  // the value is the median of repetitions
     double ns = 0;
     std::map<std::string, double> counters;
   };
@@ -95,13 +120,16 @@ inline double in_unit(double ns, const std::string& unit) {
 // shuffled together so that a figure and its peer meet the same load; flags given on the
 // command line win.
 inline int run(int argc, char** argv, const std::vector<Figure>& figures, int repetitions = 1) {
-  std::vector<char*> args(argv, argv + argc);
   std::string reps = "--benchmark_repetitions=" + std::to_string(repetitions);
   std::string shuffle = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args;
+  args.reserve(std::size_t(argc) + 2);
+  if (argc > 0) args.push_back(argv[0]);
   if (repetitions > 1 && argc > 0) {
-    args.insert(args.begin() + 1, shuffle.data());
-    args.insert(args.begin() + 1, reps.data());
+    args.push_back(reps.data());
+    args.push_back(shuffle.data());
   }
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   argc = int(args.size());
   argv = args.data();
   benchmark::Initialize(&argc, argv);
@@ -115,7 +143,7 @@ inline int run(int argc, char** argv, const std::vector<Figure>& figures, int re
     if (!f.peer_name.empty()) {
       auto p = rep.results.find(f.peer_benchmark);
       if (p == rep.results.end()) continue;
-      double pv = in_unit(p->second.ns, f.unit);
+      double pv = f.peer_counter.empty() ? in_unit(p->second.ns, f.unit) : p->second.counters[f.peer_counter];
       std::printf("%s: %.4g %s (peer %s %.4g, ratio %.2f)\n", f.name.c_str(), v, f.unit.c_str(),
                   f.peer_name.c_str(), pv, v > 0 ? pv / v : 0.0);
     } else {

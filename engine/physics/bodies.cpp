@@ -30,15 +30,18 @@ BodyPtr World::add_body(const display::NodePtr& owner, const BodyDef& def, const
   body->world_ = this;
   body->node_ = owner;
   body->node_key_ = owner.get();
-  body->owner_ = owner.get();
+  Synced sync;
+  sync.node = owner;
+  sync.owner = owner.get();
+  sync.owned = owner != nullptr;
   b2BodyDef bd;
   bd.type = to_b2(def.type);
   if (owner) {
     bd.position.Set(float(owner->x / scale_), float(owner->y / scale_));
     bd.angle = float(owner->rotation / kDeg);
-    body->last_x_ = owner->x;
-    body->last_y_ = owner->y;
-    body->last_rotation_ = owner->rotation;
+    sync.last_x = owner->x;
+    sync.last_y = owner->y;
+    sync.last_rotation = owner->rotation;
   }
   bd.bullet = def.is_bullet;
   bd.fixedRotation = def.is_fixed_rotation;
@@ -56,7 +59,10 @@ BodyPtr World::add_body(const display::NodePtr& owner, const BodyDef& def, const
     body->fixture_count_ = int(fixtures.size());
   }
   ensure_mass(*body);
+  sync.b2 = body->b2_;
+  body->sync_index_ = bodies_.size();
   bodies_.push_back(body);
+  synced_.push_back(std::move(sync));
   if (owner) by_owner_[owner.get()] = body;
   return body;
 }
@@ -65,6 +71,7 @@ void World::remove_body(const BodyPtr& body) {
   if (!body || body->removed() || body->world_ != this) return;
   if (locked() || delivering_) {
     body->removing_ = true;
+    synced_[body->sync_index_].removing = true;
     deferred_.push_back([this, body] { destroy_body_now(body); });
     return;
   }
@@ -83,9 +90,17 @@ void World::destroy_body_now(const BodyPtr& body_ref) {
   body->b2_ = nullptr;
   body->removing_ = false;
   body->drop_listeners();
-  std::erase(bodies_, body);
+  forget_body(*body);
   if (auto it = by_owner_.find(body->node_key_); it != by_owner_.end() && it->second.lock() == body)
     by_owner_.erase(it);
+}
+
+void World::forget_body(const Body& body) {
+  const std::size_t at = body.sync_index_;
+  if (at >= bodies_.size() || bodies_[at].get() != &body) return;
+  bodies_.erase(bodies_.begin() + std::ptrdiff_t(at));
+  synced_.erase(synced_.begin() + std::ptrdiff_t(at));
+  for (std::size_t i = at; i < bodies_.size(); ++i) bodies_[i]->sync_index_ = i;
 }
 
 BodyPtr World::body_of(const display::Node* owner) const {

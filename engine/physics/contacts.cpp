@@ -4,6 +4,7 @@
 
 #include <box2d/b2_distance.h>
 #include <algorithm>
+#include <utility>
 
 #include "engine/physics/b2_glue.hpp"
 
@@ -69,7 +70,8 @@ bool World::fill_pair(ContactPair& e, b2Contact* c) const {
   return true;
 }
 
-void World::guarded(const char* what, const std::function<void()>& fn) {
+template <class Fn>
+void World::guarded(const char* what, Fn&& fn) {
   try {
     fn();
   } catch (const std::exception& ex) {
@@ -115,7 +117,8 @@ void World::deliver_contacts() {
   CollisionEvent& first = first_;
   CollisionEvent& second = second_;
   for (PendingContact& c : delivering_now_) {
-    static_cast<ContactPair&>(first) = c.pair;
+    // The batch is dropped after delivery, so its references move into the event.
+    static_cast<ContactPair&>(first) = std::move(c.pair);
     first.phase = c.phase;
     first.world_points.assign(c.points, c.points + c.count);
     to_content(first.world_points, first.self_node, first.points);
@@ -124,20 +127,25 @@ void World::deliver_contacts() {
       guarded("collision listener", [&] { fn(first); });
     }
     if (!first.other->removed() && first.other->collision) {
-      static_cast<ContactPair&>(second) = first;
+      // The other side's view: the same pair turned round, lent to `second` for the call.
+      ContactPair& lent = second;
+      std::swap(static_cast<ContactPair&>(first), lent);
+      lent.swap_sides();
       second.phase = first.phase;
       second.world_points = first.world_points;
-      second.swap_sides();
       to_content(second.world_points, second.self_node, second.points);
       auto fn = second.self->collision;
       guarded("collision listener", [&] { fn(second); });
+      lent.swap_sides();
+      std::swap(static_cast<ContactPair&>(first), lent);
     }
     if (!listeners_.empty()) {
-      auto listeners = listeners_;
-      for (auto& [id, fn] : listeners)
+      listeners_now_ = listeners_;  // a listener may add or remove listeners
+      for (auto& [id, fn] : listeners_now_)
         if (fn) guarded("collision listener", [&] { fn(first); });
     }
   }
+  listeners_now_.clear();
   release(first);
   release(second);
   delivering_now_.clear();

@@ -204,10 +204,9 @@ class Body : public std::enable_shared_from_this<Body> {
   b2Body* b2_ = nullptr;
   std::weak_ptr<display::Node> node_;
   const display::Node* node_key_ = nullptr;
-  display::Node* owner_ = nullptr;  // the same object, valid while node_ has not expired
   bool removing_ = false;  // removal asked while it could not happen yet
   int fixture_count_ = 0;
-  double last_x_ = 0, last_y_ = 0, last_rotation_ = 0;  // the owner's values at the last sync
+  std::size_t sync_index_ = 0;  // its place in the world's bodies_ and synced_
 };
 
 enum class JointKind { revolute, prismatic, weld, distance, mouse };
@@ -360,6 +359,7 @@ class World {
   void when_unlocked(std::function<void()> fn);
   void run_deferred();
   void destroy_body_now(const BodyPtr& body);
+  void forget_body(const Body& body);  // out of bodies_ and synced_
   void destroy_joint_now(Joint* joint);
   bool create_fixture(Body& body, const display::Node* owner, const FixtureDef& def, int index);
   void sync_from_display();
@@ -369,7 +369,8 @@ class World {
   BodyPtr body_ptr(b2Body* b) const;
   int fixture_index(b2Fixture* f) const;
   bool fill_pair(ContactPair& pair, b2Contact* contact) const;
-  void guarded(const char* what, const std::function<void()>& fn);
+  template <class Fn>
+  void guarded(const char* what, Fn&& fn);
   void buffer_contact(b2Contact* contact, Phase phase);
   void pre_solve(b2Contact* contact);
   // At most two points (a manifold's); the count is returned.
@@ -386,6 +387,17 @@ class World {
   std::unique_ptr<ContactRelay> relay_;
   b2Body* ground_ = nullptr;
   std::vector<BodyPtr> bodies_;
+  // What the display sync reads of each body, flat and in the order of bodies_: a frame's two
+  // passes stream through this array instead of visiting every body object.
+  struct Synced {
+    std::weak_ptr<display::Node> node;
+    display::Node* owner = nullptr;  // the same object, valid while node has not expired
+    b2Body* b2 = nullptr;
+    double last_x = 0, last_y = 0, last_rotation = 0;  // the owner's values at the last sync
+    bool owned = false;     // made for an owner
+    bool removing = false;  // the body's removal waits for the step to end
+  };
+  std::vector<Synced> synced_;
   std::unordered_map<const display::Node*, std::weak_ptr<Body>> by_owner_;
   std::vector<JointPtr> joints_;
   // A contact as buffered during the step: the pair and up to two world points, so buffering
@@ -403,6 +415,7 @@ class World {
   std::vector<std::function<void()>> deferred_;
   std::vector<std::pair<std::uint64_t, CollisionListener>> listeners_;
   std::vector<std::pair<std::uint64_t, PreCollisionListener>> pre_listeners_;
+  std::vector<std::pair<std::uint64_t, CollisionListener>> listeners_now_;  // scratch: those called now
   std::uint64_t next_listener_ = 1;
   bool paused_ = false;
   bool delivering_ = false;

@@ -109,6 +109,7 @@ void World::stop() {
   }
   joints_.clear();
   bodies_.clear();
+  synced_.clear();
   by_owner_.clear();
   pending_.clear();
   gone_.clear();
@@ -162,46 +163,49 @@ void World::step(double seconds) {
 void World::place_from_owner(Body& b, const display::Node& n) {
   b.b2_->SetTransform(in_metres(n.x, n.y, scale_), float(n.rotation / kDeg));
   if (b.b2_->GetType() != b2_staticBody) b.b2_->SetAwake(true);
-  b.last_x_ = n.x;
-  b.last_y_ = n.y;
-  b.last_rotation_ = n.rotation;
+  Synced& s = synced_[b.sync_index_];
+  s.last_x = n.x;
+  s.last_y = n.y;
+  s.last_rotation = n.rotation;
 }
 
 void World::sync_from_display() {
   // Bodies whose owners are gone, or left the tree, go after the pass (that changes bodies_).
-  for (auto& b : bodies_) {
-    if (b->removed()) continue;
-    if (b->node_.expired()) {
-      if (b->node_key_) gone_.push_back(b);  // its owner is gone
+  for (std::size_t i = 0; i < synced_.size(); ++i) {
+    const Synced& s = synced_[i];
+    if (s.removing) continue;
+    if (s.node.expired()) {
+      if (s.owned) gone_.push_back(bodies_[i]);  // its owner is gone
       continue;
     }
-    const display::Node& n = *b->owner_;
+    const display::Node& n = *s.owner;
     if (n.removed()) {
-      gone_.push_back(b);
+      gone_.push_back(bodies_[i]);
       continue;
     }
-    if (n.x != b->last_x_ || n.y != b->last_y_ || n.rotation != b->last_rotation_) place_from_owner(*b, n);
+    if (n.x != s.last_x || n.y != s.last_y || n.rotation != s.last_rotation) place_from_owner(*bodies_[i], n);
   }
   for (auto& b : gone_) destroy_body_now(b);
   gone_.clear();
 }
 
 void World::sync_to_display() {
-  for (auto& b : bodies_) {
-    if (b->removed() || b->node_.expired()) continue;
-    display::Node* n = b->owner_;
-    if (n->x != b->last_x_ || n->y != b->last_y_ || n->rotation != b->last_rotation_) {
-      place_from_owner(*b, *n);  // moved by the game while the world stepped
+  for (std::size_t i = 0; i < synced_.size(); ++i) {
+    Synced& s = synced_[i];
+    if (s.removing || s.node.expired()) continue;
+    display::Node* n = s.owner;
+    if (n->x != s.last_x || n->y != s.last_y || n->rotation != s.last_rotation) {
+      place_from_owner(*bodies_[i], *n);  // moved by the game while the world stepped
       continue;
     }
-    if (b->b2_->GetType() == b2_staticBody) continue;
-    const b2Vec2 p = b->b2_->GetPosition();
+    if (s.b2->GetType() == b2_staticBody) continue;
+    const b2Vec2 p = s.b2->GetPosition();
     n->x = double(p.x) * scale_;
     n->y = double(p.y) * scale_;
-    n->rotation = double(b->b2_->GetAngle()) * kDeg;
-    b->last_x_ = n->x;
-    b->last_y_ = n->y;
-    b->last_rotation_ = n->rotation;
+    n->rotation = double(s.b2->GetAngle()) * kDeg;
+    s.last_x = n->x;
+    s.last_y = n->y;
+    s.last_rotation = n->rotation;
   }
 }
 

@@ -30,12 +30,40 @@ inline int key_from(const std::vector<double>& times, double time, int& last) {
   return last = key_at(times, time);
 }
 
-// Fraction of the way from key i to key i + 1, shaped by key i's curve.
-double fraction(const std::vector<double>& times, const std::vector<Curve>& curves, int i, double time) {
-  const double span = times[i + 1] - times[i];
-  if (curves[i].kind == Curve::stepped || !(span > 0) || !std::isfinite(span)) return 0;
-  const double x = (time - times[i]) / span;
-  return std::isfinite(x) ? curves[i].value(std::clamp(x, 0.0, 1.0)) : 0;
+// Fraction of the way from a key at `from` to the next at `to`, shaped by the key's curve.
+double fraction(double from, double to, const Curve& curve, double time) {
+  const double span = to - from;
+  if (curve.kind == Curve::stepped || !(span > 0) || !std::isfinite(span)) return 0;
+  const double x = (time - from) / span;
+  return std::isfinite(x) ? curve.value(std::clamp(x, 0.0, 1.0)) : 0;
+}
+
+using Span = Animation::KeyCache::Span;
+
+// The span of key i of a bone timeline (i >= 0).
+void load_span(const Animation::BoneTimeline& tl, int i, Span& s) {
+  const int n = static_cast<int>(tl.times.size());
+  s.key = i;
+  s.last = i + 1 >= n;
+  s.from = tl.times[i];
+  s.x0 = tl.xs[i];
+  s.y0 = tl.kind == Animation::BoneTimeline::rotate ? 0 : tl.ys[i];
+  if (!s.last) {
+    s.to = tl.times[i + 1];
+    s.x1 = tl.xs[i + 1];
+    s.y1 = tl.kind == Animation::BoneTimeline::rotate ? 0 : tl.ys[i + 1];
+    s.curve = tl.curves[i];
+  }
+}
+
+// Brings the span to the key at `time`: kept when the time still lies in it (as a clip playing
+// forward mostly finds), else found from the key it held.
+void seek(const Animation::BoneTimeline& tl, double time, Span& s) {
+  if (s.key >= 0 && s.from <= time && (s.last || time < s.to)) return;
+  int k = s.key;
+  const int i = key_from(tl.times, time, k);
+  if (i < 0) s.key = -1;
+  else load_span(tl, i, s);
 }
 
 }  // namespace
@@ -51,20 +79,17 @@ double Curve::value(double x) const {
     t = guess_[i] + (guess_[i + 1] - guess_[i]) * (p - i);
   }
   t = solve(x, t);
-  const double u = 1 - t;
-  return 3 * u * u * t * cy1 + 3 * u * t * t * cy2 + t * t * t;
+  // by(t) = 3(1-t)²t cy1 + 3(1-t)t² cy2 + t³, as a polynomial in t.
+  const double a = 1 + 3 * (cy1 - cy2), b = 3 * cy2 - 6 * cy1, c = 3 * cy1;
+  return ((a * t + b) * t + c) * t;
 }
 
 // Solves bx(t) = x for t (bx rises from 0 to 1) by Newton steps kept inside a shrinking bracket.
 double Curve::solve(double x, double t) const {
-  auto bx = [&](double v) {
-    double u = 1 - v;
-    return 3 * u * u * v * cx1 + 3 * u * v * v * cx2 + v * v * v;
-  };
-  auto dbx = [&](double v) {
-    double u = 1 - v;
-    return 3 * u * u * cx1 + 6 * u * v * (cx2 - cx1) + 3 * v * v * (1 - cx2);
-  };
+  // bx(t) = 3(1-t)²t cx1 + 3(1-t)t² cx2 + t³ as a polynomial in t, and its derivative.
+  const double a = 1 + 3 * (cx1 - cx2), b = 3 * cx2 - 6 * cx1, c = 3 * cx1;
+  auto bx = [&](double v) { return ((a * v + b) * v + c) * v; };
+  auto dbx = [&](double v) { return (3 * a * v + 2 * b) * v + c; };
   double lo = 0, hi = 1;
   for (int i = 0; i < 40; ++i) {
     double f = bx(t) - x;
@@ -97,39 +122,50 @@ void RegionAttachment::prepare() {
   m11 = cs * scale_y;
 }
 
-void Animation::apply(Skeleton& skeleton, double time, std::vector<int>* keys) const {
+void Animation::apply(Skeleton& skeleton, double time, KeyCache* cache) const {
   if (!std::isfinite(time)) return;  // no pose at a time that is not a number
+  const std::size_t slot_timelines = attachment_timelines.size() + color_timelines.size();
+  if (cache && (cache->clip != this || cache->spans.size() != bone_timelines.size() ||
+                cache->keys.size() != slot_timelines)) {
+    cache->clip = this;
+    cache->spans.assign(bone_timelines.size(), Span{});
+    cache->keys.assign(slot_timelines, -1);
+  }
   int none = -1;
-  if (keys && keys->size() != timeline_count()) keys->assign(timeline_count(), -1);
   std::size_t k = 0;
   auto key = [&](const std::vector<double>& times) {
-    return keys ? key_from(times, time, (*keys)[k++]) : key_from(times, time, none);
+    return cache ? key_from(times, time, cache->keys[k++]) : key_from(times, time, none);
   };
   auto& bones = skeleton.bones();
   int prev_i = -1;
   double prev_p = 0;
-  for (const auto& tl : bone_timelines) {
-    const int i = key(tl.times);
+  Span fresh;
+  for (std::size_t t = 0; t < bone_timelines.size(); ++t) {
+    const auto& tl = bone_timelines[t];
+    Span& sp = cache ? cache->spans[t] : fresh;
+    if (!cache) sp.key = -1;
+    seek(tl, time, sp);
+    const int i = sp.key;
     const bool shared = tl.same_keys_as_previous && i == prev_i;
     prev_i = i;
     if (i < 0) continue;
     Bone& bone = bones[tl.bone];
-    const bool last = i + 1 >= static_cast<int>(tl.times.size());
-    const double p = last ? 0 : shared ? prev_p : fraction(tl.times, tl.curves, i, time);
+    const bool last = sp.last;
+    const double p = last ? 0 : shared ? prev_p : fraction(sp.from, sp.to, sp.curve, time);
     prev_p = p;
     switch (tl.kind) {
       case BoneTimeline::rotate: {
-        double a = tl.xs[i];
-        if (!last) a += wrap_degrees(tl.xs[i + 1] - a) * p;
+        double a = sp.x0;
+        if (!last) a += wrap_degrees(sp.x1 - a) * p;
         bone.rotation = bone.data->rotation + wrap_degrees(a);
         break;
       }
       case BoneTimeline::translate:
       case BoneTimeline::scale: {
-        double x = tl.xs[i], y = tl.ys[i];
+        double x = sp.x0, y = sp.y0;
         if (!last) {
-          x += (tl.xs[i + 1] - x) * p;
-          y += (tl.ys[i + 1] - y) * p;
+          x += (sp.x1 - x) * p;
+          y += (sp.y1 - y) * p;
         }
         if (tl.kind == BoneTimeline::translate) {
           bone.x = bone.data->x + x;
@@ -154,7 +190,7 @@ void Animation::apply(Skeleton& skeleton, double time, std::vector<int>* keys) c
     if (i < 0) continue;
     Color c = tl.colors[i];
     if (i + 1 < static_cast<int>(tl.times.size())) {
-      const double p = fraction(tl.times, tl.curves, i, time);
+      const double p = fraction(tl.times[i], tl.times[i + 1], tl.curves[i], time);
       const Color& n = tl.colors[i + 1];
       c.r += static_cast<float>((n.r - c.r) * p);
       c.g += static_cast<float>((n.g - c.g) * p);

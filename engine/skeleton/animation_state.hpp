@@ -54,7 +54,7 @@ class TrackEntry {
   int pass_ = 0;
   unsigned revision_ = 0;
   bool started_ = false;
-  std::vector<int> keys_;  // the key each timeline of the clip used last
+  Animation::KeyCache keys_;  // where each timeline of the clip was last
 };
 using TrackEntryPtr = std::shared_ptr<TrackEntry>;
 

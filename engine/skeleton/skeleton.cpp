@@ -14,29 +14,81 @@ constexpr double kDeg = M_PI / 180.0;
 
 double wrap_degrees(double a) { return a >= -180.0 && a < 180.0 ? a : a - 360.0 * std::floor((a + 180.0) / 360.0); }
 
-void world_of(std::vector<Bone>& bones, std::size_t i) {
+// Sine and cosine of an angle in degrees, for posing many bones a frame. Whole quarter turns
+// come off exactly (the difference of two numbers this close is exact), so a quarter-turn pose
+// gives exact 0 and 1; the rest, within 45 degrees, goes through Taylor series whose first
+// dropped term is below half a unit in the last place there. Inline, so that the bones of a
+// pass overlap their work.
+inline void sin_cos_degrees(double deg, double& s, double& c) {
+  if (!(std::abs(deg) < 1e15)) {  // huge, infinite or not a number: the library's answer
+    s = std::sin(deg * kDeg);
+    c = std::cos(deg * kDeg);
+    return;
+  }
+  const double k = deg * (1.0 / 90.0);
+  const long long q = static_cast<long long>(k + (k >= 0 ? 0.5 : -0.5));
+  const double r = (deg - static_cast<double>(q) * 90.0) * kDeg;
+  // Taylor series in z = r², summed pairwise (Estrin) so that the steps do not wait on each other.
+  const double z = r * r, z2 = z * z, z4 = z2 * z2;
+  const double ps = (-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880)) +
+                    z4 * ((-1.0 / 39916800 + z * (1.0 / 6227020800.0)) + z2 * (-1.0 / 1307674368000.0));
+  const double pc = (-0.5 + z * (1.0 / 24)) + z2 * (-1.0 / 720 + z * (1.0 / 40320)) +
+                    z4 * ((-1.0 / 3628800 + z * (1.0 / 479001600.0)) +
+                          z2 * (-1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0)));
+  const double sn = r + r * z * ps;
+  const double cs = 1 + z * pc;
+  // Turned by q quarters; 0 - v, not -v, so that no negative zero comes out.
+  switch (q & 3) {
+    case 0: s = sn, c = cs; break;
+    case 1: s = cs, c = 0 - sn; break;
+    case 2: s = 0 - sn, c = 0 - cs; break;
+    default: s = 0 - cs, c = sn; break;
+  }
+}
+
+// A bone's world rotation and scale from its parent's (parents precede children).
+void turn_of(std::vector<Bone>& bones, std::size_t i) {
   Bone& b = bones[i];
   const BoneData& d = *b.data;
   if (b.parent >= 0) {
     const Bone& p = bones[b.parent];
-    b.world_x = b.x * p.a + b.y * p.b + p.world_x;
-    b.world_y = b.x * p.c + b.y * p.d + p.world_y;
     b.world_scale_x = d.inherit_scale ? p.world_scale_x * b.scale_x : b.scale_x;
     b.world_scale_y = d.inherit_scale ? p.world_scale_y * b.scale_y : b.scale_y;
     b.world_rotation = d.inherit_rotation ? p.world_rotation + b.applied_rotation : b.applied_rotation;
   } else {
-    b.world_x = b.x;
-    b.world_y = b.y;
     b.world_scale_x = b.scale_x;
     b.world_scale_y = b.scale_y;
     b.world_rotation = b.applied_rotation;
   }
-  const double r = b.world_rotation * kDeg;
-  const double cs = std::cos(r), sn = std::sin(r);
+}
+
+// A bone's matrix from its world rotation and scale.
+void matrix_of(Bone& b) {
+  double sn, cs;
+  sin_cos_degrees(b.world_rotation, sn, cs);
   b.a = cs * b.world_scale_x;
   b.c = sn * b.world_scale_x;
   b.b = -sn * b.world_scale_y;
   b.d = cs * b.world_scale_y;
+}
+
+// A bone's world position through its parent's matrix.
+void place_of(std::vector<Bone>& bones, std::size_t i) {
+  Bone& b = bones[i];
+  if (b.parent >= 0) {
+    const Bone& p = bones[b.parent];
+    b.world_x = b.x * p.a + b.y * p.b + p.world_x;
+    b.world_y = b.x * p.c + b.y * p.d + p.world_y;
+  } else {
+    b.world_x = b.x;
+    b.world_y = b.y;
+  }
+}
+
+void world_of(std::vector<Bone>& bones, std::size_t i) {
+  turn_of(bones, i);
+  matrix_of(bones[i]);
+  place_of(bones, i);
 }
 
 // World rotation a bone's local rotation is added to.
@@ -198,10 +250,14 @@ void Skeleton::set_attachment(Slot& slot, const std::string& name) {
 }
 
 void Skeleton::compute_world(std::vector<Bone>& bones, const std::vector<IkConstraint>& ik) const {
+  // In passes over the flat array: the matrices, which cost the most, do not wait on each
+  // other, so the processor overlaps them.
   for (std::size_t i = 0; i < bones.size(); ++i) {
     bones[i].applied_rotation = bones[i].rotation;
-    world_of(bones, i);
+    turn_of(bones, i);
   }
+  for (Bone& b : bones) matrix_of(b);
+  for (std::size_t i = 0; i < bones.size(); ++i) place_of(bones, i);
   for (std::size_t n = 0; n < ik.size(); ++n) {
     const IkConstraint& c = ik[n];
     if (c.mix <= 0) continue;

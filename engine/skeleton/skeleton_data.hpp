@@ -165,6 +165,22 @@ class Animation {
     std::vector<int> order;  // slot indices bottom first; empty: the setup order
   };
 
+  // What a player keeps of this clip from frame to frame: the key each timeline used last and,
+  // for bone timelines, that key's span with the values at both ends, side by side, so a clip
+  // playing forward reads one small record per timeline instead of its key arrays.
+  struct KeyCache {
+    struct Span {
+      int key = -1;  // -1: none yet, or the time lies before the first key
+      bool last = false;  // key is the timeline's last
+      double from = 0, to = 0;  // the key's time and the next key's
+      double x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // values at the key and the next
+      Curve curve;  // the key's
+    };
+    const Animation* clip = nullptr;  // the clip the rest belongs to
+    std::vector<Span> spans;  // per bone timeline
+    std::vector<int> keys;    // per attachment timeline, then per colour timeline
+  };
+
   std::vector<BoneTimeline> bone_timelines;
   std::vector<AttachmentTimeline> attachment_timelines;
   std::vector<ColorTimeline> color_timelines;
@@ -172,10 +188,10 @@ class Animation {
   std::vector<DrawOrderKey> draw_order;
 
   // Poses the skeleton at a time of the clip (already wrapped for loops). A timeline whose
-  // first key lies after the time leaves its bone or slot alone. `keys`, when given, holds the
-  // key each timeline used last (kept by the caller from frame to frame, sized here), so a clip
-  // playing forward finds its keys without a search.
-  void apply(Skeleton& skeleton, double time, std::vector<int>* keys = nullptr) const;
+  // first key lies after the time leaves its bone or slot alone. `cache`, when given, is kept
+  // by the caller from frame to frame (filled here), so a clip playing forward finds its keys
+  // without a search; the pose is the same with it as without.
+  void apply(Skeleton& skeleton, double time, KeyCache* cache = nullptr) const;
   std::size_t timeline_count() const {
     return bone_timelines.size() + attachment_timelines.size() + color_timelines.size();
   }

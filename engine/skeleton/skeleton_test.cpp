@@ -188,7 +188,7 @@ TEST(SkeletonRead, KeptKeysPoseAsAFreshSearchAndPlainFieldsMatchTheMatrix) {
   auto clip = data->find_animation("run");
   ASSERT_TRUE(clip);
   const double d = clip->duration;
-  std::vector<int> keys;
+  sk::Animation::KeyCache keys;
   // Forward in small steps, a step back, a jump past the end, the very end, back to the start.
   for (double t : {0.0, d / 9, d / 8, d / 3, d / 4, d * 0.99, d, d * 3, 0.0, -1.0, d / 2}) {
     kept.set_to_setup_pose();
