@@ -7,10 +7,13 @@ namespace engine::render {
 
 int segments_for(double r) { return std::clamp(int(r / 2), 4, 48); }
 
-std::vector<Pt> rounded_rect_outline(double x0, double y0, double w, double h, double r, int seg) {
+void rounded_rect_outline(double x0, double y0, double w, double h, double r, int seg, std::vector<Pt>& out) {
   r = std::clamp(r, 0.0, std::min(w, h) / 2);
-  std::vector<Pt> out;
-  if (r <= 0) return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
+  out.clear();
+  if (r <= 0) {
+    out.insert(out.end(), {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}});
+    return;
+  }
   const double cx[4] = {x0 + w - r, x0 + w - r, x0 + r, x0 + r};
   const double cy[4] = {y0 + r, y0 + h - r, y0 + h - r, y0 + r};
   for (int c = 0; c < 4; ++c) {
@@ -20,17 +23,15 @@ std::vector<Pt> rounded_rect_outline(double x0, double y0, double w, double h, d
       out.push_back({cx[c] + r * std::cos(a), cy[c] + r * std::sin(a)});
     }
   }
-  return out;
 }
 
-std::vector<Pt> ellipse_outline(double cx, double cy, double rx, double ry, int seg) {
-  std::vector<Pt> out;
+void ellipse_outline(double cx, double cy, double rx, double ry, int seg, std::vector<Pt>& out) {
+  out.clear();
   const int n = std::max(8, seg * 4);
   for (int i = 0; i < n; ++i) {
     double a = 2 * M_PI * i / n;
     out.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
   }
-  return out;
 }
 
 namespace {
@@ -62,10 +63,10 @@ bool convex(const std::vector<Pt>& poly, double area) {
 }
 }  // namespace
 
-std::vector<std::uint32_t> triangulate(const std::vector<Pt>& poly) {
-  std::vector<std::uint32_t> out;
+void triangulate(const std::vector<Pt>& poly, std::vector<std::uint32_t>& out) {
+  out.clear();
   const std::size_t n = poly.size();
-  if (n < 3) return out;
+  if (n < 3) return;
   double area = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Pt &a = poly[i], &b = poly[(i + 1) % n];
@@ -99,7 +100,7 @@ std::vector<std::uint32_t> triangulate(const std::vector<Pt>& poly) {
       arcs[top][0] = a, arcs[top++][1] = m;
       arcs[top][0] = m, arcs[top++][1] = b;
     }
-    return out;
+    return;
   }
   std::vector<std::uint32_t> idx(n);
   for (std::size_t i = 0; i < n; ++i) idx[i] = std::uint32_t(area > 0 ? i : n - 1 - i);
@@ -126,13 +127,12 @@ std::vector<std::uint32_t> triangulate(const std::vector<Pt>& poly) {
     if (!clipped) break;  // degenerate outline: give up on the rest
   }
   if (idx.size() == 3) out.insert(out.end(), {idx[0], idx[1], idx[2]});
-  return out;
 }
 
-std::vector<Pt> stroke_band(const std::vector<Pt>& p, double width, bool closed) {
-  std::vector<Pt> out;
+void stroke_band(const std::vector<Pt>& p, double width, bool closed, std::vector<Pt>& out) {
+  out.clear();
   const std::size_t n = p.size();
-  if (n < 2 || width <= 0) return out;
+  if (n < 2 || width <= 0) return;
   const double h = width / 2;
   const std::size_t segs = closed ? n : n - 1;
   for (std::size_t i = 0; i < segs; ++i) {
@@ -156,7 +156,6 @@ std::vector<Pt> stroke_band(const std::vector<Pt>& p, double width, bool closed)
                                {p[i].x + h * std::cos(a1), p[i].y + h * std::sin(a1)}});
       }
   }
-  return out;
 }
 
 void quad_weights(const Pt p[4], double q[4]) {

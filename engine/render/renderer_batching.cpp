@@ -59,6 +59,13 @@ void Renderer::Impl::commit() {
       box.x0 = std::min(box.x0, verts[i].x), box.x1 = std::max(box.x1, verts[i].x);
       box.y0 = std::min(box.y0, verts[i].y), box.y1 = std::max(box.y1, verts[i].y);
     }
+    // Wholly outside the surface (a shape, a mesh, a line of glyphs): nothing to draw.
+    const Pt corners[4] = {{box.x0, box.y0}, {box.x0, box.y1}, {box.x1, box.y1}, {box.x1, box.y0}};
+    if (!piece_on_surface && outside_surface(corners)) {
+      verts.resize(piece_vert);
+      idx.clear();
+      return;
+    }
     if (piece_has_visible) {
       box = {std::max(box.x0, piece_visible.x0), std::max(box.y0, piece_visible.y0), std::min(box.x1, piece_visible.x1),
              std::min(box.y1, piece_visible.y1)};
@@ -103,6 +110,17 @@ void Renderer::Impl::commit() {
   idx.clear();
 }
 
+// Writes into the bound buffer, which keeps its storage from flush to flush and only grows
+// (by doubling): storage made anew for every flush costs the driver an allocation and its
+// page faults each time.
+void Renderer::Impl::upload(GLenum target, std::size_t& capacity, const void* data, std::size_t bytes) {
+  if (bytes > capacity) {
+    capacity = std::max({bytes, capacity * 2, std::size_t(1) << 16});
+    glBufferData(target, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+}
+
 void Renderer::Impl::flush() {
   commit();
   if (!open_batches) {
@@ -112,13 +130,18 @@ void Renderer::Impl::flush() {
   frame_stats.draw_calls += int(open_batches);
   frame_stats.vertices += int(verts.size());
   if (!dry) {
-    all_idx.clear();
-    for (std::size_t j = 0; j < open_batches; ++j) all_idx.insert(all_idx.end(), batches[j].idx.begin(), batches[j].idx.end());
+    // The batches' indices one after the other (a lone batch's as they are).
+    const std::vector<std::uint32_t>* indices = &batches[0].idx;
+    if (open_batches > 1) {
+      all_idx.clear();
+      for (std::size_t j = 0; j < open_batches; ++j) all_idx.insert(all_idx.end(), batches[j].idx.begin(), batches[j].idx.end());
+      indices = &all_idx;
+    }
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STREAM_DRAW);
+    upload(GL_ARRAY_BUFFER, vbo_capacity, verts.data(), verts.size() * sizeof(Vertex));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(all_idx.size() * 4), all_idx.data(), GL_STREAM_DRAW);
+    upload(GL_ELEMENT_ARRAY_BUFFER, ebo_capacity, indices->data(), indices->size() * 4);
     set_blend_function();
     const float proj[4] = {float(2 * surface.sx / surface.px_w), float(2 * surface.sy / surface.px_h),
                            float(2 * surface.ox / surface.px_w - 1), float(2 * surface.oy / surface.px_h - 1)};
@@ -184,6 +207,7 @@ void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program
   piece_vert = verts.size();
   piece_open = true;
   piece_has_visible = false;
+  piece_on_surface = false;
 }
 
 void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4]) {
@@ -288,6 +312,7 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   // corners, so quads under an effect are always drawn).
   if (!prog && outside_surface(cp)) return;
   use(tex.tex, false, n.blend, prog);
+  piece_on_surface = true;
   double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
   quad(cp, uv, c, n.path.any());
   if (!prog && !n.path.any()) visible_part(n, t, tex, u0, v0, u1, v1);
@@ -377,8 +402,8 @@ void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double paren
 TexRef Renderer::Impl::image_texture(const Node& n, const std::string& file, double w, double h) {
   const bool own = !n.effect.name.empty();
   auto* ref = static_cast<ImageRef*>(n.render_data.get());
-  if (ref && ref->file == file && ref->own == own && ref->generation == textures.generation()) return ref->tex;
-  auto made = std::make_shared<ImageRef>(ImageRef{file, own, textures.generation(), textures.image(file, w, h, pixel_scale, hd, own)});
+  if (ref && ref->own == own && ref->generation == textures.generation() && ref->made_for(file)) return ref->tex;
+  auto made = std::make_shared<ImageRef>(file, own, textures.generation(), textures.image(file, w, h, pixel_scale, hd, own));
   n.render_data = made;
   return made->tex;
 }
@@ -483,24 +508,25 @@ void Renderer::Impl::draw_mesh(const Mesh& m, const Affine& t, double alpha) {
 void Renderer::Impl::draw_shape(const Shape& s, const Affine& t, double alpha) {
   const double w = s.width(), h = s.height();
   const double x0 = -s.anchor_x * w, y0 = -s.anchor_y * h;
-  // Outline in local coordinates.
-  std::vector<Pt> outline;
+  // Outline in local coordinates, in storage kept from shape to shape.
+  std::vector<Pt>& outline = shape_outline;
+  outline.clear();
   bool closed = true;
   const double scale = std::sqrt(std::abs(t.a * t.d - t.b * t.c)) * surface.sx;
   switch (s.kind()) {
     case NodeKind::rect: {
       auto& r = static_cast<const Rect&>(s);
       if (r.corner_radius > 0) {
-        outline = rounded_rect_outline(x0, y0, w, h, r.corner_radius, segments_for(r.corner_radius * scale) / 2 + 2);
+        rounded_rect_outline(x0, y0, w, h, r.corner_radius, segments_for(r.corner_radius * scale) / 2 + 2, outline);
       } else {
         Pt p[4];
         box_corners(s, w, h, p);
-        outline = {p[0], p[1], p[2], p[3]};
+        outline.assign(p, p + 4);
       }
       break;
     }
     case NodeKind::circle:
-      outline = ellipse_outline(x0 + w / 2, y0 + h / 2, w / 2, h / 2, segments_for(w / 2 * scale));
+      ellipse_outline(x0 + w / 2, y0 + h / 2, w / 2, h / 2, segments_for(w / 2 * scale), outline);
       break;
     case NodeKind::polygon: {
       auto& v = static_cast<const Polygon&>(s).vertices();
@@ -525,7 +551,8 @@ void Renderer::Impl::draw_shape(const Shape& s, const Affine& t, double alpha) {
     TexRef white = textures.white();
     use(white.tex, false, s.blend, nullptr);
     std::uint32_t b = base_index();
-    auto band = stroke_band(outline, s.stroke_width, closed);
+    std::vector<Pt>& band = shape_band;
+    stroke_band(outline, s.stroke_width, closed, band);
     for (auto& p : band) push_vertex(t, p.x, p.y, white.u0, white.v0, 1, c);
     for (std::uint32_t i = 0; i < band.size(); ++i) idx.push_back(b + i);
   }
@@ -609,7 +636,8 @@ void Renderer::Impl::fill_outline(const Shape& s, const Affine& t, double alpha,
     }
     idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
   } else {
-    auto tris = triangulate(outline);
+    std::vector<std::uint32_t>& tris = shape_tris;
+    triangulate(outline, tris);
     std::uint32_t b = base_index();
     for (auto& p : outline) {
       double u, v;

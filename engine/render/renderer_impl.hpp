@@ -128,6 +128,7 @@ struct Renderer::Impl {
   unsigned effects_version = 0;
   std::set<std::string> reported;
   GLuint vao = 0, vbo = 0, ebo = 0;
+  std::size_t vbo_capacity = 0, ebo_capacity = 0;  // bytes of storage the buffers have
   std::vector<Vertex> verts;
   std::vector<std::uint32_t> idx;
   RenderStats stats, frame_stats;
@@ -193,6 +194,10 @@ struct Renderer::Impl {
   std::vector<std::uint32_t> all_idx;
   Scissor gl_scissor;          // what GL has, when gl_scissor_known
   bool gl_scissor_known = false;
+  // A shape's outline, triangles and stroke band: kept from shape to shape, so drawing one
+  // allocates nothing.
+  std::vector<Pt> shape_outline, shape_band;
+  std::vector<std::uint32_t> shape_tris;
   std::vector<Vertex> clip_src;
   std::vector<std::uint32_t> clip_idx;
   BatchState piece;             // the piece being added: vertices from piece_vert, indices in idx
@@ -201,6 +206,7 @@ struct Renderer::Impl {
   // Where the piece can change the picture, when that is less than its vertices' bounds (the
   // visible part of an image with a transparent margin).
   bool piece_has_visible = false;
+  bool piece_on_surface = false;  // known to meet the surface (no need to test it again)
   Box piece_visible{0, 0, 0, 0};
   EffectValues next_effect;
   MaskState obj_mask;  // the masks of the piece being added
@@ -213,12 +219,25 @@ struct Renderer::Impl {
 
   std::uint32_t base_index() const { return std::uint32_t(verts.size()); }
 
-  // An image's texture, remembered on the object so a frame needs no lookup by name.
+  // An image's texture, remembered on the object so a frame needs no lookup by name. The
+  // file name it was made for is kept in the same block as the texture when it is short
+  // enough, so the check of every frame reads no string of its own.
   struct ImageRef {
-    std::string file;
-    bool own = false;
-    unsigned generation = 0;
     TexRef tex;
+    unsigned generation = 0;
+    bool own = false;
+    std::uint32_t length = 0;
+    char inline_name[112];
+    std::string long_name;
+    ImageRef(const std::string& file, bool own, unsigned generation, const TexRef& tex)
+        : tex(tex), generation(generation), own(own), length(std::uint32_t(file.size())) {
+      if (file.size() <= sizeof inline_name) std::memcpy(inline_name, file.data(), file.size());
+      else long_name = file;
+    }
+    bool made_for(const std::string& file) const {
+      return file.size() == length &&
+             std::memcmp(file.data(), length <= sizeof inline_name ? inline_name : long_name.data(), length) == 0;
+    }
   };
 
   // ---- programs ----
@@ -228,6 +247,7 @@ struct Renderer::Impl {
   // ---- batching ----
   // Draws every open batch.
   void flush();
+  void upload(GLenum target, std::size_t& capacity, const void* data, std::size_t bytes);
   // Starts a piece in this state; an effect program's values come from the
   // effect_program() call just before.
   void use(GLuint tex, bool repeat, BlendMode blend, const Program* prog);

@@ -2,6 +2,10 @@
 // from the effect registry's kernels when first drawn.
 #include "engine/render/renderer_impl.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine::render {
 static log::Logger LOG{"RENDER"};
 
@@ -33,14 +37,14 @@ void main() {
 )";
 
 // The common case, no mask, no corner distortion and one colour per quad: fewer values to
-// interpolate.
+// interpolate. The masks field rides with the texture coordinate (one value fewer for the
+// rasteriser to set up per triangle); it is the same at the three corners, so it arrives as
+// it left.
 const char* simple_vertex_src = R"(
-out vec2 v_uv;
+out vec3 v_uvm;
 flat out vec4 v_color;
-flat out float v_masks;
 void main() {
-  v_uv = a_uv.xy;
-  v_masks = a_masks;
+  v_uvm = vec3(a_uv.xy, a_masks);
   v_color = a_color;
   gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
 }
@@ -51,7 +55,8 @@ const char* blend_out_src = R"(
 layout(location = 0, index = 0) out vec4 o_color;
 layout(location = 0, index = 1) out vec4 o_factor;
 void put(vec4 c) {
-  float mode = floor(mod(v_masks, 32.0) * 0.25);  // the vertex's masks field carries 4 x the mode
+  // The vertex's masks field carries 4 x the mode (rounded: it may come interpolated).
+  float mode = floor(mod(MASKS + 0.5, 32.0) * 0.25);
   if (mode < 0.5) {                    // normal
     o_color = c;
     o_factor = vec4(c.a);
@@ -72,15 +77,15 @@ void put(vec4 c) {
 )";
 
 const char* simple_fragment_src = R"(
-in vec2 v_uv;
+in vec3 v_uvm;
 flat in vec4 v_color;
-flat in float v_masks;
+#define MASKS v_uvm.z
 uniform sampler2D u_tex;
 uniform sampler2D u_text;
 )";
 // A vertex whose masks field is 32 or more samples the text page.
 const char* simple_fragment_main = R"(
-void main() { put((v_masks >= 32.0 ? texture(u_text, v_uv) : texture(u_tex, v_uv)) * v_color); }
+void main() { put((v_uvm.z >= 31.5 ? texture(u_text, v_uvm.xy) : texture(u_tex, v_uvm.xy)) * v_color); }
 )";
 
 const char* fragment_head = R"(
@@ -88,6 +93,7 @@ in vec3 v_uv;
 in vec4 v_color;
 in vec4 v_mask;
 flat in float v_masks;
+#define MASKS v_masks
 uniform sampler2D u_tex;
 uniform sampler2D u_text;
 uniform sampler2D u_mask;
@@ -171,7 +177,26 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
 
 }  // namespace
 
+namespace {
+// A software GL driver takes its frame's working memory (the binned triangles, the shaded
+// vertices) from the heap and frees it when the frame is drawn; by default the C library hands
+// the freed top of the heap back to the system at once, so every frame takes it anew and
+// pays a page fault for each page. Keeping freed memory for the next frame avoids that.
+void keep_freed_memory() {
+#if defined(__GLIBC__)
+  static const bool done = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // large blocks from the heap too, not mapped and unmapped each time
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    return true;
+  }();
+  (void)done;
+#endif
+}
+}  // namespace
+
 bool Renderer::Impl::init() {
+  keep_freed_memory();
   std::string vs = vertex_head + vertex_src;
   auto pos = vs.find("VERTEX_KERNEL_CALL");
   vs.replace(pos, 18, "");

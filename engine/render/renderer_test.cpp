@@ -90,6 +90,17 @@ class RenderTest : public ::testing::Test {
     root->insert(r);
     return r;
   }
+  // A filled circle with a white stroke 4 wide.
+  std::shared_ptr<Circle> stroked_circle(double x, double y, double radius, Color fill) {
+    auto c = std::make_shared<Circle>(radius);
+    c->x = x;
+    c->y = y;
+    c->fill = fill;
+    c->stroke = {1, 1, 1, 1};
+    c->stroke_width = 4;
+    root->insert(c);
+    return c;
+  }
   std::shared_ptr<Image> image(const std::string& file, double x, double y, double w, double h) {
     auto im = std::make_shared<Image>(file, w, h);
     im->x = x;
@@ -601,13 +612,7 @@ TEST_F(RenderTest, PlaceholderForMissingFile) {
 
 TEST_F(RenderTest, ShapesBatchWithAtlasImages) {
   for (int i = 0; i < 50; ++i) image(i % 2 ? "red.png" : "white.png", 10 + i * 6, 300, 5, 5);
-  auto c = std::make_shared<Circle>(20);
-  c->x = 60;
-  c->y = 400;
-  c->fill = {0, 0, 1, 1};
-  c->stroke = {1, 1, 1, 1};
-  c->stroke_width = 4;
-  root->insert(c);
+  stroked_circle(60, 400, 20, {0, 0, 1, 1});
   auto p = make_shape("newPolygon", Json::array({200, 400, Json::array({0, 0, 40, 0, 40, 40, 20, 20, 0, 40})}));
   ASSERT_TRUE(p);
   static_cast<Shape&>(*p).fill = {0, 1, 0, 1};
@@ -802,6 +807,52 @@ TEST_F(RenderTest, QuadsWhollyOutsideTheSurfaceAreSkipped) {
   turned->set_effect("filter.grayscale");
   draw();
   EXPECT_EQ(renderer.stats().vertices, 8);
+}
+
+// Shapes, lines and meshes are cut the same way once their vertices are known: one wholly
+// outside adds none, one reaching in is drawn whole.
+TEST_F(RenderTest, ShapesLinesAndMeshesWhollyOutsideTheSurfaceAreSkipped) {
+  auto circle = stroked_circle(400, 100, 20, {0, 0, 1, 1});
+  auto line = std::make_shared<Line>(std::vector<double>{-80, 10, -20, 40});
+  line->stroke = {1, 1, 1, 1};
+  line->stroke_width = 3;
+  root->insert(line);
+  auto m = std::make_shared<Mesh>("white.png", std::vector<float>{0, 0, 60, 0, 0, 60}, std::vector<float>{0, 0, 1, 0, 0, 1},
+                                  std::vector<std::uint32_t>{0, 1, 2});
+  m->anchor_x = m->anchor_y = 0;
+  m->y = -200;
+  root->insert(m);
+  rect(-50, 600, 30, 30, {1, 0, 0, 1});
+  draw();
+  EXPECT_EQ(renderer.stats().vertices, 0);
+  circle->x = 340;  // its stroke, from 318 to 322, reaches 2 units in
+  draw();
+  EXPECT_GT(renderer.stats().vertices, 0);
+  expect_near(319, 100, {255, 255, 255, 255});
+}
+
+// The texture an image remembers follows its file even when the name is rewritten in place
+// (same length, same storage).
+TEST_F(RenderTest, AnImageFollowsItsFileWhenTheNameChangesInPlace) {
+  write_png((dir_ / "blue.png").string(), 8, 8, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  write_png((dir_ / "bluf.png").string(), 8, 8, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  auto im = image("blue.png", 50, 50, 40, 40);
+  draw();
+  expect_near(50, 50, {0, 0, 255, 255});
+  const char* storage = im->file.data();
+  im->file[3] = 'f';
+  ASSERT_EQ(im->file.data(), storage);
+  draw();
+  expect_near(50, 50, {0, 255, 0, 255});
+  // A name longer than the texture keeps beside it.
+  const std::string long_name = std::string(150, 'a') + ".png";
+  write_png((dir_ / long_name).string(), 8, 8, [](int, int) { return Rgba{255, 0, 0, 255}; });
+  im->file = long_name;
+  draw();
+  expect_near(50, 50, {255, 0, 0, 255});
+  im->file = "blue.png";
+  draw();
+  expect_near(50, 50, {0, 0, 255, 255});
 }
 
 }  // namespace
