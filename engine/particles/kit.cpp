@@ -17,6 +17,13 @@ Kit::Kit(Runtime& rt) : rt_(rt) {
 }
 
 Kit::~Kit() {
+  // The batches may outlive the kit in the tree: they stop drawing from its arrays.
+  for (auto& r : batches_)
+    if (auto b = r.node.lock()) {
+      b->fields = nullptr;
+      b->order.clear();
+      b->owned.clear();
+    }
   rt_.remove_stage(stage_id_);
   rt_.remove_app_listener(app_id_);
 }
@@ -349,27 +356,25 @@ std::vector<LiveParticle> Kit::live_particles(const std::string& emitter) const 
   std::sort(order.begin(), order.end());
   std::vector<LiveParticle> out;
   out.reserve(order.size());
+  auto* self = const_cast<Kit*>(this);  // images are made on first asking
   for (auto [seq, i] : order) {
-    const Particle& p = slots_[i];
+    Particle& p = self->slots_[i];
+    display::Image& img = self->image_of(p);
     LiveParticle lp;
     lp.id = (std::uint64_t(p.gen) << 32) | i;
     lp.type = p.type->name;
     lp.emitter = *p.emitter_name;
-    lp.x = p.image->x;
-    lp.y = p.image->y;
+    lp.x = img.x;
+    lp.y = img.y;
     lp.scale = p.pool->scale[p.index] * p.pool->emitter_scale[p.index];
-    lp.width = p.image->width() * lp.scale;
-    lp.height = p.image->height() * lp.scale;
+    lp.width = img.width() * lp.scale;
+    lp.height = img.height() * lp.scale;
     lp.alpha = p.pool->alpha[p.index];
     lp.birth_ms = p.birth_ms;
     lp.image = p.image;
-    display::Group* g = p.image->parent();
-    // Inside a group the kit's batch sub-group stands for its parent.
-    for (const auto& [key, weak] : batches_)
-      if (weak.lock().get() == g) {
-        g = g->parent();
-        break;
-      }
+    display::Group* g = img.parent();
+    // Inside a group the kit's batch stands for its parent.
+    if (g && Batch::is_batch(*g)) g = g->parent();
     lp.group = g;
     out.push_back(std::move(lp));
   }
@@ -394,7 +399,8 @@ bool Kit::move_particle(std::uint64_t id, const display::GroupPtr& group) {
     kit_log.always("move_particle: no such live particle or no group");
     return false;
   }
-  display::Image& img = *p->image;
+  display::Image& img = image_of(*p);
+  unlist(*p);
   double cx = img.x, cy = img.y;
   if (const display::Group* g = img.parent()) g->local_to_content(cx, cy, cx, cy);
   group->content_to_local(cx, cy, cx, cy);
@@ -411,7 +417,7 @@ bool Kit::fade_out_now(std::uint64_t id) {
     kit_log.always("fade_out_now: no such live particle");
     return false;
   }
-  p->pool->forced_fade[p->index] = 1;
+  p->pool->flags[p->index] |= Pool::kForcedFade;
   p->pool->forced_speed[p->index] = p->type->s.fade_out < 0 ? p->type->s.fade_out : -1.0;
   return true;
 }
@@ -426,7 +432,7 @@ bool Kit::end_particle(std::uint64_t id) {
   std::vector<Pending> pending;
   if (p->notify) pending.push_back(notice_of(*p));
   std::vector<std::uint32_t> one{slot};
-  remove_images(one);
+  take_out(one);
   release(slot);
   deliver(pending);
   prune_batches();
@@ -439,6 +445,8 @@ std::shared_ptr<display::Image> Kit::detach_particle(std::uint64_t id) {
     kit_log.always("detach_particle: no such live particle");
     return nullptr;
   }
+  image_of(*p);
+  unlist(*p);
   auto image = p->image;
   release(std::uint32_t(id & 0xffffffffu));
   return image;
@@ -451,7 +459,7 @@ bool Kit::set_particle_alpha(std::uint64_t id, double alpha) {
     return false;
   }
   p->pool->alpha[p->index] = alpha;
-  p->image->alpha = std::clamp(alpha, 0.0, 1.0);
+  if (p->image) p->image->alpha = std::clamp(alpha, 0.0, 1.0);
   return true;
 }
 

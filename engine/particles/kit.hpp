@@ -5,9 +5,11 @@
 // time and stands still while the game is suspended.
 //
 // An emitter is an invisible display group (with an optional direction marker) at a position and
-// direction (0 up, clockwise) in the group holding it. Its particles are Image nodes drawn in that
-// group, or in the type's draw group; inside it, the particles of one type sit together in a plain
-// sub-group without a transform, so they draw as one batch and their coordinates are the group's.
+// direction (0 up, clockwise) in the group holding it. Its particles are drawn in that group, or in
+// the type's draw group; inside it, the particles of one type sit together in a sub-group without a
+// transform (a particles::Batch), so they draw as one batch and their coordinates are the group's.
+// A particle is an Image of its own only once one is handed out (live_particles, detach_particle,
+// move_particle) or its type takes touches; the batch draws the others from the kit's arrays.
 // Moving, stopping or deleting an emitter leaves its live particles alone.
 //
 // A request naming an unknown emitter, type or particle, and every refused request, logs a line
@@ -26,6 +28,8 @@
 #include "engine/particles/settings.hpp"
 
 namespace engine::particles {
+
+class Batch;
 
 // What the listeners of an emitter learn of each particle's death. x and y are in the coordinates
 // of the group the particle was drawn in; scale is as displayed (emitter scale × particle scale).
@@ -176,6 +180,7 @@ class Kit {
   struct Particle;
   struct Pool;
   struct Attachment;
+  struct BatchRecord;
 
   Emitter* find_emitter(const std::string& name, const char* what) const;
   Type* find_type(const std::string& name, const char* what) const;
@@ -190,10 +195,19 @@ class Kit {
   void emit(Emitter& e, std::shared_ptr<Type> type, int count);
   void emit_one(Emitter& e, const std::shared_ptr<Type>& type);
   void corner_point(Emitter& e, double& px, double& py);
-  display::Group* batch_for(display::Group& target, Type& t);
+  // The record of the batch of the type's particles in the group, made when there is none.
+  std::uint32_t batch_for(display::Group& target, Type& t, Pool& pool);
   Particle* particle(std::uint64_t id) const;
+  // The particle's own image, made (and put in its batch's place) on first asking.
+  display::Image& image_of(Particle& p);
+  // Takes the particle out of its batch's order; its image, if any, stays where it is.
+  void unlist(Particle& p);
+  void mark_gone(BatchRecord& r, Batch& b, std::uint32_t place);
+  // Drops the marks from the batch's order once they are many.
+  void close_up(BatchRecord& r, Batch& b);
   void release(std::uint32_t slot);
-  void remove_images(std::vector<std::uint32_t>& slots);
+  // Takes the particles out of the tree and out of their batches, in one pass per group.
+  void take_out(std::vector<std::uint32_t>& slots);
   struct Pending {
     std::weak_ptr<Emitter> emitter;
     DeathNotice notice;
@@ -219,13 +233,14 @@ class Kit {
   std::uint64_t next_serial_ = 1;
 
   std::vector<Particle> slots_;
-  std::vector<std::unique_ptr<Pool>> pools_;
-  std::vector<std::uint32_t> dying_, dropped_;  // scratch of the pass  // one per type with live particles or a deleted type's
+  std::vector<std::unique_ptr<Pool>> pools_;  // one per type with live particles or a deleted type's
+  std::vector<std::uint32_t> dying_, dropped_, dirty_;  // scratch of the pass
   std::vector<std::uint32_t> free_;
   std::size_t live_count_ = 0;
   std::uint64_t next_birth_ = 1;
-  // The sub-group of each (group, type) pair the particles of that type are drawn in.
-  std::map<std::pair<const display::Group*, std::uint64_t>, std::weak_ptr<display::Group>> batches_;
+  // The sub-group of each (group, type) pair the particles of that type are drawn in; a free
+  // record is reused.
+  std::vector<BatchRecord> batches_;
 };
 
 }  // namespace engine::particles

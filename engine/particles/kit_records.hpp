@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/particles/batch.hpp"
 #include "engine/particles/kit.hpp"
 
 namespace engine::particles {
@@ -68,7 +69,7 @@ struct Kit::Particle {
   bool notify = false;
   std::uint32_t gen = 1;
   std::uint64_t birth_seq = 0;
-  std::shared_ptr<display::Image> image;
+  std::shared_ptr<display::Image> image;  // only once one was handed out or made touchable
   std::shared_ptr<Type> type;
   std::weak_ptr<Emitter> emitter;
   std::shared_ptr<const std::string> emitter_name;
@@ -77,39 +78,74 @@ struct Kit::Particle {
   std::uint32_t index = 0;  // its place in the pool
 };
 
-// The live particles of one type, field by field, so the pass reads each field as one run of
-// memory; a particle that goes is replaced by the pool's last.
-struct Kit::Pool {
-  std::shared_ptr<Type> type;
-  std::vector<display::Image*> image;
-  std::vector<std::uint32_t> slot;  // the particle's slot in the kit
-  std::vector<double> vx, vy, spin, alpha, scale, emitter_scale, age, life, forced_speed;
-  std::vector<std::uint8_t> forced_fade;
+inline constexpr std::uint32_t kNoBatch = ~std::uint32_t(0);
 
+// The live particles of one type, field by field, so the pass reads each field as one run of
+// memory; a particle that goes is replaced by the pool's last. The drawn fields are the ones
+// the type's batches draw from.
+struct Kit::Pool : Fields {
+  std::shared_ptr<Type> type;
+  std::vector<std::uint32_t> slot;   // the particle's slot in the kit
+  std::vector<std::uint32_t> batch;  // its batch record, or kNoBatch when not drawn in one
+  std::vector<std::uint32_t> place;  // its place in that batch's order
+  std::vector<double> vx, vy, spin, age, life, forced_speed;
+  // kOwnImage: image[i] is set; kForcedFade: fading out at forced_speed.
+  static constexpr std::uint8_t kOwnImage = 1, kForcedFade = 2;
+  std::vector<std::uint8_t> flags;
+  std::size_t images = 0;  // how many have kOwnImage
+
+  template <class F>
+  void each(F&& f) {
+    f(x), f(y), f(rotation), f(alpha), f(scale), f(emitter_scale), f(tint), f(look), f(image);
+    f(slot), f(batch), f(place), f(vx), f(vy), f(spin), f(age), f(life), f(forced_speed), f(flags);
+  }
   std::size_t size() const { return slot.size(); }
-  std::uint32_t add(std::uint32_t s, display::Image* img) {
+  std::uint32_t add(std::uint32_t s) {
     const auto i = std::uint32_t(slot.size());
-    slot.push_back(s);
-    image.push_back(img);
-    for (auto* v : {&vx, &vy, &spin, &alpha, &scale, &emitter_scale, &age, &life, &forced_speed}) v->push_back(0);
-    forced_fade.push_back(0);
+    each([](auto& v) { v.emplace_back(); });
+    slot[i] = s;
+    batch[i] = kNoBatch;
     return i;
   }
   // Fills place i with the last particle; slots gets the moved particle's new place.
   void remove(std::uint32_t i, std::vector<Particle>& slots) {
     const std::size_t last = slot.size() - 1;
+    if (flags[i] & kOwnImage) --images;
     if (i != last) {
-      slot[i] = slot[last];
-      image[i] = image[last];
-      for (auto* v : {&vx, &vy, &spin, &alpha, &scale, &emitter_scale, &age, &life, &forced_speed}) (*v)[i] = (*v)[last];
-      forced_fade[i] = forced_fade[last];
+      each([&](auto& v) { v[i] = v[last]; });
       slots[slot[i]].index = i;
     }
-    slot.pop_back();
-    image.pop_back();
-    for (auto* v : {&vx, &vy, &spin, &alpha, &scale, &emitter_scale, &age, &life, &forced_speed}) v->pop_back();
-    forced_fade.pop_back();
+    each([](auto& v) { v.pop_back(); });
   }
+  // The look of these values, added when new.
+  std::uint32_t look_of(const std::string& file, double w, double h, display::BlendMode blend, const SheetFrame* frame) {
+    for (std::size_t k = looks.size(); k-- > 0;) {
+      const Look& l = looks[k];
+      if (l.asked_width != w || l.asked_height != h || l.blend != blend || l.framed != (frame != nullptr)) continue;
+      if (frame && (l.frame_x != frame->x || l.frame_y != frame->y || l.frame_w != frame->w || l.frame_h != frame->h))
+        continue;
+      if (l.file == file) return std::uint32_t(k);
+    }
+    Look l{file, display::checked_size(w), display::checked_size(h), blend};
+    if (frame) l = Look{file, l.width, l.height, blend, true, frame->x, frame->y, frame->w, frame->h};
+    l.asked_width = w;
+    l.asked_height = h;
+    looks.push_back(std::move(l));
+    return std::uint32_t(looks.size() - 1);
+  }
+};
+
+// A batch the kit made: the group it sits in, the type (by serial) and how many live particles
+// name it. A record whose batch left its group takes no new particles.
+struct Kit::BatchRecord {
+  const display::Group* group = nullptr;
+  std::uint64_t serial = 0;
+  std::weak_ptr<Batch> node;
+  Pool* pool = nullptr;
+  std::size_t members = 0;
+  std::size_t marks = 0;  // places marked gone in the batch's order
+  bool in_use = false, retired = false;
+  Batch* alive = nullptr;  // set by the pass: the batch, or null when it is gone
 };
 
 }  // namespace engine::particles

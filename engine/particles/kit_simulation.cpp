@@ -45,7 +45,7 @@ bool Kit::clear(const std::string& emitter) {
   std::vector<std::uint32_t> gone;
   for (std::uint32_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].live && slots_[i].emitter.lock().get() == e) gone.push_back(i);
-  remove_images(gone);
+  take_out(gone);
   for (auto i : gone) release(i);
   prune_batches();
   return true;
@@ -57,7 +57,7 @@ void Kit::wipe() {
   std::vector<std::uint32_t> all;
   for (std::uint32_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].live) all.push_back(i);
-  remove_images(all);
+  take_out(all);
   for (auto i : all) release(i);  // slots stay, so no old particle id names a new particle
   for (auto& e : emitters_) {
     e->deleted = true;
@@ -66,11 +66,14 @@ void Kit::wipe() {
   }
   emitters_.clear();
   types_.clear();
+  for (auto& r : batches_)
+    if (auto b = r.node.lock()) {
+      b->fields = nullptr;
+      b->remove_self();
+    }
+  batches_.clear();
   for (auto& pool : pools_) pool->type->pool = nullptr;
   pools_.clear();
-  for (auto& [key, weak] : batches_)
-    if (auto b = weak.lock()) b->remove_self();
-  batches_.clear();
 }
 
 // The schedule of one emitter over the pass from t0 to t1.
@@ -186,18 +189,101 @@ void Kit::corner_point(Emitter& e, double& px, double& py) {
   corner(k, px, py);
 }
 
-display::Group* Kit::batch_for(display::Group& target, Type& t) {
-  auto key = std::make_pair(static_cast<const display::Group*>(&target), t.serial);
-  auto it = batches_.find(key);
-  if (it != batches_.end()) {
-    auto b = it->second.lock();
-    if (b && b->parent() == &target) return b.get();
+std::uint32_t Kit::batch_for(display::Group& target, Type& t, Pool& pool) {
+  std::uint32_t free = kNoBatch;
+  for (std::uint32_t k = 0; k < batches_.size(); ++k) {
+    BatchRecord& r = batches_[k];
+    if (!r.in_use) {
+      if (free == kNoBatch) free = k;
+      continue;
+    }
+    if (r.retired || r.group != &target || r.serial != t.serial) continue;
+    auto b = r.node.lock();
+    if (b && b->parent() == &target) return k;
+    r.retired = true;  // gone or moved: its particles keep it until they go
   }
-  auto b = std::make_shared<display::Group>();
+  auto b = std::make_shared<Batch>();
   b->name = "particles " + t.name;
+  b->fields = &pool;
   target.insert(b);
-  batches_[key] = b;
-  return b.get();
+  if (free == kNoBatch) {
+    free = std::uint32_t(batches_.size());
+    batches_.emplace_back();
+  }
+  BatchRecord& r = batches_[free];
+  r = BatchRecord{};
+  r.group = &target;
+  r.serial = t.serial;
+  r.node = b;
+  r.pool = &pool;
+  r.in_use = true;
+  return free;
+}
+
+display::Image& Kit::image_of(Particle& p) {
+  Pool& pool = *p.pool;
+  const std::uint32_t i = p.index;
+  if (pool.image[i]) return *pool.image[i];
+  const Look& look = pool.looks[pool.look[i]];
+  auto image = std::make_shared<display::Image>(look.file, look.asked_width, look.asked_height);
+  // The renderer draws this rectangle of the sheet.
+  if (look.framed) image->props["sheet_frame"] = {look.frame_x, look.frame_y, look.frame_w, look.frame_h};
+  image->x = pool.x[i];
+  image->y = pool.y[i];
+  image->rotation = pool.rotation[i];
+  image->alpha = std::clamp(pool.alpha[i], 0.0, 1.0);
+  image->x_scale = image->y_scale = pool.scale[i] * pool.emitter_scale[i];
+  image->tint = pool.tint[i];
+  image->blend = look.blend;
+  if (pool.batch[i] != kNoBatch)
+    if (auto b = batches_[pool.batch[i]].node.lock()) {
+      b->insert(image);
+      b->owned.insert(image.get());
+    }
+  pool.image[i] = image.get();
+  pool.flags[i] |= Pool::kOwnImage;
+  ++pool.images;
+  p.image = std::move(image);
+  return *pool.image[i];
+}
+
+void Kit::unlist(Particle& p) {
+  Pool& pool = *p.pool;
+  const std::uint32_t i = p.index;
+  const std::uint32_t k = pool.batch[i];
+  if (k == kNoBatch) return;
+  BatchRecord& r = batches_[k];
+  if (auto b = r.node.lock()) {
+    mark_gone(r, *b, pool.place[i]);
+    if (pool.image[i]) b->owned.erase(pool.image[i]);
+    close_up(r, *b);
+  }
+  --r.members;
+  pool.batch[i] = kNoBatch;
+}
+
+void Kit::mark_gone(BatchRecord& r, Batch& b, std::uint32_t place) {
+  b.order[place] = Batch::kGone;
+  ++r.marks;
+}
+
+void Kit::close_up(BatchRecord& r, Batch& b) {
+  // Closed up once a quarter is marks, so a pass's few deaths do not move the whole order.
+  auto& order = b.order;
+  if (r.marks == 0 || r.marks * 4 < order.size()) return;
+  Pool& pool = *r.pool;
+  std::size_t w = 0;
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    const std::uint32_t at = order[j];
+    if (at == Batch::kGone) continue;
+    if (w != j) {
+      order[w] = at;
+      pool.place[at] = std::uint32_t(w);
+    }
+    ++w;
+  }
+  order.resize(w);
+  r.marks = 0;
 }
 
 void Kit::emit_one(Emitter& e, const std::shared_ptr<Type>& type) {
@@ -281,20 +367,18 @@ void Kit::emit_one(Emitter& e, const std::shared_ptr<Type>& type) {
     rotation += std::atan2(m.b, m.a) / kDeg;
   }
 
-  std::string file;
+  static const std::string kNoFile;
+  const std::string* file = &kNoFile;
   const SheetFrame* frame = nullptr;
   if (!s.sheet.empty()) {
-    file = s.sheet;
+    file = &s.sheet;
     int number = 0;
     if (!s.frames.empty()) number = s.frames[std::size_t(rnd(0, (long long)s.frames.size() - 1))];
     else if (!s.sheet_frames.empty()) number = int(rnd(1, (long long)s.sheet_frames.size()));
     if (number >= 1 && std::size_t(number) <= s.sheet_frames.size()) frame = &s.sheet_frames[std::size_t(number - 1)];
   } else if (!s.images.empty()) {
-    file = s.images[std::size_t(rnd(0, (long long)s.images.size() - 1))];
+    file = &s.images[std::size_t(rnd(0, (long long)s.images.size() - 1))];
   }
-  auto image = std::make_shared<display::Image>(std::move(file), s.width, s.height);
-  // The renderer draws this rectangle of the sheet.
-  if (frame) image->props["sheet_frame"] = {frame->x, frame->y, frame->w, frame->h};
 
   std::uint32_t slot;
   if (!free_.empty()) {
@@ -306,7 +390,7 @@ void Kit::emit_one(Emitter& e, const std::shared_ptr<Type>& type) {
   }
   Particle& p = slots_[slot];
   Pool& pool = pool_of(type);
-  const std::uint32_t at = pool.add(slot, image.get());
+  const std::uint32_t at = pool.add(slot);
   p.live = true;
   p.birth_seq = next_birth_++;
   p.type = type;
@@ -328,24 +412,30 @@ void Kit::emit_one(Emitter& e, const std::shared_ptr<Type>& type) {
   p.birth_ms = now_ms_;
   p.notify = bool(e.listener);
 
-  image->x = px;
-  image->y = py;
-  image->rotation = rotation;
-  image->alpha = std::clamp(alpha, 0.0, 1.0);
-  image->x_scale = image->y_scale = sc * es;
-  image->tint = s.tint;
-  image->blend = s.blend;
-  const std::uint64_t id = (std::uint64_t(p.gen) << 32) | slot;
+  pool.x[at] = px;
+  pool.y[at] = py;
+  pool.rotation[at] = rotation;
+  pool.tint[at] = s.tint;
+  pool.look[at] = pool.look_of(*file, s.width, s.height, s.blend, frame);
+  ++live_count_;
+  if (target) {
+    const std::uint32_t k = batch_for(*target, t, pool);
+    auto& order = batches_[k].node.lock()->order;
+    pool.batch[at] = k;
+    pool.place[at] = std::uint32_t(order.size());
+    order.push_back(at);
+    ++batches_[k].members;
+  }
+  // A touchable type's particles are images from birth, so touches find them in the tree.
   if (t.touch) {
+    display::Image& image = image_of(p);
+    const std::uint64_t id = (std::uint64_t(p.gen) << 32) | slot;
     std::weak_ptr<Type> weak = p.type;
-    image->add_touch_listener([weak, id](const engine::TouchEvent& ev) {
+    image.add_touch_listener([weak, id](const engine::TouchEvent& ev) {
       auto type = weak.lock();
       return type && type->touch ? type->touch(id, ev) : false;
     });
   }
-  p.image = image;
-  ++live_count_;
-  if (target) batch_for(*target, t)->insert(std::move(image));
 
   if (!s.sounds.empty() && play_sound_) play_sound_(s.sounds[std::size_t(rnd(0, (long long)s.sounds.size() - 1))]);
 }
@@ -359,102 +449,144 @@ void Kit::update(double elapsed_ms) {
   const double t0 = now_ms_, t1 = now_ms_ + dt_ms;
   now_ms_ = t1;
 
-  // 1. The particles alive at the start of the pass move, fade and scale, type by type.
+  // 1. The particles alive at the start of the pass move, fade and scale, type by type. Most
+  // live in their pool's arrays alone; one with an image of its own reads and writes it too.
   std::vector<std::uint32_t>& dying = dying_;
   std::vector<std::uint32_t>& dropped = dropped_;
   dying.clear();
   dropped.clear();
+  bool any_gone = false;
+  for (auto& r : batches_) {
+    r.alive = r.in_use ? r.node.lock().get() : nullptr;  // the tree holds them
+    any_gone = any_gone || (r.in_use && !r.alive);
+  }
   const Area screen_area{0, 0, rt_.screen().content_width(), rt_.screen().content_height()};
   const display::Group* cached_group = nullptr;
   display::Affine to_screen;
   bool cached = false;
   for (const auto& owned : pools_) {
     Pool& pool = *owned;
+    // The settings into locals and the fields through plain pointers: the stores into the
+    // arrays can then not be taken to change them, and the loop keeps them in registers.
     const Settings& s = pool.type->s;
     double f = 1 + dt_ms * s.speed_change / 1000.0;
     if (f < 0) f = 0;
     const double fall = s.weight * kGravity * dt;
     const bool checks_area = s.remove_outside || s.bounce_x || s.bounce_y;
-    const Area& a = s.area ? *s.area : screen_area;
+    const Area a = s.area ? *s.area : screen_area;
+    const bool bounce_x = s.bounce_x, bounce_y = s.bounce_y, remove_outside = s.remove_outside;
+    const double bounciness = s.bounciness;
+    const bool faces_motion = s.faces_motion;
     const bool fades_out = s.fade_out != 0, shrinks = s.shrink != 0;
+    const double fade_in = s.fade_in, fade_out = s.fade_out, fade_out_delay = s.fade_out_delay;
+    const double alpha_cap = s.alpha_cap, scale_cap = s.scale_cap;
+    const double grow = s.grow, shrink = s.shrink, shrink_delay = s.shrink_delay;
+    const std::optional<display::Color> tint_end = s.tint_end;
+    const display::Color tint = s.tint;
     const std::size_t count = pool.size();
-    constexpr std::size_t kAhead = 12;
-    for (std::size_t i = 0; i < count; ++i) {
-      // The images lie scattered on the heap: fetch a few ahead while this one is worked on,
-      // the lines of the transform and look at the start and of the tree links near the end.
-      if (i + kAhead < count) {
-        const char* ahead = reinterpret_cast<const char*>(pool.image[i + kAhead]);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
-        __builtin_prefetch(ahead + sizeof(display::Node) - 80);
-      }
-      display::Image& img = *pool.image[i];
-      if (img.removed() && !img.parent()) {  // its group left the display tree
-        dropped.push_back(pool.slot[i]);
-        continue;
-      }
-      const double age = pool.age[i] += dt_ms;
-      if (age >= pool.life[i]) {
-        dying.push_back(pool.slot[i]);
-        continue;
-      }
-      double vx = pool.vx[i] * f, vy = pool.vy[i] * f;
-      vy += fall * pool.emitter_scale[i];
-      double nx = img.x + vx * dt, ny = img.y + vy * dt;
-
-      bool outside = false;
-      if (checks_area) {
-        const display::Group* g = img.parent();
-        if (!cached || g != cached_group) {
-          to_screen = g ? g->content_transform() : display::Affine{};
-          cached_group = g;
-          cached = true;
+    // Without images in the pool the loop is built with no image code at all.
+    auto run = [&](auto with_images) {
+      display::Image* const* const image = pool.image.data();
+      const std::uint32_t* const batch = pool.batch.data();
+      const std::uint32_t* const slot = pool.slot.data();
+      double* __restrict const px = pool.x.data();
+      double* __restrict const py = pool.y.data();
+      double* __restrict const prot = pool.rotation.data();
+      double* __restrict const pvx = pool.vx.data();
+      double* __restrict const pvy = pool.vy.data();
+      double* __restrict const palpha = pool.alpha.data();
+      double* __restrict const pscale = pool.scale.data();
+      double* __restrict const page = pool.age.data();
+      const double* __restrict const life = pool.life.data();
+      const double* __restrict const spin = pool.spin.data();
+      const double* __restrict const es = pool.emitter_scale.data();
+      const double* __restrict const forced_speed = pool.forced_speed.data();
+      const std::uint8_t* __restrict const flags = pool.flags.data();
+      for (std::size_t i = 0; i < count; ++i) {
+        // The pointer is read only where it matters: a byte of flags tells.
+        display::Image* img = nullptr;
+        if constexpr (decltype(with_images)::value) img = flags[i] & Pool::kOwnImage ? image[i] : nullptr;
+        // Its image left the tree, or its batch went with its group.
+        if (img ? img->removed() && !img->parent() : any_gone && batch[i] != kNoBatch && !batches_[batch[i]].alive) {
+          dropped.push_back(slot[i]);
+          continue;
         }
-        double sx, sy;
-        to_screen.apply(nx, ny, sx, sy);
-        const bool out_x = sx < a.left || sx > a.right, out_y = sy < a.top || sy > a.bottom;
-        if (out_x && s.bounce_x) {
-          vx = -vx * s.bounciness;
-          nx = img.x;
+        const double age = page[i] += dt_ms;
+        if (age >= life[i]) {
+          dying.push_back(slot[i]);
+          continue;
         }
-        if (out_y && s.bounce_y) {
-          vy = -vy * s.bounciness;
-          ny = img.y;
+        const double x0 = img ? img->x : px[i], y0 = img ? img->y : py[i];
+        double vx = pvx[i] * f, vy = pvy[i] * f;
+        vy += fall * es[i];
+        double nx = x0 + vx * dt, ny = y0 + vy * dt;
+
+        bool outside = false;
+        if (checks_area) {
+          const display::Group* g = img ? img->parent() : batch[i] != kNoBatch ? batches_[batch[i]].alive : nullptr;
+          if (!cached || g != cached_group) {
+            to_screen = g ? g->content_transform() : display::Affine{};
+            cached_group = g;
+            cached = true;
+          }
+          double sx, sy;
+          to_screen.apply(nx, ny, sx, sy);
+          const bool out_x = sx < a.left || sx > a.right, out_y = sy < a.top || sy > a.bottom;
+          if (out_x && bounce_x) {
+            vx = -vx * bounciness;
+            nx = x0;
+          }
+          if (out_y && bounce_y) {
+            vy = -vy * bounciness;
+            ny = y0;
+          }
+          outside = remove_outside && ((out_x && !bounce_x) || (out_y && !bounce_y));
         }
-        outside = s.remove_outside && ((out_x && !s.bounce_x) || (out_y && !s.bounce_y));
-      }
-      pool.vx[i] = vx;
-      pool.vy[i] = vy;
-      img.x = nx;
-      img.y = ny;
-      if (outside) {
-        dying.push_back(pool.slot[i]);
-        continue;
-      }
+        pvx[i] = vx;
+        pvy[i] = vy;
+        px[i] = nx;
+        py[i] = ny;
+        if (img) {
+          img->x = nx;
+          img->y = ny;
+        }
+        if (outside) {
+          dying.push_back(slot[i]);
+          continue;
+        }
 
-      if (s.faces_motion) {
-        if (vx != 0 || vy != 0) img.rotation = heading(vx, vy);
-      } else {
-        img.rotation += pool.spin[i] * dt;
-      }
+        double rotation = img ? img->rotation : prot[i];
+        if (faces_motion) {
+          if (vx != 0 || vy != 0) rotation = heading(vx, vy);
+        } else {
+          rotation += spin[i] * dt;
+        }
+        prot[i] = rotation;
 
-      const bool forced = pool.forced_fade[i] != 0;
-      const bool fading_out = forced || (fades_out && age >= s.fade_out_delay);
-      const double alpha_speed = forced ? pool.forced_speed[i] : fading_out ? s.fade_out : s.fade_in;
-      const double alpha = pool.alpha[i] = std::min(pool.alpha[i] + alpha_speed * dt, s.alpha_cap);
-      const bool shrinking = shrinks && age >= s.shrink_delay;
-      const double scale_speed = shrinking ? s.shrink : s.grow;
-      double scale = pool.scale[i] + scale_speed * dt;
-      if (s.scale_cap > 0) scale = std::min(scale, s.scale_cap);
-      pool.scale[i] = scale;
-      if ((alpha < kVanish && alpha_speed <= 0) || (scale < kVanish && scale_speed <= 0)) {
-        dying.push_back(pool.slot[i]);
-        continue;
+        const bool forced = (flags[i] & Pool::kForcedFade) != 0;
+        const bool fading_out = forced || (fades_out && age >= fade_out_delay);
+        const double alpha_speed = forced ? forced_speed[i] : fading_out ? fade_out : fade_in;
+        const double alpha = palpha[i] = std::min(palpha[i] + alpha_speed * dt, alpha_cap);
+        const bool shrinking = shrinks && age >= shrink_delay;
+        const double scale_speed = shrinking ? shrink : grow;
+        double scale = pscale[i] + scale_speed * dt;
+        if (scale_cap > 0) scale = std::min(scale, scale_cap);
+        pscale[i] = scale;
+        if (img) img->rotation = rotation;
+        if ((alpha < kVanish && alpha_speed <= 0) || (scale < kVanish && scale_speed <= 0)) {
+          dying.push_back(slot[i]);
+          continue;
+        }
+        if (tint_end) pool.tint[i] = mix(tint, *tint_end, std::min(1.0, age / std::max(life[i], 1.0)));
+        if (img) {
+          img->alpha = std::clamp(alpha, 0.0, 1.0);
+          img->x_scale = img->y_scale = scale * es[i];
+          if (tint_end) img->tint = pool.tint[i];
+        }
       }
-      img.alpha = std::clamp(alpha, 0.0, 1.0);
-      img.x_scale = img.y_scale = scale * pool.emitter_scale[i];
-      if (s.tint_end) img.tint = mix(s.tint, *s.tint_end, std::min(1.0, age / std::max(pool.life[i], 1.0)));
-    }
+    };
+    if (pool.images > 0) run(std::true_type{});
+    else run(std::false_type{});
   }
   // Deaths go out in slot order, whatever the order of the pools.
   std::sort(dying.begin(), dying.end());
@@ -477,7 +609,7 @@ void Kit::update(double elapsed_ms) {
   gone.swap(dying);
   gone.insert(gone.end(), dropped.begin(), dropped.end());
   dropped.clear();
-  remove_images(gone);
+  take_out(gone);
   for (auto i : gone) release(i);
   gone.clear();
   if (dying_.capacity() < gone.capacity()) dying_.swap(gone);  // keep the room for the next pass
@@ -496,9 +628,14 @@ Kit::Pool& Kit::pool_of(const std::shared_ptr<Type>& type) {
 }
 
 void Kit::prune_pools() {
-  std::erase_if(pools_, [](const std::unique_ptr<Pool>& pool) {
+  std::erase_if(pools_, [this](const std::unique_ptr<Pool>& pool) {
     if (pool->size() > 0 || pool->type.use_count() > 1) return false;  // in use, or its type is
     pool->type->pool = nullptr;
+    for (auto& r : batches_)
+      if (r.pool == pool.get()) {
+        if (auto b = r.node.lock()) b->fields = nullptr;
+        r.pool = nullptr;
+      }
     return true;
   });
 }
@@ -509,9 +646,10 @@ Kit::Pending Kit::notice_of(const Particle& p) const {
   Pending out;
   out.emitter = p.emitter;
   DeathNotice& n = out.notice;
-  n.x = p.image->x;
-  n.y = p.image->y;
-  n.rotation = p.image->rotation;
+  const display::Image* img = pool.image[i];
+  n.x = img ? img->x : pool.x[i];
+  n.y = img ? img->y : pool.y[i];
+  n.rotation = img ? img->rotation : pool.rotation[i];
   n.alpha = pool.alpha[i];
   n.scale = pool.scale[i] * pool.emitter_scale[i];
   n.vx = pool.vx[i];
@@ -537,16 +675,35 @@ void Kit::deliver(std::vector<Pending>& pending) {
   --delivering_;
 }
 
-void Kit::remove_images(std::vector<std::uint32_t>& slots) {
+void Kit::take_out(std::vector<std::uint32_t>& slots) {
+  // Out of their batches' orders: marked, then each batch closed up when it is due.
+  dirty_.clear();
   std::vector<std::pair<display::Group*, const display::Node*>> out;
-  out.reserve(slots.size());
-  for (auto i : slots) {
-    const auto& img = slots_[i].image;
-    if (img && img->parent()) out.emplace_back(img->parent(), img.get());
+  for (auto s : slots) {
+    Particle& p = slots_[s];
+    if (!p.live) continue;
+    Pool& pool = *p.pool;
+    const std::uint32_t i = p.index;
+    display::Image* img = pool.image[i];
+    if (img && img->parent()) out.emplace_back(img->parent(), img);
+    const std::uint32_t k = pool.batch[i];
+    if (k == kNoBatch) continue;
+    BatchRecord& r = batches_[k];
+    if (auto b = r.node.lock()) {
+      mark_gone(r, *b, pool.place[i]);
+      if (img) b->owned.erase(img);
+      if (std::find(dirty_.begin(), dirty_.end(), k) == dirty_.end()) dirty_.push_back(k);
+    }
+    --r.members;
+    pool.batch[i] = kNoBatch;
   }
+  for (auto k : dirty_)
+    if (auto b = batches_[k].node.lock()) close_up(batches_[k], *b);
+
+  // The images leave the tree: one pass over each group. A child is tested by its address
+  // alone, first against a small table of marks, so the children that stay are not read.
+  if (out.empty()) return;
   std::sort(out.begin(), out.end());
-  // One pass over each group. A child is tested by its address alone, first against a small
-  // table of marks, so the images that stay are not read at all.
   constexpr std::size_t kMarks = 4096;
   auto mark_of = [](const display::Node* n) {
     return std::size_t((std::uintptr_t(n) >> 4) * 0x9E3779B97F4A7C15ull >> 52) & (kMarks - 1);
@@ -576,7 +733,12 @@ void Kit::release(std::uint32_t i) {
   Particle& p = slots_[i];
   if (!p.live) return;
   p.live = false;
-  p.pool->remove(p.index, slots_);
+  Pool& pool = *p.pool;
+  const std::uint32_t at = p.index;
+  pool.remove(at, slots_);
+  // The particle moved into its place is found there by its batch.
+  if (at < pool.size() && pool.batch[at] != kNoBatch)
+    if (auto b = batches_[pool.batch[at]].node.lock()) b->order[pool.place[at]] = at;
   p.pool = nullptr;
   p.image.reset();
   p.type.reset();
@@ -588,16 +750,17 @@ void Kit::release(std::uint32_t i) {
 }
 
 void Kit::prune_batches() {
-  for (auto it = batches_.begin(); it != batches_.end();) {
-    auto b = it->second.lock();
-    if (!b || b->parent() != it->first.first) {
-      it = batches_.erase(it);
-    } else if (b->num_children() == 0) {
+  for (auto& r : batches_) {
+    if (!r.in_use) continue;
+    auto b = r.node.lock();
+    if (b && b->parent() != r.group) r.retired = true;
+    if (r.members > 0) continue;
+    if (b && !r.retired) {
+      if (b->num_children() > 0) continue;  // images handed out stay in it
       b->remove_self();
-      it = batches_.erase(it);
-    } else {
-      ++it;
     }
+    if (b) b->fields = nullptr;
+    r = BatchRecord{};
   }
 }
 

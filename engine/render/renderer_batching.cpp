@@ -381,6 +381,7 @@ void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double paren
     case NodeKind::text: draw_text(static_cast<const Text&>(n), t, alpha); break;
     case NodeKind::bitmap_text: draw_bitmap_text(static_cast<const BitmapText&>(n), t, alpha); break;
     case NodeKind::mesh: draw_mesh(static_cast<const Mesh&>(n), t, alpha); break;
+    case NodeKind::node: if (n.is_group()) draw_particles(n, t, alpha); break;  // a particle batch
     case NodeKind::snapshot: {
       auto& s = const_cast<Snapshot&>(static_cast<const Snapshot&>(n));
       if (s.width() <= 0 || s.height() <= 0) break;

@@ -301,6 +301,8 @@ struct Renderer::Impl {
   void draw_text(const Text& tx, const Affine& t, double alpha);
   void draw_bitmap_text(const BitmapText& bt, const Affine& t, double alpha);
   void draw_mesh(const Mesh& m, const Affine& t, double alpha);
+  // A particle batch (engine/particles/batch.hpp): its particles' quads, in their order.
+  void draw_particles(const Node& batch, const Affine& t, double alpha);
   void draw_shape(const Shape& s, const Affine& t, double alpha);
   void fill_outline(const Shape& s, const Affine& t, double alpha, const std::vector<Pt>& outline, double x0,
                     double y0, double w, double h);
