@@ -2,10 +2,6 @@
 // from the effect registry's kernels when first drawn.
 #include "engine/render/renderer_impl.hpp"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace engine::render {
 static log::Logger LOG{"RENDER"};
 
@@ -177,26 +173,7 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
 
 }  // namespace
 
-namespace {
-// A software GL driver takes its frame's working memory (the binned triangles, the shaded
-// vertices) from the heap and frees it when the frame is drawn; by default the C library hands
-// the freed top of the heap back to the system at once, so every frame takes it anew and
-// pays a page fault for each page. Keeping freed memory for the next frame avoids that.
-void keep_freed_memory() {
-#if defined(__GLIBC__)
-  static const bool done = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // large blocks from the heap too, not mapped and unmapped each time
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
-    mallopt(M_TOP_PAD, 16 << 20);
-    return true;
-  }();
-  (void)done;
-#endif
-}
-}  // namespace
-
 bool Renderer::Impl::init() {
-  keep_freed_memory();
   std::string vs = vertex_head + vertex_src;
   auto pos = vs.find("VERTEX_KERNEL_CALL");
   vs.replace(pos, 18, "");
