@@ -163,6 +163,7 @@ void World::pre_solve(b2Contact* c) {
   PreCollisionEvent e;
   if (!fill_pair(e, c)) return;
   if (!e.self->pre_collision && !e.other->pre_collision && pre_listeners_.empty()) return;
+  game_ran_ = true;  // the game's listeners may move or drop owners inside the step
   if (e.self->pre_collision && !e.self->removed()) {
     auto fn = e.self->pre_collision;
     guarded("pre-collision listener", [&] { fn(e); });

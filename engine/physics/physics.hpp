@@ -421,6 +421,7 @@ class World {
   bool delivering_ = false;
   bool stepping_ = false;
   bool destroying_ = false;
+  bool game_ran_ = false;  // the game's code may have run since the sync before this step
   Vec2 gravity_{0, 9.8};
   double scale_ = 30;
   double time_step_ = -1;

@@ -300,6 +300,52 @@ TEST_F(PhysicsWorld, MovedByPositionLandsWhereItWasPut) {
   EXPECT_NEAR(b->position().y, -60, 1e-3);
 }
 
+// Bodies after a removed one keep following their own owners, and a move made by the game
+// inside the step (from a pre-collision listener, straight on the object) is where it lands.
+TEST_F(PhysicsWorld, OwnersFollowTheirBodiesAfterRemovalsAndMovesInsideTheStep) {
+  world->set_gravity(0, 0);
+  std::vector<NodePtr> nodes;
+  std::vector<BodyPtr> bodies;
+  for (int i = 0; i < 5; ++i) {
+    nodes.push_back(node(100.0 * i, 0));
+    bodies.push_back(world->add_body(nodes.back(), dynamic(), {FixtureDef::circle(5)}));
+    bodies.back()->set_linear_velocity(0, 10.0 * (i + 1));
+  }
+  world->remove_body(bodies[1]);
+  nodes[3]->remove_self();  // goes with its owner at the next step
+  frames(30);
+  EXPECT_EQ(world->body_count(), 3u);
+  for (int i : {0, 2, 4}) {
+    EXPECT_NEAR(nodes[i]->x, 100.0 * i, 1e-3) << i;
+    EXPECT_NEAR(nodes[i]->y, bodies[i]->position().y, 1e-9) << i;
+    EXPECT_NEAR(nodes[i]->y, 10.0 * (i + 1) * 0.5, 0.2) << i;  // half a second at its own speed
+  }
+  // The game moves bodies after the removed ones: each lands where it was put.
+  nodes[4]->x = 700;
+  bodies[2]->set_position(250, 40);
+  frames(1);
+  EXPECT_NEAR(bodies[4]->position().x, 700, 1e-3);
+  EXPECT_NEAR(bodies[2]->position().x, 250, 1e-3);
+  EXPECT_NEAR(nodes[2]->x, 250, 1e-3);
+  EXPECT_NEAR(nodes[0]->x, 0, 1e-3);
+
+  // Two bodies meet; their listener moves one's object straight, inside the step.
+  auto a = world->add_body(node(0, 300), dynamic(), {FixtureDef::box(10, 10)});
+  auto b = world->add_body(node(8, 300), dynamic(), {FixtureDef::box(10, 10)});
+  bool moved = false;
+  a->pre_collision = [&](PreCollisionEvent&) {
+    if (moved) return;
+    moved = true;
+    a->node()->x = -400;
+  };
+  frames(1);
+  EXPECT_TRUE(moved);
+  EXPECT_NEAR(a->node()->x, -400, 1e-3);
+  EXPECT_NEAR(a->position().x, -400, 1e-3);
+  frames(1);
+  EXPECT_NEAR(a->node()->x, -400, 0.5);  // and it stays there
+}
+
 TEST_F(PhysicsWorld, DensityZeroGivesMassOne) {
   auto n = node(0, 0);
   auto b = world->add_body(n, dynamic(), {FixtureDef::box(10, 10).with(0, 0, 0)});

@@ -152,10 +152,12 @@ void World::set_iterations(int velocity, int position) {
 
 void World::step(double seconds) {
   if (!b2_ || locked()) return;
+  game_ran_ = false;
   sync_from_display();
   stepping_ = true;
   b2_->Step(float(seconds), velocity_iterations_, position_iterations_);
   stepping_ = false;
+  if (!deferred_.empty()) game_ran_ = true;
   run_deferred();
   sync_to_display();
 }
@@ -185,11 +187,25 @@ void World::sync_from_display() {
     }
     if (n.x != s.last_x || n.y != s.last_y || n.rotation != s.last_rotation) place_from_owner(*bodies_[i], n);
   }
+  if (!gone_.empty()) game_ran_ = true;  // dropping their listeners may run the game's destructors
   for (auto& b : gone_) destroy_body_now(b);
   gone_.clear();
 }
 
 void World::sync_to_display() {
+  if (!game_ran_) {
+    // Only the engine ran since the owners were checked before the step: each is there and
+    // where its body was put, so the bodies' places are written without reading the owners.
+    for (Synced& s : synced_) {
+      if (s.removing || !s.owner || s.b2->GetType() == b2_staticBody) continue;
+      const b2Vec2 p = s.b2->GetPosition();
+      display::Node* n = s.owner;
+      n->x = s.last_x = double(p.x) * scale_;
+      n->y = s.last_y = double(p.y) * scale_;
+      n->rotation = s.last_rotation = double(s.b2->GetAngle()) * kDeg;
+    }
+    return;
+  }
   for (std::size_t i = 0; i < synced_.size(); ++i) {
     Synced& s = synced_[i];
     if (s.removing || s.node.expired()) continue;

@@ -300,8 +300,11 @@ void Skeleton::update_display() {
     Slot& slot = slots_[idx];
     if (!slot.attachment) continue;
     const RegionAttachment& at = *slot.attachment;
-    display::Image* img = made_image(slot);
+    display::Image* img = slot.drawn_for == &at ? slot.drawn : nullptr;
+    if (!img) img = made_image(slot);
     if (!img) img = image_for(slot).get();
+    slot.drawn_for = &at;
+    slot.drawn = img;
     const Bone& bone = bones_[slot.data->bone];
     // Attachment placement in its bone (y up), then the bone's world transform.
     const double la = at.m00, lb = at.m01, lc = at.m10, ld = at.m11;

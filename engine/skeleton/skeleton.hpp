@@ -39,6 +39,10 @@ struct Slot {
   AttachmentPtr attachment;     // what that name resolved to (may be null)
   // Images made for this slot's attachments, reused so the game's changes (alpha) stay.
   std::vector<std::pair<AttachmentPtr, std::shared_ptr<engine::display::Image>>> images;
+  // The image drawn last and the attachment it shows (one of `images`), found again each
+  // frame without a search.
+  const RegionAttachment* drawn_for = nullptr;
+  engine::display::Image* drawn = nullptr;
 };
 
 struct IkConstraint {

@@ -329,7 +329,27 @@ bool parse_color(std::string_view hex, Color& out) {
 }
 
 void Skin::add(int slot, const std::string& name, AttachmentPtr attachment) {
-  entries_[{slot, name}] = std::move(attachment);
+  if (slot < 0) {
+    lg.always("skin " + name_ + ": slot index " + std::to_string(slot) + " is below 0, skipped");
+    return;
+  }
+  if (std::size_t(slot) >= by_slot_.size()) by_slot_.resize(std::size_t(slot) + 1);
+  auto& list = by_slot_[std::size_t(slot)];
+  auto it = std::lower_bound(list.begin(), list.end(), name,
+                             [](const Named& n, const std::string& key) { return n.name < key; });
+  if (it != list.end() && it->name == name) {
+    it->attachment = std::move(attachment);
+    return;
+  }
+  list.insert(it, Named{name, std::move(attachment)});
+  ++size_;
+}
+
+const Skin::Named* Skin::find_named(int slot, std::string_view name) const {
+  if (slot < 0 || std::size_t(slot) >= by_slot_.size()) return nullptr;
+  for (const Named& n : by_slot_[std::size_t(slot)])
+    if (n.name.size() == name.size() && n.name == name) return &n;
+  return nullptr;
 }
 
 bool Skin::remove(int slot, const std::string& name) {
@@ -337,25 +357,30 @@ bool Skin::remove(int slot, const std::string& name) {
     lg.always("skin " + name_ + ": name cannot be nil.");
     return false;
   }
-  auto it = entries_.find(std::pair<int, std::string_view>(slot, name));
-  if (it == entries_.end()) return false;
-  entries_.erase(it);
+  const Named* n = find_named(slot, name);
+  if (!n) return false;
+  auto& list = by_slot_[std::size_t(slot)];
+  list.erase(list.begin() + (n - list.data()));
+  --size_;
   return true;
 }
 
 AttachmentPtr Skin::find(int slot, const std::string& name) const {
-  auto it = entries_.find(std::pair<int, std::string_view>(slot, name));
-  return it == entries_.end() ? nullptr : it->second;
+  const Named* n = find_named(slot, name);
+  return n ? n->attachment : nullptr;
 }
 
 void Skin::add_skin(const Skin& other) {
-  for (const auto& [k, v] : other.entries_) entries_[k] = v;
+  if (&other == this) return;
+  for (std::size_t s = 0; s < other.by_slot_.size(); ++s)
+    for (const Named& n : other.by_slot_[s]) add(int(s), n.name, n.attachment);
 }
 
 std::vector<Skin::Entry> Skin::entries() const {
   std::vector<Entry> out;
-  out.reserve(entries_.size());
-  for (const auto& [k, v] : entries_) out.push_back(Entry{k.first, k.second, v});
+  out.reserve(size_);
+  for (std::size_t s = 0; s < by_slot_.size(); ++s)
+    for (const Named& n : by_slot_[s]) out.push_back(Entry{int(s), n.name, n.attachment});
   return out;
 }
 

@@ -61,6 +61,7 @@ class Skin {
   explicit Skin(std::string name) : name_(std::move(name)) {}
   const std::string& name() const { return name_; }
 
+  // A slot index below 0 is refused (with a log line): no slot has it.
   void add(int slot, const std::string& name, AttachmentPtr attachment);
   // False (and a log line) for an empty name or an entry that is not there.
   bool remove(int slot, const std::string& name);
@@ -76,19 +77,19 @@ class Skin {
   };
   // In slot order, then by name.
   std::vector<Entry> entries() const;
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return size_; }
 
  private:
-  struct KeyLess {
-    using is_transparent = void;
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      if (a.first != b.first) return a.first < b.first;
-      return std::string_view(a.second) < std::string_view(b.second);
-    }
+  struct Named {
+    std::string name;
+    AttachmentPtr attachment;
   };
+  // Per slot index, each list sorted by name: a slot has few attachments, so finding one is a
+  // short walk through its own list (posing looks attachments up as their keys come).
+  const Named* find_named(int slot, std::string_view name) const;
   std::string name_;
-  std::map<std::pair<int, std::string>, AttachmentPtr, KeyLess> entries_;
+  std::vector<std::vector<Named>> by_slot_;
+  std::size_t size_ = 0;
 };
 using SkinPtr = std::shared_ptr<Skin>;
 

@@ -290,6 +290,29 @@ TEST(SkeletonPose, InheritFlagsAndWorldTransforms) {
   EXPECT_FALSE(s.bone_position("nope", x, y));
 }
 
+// The root bone's matrix at angles in every quarter, far turns and exact quarter turns: the
+// same as the library's sine and cosine, and exactly 0 and 1 at quarter turns.
+TEST(SkeletonPose, BoneMatrixAtEveryQuarterAndFarTurns) {
+  sk::Skeleton s(small_data());
+  sk::Bone& root = s.bones()[0];
+  for (double deg : {0.0, 30.0, 44.999, 45.0, 45.001, 89.5, 90.0, 135.0, 180.0, 225.5, 270.0, 315.0, 359.9, -1.0,
+                     -90.0, -135.0, -180.0, -271.0, 3600.0 + 17.25, -7200.5, 123456.789}) {
+    root.rotation = deg;
+    root.scale_x = 2;
+    root.scale_y = 3;
+    s.update_world_transform();
+    const double r = deg * M_PI / 180;
+    EXPECT_NEAR(root.a, 2 * std::cos(r), 1e-12) << deg;
+    EXPECT_NEAR(root.c, 2 * std::sin(r), 1e-12) << deg;
+    EXPECT_NEAR(root.b, -3 * std::sin(r), 1e-12) << deg;
+    EXPECT_NEAR(root.d, 3 * std::cos(r), 1e-12) << deg;
+    if (std::fmod(deg, 90.0) == 0) {
+      EXPECT_EQ(std::abs(root.a) + std::abs(root.c), 2) << deg;  // one of them exactly 0
+      EXPECT_EQ(root.a * root.c, 0) << deg;
+    }
+  }
+}
+
 TEST(SkeletonPose, LocalPositionWrittenBeforeWorldUpdateMovesTheBone) {
   sk::Skeleton s(small_data());
   sk::AnimationState st(s.data());
@@ -463,6 +486,7 @@ TEST(SkeletonSkins, SkinByNameOrObjectWithDefaultFallbackAndRuntimeSkins) {
   }
   EXPECT_TRUE(combined->remove(1, "head"));
   EXPECT_FALSE(combined->remove(1, "head"));
+  EXPECT_EQ(combined->size(), 1u);
   s.set_to_setup_pose();
   s.update_world_transform();
   EXPECT_EQ(image_named(s, "head")->width(), 30);
@@ -495,6 +519,37 @@ void step(sk::AnimationState& st, sk::Skeleton& s, double dt) {
 using Lines = std::vector<std::string>;
 
 }  // namespace
+
+// Entries come out by slot, then by name, whatever order they went in; a name added again
+// replaces its entry; a slot index below 0 is refused.
+TEST(SkeletonSkins, EntriesBySlotThenNameAndReplacedInPlace) {
+  LogCapture log;
+  sk::Skin skin("made");
+  auto att = [](const std::string& n) {
+    auto a = std::make_shared<sk::RegionAttachment>();
+    a->name = n;
+    return sk::AttachmentPtr(a);
+  };
+  skin.add(3, "b", att("b1"));
+  skin.add(0, "z", att("z"));
+  skin.add(3, "a", att("a"));
+  skin.add(3, "ab", att("ab"));
+  skin.add(3, "b", att("b2"));
+  skin.add(-1, "x", att("x"));
+  EXPECT_TRUE(log.logged("below 0"));
+  std::vector<std::string> keys;
+  for (const auto& e : skin.entries()) keys.push_back(e.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"0:z", "3:a", "3:ab", "3:b"}));
+  EXPECT_EQ(skin.size(), 4u);
+  EXPECT_EQ(skin.find(3, "b")->name, "b2");
+  EXPECT_FALSE(skin.find(3, "c"));
+  EXPECT_FALSE(skin.find(2, "a"));
+  EXPECT_FALSE(skin.find(-1, "x"));
+  EXPECT_FALSE(skin.find(99, "a"));
+  EXPECT_TRUE(skin.remove(3, "ab"));
+  EXPECT_EQ(skin.find(3, "b")->name, "b2");
+  EXPECT_EQ(skin.size(), 3u);
+}
 
 // A skeleton of the small document with a state whose notifications are recorded.
 class SkeletonState : public ::testing::Test {
