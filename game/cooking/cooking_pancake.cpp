@@ -28,10 +28,6 @@ Shade mix(const Shade& a, const Shade& b, double t) {
 void set_tint(const NodePtr& n, const Shade& c) {
   if (n) n->tint = {float(c[0]), float(c[1]), float(c[2]), n->tint.a};
 }
-void set_corners(Node& n, const std::array<double, 8>& c) {
-  n.path.x1 = c[0], n.path.y1 = c[1], n.path.x2 = c[2], n.path.y2 = c[3];
-  n.path.x3 = c[4], n.path.y3 = c[5], n.path.x4 = c[6], n.path.y4 = c[7];
-}
 engine::tween::Props corners(const std::array<double, 8>& c) {
   return {{"path.x1", c[0]}, {"path.y1", c[1]}, {"path.x2", c[2]}, {"path.y2", c[3]},
           {"path.x3", c[4]}, {"path.y3", c[5]}, {"path.x4", c[6]}, {"path.y4", c[7]}};
