@@ -240,7 +240,8 @@ void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float 
   // The shaders read the blend mode and the text page from it too.
   out.masks = float(count) + 4.f * mode + (piece.text_tex ? 32.f : 0.f);
   if (count == 0) {
-    out.m[0] = out.m[1] = out.m[2] = out.m[3] = 0.f;
+    std::fill_n(out.m, 4, 0.f);
+    std::fill_n(out.mr, 8, 0.f);
     return;
   }
   for (int i = 0; i < 2; ++i) {
@@ -248,6 +249,7 @@ void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float 
     const bool on = i < count;
     out.m[2 * i] = on ? float(l.a[0] * x + l.a[1] * y + l.a[2]) : 0.f;
     out.m[2 * i + 1] = on ? float(l.b[0] * x + l.b[1] * y + l.b[2]) : 0.f;
+    for (int k = 0; k < 4; ++k) out.mr[4 * i + k] = on ? l.rect[k] : 0.f;
   }
 }
 

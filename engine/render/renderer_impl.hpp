@@ -35,13 +35,14 @@ struct Vertex {
   float u, v, q;
   std::uint8_t r, g, b, a;
   float m[4];        // the point in the inner and the outer mask image (0..1 inside)
+  float mr[8];       // where the inner and the outer mask image lie in their texture (u0, v0, u1, v1)
   float masks;       // how many masks apply to it (0, 1 or 2), plus 4 x its blend mode, plus
                      // 32 when it samples the text page
   // Left unset: every vertex is written whole where it is made, and growing the frame's
   // buffer need not clear it first.
   Vertex() {}
   Vertex(float x, float y, float u, float v, float q, const std::uint8_t c[4])
-      : x(x), y(y), u(u), v(v), q(q), r(c[0]), g(c[1]), b(c[2]), a(c[3]), m{0, 0, 0, 0}, masks(0) {}
+      : x(x), y(y), u(u), v(v), q(q), r(c[0]), g(c[1]), b(c[2]), a(c[3]), m{0, 0, 0, 0}, mr{0, 0, 0, 0, 0, 0, 0, 0}, masks(0) {}
 };
 
 struct Program {
@@ -107,8 +108,9 @@ struct MaskState {
   struct Layer {
     GLuint tex = 0;
     float a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+    float rect[4] = {0, 0, 1, 1};  // the mask image's part of the texture (an atlas page)
     bool operator==(const Layer& o) const {
-      return tex == o.tex && std::equal(a, a + 3, o.a) && std::equal(b, b + 3, o.b);
+      return tex == o.tex && std::equal(a, a + 3, o.a) && std::equal(b, b + 3, o.b) && std::equal(rect, rect + 4, o.rect);
     }
   };
   Layer layer[2];

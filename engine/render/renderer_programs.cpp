@@ -13,6 +13,8 @@ layout(location = 1) in vec3 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_mask;
 layout(location = 4) in float a_masks;
+layout(location = 5) in vec4 a_mask_rect;
+layout(location = 6) in vec4 a_mask2_rect;
 uniform vec4 u_proj;
 )";
 
@@ -21,11 +23,15 @@ out vec3 v_uv;
 out vec4 v_color;
 out vec4 v_mask;
 flat out float v_masks;
+flat out vec4 v_mask_rect;
+flat out vec4 v_mask2_rect;
 void main() {
   vec2 p = a_pos;
   VERTEX_KERNEL_CALL
   v_mask = a_mask;
   v_masks = a_masks;
+  v_mask_rect = a_mask_rect;
+  v_mask2_rect = a_mask2_rect;
   v_uv = a_uv;
   v_color = a_color;
   gl_Position = vec4(p * u_proj.xy + u_proj.zw, 0.0, 1.0);
@@ -89,6 +95,8 @@ in vec3 v_uv;
 in vec4 v_color;
 in vec4 v_mask;
 flat in float v_masks;
+flat in vec4 v_mask_rect;
+flat in vec4 v_mask2_rect;
 #define MASKS v_masks
 uniform sampler2D u_tex;
 uniform sampler2D u_text;
@@ -100,15 +108,16 @@ uniform float u_p[16];
 )";
 const char* fragment_tools = R"(
 vec4 tex(vec2 uv) { return texture(u_tex, uv); }
-float mask_of(sampler2D m, vec2 uv) {
+// uv runs 0..1 across the mask image, which lies at rect (u0, v0, u1, v1) of its texture.
+float mask_of(sampler2D m, vec2 uv, vec4 rect) {
   if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return 0.0;
-  return dot(texture(m, uv).rgb, vec3(0.299, 0.587, 0.114));
+  return dot(texture(m, mix(rect.xy, rect.zw, uv)).rgb, vec3(0.299, 0.587, 0.114));
 }
 float mask_k() {
   float k = 1.0;
   float count = mod(v_masks, 4.0);
-  if (count > 0.5) k *= mask_of(u_mask, v_mask.xy);
-  if (count > 1.5) k *= mask_of(u_mask2, v_mask.zw);
+  if (count > 0.5) k *= mask_of(u_mask, v_mask.xy, v_mask_rect);
+  if (count > 1.5) k *= mask_of(u_mask2, v_mask.zw, v_mask2_rect);
   return k;
 }
 )";
@@ -203,6 +212,10 @@ bool Renderer::Impl::init() {
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, m)));
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, masks)));
+  for (GLuint i = 0; i < 2; ++i) {
+    glEnableVertexAttribArray(5 + i);
+    glVertexAttribPointer(5 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, mr) + 16 * i));
+  }
   verts.reserve(1 << 16);
   idx.reserve(1 << 17);
   return true;

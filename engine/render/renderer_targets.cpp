@@ -173,7 +173,9 @@ void Renderer::Impl::pop_clip() {
 
 bool Renderer::Impl::push_mask(const Node& n, const Affine& t) {
   const MaskSetting& m = *n.mask;
-  TexRef tex = textures.image(m.file, 0, 0, 1, false, true);
+  // On an atlas page like any image: masked objects then batch with each other and with
+  // the page's images whatever their masks, since every mask is sampled from one texture.
+  TexRef tex = textures.image(m.file, 0, 0, 1, false, false);
   if (tex.placeholder) {
     if (reported.insert("mask:" + m.file).second) LOG("mask " + m.file + " is not an image: ignored");
     return false;
@@ -187,6 +189,7 @@ bool Renderer::Impl::push_mask(const Node& n, const Affine& t) {
   l.tex = tex.tex;
   l.a[0] = float(to_uv.a), l.a[1] = float(to_uv.c), l.a[2] = float(to_uv.tx);
   l.b[0] = float(to_uv.b), l.b[1] = float(to_uv.d), l.b[2] = float(to_uv.ty);
+  l.rect[0] = tex.u0, l.rect[1] = tex.v0, l.rect[2] = tex.u1, l.rect[3] = tex.v1;
   s.count = 1;
   if (!masks.empty()) {
     // Two levels are applied; a third mask outside them is dropped.

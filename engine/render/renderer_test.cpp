@@ -277,6 +277,29 @@ TEST_F(RenderTest, BitmapMask) {
   expect_near(115, 100, {255, 255, 255, 255});
 }
 
+TEST_F(RenderTest, ImagesUnderDifferentMasksShareADraw) {
+  // Masks lie on atlas pages among other images: each samples only its own part, and
+  // objects under different masks (and none) still share a draw.
+  write_png((dir_ / "mask_rows.png").string(), 40, 40, [](int, int y) { return y < 20 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; });
+  auto left = image("white.png", 100, 100, 40, 40);
+  left->set_mask("mask.png");
+  auto top = image("white.png", 200, 100, 40, 40);
+  top->set_mask("mask_rows.png");
+  image("red.png", 150, 200, 40, 40);
+  // A mask moved well off its image leaves nothing of it, not the page's neighbours.
+  auto gone = image("white.png", 100, 300, 40, 40);
+  gone->set_mask("mask_rows.png");
+  gone->mask->x = 200;
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  expect_near(90, 100, {255, 255, 255, 255});
+  expect_near(110, 100, {0, 0, 0, 255});
+  expect_near(200, 90, {255, 255, 255, 255});
+  expect_near(200, 110, {0, 0, 0, 255});
+  expect_near(150, 200, {255, 0, 0, 255});
+  for (int x = 82; x < 120; x += 6) expect_near(x, 300, {0, 0, 0, 255});
+}
+
 TEST_F(RenderTest, RepeatingFillWithOffset) {
   auto r = rect(100, 100, 80, 20, {1, 1, 1, 1});
   r->image_fill = ImageFill{"halves.png", true, 0.5, 1, 0, 0, 0};
