@@ -224,21 +224,24 @@ void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4])
 
 // Written field by field into place: a vertex built aside and copied stalls on the copy.
 // The masks are read into locals first: the stores through `out` could otherwise alias them.
-void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float v, float q, const std::uint8_t c[4]) const {
+Renderer::Impl::VertexStyle Renderer::Impl::style_of(const std::uint8_t c[4]) const {
+  VertexStyle s;
+  s.c[0] = c[0], s.c[1] = c[1], s.c[2] = c[2];
+  s.c[3] = add_as_normal ? 0 : c[3];
+  // The shaders read the blend mode and the text page from it too.
+  s.masks = float(obj_mask.count) + 4.f * float(static_cast<int>(piece.blend)) + (piece.text_tex ? 32.f : 0.f);
+  return s;
+}
+
+void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float v, float q, const VertexStyle& s) const {
   const int count = obj_mask.count;
-  const std::uint8_t alpha = add_as_normal ? 0 : c[3];
-  const float mode = float(static_cast<int>(piece.blend));
   out.x = float(x);
   out.y = float(y);
   out.u = u;
   out.v = v;
   out.q = q;
-  out.r = c[0];
-  out.g = c[1];
-  out.b = c[2];
-  out.a = alpha;
-  // The shaders read the blend mode and the text page from it too.
-  out.masks = float(count) + 4.f * mode + (piece.text_tex ? 32.f : 0.f);
+  std::memcpy(&out.r, s.c, 4);
+  out.masks = s.masks;
   if (count == 0) {
     std::fill_n(out.m, 4, 0.f);
     std::fill_n(out.mr, 8, 0.f);
@@ -275,8 +278,9 @@ void Renderer::Impl::quad(const Pt cp[4], const double uv[8], const std::uint8_t
   const std::uint32_t b = base_index();
   verts.resize(b + 4);
   Vertex* v = &verts[b];
+  const VertexStyle s = style_of(c);
   for (int i = 0; i < 4; ++i)
-    put_vertex(v[i], cp[i].x, cp[i].y, float(uv[2 * i] * q[i]), float(uv[2 * i + 1] * q[i]), float(q[i]), c);
+    put_vertex(v[i], cp[i].x, cp[i].y, float(uv[2 * i] * q[i]), float(uv[2 * i + 1] * q[i]), float(q[i]), s);
   const std::size_t k = idx.size();
   idx.resize(k + 6);
   std::uint32_t* d = &idx[k];
@@ -402,7 +406,7 @@ void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double paren
   }
 }
 
-TexRef Renderer::Impl::image_texture(const Node& n, const std::string& file, double w, double h) {
+const TexRef& Renderer::Impl::image_texture(const Node& n, const std::string& file, double w, double h) {
   const bool own = !n.effect.name.empty();
   auto* ref = static_cast<ImageRef*>(n.render_data.get());
   if (ref && ref->own == own && ref->generation == textures.generation() && ref->made_for(file)) return ref->tex;
@@ -412,7 +416,7 @@ TexRef Renderer::Impl::image_texture(const Node& n, const std::string& file, dou
 }
 
 void Renderer::Impl::draw_image(const Image& im, const Affine& t, double alpha) {
-  TexRef tex = image_texture(im, im.file, im.width(), im.height());
+  const TexRef& tex = image_texture(im, im.file, im.width(), im.height());
   double u0 = tex.u0, v0 = tex.v0, u1 = tex.u1, v1 = tex.v1;
   if (im.src_w > 0 && im.src_h > 0 && tex.w > 0 && tex.h > 0 && !tex.placeholder) {
     const double du = (tex.u1 - tex.u0) / tex.w, dv = (tex.v1 - tex.v0) / tex.h;
@@ -428,7 +432,7 @@ void Renderer::Impl::draw_sprite(const Sprite& sp, const Affine& t, double alpha
   int f = sp.sheet_frame() - 1;
   if (f < 0 || f >= sp.sheet->frame_count()) return;
   const FrameRect& r = sp.sheet->frames[std::size_t(f)];
-  TexRef tex = image_texture(sp, sp.sheet->file, sp.sheet->sheet_w, sp.sheet->sheet_h);
+  const TexRef& tex = image_texture(sp, sp.sheet->file, sp.sheet->sheet_w, sp.sheet->sheet_h);
   const double sw = sp.sheet->sheet_w > 0 ? sp.sheet->sheet_w : tex.w;
   const double sh = sp.sheet->sheet_h > 0 ? sp.sheet->sheet_h : tex.h;
   const double du = (tex.u1 - tex.u0) / sw, dv = (tex.v1 - tex.v0) / sh;
@@ -488,7 +492,7 @@ void Renderer::Impl::draw_bitmap_text(const BitmapText& bt, const Affine& t, dou
 }
 
 void Renderer::Impl::draw_mesh(const Mesh& m, const Affine& t, double alpha) {
-  TexRef tex = image_texture(m, m.file, m.width(), m.height());
+  const TexRef& tex = image_texture(m, m.file, m.width(), m.height());
   std::uint8_t c[4];
   Color k{m.tint.r * m.fill.r, m.tint.g * m.fill.g, m.tint.b * m.fill.b, m.tint.a * m.fill.a};
   color_of(k, alpha, c);

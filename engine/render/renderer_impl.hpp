@@ -263,8 +263,18 @@ struct Renderer::Impl {
   // ---- geometry helpers ----
   static void color_of(const Color& c, double alpha, std::uint8_t out[4]);
   void push_vertex(const Affine& t, double lx, double ly, double u, double v, double q, const std::uint8_t c[4]);
-  // The vertex at content point x, y: its colour (alpha dropped for additive drawing) and masks.
-  void put_vertex(Vertex& out, double x, double y, float u, float v, float q, const std::uint8_t c[4]) const;
+  // What the vertices of one piece share: the colour (alpha dropped for additive drawing) and
+  // the masks field.
+  struct VertexStyle {
+    std::uint8_t c[4];
+    float masks;
+  };
+  VertexStyle style_of(const std::uint8_t c[4]) const;
+  // The vertex at content point x, y, with its masks.
+  void put_vertex(Vertex& out, double x, double y, float u, float v, float q, const VertexStyle& s) const;
+  void put_vertex(Vertex& out, double x, double y, float u, float v, float q, const std::uint8_t c[4]) const {
+    put_vertex(out, x, y, u, v, q, style_of(c));
+  }
   // Local corners to content units.
   static void to_content(const Affine& t, const Pt p[4], Pt cp[4]);
   // A textured quad with corners (content units) 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
@@ -297,7 +307,7 @@ struct Renderer::Impl {
   // ---- traversal ----
   void draw_children(const Group& g, const Affine& t, double alpha);
   void draw_node(const Node& n, const Affine& parent, double parent_alpha);
-  TexRef image_texture(const Node& n, const std::string& file, double w, double h);
+  const TexRef& image_texture(const Node& n, const std::string& file, double w, double h);
   void draw_image(const Image& im, const Affine& t, double alpha);
   void draw_sprite(const Sprite& sp, const Affine& t, double alpha);
   void draw_text(const Text& tx, const Affine& t, double alpha);
