@@ -222,8 +222,6 @@ void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4])
   out[3] = std::uint8_t(k + 0.5f);
 }
 
-// Written field by field into place: a vertex built aside and copied stalls on the copy.
-// The masks are read into locals first: the stores through `out` could otherwise alias them.
 Renderer::Impl::VertexStyle Renderer::Impl::style_of(const std::uint8_t c[4]) const {
   VertexStyle s;
   s.c[0] = c[0], s.c[1] = c[1], s.c[2] = c[2];
@@ -233,6 +231,8 @@ Renderer::Impl::VertexStyle Renderer::Impl::style_of(const std::uint8_t c[4]) co
   return s;
 }
 
+// Written field by field into place: a vertex built aside and copied stalls on the copy.
+// The masks are read into locals first: the stores through `out` could otherwise alias them.
 void Renderer::Impl::put_vertex(Vertex& out, double x, double y, float u, float v, float q, const VertexStyle& s) const {
   const int count = obj_mask.count;
   out.x = float(x);
