@@ -2,23 +2,10 @@
 
 #include "engine/render/renderer_impl.hpp"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace engine::render {
 static log::Logger LOG{"RENDER"};
 
 Renderer::Renderer(Window& window) : impl_(std::make_unique<Impl>(window)) {
-#ifdef __GLIBC__
-  // The software GL driver takes its binning memory from the heap for every frame and frees
-  // it after. With the allocator's default trim threshold the freed top of the heap went back
-  // to the kernel each time, and the next frame faulted every page of it in again (some
-  // thousands of faults a frame with 10,000 sprites). The heap now keeps up to 64 MB free,
-  // and blocks below 16 MB come from it rather than from a mapping of their own.
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  mallopt(M_MMAP_THRESHOLD, 16 << 20);
-#endif
   if (!window.is_open() || !impl_->init()) LOG.always("renderer not available");
 }
 
