@@ -5,6 +5,8 @@
 // and the wait for them are not counted.
 //
 //   scene_frame NAME...      one figure per named scene: "scene_frame/NAME: X ms (budget 0.8)"
+//                            (a transit scene, which goes on to another by itself, says
+//                            "not measured (nothing to measure: ...)")
 //   scene_frame --list       the names of every scene the game registers, one a line
 //   scene_frame --frames=N   measures N frames instead of 600 (a longer run for a profiler)
 #include <benchmark/benchmark.h>
@@ -171,6 +173,13 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     return;
   }
   for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
+  // A transit scene hands over to another by itself, at once: it has no frame of its own.
+  if (shop == shops.end() && composer.current_name() != scene) {
+    const std::string why = std::string(bench::nothing_to_measure) + ": " + scene +
+                            " is a transit scene, it went on to " + composer.current_name() + " by itself";
+    state.SkipWithError(why.c_str());
+    return;
+  }
   // The sink close-up stands still until its tap runs: the stream, the drops and the washing.
   if (scene == "sink_scene" && g.harness->tap("pipe_base"))
     for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();

@@ -68,6 +68,9 @@ inline Figure peer(const std::string& name, const std::string& benchmark, const 
   return f;
 }
 
+// The start of an error message that marks a case with no figure of its own (not a failure).
+inline constexpr const char* nothing_to_measure = "nothing to measure";
+
 class CaptureReporter : public benchmark::ConsoleReporter {
  public:
   // Colour only on a terminal, so that a log or a pipe holds plain lines.
@@ -80,6 +83,11 @@ class CaptureReporter : public benchmark::ConsoleReporter {
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (r.run_type != Run::RT_Iteration && !median) continue;
       Result& res = results[r.run_name.str()];
+      if (r.error_occurred) {
+        // A run that stopped with an error has no value: reported as such, never as 0.
+        res.error = r.error_message.empty() ? "failed" : r.error_message;
+        continue;
+      }
       if (res.median && !median) continue;
       res.median = median;
       // The main thread's CPU time, so that other work on a loaded machine does not count;
@@ -91,6 +99,7 @@ class CaptureReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   struct Result {
+    std::string error;    // non-empty: the run stopped with this message and has no value
     bool median = false;  // the value is the median of repetitions
     double ns = 0;
     std::map<std::string, double> counters;
@@ -136,13 +145,29 @@ inline int run(int argc, char** argv, const std::vector<Figure>& figures, int re
   CaptureReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   benchmark::Shutdown();
+  int status = 0;
+  // A figure whose run (or its peer's) stopped with an error prints "NAME: not measured (WHY)"
+  // and fails the run, unless WHY begins with "nothing to measure": a benchmark says so of a
+  // case that has no figure by its nature.
+  auto not_measured = [&](const Figure& f, const std::string& why) {
+    std::printf("%s: not measured (%s)\n", f.name.c_str(), why.c_str());
+    if (why.rfind(nothing_to_measure, 0) != 0) status = 1;
+  };
   for (const auto& f : figures) {
     auto it = rep.results.find(f.benchmark);
     if (it == rep.results.end()) continue;
+    if (!it->second.error.empty()) {
+      not_measured(f, it->second.error);
+      continue;
+    }
     double v = f.counter.empty() ? in_unit(it->second.ns, f.unit) : it->second.counters[f.counter];
     if (!f.peer_name.empty()) {
       auto p = rep.results.find(f.peer_benchmark);
       if (p == rep.results.end()) continue;
+      if (!p->second.error.empty()) {
+        not_measured(f, f.peer_name + ": " + p->second.error);
+        continue;
+      }
       double pv = f.peer_counter.empty() ? in_unit(p->second.ns, f.unit) : p->second.counters[f.peer_counter];
       std::printf("%s: %.4g %s (peer %s %.4g, ratio %.2f)\n", f.name.c_str(), v, f.unit.c_str(),
                   f.peer_name.c_str(), pv, v > 0 ? pv / v : 0.0);
@@ -150,7 +175,7 @@ inline int run(int argc, char** argv, const std::vector<Figure>& figures, int re
       std::printf("%s: %.4g %s (budget %.4g)\n", f.name.c_str(), v, f.unit.c_str(), f.budget);
     }
   }
-  return 0;
+  return status;
 }
 
 }  // namespace bench
