@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -15,6 +19,68 @@ namespace engine {
 
 static log::Logger LOG{"WINDOW"};
 
+// Waits for headless frames on a thread of its own. The software driver wakes whoever waits
+// on a frame once for each of its rasteriser threads as they finish; here those wake-ups land
+// on this thread, and the main thread is woken at most once a frame.
+class FrameWaiter {
+ public:
+  // Null without EGL fences. The calls are looked up here, on the thread with the context:
+  // the waiting thread has none, and EGL's wait and destroy need none.
+  static std::unique_ptr<FrameWaiter> make() {
+    EGLDisplay dpy = eglGetCurrentDisplay();
+    if (dpy == EGL_NO_DISPLAY || epoxy_egl_version(dpy) < 15) return nullptr;
+    auto wait = reinterpret_cast<PFNEGLCLIENTWAITSYNCPROC>(eglGetProcAddress("eglClientWaitSync"));
+    auto destroy = reinterpret_cast<PFNEGLDESTROYSYNCPROC>(eglGetProcAddress("eglDestroySync"));
+    if (!wait || !destroy) return nullptr;
+    return std::unique_ptr<FrameWaiter>(new FrameWaiter(dpy, wait, destroy));
+  }
+  ~FrameWaiter() {
+    {
+      std::unique_lock l(m_);
+      done_.wait(l, [&] { return !pending_; });
+      stop_ = true;
+    }
+    posted_.notify_one();
+    thread_.join();
+  }
+  // Hands over the fence of the frame just sent, once the frame before it is drawn (or five
+  // seconds have gone by waiting for it, as a stuck driver must not hang the game).
+  void next(EGLSync fence) {
+    std::unique_lock l(m_);
+    done_.wait(l, [&] { return !pending_; });
+    pending_ = fence;
+    l.unlock();
+    posted_.notify_one();
+  }
+
+ private:
+  FrameWaiter(EGLDisplay dpy, PFNEGLCLIENTWAITSYNCPROC wait, PFNEGLDESTROYSYNCPROC destroy)
+      : dpy_(dpy), wait_(wait), destroy_(destroy), thread_([this] { run(); }) {}
+  void run() {
+    std::unique_lock l(m_);
+    for (;;) {
+      posted_.wait(l, [&] { return pending_ || stop_; });
+      if (!pending_) return;
+      EGLSync f = pending_;
+      l.unlock();
+      wait_(dpy_, f, 0, EGLTime(5'000'000'000));
+      destroy_(dpy_, f);
+      l.lock();
+      pending_ = nullptr;
+      done_.notify_one();
+    }
+  }
+  EGLDisplay dpy_;
+  PFNEGLCLIENTWAITSYNCPROC wait_;
+  PFNEGLDESTROYSYNCPROC destroy_;
+  std::mutex m_;
+  std::condition_variable posted_, done_;
+  EGLSync pending_ = nullptr;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+Window::Window() = default;
 Window::~Window() { close(); }
 
 bool Window::open(const WindowOptions& opts) {
@@ -51,11 +117,13 @@ bool Window::open(const WindowOptions& opts) {
   }
   SDL_GL_MakeCurrent(window_, gl_);
   SDL_GL_SetSwapInterval(headless_ ? 0 : 1);
+  if (headless_) waiter_ = FrameWaiter::make();
   LOG(std::string("GL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   return true;
 }
 
 void Window::close() {
+  waiter_.reset();
   if (frame_fence_ && gl_) {
     SDL_GL_MakeCurrent(window_, gl_);
     glDeleteSync(static_cast<GLsync>(frame_fence_));
@@ -162,6 +230,14 @@ void Window::swap() {
   SDL_GL_SwapWindow(window_);
   if (!headless_) return;
   // One frame may be in flight while the next is built; the one before it must be done.
+  // Without EGL fences the main thread waits on a GL fence itself.
+  if (waiter_) {
+    EGLSync f = eglCreateSync(eglGetCurrentDisplay(), EGL_SYNC_FENCE, nullptr);
+    if (f != EGL_NO_SYNC) {
+      waiter_->next(f);
+      return;
+    }
+  }
   if (frame_fence_) {
     auto previous = static_cast<GLsync>(frame_fence_);
     glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(5'000'000'000));

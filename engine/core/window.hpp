@@ -2,6 +2,7 @@
 // The SDL window with its OpenGL 3.3 core context. Headless runs use SDL's "offscreen"
 // video driver, which still gives a real GL context (Mesa), so drawing and screenshots work
 // with no display.
+#include <memory>
 #include <string>
 
 #include "engine/fwd.hpp"
@@ -18,9 +19,11 @@ struct WindowOptions {
   int min_width = 0, min_height = 0;  // the smallest a resizable window may become
 };
 
+class FrameWaiter;
+
 class Window {
  public:
-  Window() = default;
+  Window();
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -54,6 +57,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
   void* frame_fence_ = nullptr;  // the last headless frame's GL fence
+  std::unique_ptr<FrameWaiter> waiter_;
   bool headless_ = false;
   bool mouse_down_ = false;
 };

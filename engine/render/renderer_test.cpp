@@ -1,5 +1,6 @@
 #include "engine/render/renderer.hpp"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -876,6 +877,21 @@ TEST_F(RenderTest, AnImageFollowsItsFileWhenTheNameChangesInPlace) {
   im->file = "blue.png";
   draw();
   expect_near(50, 50, {0, 0, 255, 255});
+}
+
+// A headless window runs at most one frame ahead of the drawing: once the next frame is
+// shown, the frame before it has been drawn to the end.
+TEST_F(RenderTest, AHeadlessSwapReturnsOnceTheFrameBeforeIsDrawn) {
+  for (int i = 0; i < 400; ++i) rect(0, 0, 320, 480, Color{0.3f, 0.5f, 0.2f, 0.5f});
+  renderer.draw(*root, screen, time_ms);
+  GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  window_->swap();
+  root->remove_all();
+  renderer.draw(*root, screen, time_ms);
+  window_->swap();
+  EXPECT_NE(glClientWaitSync(drawn, 0, 0), GLenum(GL_TIMEOUT_EXPIRED));
+  glDeleteSync(drawn);
 }
 
 }  // namespace
