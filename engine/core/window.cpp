@@ -43,14 +43,18 @@ class FrameWaiter {
     posted_.notify_one();
     thread_.join();
   }
-  // Hands over the fence of the frame just sent, once the frame before it is drawn (or five
-  // seconds have gone by waiting for it, as a stuck driver must not hang the game).
-  void next(EGLSync fence) {
+  // Fences the frame just sent and hands the fence over, once the frame before it is drawn
+  // (or five seconds have gone by waiting for it, as a stuck driver must not hang the game).
+  // False when no fence could be made.
+  bool next() {
+    EGLSync fence = eglCreateSync(dpy_, EGL_SYNC_FENCE, nullptr);
+    if (fence == EGL_NO_SYNC) return false;
     std::unique_lock l(m_);
     done_.wait(l, [&] { return !pending_; });
     pending_ = fence;
     l.unlock();
     posted_.notify_one();
+    return true;
   }
 
  private:
@@ -231,13 +235,7 @@ void Window::swap() {
   if (!headless_) return;
   // One frame may be in flight while the next is built; the one before it must be done.
   // Without EGL fences the main thread waits on a GL fence itself.
-  if (waiter_) {
-    EGLSync f = eglCreateSync(eglGetCurrentDisplay(), EGL_SYNC_FENCE, nullptr);
-    if (f != EGL_NO_SYNC) {
-      waiter_->next(f);
-      return;
-    }
-  }
+  if (waiter_ && waiter_->next()) return;
   if (frame_fence_) {
     auto previous = static_cast<GLsync>(frame_fence_);
     glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(5'000'000'000));
