@@ -1,19 +1,30 @@
 // The game executable: parses the flags, opens the window (or an offscreen one), and runs
 // the frame loop on the real clock, or on the game's own clock for headless and scripted runs.
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/window.hpp"
+#include "engine/display/stage.hpp"
 #include "engine/input/touch_devices.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/testing/script.hpp"
@@ -27,6 +38,8 @@ namespace {
 // SIGINT or SIGTERM seen by a run on the game's own clock (0: none). The loop reads it
 // before every frame and ends the run as a quit does, so the session is saved.
 volatile std::sig_atomic_t g_quit_signal = 0;
+// The game was started with no display and no script: it runs headless and says so.
+bool g_no_display = false;
 
 void on_quit_signal(int sig) { g_quit_signal = sig; }
 
@@ -37,6 +50,46 @@ void catch_quit_signals() {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 }
+
+// Ends a run on the game's own clock that stops making progress, with a message: such a run
+// has nobody to close it, and one stuck in a wait must not hang whoever started it. The main
+// thread counts frames; this thread counts its own ticks, so a machine that stalls the whole
+// process (a loaded host) does not count as the game being stuck.
+class StuckRunGuard {
+ public:
+  explicit StuckRunGuard(int limit_seconds) : limit_(limit_seconds), thread_([this] { watch(); }) {}
+  ~StuckRunGuard() {
+    {
+      std::lock_guard l(m_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+  void frame_done() { frames_.fetch_add(1, std::memory_order_relaxed); }
+
+ private:
+  void watch() {
+    std::unique_lock l(m_);
+    std::uint64_t seen = frames_.load();
+    int still = 0;
+    while (!cv_.wait_for(l, std::chrono::seconds(1), [&] { return stop_; })) {
+      const std::uint64_t now = frames_.load();
+      still = now == seen ? still + 1 : 0;
+      seen = now;
+      if (still < limit_) continue;
+      std::fprintf(stderr, "MAIN: the run is stuck: no frame has finished in %d s; it stops unsaved\n", limit_);
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
+  }
+  const int limit_;
+  std::atomic<std::uint64_t> frames_{0};
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  std::thread thread_;
+};
 
 // A scene the player named that the game does not have: say so and list the ones it has.
 bool scene_exists(game::App& app, const std::string& name) {
@@ -57,6 +110,17 @@ bool prepare_documents(const std::string& dir) {
                  ec ? ec.message().c_str() : "not a folder");
     return false;
   }
+  // A folder that is there but refuses files (read-only, not ours) is found now, with one line,
+  // instead of by every writer later.
+  const std::filesystem::path probe = std::filesystem::path(dir) / (".tolvy-write-check-" + std::to_string(getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) {
+    std::fprintf(stderr, "MAIN: cannot write in the documents folder %s (%s); the game will not be saved\n", dir.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
   return true;
 }
 
@@ -88,12 +152,16 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   setenv("ALSOFT_DRIVERS", "null", 1);
   engine::testing::HarnessOptions ho;
   ho.window = true;
-  ho.window_width = 570;  // the design area's shape, as a first window has it
+  ho.window_width = 640;  // 16 by 9, the shape of a first window
   ho.window_height = 360;
   ho.seed = opt.seed_given ? opt.seed : 1;
   ho.device_start_seconds = double(std::time(nullptr));
   engine::testing::Harness h(ho);
-  h.set_should_quit([] { return g_quit_signal != 0; });
+  StuckRunGuard guard(300);
+  h.set_should_quit([&guard] {
+    guard.frame_done();
+    return g_quit_signal != 0;
+  });
   catch_quit_signals();  // after the window: SDL leaves handlers it finds in place alone
   if (!h.window()) {
     std::fprintf(stderr, "MAIN: no OpenGL context could be made, even offscreen\n");
@@ -102,9 +170,17 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   game::App app(h.rt(), h.window(), app_options(opt));
   if (!scene_exists(app, opt.scene)) return 2;
   app.launch();
+  // Nobody watches a run on the game's own clock: it draws only the pictures it saves or
+  // describes (a screenshot, a dump, the last frame) and steps its clock through the rest.
+  auto* renderer = app.renderer();
+  if (renderer) renderer->set_every_frame(false);
+  auto draw = [&] {
+    if (renderer) renderer->draw(app.stage(), h.rt().screen(), h.rt().time_ms());
+  };
   // Ends the run: the exit event lets the game save; a signal gives its conventional status.
   auto finish = [&](int status) {
     if (!h.rt().exit_requested()) h.rt().request_exit();
+    if (renderer) renderer->set_every_frame(true);
     h.frame();
     if (!g_quit_signal) return status;
     std::fprintf(stderr, "MAIN: %s: the run ends, the game is saved\n", g_quit_signal == SIGINT ? "interrupted" : "terminated");
@@ -127,7 +203,7 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
       return 2;
     }
     bool quit = false;
-    if (auto err = engine::testing::run_script(h, cmds, {screenshot}, &quit)) {
+    if (auto err = engine::testing::run_script(h, cmds, {screenshot, draw}, &quit)) {
       std::fprintf(stderr, "MAIN: %s:%d: %s\n", opt.script.c_str(), err->line, err->message.c_str());
       return finish(err->status);
     }
@@ -135,11 +211,14 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
     if (!opt.screenshot.empty() && !screenshot(opt.screenshot)) return finish(1);
     return finish(0);
   }
-  h.advance(opt.seconds * 1000.0);
-  if (g_quit_signal) return finish(0);
   // Without --screenshot the picture goes beside the saved game, never into the working folder.
   const std::string file =
       opt.screenshot.empty() ? (std::filesystem::path(opt.documents) / "tolvy-headless.png").string() : opt.screenshot;
+  if (g_no_display)
+    std::printf("MAIN: no display (DISPLAY and WAYLAND_DISPLAY are not set): the game runs headless for %g game "
+                "seconds and saves its last picture\n", opt.seconds);
+  h.advance(opt.seconds * 1000.0);
+  if (g_quit_signal) return finish(0);
   return finish(screenshot(file) ? 0 : 1);
 }
 
@@ -166,13 +245,21 @@ int run_windowed(const game::LaunchOptions& opt) {
     if (!scene_exists(app, opt.scene)) return 2;
     app.launch();
     rt.start();
+    // The loop keeps the game's 60 frames a second and sleeps between them: a swap that waits
+    // for the display's refresh paces it by itself, and where the driver does not wait (no
+    // vertical sync, a virtual display) the deadlines below do. A frame late by more than one
+    // frame starts the deadlines again from now instead of hurrying to catch up.
     const double frame_ms = rt.frame_ms();
+    double next = rt.clock().now_ms();
     while (!rt.exit_requested()) {
-      const double t0 = rt.clock().now_ms();
       win.poll(rt);
+      // A hidden or minimised window is not drawn.
+      if (auto* r = app.renderer()) r->set_every_frame(win.shown());
       rt.frame();  // draws and swaps
-      const double spent = rt.clock().now_ms() - t0;
-      if (spent < frame_ms) SDL_Delay(Uint32(frame_ms - spent));
+      next += frame_ms;
+      const double now = rt.clock().now_ms();
+      if (next < now - frame_ms) next = now;
+      else if (next > now) SDL_Delay(Uint32(std::ceil(next - now)));
     }
     rt.frame();  // delivers the exit event: the game saves
   }
@@ -185,6 +272,8 @@ int run_windowed(const game::LaunchOptions& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whole lines reach a pipe as they are written, so a run watched through one shows how far it got.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto opt = game::parse_launch_options(args, error);
@@ -198,10 +287,18 @@ int main(int argc, char** argv) {
   }
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!opt->headless && !(display && *display) && !(wayland && *wayland)) opt->headless = true;
+  if (!opt->headless && !(display && *display) && !(wayland && *wayland)) {
+    opt->headless = true;
+    g_no_display = opt->script.empty();
+  }
   if (opt->documents.empty()) opt->documents = game::default_documents_folder();
-  prepare_documents(opt->documents);
+  const bool documents_ok = prepare_documents(opt->documents);
 
   if (opt->headless || !opt->script.empty()) return run_on_game_clock(*opt);
+  if (!documents_ok) {
+    std::fprintf(stderr, "MAIN: the game does not start in a window it could not save; give it a folder it can write "
+                         "with --documents DIR\n");
+    return 1;
+  }
   return run_windowed(*opt);
 }

@@ -52,8 +52,11 @@ class FrameWaiter {
     std::unique_lock l(m_);
     done_.wait(l, [&] { return !pending_; });
     pending_ = fence;
+    const bool late = late_ && !told_late_;
+    told_late_ = told_late_ || late;
     l.unlock();
     posted_.notify_one();
+    if (late) log::always("WINDOW", "a frame was not drawn within 5 s; the game goes on without waiting for it");
     return true;
   }
 
@@ -67,9 +70,10 @@ class FrameWaiter {
       if (!pending_) return;
       EGLSync f = pending_;
       l.unlock();
-      wait_(dpy_, f, 0, EGLTime(5'000'000'000));
+      const bool drawn = wait_(dpy_, f, 0, EGLTime(5'000'000'000)) != EGL_TIMEOUT_EXPIRED;
       destroy_(dpy_, f);
       l.lock();
+      late_ = late_ || !drawn;
       pending_ = nullptr;
       done_.notify_one();
     }
@@ -81,6 +85,7 @@ class FrameWaiter {
   std::condition_variable posted_, done_;
   EGLSync pending_ = nullptr;
   bool stop_ = false;
+  bool late_ = false, told_late_ = false;  // a wait ran out; said once, on the main thread
   std::thread thread_;
 };
 
@@ -137,6 +142,10 @@ void Window::close() {
   gl_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+}
+
+bool Window::shown() const {
+  return window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
 }
 
 int Window::drawable_width() const {

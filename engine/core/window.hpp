@@ -33,6 +33,8 @@ class Window {
   void close();
   bool is_open() const { return window_ != nullptr; }
   bool headless() const { return headless_; }
+  // False while the window is hidden or minimised: nothing of it can be seen.
+  bool shown() const;
 
   // Turns SDL events into the runtime's input and application events and keeps the
   // runtime's screen size up to date.

@@ -17,6 +17,7 @@ void Renderer::attach(Runtime& rt, display::Stage& stage) {
   detach();
   impl_->rt = &rt;
   impl_->stage_id = rt.on_stage(engine::Stage::draw, [this, &rt, &stage](const FrameInfo& fi) {
+    if (!every_frame_) return;
     draw(stage, rt.screen(), fi.time_ms);
     impl_->window.swap();
   });

@@ -39,6 +39,9 @@ class Renderer {
   // runtime's screen and game time.
   void attach(Runtime& rt, display::Stage& stage);
   void detach();
+  // Off: the draw stage draws nothing, and the host draws (with draw) only the frames it shows
+  // or saves; a headless run steps its clock through the rest. On by default.
+  void set_every_frame(bool on) { every_frame_ = on; }
 
   // Draws a frame: clears the window, draws the tree in content coordinates. time_ms feeds
   // the effects' running time.
@@ -65,6 +68,7 @@ class Renderer {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  bool every_frame_ = true;
 };
 
 }  // namespace engine::render

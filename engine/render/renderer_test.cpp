@@ -879,6 +879,25 @@ TEST_F(RenderTest, AnImageFollowsItsFileWhenTheNameChangesInPlace) {
   expect_near(50, 50, {0, 0, 255, 255});
 }
 
+// A run that draws only the frames it shows: with every frame off, the draw stage draws nothing.
+TEST_F(RenderTest, TheDrawStageDrawsOnlyWhileEveryFrameIsOn) {
+  RuntimeOptions ro;
+  ro.clock = std::make_unique<ManualClock>();
+  Runtime rt(std::move(ro));
+  rt.screen() = screen;
+  display::Stage stage;
+  auto r = std::make_shared<Rect>(40, 40);
+  stage.insert(r);
+  renderer.attach(rt, stage);
+  renderer.set_every_frame(false);
+  rt.frame();
+  EXPECT_EQ(renderer.stats().objects, 0);
+  renderer.set_every_frame(true);
+  rt.frame();
+  EXPECT_GT(renderer.stats().objects, 0);
+  renderer.detach();
+}
+
 // A headless window runs at most one frame ahead of the drawing: once the next frame is
 // shown, the frame before it has been drawn to the end.
 TEST_F(RenderTest, AHeadlessSwapReturnsOnceTheFrameBeforeIsDrawn) {

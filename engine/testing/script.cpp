@@ -111,6 +111,7 @@ std::optional<ScriptError> run_script(Harness& h, const std::vector<ScriptComman
           return ScriptError{c.line, "cannot write the screenshot " + c.text, 1};
         break;
       case ScriptCommand::dump:
+        if (hooks.draw) hooks.draw();
         if (!h.dump(c.text)) return ScriptError{c.line, "cannot write the dump " + c.text};
         break;
       case ScriptCommand::quit:

@@ -33,9 +33,11 @@ constexpr double max_script_number = 86'400'000.0;
 // Parses a whole script; the first bad line is reported with its number.
 std::optional<ScriptError> parse_script(const std::string& text, std::vector<ScriptCommand>& out);
 
-// Runs parsed commands against a harness. `screenshot` asks the caller to draw and save.
+// Runs parsed commands against a harness. `screenshot` asks the caller to draw and save;
+// `draw`, when set, draws the picture a dump describes (a run that skips unseen frames).
 struct ScriptHooks {
   std::function<bool(const std::string& file)> screenshot;
+  std::function<void()> draw;
 };
 // Runs until the end or `quit` (which sets *quit). A command that cannot be done stops the
 // run and answers its error: a name not on screen or a dump that cannot be written (status 2),

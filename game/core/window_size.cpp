@@ -9,8 +9,8 @@ namespace game::window_size {
 
 Size fitted(int usable_width, int usable_height) {
   const double w = std::max(usable_width, 0) * 0.9, h = std::max(usable_height, 0) * 0.9;
-  const double scale = std::min(w / design_width, h / design_height);
-  Size s{int(std::floor(design_width * scale)), int(std::floor(design_height * scale))};
+  const double scale = std::min(w / first_width, h / first_height);
+  Size s{int(std::floor(first_width * scale)), int(std::floor(first_height * scale))};
   // A display too small (or unknown) still gets a usable window.
   if (s.width < min_width || s.height < min_height) return {min_width, min_height};
   return s;

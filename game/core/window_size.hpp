@@ -1,6 +1,7 @@
 #pragma once
-// The size of the game's first window on the desktop: the largest window of the design
-// area's shape (570 by 360) that fits the display's usable area with a margin, or the size
+// The size of the game's first window on the desktop: the largest 16 by 9 window that fits
+// the display's usable area with a margin (the design area's full width at the content's
+// height: 569 by 320 units seen, so every room and the HUD's wide layout fill it), or the size
 // the player left it at last time ("window.json" in the documents folder) when that fits.
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -13,11 +14,11 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
-constexpr double design_width = 570, design_height = 360;
+constexpr double first_width = 16, first_height = 9;  // the first window's shape
 // The smallest window the player can make: half the design area.
 constexpr int min_width = 285, min_height = 180;
 
-// The largest window of the design area's shape inside 90% of the usable area.
+// The largest window of the first window's shape inside 90% of the usable area.
 Size fitted(int usable_width, int usable_height);
 // The remembered size when it is whole numbers, at least the smallest window and inside the
 // usable area; else the fitted one.

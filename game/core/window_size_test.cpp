@@ -6,21 +6,24 @@
 namespace game::window_size {
 namespace {
 
-TEST(WindowSize, FirstWindowFitsTheDisplayInTheDesignShape) {
+TEST(WindowSize, FirstWindowFitsTheDisplayAtSixteenByNine) {
   struct Case {
     int usable_w, usable_h;
     Size want;
   } cases[] = {
-      {1024, 740, {921, 582}},    // a 1024 by 768 display less its panel: no longer taller than the screen
-      {1920, 1050, {1496, 945}},  // limited by the height
-      {800, 1280, {720, 454}},    // a tall display: limited by the width
+      {1024, 740, {921, 518}},    // a 1024 by 768 display less its panel: limited by the width
+      {1920, 1050, {1680, 945}},  // limited by the height
+      {800, 1280, {720, 405}},    // a tall display
       {300, 200, {285, 180}},     // tiny or unknown: the smallest window
       {0, 0, {285, 180}},
   };
   for (const auto& c : cases) {
     const Size s = fitted(c.usable_w, c.usable_h);
     EXPECT_EQ(s, c.want) << c.usable_w << "x" << c.usable_h;
-    EXPECT_NEAR(double(s.width) / s.height, design_width / design_height, 0.01);
+    if (s.width == min_width) continue;
+    // The content's 320 units of height leave the design area's width in view, so the HUD
+    // keeps its wide layout (the narrow one starts below 510 units).
+    EXPECT_NEAR(320.0 * s.width / s.height, 569, 1) << c.usable_w << "x" << c.usable_h;
   }
 }
 
