@@ -457,6 +457,12 @@ void StartupDialog::on_accept() {
         p.times = {100, 100, 100, 100};
         ui_effects::bounce(a, p);
       }
+      // Say why nothing happens, on a line under the year list.
+      if (auto group = std::dynamic_pointer_cast<engine::display::Group>(box ? box->find("age_group") : nullptr);
+          group && !group->find("age_missing")) {
+        auto hint = label(lang_text("welcome_age_missing"), 7, group.get(), 0, 60, {0.85f, 0.3f, 0.25f, 1});
+        hint->name = "age_missing";
+      }
       sounds::play_sound("button_sound");
       return;
     }

@@ -868,7 +868,7 @@ TEST_F(FirstRun, TheAgeDecidesTheChildFlag) {
     EXPECT_EQ(*lib_stats::get_game_data("tutorial_mode", true), false);
     ASSERT_EQ(sent("shopping_boat"), 1) << c.year;
     for (const Json& e : *events)
-      if (e.value("log_name", "") == "shopping_boat") EXPECT_EQ(e["log_params"]["owned"], c.owned) << c.year;
+      if (e.value("log_name", "") == "shopping_boat") { EXPECT_EQ(e["log_params"]["owned"], c.owned) << c.year; }
     EXPECT_EQ(sent("tutorial_begin"), 1);
     d->destroy();
     d->remove_self();
@@ -886,6 +886,16 @@ TEST_F(FirstRun, TheSeparatorIsRefusedAndTheListStopsAtItsEnds) {
   h->advance(50);
   EXPECT_GT(d->items.at("age_up")->x_scale, 1);  // bouncing
   EXPECT_GT(d->items.at("age_down")->x_scale, 1);
+  // A line under the list says why, once however often the player taps.
+  auto hint = std::dynamic_pointer_cast<engine::display::Text>(d->find("age_missing"));
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(hint->text, lang_text("welcome_age_missing"));
+  d->on_accept();
+  auto group = std::dynamic_pointer_cast<engine::display::Group>(d->find("age_group"));
+  ASSERT_TRUE(group);
+  int lines = 0;
+  for (const auto& n : group->children()) lines += n->name == "age_missing";
+  EXPECT_EQ(lines, 1);
   for (int i = 0; i < 20; ++i) d->step(-1);
   EXPECT_EQ(d->selected_row(), 0u);
   d->step(-1);
