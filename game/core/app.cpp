@@ -54,6 +54,7 @@
 #include "game/hospital/hospital_leg.hpp"
 #include "game/hospital/hospital_stomach.hpp"
 #include "game/hospital/hospital_rooms.hpp"
+#include "game/land/home_tolvyland.hpp"
 #include "game/rooms/placeholder_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -102,6 +103,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   hospital::register_stomach_scenes(*composer_);
   hospital::register_treatment_rooms(*composer_);
   rooms::register_home_rooms(*composer_);
+  land::register_scene(*composer_);
   rooms::register_placeholder_rooms(*composer_);
   cooking::register_cooking_scenes(*composer_);
   rooms::register_visit_friend_scene(*composer_);

@@ -1,0 +1,86 @@
+#pragma once
+// The land's display objects: the day-night switch of objects (the darkness functions), the
+// map object the factory builds from a template, the sky, the sun switch, the grass strip and
+// the clouds.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/core/lib_object.hpp"
+#include "game/land/land_data.hpp"
+
+namespace game::land {
+
+using lib_object::LibObject;
+using engine::display::NodePtr;
+
+// A land item: it carries its name in `idx`, can be switched on and off, and may have a
+// day-night switch of its own.
+class LandObject : public LibObject {
+ public:
+  std::string idx;
+  bool enabled = true;
+  bool is_night = false;
+  // Set by the darkness functions, a mixin or the object itself; empty: the object has none.
+  std::function<void(bool night, bool instant)> set_darkness;
+  std::function<void(bool night, bool instant)> on_set_darkness;
+  std::function<void(bool on)> enable;
+};
+using LandObjectPtr = std::shared_ptr<LandObject>;
+
+// Gives the object `set_darkness` unless it has one: its layers or groups named "night" and
+// "night_1" to "night_4" fade to alpha 1 at night and 0 by day (1000 ms, at once when instant
+// or hidden); its items with a switch of their own are switched too.
+void add_darkness_functions(LandObject& object);
+
+// A map object made from its template's parts.
+class MapObject : public LandObject {
+ public:
+  Record map_data;
+  int map_index = 0;
+  std::string map_id, tag;
+  double spawn_offset = 150, speed_factor = 1, speed = 0, obj_scale = 1, obj_scale_x = 1;
+  double orig_x = 0, orig_y = 0;
+  bool no_world_update = false, is_locked = false;
+  Json action;
+  std::function<void()> unlock;
+  // The touch of a part that answers touches; the world hands it to its map actions.
+  std::function<bool(MapObject& self, const engine::TouchEvent& e, const std::string& part)> on_touch;
+  // Hooks the world calls (the behaviours set them).
+  std::function<void()> on_show, on_hide, fix_layout;
+  std::function<void(double world_zero)> on_change_position;
+  std::function<void(double d_t)> on_map_enterFrame;
+  bool touch(const engine::TouchEvent& e, const std::string& part);
+};
+using MapObjectPtr = std::shared_ptr<MapObject>;
+
+// Builds the parts of the template `id` (or `looks` of a preset house) into a new object.
+MapObjectPtr new_map_object(const std::string& id, const std::string& name, const Json& looks = Json());
+
+// The sky: "day" (bg_day) and "night" (bg_night, stars), centred on its origin, screen wide.
+LandObjectPtr new_sky(double x, double y);
+// The grass strip: "day" and "night" grass, anchored at the bottom, screen wide.
+LandObjectPtr new_land_strip(double x, double y);
+// A cloud of a cloud definition, with its night copy.
+class Cloud : public LandObject {
+ public:
+  std::string kind;
+  double speed = 0;
+  bool skip_update = false;
+};
+std::shared_ptr<Cloud> new_cloud(const Json& def, double x, double y);
+
+// The sun switch: layer "body" with `sun` and `moon`. `on_change` is the room's reaction to a
+// change of the day state (after `change` stored it); `on_night` its darkness call.
+class SunSwitch : public LandObject {
+ public:
+  bool swapping = false;
+  std::function<void(bool night, bool instant)> room_darkness;
+  std::function<void(const std::string& body)> on_change;
+  std::function<bool()> room_ready;
+  void change(const std::string& body);
+  void swap(const std::string& current);
+};
+std::shared_ptr<SunSwitch> new_sun_switch(double x, double y);
+
+}  // namespace game::land
