@@ -152,7 +152,8 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   setenv("ALSOFT_DRIVERS", "null", 1);
   engine::testing::HarnessOptions ho;
   ho.window = true;
-  ho.window_width = 640;  // 16 by 9, the shape of a first window
+  // The design area's shape, one pixel a unit: the scripted checks are laid out on it.
+  ho.window_width = 570;
   ho.window_height = 360;
   ho.seed = opt.seed_given ? opt.seed : 1;
   ho.device_start_seconds = double(std::time(nullptr));

@@ -37,7 +37,7 @@ std::optional<ScriptError> parse_script(const std::string& text, std::vector<Scr
 // `draw`, when set, draws the picture a dump describes (a run that skips unseen frames).
 struct ScriptHooks {
   std::function<bool(const std::string& file)> screenshot;
-  std::function<void()> draw;
+  std::function<void()> draw = nullptr;
 };
 // Runs until the end or `quit` (which sets *quit). A command that cannot be done stops the
 // run and answers its error: a name not on screen or a dump that cannot be written (status 2),

@@ -131,7 +131,7 @@ TEST_F(Looks, WashingDirtAndBurns) {
     }
     EXPECT_FALSE(pet->is_dirty);
     EXPECT_FALSE(lib_stats::get_game_data("burned", true) && !lib_stats::get_game_data("burned", true)->is_null());
-    if (c.dirty) EXPECT_EQ(*lib_stats::get_game_data("is_dirty"), false);
+    if (c.dirty) { EXPECT_EQ(*lib_stats::get_game_data("is_dirty"), false); }
     pet->destroy();
   }
 }

@@ -85,7 +85,7 @@ TEST_F(Rolls, CasesInOrder) {
     c.arrange();
     auto pet = fresh();
     if (!c.reason.empty()) pet->check_get_sick(c.reason, c.options);
-    if (c.want == "?") EXPECT_NE(disease(), "");
+    if (c.want == "?") { EXPECT_NE(disease(), ""); }
     else EXPECT_EQ(disease(), c.want);
     EXPECT_EQ(lib_stats::stat("health", true), c.health);
     pet->destroy();
@@ -137,7 +137,7 @@ TEST_F(Rolls, AGymMachineRaisesItsChanceUntilThePetFallsIll) {
   while (disease().empty() && checks < 10) {
     pet->check_get_sick("gym_halfball", Json{{"repeats", 5}});
     ++checks;
-    if (disease().empty()) EXPECT_EQ(*pet->get_sick_halfbal_probability, 20 + 20 * checks);
+    if (disease().empty()) { EXPECT_EQ(*pet->get_sick_halfbal_probability, 20 + 20 * checks); }
   }
   EXPECT_LE(checks, 5);
   EXPECT_NE(disease(), "");

@@ -510,7 +510,7 @@ TEST_F(Wardrobe, OnlyOpenUnownedItemsOfTheTenCategoriesAreWished) {
     lib_stats::set_game_data("wardrobe_speech_time", 0);
     auto w = pick();
     ASSERT_EQ(bool(w), c.wished) << c.left.first << " " << c.left.second;
-    if (w) EXPECT_EQ(std::make_pair(w->name, w->index), c.left);
+    if (w) { EXPECT_EQ(std::make_pair(w->name, w->index), c.left); }
   }
 }
 

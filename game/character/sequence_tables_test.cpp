@@ -76,7 +76,7 @@ TEST_F(SequenceTables, TheBirdsTablesSkeletonSkinsAndImagesAgree) {
   EXPECT_TRUE(eyes) << "the feathers puff from the bone eyes";
   ASSERT_TRUE((*skel)["events"].contains("b_particle"));
   for (auto& [ev, _] : (*skel)["events"].items())
-    if (ev != "b_particle") EXPECT_TRUE((*sounds)["event_sound_groups"].contains(ev)) << ev << " is no sound group";
+    if (ev != "b_particle") { EXPECT_TRUE((*sounds)["event_sound_groups"].contains(ev)) << ev << " is no sound group"; }
   // One skin per variant, and a drawing for every part of every skin and for its feathers.
   const auto art = std::filesystem::path(TOLVY_SOURCE_DIR) / "assets/art";
   auto drawn = [&](const std::string& png) {

@@ -231,7 +231,7 @@ TEST_F(Pancakes, NextRecordsTheDishAndTheBackKeyDuringItsBounceLeavesWithIt) {
 TEST_F(Pancakes, TheHudHidesAndThePresetsAreMadeAgainOnASecondVisit) {
   auto& kit = game::lib_particles::particles();
   enter();
-  if (auto hud = game::home_lib_interface::main_interface()) EXPECT_FALSE(hud->is_visible);
+  if (auto hud = game::home_lib_interface::main_interface()) { EXPECT_FALSE(hud->is_visible); }
   for (const char* e : {"milkEmmiter", "FlourEmmiter", "MixtureEmmiter", "SmokeEmmiter"}) EXPECT_TRUE(kit.has_emitter(e)) << e;
   h->key("back");
   h->advance(500);

@@ -38,7 +38,7 @@ TEST_P(AppErrors, AnErrorInAFrameShowsOnTheConsoleOnlyInDebugBuilds) {
   const auto console = std::find_if(layers.begin(), layers.end(), [](const Json& n) { return n["name"] == "console"; });
   ASSERT_NE(console, layers.end());
   EXPECT_EQ((*console)["children"].size(), debug ? 4u : 0u);
-  if (debug) EXPECT_EQ(console + 1, layers.end()) << "the console is drawn above everything";
+  if (debug) { EXPECT_EQ(console + 1, layers.end()) << "the console is drawn above everything"; }
 }
 
 INSTANTIATE_TEST_SUITE_P(DebugAndRelease, AppErrors, ::testing::Bool());

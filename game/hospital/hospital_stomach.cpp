@@ -33,7 +33,7 @@ using engine::display::Image;
 
 namespace {
 
-const engine::log::Logger& log() {
+[[maybe_unused]] const engine::log::Logger& log() {
   static const engine::log::Logger l{"HOSPITAL_STOMACH"};
   return l;
 }

@@ -182,7 +182,7 @@ TEST_F(StomachGameTest, ProgressGrowsTheSameEveryFrameTheSpeedStopsAtFourAndOldR
     advance(500);
     const double frames = double(rt().frame_count() - f0);
     EXPECT_NEAR(g->progress - p0, frames * 0.0005, 1e-9);
-    if (speed > 3) EXPECT_NEAR(g->scroll_speed, 4.00065, 1e-9) << "one step past 4, then no more";
+    if (speed > 3) { EXPECT_NEAR(g->scroll_speed, 4.00065, 1e-9) << "one step past 4, then no more"; }
   }
   // A long run: rows come and go, never half a row, and the bar follows the progress.
   g->scroll_speed = 4;

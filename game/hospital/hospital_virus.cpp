@@ -46,7 +46,7 @@ double cx() { return lib_dimensions::center_x(); }
 double cy() { return lib_dimensions::center_y(); }
 double rad(double deg) { return deg * kPi / 180; }
 int rnd(int a, int b) { return int(rt().random()(a, b)); }
-double now() { return rt().clock().now_ms(); }
+[[maybe_unused]] double now() { return rt().clock().now_ms(); }
 
 const std::string& pick(const std::vector<std::string>& list) {
   static const std::string none;

@@ -288,7 +288,7 @@ TEST_F(VirusGameTest, FullAndQuickBubblesCountTheirCircleTowardsHalfThePlayfield
   auto* g = game();
   park_all(right() - 30, top() + 60);
   EXPECT_DOUBLE_EQ(g->playfield_area, W() * (H() - 30));
-  if (W() == 480 && H() == 320) EXPECT_DOUBLE_EQ(g->playfield_area * 0.5, 69600);
+  if (W() == 480 && H() == 320) { EXPECT_DOUBLE_EQ(g->playfield_area * 0.5, 69600); }
   // Held on: it stops at H - 30 and is let go by itself.
   auto b = blow(dim::center_x(), dim::center_y() + 10);
   ASSERT_TRUE(b);
@@ -297,8 +297,8 @@ TEST_F(VirusGameTest, FullAndQuickBubblesCountTheirCircleTowardsHalfThePlayfield
   EXPECT_NEAR(b->size(), H() - 31, 1e-6);
   const double ratio = g->fill_ratio();
   EXPECT_NEAR(ratio, kPi * std::pow((H() - 31) / 2, 2) / (0.5 * W() * (H() - 30)), 1e-9);
-  if (W() == 480 && H() == 320) EXPECT_NEAR(ratio, 0.94, 0.005);
-  if (W() == 570 && H() == 360) EXPECT_NEAR(ratio, 0.90, 0.005);
+  if (W() == 480 && H() == 320) { EXPECT_NEAR(ratio, 0.94, 0.005); }
+  if (W() == 570 && H() == 360) { EXPECT_NEAR(ratio, 0.90, 0.005); }
   // A quick tap: the picture starts at 51 and loses 1 when let go.
   b->destroy();
   frame()->items.erase(b->name);

@@ -42,7 +42,7 @@ double cy() { return lib_dimensions::center_y(); }
 
 engine::display::Color rgb(const Json& list, double alpha = 1) {
   auto at = [&](std::size_t i) { return list.is_array() && list.size() > i && list[i].is_number() ? list[i].get<double>() / 255 : 1.0; };
-  return {at(0), at(1), at(2), alpha};
+  return {float(at(0)), float(at(1)), float(at(2)), float(alpha)};
 }
 
 void make_particles(const Json& row) {
@@ -73,7 +73,7 @@ PlasterPtr make_plaster(int n, const std::string& prefix) {
   const auto c = WoundGame::plaster_color(n);
   const double w = num(pl, "width", 188), h = num(pl, "height", 149);
   auto base = std::make_shared<Image>(utils::text_field(pl, "base"), w, h);
-  base->tint = {c[0], c[1], c[2], 1};
+  base->tint = {float(c[0]), float(c[1]), float(c[2]), 1};
   auto add = std::make_shared<Image>(utils::text_field(pl, "add"), w, h);
   add->set_blend("add");
   add->alpha = num(pl, "add_alpha", 0.5);
@@ -207,7 +207,7 @@ void WoundGame::add_wound() {
   }
   const Json& gl = sec(w, "glow");
   auto glow = image(gl, "wound_glow");
-  glow->tint = {list_at(gl, "tint", 0, 0.7), list_at(gl, "tint", 1, 0), list_at(gl, "tint", 2, 0), 1};
+  glow->tint = {float(list_at(gl, "tint", 0, 0.7)), float(list_at(gl, "tint", 1, 0)), float(list_at(gl, "tint", 2, 0)), 1};
   glow->rotation = num(gl, "rotation", 30);
   glow->alpha = num(gl, "alpha", 0.4);
   wound->insert(glow);

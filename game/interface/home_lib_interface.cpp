@@ -41,7 +41,7 @@ struct State {
 };
 State& state() { return game::globals().module<State>(); }
 
-void debug(const std::string& message) { utils::debug_print("HOME_LIB_INTERFACE", message, true); }
+[[maybe_unused]] void debug(const std::string& message) { utils::debug_print("HOME_LIB_INTERFACE", message, true); }
 
 void build_ring(State& s) {
   if (s.scenes_def) return;

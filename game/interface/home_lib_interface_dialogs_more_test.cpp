@@ -109,7 +109,7 @@ TEST_F(MoreDialogs, LockedPricesAndTheRentListenerBelongsToItsDialog) {
     double coins, diamonds;
     bool bought;
   };
-  for (const Case c : {Case{250, 13, true}, Case{250, 12, false}, Case{20, 1, true}}) {
+  for (const Case& c : {Case{250, 13, true}, Case{250, 12, false}, Case{20, 1, true}}) {
     lib_stats::set_stats_data("diamonds", c.diamonds, true);
     std::vector<Json> got;
     LockedParams p;
@@ -120,7 +120,7 @@ TEST_F(MoreDialogs, LockedPricesAndTheRentListenerBelongsToItsDialog) {
     EXPECT_EQ(hud->popup()->data["price"], std::ceil(c.coins / 20)) << c.coins;
     hud->popup()->press("price_button");
     EXPECT_EQ(got.size(), c.bought ? 1u : 0u) << c.diamonds;
-    if (c.bought) EXPECT_TRUE(got[0].is_object()) << "the price button stands in for a missing locked_item";
+    if (c.bought) { EXPECT_TRUE(got[0].is_object()) << "the price button stands in for a missing locked_item"; }
     EXPECT_EQ(open_name(), c.bought ? "" : "buy_more_dialog") << c.diamonds;
     hud->destroy_popup();
   }
@@ -184,7 +184,7 @@ TEST_F(MoreDialogs, TheChallengeLadderAndTheOneReplacementOfAStaleTask) {
     int marks;
     std::string today;
   };
-  for (const Case c : {Case{1, false, 0, "day_1"}, Case{3, true, 3, "day_3"}, Case{7, false, 4, "day_5"}}) {
+  for (const Case& c : {Case{1, false, 0, "day_1"}, Case{3, true, 3, "day_3"}, Case{7, false, 4, "day_5"}}) {
     lib_daily_challenge::get_challenge() = {{"name", "Feed the pet"}, {"current_day", c.day}, {"is_completed", c.completed}};
     hud->show_daily_challenge_popup();
     auto d = hud->popup();
@@ -266,7 +266,7 @@ TEST_F(MoreDialogs, PotionOfferCasesAndTheDefinitionsStayUntouched) {
     bool price_shown, video_shown;
     std::string badge;
   };
-  for (const Case c : {Case{true, true, "instant_heal", 0, false, true, ""}, Case{true, false, "instant_heal", 0, true, false, ""},
+  for (const Case& c : {Case{true, true, "instant_heal", 0, false, true, ""}, Case{true, false, "instant_heal", 0, true, false, ""},
                        Case{false, true, "instant_heal", 3, true, true, "3"}, Case{false, false, "instant_heal", 150, true, false, "99"},
                        Case{false, false, "instant_sleep", 3, true, false, ""}}) {
     g->zerilo_settings["showAds"] = c.show_ads;

@@ -173,8 +173,8 @@ TEST_F(DoubleCoins, DoublingCreditsOnlyWhatWasShownAndTellsGameServicesOfCoins) 
     const std::string label = std::to_string(c.coins) + std::to_string(c.diamonds) + std::to_string(c.services) + std::to_string(c.success);
     EXPECT_DOUBLE_EQ(lib_stats::stat("coins", true) - coins0, c.success && c.coins ? 40 : 0) << label;
     EXPECT_DOUBLE_EQ(lib_stats::stat("diamonds", true) - diamonds0, c.success && c.diamonds ? 3 : 0) << label;
-    if (ct) EXPECT_EQ(ct->text, c.success ? "80" : "40") << label;
-    if (dt) EXPECT_EQ(dt->text, c.success ? "6" : "3") << label;
+    if (ct) { EXPECT_EQ(ct->text, c.success ? "80" : "40") << label; }
+    if (dt) { EXPECT_EQ(dt->text, c.success ? "6" : "3") << label; }
     const bool told = pays && c.coins && c.services;
     EXPECT_EQ(networks->achievements.size(), told ? 1u : 0u) << label;
     EXPECT_EQ(networks->events.size(), told ? 1u : 0u) << label;

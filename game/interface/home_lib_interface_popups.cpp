@@ -66,7 +66,7 @@ std::vector<std::string> achievements_queue() {
   return out;
 }
 
-std::shared_ptr<Interface> hud() { return main_interface(); }
+[[maybe_unused]] std::shared_ptr<Interface> hud() { return main_interface(); }
 // Above the HUD, its popups and every scene; only the native services' layer and the
 // developer console stay above it.
 void place_on_top(const std::shared_ptr<lib_object::LibObject>& p) {

@@ -602,9 +602,9 @@ TEST_F(Tutorial, TheCloudAndTheSignInAfterIt) {
     EXPECT_EQ(gn->user_signins, c.user_signins) << label;
     EXPECT_EQ(fields().gpgs_already_signing_in, c.user_signins > 0) << label;
     ASSERT_EQ(gn->loads.size(), c.loads) << label;
-    if (c.loads) EXPECT_EQ(gn->loads[0], "tolvy_save");
+    if (c.loads) { EXPECT_EQ(gn->loads[0], "tolvy_save"); }
     EXPECT_FALSE(g->utils.loading_img) << label;  // the loading sign goes with the answer
-    if (c.user_signins && !c.connected) EXPECT_EQ(g->session["gpgs"], false) << label;
+    if (c.user_signins && !c.connected) { EXPECT_EQ(g->session["gpgs"], false) << label; }
   }
   g->gamenetworks.reset();
 }
@@ -789,7 +789,7 @@ TEST_F(Hud, TheGateOffersThePotionOfTheMode) {
     EXPECT_EQ(went, c.potion ? 0 : 1) << what;
     auto p = hud->popup();
     EXPECT_EQ(p ? p->name : "", c.potion ? "too_tired_dialog" : "") << what;
-    if (p) EXPECT_EQ(p->data.value("mode", ""), c.mode) << what;
+    if (p) { EXPECT_EQ(p->data.value("mode", ""), c.mode) << what; }
     // force lets it through
     check_can_play_minigame([&] { ++went; }, true, c.mode);
     EXPECT_EQ(went, c.potion ? 1 : 2) << what;
@@ -1049,7 +1049,7 @@ TEST_F(Hud, ThePriceButtonUsesBuysOrUnlocks) {
     EXPECT_EQ(lib_stats::stat("coins", true), c.coins_after) << c.what;
     EXPECT_EQ(lib_stats::stat("diamonds", true), c.diamonds_after) << c.what;
     EXPECT_EQ(lib_stats::is_item_owned("furniture", "kit_table", id), c.told == std::vector<bool>{true} && c.row["locked"] != 0 && c.row["price"] != 0) << c.what;
-    if (c.told.size() == 1) EXPECT_EQ(hud->price_params["curr_id"], id) << c.what;
+    if (c.told.size() == 1) { EXPECT_EQ(hud->price_params["curr_id"], id) << c.what; }
     hud->destroy_popup();
   }
   // The unlock dialog takes ceil(100 / 20) diamonds; the room is told only then.

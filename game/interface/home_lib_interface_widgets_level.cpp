@@ -126,6 +126,12 @@ LevelBar::LevelBar() {
     num->x = kHalf;
     num->y = 12;
   }
+  // A dark copy one unit below keeps the white number readable on a pale wall, as the HUD's
+  // other numbers are on their dark bars.
+  auto shadow = new_text("1", 14, num.get());
+  shadow->name = "level_text_shadow";
+  shadow->color = {0, 0, 0, 1};
+  shadow->alpha = 0.65;
   level_text = new_text("1", 14, num.get());
   level_text->name = "level_text";
   level_text->y = -1;
@@ -169,6 +175,8 @@ int LevelBar::set_level(std::optional<int> lv, bool /*silent*/) {
   if (v == level && level_text->text == std::to_string(v)) return level;
   level = v;
   level_text->text = std::to_string(v);
+  if (auto shadow = std::dynamic_pointer_cast<engine::display::Text>(level_text->parent() ? level_text->parent()->find("level_text_shadow") : nullptr))
+    shadow->text = level_text->text;
   return level;
 }
 

@@ -437,6 +437,10 @@ TEST_F(Widgets, LevelProgressRisesAndRepeatsChangeNothing) {
   bar->set_progress(60);
   EXPECT_FALSE(bar->transitions.get("progress") && lib_object::tweens().exists(bar->transitions.get("progress")));
   EXPECT_EQ(bar->set_level(0), 1);
+  bar->set_level(12);
+  auto shadow = std::dynamic_pointer_cast<engine::display::Text>(bar->find("level_text_shadow"));
+  ASSERT_TRUE(shadow);
+  EXPECT_EQ(shadow->text, "12");  // the number's shadow follows it
   // An emitter deleted by someone else is made again on the next run.
   engine::particles::Kit::global(h->rt()).delete_emitter("UI_E_PROGRESS");
   bar->set_progress(80);

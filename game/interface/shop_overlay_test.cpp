@@ -79,7 +79,7 @@ TEST_F(ShopOverlayTest, LeavingTheRoomWithAShopOpenDrawsTheRoomAgainAtOnce) {
   h->advance(300);
   ASSERT_FALSE(room_drawn());
   // The shop goes first; the room is drawn through the change of scene.
-  scenes->goto_scene("home_kitchen", {"fade", 400});
+  scenes->goto_scene("home_kitchen", {"fade", 400, {}});
   EXPECT_EQ(scenes->overlay(), nullptr);
   EXPECT_TRUE(room_drawn());
 }

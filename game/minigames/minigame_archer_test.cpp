@@ -227,7 +227,7 @@ TEST_F(Archer, CloudsDriftTheSameDistanceASecondAtEitherFrameRate) {
   auto node = c.node;
   const double x0 = node->x;
   h->advance(1000);
-  if (game->clouds.front().node == node) EXPECT_NEAR(x0 - node->x, c.speed * 30, c.speed * 2);
+  if (game->clouds.front().node == node) { EXPECT_NEAR(x0 - node->x, c.speed * 30, c.speed * 2); }
   EXPECT_NEAR(node->alpha, 0.75, 1e-9);
   EXPECT_FLOAT_EQ(node->tint.g, 181.0f / 255);
 }

@@ -35,7 +35,7 @@ std::string img(const std::string& name) { return std::string(kImages) + name + 
 engine::particles::Kit& kit() { return engine::particles::Kit::global(rt()); }
 
 // Content position of a node's origin.
-void content_pos(const engine::display::Node& n, double& x, double& y) {
+[[maybe_unused]] void content_pos(const engine::display::Node& n, double& x, double& y) {
   x = 0;
   y = 0;
   n.local_to_content(0, 0, x, y);

@@ -48,11 +48,11 @@ TEST_F(Levels, TiersFollowTheLevelNumberOneStepALevel) {
     const LevelChoice c = p.next(rt_->random());
     EXPECT_EQ(p.level, level);
     EXPECT_EQ(p.tier, want[level - 1]) << level;
-    if (level <= 2) EXPECT_EQ(c.set, 1);
-    if (level >= 11) EXPECT_EQ(c.set, 3);
+    if (level <= 2) { EXPECT_EQ(c.set, 1); }
+    if (level >= 11) { EXPECT_EQ(c.set, 3); }
     EXPECT_LE(int(c.powerups.size()), std::max(1, level_tables().tiers[std::size_t(p.tier - 1)].powerup_max));
     EXPECT_TRUE(std::is_sorted(c.powerups.begin(), c.powerups.end(), [](auto& a, auto& b) { return a.row < b.row; }));
-    if (level == 1) EXPECT_EQ(c.powerups.size(), 1u) << "level 1 always has one power-up brick";
+    if (level == 1) { EXPECT_EQ(c.powerups.size(), 1u) << "level 1 always has one power-up brick"; }
   }
 }
 

@@ -346,7 +346,7 @@ TEST_F(Menus, TheTopBarWithAndWithoutGameServices) {
     EXPECT_EQ(built, c.shown);
     EXPECT_TRUE(menu()->items.count("home_button"));
     EXPECT_TRUE(menu()->items.count("button_challenge"));
-    if (c.local) EXPECT_EQ(menu()->items.at("sign_in_button")->x, menu()->items.at("achievements_button")->x);
+    if (c.local) { EXPECT_EQ(menu()->items.at("sign_in_button")->x, menu()->items.at("achievements_button")->x); }
     scenes->goto_scene("home_kitchen");
     h->advance(50);
   }

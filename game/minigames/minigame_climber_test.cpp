@@ -188,7 +188,7 @@ TEST_F(Climber, ScreensBuiltAtEachLevelKeepTheirRules) {
       }
       EXPECT_FALSE(goat_here && goat_before) << "two goat screens running";
       goat_before = goat_here;
-      if (level == 1) EXPECT_FALSE(goat_here);
+      if (level == 1) { EXPECT_FALSE(goat_here); }
     }
   }
   // From screen 12 on the sky band is plain.

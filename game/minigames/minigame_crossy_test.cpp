@@ -130,7 +130,7 @@ TEST_F(Crossy, EveryFurColourHasItsFourSequencesOnTheDrawnSheets) {
     // The tail wag ends on the standing frame, since nothing plays "idle" again.
     for (const auto& s : seqs) {
       for (const auto& f : s.value("frames", Json::array())) EXPECT_LE(f.get<int>(), frames);
-      if (s["name"] == "tail") EXPECT_EQ(s["frames"].back(), seqs[0]["frames"][0]);
+      if (s["name"] == "tail") { EXPECT_EQ(s["frames"].back(), seqs[0]["frames"][0]); }
     }
   }
   const Json splash = sprite_sheets_def::getSplashData();
@@ -164,7 +164,7 @@ TEST_F(Crossy, TheFirstLaneIsLane5AndTheScreenFillsALaneAFrame) {
   const auto& top = all.back();
   EXPECT_LE(top->y - 40 * top->lane_size, game->top - 100);
   for (const auto& l : all)
-    if (l->lane_type == "empty") EXPECT_GE(l->lane_count_start, 10) << l->name;  // bare grass up to row 10
+    if (l->lane_type == "empty") { EXPECT_GE(l->lane_count_start, 10) << l->name; }  // bare grass up to row 10
   EXPECT_NEAR(game->scroll_speed, 0.25 + 0.01 * static_cast<double>(all.size() - std::count_if(all.begin(), all.end(), [](const LanePtr& l) {
                                                                            return l->lane_type == "empty";
                                                                          })),
@@ -190,7 +190,7 @@ TEST_F(Crossy, TheGeneratorsLevelsStripsAndLaneSizes) {
     auto lane = std::dynamic_pointer_cast<Lane>(game->items[game->last_added_name]);
     ASSERT_TRUE(lane);
     const int strip = lane->lane_count_start - before;
-    if (before + 1 <= 25) EXPECT_EQ(strip, 1) << "strip before " << lane->name;
+    if (before + 1 <= 25) { EXPECT_EQ(strip, 1) << "strip before " << lane->name; }
     EXPECT_GE(strip, 1);
     EXPECT_LE(strip, 3);
     // The level rises with the first lane past the threshold; that lane's bound is the old level's.
@@ -250,7 +250,7 @@ TEST_F(Crossy, BushPathsAndStoneRowsKeepTheirRules) {
         EXPECT_LE(std::abs(def.speed), 1.15);
         continue;
       }
-      if (k > 1) EXPECT_NE(water->lanes_def[static_cast<std::size_t>(k - 2)].obstacle_type, "stone") << "two stone rows";
+      if (k > 1) { EXPECT_NE(water->lanes_def[static_cast<std::size_t>(k - 2)].obstacle_type, "stone") << "two stone rows"; }
       const auto& stones = water->stone_positions[k];
       ASSERT_TRUE(stones.size() == 2 || stones.size() == 3);
       for (int c : stones) EXPECT_TRUE(c != 1 && c != 9);
@@ -260,7 +260,7 @@ TEST_F(Crossy, BushPathsAndStoneRowsKeepTheirRules) {
         EXPECT_NE(stones[1], stones[2]);
       }
     }
-    if (water->lane_size == 1 && water->lanes_def[0].obstacle_type == "stone") EXPECT_FALSE(water->do_update);
+    if (water->lane_size == 1 && water->lanes_def[0].obstacle_type == "stone") { EXPECT_FALSE(water->do_update); }
     water->destroy();
   }
 }
@@ -416,7 +416,7 @@ TEST_F(Crossy, LandingsOnTreesStonesFloatsAndStars) {
     game->current_line = 2;
     auto snap = river->jump_check(*game->player, hw, game->player->half_height);
     EXPECT_EQ(snap.has_value(), off < 0) << off;
-    if (snap) EXPECT_DOUBLE_EQ(*snap, river->x + raft->x - 18.75);
+    if (snap) { EXPECT_DOUBLE_EQ(*snap, river->x + raft->x - 18.75); }
     leave();
   }
 }
@@ -560,7 +560,7 @@ TEST_F(Crossy, SpawnersKeepTheirTimersAndGaps) {
       earliest = std::min(earliest, waited);
       latest = std::max(latest, waited);
       // Floats and vehicles keep coming; a rail row waits until its train has crossed.
-      if (c.lane != std::string("rail")) EXPECT_TRUE(lane->timers.contains("spawn_delay_1")) << c.lane;
+      if (c.lane != std::string("rail")) { EXPECT_TRUE(lane->timers.contains("spawn_delay_1")) << c.lane; }
     }
     EXPECT_GE(earliest, c.low - 20) << c.lane << " first " << c.first;
     EXPECT_LE(latest, c.high + 20) << c.lane << " first " << c.first;

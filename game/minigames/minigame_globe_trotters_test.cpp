@@ -117,7 +117,7 @@ TEST(GlobeTrottersRules, SlotChancesOverSeededRuns) {
     s.spawn_run = run;
     int got = 0;
     for (int i = 0; i < 10000; ++i) got += slot_gets_seed(t, s, 100, draw);
-    if (run < 8) EXPECT_NEAR(got / 10000.0, 0.74, 0.02) << run;
+    if (run < 8) { EXPECT_NEAR(got / 10000.0, 0.74, 0.02) << run; }
     else EXPECT_EQ(got, 0);
   }
   s.spawn_run = 8;

@@ -63,7 +63,7 @@ TEST(GolfCourse, ManySeededHolesKeepTheCourseRules) {
     for (int hole = 1; hole <= 20; ++hole) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " hole " + std::to_string(hole));
       const HolePlan p = plan_hole(t, hole, m, walk, draw);
-      if (m <= 1) EXPECT_FALSE(p.windy);
+      if (m <= 1) { EXPECT_FALSE(p.windy); }
       if (p.windy) {
         EXPECT_TRUE(p.wind_direction == 1 || p.wind_direction == -1);
         EXPECT_GE(p.wind_strength, m > 3 ? 2 : 1);
@@ -79,7 +79,7 @@ TEST(GolfCourse, ManySeededHolesKeepTheCourseRules) {
         EXPECT_LE(std::abs(c.right - c.left), 1);
         if (i > 1) {
           EXPECT_EQ(c.left, p.column(i - 1).right) << "columns meet at " << i;
-          if (hole > 1) EXPECT_FALSE((c.up() && p.column(i - 1).down()) || (c.down() && p.column(i - 1).up())) << i;
+          if (hole > 1) { EXPECT_FALSE((c.up() && p.column(i - 1).down()) || (c.down() && p.column(i - 1).up())) << i; }
         }
       }
       EXPECT_TRUE(p.column(3).flat());
@@ -90,7 +90,7 @@ TEST(GolfCourse, ManySeededHolesKeepTheCourseRules) {
         // Flat at 8 but for the dip of one step round the cup.
         for (int i = 1; i <= kColumns; ++i) {
           const Column& c = p.column(i);
-          if (i == p.cup) EXPECT_TRUE(c.left == 7 && c.right == 7);
+          if (i == p.cup) { EXPECT_TRUE(c.left == 7 && c.right == 7); }
           else if (i == p.cup - 1) EXPECT_TRUE(c.left == 8 && c.right == 7);
           else if (i == p.cup + 1) EXPECT_TRUE(c.left == 7 && c.right == 8);
           else EXPECT_TRUE(c.left == 8 && c.right == 8) << i;
@@ -214,7 +214,7 @@ TEST_F(Golf, ThePowerIndexSetsTheLaunchSpeed) {
     game->shoot();
     const auto v = game->ball->body->linear_velocity();
     EXPECT_NEAR(std::hypot(v.x, v.y), c.speed, 1);
-    if (c.rotation == 90) EXPECT_NEAR(v.y, 0, 1e-6);
+    if (c.rotation == 90) { EXPECT_NEAR(v.y, 0, 1e-6); }
     else EXPECT_LT(v.y, 0);
     game->reset_ball("stop");
     h->frame();

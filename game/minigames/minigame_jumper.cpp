@@ -53,7 +53,7 @@ std::shared_ptr<d::Image> picture(const std::string& file, double w, double h, c
   return i;
 }
 
-d::Color colour_of(const std::array<double, 3>& c) { return {c[0] / 255, c[1] / 255, c[2] / 255, 1}; }
+d::Color colour_of(const std::array<double, 3>& c) { return {float(c[0] / 255), float(c[1] / 255), float(c[2] / 255), 1}; }
 
 double num(const Json& j, const char* key, double fallback = 0) {
   return j.is_object() && j.contains(key) && j[key].is_number() ? j[key].get<double>() : fallback;

@@ -139,9 +139,10 @@ CandyFigures read_candy_figures(const Json& doc, double width) {
       return &fig.entries[v.get<std::size_t>() - 1];
     };
     if (good && f.contains("big"))
-      for (const auto& v : f["big"])
+      for (const auto& v : f["big"]) {
         if (auto* e = entry(v)) e->big = true;
         else good = false;
+      }
     if (good && f.contains("change"))
       for (const auto& c : f["change"]) {
         auto* e = c.is_object() && c.contains("entry") ? entry(c["entry"]) : nullptr;

@@ -41,7 +41,7 @@ TEST(JumperCandies, TheFiguresAtWidth320) {
     EXPECT_EQ(fig.entries.size(), sizes[i].count);
     double lowest = -1e9;
     for (std::size_t k = 0; k < fig.entries.size(); ++k) {
-      if (k > 0) EXPECT_GE(fig.entries[k].y, fig.entries[k - 1].y) << "topmost first";
+      if (k > 0) { EXPECT_GE(fig.entries[k].y, fig.entries[k - 1].y) << "topmost first"; }
       lowest = std::max(lowest, fig.entries[k].y);
     }
     EXPECT_LE(lowest, 1e-9);

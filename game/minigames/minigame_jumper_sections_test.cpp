@@ -59,8 +59,8 @@ TEST(JumperSections, RowsPairsAndTheOpening) {
     // The first row is one platform at the centre, just left of it (a moving one sets off from
     // where its trip begins).
     EXPECT_EQ(p.platforms[0].row, 1);
-    if (p.platforms[0].kind != Kind::moving_brick) EXPECT_EQ(p.platforms[0].x, kWidth / 2 - 3);
-    if (p.platforms.size() > 1) EXPECT_NE(p.platforms[1].row, 1);
+    if (p.platforms[0].kind != Kind::moving_brick) { EXPECT_EQ(p.platforms[0].x, kWidth / 2 - 3); }
+    if (p.platforms.size() > 1) { EXPECT_NE(p.platforms[1].row, 1); }
     double y = 1e9;
     for (std::size_t k = 0; k < p.platforms.size(); ++k) {
       const auto& pl = p.platforms[k];
@@ -68,9 +68,10 @@ TEST(JumperSections, RowsPairsAndTheOpening) {
         EXPECT_FALSE(pl.cat || pl.gift || pl.kind == Kind::ice_brick) << "seed " << seed;
         EXPECT_FALSE(!p.all_cracked && !p.all_moving && pl.kind != Kind::brick);
       }
-      if (pl.cat) EXPECT_GE(std::abs(pl.x - kWidth / 2), 100);
-      if (k > 0 && p.platforms[k - 1].row == pl.row && pl.kind != Kind::moving_brick && !pl.cat)
+      if (pl.cat) { EXPECT_GE(std::abs(pl.x - kWidth / 2), 100); }
+      if (k > 0 && p.platforms[k - 1].row == pl.row && pl.kind != Kind::moving_brick && !pl.cat) {
         EXPECT_GE(pl.x, p.platforms[k - 1].max_x + 80) << "seed " << seed;
+      }
       EXPECT_LT(pl.y, y + 50) << "the cursor climbs but for small steps back";
       y = pl.y;
     }

@@ -28,7 +28,7 @@ constexpr const char* kUi = "images/minigames/ui_minigames/";
 constexpr double kPi = 3.14159265358979323846;
 
 engine::Runtime& rt() { return *globals().rt; }
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+[[maybe_unused]] void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
 
 struct CloudPicture {
   const char* file;

@@ -74,9 +74,9 @@ TEST(MotoRacerRoad, ManySeededRoadsKeepTheKindRules) {
     for (int i = 1; i <= 200; ++i) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " hill " + std::to_string(i));
       const HillPlan p = plan_hill(t, i, road, draw);
-      if (i < 20) EXPECT_EQ(p.kind, "normal");
-      if (i < 40) EXPECT_NE(p.kind, "jump");
-      if (i <= 3) EXPECT_EQ(p.star_count, 0);
+      if (i < 20) { EXPECT_EQ(p.kind, "normal"); }
+      if (i < 40) { EXPECT_NE(p.kind, "jump"); }
+      if (i <= 3) { EXPECT_EQ(p.star_count, 0); }
       if (p.gas_step) {
         EXPECT_EQ(p.kind, "normal");
         EXPECT_EQ(p.star_count, 0);
@@ -88,8 +88,8 @@ TEST(MotoRacerRoad, ManySeededRoadsKeepTheKindRules) {
         EXPECT_GE(p.star_count, 3);
         EXPECT_LE(p.star_count, 8);
       }
-      if (p.kind == "special") EXPECT_GT(since_special, 4);
-      if (p.kind == "bridge") EXPECT_GT(since_bridge, 4);
+      if (p.kind == "special") { EXPECT_GT(since_special, 4); }
+      if (p.kind == "bridge") { EXPECT_GT(since_bridge, 4); }
       if (p.kind == "jump") {
         EXPECT_GT(since_jump, 4);
         EXPECT_GT(since_bridge, 1);
@@ -225,7 +225,7 @@ TEST_F(MotoRacer, TheMotorByPedalAndGround) {
     EXPECT_NEAR(game->car->pivots[1]->motor_speed(), 0.9 * c.expected, 0.05);
     // Only a moving motor turns the scooter in the air: nose up with the gas, down with the brake.
     const double spin = game->car->chassis->angular_velocity();
-    if (c.ground || (c.pedal == "backward" && c.from == 0) || c.pedal == "non") EXPECT_NEAR(spin, 0, 1e-9);
+    if (c.ground || (c.pedal == "backward" && c.from == 0) || c.pedal == "non") { EXPECT_NEAR(spin, 0, 1e-9); }
     else if (c.pedal == "forward") EXPECT_LT(spin, 0);
     else EXPECT_GT(spin, 0);
   }
@@ -448,8 +448,8 @@ TEST_F(MotoRacer, RoadRulesOverManyHills) {
     }
     gas_with_stars += hill->has_gas && hill->stars_placed > 0;
     odd_gas += hill->has_gas && hill->hill_type != "normal";
-    if (hill->hill_type == "bridge") EXPECT_TRUE(hill->items.count("bridge_part_1")) << i;
-    if (hill->hill_type == "jump") EXPECT_FALSE(hill->items.count("rect_160")) << i;
+    if (hill->hill_type == "bridge") { EXPECT_TRUE(hill->items.count("bridge_part_1")) << i; }
+    if (hill->hill_type == "jump") { EXPECT_FALSE(hill->items.count("rect_160")) << i; }
     hill->destroy();
   }
   EXPECT_EQ(rocks_before_20, 0);

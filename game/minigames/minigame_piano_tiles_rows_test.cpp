@@ -45,11 +45,11 @@ TEST_F(PianoRows, ThePathAndTheDecoysKeepTheirRulesOverManyGames) {
       prev = r.stone_lane;
       const int n = r.non_water();
       EXPECT_LE(n, 3) << "never four";
-      if (i >= 141) EXPECT_GE(n, 2) << "never the stone alone from row 141: row " << i;
+      if (i >= 141) { EXPECT_GE(n, 2) << "never the stone alone from row 141: row " << i; }
       for (int lane = 1; lane <= 4; ++lane) {
         const Kind k = r.kinds[lane - 1];
-        if (i <= 10) EXPECT_TRUE(k != Kind::lily_b && k != Kind::cracked) << "row " << i;
-        if (i == 1) EXPECT_TRUE(k != Kind::lily_a && k != Kind::lily_b);
+        if (i <= 10) { EXPECT_TRUE(k != Kind::lily_b && k != Kind::cracked) << "row " << i; }
+        if (i == 1) { EXPECT_TRUE(k != Kind::lily_a && k != Kind::lily_b); }
         if (k == Kind::lily_a || k == Kind::lily_b) {
           EXPECT_NE(lane, last_lily_lane) << "row " << i;
           last_lily_lane = lane;

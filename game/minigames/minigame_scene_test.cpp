@@ -77,10 +77,10 @@ TEST_F(Shell, SuspendPausesOnlyARunningGame) {
     ui->current_state = c.state;
     scene()->onApplicationEvent("suspend");
     EXPECT_EQ(counted->pauses, c.pauses ? 1 : 0) << c.state << " paused " << c.paused_before;
-    if (c.pauses) EXPECT_EQ(ui->current_state, "pause");
+    if (c.pauses) { EXPECT_EQ(ui->current_state, "pause"); }
     // The resume after it lets nothing go on: the player leaves the pause panel himself.
     scene()->onApplicationEvent("resume");
-    if (c.pauses) EXPECT_EQ(ui->current_state, "pause");
+    if (c.pauses) { EXPECT_EQ(ui->current_state, "pause"); }
     scenes->goto_scene("home_kitchen");
     h->advance(300);
     ui.reset();

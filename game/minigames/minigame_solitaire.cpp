@@ -27,7 +27,7 @@ constexpr const char* kTable = "data/minigames/minigame_solitaire.json";
 constexpr const char* kImages = "images/minigames/minigame_solitaire/";
 
 engine::Runtime& rt() { return *globals().rt; }
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+[[maybe_unused]] void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
 
 struct Place {
   double x, y;

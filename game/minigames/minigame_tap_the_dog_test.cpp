@@ -62,7 +62,7 @@ TEST(TapTheDogBoards, TheTiersChangeAtTheirBoardsAndTierTenStays) {
     tier_of_board[board] = p.tier;
     const Board b = next_board(p, t, rnd);
     ASSERT_EQ(b.colors.size(), b.places.size());
-    if (board <= 3) EXPECT_EQ(b.colors.size(), 4u) << board;  // the first boards have two pairs
+    if (board <= 3) { EXPECT_EQ(b.colors.size(), 4u) << board; }  // the first boards have two pairs
   }
   for (auto [board, tier] : std::vector<std::pair<int, int>>{
            {3, 1}, {4, 2}, {8, 2}, {9, 3}, {13, 3}, {14, 4}, {20, 4}, {27, 5}, {28, 6}, {67, 9}, {68, 10}, {80, 10}})

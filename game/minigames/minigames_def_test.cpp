@@ -64,7 +64,7 @@ TEST_F(Defs, TheShippedTableHasItsKindsAndFixedIndices) {
   int doctors = 0, placeholders = 0;
   for (std::size_t i = 0; i < games().size(); ++i) {
     const Game& d = games()[i];
-    if (i < 23) EXPECT_EQ(d.kind, Kind::game) << i + 1;
+    if (i < 23) { EXPECT_EQ(d.kind, Kind::game) << i + 1; }
     doctors += d.kind == Kind::doctor;
     placeholders += d.kind == Kind::placeholder;
     if (d.kind == Kind::doctor) {

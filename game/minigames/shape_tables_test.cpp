@@ -76,7 +76,7 @@ TEST(ShapeTables, EveryShippedTableKeepsItsFormCountsPropertiesAndExtents) {
     const Json& bodies = doc["bodies"];
     EXPECT_EQ(bodies.size(), t.body_count);
     if (t.mirrored)  // frame-keyed: bodies 1 to n
-      for (std::size_t f = 1; f <= t.body_count; ++f) EXPECT_TRUE(bodies.contains(std::to_string(f))) << "frame " << f;
+      for (std::size_t f = 1; f <= t.body_count; ++f) { EXPECT_TRUE(bodies.contains(std::to_string(f))) << "frame " << f; }
     for (auto body = bodies.begin(); body != bodies.end(); ++body)
       for (const auto& f : *body) {
         SCOPED_TRACE(body.key());
@@ -90,7 +90,7 @@ TEST(ShapeTables, EveryShippedTableKeepsItsFormCountsPropertiesAndExtents) {
         EXPECT_EQ(filter.value("categoryBits", 1), t.filter.category);
         EXPECT_EQ(filter.value("maskBits", 65535), t.filter.mask);
         EXPECT_EQ(filter.value("groupIndex", 0), t.filter.group);
-        if (t.mirrored) EXPECT_EQ(body->size(), 2u);
+        if (t.mirrored) { EXPECT_EQ(body->size(), 2u); }
       }
     for (const auto& b : t.bodies) {
       SCOPED_TRACE(b.name);

@@ -42,7 +42,7 @@ TEST_F(RoomCatalogue, EditableListsAreForSaleAndNamed) {
         EXPECT_EQ(row.value("sort_index", 0), static_cast<int>(i + 1)) << where;
         EXPECT_GE(row.value("locked", -1), 0) << where;
         // The bathroom floors keep their tabled levels, which run past the last level.
-        if (def_name != "bathroom_floor") EXPECT_LE(row.value("locked", 0), last_level) << where;
+        if (def_name != "bathroom_floor") { EXPECT_LE(row.value("locked", 0), last_level) << where; }
         EXPECT_TRUE(row.contains("price") && row.contains("currency")) << where;
         const std::string arr = row.value("name_array", "");
         const int at = row.value("name_index", 0);

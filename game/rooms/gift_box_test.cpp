@@ -38,7 +38,9 @@ class Gift : public RoomsTest {
     lib_stats::state().tutorial_mode = false;
     hud = std::make_shared<RecordingHud>();
     home_lib_interface::main_interface() = hud;
-    room = new_room(RoomParams{"kitchen"});
+    RoomParams params;
+    params.room_name = "kitchen";
+    room = new_room(params);
     room->add_layer("box");
   }
   void TearDown() override {

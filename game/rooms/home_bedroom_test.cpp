@@ -385,7 +385,7 @@ TEST_F(BedroomTest, LaidInTheBedThePetSleepsOnlyInADarkEnoughRoom) {
     b.put_in_bed(true);
     EXPECT_EQ(count(c.action), 1) << c.action;
     EXPECT_EQ(num("char_sleeping"), std::string(c.action) == "sleep" ? 1 : 0) << c.action;
-    if (std::string(c.action) == "idle_bed_wc") EXPECT_EQ(last("idle_bed_wc")->value("speech_next", ""), "toilet");
+    if (std::string(c.action) == "idle_bed_wc") { EXPECT_EQ(last("idle_bed_wc")->value("speech_next", ""), "toilet"); }
     if (*c.hint) {
       advance(3900);
       EXPECT_NE(speech(b), c.hint);

@@ -198,7 +198,7 @@ TEST_F(KitchenScene, DishesWaitOnTheCounterAndOnlyBakedOnesGoIntoTheOven) {
     ASSERT_TRUE(k);
     const bool has = k->room->items.count("mng_food_pizza") > 0;
     EXPECT_EQ(has, c.dish) << c.mng.dump();
-    if (!c.dish) EXPECT_EQ(data("cooking_mng"), c.mng);
+    if (!c.dish) { EXPECT_EQ(data("cooking_mng"), c.mng); }
     app->composer().goto_scene("home_bathroom");
     h->advance(1000);
   }

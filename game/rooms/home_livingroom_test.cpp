@@ -309,7 +309,7 @@ TEST_F(Livingroom, TheBackKeyReachesTheHudOnlyWhileTheSceneIsLoaded) {
   auto* s = &scene();
   ASSERT_TRUE(game.app->composer().goto_scene("home_kitchen"));
   game.harness->advance(1);
-  if (game.app->composer().current() == s) EXPECT_FALSE(s->loaded);
+  if (game.app->composer().current() == s) { EXPECT_FALSE(s->loaded); }
 }
 
 TEST_F(Livingroom, TheTenthBookshelfsFlapUnfoldsAndFoldsUp) {

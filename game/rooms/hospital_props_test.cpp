@@ -194,7 +194,7 @@ TEST_F(Hospital, TwoCloudsAreAlwaysUnderWayAndAllDriftTheSameWay) {
   EXPECT_GE(arrived, 41000 - 200);
   EXPECT_LE(arrived, 45000 + 200);
   for (auto& [key, item] : entrance->items)
-    if (key.rfind("cloud_", 0) == 0) EXPECT_EQ(entrance->transitions.contains(key), true) << key;
+    if (key.rfind("cloud_", 0) == 0) { EXPECT_EQ(entrance->transitions.contains(key), true) << key; }
 }
 
 TEST_F(Hospital, TheWaterTankDrainsWhileHeldAndKeepsItsLevelWhenLetGo) {

@@ -175,8 +175,8 @@ TEST_F(FoodTable, PotionsSendTheirOwnActionsAndADiseasePotionMakesThePetSick) {
     EXPECT_EQ(got, c.actions) << c.id;
     const bool disease = c.id == kDiseasePotion;
     for (const auto& e : *stats) {
-      if (e.value("action", "") == c.actions[0]) EXPECT_EQ(e.contains("effects"), !disease) << c.id;
-      if (e.value("action", "") == "get_sick") EXPECT_EQ(e["log_event"], true);
+      if (e.value("action", "") == c.actions[0]) { EXPECT_EQ(e.contains("effects"), !disease) << c.id; }
+      if (e.value("action", "") == "get_sick") { EXPECT_EQ(e["log_event"], true); }
     }
     EXPECT_EQ(eaten.back(), c.id);
     table->destroy();

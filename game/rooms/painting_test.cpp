@@ -107,7 +107,7 @@ TEST_F(Paintings, ASelfieFileThatNamesAnythingButThePetShowsAnEmptyPhotoAndIsKep
     auto photo = new_selfie_photo(Json::object());
     auto portrait = photo_of(*photo);
     EXPECT_EQ(portrait != nullptr, c.empty_photo) << c.what;
-    if (portrait) EXPECT_TRUE(portrait->items.empty()) << c.what;
+    if (portrait) { EXPECT_TRUE(portrait->items.empty()) << c.what; }
     EXPECT_EQ(read(docs / "selfie.json"), c.text) << c.what;  // kept as it is
   }
   // Each broken file is named once, however often the photo is built.

@@ -254,7 +254,7 @@ TEST_F(Restore, BothButtonLabelsShowAtTheSmallerScale) {
     EXPECT_DOUBLE_EQ(l->x_scale, p->label_scale);
     EXPECT_EQ(p->label_scale < 1, c.shrunk) << c.right;
     EXPECT_EQ(std::dynamic_pointer_cast<engine::display::Text>(l)->text, c.left);  // trimmed
-    if (c.shrunk) EXPECT_NEAR(r->width() * r->x_scale, 100, 1e-6);
+    if (c.shrunk) { EXPECT_NEAR(r->width() * r->x_scale, 100, 1e-6); }
     p->destroy();
   }
 }
