@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "engine/display/text.hpp"
 
 namespace engine::testing {
 namespace {
@@ -32,6 +33,21 @@ TEST(Harness, DeviceClockFollowsTheGameOrStandsStill) {
   still.jump_device_clock(3600);
   EXPECT_EQ(still.rt().device_clock().seconds(), start + 3600);
   EXPECT_NEAR(still.rt().time_ms(), 1000, 1e-6);
+}
+
+TEST(Harness, ADumpSaysWhatEachTextDraws) {
+  Harness h;
+  auto root = std::make_shared<display::Group>();
+  auto label = std::make_shared<display::Text>("Level 8 reached!");
+  label->name = "level_title";
+  root->insert(label);
+  root->insert(std::make_shared<display::Rect>(10, 10));
+  h.inspector().watch(root, nullptr);
+  const Json d = h.dump();
+  const Json* t = Inspector::first_in_tree(d["tree"], "level_title");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ((*t)["text"], "Level 8 reached!");
+  EXPECT_FALSE(d["tree"]["children"][1].contains("text"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine/testing/inspect.hpp"
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/bitmap_font.hpp"
+#include "engine/display/text.hpp"
 #include "engine/scene/scene_manager.hpp"
 
 namespace engine::testing {
@@ -13,15 +15,19 @@ Json Inspector::node_document(const Node& n) {
   Json kids = Json::array();
   if (n.is_group())
     for (const auto& c : static_cast<const display::Group&>(n).children()) kids.push_back(node_document(*c));
-  return {{"name", n.name},
-          {"type", n.type_name()},
-          {"x", b.x_min},
-          {"y", b.y_min},
-          {"w", b.x_max - b.x_min},
-          {"h", b.y_max - b.y_min},
-          {"visible", n.is_visible},
-          {"alpha", n.alpha},
-          {"children", std::move(kids)}};
+  Json d = {{"name", n.name},
+            {"type", n.type_name()},
+            {"x", b.x_min},
+            {"y", b.y_min},
+            {"w", b.x_max - b.x_min},
+            {"h", b.y_max - b.y_min},
+            {"visible", n.is_visible},
+            {"alpha", n.alpha},
+            {"children", std::move(kids)}};
+  // A text says what it draws, so a script can read the screen.
+  if (n.kind() == display::NodeKind::text) d["text"] = static_cast<const display::Text&>(n).text;
+  else if (n.kind() == display::NodeKind::bitmap_text) d["text"] = static_cast<const display::BitmapText&>(n).text;
+  return d;
 }
 
 Json Inspector::dump() const {

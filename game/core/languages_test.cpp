@@ -95,6 +95,53 @@ TEST_F(Languages, EveryShippedTableCarriesEveryKey) {
   }
 }
 
+// Each table holds every key and every list of the English one, lists of the same length, the
+// same number of values in a formatted text, and its own words: a table that is mostly English
+// text, or a text that is only its key, is a table nobody wrote.
+TEST_F(Languages, EveryTableIsWrittenWholeAfterTheEnglishOne) {
+  const Json& list = languages::list();
+  auto english = languages::load_table("language_eng");
+  ASSERT_TRUE(english && english->is_object());
+  const auto values = [](const std::string& s) {
+    int n = 0;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+      if (s[i] == '%' && (s[i + 1] == 's' || s[i + 1] == 'd')) ++n;
+    return n;
+  };
+  for (const Json& e : list) {
+    const std::string file = e["file"];
+    auto table = languages::load_table(file);
+    ASSERT_TRUE(table && table->is_object()) << file;
+    int texts = 0, as_english = 0;
+    const auto check = [&](const std::string& key, const Json& want, const Json& got) {
+      ASSERT_TRUE(got.is_object() && got.contains("text") && got["text"].is_string()) << file << ": " << key;
+      const std::string text = got["text"];
+      EXPECT_FALSE(text.empty()) << file << ": " << key;
+      EXPECT_NE(text, key) << file << ": " << key;
+      if (utils::is_true(want, "is_formated")) {
+        EXPECT_TRUE(utils::is_true(got, "is_formated")) << file << ": " << key;
+        EXPECT_EQ(values(text), values(want["text"].get<std::string>())) << file << ": " << key;
+      }
+      ++texts;
+      if (text == want["text"]) ++as_english;
+    };
+    for (const auto& [key, want] : english->items()) {
+      ASSERT_TRUE(table->contains(key)) << file << " lacks " << key;
+      const Json& got = (*table)[key];
+      if (want.is_array()) {
+        ASSERT_TRUE(got.is_array()) << file << ": " << key;
+        ASSERT_EQ(got.size(), want.size()) << file << ": " << key;
+        for (std::size_t i = 0; i < want.size(); ++i) check(key, want[i], got[i]);
+      } else if (want.is_object()) {
+        check(key, want, got);
+      } else {
+        EXPECT_EQ(got, want) << file << ": " << key;
+      }
+    }
+    if (file != "language_eng") EXPECT_LT(as_english * 10, texts) << file << ": " << as_english << " of " << texts << " texts are English";
+  }
+}
+
 TEST_F(Languages, DesktopLocale) {
   std::map<std::string, std::string> env = {{"LANG", "pt_BR.UTF-8"}};
   auto get = [&](const std::string& n) -> std::optional<std::string> {

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <cwctype>
+#include <functional>
 #include <iterator>
 
 #include <utf8.h>
@@ -10,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
+#include "engine/display/text.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
@@ -332,7 +334,42 @@ void DialogBody::listen(const NodePtr& part, const std::string& type) {
   });
 }
 
+void DialogBody::fit_texts() {
+  if (!front) return;
+  constexpr double margin = 10, gap = 3;
+  double ox = 0, oy = 0;
+  front->local_to_content(0, 0, ox, oy);
+  const double left = ox - half_width() + margin, right = ox + half_width() - margin;
+  std::optional<engine::display::Node::Bounds> close_button;
+  if (auto it = items.find("exit_button"); it != items.end() && it->second) close_button = it->second->content_bounds();
+  std::function<void(const engine::display::Group&)> walk = [&](const engine::display::Group& g) {
+    for (const auto& c : g.children()) {
+      if (!c->is_visible) continue;
+      if (c->is_group()) {
+        walk(static_cast<const engine::display::Group&>(*c));
+        continue;
+      }
+      if (c->kind() != engine::display::NodeKind::text) continue;
+      auto& t = static_cast<engine::display::Text&>(*c);
+      auto b = t.content_bounds();
+      const double centre = (b.x_min + b.x_max) / 2;
+      double hi = right;
+      if (close_button && b.y_max > close_button->y_min && b.y_min < close_button->y_max) hi = std::min(hi, close_button->x_min - gap);
+      const double room = 2 * std::min(centre - left, hi - centre);
+      if (room <= 0 || b.x_max - b.x_min <= room + 0.01) continue;
+      const bool words = t.text.find(' ') != std::string::npos && t.text.find('\n') == std::string::npos;
+      if (words && t.name != "title" && t.wrap_width == 0) {
+        t.wrap_width = room / std::max(1e-6, std::abs(t.x_scale));
+        t.align = engine::display::TextAlign::center;
+      }
+      fit_width(c, room);
+    }
+  };
+  walk(*front);
+}
+
 void DialogBody::start() {
+  fit_texts();
   if (!options.bounce_in) return;
   is_touch = true;
   if (dim) {

@@ -96,8 +96,12 @@ class DialogBody : public Popup {
   NodePtr add_part(const std::string& key, const NodePtr& part, const std::string& type);
   // Makes an existing object answer to the dialog's routing with its type.
   void listen(const NodePtr& part, const std::string& type);
-  // Starts the bounce-in (the constructor's caller does it once the dialog is built).
+  // Starts the bounce-in (the constructor's caller does it once the dialog is built); first
+  // every text is fitted to its box (`fit_texts`).
   void start();
+  // Each text of the front layer wider than the box wraps to it (body texts of several words)
+  // or shrinks to fit, and a text level with the close button keeps clear of it.
+  void fit_texts();
   // The routing of one touch on a part.
   bool touch(const NodePtr& part, const std::string& type, const engine::TouchEvent& e);
   // Runs a type's action as a completed tap on the part would, ignoring the guard.

@@ -110,6 +110,23 @@ TEST(DialogData, TheTablesGivenInFullAreWhole) {
   EXPECT_EQ(d["level_categories"].size(), 16u);
   EXPECT_EQ(d["locked_layouts"].size(), 4u);
   EXPECT_EQ(d["potion_offer_cases"].size(), 6u);
+  // A few values of each table, so a shifted or mistyped row is caught as well as a lost one.
+  EXPECT_EQ(d["style"]["colors"]["color_letter"], Json::parse("[166, 87, 45]"));
+  EXPECT_EQ(d["style"]["sizes"]["size_amount"], 18);
+  EXPECT_EQ(d["style"]["sizes"]["size_tiny"], 7);
+  const Json& cats = d["level_categories"];
+  EXPECT_EQ(cats[0]["target"], "minigame_choose_menu");
+  EXPECT_EQ(cats[1]["box"], "fur_box");
+  EXPECT_EQ(cats[1]["name_entry"], 3);
+  EXPECT_EQ(cats[5]["wardrobe"], "hats");
+  const Json& locked = d["locked_layouts"];
+  EXPECT_EQ(locked["food"]["image_width"], 65.1);
+  EXPECT_EQ(locked["games"]["box_width"], 250);
+  EXPECT_EQ(locked["games_rentable"]["box_height"], 261.5);
+  const Json& skip_heal = d["potion_offer_cases"]["skip_heal"];
+  EXPECT_EQ(skip_heal["title"], "intf_cant_play_sick");
+  EXPECT_EQ(skip_heal["text"], "intf_drink_healing");
+  EXPECT_EQ(skip_heal["hook"], "rv_name_heal");
   const Json& gift = d["daily_reward"];
   EXPECT_EQ(gift["coins_images"].size(), 10u);
   EXPECT_EQ(gift["diamonds_images"].size(), 5u);

@@ -395,19 +395,21 @@ void DailyRewardDialog::draw_rewards(const Json& def) {
 }
 
 void DailyRewardDialog::lay_out_figures(double y, const DialogStyle&) {
-  const Json& figures = game::globals().zerilo_settings.value("subscription_daily_rewards", Json::object());
+  // The figures are what collecting pays: the amounts of the same table and the items drawn.
+  const Json& amounts = dialog_def("daily_reward");
+  int potions = 0;
+  for (int id : food_rewards)
+    if (const auto* f = items_def_food::get(id); f && f->is_potion) ++potions;
+  const double shown[4] = {field_number(amounts, "diamonds", 10), field_number(amounts, "coins", 200), double(potions),
+                           double(int(food_rewards.size()) - potions)};
   auto row = std::make_shared<engine::display::Group>();
   row->name = "figures";
   row->y = y;
   double x = 0;
   const char* keys[4] = {"diamonds", "coins", "potions", "food"};
   for (int i = 0; i < 4; ++i) {
-    std::string v = "0";
-    if (figures.is_object() && figures.contains(keys[i])) {
-      const Json& f = figures[keys[i]];
-      v = f.is_number() ? utils::number_text(f.get<double>()) : f.is_string() ? f.get<std::string>() : "0";
-    }
-    auto t = new_plain_text(v, 11, {19 / 255.f, 116 / 255.f, 128 / 255.f, 1}, row.get());
+    auto t = new_plain_text(utils::number_text(shown[i]), 11, {19 / 255.f, 116 / 255.f, 128 / 255.f, 1}, row.get());
+    t->name = std::string("figure_") + keys[i];
     t->anchor_x = 0;
     t->align = engine::display::TextAlign::left;
     t->x = x;

@@ -8,10 +8,12 @@
 #include "engine/core/runtime.hpp"
 #include "engine/native/launcher.hpp"
 #include "engine/native/native.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
+#include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
@@ -364,6 +366,15 @@ PopupPtr new_specials_dialog() {
   auto previous = d->on_destroy;
   d->on_destroy = [previous] {
     if (previous) previous();
+    // The living room on screen puts the stored variant on its bookshelf at once.
+    auto* sm = game::globals().composer;
+    auto* living = sm && sm->current_name() == "home_livingroom" ? dynamic_cast<rooms::RoomScene*>(sm->current()) : nullptr;
+    if (auto room = living ? living->get_game_handle() : nullptr) {
+      auto it = room->items.find("bookshelf");
+      auto shelf = it == room->items.end() ? nullptr : std::dynamic_pointer_cast<home_lib_inventory::Prop>(it->second);
+      const Json* stored = lib_stats::get_room_data("livingroom", "bookshelf");
+      if (shelf && stored && stored->is_number()) shelf->set(stored->get<int>());
+    }
     if (auto& banner_policy = game::globals().utils.check_show_banner) banner_policy("special_popup", "close");
   };
   d->start();

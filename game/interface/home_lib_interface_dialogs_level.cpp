@@ -21,6 +21,8 @@
 
 namespace game::home_lib_interface {
 namespace {
+// How far a finger may move and still be a tap on a category box.
+constexpr double kTapSlop = 15;
 engine::log::Logger LOG{"HOME_LIB_INTERFACE"};
 const char* const NEXT = "images/interface/next_level/";
 
@@ -128,12 +130,14 @@ double LevelRewardsDialog::add_category_box(int index, const std::string& box_na
     }, {{"width", 145}, {"suffix", "..."}, {"align", "left"}});
   }
   list_view->insert(group);
-  list_view->hand_off(group, 15, engine::widgets::Axis::vertical);
   group->props["button"] = utils::text_field(cat, "button");
   group->props["target"] = utils::text_field(cat, "target");
   group->props["wardrobe"] = utils::text_field(cat, "wardrobe");
   items[box_name] = group;
   listen(group, "category");
+  // Added after the dialog's own listener, so it hears a moving finger first: a drag that
+  // starts on a box scrolls the list.
+  list_view->hand_off(group, kTapSlop, engine::widgets::Axis::vertical);
   data["buttons"][box_name] = true;
   std::weak_ptr<Node> wg = group;
   actions_[box_name] = [this, wg] {
@@ -319,10 +323,14 @@ PopupPtr new_level_rewards_dialog(std::optional<int> level_arg, bool animate, bo
   d->list_view->set_scroll_height(std::max(186.0, y + 10));
   d->add_exit_button();
   std::weak_ptr<LevelRewardsDialog> wd = d;
-  d->on_action = [wd](const std::string& type, const NodePtr& part, const engine::TouchEvent&) {
+  d->on_action = [wd](const std::string& type, const NodePtr& part, const engine::TouchEvent& e) {
     auto s = wd.lock();
     if (!s) return;
-    if (type == "category") return s->open_category(part);
+    if (type == "category") {
+      // A finger lifted away from where it went down was a drag, not a tap.
+      if (std::hypot(e.x - e.x_start, e.y - e.y_start) > kTapSlop) return;
+      return s->open_category(part);
+    }
     if (type == "arrow") {
       s->is_touch = true;
       const int next = s->level + int(field_number(part->props, "step", 1));

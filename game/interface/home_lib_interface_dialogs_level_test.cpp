@@ -79,13 +79,22 @@ TEST_F(LevelRewards, CategoryBoxesListTheirItemsAndOpenTheirShop) {
     for (std::size_t i = 4; i < g->num_children(); ++i) names.push_back(std::static_pointer_cast<engine::display::Text>(g->child(i))->text);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << key;
   }
-  // A vertical drag over a box scrolls the list instead of opening the shop.
-  auto wings = d->items["wings_box"];
-  auto b = wings->content_bounds();
-  const double x = (b.x_min + b.x_max) / 2, y = (b.y_min + b.y_max) / 2;
-  h->drag(x, y, x, y - 40, 200);
-  h->advance(300);
-  EXPECT_EQ(open_name(), "level_rewards_dialog");
+  // A vertical drag that starts on a box scrolls the list and opens nothing, whichever box
+  // the finger is lifted over.
+  const std::string scene = scenes->current_name();
+  for (const char* box : {"minigames_box", "fur_box"}) {
+    d->list_view->scroll_to_position(0, 0, 0);
+    h->advance(50);
+    auto b = d->items[box]->content_bounds();
+    const double x = (b.x_min + b.x_max) / 2, y = (b.y_min + b.y_max) / 2;
+    const double before = d->list_view->content()->y;
+    h->drag(x, y, x, y - 70, 500);
+    h->advance(300);
+    EXPECT_LT(d->list_view->content()->y, before - 30) << box;
+    EXPECT_EQ(open_name(), "level_rewards_dialog") << box;
+    EXPECT_EQ(scenes->current_name(), scene) << box;
+    EXPECT_EQ(g->active_wardrobe, "") << box;
+  }
   // The wings box opens the wardrobe on "wings".
   d = level_dialog();
   d->list_view->scroll_to_position(0, 0, 0);

@@ -226,6 +226,13 @@ TEST_F(SmallDialogs, TheDailyGiftDrawsFiveFoodsAndAPotionAndPaysThemOnceWithThei
   lib_stats::state().data["daily_reward_subscription_date"] = Json::array();
   hud->show_daily_reward_dialog(true);
   auto d = std::static_pointer_cast<DailyRewardDialog>(hud->popup());
+  // The figures under the button are what collecting pays, whatever the settings say.
+  for (const auto& [name, want] : std::map<std::string, std::string>{
+           {"figure_diamonds", "10"}, {"figure_coins", "200"}, {"figure_potions", "1"}, {"figure_food", "5"}}) {
+    auto t = std::dynamic_pointer_cast<engine::display::Text>(h->inspector().find_on_screen(name));
+    ASSERT_TRUE(t) << name;
+    EXPECT_EQ(t->text, want) << name;
+  }
   std::map<int, std::pair<double, bool>> before;
   for (int id : d->food_rewards) before[id] = {lib_stats::get_food_qty(id), lib_stats::is_food_owned(id)};
   const double c0 = lib_stats::stat("coins", true), d0 = lib_stats::stat("diamonds", true);

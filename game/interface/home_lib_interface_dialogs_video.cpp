@@ -189,7 +189,6 @@ class LockedDialog : public DialogBody {
  public:
   using DialogBody::DialogBody;
   std::uint64_t rent_listener = 0;
-  std::shared_ptr<int> rent_asked;  // set while this dialog's own rent video plays
   void stop_listening() {
     if (rent_listener && game::globals().rt) game::globals().rt->bus().remove(rent_listener);
     rent_listener = 0;

@@ -296,6 +296,14 @@ void PotionShop::add_potion(int shelf, const std::string& key, const Json& def, 
 }
 
 void PotionShop::add_tag(int shelf, const Json& def, double x, double y) {
+  // The tag shows the needs a potion fills; a potion that fills none of them (the toilet,
+  // xp, cleaning, dirt and illness potions) gets no tag rather than an empty one.
+  const Json& listed = def.value("effects", Json::array());
+  const bool any_shown = listed.is_array() && std::any_of(listed.begin(), listed.end(), [](const Json& fx) {
+    const std::string n = utils::text_field(fx, "name");
+    return n == "all" || n == "random" || n == "food" || n == "health" || n == "fun" || n == "sleep";
+  });
+  if (!any_shown) return;
   const int lines = int(field_number(def, "cloud_size", 1));
   static const Json none = Json::array();
   Json size = {{"w", 49}, {"h", 17}, {"pictures", Json::array()}};

@@ -553,6 +553,14 @@ double clamp(const std::string& n, double v) {
   return v;
 }
 
+// A whole figure is saved as a whole number (985, not 985.0); needs and rates keep their fractions.
+namespace {
+Json figure(double v) {
+  if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 9.0e15) return Json(std::int64_t(v));
+  return Json(v);
+}
+}  // namespace
+
 void set_stats_data(const std::string& name, const Json& value, bool own) {
   if (name.empty() || absent(value)) return;
   State& s = state();
@@ -561,7 +569,7 @@ void set_stats_data(const std::string& name, const Json& value, bool own) {
   if (!doc) return;
   Json& stats = (*doc)["stats"];
   if (!stats.is_object()) stats = Json::object();
-  stats[name] = value.is_number() ? Json(clamp(name, value.get<double>())) : value;
+  stats[name] = value.is_number() ? figure(clamp(name, value.get<double>())) : value;
   if (!to_friend) update_interface();
 }
 
@@ -573,7 +581,7 @@ void inc_stats_data(const std::string& name, double delta, bool own, bool no_log
     if (!stats || !stats->is_object()) return;
     const double old = number_or(member(stats, name), 0);
     const double nw = clamp(name, old + delta);
-    if (nw != old) (*stats)[name] = nw;
+    if (nw != old) (*stats)[name] = figure(nw);
     return;
   }
   const double old = stat(name, true);
@@ -581,7 +589,7 @@ void inc_stats_data(const std::string& name, double delta, bool own, bool no_log
   if (name == "progress" && nw >= 100) {
     nw = 0;
     const double level = number_or(get_stats_data("level", true), 1) + 1;
-    s.data["stats"]["level"] = clamp("level", level);
+    s.data["stats"]["level"] = figure(clamp("level", level));
     rt().bus().post("level_changed", Json{{"level", level}});
     const std::string lv = game::utils::number_text(level);
     log_event("level_up", Json{{"level", level}});
@@ -594,7 +602,7 @@ void inc_stats_data(const std::string& name, double delta, bool own, bool no_log
     return;  // unchanged experience is still stored and shown
   }
   if (!s.data["stats"].is_object()) s.data["stats"] = Json::object();
-  s.data["stats"][name] = nw;
+  s.data["stats"][name] = figure(nw);
   // Figures below use the size of the asked change, also where the clamp cut it.
   const double size = std::abs(delta);
   if (name == "coins" && delta < 0) {

@@ -99,6 +99,18 @@ TEST_F(Store, ClampsAndLevelUp) {
   EXPECT_EQ(game::lib_stats::stat("level_up_time"), game::lib_stats::now());
 }
 
+TEST_F(Store, WholeFiguresAreSavedAsWholeNumbers) {
+  game::lib_stats::init();
+  game::lib_stats::set_stats_data("coins", 1000.0);
+  game::lib_stats::inc_stats_data("coins", -15.0);
+  game::lib_stats::inc_stats_data("diamonds", 2.0);
+  game::lib_stats::set_stats_data("fun", 50.0);
+  game::lib_stats::inc_stats_data("fun", 0.25);
+  EXPECT_EQ(game::lib_stats::get_stats_data("coins")->dump(), "985");
+  EXPECT_TRUE(game::lib_stats::get_stats_data("diamonds")->is_number_integer());
+  EXPECT_EQ(game::lib_stats::get_stats_data("fun")->dump(), "50.25");
+}
+
 TEST_F(Store, CurrencyChangesReachTheServicesAnalyticsAndHud) {
   engine::tween::Tweens tweens(h->rt());
   engine::scene::SceneManager scenes(h->rt(), tweens);
