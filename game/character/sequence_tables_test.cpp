@@ -42,6 +42,38 @@ TEST_F(SequenceTables, EveryActionNamesASequenceWhoseClipsExist) {
         }
 }
 
+// A sleeping pet stays lying: every sequence its sleep and dream actions reach goes on to a
+// next one (a chain that runs dry falls back to the standing idle clips) and plays only clips
+// made in bed.
+TEST_F(SequenceTables, TheSleepAndDreamChainsNeverReachAStandingClip) {
+  auto events = utils::loadTable("data/lib_stats_events_def.json", utils::Base::resource);
+  auto seqs = utils::loadTable("data/def_sequences.json", utils::Base::resource);
+  auto clips = utils::loadTable("data/def_animations.json", utils::Base::resource);
+  ASSERT_TRUE(events && seqs && clips);
+  std::vector<std::string> todo;
+  for (const char* action : {"sleep", "deep_sleep", "deep_nightmare"})
+    todo.push_back((*events)[action]["animation"].value("anim_name", ""));
+  std::set<std::string> seen;
+  while (!todo.empty()) {
+    const std::string name = todo.back();
+    todo.pop_back();
+    if (!seen.insert(name).second) continue;
+    ASSERT_TRUE(seqs->contains(name)) << name;
+    for (const auto& v : (*seqs)[name]) {
+      const Json next = v.value("next_animations", Json::array());
+      EXPECT_FALSE(next.empty()) << name << " variant " << v.value("id", 0) << " has no next sequence";
+      for (const auto& n : next) todo.push_back(n.get<std::string>());
+      for (const char* part : {"id_animation_start", "id_animation_loop", "id_animation_end"})
+        for (const auto& id : v.value(part, Json::array())) {
+          const std::string clip = (*clips)[id.get<std::size_t>() - 1].value("name", "");
+          EXPECT_TRUE(clip.rfind("bed_", 0) == 0 || clip.rfind("deep_", 0) == 0)
+              << name << " plays " << clip << ", a clip not made in bed";
+        }
+    }
+  }
+  EXPECT_TRUE(seen.count("deep_nightmare"));
+}
+
 // The living room's bird: every action of its event table plays a sequence, every clip of a
 // sequence is a clip of its skeleton, its events are feathers or sound groups, and every image
 // of every skin is drawn.

@@ -1308,8 +1308,9 @@ void Interface::enable_counters(bool on) {
 
 void Interface::show_settings(bool on) {
   if (on) {
-    show_layers({"other", "status", "next_prev", "shop_menu", "currency", "home_menu"}, false);
-    open_overlay("scene_settings", "", 0);
+    // A refused overlay (open_overlay logs it) leaves the HUD as it was.
+    if (open_overlay("scene_settings", "", 0))
+      show_layers({"other", "status", "next_prev", "shop_menu", "currency", "home_menu"}, false);
     return;
   }
   if (overlay_name() == "scene_settings") close_overlay();
@@ -1319,8 +1320,7 @@ void Interface::show_settings(bool on) {
 
 void Interface::show_achievements(bool on) {
   if (on) {
-    isVisible = false;
-    open_overlay("scene_achievements", "", 0);
+    if (open_overlay("scene_achievements", "", 0)) isVisible = false;
     return;
   }
   if (overlay_name() == "scene_achievements") close_overlay();

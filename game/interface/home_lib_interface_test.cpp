@@ -761,6 +761,28 @@ TEST_F(Hud, TheBackKeyCases) {
   EXPECT_TRUE(onBackButtonPressed());
 }
 
+// The settings and achievements overlays come with the game services; until a game has them,
+// their buttons leave every layer of the HUD where it was.
+TEST_F(Hud, AModeWhoseOverlayIsMissingLeavesTheHudAsItWas) {
+  auto hud = enter("home_kitchen");
+  engine::scene::SceneManager bare(h->rt(), h->rt().single<engine::tween::Tweens>());
+  bare.register_scene("home_kitchen", [] { return std::make_shared<Plain>(); });
+  bare.goto_scene("home_kitchen");
+  g->composer = &bare;
+  const char* layers[] = {"other", "status", "next_prev", "currency"};
+  press({{"name", "button_settings"}});
+  for (const char* layer : layers) EXPECT_TRUE(hud->is_shown(layer)) << layer;
+  hud->isVisible = true;
+  hud->show_achievements(true);
+  EXPECT_TRUE(hud->isVisible);
+  EXPECT_EQ(bare.overlay_name(), "");
+  g->composer = scenes.get();
+  // With the overlay there, the same button hides them.
+  press({{"name", "button_settings"}});
+  EXPECT_EQ(scenes->overlay_name(), "scene_settings");
+  for (const char* layer : layers) EXPECT_FALSE(hud->is_shown(layer)) << layer;
+}
+
 // ---- the tiredness gate ----
 
 TEST_F(Hud, TheGateOffersThePotionOfTheMode) {

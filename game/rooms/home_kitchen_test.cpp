@@ -162,6 +162,48 @@ TEST_F(KitchenScene, FeedingAtTheTableTakesAUnitAndRaisesFood) {
   EXPECT_FALSE(k->oven()->is_cooking);
 }
 
+// Done, the meal is dragged out of the open oven to the pet, which eats it: the oven empties.
+TEST_F(KitchenScene, ACookedMealIsTakenOutOfTheOpenOvenAndEaten) {
+  auto k = enter(true);
+  ASSERT_TRUE(k);
+  lib_stats::set_stats_data("food", 10);
+  auto oven = k->oven();
+  double ox = 0, oy = 0;
+  oven->local_to_content(0, -30, ox, oy);
+  ASSERT_TRUE(h->drag("food_item_1", ox, oy, 300));
+  h->advance(3000);
+  ASSERT_EQ(data("oven_food_id"), kCroissant);
+  ASSERT_FALSE(oven->is_cooking);
+  // A tap on the door opens it; with the meal inside a second tap does not close it.
+  const auto door = oven->items.at("door")->content_bounds();
+  const double dx = (door.x_min + door.x_max) / 2, dy = (door.y_min + door.y_max) / 2;
+  h->touch(0, engine::TouchPhase::began, dx, dy);
+  h->touch(0, engine::TouchPhase::ended, dx, dy);
+  h->advance(300);
+  ASSERT_TRUE(oven->check_opened());
+  // The meal takes the touch, follows the finger to the pet's mouth and is eaten there.
+  auto food = oven->items.at("food");
+  const auto fb = food->content_bounds();
+  const double fx = (fb.x_min + fb.x_max) / 2, fy = (fb.y_min + fb.y_max) / 2;
+  h->touch(0, engine::TouchPhase::began, fx, fy);
+  h->advance(600);
+  auto pet = k->room->character();
+  ASSERT_TRUE(pet && pet->mouth_point);
+  ASSERT_NE(food->parent(), oven->layers.at("back").get());
+  double mx = 0, my = 0, sx = 0, sy = 0;
+  k->room->layers.at("table")->local_to_content(pet->mouth_point->first, pet->mouth_point->second, mx, my);
+  food->parent()->local_to_content(food->x, food->y, sx, sy);
+  for (int i = 1; i <= 10; ++i) {
+    h->touch(0, engine::TouchPhase::moved, fx + (mx - sx) * i / 10, fy + (my - sy) * i / 10);
+    h->frame();
+  }
+  h->touch(0, engine::TouchPhase::ended, fx + mx - sx, fy + my - sy);
+  h->advance(1000);
+  EXPECT_EQ(data("oven_food_id"), Json());
+  EXPECT_FALSE(oven->is_full);
+  EXPECT_GT(lib_stats::stat("food"), 10);
+}
+
 TEST_F(KitchenScene, AMealLeftCookingIsDoneOnTheNextVisitAndAReplacedMealGoesBackToTheStock) {
   lib_stats::set_game_data("oven_food_id", kToast);
   auto k = enter();

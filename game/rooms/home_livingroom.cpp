@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
+#include "game/character/lib_character.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -457,12 +458,37 @@ void HomeLivingroom::built(home_lib_inventory::Room&) {
 
 // ---- the pet and the rocking chair ----
 
+// A sleeping pet stays in the bedroom.
+bool HomeLivingroom::shows_character() const {
+  const Json* sleeping = lib_stats::get_game_data("char_sleeping");
+  return RoomScene::shows_character() && !(sleeping && sleeping->is_number() && sleeping->get<double>() == 1);
+}
+
+CharacterPtr HomeLivingroom::make_character() {
+  lib_character::Options o;
+  o.char_touch = true;
+  o.char_flip = true;
+  o.animation_file = "livingroom";
+  if (room && room->layers.count("interface")) o.speech_group = room->layers["interface"];
+  const Json* dirty = lib_stats::get_game_data("is_dirty");
+  o.is_dirty = room && !room->friend_mode && dirty &&
+               (dirty->is_boolean() ? dirty->get<bool>() : dirty->is_number() && dirty->get<double>() == 1);
+  // Carried, the pet draws above the bin, the door leaves and the darkness.
+  std::weak_ptr<engine::display::Node> wr = room;
+  o.pickup_callback = [wr]() -> Json {
+    auto r = std::static_pointer_cast<inv::Room>(wr.lock());
+    return r ? carry_layer_switch(*r) : Json();
+  };
+  return lib_character::new_character(o);
+}
+
 void HomeLivingroom::add_scene_char(bool show, bool from_shop) {
   RoomScene::add_scene_char(show, from_shop);
   auto pet = room ? room->character() : nullptr;
   if (!pet) return;
   original_x_ = pet->x;
   original_y_ = pet->y;
+  pet->original_y = pet->y;
   pet->touch_override = [this](const engine::TouchEvent& e) { return character_touch(e); };
 }
 
@@ -616,11 +642,15 @@ bool HomeLivingroom::character_touch(const engine::TouchEvent& e) {
   using engine::TouchPhase;
   if (e.phase == TouchPhase::began) {
     can_drop_on_chair_ = can_drop_ = false;
-    holding_pet_ = pet->touch_on_spine(e.x, e.y);
-    if (holding_pet_) pet->set_focus(e.id);
+    // Focused here, the pet's own handler carries on with the touch when this answers false.
+    if (pet->touch_on_spine(e.x, e.y)) {
+      pet->set_focus(e.id);
+      pet->isFocus = true;
+    }
     return true;
   }
-  if (e.phase == TouchPhase::moved && holding_pet_) {
+  // A pet lifted from the floor took the touch in its own handler: that counts as held too.
+  if (e.phase == TouchPhase::moved && pet->isFocus) {
     if (state == "air") {
       const double drop_offset_y = -20;
       bool over = false;
@@ -654,11 +684,10 @@ bool HomeLivingroom::character_touch(const engine::TouchEvent& e) {
     return true;
   }
   if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) {
-    const bool held = holding_pet_;
-    holding_pet_ = false;
-    if (held && state == "air" && can_drop_on_chair_) {
+    if (pet->isFocus && state == "air" && can_drop_on_chair_) {
       if (put_on_chair(true, true)) {
         pet->release_focus(e.id);
+        pet->isFocus = false;
         return true;
       }
     }

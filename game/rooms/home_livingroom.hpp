@@ -42,6 +42,8 @@ class HomeLivingroom : public RoomScene {
  protected:
   void build(home_lib_inventory::Room& room) override;
   void built(home_lib_inventory::Room& room) override;
+  bool shows_character() const override;
+  CharacterPtr make_character() override;
 
  private:
   void on_fireplace(const engine::display::NodePtr& target);
@@ -57,7 +59,7 @@ class HomeLivingroom : public RoomScene {
   void bird_fly(const Json& opts);
   void bird_send(const std::string& action, std::function<void()> on_end = nullptr, bool force = false);
   std::vector<std::pair<double, double>> fly_points_;
-  bool can_drop_on_chair_ = false, can_drop_ = false, holding_pet_ = false;
+  bool can_drop_on_chair_ = false, can_drop_ = false;
   double original_x_ = 0, original_y_ = 0;
   void flash();
   bool pet_on_floor() const;

@@ -247,6 +247,45 @@ TEST_F(Livingroom, TheChairSeatsThePetAndSwingsByItsCurve) {
   EXPECT_DOUBLE_EQ(pet->x, 100);
 }
 
+// Lifted from the floor, the pet follows the finger, draws above the bin and the door leaves,
+// and lets go into the rocking chair.
+TEST_F(Livingroom, ThePetLiftedFromTheFloorIsCarriedIntoTheChair) {
+  auto pet = scene().room->character();
+  auto chair = item<inv::RockingChair>("rocking_chair");
+  ASSERT_TRUE(pet && chair);
+  auto& h = *game.harness;
+  const auto b = pet->content_bounds();
+  const double x0 = (b.x_min + b.x_max) / 2, y0 = (b.y_min + b.y_max) / 2;
+  h.touch(0, engine::TouchPhase::began, x0, y0);
+  h.frame();
+  for (int i = 1; i <= 10; ++i) {
+    h.touch(0, engine::TouchPhase::moved, x0, y0 - 3 * i);
+    h.frame();
+  }
+  ASSERT_EQ(pet->current_state, "air");
+  EXPECT_EQ(pet->parent(), scene().room->layers.at("table").get());
+  const double lifted_x = pet->x;
+  for (int i = 1; i <= 10; ++i) {
+    h.touch(0, engine::TouchPhase::moved, x0 + (chair->x - lifted_x) * i / 10, y0 - 30);
+    h.frame();
+  }
+  EXPECT_NEAR(pet->x, chair->x, 1);
+  h.touch(0, engine::TouchPhase::ended, x0 + chair->x - lifted_x, y0 - 30);
+  h.frame();
+  EXPECT_EQ(pet->current_state, "chair");
+  EXPECT_EQ(pet->parent(), chair->seat().get());
+}
+
+// A pet the game keeps asleep stays in the bedroom.
+TEST_F(Livingroom, ASleepingPetIsNotPlacedHere) {
+  lib_stats::set_game_data("char_sleeping", 1);
+  rebuild();
+  EXPECT_FALSE(scene().room->character());
+  lib_stats::set_game_data("char_sleeping", 0);
+  rebuild();
+  EXPECT_TRUE(scene().room->character());
+}
+
 TEST_F(Livingroom, TenPushesAgainstTheLimitThenAnOverPushPullsAndALeftMoveUnpulls) {
   auto chair = item<inv::RockingChair>("rocking_chair");
   auto stats = record("stats_update");

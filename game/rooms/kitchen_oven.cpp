@@ -184,8 +184,9 @@ void KitchenOven::smoke(bool on) {
 }
 
 bool KitchenOven::touch_part(const engine::TouchEvent& e, const NodePtr& part) {
-  // With a dish inside the door is held: its taps are swallowed.
-  if (!door_free && part && part->name == "door") return enabled;
+  // With a dish inside the door is held: it answers no taps, and a touch on it goes on to what
+  // lies below (the dish, dragged out of the open oven).
+  if (!door_free && part && part->name == "door") return false;
   return Furniture::touch_part(e, part);
 }
 

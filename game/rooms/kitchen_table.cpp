@@ -10,7 +10,6 @@
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
-#include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/kitchen_oven.hpp"
 #include "game/rooms/kitchen_rv_item.hpp"
@@ -51,9 +50,8 @@ Json effects_of(const items_def_food::FoodDef& def) {
 }  // namespace
 
 bool check_is_video_ready(const std::string& hook) {
-  auto ads = std::dynamic_pointer_cast<lib_ads_v2::Facade>(globals().lib_ads);
-  if (!ads) return false;
-  return std::find(ads->ready_videos.begin(), ads->ready_videos.end(), hook) != ads->ready_videos.end();
+  auto& ads = globals().lib_ads;
+  return ads && ads->check_is_video_ready(hook);
 }
 
 KitchenTable::KitchenTable(Json p, KitchenTableCallbacks callbacks) : cb(std::move(callbacks)) {

@@ -7,6 +7,7 @@
 #include "engine/display/node.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/curtain.hpp"
@@ -73,7 +74,11 @@ std::shared_ptr<engine::display::Container> RoomScene::new_room_frame(double mar
     room.reset();
   }
   view()->remove_all();
-  auto frame = std::make_shared<engine::display::Container>(cw() + 2 * margin, ch() + 2 * margin);
+  // The clip spans the design area, which the visible screen never exceeds, so the room fills
+  // any window shape (and one resized later) with no strip and no cut-off taps.
+  const auto area = lib_overlay::design_area(globals().zerilo_settings, rt().screen());
+  auto frame = std::make_shared<engine::display::Container>(std::max(cw(), area.width) + 2 * margin,
+                                                            std::max(ch(), area.height) + 2 * margin);
   frame->name = "room_frame";
   frame->x = cw() / 2;
   frame->y = ch() / 2;

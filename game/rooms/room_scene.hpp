@@ -46,8 +46,9 @@ class RoomScene : public GameScene {
   virtual void built(home_lib_inventory::Room&) {}
   // The variant stored for the item in the room's choices, or 1.
   int variant(const std::string& key) const;
-  // Replaces the scene's room frame: a clipping container the size of the screen plus
-  // `margin` each way, centred in the view. An earlier room is destroyed first.
+  // Replaces the scene's room frame: a clipping container the size of the design area (at
+  // least the content area) plus `margin` each way, centred in the view. An earlier room is
+  // destroyed first.
   std::shared_ptr<engine::display::Container> new_room_frame(double margin);
   // The developer's zoom: two buttons at the foot of the screen that scale the room frame by
   // 0.05 a press within 0.1..1.5, shown only in a debug build with the tuning flag
