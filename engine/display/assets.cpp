@@ -1,4 +1,5 @@
 #include "engine/display/assets.hpp"
+#include "engine/display/capture.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -86,6 +87,45 @@ bool save_pixels_png(const Pixels& px, const std::string& path) {
   if (!ok) LOG.always("cannot write " + path + ": " + IMG_GetError());
   SDL_FreeSurface(s);
   return ok;
+}
+
+namespace {
+// An SDL stream that appends what is written to a string.
+size_t string_write(SDL_RWops* ctx, const void* data, size_t size, size_t num) {
+  auto* out = static_cast<std::string*>(ctx->hidden.unknown.data1);
+  out->append(static_cast<const char*>(data), size * num);
+  return num;
+}
+Sint64 string_size(SDL_RWops* ctx) { return Sint64(static_cast<std::string*>(ctx->hidden.unknown.data1)->size()); }
+Sint64 string_seek(SDL_RWops* ctx, Sint64, int) { return string_size(ctx); }
+int string_close(SDL_RWops* ctx) {
+  SDL_FreeRW(ctx);
+  return 0;
+}
+}  // namespace
+
+std::string encode_png(const Pixels& px) {
+  std::string out;
+  if (px.empty()) return out;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px.w, px.h, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!s) return out;
+  for (int y = 0; y < px.h; ++y)
+    std::memcpy(static_cast<std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch, px.rgba.data() + std::size_t(y) * px.w * 4,
+                std::size_t(px.w) * 4);
+  SDL_RWops* rw = SDL_AllocRW();
+  if (rw) {
+    rw->hidden.unknown.data1 = &out;
+    rw->write = string_write;
+    rw->size = string_size;
+    rw->seek = string_seek;
+    rw->close = string_close;
+    if (IMG_SavePNG_RW(s, rw, 1) != 0) {
+      LOG.always(std::string("cannot encode a picture: ") + IMG_GetError());
+      out.clear();
+    }
+  }
+  SDL_FreeSurface(s);
+  return out;
 }
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include "engine/render/renderer_impl.hpp"
 
+#include "engine/core/runtime.hpp"
+#include "engine/display/capture.hpp"
+
 namespace engine::render {
 static log::Logger LOG{"RENDER"};
 
@@ -21,10 +24,14 @@ void Renderer::attach(Runtime& rt, display::Stage& stage) {
     draw(stage, rt.screen(), fi.time_ms);
     impl_->window.swap();
   });
+  rt.single<display::SnapshotReader>().read = [this](display::Snapshot& s) { return capture(s); };
 }
 
 void Renderer::detach() {
-  if (impl_->rt) impl_->rt->remove_stage(impl_->stage_id);
+  if (impl_->rt) {
+    impl_->rt->remove_stage(impl_->stage_id);
+    impl_->rt->single<display::SnapshotReader>().read = nullptr;
+  }
   impl_->rt = nullptr;
 }
 
@@ -55,6 +62,12 @@ display::Pixels Renderer::read_snapshot(const display::Snapshot& s) const {
 
 bool Renderer::save_snapshot_png(const display::Snapshot& s, const std::string& path) const {
   return display::save_pixels_png(read_snapshot(s), path);
+}
+
+display::Pixels Renderer::capture(display::Snapshot& s) {
+  if (!ok()) return {};
+  impl_->capture(s);
+  return read_snapshot(s);
 }
 
 display::AssetPaths& Renderer::assets() { return impl_->assets; }

@@ -57,6 +57,8 @@ class Renderer {
   // A snapshot's pixels at its render target's resolution; empty before its first draw.
   display::Pixels read_snapshot(const display::Snapshot& s) const;
   bool save_snapshot_png(const display::Snapshot& s, const std::string& path) const;
+  // Carries out the snapshot's pending redraw and paint now, outside a frame, and reads it.
+  display::Pixels capture(display::Snapshot& s);
 
   display::AssetPaths& assets();
   void set_clear_color(const display::Color& c);

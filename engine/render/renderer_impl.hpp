@@ -303,6 +303,8 @@ struct Renderer::Impl {
   // ---- snapshots ----
   RenderTarget* target_for(Snapshot& s);
   void render_snapshot(Snapshot& s);
+  // render_snapshot outside a frame, with the window's surface set up around it.
+  void capture(Snapshot& s);
 
   // ---- traversal ----
   void draw_children(const Group& g, const Affine& t, double alpha);

@@ -281,6 +281,24 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
   apply_stencil();
 }
 
+void Renderer::Impl::capture(Snapshot& s) {
+  dry = false;
+  surface = Surface{};
+  surface.fbo = 0;
+  surface.px_w = std::max(1, window.drawable_width());
+  surface.px_h = std::max(1, window.drawable_height());
+  masks.clear();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl_scissor_known = false;
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  open_batches = 0;
+  piece_open = false;
+  render_snapshot(s);
+  flush();
+}
+
 Pixels Renderer::Impl::read(GLuint fbo, int w, int h, bool flip) const {
   Pixels p;
   if (w <= 0 || h <= 0) return p;

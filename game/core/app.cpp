@@ -56,6 +56,7 @@
 #include "game/hospital/hospital_rooms.hpp"
 #include "game/land/home_tolvyland.hpp"
 #include "game/rooms/placeholder_room.hpp"
+#include "game/leisure/home_gallery.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -105,6 +106,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   rooms::register_home_rooms(*composer_);
   land::register_scene(*composer_);
   rooms::register_placeholder_rooms(*composer_);
+  home_gallery::register_scenes(*composer_);
   cooking::register_cooking_scenes(*composer_);
   rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
