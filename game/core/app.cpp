@@ -57,6 +57,7 @@
 #include "game/rooms/placeholder_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/spa/spa_reception.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game {
@@ -102,6 +103,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   hospital::register_stomach_scenes(*composer_);
   hospital::register_treatment_rooms(*composer_);
   rooms::register_home_rooms(*composer_);
+  spa::register_scenes(*composer_);
   rooms::register_placeholder_rooms(*composer_);
   cooking::register_cooking_scenes(*composer_);
   rooms::register_visit_friend_scene(*composer_);
