@@ -59,6 +59,7 @@
 #include "game/leisure/home_gallery.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/spa/spa_reception.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game {
@@ -105,6 +106,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   hospital::register_treatment_rooms(*composer_);
   rooms::register_home_rooms(*composer_);
   land::register_scene(*composer_);
+  spa::register_scenes(*composer_);
   rooms::register_placeholder_rooms(*composer_);
   home_gallery::register_scenes(*composer_);
   cooking::register_cooking_scenes(*composer_);

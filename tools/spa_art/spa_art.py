@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""Draws the spa reception's and the pool room's pictures in the house style into assets/art/images/spa/reception/,
+the corner's small mandala into assets/art/images/spa/mandala/ and the two spa wall pictures
+into assets/art/images/spa/decorations/.
+
+    spa_art.py [--root DIR] [--check]
+
+With --check nothing is written: the drawings on disk must be the ones this script makes.
+"""
+import argparse
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+REC = 'assets/art/images/spa/reception'
+MAN = 'assets/art/images/spa/mandala'
+POOL = 'assets/art/images/spa/pool'
+DEC = 'assets/art/images/spa/decorations'
+
+
+def light(c, k=0.35):
+    r, g, b = (int(c[i:i + 2], 16) for i in (1, 3, 5))
+    return '#%02x%02x%02x' % tuple(int(v + (255 - v) * k + 0.5) for v in (r, g, b))
+
+
+def dark(c, k=0.25):
+    r, g, b = (int(c[i:i + 2], 16) for i in (1, 3, 5))
+    return '#%02x%02x%02x' % tuple(int(v * (1 - k) + 0.5) for v in (r, g, b))
+
+
+class Art:
+    def __init__(self, pal):
+        self.p = pal
+        self.ink = pal['outline']['colour']
+        self.lw = pal['outline']['width']
+        self.s = pal['spa']
+        self.files = {}
+
+    def st(self, stroke):
+        return ' stroke="%s" stroke-width="%g" stroke-linejoin="round"' % (self.ink, self.lw) if stroke else ''
+
+    def rect(self, x, y, w, h, fill, r=0, stroke=True, extra=''):
+        return '<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s"%s%s/>' % (x, y, w, h, r, fill, self.st(stroke), extra)
+
+    def ell(self, cx, cy, rx, ry, fill, stroke=True, extra=''):
+        return '<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="%s"%s%s/>' % (cx, cy, rx, ry, fill, self.st(stroke), extra)
+
+    def path(self, d, fill, stroke=True, extra=''):
+        return '<path d="%s" fill="%s"%s%s/>' % (d, fill, self.st(stroke), extra)
+
+    def put(self, folder, name, w, h, title, body):
+        svg = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+               '<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
+               '<title>%s</title>\n%s\n</svg>\n' % (w, h, w, h, title, body))
+        self.files[os.path.join(folder, name + '.svg')] = svg
+
+    # ---- pieces ----
+    def lit_rect(self, x, y, w, h, c, r=4):
+        m = self.lw / 2
+        return (self.rect(x + m, y + m, w - 2 * m, h - 2 * m, c, r)
+                + self.rect(x + m + 2, y + m + 2, max(w * 0.35, 1), max(h * 0.25, 1), light(c), min(r, 2), False))
+
+    def fruit(self, name, w, h, c, leaf=True, title='a fruit'):
+        m = self.lw
+        body = self.ell(w / 2, h * 0.56, w / 2 - m, h * 0.42 - m / 2, c)
+        body += self.ell(w * 0.36, h * 0.42, w * 0.12, h * 0.1, light(c), False)
+        if leaf:
+            body += self.path('M%g %g q %g %g %g %g' % (w / 2, h * 0.16, w * 0.1, -h * 0.12, w * 0.3, -h * 0.08), self.s['leaf'])
+            body += self.rect(w / 2 - 1, h * 0.04, 2, h * 0.14, self.s['wood_dark'], 1, False)
+        self.put(REC, name, w, h, title, body)
+
+    def sign(self, name, c, mark, opened):
+        w, h = 40, 20
+        body = self.lit_rect(0, 0, w, h, c if not opened else light(c, 0.2), 4)
+        cx, cy = w / 2, h / 2
+        if mark == 'sauna':
+            body += ''.join(self.path('M%g 15 q -3 -4 0 -8 q 3 -3 0 -6' % (cx - 6 + 6 * i), 'none', extra=' stroke-linecap="round"') for i in range(3))
+        elif mark == 'pool':
+            body += self.path('M8 13 q 4 -4 8 0 t 8 0 t 8 0', 'none', extra=' stroke-linecap="round"')
+            body += self.path('M8 8 q 4 -4 8 0 t 8 0 t 8 0', 'none', extra=' stroke-linecap="round"')
+        else:
+            body += self.path('M%g 4 q 6 2 4 8 q -2 4 -4 4 q -2 0 -4 -4 q -2 -6 4 -8 z' % cx, self.p['pet']['nose'])
+        if opened:
+            body += self.ell(w - 5, 5, 2.5, 2.5, self.p['ui']['button'])
+        self.put(REC, name, w, h, 'the %s door sign%s' % (mark, ', open' if opened else ''), body)
+
+    def draw_reception(self):
+        s, P = self.s, self.p
+        # The hall's structure.
+        w, h = 650, 232
+        body = self.rect(0, 0, w, h, s['wall'], 0, False)
+        body += self.rect(0, h - 40, w, 40, s['wall_band'], 0, False)
+        body += ''.join(self.rect(20 + 130 * i, 28, 90, 120, light(s['wall'], 0.2), 8, False) for i in range(5))
+        body += self.rect(0, h - 42, w, 4, s['wood'], 0, False)
+        self.put(REC, 'wall', w, h, 'the back wall of the spa hall, with soft panels and a wooden rail', body)
+        w, h = 60, 360
+        body = self.rect(0, 0, w, h, dark(s['wall'], 0.1), 0, False) + self.rect(0, 0, 10, h, dark(s['wall'], 0.2), 0, False)
+        body += self.rect(0, 250, w, 110, s['floor_dark'], 0, False)
+        self.put(REC, 'wall_side', w, h, 'a side wall of the spa hall', body)
+        w, h = 535, 130
+        body = self.rect(0, 0, w, h, s['floor'], 0, False)
+        body += ''.join(self.rect(0, 6 + 26 * i, w, 2, s['floor_dark'], 0, False) for i in range(5))
+        body += ''.join(self.rect(30 + 107 * i + (i % 2) * 40, 6 + 26 * (i % 5), 2, 24, s['floor_dark'], 0, False) for i in range(5))
+        self.put(REC, 'floor', w, h, 'a stretch of the wooden floor of the spa hall', body)
+        w, h = 300, 52
+        body = self.ell(150, 26, 148, 24, s['teal']) + self.ell(150, 26, 120, 17, s['teal_light'], False) + self.ell(150, 26, 90, 11, s['teal'], False)
+        self.put(REC, 'carpet', w, h, 'a round teal carpet', body)
+        # Doors.
+        views = {'sauna': s['sauna'], 'pool': s['pool'], 'nose': s['nose']}
+        for k, c in views.items():
+            body = self.rect(0.6, 0.6, 74.8, 124.8, c, 8)
+            body += self.rect(10, 14, 56, 60, light(c, 0.45), 6, False)
+            if k == 'sauna':
+                body += self.rect(6, 84, 64, 10, s['wood'], 2) + self.rect(6, 104, 64, 10, s['wood'], 2)
+            elif k == 'pool':
+                body += self.rect(4, 92, 68, 30, s['teal_light'], 6)
+            else:
+                body += self.rect(16, 84, 44, 30, P['white'], 4) + self.rect(34, 88, 8, 22, P['gift']['box'], 1, False) + self.rect(27, 95, 22, 8, P['gift']['box'], 1, False)
+            self.put(REC, 'door_inside_' + k, 76, 126, 'the %s seen through an open door' % k, body)
+            self.sign('door_sign_' + k, s['stone'], k, False)
+            self.sign('door_sign_%s_open' % k, s['stone'], k, True)
+        body = self.rect(0.6, 0.6, 84.8, 134.8, s['wood'], 8) + self.rect(12, 16, 62, 46, light(s['wood']), 6, False)
+        body += self.rect(12, 74, 62, 46, dark(s['wood'], 0.1), 6, False)
+        self.put(REC, 'door_closed', 86, 136, 'a closed wooden door', body)
+        self.put(REC, 'door_opened', 30, 150, 'a wooden door leaf swung open',
+                 self.path('M1 10 L29 1 L29 149 L1 140 Z', s['wood']) + self.path('M6 18 L24 12 L24 60 L6 64 Z', light(s['wood']), False))
+        self.put(REC, 'door_handle', 8, 18, 'a brass door handle', self.rect(0.6, 0.6, 6.8, 16.8, s['gold'], 3))
+        # Wall light.
+        self.put(REC, 'lamp', 30, 24, 'a round wall lamp',
+                 self.path('M3 22 L27 22 L22 4 Q15 0 8 4 Z', s['gold']) + self.ell(12, 8, 3, 3, light(s['gold']), False))
+        self.put(REC, 'lamp_add', 70, 56, 'the glow of a wall lamp',
+                 self.ell(35, 28, 34, 27, P['ui']['glow'], False, ' fill-opacity="0.5"') + self.ell(35, 28, 20, 16, P['ui']['glow_light'], False, ' fill-opacity="0.8"'))
+        self.put(REC, 'shadow', 46, 12, 'a soft floor shadow', self.ell(23, 6, 22, 5.5, P['shadow'], False))
+        # Mandala corner.
+        body = self.rect(0.6, 0.6, 94.8, 94.8, s['wood'], 8) + self.rect(8, 8, 80, 80, P['cream'], 4) + self.rect(11, 11, 18, 4, light(s['wood']), 2, False)
+        self.put(REC, 'mandala_frame', 96, 96, 'a wooden frame for a coloured mandala', body)
+        for on in (False, True):
+            c = s['lilac'] if not on else dark(s['lilac'], 0.2)
+            body = self.ell(20, 20, 18.5, 18.5, c) + ''.join(
+                self.ell(20 + 8 * math.cos(a * math.pi / 3), 20 + 8 * math.sin(a * math.pi / 3), 4, 4, P['white'], False) for a in range(6))
+            body += self.ell(20, 20, 4, 4, s['gold'], False)
+            self.put(REC, 'button_mandala_' + ('on' if on else 'off'), 40, 40, 'the mandala button' + (', pressed' if on else ''), body)
+        self.put(REC, 'mandala_desk', 130, 56, 'a low colouring desk',
+                 self.lit_rect(0, 0, 130, 14, s['wood']) + self.rect(8, 13, 8, 42, s['wood_dark'], 2) + self.rect(114, 13, 8, 42, s['wood_dark'], 2))
+        self.put(REC, 'brush_cup_back', 22, 28, 'the back of a brush cup', self.rect(0.6, 0.6, 20.8, 26.8, dark(s['teal'], 0.2), 4))
+        self.put(REC, 'brush_cup_front', 22, 20, 'the front of a brush cup', self.lit_rect(0, 0, 22, 20, s['teal']))
+        for i, c in enumerate(('#e0453a', '#3c8fe0', '#ffd75a')):
+            self.put(REC, 'brush_%d' % (i + 1), 8, 38, 'a paint brush',
+                     self.rect(2, 0.6, 4, 28, s['wood']) + self.path('M2 28 L6 28 L5 37 L3 37 Z', c))
+        for i, c in enumerate(('#5ac26e', '#e07832', '#8c50be')):
+            self.put(REC, 'pencil_%d' % (i + 1), 40, 8, 'a coloured pencil',
+                     self.path('M0.6 0.6 L32 0.6 L39.4 4 L32 7.4 L0.6 7.4 Z', c) + self.path('M32 0.6 L39.4 4 L32 7.4 Z', P['cooking']['paper'], False))
+        self.put(REC, 'mandala_glass', 18, 24, 'a water glass for brushes',
+                 self.rect(0.6, 0.6, 16.8, 22.8, P['cooking']['glass'], 3) + self.rect(2, 9, 14, 13, s['pool'], 2, False))
+        self.put(REC, 'mandala_palette', 30, 12, 'a paint palette',
+                 self.ell(15, 6, 14.4, 5.4, P['cream']) + ''.join(self.ell(6 + 6 * i, 6, 2, 2, c, False) for i, c in enumerate(('#e0453a', '#ffd75a', '#3c8fe0', '#5ac26e'))))
+        for k, c in (('gold', s['gold']), ('purple', '#8c50be'), ('white', '#f7f1e4')):
+            body = self.rect(0, 0, 64, 64, c, 0, False) + ''.join(
+                self.path('M%g %g l2 -5 l2 5 l5 2 l-5 2 l-2 5 l-2 -5 l-5 -2 z' % (6 + (i * 23) % 56, 6 + (i * 37) % 56), light(c, 0.6), False)
+                for i in range(9))
+            self.put(REC, 'glitter_%s_pattern' % k, 64, 64, 'a %s glitter pattern' % k, body)
+        # Gong.
+        self.put(REC, 'gong_stand', 86, 120, 'the wooden stand of a gong',
+                 self.rect(4, 0.6, 10, 118.8, s['wood_dark'], 3) + self.rect(72, 0.6, 10, 118.8, s['wood_dark'], 3) + self.rect(0.6, 108, 84.8, 11.4, s['wood'], 3))
+        self.put(REC, 'gong_shadow', 96, 16, 'the floor shadow of a gong', self.ell(48, 8, 47, 7, P['shadow'], False))
+        self.put(REC, 'gong_plate', 62, 62, 'a round bronze gong plate',
+                 self.ell(31, 31, 30.3, 30.3, s['gold']) + self.ell(31, 31, 18, 18, s['gold_dark'], False) + self.ell(31, 31, 10, 10, s['gold'], False)
+                 + self.ell(20, 18, 7, 4, light(s['gold']), False))
+        self.put(REC, 'gong_stick', 10, 56, 'a gong beater hung from its top',
+                 self.rect(3.5, 0.6, 3, 44, s['wood']) + self.ell(5, 49, 4.4, 6.4, '#e0453a'))
+        self.put(REC, 'gong-top', 96, 18, 'the carved top bar of a gong stand',
+                 self.path('M0.6 17.4 L6 4 Q48 -2 90 4 L95.4 17.4 Z', s['wood']) + self.rect(10, 6, 30, 3, light(s['wood']), 1, False))
+        # Shelf, mortar and incense.
+        self.put(REC, 'shelf', 120, 14, 'a wooden wall shelf', self.lit_rect(0, 0, 120, 14, s['wood']))
+        self.put(REC, 'mortar_back', 28, 20, 'the inside of a stone mortar', self.ell(14, 8, 13.4, 7.4, dark(s['stone'], 0.25)))
+        self.put(REC, 'mortar_front', 28, 16, 'a stone mortar', self.path('M0.6 2 L27.4 2 Q26 15.4 14 15.4 Q2 15.4 0.6 2 Z', s['stone'])
+                 + self.ell(8, 6, 4, 2, light(s['stone']), False))
+        self.put(REC, 'mortar_stick', 6, 30, 'a pestle', self.rect(0.6, 0.6, 4.8, 28.8, light(s['stone'], 0.1), 2.4))
+        self.put(REC, 'aroma_sticks_back', 22, 18, 'the back of an incense pot', self.rect(0.6, 0.6, 20.8, 16.8, dark(s['teal'], 0.25), 4))
+        self.put(REC, 'aroma_sticks_front', 22, 12, 'an incense pot', self.lit_rect(0, 0, 22, 12, s['teal']))
+        for n, hh in (('aroma_sticks_middle', 34), ('aroma_one_stick', 32)):
+            self.put(REC, n, 4, hh, 'an incense stick', self.rect(1, 0.6, 2, hh - 1.2, s['wood_dark'], 1) + self.ell(2, 1.6, 1.4, 1.4, '#e07832', False))
+        self.put(REC, 'aroma_one_stick_shadow', 4, 30, 'the shadow of an incense stick', self.rect(1, 0, 2, 30, P['shadow'], 1, False))
+        # Tree and fruits.
+        self.put(REC, 'tree_stem', 24, 70, 'a small tree stem in a pot',
+                 self.rect(9, 0.6, 6, 56, s['wood_dark'], 2) + self.path('M2 52 L22 52 L19 69.4 L5 69.4 Z', '#e07832'))
+        body = ''.join(self.ell(cx, cy, r, r * 0.9, s['leaf']) for cx, cy, r in ((55, 30, 28), (28, 52, 26), (82, 52, 26), (55, 62, 30)))
+        body += ''.join(self.ell(cx, cy, r, r * 0.9, s['leaf'], False) for cx, cy, r in ((55, 30, 27), (28, 52, 25), (82, 52, 25), (55, 62, 29)))
+        body += self.ell(44, 22, 12, 8, light(s['leaf']), False)
+        self.put(REC, 'tree_crown', 110, 96, 'the leafy crown of a fruit tree', body)
+        self.fruit('smoothie_apple_red', 24.8, 29.6, '#e0453a', title='a red apple')
+        self.fruit('apple2', 27.9, 25.2, '#c8283c', title='a round red apple')
+        self.fruit('smoothie_orange', 28.8, 28.8, '#f49a3a', title='an orange')
+        self.fruit('orange2', 30.6, 25.2, '#f2a03c', title='a flat orange')
+        self.fruit('lemon1', 23, 28, '#ffd75a', title='a lemon')
+        self.fruit('lemon2', 23, 28, '#f6e08a', False, title='a pale lemon')
+        self.fruit('smoothie_pear', 16, 18, '#c9d94a', title='a pear')
+        self.fruit('smoothie_apple_green', 16, 18, '#8cc866', title='a green apple')
+        # Watering can and its water.
+        self.put(REC, 'bucket', 44, 36, 'a watering can',
+                 self.path('M10 10 L34 10 L32 35.4 L12 35.4 Z', s['teal']) + self.path('M10 18 L1 6 L3 4 L12 14', s['teal'])
+                 + self.path('M22 10 Q30 0 38 10', 'none') + self.rect(14, 14, 6, 14, light(s['teal']), 2, False))
+        frames = ''
+        for f in range(6):
+            x0 = f * 96
+            frames += self.path('M%g 4 q 10 30 %g 88' % (x0 + 80, -4 + f), 'none', False,
+                                ' stroke="%s" stroke-width="6" stroke-linecap="round" stroke-opacity="0.8"' % P['water']['drop'])
+            frames += ''.join(self.ell(x0 + 78 + ((f + i) % 3) * 3, 14 + ((f * 13 + i * 17) % 70), 2, 3, P['water']['drop_light'], False) for i in range(4))
+        self.put(REC, 'water_water', 576, 96, 'six frames of water pouring from a watering can', frames)
+        # Smoothie bar.
+        self.put(REC, 'smoothie_desk', 150, 62, 'the smoothie bar counter',
+                 self.lit_rect(0, 0, 150, 12, P['white']) + self.rect(6, 11, 138, 50.4, s['teal']) + self.rect(12, 18, 126, 6, s['teal_light'], 2, False))
+        self.put(REC, 'smoothie_basket_back', 40, 16, 'the back of a fruit basket', self.rect(0.6, 0.6, 38.8, 14.8, dark(s['wood'], 0.2), 4))
+        self.put(REC, 'smoothie_basket_front', 42, 14, 'a woven fruit basket',
+                 self.lit_rect(0, 0, 42, 14, s['wood']) + ''.join(self.rect(5 + 8 * i, 2, 2, 10, s['wood_dark'], 1, False) for i in range(5)))
+        self.put(REC, 'smoothie_maker', 34, 62, 'a blender',
+                 self.path('M5 2 L29 2 L26 40 L8 40 Z', P['cooking']['glass']) + self.rect(4, 40, 26, 21.4, '#e0453a', 4) + self.rect(3, 0.6, 28, 5, P['cooking']['steel'], 2))
+        self.put(REC, 'smoothie_coaster', 34, 8, 'a round coaster', self.ell(17, 4, 16.4, 3.4, s['bamboo']))
+        for i, c in ((1, '#eb6f9a'), (2, '#5ab4e6')):
+            self.put(REC, 'smoothie_decor%d' % i, 14, 28, 'a sprinkle shaker',
+                     self.rect(1, 8, 12, 19.4, c, 3) + self.rect(2, 0.6, 10, 8, P['cooking']['steel'], 2) + self.rect(3, 12, 3, 10, light(c), 1, False))
+        for on in (False, True):
+            c = '#eb6f9a' if not on else dark('#eb6f9a', 0.2)
+            self.put(REC, 'button_smoothie_' + ('on' if on else 'off'), 40, 40, 'the smoothie button' + (', pressed' if on else ''),
+                     self.ell(20, 20, 18.5, 18.5, c) + self.path('M13 12 L27 12 L25 31 L15 31 Z', P['white']) + self.rect(21, 6, 2, 10, s['bamboo'], 1, False))
+        # Front desk.
+        self.put(REC, 'chair', 60, 70, 'an office chair seen from behind a desk',
+                 self.rect(8, 0.6, 44, 50, s['lilac'], 8) + self.rect(26, 50, 8, 19.4, P['cooking']['steel_dark'], 2))
+        self.put(REC, 'reception_desk', 170, 72, 'the reception counter',
+                 self.lit_rect(0, 0, 170, 12, s['wood']) + self.rect(4, 11, 162, 60.4, s['stone']) + self.rect(20, 24, 130, 34, light(s['stone']), 6, False)
+                 + self.ell(85, 41, 10, 10, s['teal'], False))
+        self.put(REC, 'bamboo_pot_back', 26, 20, 'the back of a bamboo pot', self.rect(0.6, 0.6, 24.8, 18.8, dark(s['stone'], 0.3), 4))
+        self.put(REC, 'bamboo_pot_front', 26, 18, 'a bamboo pot', self.lit_rect(0, 0, 26, 18, s['stone']))
+        self.put(REC, 'bamboo_plant', 26, 56, 'lucky bamboo stems',
+                 ''.join(self.rect(6 + 6 * i, 4 + 8 * i, 4, 50 - 8 * i, s['bamboo'], 2) for i in range(3))
+                 + self.path('M12 12 q 8 -8 12 -4', s['leaf']))
+        self.put(REC, 'salt_lamp', 20, 26, 'a pink salt lamp',
+                 self.path('M3 20 Q1 8 10 1 Q19 8 17 20 Z', s['salt']) + self.rect(2, 20, 16, 5.4, s['wood'], 2) + self.ell(8, 9, 2.5, 4, light(s['salt']), False))
+        self.put(REC, 'salt_lamp_add', 50, 50, 'the glow of a salt lamp', self.ell(25, 25, 24, 24, '#f8c286', False, ' fill-opacity="0.6"'))
+        self.put(REC, 'computer_mouse', 10, 6, 'a computer mouse', self.ell(5, 3, 4.4, 2.4, P['white']))
+        self.put(REC, 'computer_add', 34, 26, 'the glow of a computer screen', self.rect(0, 0, 34, 26, '#bfe6f9', 6, False, ' fill-opacity="0.6"'))
+        self.put(REC, 'computer', 38, 40, 'a computer screen on its foot',
+                 self.rect(0.6, 0.6, 36.8, 28, '#3a3a44', 4) + self.rect(4, 4, 30, 21, P['night']['screen'], 2, False) + self.rect(15, 28, 8, 8, '#3a3a44', 0)
+                 + self.rect(8, 35, 22, 4.4, '#3a3a44', 2))
+        self.put(REC, 'statue', 18, 26, 'a small stone statue of a sitting dog',
+                 self.rect(2, 18, 14, 7.4, s['stone'], 2) + self.path('M4 18 Q3 8 9 6 Q15 8 14 18 Z', light(s['stone'], 0.1)) + self.ell(9, 5, 4.4, 4.4, light(s['stone'], 0.1)))
+
+    def draw_mandala(self):
+        s, P = self.s, self.p
+        petals = ''.join(self.ell(110 + 70 * math.cos(a * math.pi / 4), 110 + 70 * math.sin(a * math.pi / 4), 32, 32, P['white'], False) for a in range(8))
+        self.put(MAN, 'mandala_1_1', 220, 220, 'the outer ring of a mandala, a white mask', petals)
+        inner = ''.join(self.ell(75 + 40 * math.cos((a + 0.5) * math.pi / 3), 75 + 40 * math.sin((a + 0.5) * math.pi / 3), 24, 24, P['white'], False) for a in range(6))
+        self.put(MAN, 'mandala_1_2', 150, 150, 'the petals of a mandala, a white mask', inner)
+        self.put(MAN, 'mandala_1_3', 60, 60, 'the heart of a mandala, a white mask', self.ell(30, 30, 29, 29, P['white'], False))
+        lines = ''.join(self.ell(115 + 70 * math.cos(a * math.pi / 4), 115 + 70 * math.sin(a * math.pi / 4), 32, 32, 'none') for a in range(8))
+        lines += ''.join(self.ell(115 + 40 * math.cos((a + 0.5) * math.pi / 3), 115 + 40 * math.sin((a + 0.5) * math.pi / 3), 24, 24, 'none') for a in range(6))
+        lines += self.ell(115, 115, 29, 29, 'none')
+        self.put(MAN, 'mandala_1_stroke', 230, 230, 'the line art of a mandala', lines.replace('stroke-width="1.25"', 'stroke-width="3"'))
+
+    def draw_decorations(self):
+        s, P = self.s, self.p
+        for i, (c, what) in enumerate(((s['teal'], 'a lotus flower'), (s['lilac'], 'stones stacked by the water'))):
+            body = self.rect(0.6, 0.6, 54.8, 42.8, s['wood'], 4) + self.rect(5, 5, 46, 34, P['cream'], 2)
+            if i == 0:
+                body += ''.join(self.ell(28 + 8 * math.cos(a), 26 + 5 * math.sin(a), 6, 4, '#f4a6c8') for a in (math.pi, -math.pi / 2, 0))
+                body += self.rect(8, 30, 40, 6, c, 3, False)
+            else:
+                body += self.ell(28, 33, 12, 4, c) + self.ell(28, 25, 9, 4, light(c, 0.2)) + self.ell(28, 18, 6, 3, c)
+            self.put(DEC, 'spa_painting_%d' % (i + 1), 56, 44, 'a framed picture of ' + what, body)
+
+    def draw_pool(self):
+        s, P = self.s, self.p
+        w, h = 704, 360
+        body = self.rect(0, 0, w, h, dark(s['teal'], 0.35), 0, False)
+        body += self.rect(0, 0, w, 150, dark(s['teal'], 0.45), 0, False)
+        body += ''.join(self.rect(40 + 160 * i, 30, 90, 100, dark(s['teal'], 0.25), 40, False) for i in range(4))
+        body += self.rect(0, 150, w, 6, dark(s['stone'], 0.3), 0, False)
+        body += ''.join(self.rect(0, 170 + 40 * i, w, 2, dark(s['teal'], 0.45), 0, False) for i in range(5))
+        body += ''.join(self.rect(30 + 90 * i + (i % 2) * 30, 156, 2, 204, dark(s['teal'], 0.45), 0, False) for i in range(8))
+        body += self.rect(40, 40, 28, 280, dark(s['stone'], 0.2), 6) + self.rect(636, 40, 28, 280, dark(s['stone'], 0.2), 6)
+        self.put(POOL, 'hall', w, h, 'a dim tiled bath hall with arched niches and two pillars', body)
+        pw, ph = 402, 219
+        self.put(POOL, 'pool_back_nowater', pw, ph, 'the inside of a round stone pool', self.ell(201, 100, 190, 90, dark(s['stone'], 0.3)))
+        self.put(POOL, 'pool_back_water', pw, ph, 'the water of the pool, white to be tinted',
+                 self.ell(201, 104, 178, 80, P['white'], False) + self.ell(150, 80, 60, 16, P['white'], False, ' fill-opacity="0.6"'))
+        self.put(POOL, 'pool_back_edge', pw, ph, 'the back rim of the pool',
+                 self.path('M11 100 A190 90 0 0 1 391 100 L378 100 A177 78 0 0 0 24 100 Z', s['stone']))
+        self.put(POOL, 'pool_fence', pw, ph, 'a low fence of stone posts behind the pool',
+                 ''.join(self.rect(40 + 40 * i, 20 + abs(4.5 - i) * 6, 8, 22, light(s['stone'], 0.1), 3) for i in range(9)))
+        self.put(POOL, 'pool_front', pw, ph, 'the front rim of the pool',
+                 self.path('M11 104 A190 100 0 0 0 391 104 L391 130 A190 88 0 0 1 11 130 Z', s['stone'])
+                 + self.path('M40 150 q 60 40 160 44', 'none', False, ' stroke="%s" stroke-width="4" stroke-linecap="round"' % light(s['stone'])))
+        self.put(POOL, 'pipe', 40, 40, 'a brass faucet',
+                 self.rect(14, 10, 12, 29.4, s['gold'], 3) + self.path('M14 14 L2 14 L2 22 L14 22', s['gold']) + self.ell(20, 8, 8, 4, s['gold_dark']))
+        self.put(POOL, 'floor_shadow', 40, 8, 'a soft floor shadow', self.ell(20, 4, 19, 3.5, P['shadow'], False))
+        sizes = {9: (30, 55), 2: (29, 32), 1: (28, 31), 8: (30, 56), 7: (30, 55), 3: (33, 36), 6: (30, 58), 5: (34, 65), 4: (36, 40)}
+        for n, (cw, chh) in sizes.items():
+            c = ('#f7f1e4', '#f4bcd0', '#fbe7a6')[n % 3]
+            self.put(POOL, 'candle%d' % n, cw, chh, 'a wax candle',
+                     self.rect(0.6, 3, cw - 1.2, chh - 3.6, c, 4) + self.rect(4, 6, cw * 0.25, chh * 0.5, light(c, 0.5), 2, False)
+                     + self.rect(cw / 2 - 1, 0, 2, 5, P['ink'], 1, False))
+        self.put(POOL, 'candle_fire', 25, 36, 'a candle flame',
+                 self.path('M12.5 1 Q22 18 19 27 Q16 35 12.5 35 Q9 35 6 27 Q3 18 12.5 1 Z', '#f49a3a', False)
+                 + self.path('M12.5 12 Q17 22 15.5 28 Q14 32 12.5 32 Q11 32 9.5 28 Q8 22 12.5 12 Z', '#ffd75a', False))
+        self.put(POOL, 'candle_glow_overlay', 38, 38, 'the warm glow around a flame', self.ell(19, 19, 18, 18, P['ui']['glow'], False, ' fill-opacity="0.6"'))
+        self.put(POOL, 'filter_multiply40', 64, 64, 'the darkness of the unlit hall, a flat dark blue', self.rect(0, 0, 64, 64, '#3a4a7a', 0, False))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--root', default=ROOT)
+    ap.add_argument('--check', action='store_true')
+    a = ap.parse_args()
+    pal = json.load(open(os.path.join(a.root, 'assets/art/palette.json')))
+    art = Art(pal)
+    art.draw_reception()
+    art.draw_mandala()
+    art.draw_decorations()
+    art.draw_pool()
+    bad = []
+    for rel, text in sorted(art.files.items()):
+        path = os.path.join(a.root, rel)
+        if a.check:
+            try:
+                same = open(path).read() == text
+            except OSError:
+                same = False
+            if not same:
+                bad.append(rel)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w') as f:
+            f.write(text)
+    if bad:
+        print('not as spa_art.py draws them:', *bad, sep='\n  ')
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
