@@ -3,8 +3,13 @@
 // ending and clean-up.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include "engine/particles/kit.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/testing/harness.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_rooms_test_support.hpp"
 #include "game/hospital/hospital_wound.hpp"
@@ -34,6 +39,35 @@ class WoundRoomTest : public room_testing::RoomTest {
     ASSERT_EQ(composer().overlay_name(), "hospital_wound");
   }
 };
+
+// Each treatment room's end clip plays on the pet to its end, and its callback, not the
+// fallback timer, brings the finished dialog.
+class EndClipTest : public room_testing::RoomTest {
+ protected:
+  void plays_to_its_end(const char* room, const char* disease, const char* clip) {
+    enter(room, disease);
+    auto* s = room_scene();
+    ASSERT_TRUE(s && s->room);
+    auto pet = s->room->pet();
+    ASSERT_TRUE(pet);
+    engine::testing::LogCapture log;
+    s->room->cure();
+    s->room->play_end_clip(250);
+    advance(100);
+    EXPECT_EQ(pet->current_clip().rfind(clip, 0), 0u) << "playing: " << pet->current_clip();
+    const auto a = pet->get_animation_data(0);
+    ASSERT_TRUE(a);
+    // The clip's own length and the dialog's 250 ms, well inside the fallback's extra second.
+    advance(a->duration * 1000 + 500);
+    EXPECT_EQ(popup(), "game_finished_dialog");
+    EXPECT_FALSE(log.logged("gave no end in time"));
+  }
+};
+
+TEST_F(EndClipTest, Wound) { plays_to_its_end("hospital_wound_room", "wound", "dr_wound_end"); }
+TEST_F(EndClipTest, Stomach) { plays_to_its_end("hospital_stomach_room", "belly", "dr_belly_end"); }
+TEST_F(EndClipTest, Fleas) { plays_to_its_end("hospital_fleas_room", "fleas", "dr_flea_shower_end"); }
+TEST_F(EndClipTest, Leg) { plays_to_its_end("hospital_leg_room", "leg", "dr_leg_end"); }
 
 TEST_F(WoundRoomTest, TheMagnifierSnapsOnTheMoveOnlyCloserThanFiftyAndOtherwiseGlidesHome) {
   auto* r = wound_room();
@@ -230,6 +264,16 @@ TEST_F(WoundRoomTest, TheRoomsTableHoldsEveryRowTheRoomsAndTheWoundGameRead) {
   for (const Json& c : plasters) {
     ASSERT_EQ(c.size(), 3u);
     for (const Json& v : c) EXPECT_TRUE(v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 255);
+  }
+  // The plaster the pet wears is drawn in the colour of the row the player picked.
+  for (std::size_t i = 0; i < plasters.size(); ++i) {
+    const auto file = std::string(TOLVY_SOURCE_DIR) + "/assets/art/images/tolvy_spine/doctor/plaster_" + std::to_string(i + 1) + ".svg";
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", plasters[i][0].get<int>(), plasters[i][1].get<int>(), plasters[i][2].get<int>());
+    EXPECT_NE(svg.find(hex), std::string::npos) << file << " is not drawn in " << hex;
   }
   std::vector<int> furs;
   for (const Json& r : t["wound"]["fur_backdrop_colors"]) furs.push_back(r.value("fur", 0));

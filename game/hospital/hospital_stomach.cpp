@@ -123,30 +123,25 @@ int draw(double lo, double hi) { return int(rt().random()((long long)std::ceil(l
 
 // ---- the frame ----
 
-StomachFrame StomachFrame::of(double w, double h, double ox, double oy) {
+StomachFrame StomachFrame::current() {
+  const auto b = minigame_portrait::bounds();
   StomachFrame f;
-  f.L = oy;
-  f.R = h - oy;
-  f.T = ox;
-  f.B = w - ox;
-  f.CX = h / 2 - oy;
-  f.CY = w / 2 + oy;
-  f.FW = h - 2 * oy;
-  f.FH = w - 2 * ox;
+  f.L = b.left;
+  f.R = b.right;
+  f.T = b.top;
+  f.B = b.bottom;
+  f.CX = b.cx;
+  f.CY = b.cy;
+  f.FW = b.W;
+  f.FH = b.H;
   f.V = f.T + f.L;
-  f.oy = oy;
-  f.h = h;
   return f;
 }
 
-StomachFrame StomachFrame::current() {
-  const auto& s = rt().screen();
-  return of(s.content_width(), s.content_height(), s.screen_origin_x(), s.screen_origin_y());
-}
-
 void StomachFrame::to_frame(double content_x, double content_y, double& fx, double& fy) const {
-  fx = h - oy - content_y;
-  fy = content_x + oy;
+  const auto p = minigame_portrait::touch_to_game(true, content_x, content_y);
+  fx = p.u;
+  fy = p.v;
 }
 
 const char* to_string(StomachState s) {
@@ -535,7 +530,8 @@ void StomachGame::add_touch_area() {
   auto* stage = globals().stage.get();
   if (!stage) return;
   // The desktop has no accelerometer: a finger on the screen steers the ball towards it.
-  auto r = std::make_shared<engine::display::Rect>(f.FH, f.FW);
+  const auto& sc = rt().screen();
+  auto r = std::make_shared<engine::display::Rect>(sc.actual_content_width(), sc.actual_content_height());
   r->name = "touch";
   r->is_visible = false;
   r->is_hit_testable = true;
@@ -786,12 +782,20 @@ class StomachScene : public TreatmentOverlayScene {
     if (!home_lib_interface::main_interface())
       if (auto hud = home_lib_interface::new_interface(Json{{"current_scene", name()}})) hud->is_visible = false;
     minigame_portrait::place_view(*view());
+    if (!bars_) {
+      // The room's warm stomach pink beside the upright game.
+      bars_ = minigame_portrait::new_bars({0.55f, 0.22f, 0.27f, 1});
+      view()->insert(bars_);
+    }
   }
   void destroy(const engine::scene::SceneEvent& e) override {
     set_gravity("restore", 0, 9.8);
     TreatmentOverlayScene::destroy(e);
     rt().single<engine::native::IdleTimer>().set_enabled(true);
   }
+
+ private:
+  engine::display::GroupPtr bars_;
 };
 
 }  // namespace

@@ -22,15 +22,12 @@ namespace game::hospital {
 // treatment room scene under it hears of the cure. False when the overlay could not open.
 bool open_stomach_game(std::function<void()> back_from_closeup = nullptr);
 
-// The turned frame: where the game's own coordinates meet the landscape screen.
+// The portrait frame: the game's own upright area, and where it meets the landscape screen.
 struct StomachFrame {
   double L = 0, R = 0, T = 0, B = 0, CX = 0, CY = 0, FW = 0, FH = 0, V = 0;
-  // From the landscape content size and the visible screen's top-left corner.
-  static StomachFrame of(double w, double h, double ox, double oy);
   static StomachFrame current();
-  // A landscape content point in the frame's coordinates (the view's turn undone).
+  // A landscape content point in the frame's coordinates (the view's place undone).
   void to_frame(double content_x, double content_y, double& fx, double& fy) const;
-  double oy = 0, h = 0;
 };
 
 enum class StomachState { waiting, playing, clearing, liquid_rising, final_drop };
@@ -62,7 +59,6 @@ class StomachGame : public TreatmentOverlay {
 
   std::vector<std::string> layer_names() const override { return {"back", "obstacles", "front", "middle", "interface"}; }
   void build() override;
-  bool exit_dialog_rotated() const override { return true; }
 
   void add_walls();
   void init_end_scene();

@@ -13,6 +13,7 @@
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/hospital/hospital_rooms_test_support.hpp"
+#include "game/minigames/minigame_portrait.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
@@ -66,29 +67,22 @@ class StomachGameTest : public ::testing::Test {
   int cured_calls_ = 0;
 };
 
-TEST(StomachFrame, ValuesAndTheTurnedViewAgree) {
-  struct Case {
-    double ox, oy;
-    StomachFrame want;
-  };
-  for (const Case& c : std::vector<Case>{{0, 0, {0, 320, 0, 480, 160, 240, 320, 480, 0}},
-                                         {-45, -20, {-20, 340, -45, 525, 180, 220, 360, 570, -65}}}) {
-    SCOPED_TRACE(c.ox);
-    const StomachFrame f = StomachFrame::of(480, 320, c.ox, c.oy);
-    EXPECT_DOUBLE_EQ(f.L, c.want.L);
-    EXPECT_DOUBLE_EQ(f.R, c.want.R);
-    EXPECT_DOUBLE_EQ(f.T, c.want.T);
-    EXPECT_DOUBLE_EQ(f.B, c.want.B);
-    EXPECT_DOUBLE_EQ(f.CX, c.want.CX);
-    EXPECT_DOUBLE_EQ(f.CY, c.want.CY);
-    EXPECT_DOUBLE_EQ(f.FW, c.want.FW);
-    EXPECT_DOUBLE_EQ(f.FH, c.want.FH);
-    EXPECT_DOUBLE_EQ(f.V, c.want.V);
-    // A frame point shows at content (y - oy, H - oy - x); to_frame goes back.
+// The frame is the upright portrait area, and a touch lands where it is drawn, at 16:9 and 4:3.
+TEST_F(StomachGameTest, TheFrameIsTheUprightAreaAndATouchLandsWhereItIsDrawn) {
+  const StomachFrame f = StomachFrame::current();
+  EXPECT_DOUBLE_EQ(f.FW, 320);
+  EXPECT_DOUBLE_EQ(f.FH, 480);
+  EXPECT_DOUBLE_EQ(f.CX, 160);
+  EXPECT_DOUBLE_EQ(f.V, 0);
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
+    rt().screen().window_width = w;
+    rt().screen().window_height = h;
+    const auto a = game::minigame_portrait::area();
+    EXPECT_NEAR(a.scale * 480, rt().screen().actual_content_height(), 1e-9) << w;
     double fx = 0, fy = 0;
-    f.to_frame(70 - c.oy, 320 - c.oy - 30, fx, fy);
-    EXPECT_DOUBLE_EQ(fx, 30);
-    EXPECT_DOUBLE_EQ(fy, 70);
+    f.to_frame(a.x + 30 * a.scale, a.y + 70 * a.scale, fx, fy);
+    EXPECT_DOUBLE_EQ(fx, 30) << w;
+    EXPECT_DOUBLE_EQ(fy, 70) << w;
   }
 }
 
@@ -97,7 +91,8 @@ TEST_F(StomachGameTest, OpensPausedAndTurnedThenPlaysAfterHalfASecondAndPutsEver
   advance(100);
   auto* g = game();
   ASSERT_TRUE(g);
-  EXPECT_EQ(overlay()->view()->rotation, -90);
+  EXPECT_EQ(overlay()->view()->rotation, 0) << "drawn upright";
+  EXPECT_DOUBLE_EQ(overlay()->view()->x_scale, game::minigame_portrait::area().scale);
   EXPECT_TRUE(world().paused());
   EXPECT_DOUBLE_EQ(world().gravity().y, 3);
   EXPECT_FALSE(rt().single<engine::native::IdleTimer>().enabled()) << "the screen stays on";
@@ -330,7 +325,7 @@ TEST_F(StomachGameTest, TheHomeButtonAsksTurnedAndTheQuestionClosesWithTheGame) 
   ASSERT_EQ(popup(), "want_to_exit_dialog");
   auto d = std::dynamic_pointer_cast<game::home_lib_interface::DialogBody>(game::home_lib_interface::main_interface()->popup());
   ASSERT_TRUE(d && d->front);
-  EXPECT_EQ(d->front->rotation, 270) << "it reads upright in the turned game";
+  EXPECT_EQ(d->front->rotation, 0) << "it reads upright over the upright game";
   EXPECT_EQ(g->state, StomachState::playing) << "the game plays on under the question";
   // The overlay goes while the question is up: the question goes with it as a no.
   composer().hide_overlay("", 0);

@@ -736,7 +736,7 @@ void TreatmentOverlay::home_release() {
       utils::logEvent("hospital_minigame_exited", Json{{"scene_name", pair.overlay_scene}});
       on_exit_confirmed();
       goto_reception_hospital_effect();
-    }), false, exit_dialog_rotated());
+    }), false, false);
     exit_dialog_ = hud->popup();
   });
 }

@@ -176,8 +176,6 @@ class TreatmentOverlay : public lib_object::LibObject {
   bool is_cured() const;
   // Layers, background, the game (build_game), notices, end sparkles, top strip and bar.
   virtual void build();
-  // The want-to-exit question turned to read upright in a portrait game.
-  virtual bool exit_dialog_rotated() const { return false; }
   // Closes the want-to-exit question this overlay opened, as a "no"; nothing when it is not up.
   void close_exit_dialog();
   virtual std::string background_image() const { return ""; }

@@ -189,8 +189,7 @@ void MinigameBlockPuzzle::open_setup_dialog() {
     zone->name = "zone_" + std::to_string(i);
     zone->x = -94 + (i - 1) * 188.0 / 6 + zw / 2;
     zone->y = dtop + 34;
-    zone->is_visible = false;
-    zone->is_hit_testable = true;
+    zone->fill = {0, 0, 0, 0};  // shown but clear, so it has its bounds for a scripted tap
     zone->add_touch_listener([wd, i](const engine::TouchEvent& e) {
       auto dd = wd.lock();
       if (dd && dd->enabled && e.phase == engine::TouchPhase::began) dd->set_difficulty(i);

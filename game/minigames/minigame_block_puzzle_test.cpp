@@ -53,7 +53,8 @@ class BlockPuzzle : public FrameTest {
   // Opens the game and plays with `pieces` pieces, waiting until the board is ready.
   void play(int pieces) {
     open();
-    tap(dialog_item("zone_" + std::to_string(pieces - 4)), 50);
+    ASSERT_TRUE(h->tap("zone_" + std::to_string(pieces - 4))) << "a scripted tap finds the zone by its name";
+    h->advance(50);
     tap(dialog_item("button_play"), 400);
     ASSERT_EQ(game->n, pieces);
     h->advance(150.0 * pieces + 400);

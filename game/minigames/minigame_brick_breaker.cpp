@@ -681,9 +681,8 @@ void MinigameBrickBreaker::build_scene() {
   items["platform"] = paddle;
   paddle->make_body();
 
-  const double sy = rt().screen().screen_origin_y();
   pet_x = cx - 85;
-  pet_y = bottom - 30 + sy;
+  pet_y = bottom - 30;
   pet = minigame_figure::new_tolvy(kScene);
   if (pet) {
     pet->name = "dog";

@@ -552,7 +552,6 @@ void MinigameClimber::death_callback() {
 }
 
 void MinigameClimber::continue_callback() {
-  const auto b = minigame_scene::screen_bounds();
   dead = false;
   auto u = ui.lock();
   if (u) {
@@ -569,7 +568,6 @@ void MinigameClimber::continue_callback() {
     place_pet(side, false);
     pet->y = rest_y;
     pet->rotation = 0;
-    (void)b;
     score += points_per_step;
     if (u) u->set_score_text(score);
     check_record_text();

@@ -10,6 +10,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
+#include "game/minigames/minigame_portrait.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
 #include "game/sound/sounds.hpp"
@@ -458,7 +459,11 @@ bool MinigameCrossy::touch(const engine::TouchEvent& e) {
   }
   if (touch_focus_ != e.id) return true;
   if (e.phase == engine::TouchPhase::moved) {
-    if (auto hop = swipe_hop(t, e.x - e.x_start, e.y - e.y_start)) {
+    // The swipe table is written for the turned phone screen, where the game's forward points
+    // left: the upright game's own move is turned back into it.
+    const auto now = minigame_portrait::touch_to_game(true, e.x, e.y);
+    const auto start = minigame_portrait::touch_to_game(true, e.x_start, e.y_start);
+    if (auto hop = swipe_hop(t, now.v - start.v, start.u - now.u)) {
       release();
       jump(*hop);
     }

@@ -45,10 +45,13 @@ double Obstacle::drawn_width() const {
 
 void Obstacle::destroy() {
   if (destroyed()) return;
+  // A train's smoke goes with it during play; on leaving, the scene's clean-up took it already.
   if (!emitter.empty()) {
     auto& kit = lib_particles::particles();
-    kit.stop(emitter);
-    kit.delete_emitter(emitter);
+    if (kit.has_emitter(emitter)) {
+      kit.stop(emitter);
+      kit.delete_emitter(emitter);
+    }
     emitter.clear();
   }
   LibObject::destroy();

@@ -957,9 +957,7 @@ void MinigameGolf::destroy() {
   if (touch_listener_)
     if (auto it = items.find("sky"); it != items.end()) it->second->remove_touch_listener(touch_listener_);
   play_power_sound(false);
-  auto& kit = engine::particles::Kit::global(rt());
-  kit.delete_emitter(kSparkleEmitter);
-  kit.delete_type(kSparkleType);
+  // The effects went with the scene's clean-up, which removes every type and emitter once.
   if (hole) hole->destroy();
   for (auto& [key, item] : items)
     if (auto h = std::dynamic_pointer_cast<Hole>(item)) h->destroy();

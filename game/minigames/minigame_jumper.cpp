@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
+#include "engine/input/tilt_keys.hpp"
 #include "engine/native/idle_timer.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
@@ -796,6 +797,7 @@ void MinigameJumper::build() {
     return false;
   });
   items["steer_touch"] = steer;
+  rt().single<engine::TiltKeys>().set_interval(100);
 
   // 4. The physics world is the scene's; the game keeps it awake and owns it while it runs.
   physics_running = world().running();
@@ -1621,13 +1623,7 @@ void MinigameJumper::destroy() {
   // 4. The record, at the height where tracking stopped.
   record = minigame_record::write(kStats, record, climb_height);
   rt().single<engine::native::IdleTimer>().set_enabled(true);
-  for (const char* l : {"front", "recycled"})
-    for (const auto& c : layers[l]->children()) {
-      if (auto p = std::dynamic_pointer_cast<Platform>(c); p && !p->ice_emitter.empty()) kit().delete_emitter(p->ice_emitter);
-      if (auto g = std::dynamic_pointer_cast<Gift>(c); g && !g->emitter.empty()) kit().delete_emitter(g->emitter);
-    }
-  kit().delete_emitter(kJumpEmitter);
-  for (const char* t : {kIceType, kSparkleType, kJumpType}) kit().delete_type(t);
+  // The effects went with the scene's clean-up, which removes every type and emitter once.
   for (const char* l : {"front", "bad_guys", "recycled", "clouds", "bird"})
     for (const auto& c : std::vector<d::NodePtr>(layers[l]->children()))
       if (auto o = std::dynamic_pointer_cast<LibObject>(c)) o->destroy();

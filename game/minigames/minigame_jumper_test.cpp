@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/core/random.hpp"
+#include "engine/input/tilt_keys.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_jumper.hpp"
@@ -210,6 +211,21 @@ TEST_F(Jumper, TheBuiltGameWaitsForTheFirstTouch) {
   EXPECT_FALSE(game->find("start_touch"));
   h->advance(200);
   EXPECT_NE(game->bird->y, y0) << "the bird moves once the world runs";
+}
+
+// The desktop's tilt: the game asks for 100 readings a second, and a held arrow key steers
+// the bird that way, even before the world runs.
+TEST_F(Jumper, AHeldArrowKeyTiltsTheBirdThatWay) {
+  start();
+  EXPECT_EQ(h->rt().single<engine::TiltKeys>().interval(), 100);
+  for (auto [key, sign] : {std::pair{"right", 1.0}, std::pair{"left", -1.0}}) {
+    h->rt().input().push_key(key, engine::KeyPhase::down);
+    h->advance(300);
+    EXPECT_NEAR(game->bird->body->linear_velocity().x, sign * engine::TiltKeys::kGravity * 650, 1e-6) << key;
+    h->rt().input().push_key(key, engine::KeyPhase::up);
+    h->advance(300);
+    EXPECT_NEAR(game->bird->body->linear_velocity().x, 0, 1e-6) << key;
+  }
 }
 
 TEST_F(Jumper, BouncesByTheirRules) {

@@ -21,6 +21,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_lib_ui_internal.hpp"
+#include "game/minigames/minigame_portrait.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
@@ -264,18 +265,18 @@ void MinigameUi::build() {
 void MinigameUi::set_dimension_constants() {
   Frame& f = state().frame;
   if (is_rotated) {
-    auto& sc = globals().rt->screen();
-    const double ox = sc.screen_origin_x(), oy = sc.screen_origin_y();
-    f.left = oy;
-    f.right = sc.content_height() - oy;
-    f.top = ox;
-    f.bottom = sc.content_width() - ox;
-    f.cx = sc.content_height() / 2;
-    f.cy = sc.content_width() / 2;
-    f.W = sc.content_height() - 2 * oy;
-    f.H = sc.content_width() - 2 * ox;
-    x = -oy;
-    y = oy;
+    // A portrait frame lies in the game's upright area.
+    const auto b = minigame_portrait::bounds();
+    f.left = b.left;
+    f.right = b.right;
+    f.top = b.top;
+    f.bottom = b.bottom;
+    f.cx = b.cx;
+    f.cy = b.cy;
+    f.W = b.W;
+    f.H = b.H;
+    x = 0;
+    y = 0;
   } else {
     f.left = lib_dimensions::min_x();
     f.right = lib_dimensions::max_x();
@@ -509,8 +510,15 @@ void MinigameUi::set_pill_length(Pill& pill, double value) {
       double sx, sy, cx, cy;
       score_pill.group->local_to_content(score_pill.left->x, 0, sx, sy);
       coins_pill.group->local_to_content(coins_pill.left->x, 0, cx, cy);
-      // The shift is measured on the screen; a turned frame moves the group along its own x.
-      coins_pill.group->x -= is_rotated ? (cy - sy) : (cx - sx);
+      // The shift is measured in the pills' own group, whatever scale the frame is drawn at.
+      if (auto* p = coins_pill.group->parent()) {
+        double lsx, lsy, lcx, lcy;
+        p->content_to_local(sx, sy, lsx, lsy);
+        p->content_to_local(cx, cy, lcx, lcy);
+        sx = lsx;
+        cx = lcx;
+      }
+      coins_pill.group->x -= cx - sx;
     }
   }
   pill.last_score = value;

@@ -220,15 +220,19 @@ TEST_F(FrameTest, OnePressAtATimeAndASlideAwayDoesNothing) {
 namespace game::minigame_lib_ui {
 namespace {
 
-TEST_F(FrameTest, ATurnedFrameSwapsTheScreenAxes) {
-  auto& sc = h->rt().screen();
+TEST_F(FrameTest, APortraitFrameLiesInTheUprightArea) {
+  h->rt().screen().window_width = 1024;
+  h->rt().screen().window_height = 768;
   ui = new_minigame_ui("minigame_crossy", nullptr, nullptr, nullptr, true);
+  h->rt().screen().window_width = 480;
+  h->rt().screen().window_height = 320;
   ASSERT_TRUE(ui);
   const Frame& f = state().frame;
-  EXPECT_DOUBLE_EQ(f.W, sc.content_height() - 2 * sc.screen_origin_y());
-  EXPECT_DOUBLE_EQ(f.H, sc.content_width() - 2 * sc.screen_origin_x());
-  EXPECT_DOUBLE_EQ(f.cx, sc.content_height() / 2);
-  EXPECT_DOUBLE_EQ(ui->x, -sc.screen_origin_y());
+  EXPECT_DOUBLE_EQ(f.W, 320);
+  EXPECT_DOUBLE_EQ(f.H, 480);
+  EXPECT_DOUBLE_EQ(f.cx, 160);
+  EXPECT_DOUBLE_EQ(f.top, 0);
+  EXPECT_DOUBLE_EQ(ui->x, 0);
   EXPECT_DOUBLE_EQ(ui->full_bg->rotation, 90);
   EXPECT_DOUBLE_EQ(ui->full_bg->width(), f.H);
   // The turned frame keeps the fixed edge offsets: the pause button sits 35 in from the right.

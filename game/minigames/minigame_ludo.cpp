@@ -130,7 +130,7 @@ void MinigameLudo::game_logic(const std::string& what) {
   }
   if (what != "next_move") return;
   if (rules.game_over) {
-    show_game_over(false);
+    show_game_over();
     return;
   }
   if (rules.next_move() && dice) dice->set_dice_color(rules.current_player);

@@ -94,7 +94,7 @@ class MinigameLudo : public lib_object::LibObject {
   // scene's made-up presses for the back key and suspend (`no_bounce`).
   void button_handler(const std::string& name, bool no_bounce = false, const NodePtr& button = nullptr,
                       const std::optional<Settings>& chosen = std::nullopt);
-  void show_game_over(bool quit);
+  void show_game_over();
   void pause_callback(bool on);
   // A board point in content units.
   static Point get_coordinates(double x, double y) { return {x / 4, y / 4}; }
@@ -116,7 +116,7 @@ class MinigameLudo : public lib_object::LibObject {
   void build_top_bar();
   void open_setup();
   void open_pause_dialog();
-  void open_game_over_dialog(bool quit);
+  void open_game_over_dialog();
   void act(const std::string& name, const std::optional<Settings>& chosen);
   void make_figures();
   void walk_step(int seat, int number, std::vector<int> steps, std::size_t i);

@@ -193,8 +193,7 @@ void MinigameLudo::open_setup() {
     area->name = "figures_" + std::to_string(n);
     area->x = nx;
     area->y = 27;
-    area->is_visible = false;
-    area->is_hit_testable = true;
+    area->fill = {0, 0, 0, 0};  // shown but clear, so it has its bounds for a scripted tap
     area->add_touch_listener([wd, n, enabled](const engine::TouchEvent& e) {
       auto dd = wd.lock();
       if (dd && enabled() && dd->slider_enabled && e.phase == engine::TouchPhase::began) dd->set_difficulty(n);
@@ -359,16 +358,15 @@ void MinigameLudo::open_pause_dialog() {
   items["dialog"] = d;
 }
 
-void MinigameLudo::show_game_over(bool quit) {
+void MinigameLudo::show_game_over() {
   game_mode = "game_over_shown";
   coins = ranking_coins(rules.winners, rules.difficulty_count);
   sound("mng_over");
-  open_game_over_dialog(quit);
+  open_game_over_dialog();
 }
 
-void MinigameLudo::open_game_over_dialog(bool quit) {
+void MinigameLudo::open_game_over_dialog() {
   destroy_item("dialog");
-  (void)quit;
   auto d = std::make_shared<LudoDialog>();
   d->name = "dialog";
   d->game_over = true;
@@ -529,7 +527,7 @@ void MinigameLudo::act(const std::string& name, const std::optional<Settings>& c
     destroy_item("dialog");
     rules.game_over = true;
     add_can_move(false);
-    show_game_over(true);
+    show_game_over();
     return;
   } else if (name == "button_pause") {
     if (game_mode == "game") {

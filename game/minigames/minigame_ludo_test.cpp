@@ -130,7 +130,8 @@ TEST_F(Ludo, SeatButtonsCycleAndNoPersonGreysPlay) {
 TEST_F(Ludo, TheFiguresAreChosenByNumberOrSlider) {
   open();
   auto d = setup();
-  tap("figures_2", 100);
+  ASSERT_TRUE(h->tap("figures_2")) << "a scripted tap finds the area by its name";
+  h->advance(100);
   EXPECT_EQ(d->settings.difficulty, 2);
   EXPECT_EQ(figures_for_slider(50), 3);
   EXPECT_EQ(figures_for_slider(49.5), 2);

@@ -852,11 +852,7 @@ void MinigameMotoRacer::destroy() {
   listen(false);
   cancel_all_loops();
   stop_channel(acc_loop);
-  auto& k = kit();
-  for (const char* p : {"exhaust", "crash_smoke", "hay", "hay_dust"}) {
-    k.delete_emitter(t->particles.at(p).emitter);
-    k.delete_type(t->particles.at(p).type);
-  }
+  // The effects went with the scene's clean-up, which removes every type and emitter once.
   if (car) car->destroy();
   for (auto& [i, h] : hill_list) h->destroy();
   hill_list.clear();

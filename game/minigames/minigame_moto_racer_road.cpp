@@ -188,6 +188,7 @@ HillPtr MinigameMotoRacer::create_hill(int index, std::optional<int> hill_height
   hill->stretch = k;
   hill->x0 = road.cursor;
   auto put_front = [&](const d::NodePtr& n, const std::string& key) {
+    n->name = key;  // coin_N, gas_N: found by name in a scripted run
     if (n->parent() != front.get()) front->insert(n);
     hill->items[key] = n;
   };

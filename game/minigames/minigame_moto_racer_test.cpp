@@ -450,6 +450,12 @@ TEST_F(MotoRacer, RoadRulesOverManyHills) {
     odd_gas += hill->has_gas && hill->hill_type != "normal";
     if (hill->hill_type == "bridge") { EXPECT_TRUE(hill->items.count("bridge_part_1")) << i; }
     if (hill->hill_type == "jump") { EXPECT_FALSE(hill->items.count("rect_160")) << i; }
+    // Every pick-up carries its key as its name (coin_N, gas_N), for a scripted tap or dump.
+    for (auto& [k, n] : hill->items)
+      if (auto p = std::dynamic_pointer_cast<Pickup>(n); p && (p->kind == "coin" || p->kind == "gas")) {
+        EXPECT_EQ(n->name, k) << i;
+        EXPECT_EQ(k.rfind(p->kind == "coin" ? "coin_" : "gas_", 0), 0u) << k;
+      }
     hill->destroy();
   }
   EXPECT_EQ(rocks_before_20, 0);

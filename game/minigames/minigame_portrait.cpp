@@ -1,26 +1,37 @@
 #include "game/minigames/minigame_portrait.hpp"
 
+#include <algorithm>
+
 #include "engine/core/runtime.hpp"
+#include "engine/display/shapes.hpp"
 #include "game/core/globals.hpp"
 
 namespace game::minigame_portrait {
 
-namespace {
-const engine::Screen& screen() { return globals().rt->screen(); }
-}  // namespace
+Area area() {
+  const auto& s = globals().rt->screen();
+  const double vw = s.actual_content_width(), vh = s.actual_content_height();
+  Area a;
+  a.scale = std::min(vw / kWidth, vh / kHeight);
+  a.x = s.screen_origin_x() + (vw - kWidth * a.scale) / 2;
+  a.y = s.screen_origin_y() + (vh - kHeight * a.scale) / 2;
+  return a;
+}
+
+minigame_scene::ScreenBounds bounds() { return {0, kWidth, 0, kHeight, kWidth / 2, kHeight / 2, kWidth, kHeight}; }
 
 void place_view(engine::display::Node& view) {
-  const auto& s = screen();
-  view.rotation = -90;
-  view.x = -s.screen_origin_y();
-  view.y = s.content_height() - s.screen_origin_y();
+  const Area a = area();
+  view.rotation = 0;
+  view.x_scale = view.y_scale = a.scale;
+  view.x = a.x;
+  view.y = a.y;
 }
 
 GamePoint touch_to_game(bool portrait, double x, double y) {
   if (!portrait) return {x, y};
-  const auto& s = screen();
-  const double sy = s.screen_origin_y();
-  return {s.content_height() - sy - y, x + sy};
+  const Area a = area();
+  return {(x - a.x) / a.scale, (y - a.y) / a.scale};
 }
 
 GamePoint object_to_game(const engine::display::Node& object, engine::display::Node* view, bool portrait) {
@@ -29,14 +40,35 @@ GamePoint object_to_game(const engine::display::Node& object, engine::display::N
     object.local_to_content(0, 0, p.u, p.v);
     return p;
   }
-  const double r = view->rotation, x = view->x, y = view->y;
-  view->rotation = 0;
+  const double x = view->x, y = view->y, sx = view->x_scale, sy = view->y_scale;
   view->x = view->y = 0;
+  view->x_scale = view->y_scale = 1;
   object.local_to_content(0, 0, p.u, p.v);
-  view->rotation = r;
   view->x = x;
   view->y = y;
+  view->x_scale = sx;
+  view->y_scale = sy;
   return p;
+}
+
+engine::display::GroupPtr new_bars(const engine::display::Color& colour) {
+  // Far enough out to reach any window's edge at the smallest scale the area is drawn at.
+  constexpr double reach = 4000;
+  auto bars = std::make_shared<engine::display::Group>();
+  bars->name = "portrait_bars";
+  auto bar = [&](const char* n, double l, double t, double r, double b) {
+    auto rect = std::make_shared<engine::display::Rect>(r - l, b - t);
+    rect->name = n;
+    rect->x = (l + r) / 2;
+    rect->y = (t + b) / 2;
+    rect->fill = colour;
+    bars->insert(rect);
+  };
+  bar("portrait_bar_left", -reach, -reach, 0, kHeight + reach);
+  bar("portrait_bar_right", kWidth, -reach, kWidth + reach, kHeight + reach);
+  bar("portrait_bar_top", 0, -reach, kWidth, 0);
+  bar("portrait_bar_bottom", 0, kHeight, kWidth, kHeight + reach);
+  return bars;
 }
 
 }  // namespace game::minigame_portrait

@@ -1,11 +1,21 @@
-// The portrait view on the three screen shapes, touches and objects in game coordinates, and
-// the arcade scenes' rows: physics from create to destroy, multitouch, music and turn.
+// The portrait area on each screen shape, touches and objects in game coordinates, each
+// portrait game upright, and the arcade scenes' rows: physics from create to destroy,
+// multitouch, music and portrait.
 #include "game/minigames/minigame_portrait.hpp"
 
 #include <gtest/gtest.h>
 
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/minigames/minigame_brick_breaker.hpp"
+#include "game/minigames/minigame_bubbles.hpp"
+#include "game/minigames/minigame_crossy.hpp"
+#include "game/minigames/minigame_golf.hpp"
+#include "game/minigames/minigame_jumper.hpp"
+#include "game/minigames/minigame_moto_racer.hpp"
+#include "game/minigames/minigame_surf_race.hpp"
+#include "game/minigames/minigame_treasure_island.hpp"
 #include "game/minigames/minigame_test_support.hpp"
 
 namespace game::minigame_portrait {
@@ -16,6 +26,17 @@ using minigame_scene::screen_bounds;
 
 class Portrait : public FrameTest {
  protected:
+  // The real games, where a test plays them as the player meets them.
+  void real_games() {
+    minigame_golf::register_scene(*scenes);
+    minigame_jumper::register_scene(*scenes);
+    minigame_moto_racer::register_scene(*scenes);
+    minigame_treasure_island::register_scene(*scenes);
+    minigame_crossy::register_scene(*scenes);
+    minigame_brick_breaker::register_scene(*scenes);
+    minigame_bubbles::register_scene(*scenes);
+    minigame_surf_race::register_scene(*scenes);
+  }
   void screen(int w, int h_px) {
     h->rt().screen().window_width = w;
     h->rt().screen().window_height = h_px;
@@ -26,47 +47,45 @@ class Portrait : public FrameTest {
   }
 };
 
-TEST_F(Portrait, BoundsAndViewPlacementOnEachScreenShape) {
+// The game's 320 by 480 units are drawn upright, as large as the visible window allows and
+// centred in it, on each screen shape; a touch lands on the game point drawn under it.
+TEST_F(Portrait, TheAreaIsUprightCentredAndATouchLandsWhereItIsDrawn) {
   struct Case {
     int w, h;  // window pixels
-    double left, right, top, bottom, cx, cy, width, height, view_x, view_y;
+    double scale, x, y;
   } cases[] = {
-      {480, 320, 0, 320, 0, 480, 160, 240, 320, 480, 0, 320},
-      {1920, 1080, 0, 320, -44.444, 524.444, 160, 240, 320, 568.889, 0, 320},
-      {1024, 768, -20, 340, 0, 480, 180, 220, 360, 480, 20, 340},
+      {1920, 1080, 320.0 / 480, 240 - 320 * (320.0 / 480) / 2, 0},  // 16:9
+      {1024, 768, 0.75, 120, -20},                                  // 4:3
+      {480, 800, 1.5, 0, -200},                                      // taller: the width decides
   };
   for (const auto& c : cases) {
     screen(c.w, c.h);
+    const auto& sc = h->rt().screen();
     const auto b = screen_bounds(true);
     const double got[] = {b.left, b.right, b.top, b.bottom, b.cx, b.cy, b.W, b.H};
-    const double want[] = {c.left, c.right, c.top, c.bottom, c.cx, c.cy, c.width, c.height};
-    for (int i = 0; i < 8; ++i) EXPECT_NEAR(got[i], want[i], 1e-3) << c.w << "x" << c.h << " bound " << i;
+    const double want[] = {0, 320, 0, 480, 160, 240, 320, 480};
+    for (int i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(got[i], want[i]) << c.w << "x" << c.h << " bound " << i;
     engine::display::Group view;
     place_view(view);
-    EXPECT_EQ(view.rotation, -90);
-    EXPECT_NEAR(view.x, c.view_x, 1e-9);
-    EXPECT_NEAR(view.y, c.view_y, 1e-9);
-    // The game's centre is shown at the screen's centre.
+    EXPECT_EQ(view.rotation, 0) << c.w;
+    EXPECT_NEAR(view.x_scale, c.scale, 1e-9) << c.w;
+    EXPECT_NEAR(view.x, c.x, 1e-9) << c.w;
+    EXPECT_NEAR(view.y, c.y, 1e-9) << c.w;
+    // The area reaches the visible window's edges along one axis and stays inside on the other.
+    EXPECT_GE(view.x, sc.screen_origin_x() - 1e-9);
+    EXPECT_LE(view.x + 320 * view.x_scale, sc.screen_origin_x() + sc.actual_content_width() + 1e-9);
+    EXPECT_GE(view.y, sc.screen_origin_y() - 1e-9);
+    EXPECT_LE(view.y + 480 * view.y_scale, sc.screen_origin_y() + sc.actual_content_height() + 1e-9);
     auto piece = std::make_shared<engine::display::Group>();
-    piece->x = b.cx;
-    piece->y = b.cy;
+    piece->x = 70;
+    piece->y = 400;
     view.insert(piece);
-    double sx = 0, sy = 0;
-    piece->local_to_content(0, 0, sx, sy);
-    EXPECT_NEAR(sx, 240, 1e-9);
-    EXPECT_NEAR(sy, 160, 1e-9);
+    double px = 0, py = 0;
+    piece->local_to_content(0, 0, px, py);
+    const auto at = touch_to_game(true, px, py);
+    EXPECT_NEAR(at.u, 70, 1e-9) << c.w;
+    EXPECT_NEAR(at.v, 400, 1e-9) << c.w;
   }
-}
-
-TEST_F(Portrait, TouchesBecomeGamePoints) {
-  screen(1024, 768);
-  const auto centre = touch_to_game(true, 240, 160);
-  EXPECT_NEAR(centre.u, 180, 1e-9);
-  EXPECT_NEAR(centre.v, 220, 1e-9);
-  // The pet stands 30 above the visible bottom edge (y 460).
-  EXPECT_NEAR(screen_bounds(true).bottom - 30 + h->rt().screen().screen_origin_y(), 430, 1e-9);
-  // A finger moving towards the landscape top edge moves to the right in the game.
-  EXPECT_GT(touch_to_game(true, 240, 100).u, centre.u);
   const auto same = touch_to_game(false, 240, 100);
   EXPECT_EQ(same.u, 240);
   EXPECT_EQ(same.v, 100);
@@ -78,6 +97,7 @@ TEST_F(Portrait, AnObjectsGamePointLeavesTheViewAsItWas) {
     auto view = std::make_shared<engine::display::Group>();
     stage->insert(view);
     place_view(*view);
+    const double x = view->x, y = view->y, k = view->x_scale;
     auto paddle = std::make_shared<engine::display::Group>();
     paddle->x = 100;
     paddle->y = 400;
@@ -89,9 +109,58 @@ TEST_F(Portrait, AnObjectsGamePointLeavesTheViewAsItWas) {
     const auto p = object_to_game(*ball, view.get(), true);
     EXPECT_NEAR(p.u, 105, 1e-9);
     EXPECT_NEAR(p.v, 388, 1e-9);
-    EXPECT_EQ(view->rotation, -90);
-    EXPECT_NEAR(view->y, 320 - h->rt().screen().screen_origin_y(), 1e-9);
+    EXPECT_EQ(view->x, x);
+    EXPECT_EQ(view->y, y);
+    EXPECT_EQ(view->x_scale, k);
     view->remove_self();
+  }
+}
+
+// Each portrait game stands upright in the area with the bars beside it.
+TEST_F(Portrait, EachPortraitGameIsUprightWithBarsBesideIt) {
+  real_games();
+  screen(1920, 1080);
+  for (const char* scene : {"minigame_brick_breaker", "minigame_bubbles", "minigame_jumper", "minigame_crossy",
+                            "minigame_surf_race", "minigame_treasure_island"}) {
+    ui = enter(scene);
+    ASSERT_TRUE(ui) << scene;
+    auto view = std::dynamic_pointer_cast<engine::display::Group>(stage->find("portrait_view"));
+    ASSERT_TRUE(view) << scene;
+    EXPECT_EQ(view->rotation, 0) << scene;
+    EXPECT_NEAR(view->x_scale, 320.0 / 480, 1e-9) << scene;
+    EXPECT_TRUE(view->find("portrait_bar_left")) << scene;
+    EXPECT_TRUE(view->find("portrait_bar_right")) << scene;
+    // A frame turned with its game stands upright inside the area, the pause button with it.
+    if (ui->is_rotated && ui->pause_button) {
+      const auto b = ui->pause_button->content_bounds();
+      EXPECT_GT(b.x_min, view->x) << scene;
+      EXPECT_LT(b.x_max, view->x + 320 * view->x_scale) << scene;
+    }
+    ui.reset();
+    scenes->goto_scene("home_kitchen");
+    h->advance(300);
+    scenes->remove_scene(scene);
+    h->frame();
+  }
+}
+
+// The scene's clean-up removes every effect once on leaving; no game removes them again.
+TEST_F(Portrait, LeavingAGameRemovesItsEffectsOnceAndQuietly) {
+  real_games();
+  engine::testing::LogCapture log;
+  for (const char* scene : {"minigame_golf", "minigame_jumper", "minigame_moto_racer", "minigame_treasure_island",
+                            "minigame_crossy"}) {
+    ui = enter(scene);
+    ASSERT_TRUE(ui) << scene;
+    h->advance(1500);
+    ui.reset();
+    log.lines.clear();
+    scenes->goto_scene("home_kitchen");
+    h->advance(300);
+    scenes->remove_scene(scene);
+    h->frame();
+    EXPECT_EQ(log.count("no emitter"), 0) << scene;
+    EXPECT_EQ(log.count("no particle type"), 0) << scene;
   }
 }
 

@@ -45,10 +45,9 @@ TEST_F(RunnerShell, BoundsOfBothViewsOnAScreenWithMargins) {
     double left, right, top, bottom, cx, cy, width, height;
   } cases[] = {
       {1024, 768, false, 0, 480, -20, 340, 240, 160, 480, 360},
-      // The turned field's edges are where the view shows them, 20 units off the unturned table.
-      {1024, 768, true, 0, 360, -20, 460, 180, 220, 360, 480},
-      // Without a bar above and below, the edges are the table's.
-      {1920, 1080, true, 0, 320, -44.444, 524.444, 160, 240, 320, 568.889},
+      // A portrait field is its own upright area whatever the window.
+      {1024, 768, true, 0, 320, 0, 480, 160, 240, 320, 480},
+      {1920, 1080, true, 0, 320, 0, 480, 160, 240, 320, 480},
   };
   for (const auto& c : cases) {
     wide_screen(c.w, c.h);
@@ -56,37 +55,17 @@ TEST_F(RunnerShell, BoundsOfBothViewsOnAScreenWithMargins) {
     const double got[] = {b.left, b.right, b.top, b.bottom, b.cx, b.cy, b.W, b.H};
     const double want[] = {c.left, c.right, c.top, c.bottom, c.cx, c.cy, c.width, c.height};
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(got[i], want[i], 1e-3) << c.w << " rotated " << c.rotated << " bound " << i;
-    if (!c.rotated) continue;
-    // The turned view maps the field's corners onto the visible screen's corners.
-    const auto& s = h->rt().screen();
-    const double ox = s.screen_origin_x(), oy = s.screen_origin_y();
-    engine::display::Group view;
-    minigame_portrait::place_view(view);
-    struct Corner {
-      double x, y, sx, sy;
-    } corners[] = {{b.left, b.top, ox, 320 - oy}, {b.right, b.top, ox, oy}, {b.left, b.bottom, 480 - ox, 320 - oy},
-                   {b.right, b.bottom, 480 - ox, oy}};
-    for (const auto& k : corners) {
-      auto piece = std::make_shared<engine::display::Group>();
-      piece->x = k.x;
-      piece->y = k.y;
-      view.insert(piece);
-      double sx = 0, sy = 0;
-      piece->local_to_content(0, 0, sx, sy);
-      EXPECT_NEAR(sx, k.sx, 1e-9) << c.w << ": " << k.x << "," << k.y;
-      EXPECT_NEAR(sy, k.sy, 1e-9) << c.w << ": " << k.x << "," << k.y;
-    }
   }
 }
 
-TEST_F(RunnerShell, PointConversionUnderTheTurnedViewIsTheUnturnedOne) {
+TEST_F(RunnerShell, PointConversionUnderThePortraitViewIsTheGamesOwn) {
   wide_screen();
   ui = enter("minigame_crossy");
   ASSERT_TRUE(ui);
   auto* s = scene();
   ASSERT_TRUE(s->portrait());
   auto& turned = s->content();
-  ASSERT_EQ(turned.rotation, -90);
+  ASSERT_EQ(turned.rotation, 0);
   auto piece = std::make_shared<engine::display::Group>();
   piece->x = 100;
   piece->y = 40;
@@ -99,10 +78,10 @@ TEST_F(RunnerShell, PointConversionUnderTheTurnedViewIsTheUnturnedOne) {
   s->to_local(*piece, 105, 46, lx, ly);
   EXPECT_NEAR(lx, 5, 1e-9);
   EXPECT_NEAR(ly, 6, 1e-9);
-  // The view is turned and placed as before.
-  EXPECT_EQ(turned.rotation, -90);
-  EXPECT_NEAR(turned.x, 20, 1e-9);
-  EXPECT_NEAR(turned.y, 340, 1e-9);
+  // The view is scaled and placed as before: 4:3, 360 units high, the area 270 wide.
+  EXPECT_NEAR(turned.x_scale, 0.75, 1e-9);
+  EXPECT_NEAR(turned.x, 120, 1e-9);
+  EXPECT_NEAR(turned.y, -20, 1e-9);
   // The frame is laid out turned, as the row says.
   EXPECT_TRUE(ui->is_rotated);
   piece->remove_self();

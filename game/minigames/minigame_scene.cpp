@@ -65,6 +65,11 @@ std::map<std::string, SceneRow> read_rows() {
     if (v.contains("frame_rotated") && v["frame_rotated"].is_boolean()) r.frame_rotated = v["frame_rotated"].get<bool>();
     r.bar_colour = utils::text_field(v, "bar_colour");
     r.frame_upright_holder = utils::is_true(v, "frame_upright_holder");
+    if (v.contains("frame_colour") && v["frame_colour"].is_array() && v["frame_colour"].size() == 3) {
+      const auto& c = v["frame_colour"];
+      if (c[0].is_number() && c[1].is_number() && c[2].is_number())
+        r.frame_colour = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1};
+    }
     r.frame_time = utils::text_field(v, "frame_time");
     if (v.contains("point_conversion") && v["point_conversion"].is_array())
       for (const auto& c : v["point_conversion"])
@@ -93,26 +98,14 @@ const SceneRow* scene_row(const std::string& scene_name) {
 }
 
 ScreenBounds screen_bounds(bool portrait) {
+  if (portrait) return minigame_portrait::bounds();
   const auto& s = globals().rt->screen();
   const double ox = s.screen_origin_x(), oy = s.screen_origin_y();
   const double cw = s.content_width(), ch = s.content_height();
-  if (!portrait) return {ox, cw - ox, oy, ch - oy, cw / 2, ch / 2, cw - 2 * ox, ch - 2 * oy};
-  return {oy, ch - oy, ox, cw - ox, ch / 2 - oy, cw / 2 + oy, ch - 2 * oy, cw - 2 * ox};
+  return {ox, cw - ox, oy, ch - oy, cw / 2, ch / 2, cw - 2 * ox, ch - 2 * oy};
 }
 
-ScreenBounds view_bounds(bool rotated) {
-  ScreenBounds b = screen_bounds(rotated);
-  if (!rotated) return b;
-  const auto& s = globals().rt->screen();
-  const double ox = s.screen_origin_x(), oy = s.screen_origin_y();
-  const double cw = s.content_width(), ch = s.content_height();
-  // The turned view at (-oy, H - oy) shows the game's point (x, y) at content (y - oy, H - oy - x).
-  b.left = 0;
-  b.right = ch - 2 * oy;
-  b.top = ox + oy;
-  b.bottom = cw - ox + oy;
-  return b;
-}
+ScreenBounds view_bounds(bool rotated) { return screen_bounds(rotated); }
 
 namespace {
 struct GamePhysicsRecord {
@@ -269,19 +262,19 @@ void MinigameScene::build() {
     turn();
   }
   game_ = make_game(content());
+  if (turned_) {
+    bars_ = minigame_portrait::new_bars(row_.frame_colour);
+    content().insert(bars_);
+  }
   const bool frame_turned = row_.frame_rotated.value_or(rotated_);
   ui_ = minigame_lib_ui::new_minigame_ui(frame_of_.empty() ? name() : frame_of_, game_.pause_callback, game_.death_callback, game_.continue_callback,
                                          frame_turned, row_.bar_colour);
   if (ui_) {
     if (row_.frame_upright_holder && turned_) {
-      // Turned back a quarter inside the turned view, so the frame lies in plain content points.
-      const auto& s = globals().rt->screen();
+      // Above the portrait view, so the frame lies in plain content points over the whole window.
       frame_holder_ = std::make_shared<engine::display::Group>();
       frame_holder_->name = "frame_holder";
-      frame_holder_->rotation = 90;
-      frame_holder_->x = s.content_height() - s.screen_origin_y();
-      frame_holder_->y = s.screen_origin_y();
-      content().insert(frame_holder_);
+      view()->insert(frame_holder_);
       frame_holder_->insert(ui_);
     } else {
       content().insert(ui_);
@@ -297,20 +290,21 @@ void MinigameScene::build() {
 }
 
 namespace {
-// Runs a conversion with a turned view put straight, and turns it back.
+// Runs a conversion with a portrait view's place undone, and puts it back.
 template <class F>
 void with_view_straight(engine::display::Group* turned, F convert) {
   if (!turned) {
     convert();
     return;
   }
-  const double r = turned->rotation, tx = turned->x, ty = turned->y;
-  turned->rotation = 0;
+  const double tx = turned->x, ty = turned->y, sx = turned->x_scale, sy = turned->y_scale;
   turned->x = turned->y = 0;
+  turned->x_scale = turned->y_scale = 1;
   convert();
-  turned->rotation = r;
   turned->x = tx;
   turned->y = ty;
+  turned->x_scale = sx;
+  turned->y_scale = sy;
 }
 }  // namespace
 
@@ -333,7 +327,7 @@ void MinigameScene::show(const engine::scene::SceneEvent& e) {
   if (e.phase == engine::scene::Phase::will && turned_) turn();
 }
 
-// A portrait game is turned a quarter counter-clockwise before it is seen.
+// A portrait game's view is placed on the window's portrait area before it is seen.
 void MinigameScene::turn() { minigame_portrait::place_view(*turned_); }
 
 void MinigameScene::tear_down(bool clean_up) {
@@ -342,6 +336,8 @@ void MinigameScene::tear_down(bool clean_up) {
   if (ui_) ui_->destroy();
   if (frame_holder_) frame_holder_->remove_self();
   frame_holder_.reset();
+  if (bars_) bars_->remove_self();
+  bars_.reset();
   game_ = GameParts{};
   ui_.reset();
   if (!clean_up) return;

@@ -113,6 +113,8 @@ struct SceneRow {
   std::optional<bool> frame_rotated;
   std::string bar_colour;
   bool frame_upright_holder = false;
+  // A portrait game's bars beside its area.
+  engine::display::Color frame_colour{0.12f, 0.16f, 0.27f, 1};
   // How the game measures its frames ("own_clock", "frame_factor" or "frame_rate") and which
   // point conversions it uses; read by the games.
   std::string frame_time;
@@ -127,15 +129,12 @@ struct SceneRow {
 // Null for a scene without a row.
 const SceneRow* scene_row(const std::string& scene_name);
 
-// The eight values a game places its objects in; a portrait scene has its axes swapped.
+// The eight values a game places its objects in; a portrait scene's are its own upright area.
 struct ScreenBounds {
   double left = 0, right = 0, top = 0, bottom = 0, cx = 0, cy = 0, W = 0, H = 0;
 };
 ScreenBounds screen_bounds(bool portrait = false);
-// The bounds of the field a turned view really shows, for the runner and physics games: the
-// centres and sizes of screen_bounds(true), with the edges taken from the view's place, so the
-// field runs from 0 to H - 2 oy across and from ox + oy to W - ox + oy down. Unturned: as
-// screen_bounds(false).
+// The bounds of the field the view shows, for the runner and physics games: as screen_bounds.
 ScreenBounds view_bounds(bool rotated);
 
 // A game that runs its own physics world starts it with its row's values and answers true;
@@ -173,15 +172,15 @@ class MinigameScene : public GameScene {
   bool portrait() const { return rotated_; }
   void debug(const std::string& message) const { debug_line(row_.debug_prefix, message); }
   void debug_print(const std::string& message) const { debug(message); }
-  // A point of `object`'s space in content coordinates, and back. Under a turned view the
-  // content point is in the game's unturned frame: the turn is undone for the conversion and
+  // A point of `object`'s space in content coordinates, and back. Under a portrait view the
+  // content point is in the game's own units: the view's place is undone for the conversion and
   // put back at once.
   void to_content(const engine::display::Node& object, double x, double y, double& cx, double& cy) const;
   void to_local(const engine::display::Node& object, double x, double y, double& lx, double& ly) const;
   // The engine clock's time since the last call over a frame at 60 fps (called once at create
   // and dropped, so the first frame of play counts from then).
   double frame_factor();
-  // Where the game and the frame lie: the view, or for a portrait game the turned group in it
+  // Where the game and the frame lie: the view, or for a portrait game the scaled group in it
   // (the scene manager puts the view itself straight for its transitions).
   engine::display::Group& content() const { return turned_ ? *turned_ : *view(); }
 
@@ -209,6 +208,7 @@ class MinigameScene : public GameScene {
   int visits_ = 0;
   bool multitouch_before_ = true;
   engine::display::GroupPtr turned_;
+  engine::display::GroupPtr bars_;
   engine::display::GroupPtr frame_holder_;
   double frame_stamp_ = 0;
   GameParts game_;

@@ -5,6 +5,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/minigame_portrait.hpp"
 #include "game/minigames/minigame_test_support.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 
@@ -162,11 +163,11 @@ TEST_F(Shell, ARestartBuildsTheSceneAnewAndRestartsItsMusic) {
   ui.reset();
 }
 
-TEST_F(Shell, APortraitSceneIsTurnedBeforeItsFirstFrame) {
-  // The turn is read when the scene's view is first drawn: at the end of the frame that shows it.
-  std::vector<double> rotations;
+TEST_F(Shell, APortraitSceneIsPlacedBeforeItsFirstFrame) {
+  // The place is read when the scene's view is first drawn: at the end of the frame that shows it.
+  std::vector<double> scales;
   const auto id = h->rt().on_stage(engine::Stage::draw, [&](const engine::FrameInfo&) {
-    if (auto* s = scene(); s && s->name() == "minigame_bubbles") rotations.push_back(s->content().rotation);
+    if (auto* s = scene(); s && s->name() == "minigame_bubbles") scales.push_back(s->content().x_scale);
   });
   scenes->goto_scene("minigame_bubbles");
   h->advance(50);
@@ -174,11 +175,12 @@ TEST_F(Shell, APortraitSceneIsTurnedBeforeItsFirstFrame) {
   auto* s = scene();
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->portrait());
-  ASSERT_FALSE(rotations.empty());
-  EXPECT_EQ(rotations.front(), -90);
-  const ScreenBounds b = screen_bounds(true);
-  EXPECT_DOUBLE_EQ(s->content().x, -b.left);
-  EXPECT_DOUBLE_EQ(s->content().y, b.right);
+  ASSERT_FALSE(scales.empty());
+  const auto a = minigame_portrait::area();
+  EXPECT_DOUBLE_EQ(scales.front(), a.scale);
+  EXPECT_EQ(s->content().rotation, 0);
+  EXPECT_DOUBLE_EQ(s->content().x, a.x);
+  EXPECT_DOUBLE_EQ(s->content().y, a.y);
   EXPECT_TRUE(s->content().find("counted_game"));
   ui = s->ui();
   ASSERT_TRUE(ui);
@@ -188,13 +190,11 @@ TEST_F(Shell, APortraitSceneIsTurnedBeforeItsFirstFrame) {
   ui.reset();
 }
 
-TEST_F(Shell, ScreenBoundsSwapTheAxesForAPortraitGame) {
-  const auto l = screen_bounds(false), p = screen_bounds(true);
+TEST_F(Shell, ScreenBoundsOfALandscapeGameAreTheVisibleScreen) {
+  const auto l = screen_bounds(false);
   const auto& s = h->rt().screen();
   EXPECT_DOUBLE_EQ(l.W, s.content_width() - 2 * s.screen_origin_x());
-  EXPECT_DOUBLE_EQ(p.W, s.content_height() - 2 * s.screen_origin_y());
-  EXPECT_DOUBLE_EQ(p.left, s.screen_origin_y());
-  EXPECT_DOUBLE_EQ(p.cy, s.content_width() / 2 + s.screen_origin_y());
+  EXPECT_DOUBLE_EQ(l.left, s.screen_origin_x());
 }
 
 TEST_F(Shell, TheDebugLineCarriesThePrefixAndTheClockOnlyWhileDebugIsOn) {

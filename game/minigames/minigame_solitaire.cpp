@@ -486,7 +486,6 @@ void MinigameSolitaire::give_score(bool row_done, bool won) {
 void MinigameSolitaire::win() {
   win_cards_left = static_cast<int>(draw_deck.size());
   if (auto gn = globals().gamenetworks) gn->increment_achievement("achievement_card_master", 1);
-  auto& kit = engine::particles::Kit::global(rt());
   const auto b = minigame_scene::screen_bounds();
   for (int i = 1; i <= 5; ++i) {
     const std::string emitter = "WinEmmiter_" + std::to_string(i);
@@ -504,7 +503,6 @@ void MinigameSolitaire::win() {
                  k.start(emitter);
                })));
   }
-  (void)kit;
   sound("sol_end_stars");
   const int n = static_cast<int>(draw_deck.size());
   for (int i = n; i >= 1; --i) {

@@ -9,6 +9,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/minigames/minigame_portrait.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
 #include "game/sound/sounds.hpp"
@@ -66,8 +67,8 @@ double steer_velocity(double dx, double speed) {
   return 1.5 * v * sign * (2 + speed);
 }
 
-double steer_target(double content_y, double screen_width, double oy) {
-  return std::clamp(screen_width + oy - content_y, 15.0, screen_width - 15);
+double steer_target(double field_x, double screen_width) {
+  return std::clamp(field_x, 15.0, screen_width - 15);
 }
 
 // ---- the surfer ----
@@ -232,7 +233,6 @@ void MinigameSurfRace::create() {
   cy = b.cy;
   W = b.W;
   H = b.H;
-  oy = rt().screen().screen_origin_y();
   clock_stamp_ = rt().clock().now_ms();
   record = minigame_record::read(t.record_file);
   if (record.best < H) record.best = 0;
@@ -321,7 +321,7 @@ void MinigameSurfRace::create() {
 bool MinigameSurfRace::touch(const engine::TouchEvent& e) {
   auto area = items["touch"];
   if (!running || !player || !area) return true;
-  const double target = steer_target(e.y, W, oy);
+  const double target = steer_target(minigame_portrait::touch_to_game(true, e.x, e.y).u, W);
   if (target + 1 < player->x)
     player->left(target);
   else if (target - 1 > player->x)

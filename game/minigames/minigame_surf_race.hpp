@@ -47,9 +47,8 @@ int star_points(const Tables& t, double speed);
 double rise_speed(const Tables& t, double speed, double f);
 // The surfer's speed towards its target: x velocity in units a second.
 double steer_velocity(double dx, double speed);
-// The field x a touch at content y steers to: the rotated view's own mapping, kept 15 units
-// inside the field.
-double steer_target(double content_y, double screen_width, double oy);
+// The field x a touch at field x steers to, kept 15 units inside both edges.
+double steer_target(double field_x, double screen_width);
 
 class MinigameSurfRace : public lib_object::LibObject {
  public:
@@ -110,7 +109,7 @@ class MinigameSurfRace : public lib_object::LibObject {
   Course course;
   int shore_step = 0;
   // The bounds of the turned field.
-  double left = 0, right = 0, top = 0, bottom = 0, cx = 0, cy = 0, W = 0, H = 0, oy = 0;
+  double left = 0, right = 0, top = 0, bottom = 0, cx = 0, cy = 0, W = 0, H = 0;
   int touch_focus = -1;
   std::uint64_t frame_listener = 0;
   int ambience_channel = 0;

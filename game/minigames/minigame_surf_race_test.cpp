@@ -9,6 +9,7 @@
 #include "engine/physics/physics.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/minigame_portrait.hpp"
 #include "game/minigames/minigame_surf_race.hpp"
 #include "game/minigames/minigame_test_support.hpp"
 
@@ -44,13 +45,12 @@ TEST(SurfRaceRules, StarPointsAndTheSpeedReachingFiveAfterAbout111Seconds) {
   EXPECT_EQ(rise_speed(t, speed, 1), speed);
 }
 
-// The rotated view shows the field's x up the screen: a touch at content y aims at
-// screen_width + oy - y, kept 15 units inside both edges.
+// A touch aims at its own field x, kept 15 units inside both edges.
 TEST(SurfRaceRules, TheTouchAimsAtItsOwnFieldX) {
   struct Case {
-    double content_y, want;
-  } cases[] = {{160, 180}, {320, 20}, {335, 15}, {400, 15}, {-20, 345}, {-50, 345}, {0, 340}};
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(steer_target(c.content_y, 360, -20), c.want) << c.content_y;
+    double field_x, want;
+  } cases[] = {{180, 180}, {20, 20}, {5, 15}, {-40, 15}, {345, 345}, {350, 345}, {400, 345}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(steer_target(c.field_x, 360), c.want) << c.field_x;
 }
 
 class SurfRace : public FrameTest {
@@ -256,18 +256,19 @@ TEST_F(SurfRace, APauseInTheLifeLossWaitKeepsTheCourseStillUntilTheWaitEnds) {
 TEST_F(SurfRace, HoldingSteersAndLiftingStopsAtOnce) {
   play();
   const double x0 = game->player->x;
-  // Within a unit of the surfer's x: no move.
-  const double oy = h->rt().screen().screen_origin_y();
-  const double here = game->W + oy - x0;
-  h->touch(0, engine::TouchPhase::began, 240, here + 0.5);
+  // Within a unit of the surfer's x: no move. The touch lands where the field is drawn.
+  const auto a = minigame_portrait::area();
+  const auto at = [&](double u) { return a.x + u * a.scale; };
+  const double y = a.y + 240 * a.scale;
+  h->touch(0, engine::TouchPhase::began, at(x0 + 0.5), y);
   h->advance(200);
   EXPECT_NEAR(game->player->x, x0, 0.01);
-  h->touch(0, engine::TouchPhase::moved, 240, here - 60);  // 60 units right
+  h->touch(0, engine::TouchPhase::moved, at(x0 + 60), y);  // 60 units right
   h->advance(300);
   EXPECT_GT(game->player->x, x0 + 10);
   EXPECT_EQ(game->player->side, "right");
   EXPECT_EQ(game->player->image, "right");
-  h->touch(0, engine::TouchPhase::ended, 240, here - 60);
+  h->touch(0, engine::TouchPhase::ended, at(x0 + 60), y);
   h->frame();
   const double stopped = game->player->x;
   EXPECT_EQ(game->player->side, "middle");

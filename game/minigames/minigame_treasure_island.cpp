@@ -1324,10 +1324,7 @@ void MinigameTreasureIsland::destroy() {
   auto& ts = lib_object::timers();
   for (const auto& [node, id] : keyed_) ts.cancel(id);
   keyed_.clear();
-  kit().delete_emitter(kExplosionEmitter);
-  kit().delete_emitter(kStarsEmitter);
-  kit().delete_type(kExplosionType);
-  kit().delete_type(kStarsType);
+  // The effects went with the scene's clean-up, which removes every type and emitter once.
   for (auto& i : all_items_) i->body.reset();
   all_items_.clear();
   clouds_.clear();

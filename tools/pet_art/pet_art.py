@@ -547,9 +547,9 @@ part('doctor_nose', 'doctor_nose', 211, 450, 50, 40, kind='fixed', image='doctor
     lambda c: c.ellipse(211, 450, 20, 15, fixed(230, 60, 60)))
 part('r_doctor_leg', 'doctor_leg_f', -80, 80, 64, 116, kind='fixed', image='doctor/leg_cast')(
     lambda c: c.capsule(-80, 112, -80, 45, 25, WHITE, fixed(190, 190, 200), 3))
-# Plasters over the arm's wound, in the wound room's colours: 1 light blue ... 10 purple.
-PLASTERS = [(150, 210, 245), (70, 130, 220), (60, 180, 180), (90, 190, 90), (170, 210, 70), (245, 215, 70),
-            (245, 150, 60), (225, 70, 70), (240, 140, 190), (150, 90, 200)]
+# Plasters over the arm's wound, each in its row's colour of the wound room's plaster table.
+with open(os.path.join(ROOT, 'assets', 'data', 'hospital', 'treatment_rooms.json')) as _f:
+    PLASTERS = [tuple(c) for c in json.load(_f)['wound']['plaster_colors']]
 for _i, _col in enumerate(PLASTERS, 1):
     part('plaster', 'plaster', 80, 192, 70, 60, kind='fixed', image='doctor/plaster_%d' % _i)(
         lambda c, col=_col: (c.capsule(62, 178, 98, 206, 11, fixed(*col), fixed(*(v * 0.6 for v in col)), 2),
