@@ -286,7 +286,7 @@ void tell_cannot_save() {
                   {"x", sc.content_width() / 2},
                   {"y", sc.content_height() / 2},
                   {"size", 14},
-                  {"color", Json::array({1, 0.92, 0.55})},
+                  {"color", Json::array({0.78, 0.2, 0.16})},
                   {"fadeout_delay", 2500},
                   {"fadeout_time", 500},
                   {"distance", 40}});
