@@ -29,6 +29,7 @@
 #include "engine/testing/harness.hpp"
 #include "engine/testing/script.hpp"
 #include "game/core/build_info.hpp"
+#include "game/core/documents_lock.hpp"
 #include "game/core/app.hpp"
 #include "game/core/launch_options.hpp"
 #include "game/core/window_size.hpp"
@@ -294,6 +295,16 @@ int main(int argc, char** argv) {
   }
   if (opt->documents.empty()) opt->documents = game::default_documents_folder();
   const bool documents_ok = prepare_documents(opt->documents);
+  // One game per documents folder, held for the whole run.
+  game::DocumentsLock lock;
+  if (lock.take(opt->documents) == game::DocumentsLock::Result::in_use) {
+    const std::string text = "Another Tolvy is already running on the documents folder " + opt->documents +
+                             ". Close it first, or give this one another folder with --documents.";
+    std::fprintf(stderr, "tolvy: %s\n", text.c_str());
+    if (!opt->headless && opt->script.empty())
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, game::game_name(), text.c_str(), nullptr);
+    return 1;
+  }
 
   if (opt->headless || !opt->script.empty()) return run_on_game_clock(*opt);
   if (!documents_ok) {

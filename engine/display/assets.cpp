@@ -14,6 +14,7 @@
 #include <set>
 
 #include "engine/core/log.hpp"
+#include "engine/native/json_file.hpp"
 
 namespace engine::display {
 
@@ -76,6 +77,24 @@ Pixels load_pixels(const std::string& path) {
   return out;
 }
 
+namespace {
+// An SDL stream that gathers what is written into a string, so the PNG is made in memory
+// and then written to disk by the atomic writer, which checks every write and the close.
+Sint64 mem_size(SDL_RWops* rw) { return Sint64(static_cast<std::string*>(rw->hidden.unknown.data1)->size()); }
+Sint64 mem_seek(SDL_RWops* rw, Sint64 offset, int whence) {
+  return whence == RW_SEEK_CUR && offset == 0 ? mem_size(rw) : -1;
+}
+size_t mem_read(SDL_RWops*, void*, size_t, size_t) { return 0; }
+size_t mem_write(SDL_RWops* rw, const void* p, size_t size, size_t n) {
+  static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+  return n;
+}
+int mem_close(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+}  // namespace
+
 bool save_pixels_png(const Pixels& px, const std::string& path) {
   if (px.empty()) return false;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px.w, px.h, 32, SDL_PIXELFORMAT_ABGR8888);
@@ -83,10 +102,23 @@ bool save_pixels_png(const Pixels& px, const std::string& path) {
   for (int y = 0; y < px.h; ++y)
     std::memcpy(static_cast<std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch, px.rgba.data() + std::size_t(y) * px.w * 4,
                 std::size_t(px.w) * 4);
-  bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) LOG.always("cannot write " + path + ": " + IMG_GetError());
+  std::string png;
+  SDL_RWops* rw = SDL_AllocRW();
+  bool ok = rw != nullptr;
+  if (ok) {
+    rw->size = mem_size;
+    rw->seek = mem_seek;
+    rw->read = mem_read;
+    rw->write = mem_write;
+    rw->close = mem_close;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &png;
+    ok = IMG_SavePNG_RW(s, rw, 1) == 0 && !png.empty();
+    if (!ok) LOG.always("cannot write " + path + ": " + IMG_GetError());
+  }
   SDL_FreeSurface(s);
-  return ok;
+  // The writer logs why a write failed.
+  return ok && native::write_file_atomic(path, png);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "engine/native/json_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -51,8 +52,18 @@ bool write_file_atomic(const std::filesystem::path& path, const std::string& byt
     logger.always("cannot write a file without a name");
     return false;
   }
+  // Only a regular file is replaced: a pipe, a device, a folder or a link standing at the
+  // name stays as it is, and the write is refused.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    logger.always("cannot write " + path.string() + ": something that is not a plain file stands there");
+    return false;
+  }
+  // The temporary name is the writer's own: whatever stands there (a leftover, a link) is
+  // removed and the file made anew, never opened through a link.
   const std::filesystem::path tmp = path.string() + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ::unlink(tmp.c_str());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     logger.always("cannot write " + path.string() + ": " + std::strerror(errno));
     return false;

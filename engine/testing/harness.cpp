@@ -82,14 +82,16 @@ void Harness::tap(double x, double y, int id) {
 }
 
 void Harness::drag(double x1, double y1, double x2, double y2, double ms, int id) {
+  // A quit (a signal) ends the drag at the next frame, wherever the finger is.
   touch(id, TouchPhase::began, x1, y1);
   frame();
   const int steps = std::max(1, int(std::ceil(ms / rt_->frame_ms() - 1e-9)));
-  for (int i = 1; i <= steps; ++i) {
+  for (int i = 1; i <= steps && !rt_->exit_requested(); ++i) {
     const double t = double(i) / steps;
     touch(id, TouchPhase::moved, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
     frame();
   }
+  if (rt_->exit_requested()) return;
   touch(id, TouchPhase::ended, x2, y2);
   frame();
 }

@@ -183,18 +183,21 @@ TEST_F(NamedScreen, DumpWritesTheTreeWithContentBoundsAndTheReports) {
 }
 
 TEST(Script, AQuitRequestEndsTheRunOnceAndSkipsTheRest) {
-  Harness h;
-  std::vector<ScriptCommand> cmds;
-  ASSERT_FALSE(parse_script("wait 60000\ntap 10 10\nscreenshot late.png\n", cmds));
-  int frames = 0, exits = 0;
-  h.set_should_quit([&] { return ++frames > 30; });  // a signal half a second in
-  h.rt().on_app_event([&](engine::AppEvent e) { exits += e == engine::AppEvent::exit; });
-  bool shot = false;
-  ASSERT_FALSE(run_script(h, cmds, {[&](const std::string&) { return shot = true; }}));  // quitting is no error
-  EXPECT_TRUE(h.rt().exit_requested());
-  EXPECT_EQ(exits, 1);
-  EXPECT_FALSE(shot);
-  EXPECT_NEAR(h.rt().time_ms(), 31 * 1000.0 / 60, 1e-6);
-  h.advance(1000);  // nothing runs after the quit
-  EXPECT_NEAR(h.rt().time_ms(), 31 * 1000.0 / 60, 1e-6);
+  // Wherever the script is: in a wait or in the middle of a drag.
+  for (const char* first : {"wait 60000", "drag 10 10 400 300 60000"}) {
+    Harness h;
+    std::vector<ScriptCommand> cmds;
+    ASSERT_FALSE(parse_script(std::string(first) + "\ntap 10 10\nscreenshot late.png\n", cmds));
+    int frames = 0, exits = 0;
+    h.set_should_quit([&] { return ++frames > 30; });  // a signal half a second in
+    h.rt().on_app_event([&](engine::AppEvent e) { exits += e == engine::AppEvent::exit; });
+    bool shot = false;
+    ASSERT_FALSE(run_script(h, cmds, {[&](const std::string&) { return shot = true; }}));  // quitting is no error
+    EXPECT_TRUE(h.rt().exit_requested()) << first;
+    EXPECT_EQ(exits, 1) << first;
+    EXPECT_FALSE(shot) << first;
+    EXPECT_NEAR(h.rt().time_ms(), 31 * 1000.0 / 60, 1e-6) << first;
+    h.advance(1000);  // nothing runs after the quit
+    EXPECT_NEAR(h.rt().time_ms(), 31 * 1000.0 / 60, 1e-6) << first;
+  }
 }

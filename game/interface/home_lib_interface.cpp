@@ -1381,9 +1381,11 @@ void Interface::buy_item(const Json& target) {
     }
     const std::string item_name =
         lib_stats::get_item_name(utils::text_field(row, "name_array"), row.value("name_index", Json()));
+    lib_stats::Change change;
     lib_stats::inc_stats_data(stat, -price, true, false, item_name);
     lib_stats::currency_to_xp(price, stat);
     lib_stats::save_owned_item("furniture", save_name, id);
+    if (!change.commit()) return;
     sounds::play_sound("shop_coins");
     utils::logEvent("shopping", {{"shopping_location", "house"}, {"shopping_item", item_name}});
     owned = true;

@@ -175,13 +175,16 @@ void DailyRewardDialog::collect_gift() {
   cancel_transition("hint_lid");
   gift->x_scale = gift->y_scale = 1.25;
   lid->y = lid_y;
-  // Paid and saved in one step, so a kill now neither loses nor repeats the gift.
+  // The day, the foods and the money are stored in one write, so a kill now neither loses
+  // nor repeats the gift.
   const Json& amounts = dialog_def("daily_reward");
-  lib_stats::set_daily_reward_subscription_date(lib_stats::now());
-  for (int id : food_rewards) lib_stats::inc_food_qty(id, 1, true);
-  lib_stats::inc_stats_data("coins", field_number(amounts, "coins", 200), true);
-  lib_stats::inc_stats_data("diamonds", field_number(amounts, "diamonds", 10), true);
-  lib_stats::save();
+  {
+    lib_stats::Change change;
+    lib_stats::set_daily_reward_subscription_date(lib_stats::now());
+    for (int id : food_rewards) lib_stats::inc_food_qty(id, 1, true);
+    lib_stats::inc_stats_data("coins", field_number(amounts, "coins", 200), true);
+    lib_stats::inc_stats_data("diamonds", field_number(amounts, "diamonds", 10), true);
+  }
   // The box drops, opens and lets the rewards out.
   transitions.set("gift", tween(gift, {{"y", gift->y + 45}, {"x", gift->x + 2}, {"xScale", 0.75}, {"yScale", 0.75}}, 500, "inBack", 0,
                                 guard([this] { open_gift(); })));

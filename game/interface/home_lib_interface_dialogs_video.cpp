@@ -350,11 +350,12 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
       for (char& c : english)
         if (c == '\n') c = ' ';
       utils::logEvent("unlock_item_diamonds", {{"item", english}, {"location", log_title}, {"amount", diamonds}});
+      // The diamonds and the unlock are stored together, or neither is.
+      lib_stats::Change change;
       lib_stats::inc_stats_data("diamonds", -diamonds, true, false, english);
       lib_stats::currency_to_xp(diamonds, "diamonds");
       if (callback) callback(locked_item.is_null() ? button : locked_item);
-      // The diamonds and the unlock are kept together.
-      lib_stats::save();
+      change.commit();
       s->close();
     };
     auto price = new_price([buy](const TapEvent& e) { buy(e.target, false); }, {{"size", "big"}});

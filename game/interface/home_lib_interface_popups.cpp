@@ -484,22 +484,24 @@ void Interface::check_show_achievement() {
 }
 
 namespace {
-// Whether a daily gift was collected on today's local calendar date.
+// The local calendar date of a device time as a number that grows with the date.
+long local_day(double t) {
+  const std::time_t at = static_cast<std::time_t>(t);
+  std::tm d{};
+  localtime_r(&at, &d);
+  return long(d.tm_year) * 400 + d.tm_yday;
+}
+
+// Whether today's gift is paid: a gift is due only on a local calendar day later than the
+// last day one was paid, so a clock set back pays nothing until it passes that day again.
 bool collected_today() {
   auto [list, start, count, made] = lib_stats::get_daily_reward_subscription_date();
   (void)start;
   (void)count;
   (void)made;
-  const std::time_t now = static_cast<std::time_t>(lib_stats::now());
-  std::tm today{};
-  localtime_r(&now, &today);
-  for (const Json& t : list) {
-    if (!t.is_number()) continue;
-    const std::time_t at = static_cast<std::time_t>(t.get<double>());
-    std::tm day{};
-    localtime_r(&at, &day);
-    if (day.tm_year == today.tm_year && day.tm_yday == today.tm_yday) return true;
-  }
+  const long today = local_day(lib_stats::now());
+  for (const Json& t : list)
+    if (t.is_number() && local_day(t.get<double>()) >= today) return true;
   return false;
 }
 }  // namespace

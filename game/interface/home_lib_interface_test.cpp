@@ -980,6 +980,21 @@ TEST_F(Hud, AGiftCollectedAt2359IsDueAtMidnight) {
   EXPECT_EQ(open_popup_name(), "daily_reward_dialog");
 }
 
+// A clock set back pays no gift until it passes the last day one was paid.
+TEST_F(Hud, AGiftIsNotPaidAgainForAClockSetBack) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  lib_stats::state().data["daily_reward_subscription_date"] = Json::array({lib_stats::now()});
+  int day = 0;
+  for (int step : {-1, -1, -1, 3, 1}) {  // back three days, forward to today, then tomorrow
+    day += step;
+    h->jump_device_clock(step * 86400.0);
+    hud->check_show_daily_reward();
+    h->advance(300);
+    EXPECT_EQ(open_popup_name(), day >= 1 ? "daily_reward_dialog" : "") << "day " << day;
+  }
+}
+
 TEST_F(Hud, PopupProtocolDifferences) {
   past_first_run();
   auto hud = enter("home_kitchen");

@@ -319,7 +319,9 @@ WheelCheck check_wheel_of_fortune() {
   const Json* last = lib_stats::get_game_data("wof_last_spin", true);
   const double spun = last && last->is_number() ? last->get<double>() : 0;
   const double now = lib_stats::now();
-  const double elapsed = std::abs(now - spun);
+  // A spin ahead of the clock (a clock set back) gives no new spin until the clock passes it.
+  if (now < spun) return {false, false};
+  const double elapsed = now - spun;
   if (wheel().wof_closed_cnt < constants::num("wof_max_tries", 2)) {
     if (elapsed >= constants::num("wof_spin_delay", 86400)) return {true, true};
     if (elapsed < constants::num("wof_enabled_time", 600)) return {true, false};

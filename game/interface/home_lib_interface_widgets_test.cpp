@@ -671,7 +671,7 @@ TEST_F(Widgets, WheelFreeSpinOnceADayAndForfeitedAfterTwoClosings) {
   for (const Case& c : std::vector<Case>{{now - 86400, true, true},
                                          {now - 300, true, false},
                                          {now - 700, false, false},
-                                         {now + 86400, true, true},  // a clock set back a day
+                                         {now + 86400, false, false},  // a clock set back a day: no spin to farm
                                          {"not a number", true, true}}) {
     lib_stats::set_game_data("wof_last_spin", c.last, true);
     const WheelCheck w = check_wheel_of_fortune();

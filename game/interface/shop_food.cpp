@@ -343,6 +343,8 @@ void FoodShop::press(ShopItem& item, bool on_lock) {
     return;
   }
   if (lib_stats::stat("coins", true) >= item.price) {
+    // The coins and the food are stored together, or neither changes.
+    lib_stats::Change change;
     lib_stats::inc_stats_data("coins", -item.price, true, false, utils::text_field(item.def, "name"));
     add_item_to_bag(key, false);
   } else {
@@ -395,9 +397,11 @@ void FoodShop::add_item_to_bag(const std::string& key, bool from_video) {
   if (it == shop_items.end()) return;
   ShopItem& item = it->second;
   sounds::play_sound("shop_coins");
+  // The coins (or diamonds) and the food are stored together: a caller's change takes this
+  // food in, and a food that cannot be stored is not put in the bag.
+  lib_stats::Change change;
   lib_stats::inc_food_qty(item.def_index, 1, from_video);
-  // The coins (or diamonds) and the food are kept together.
-  lib_stats::save();
+  if (!change.commit()) return;
   if (!from_video)
     utils::logEvent("shopping", {{"location", "food"}, {"item", lib_stats::get_item_name("food_names", item.def.value("name_index", Json()))}});
   // The copy starts where the picture stands.

@@ -296,9 +296,11 @@ void InappShop::buy_item(const Tile& t) {
   const double price = field_number(t.row, "price");
   if (lib_stats::stat("diamonds", true) >= price) {
     sounds::play_sound("shop_coins");
+    // Both balances are stored together, or neither changes.
+    lib_stats::Change change;
     lib_stats::inc_stats_data("coins", field_number(t.row, "increase"), true, true);
     lib_stats::inc_stats_data("diamonds", -price, true, false, "inapp_coins");
-    lib_stats::save();  // both balances are kept together
+    if (!change.commit()) return;
     utils::logEvent("shopping", {{"location", "inapp"}, {"item", "coins_1000"}});
     debug_line("exchanged " + utils::number_text(price) + " diamonds");
   } else {

@@ -386,9 +386,11 @@ void PotionShop::press(const std::string& key) {
   if (lib_stats::stat(currency, true) >= price) {
     sounds::play_sound("shop_coins");
     const std::string potion = utils::text_field(item.def, "name");
+    // The price and the potion are stored together, or neither is.
+    lib_stats::Change change;
     lib_stats::inc_stats_data(currency, -price, true, false, potion);
     lib_stats::inc_food_qty(item.def_index, 1);
-    lib_stats::save();  // the price and the potion are kept together
+    if (!change.commit()) return;
     add_item_to_bag(key);
     utils::logEvent("shopping", {{"location", "potions"}, {"item", potion}});
     debug_line("bought " + potion);
@@ -410,9 +412,10 @@ void PotionShop::video_dialog_answer(const std::string& key, const Json& event) 
       if (utils::text_field(e, "action") != "playback_ended" || !utils::is_true(e, "success")) return;
       auto it = shown.find(key);
       if (it == shown.end()) return;
-      add_item_to_bag(key);
+      lib_stats::Change change;
       lib_stats::inc_food_qty(it->second.def_index, 1);
-      lib_stats::save();
+      if (!change.commit()) return;
+      add_item_to_bag(key);
       utils::logEvent("rewarded_video", {{"rewarded_video_reward", "Shop potions"},
                                          {"rewarded_potion_reward", utils::text_field(it->second.def, "name")}});
     });

@@ -643,6 +643,8 @@ void WardrobeShop::on_price_touch(const TapEvent& e) {
     locked_dialog(row);
   } else if (lib_stats::stat("coins", true) >= active_price) {
     const std::string english = lib_stats::get_item_name(utils::text_field(row, "name_array"), row.value("name_index", Json()));
+    // The price and the item are stored together, or neither changes.
+    lib_stats::Change change;
     lib_stats::inc_stats_data("coins", -active_price, true, false, english);
     lib_stats::currency_to_xp(active_price, "coins");
     buy_item();

@@ -240,6 +240,8 @@ void MinigameUi::game_over_increase_stats(double reward, double score, std::opti
   if (row_.milking) {
     lib_stats::inc_food_qty(56, reward);
   } else {
+    // The reward is stored at once, not with the next tick.
+    lib_stats::Change change;
     lib_stats::inc_stats_data("coins", reward, true);
     if (auto gn = globals().gamenetworks) {
       gn->increment_achievement("achievement_millionaire", reward);

@@ -608,6 +608,8 @@ void HomeKitchen::furniture_open_callback(const std::string& key, const NodePtr&
 void HomeKitchen::put_in_oven(int food_id) {
   auto o = oven();
   if (!o) return;
+  // The stock and the oven's content are stored together.
+  lib_stats::Change change;
   // A done meal already inside goes back to the stock before it is replaced.
   if (o->is_full && !o->is_cooking) {
     if (auto old = stored_food_id("oven_food_id"); old && items_def_food::get(*old)) lib_stats::inc_food_qty(*old, 1, true);

@@ -556,6 +556,8 @@ bool KitchenTable::item_move(int slot, const engine::TouchEvent& e) {
     if (!o->is_cooking && at_oven(*node)) {
       const int food = it.item_id;
       fly(slot, oven_x, oven_y + 5, 0.5, 250, "inSine", [this, slot, food] {
+        // Out of the stock and into the oven in one write.
+        lib_stats::Change change;
         take_one(slot);
         if (cb.oven_callback) cb.oven_callback(food);
       });

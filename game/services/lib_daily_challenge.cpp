@@ -39,8 +39,8 @@ bool is_challenge_valid() {
   if (!c.is_object()) return false;
   if (number(c, "level", 0) > lib_stats::stat("level", true)) return false;
   if (c.contains("chosen_at") && c["chosen_at"].is_number() &&
-      calendar_day(c["chosen_at"].get<double>()) != calendar_day(lib_stats::now()))
-    return false;
+      calendar_day(c["chosen_at"].get<double>()) < calendar_day(lib_stats::now()))
+    return false;  // a clock set back keeps the day's challenge: no new one to win again
   return true;
 }
 

@@ -45,15 +45,70 @@ constexpr double kMaxTimeSeconds = 9.2e15;
 constexpr double kMaxIndex = 1e9;
 double clamp_time(double t) { return std::isfinite(t) ? std::clamp(t, -kMaxTimeSeconds, kMaxTimeSeconds) : 0; }
 
+// Counts read from a file are kept to what the game can show and add to.
+constexpr double kMaxCount = 1e6;
+constexpr double kMaxLevel = 999;  // what the level badge shows
+
+// Fields of a stored file that hold the wrong type count as absent: they are dropped, with
+// one log line for the file.
+void say_wrong_types(int n, const char* file) {
+  if (n > 0)
+    engine::log::always("LIB_STATS", std::to_string(n) + " field(s) of " + file +
+                                         " had the wrong type and count as absent");
+}
+
+// The owned and rented trees: quantities are numbers in 0..a million, `owned` and
+// `unlocked` are true or false, rent times are numbers; every level is a record.
+int check_item_tree(Json& node, int depth = 0) {
+  if (!node.is_object() || depth > 4) return 0;
+  int wrong = 0;
+  for (auto it = node.begin(); it != node.end();) {
+    const std::string& k = it.key();
+    Json& v = it.value();
+    bool drop = false;
+    if (k == "qty") {
+      drop = !v.is_number() || !std::isfinite(v.get<double>());
+      if (!drop) v = std::clamp(v.get<double>(), 0.0, kMaxCount);
+    } else if (k == "owned" || k == "unlocked") {
+      drop = !v.is_boolean();
+    } else if (k == "start_time" || k == "end_time") {
+      drop = !v.is_number();
+    } else if (!v.is_object()) {
+      drop = true;
+    } else {
+      wrong += check_item_tree(v, depth + 1);
+    }
+    if (drop) {
+      ++wrong;
+      it = node.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return wrong;
+}
+
 // Brings every number of a loaded document into its field's range before anything uses it.
 void clamp_loaded_document(Json& doc) {
+  int wrong = 0;
   if (Json* st = doc.contains("stats") ? &doc["stats"] : nullptr; st && st->is_object())
-    for (auto& [k, v] : st->items())
-      if (v.is_number() && is_clamped_stat(k)) {
+    for (auto it = st->begin(); it != st->end();) {
+      const std::string k = it.key();
+      Json& v = it.value();
+      const bool counted = is_clamped_stat(k) || k == "diamonds";
+      if (counted && (!v.is_number() || !std::isfinite(v.get<double>()))) {
+        ++wrong;
+        it = st->erase(it);
+        continue;
+      }
+      if (counted) {
         double c = clamp(k, v.get<double>());
-        if (k == "level") c = std::min(std::floor(c), double(std::numeric_limits<int>::max()));
+        if (k == "level") c = std::min(std::floor(c), kMaxLevel);
+        if (k == "coins" || k == "diamonds") c = std::clamp(c, -kMaxCount, kMaxCount);
         if (c != v.get<double>()) v = c;
       }
+      ++it;
+    }
   if (Json* game = doc.contains("game") ? &doc["game"] : nullptr; game && game->is_object())
     for (auto& [k, v] : game->items())
       if (v.is_number_float() || v.is_number_integer() || v.is_number_unsigned())
@@ -64,13 +119,44 @@ void clamp_loaded_document(Json& doc) {
       if (const double c = std::clamp(v.get<double>(), -kMaxIndex, kMaxIndex); c != v.get<double>()) v = c;
   };
   if (auto it = doc.find("character"); it != doc.end() && it->is_object())
-    for (auto& [k, v] : it->items()) clamp_index(v);
+    for (auto c = it->begin(); c != it->end();) {
+      if (!c->is_number()) {
+        ++wrong;
+        c = it->erase(c);
+        continue;
+      }
+      clamp_index(*c);
+      ++c;
+    }
   if (auto it = doc.find("rooms"); it != doc.end() && it->is_object())
     for (auto& [room, items] : it->items())
       if (items.is_object())
         for (auto& [k, v] : items.items()) clamp_index(v);
   for (const char* k : {"daily_reward_start_date", "num_of_daily_reward_given"})
-    if (auto it = doc.find(k); it != doc.end() && it->is_number()) *it = clamp_time(it->get<double>());
+    if (auto it = doc.find(k); it != doc.end()) {
+      if (it->is_number()) {
+        *it = clamp_time(it->get<double>());
+      } else {
+        ++wrong;
+        doc.erase(it);
+      }
+    }
+  if (auto it = doc.find("daily_reward_subscription_date"); it != doc.end()) {
+    if (!it->is_array()) {
+      ++wrong;
+      doc.erase(it);
+    } else {
+      for (auto t = it->begin(); t != it->end();) {
+        if (t->is_number()) {
+          ++t;
+        } else {
+          ++wrong;
+          t = it->erase(t);
+        }
+      }
+    }
+  }
+  say_wrong_types(wrong, kDbName);
 }
 
 // The same for the rented items: their start and end times.
@@ -173,14 +259,63 @@ void set_tutorial_from_document() {
   s.tutorial_mode = t && t->is_boolean() ? t->get<bool>() : true;
 }
 
-void write_owned() {
+void write_owned() { state().owned_dirty = true; }
+
+void write_rented() { state().rented_dirty = true; }
+
+// The published copies of the item trees, written after the database holds them: the files
+// older saves and outside readers know. A file that is there but cannot be read is left as it is.
+void publish_items(bool owned, bool rented) {
   State& s = state();
-  if (s.owned_items.is_object() && !s.owned_unwritable) game::utils::saveTable(s.owned_items, kOwnedFile);
+  if (owned && s.owned_items.is_object() && !s.owned_unwritable && game::state_db::step("publish owned"))
+    game::utils::saveTable(s.owned_items, kOwnedFile);
+  if (rented && s.rented_items.is_object() && !s.rented_unwritable && game::state_db::step("publish rented"))
+    game::utils::saveTable(s.rented_items, kRentedFile);
 }
 
-void write_rented() {
+// Tells the player once, until a save works again, that the game cannot be saved.
+void tell_cannot_save() {
   State& s = state();
-  if (s.rented_items.is_object() && !s.rented_unwritable) game::utils::saveTable(s.rented_items, kRentedFile);
+  if (s.save_failure_told) return;
+  s.save_failure_told = true;
+  const std::string text = game::languages::get_text("intf_cannot_save");
+  engine::log::always("LIB_STATS", "the game cannot be saved; the player was told");
+  if (!s.osd_show || text.empty()) return;
+  const engine::Screen& sc = rt().screen();
+  s.osd_show(Json{{"text", text},
+                  {"x", sc.content_width() / 2},
+                  {"y", sc.content_height() / 2},
+                  {"size", 14},
+                  {"color", Json::array({0.78, 0.2, 0.16})},
+                  {"fadeout_delay", 2500},
+                  {"fadeout_time", 500},
+                  {"distance", 40}});
+}
+
+// The item trees stored beside the document, when the database holds them; a tree it does
+// not hold yet (an older save) comes from its file.
+void load_item_trees() {
+  State& s = state();
+  game::state_db::Items items;
+  if (s.conn.db) items = game::state_db::read_items(s.conn.db);
+  if (auto it = items.values.find("owned"); it != items.values.end()) {
+    s.owned_items = std::move(it->second);
+    say_wrong_types(check_item_tree(s.owned_items), "the owned items");
+    s.owned_unwritable = false;
+    s.owned_dirty = false;
+  } else {
+    load_owned_items();
+  }
+  if (auto it = items.values.find("rented"); it != items.values.end()) {
+    s.rented_items = std::move(it->second);
+    s.rented_unwritable = false;
+    s.rented_dirty = false;
+    say_wrong_types(check_item_tree(s.rented_items), "the rented items");
+    clamp_rented_times(s.rented_items);
+    set_rented_event();
+  } else {
+    load_rented_items();
+  }
 }
 
 Json empty_owned_tree() {
@@ -264,6 +399,7 @@ void request_cloud_sync() {
 }
 
 double inc_qty(const char* category, const Json& id, double delta, bool no_unlock, bool cloud_sync) {
+  Change change;
   Json& cat = ensure_owned(category);
   Json& e = cat[id_text(id)];
   if (!e.is_object()) e = Json::object();
@@ -272,10 +408,12 @@ double inc_qty(const char* category, const Json& id, double delta, bool no_unloc
   e["qty"] = q;
   bool was_unlocked = false;
   if (!no_unlock) {
-    was_unlocked = e.value("unlocked", false);
+    const Json* u = member(&e, "unlocked");
+    was_unlocked = u && u->is_boolean() && u->get<bool>();
     e["unlocked"] = true;
   }
   write_owned();
+  if (!change.commit()) return number_or(member(qty_entry(category, id), "qty"), 0);
   if (!no_unlock && !was_unlocked && cloud_sync) request_cloud_sync();
   return q;
 }
@@ -383,8 +521,7 @@ void init() {
   load();
   set_game_data("prize_locations", Json(), true);
   set_game_data("hidden_item_time", Json(), true);
-  load_owned_items();
-  load_rented_items();
+  load_item_trees();
   s.disabled_timed_stats.clear();
   s.initialized = true;
   fix_offline_stats(constants::text("offline_stats_mode", "sleep"));
@@ -487,36 +624,82 @@ void load(bool reset) {
   }
   if (!s.data.is_object()) s.data = lib_stats_defaults::copy();
   clamp_loaded_document(s.data);
-  if (s.data.value("is_autobackup_mode", false) != true) s.data["is_autobackup_mode"] = true;
+  if (Json* m = member(&s.data, "is_autobackup_mode"); !m || *m != true) s.data["is_autobackup_mode"] = true;
 }
 
-void save() {
+bool save() {
   State& s = state();
-  if (!s.data.is_object() || s.data.empty()) return;
-  if (s.read_only) {
-    // Said once at load: the stored file is never written over this run.
+  if (!s.data.is_object() || s.data.empty()) return true;  // nothing loaded, nothing to keep
+  auto failed = [&](const std::string& line) {
+    if (!s.save_failing && !line.empty()) engine::log::always("LIB_STATS", line);
     s.save_failing = true;
-    return;
-  }
+    tell_cannot_save();
+    return false;
+  };
+  // Said once at load: the stored file is never written over this run.
+  if (s.read_only) return failed("");
   if (s.load_pending) {
     // The stored game has not been read yet: read it now instead of writing over it.
     load();
-    if (s.load_pending || s.read_only) return;
+    if (s.load_pending || s.read_only) return failed("");
+    load_item_trees();
   }
-  if (!open_db()) {
-    if (!s.save_failing) engine::log::always("LIB_STATS", "cannot open tolvy.db to save; trying again at the next tick");
-    s.save_failing = true;
-    return;
-  }
+  if (!open_db()) return failed("cannot open tolvy.db to save; trying again at the next tick");
+  // A tree whose file could not be read is not stored: the file stays the one to read.
+  const bool owned = s.owned_dirty && s.owned_items.is_object() && !s.owned_unwritable;
+  const bool rented = s.rented_dirty && s.rented_items.is_object() && !s.rented_unwritable;
+  std::vector<std::pair<std::string, const Json*>> items;
+  if (owned) items.emplace_back("owned", &s.owned_items);
+  if (rented) items.emplace_back("rented", &s.rented_items);
   std::string why;
-  if (!game::state_db::write_newest(s.conn.db, s.data, why)) {
-    if (!s.save_failing)
-      engine::log::always("LIB_STATS", "cannot save to tolvy.db (" + why + "); trying again at the next tick");
-    s.save_failing = true;
+  if (!game::state_db::write_state(s.conn.db, s.data, items, why)) {
     close_database();  // the next try opens afresh
-    return;
+    return failed("cannot save to tolvy.db (" + why + "); trying again at the next tick");
   }
+  if (owned) s.owned_dirty = false;
+  if (rented) s.rented_dirty = false;
   s.save_failing = false;
+  s.save_failure_told = false;
+  publish_items(owned, rented);
+  return true;
+}
+
+Change::Change() {
+  State& s = state();
+  if (s.change_depth++ > 0) return;
+  s.change_failed = false;
+  s.before_data = s.data;
+  s.before_owned = s.owned_items;
+  s.before_rented = s.rented_items;
+  s.before_owned_dirty = s.owned_dirty;
+  s.before_rented_dirty = s.rented_dirty;
+}
+
+Change::~Change() { commit(); }
+
+bool Change::commit() {
+  if (done_) return !state().change_failed;
+  done_ = true;
+  State& s = state();
+  if (--s.change_depth > 0) return !s.change_failed;
+  // An item that cannot be stored (its file is there but unreadable) is not given.
+  bool ok = !(s.owned_dirty && s.owned_unwritable) && !(s.rented_dirty && s.rented_unwritable);
+  if (!ok) {
+    engine::log::always("LIB_STATS", "an item file cannot be read; the change is not made");
+    tell_cannot_save();
+  }
+  if (ok) ok = save();
+  if (!ok) {
+    s.data = std::move(s.before_data);
+    s.owned_items = std::move(s.before_owned);
+    s.rented_items = std::move(s.before_rented);
+    s.owned_dirty = s.before_owned_dirty;
+    s.rented_dirty = s.before_rented_dirty;
+    s.change_failed = true;
+    update_interface();
+  }
+  s.before_data = s.before_owned = s.before_rented = Json();
+  return ok;
 }
 
 void close_database() { game::state_db::close(state().conn); }
@@ -717,8 +900,9 @@ std::tuple<Json, double, double, bool> get_daily_reward_subscription_date() {
     clear_and_init_daily_reward_subscription_datat();
     made = true;
   }
-  return {s.data.value("daily_reward_subscription_date", Json::array()), s.data.value("daily_reward_start_date", 0.0),
-          s.data.value("num_of_daily_reward_given", 0.0), made};
+  const Json* dates = member(&s.data, "daily_reward_subscription_date");
+  return {dates && dates->is_array() ? *dates : Json::array(), number_or(member(&s.data, "daily_reward_start_date"), 0),
+          number_or(member(&s.data, "num_of_daily_reward_given"), 0), made};
 }
 
 // ---- owned items ----
@@ -731,11 +915,15 @@ void load_owned_items() {
   s.owned_unwritable = d.status == game::utils::Document::unreadable;
   if (d.status == game::utils::Document::ok) {
     s.owned_items = std::move(d.value);
-    return;
+    say_wrong_types(check_item_tree(s.owned_items), kOwnedFile);
+  } else {
+    s.owned_items = constants::flag("load_default_owned_items", true) ? lib_stats_owned_default::copy() : empty_owned_tree();
+    if (!s.owned_items.is_object()) s.owned_items = empty_owned_tree();
   }
-  s.owned_items = constants::flag("load_default_owned_items", true) ? lib_stats_owned_default::copy() : empty_owned_tree();
-  if (!s.owned_items.is_object()) s.owned_items = empty_owned_tree();
+  // The database takes the tree with the next save; a tree read again later (a backup
+  // import) is stored at once.
   write_owned();
+  if (s.initialized) save();
 }
 
 double get_food_qty(const Json& id) { return number_or(member(qty_entry("food", id), "qty"), 0); }
@@ -764,10 +952,11 @@ bool is_food_owned(const Json& id) {
 }
 
 void set_minigame_unlock(const std::string& scene) {
+  Change change;
   Json& m = ensure_owned("minigames");
   m[scene]["owned"] = true;
   write_owned();
-  request_cloud_sync();
+  if (change.commit()) request_cloud_sync();
 }
 
 bool is_minigame_owned(const std::string& scene) {
@@ -777,12 +966,13 @@ bool is_minigame_owned(const std::string& scene) {
 
 void save_owned_item(const std::string& category, const std::string& group, const Json& id, bool unset) {
   if (category == "food" || category.empty() || group.empty()) return;
+  Change change;
   Json& g = ensure_owned(category, group);
   Json& e = g[id_text(id)];
   if (!e.is_object()) e = Json::object();
   e["owned"] = !unset;
   write_owned();
-  request_cloud_sync();
+  if (change.commit()) request_cloud_sync();
 }
 
 bool is_item_owned(const std::string& category, const std::string& group, const Json& id) {
@@ -803,22 +993,26 @@ void load_rented_items() {
   s.rented_unwritable = d.status == game::utils::Document::unreadable;
   if (d.status == game::utils::Document::ok) {
     s.rented_items = std::move(d.value);
+    say_wrong_types(check_item_tree(s.rented_items), "the rented items");
     clamp_rented_times(s.rented_items);
     set_rented_event();
-    return;
+  } else {
+    s.rented_items = empty_rented_tree();
   }
-  s.rented_items = empty_rented_tree();
   write_rented();
+  if (s.initialized) save();
 }
 
 void save_rented_item(const std::string& category, const std::string& group, const Json& id,
                       const std::string& duration_key) {
   if (category == "food" || category.empty() || group.empty()) return;
+  Change change;
   Json& g = ensure_rented(category, group);
   const double t = now();
   g[id_text(id)] = Json{{"start_time", t}, {"end_time", t + rent_hours(duration_key) * 3600}};
-  set_rented_event();
   write_rented();
+  change.commit();
+  set_rented_event();
 }
 
 bool is_item_rented(const std::string& category, const std::string& group, const Json& id,

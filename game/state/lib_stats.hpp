@@ -48,6 +48,14 @@ struct State {
   Json rented_items;
   bool owned_unwritable = false;
   bool rented_unwritable = false;
+  // Trees changed since they were last stored with the document.
+  bool owned_dirty = false;
+  bool rented_dirty = false;
+  // The change being made (see `Change`): how deep, and the game as it was before it.
+  int change_depth = 0;
+  bool change_failed = false;
+  Json before_data, before_owned, before_rented;
+  bool before_owned_dirty = false, before_rented_dirty = false;
   std::uint64_t rent_timer = 0;
 
   // Needs tick.
@@ -87,13 +95,36 @@ struct State {
   bool read_only_logged = false;
   int busy_timeout_ms = 1000;
   bool save_failing = false;
+  // Whether the player was told that the game cannot be saved, since the last good save.
+  bool save_failure_told = false;
 };
 
 State& state();
 
 // ---- lifecycle and storage ----
 void init();
-void save();
+// Writes the document and the changed item trees in one transaction; false when it failed
+// (the game then tries again at the next tick, and the player is told once).
+bool save();
+
+// One change of the saved game (a price and the item it bought, a reward, an item into the
+// oven): everything changed while it lives is stored in one write when the outermost ends.
+// When that write fails, the document and the items are put back as they were before the
+// change began, so nothing is bought or paid that was not saved. Nested changes join the
+// outer one.
+class Change {
+ public:
+  Change();
+  ~Change();
+  Change(const Change&) = delete;
+  Change& operator=(const Change&) = delete;
+  // Stores the change now. False when it could not be stored and was undone (for a nested
+  // change: when the change has already failed).
+  bool commit();
+
+ private:
+  bool done_ = false;
+};
 // Loads the document; `reset` makes a fresh one from the defaults in a new row.
 void load(bool reset = false);
 // Closes the database connection (application exit, reset).

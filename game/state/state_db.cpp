@@ -197,9 +197,28 @@ bool insert_row(sqlite3* db, const Json& doc) {
   return sqlite3_step(ins.st) == SQLITE_DONE;
 }
 
-bool write_newest(sqlite3* db, const Json& doc, std::string& why) {
+bool write_newest(sqlite3* db, const Json& doc, std::string& why) { return write_state(db, doc, {}, why); }
+
+namespace {
+FaultHook& fault_hook() {
+  static FaultHook hook;
+  return hook;
+}
+}  // namespace
+
+void set_fault_hook(FaultHook hook) { fault_hook() = std::move(hook); }
+
+bool step(const std::string& name) { return !fault_hook() || fault_hook()(name); }
+
+bool write_state(sqlite3* db, const Json& doc, const std::vector<std::pair<std::string, const Json*>>& items,
+                 std::string& why) {
   const std::string text = encode(doc);
-  bool ok = exec(db, "BEGIN IMMEDIATE");
+  auto failed = [&](const char* fallback) {
+    if (why.empty()) why = sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : fallback;
+    return false;
+  };
+  if (!step("begin") || !exec(db, "BEGIN IMMEDIATE")) return failed("database or disk is full");
+  bool ok = step("document");
   if (ok) {
     Statement up(db, "UPDATE settings SET value = ?1 WHERE id = (SELECT MAX(id) FROM settings)");
     ok = bool(up);
@@ -207,13 +226,67 @@ bool write_newest(sqlite3* db, const Json& doc, std::string& why) {
       sqlite3_bind_text(up.st, 1, text.c_str(), int(text.size()), SQLITE_STATIC);
       ok = sqlite3_step(up.st) == SQLITE_DONE && sqlite3_changes(db) == 1;
     }
-    if (!ok) why = sqlite3_errmsg(db);
-    ok = ok ? exec(db, "COMMIT") : (exec(db, "ROLLBACK"), false);
-    if (!ok && why.empty()) why = sqlite3_errmsg(db);
-  } else {
-    why = sqlite3_errmsg(db);
   }
-  return ok;
+  if (ok && !items.empty())
+    ok = exec(db, "CREATE TABLE IF NOT EXISTS items (name TEXT PRIMARY KEY, value TEXT)");
+  for (const auto& [name, value] : items) {
+    if (!ok) break;
+    ok = step("item " + name);
+    if (!ok) break;
+    Statement put(db, "INSERT OR REPLACE INTO items (name, value) VALUES (?1, ?2)");
+    ok = bool(put);
+    if (!ok) break;
+    const std::string json = value->dump(-1, ' ', false, Json::error_handler_t::replace);
+    sqlite3_bind_text(put.st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(put.st, 2, json.c_str(), int(json.size()), SQLITE_TRANSIENT);
+    ok = sqlite3_step(put.st) == SQLITE_DONE;
+  }
+  if (ok) ok = step("commit") && exec(db, "COMMIT");
+  if (ok) return true;
+  failed("database or disk is full");
+  exec(db, "ROLLBACK");
+  return false;
+}
+
+Items read_items(sqlite3* db) {
+  Items out;
+  {
+    Statement q(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='items'");
+    if (!q) {
+      out.status = classify(q.rc);
+      out.why = message(db, q.rc);
+      return out;
+    }
+    const int rc = sqlite3_step(q.st);
+    if (rc == SQLITE_DONE) return out;
+    if (rc != SQLITE_ROW) {
+      out.status = classify(rc);
+      out.why = message(db, rc);
+      return out;
+    }
+  }
+  Statement r(db, "SELECT name, value FROM items");
+  if (!r) {
+    out.status = classify(r.rc);
+    out.why = message(db, r.rc);
+    return out;
+  }
+  for (;;) {
+    const int rc = sqlite3_step(r.st);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) {
+      out.status = classify(rc);
+      out.why = message(db, rc);
+      out.values.clear();
+      return out;
+    }
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(r.st, 0));
+    const auto* txt = reinterpret_cast<const char*>(sqlite3_column_text(r.st, 1));
+    if (!name || !txt) continue;
+    auto v = engine::native::parse_json(std::string_view(txt, std::size_t(sqlite3_column_bytes(r.st, 1))));
+    if (v && v->is_object()) out.values[name] = std::move(*v);
+  }
+  return out;
 }
 
 std::vector<std::pair<long long, std::string>> rows(const fs::path& path) {

@@ -8,6 +8,7 @@
 // row per fresh document; the row with the highest id is the current one.
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -65,6 +66,27 @@ Json decode(std::string_view text);
 bool insert_row(sqlite3* db, const Json& doc);
 // Writes the document over the newest row, in one transaction. `why` gets SQLite's message.
 bool write_newest(sqlite3* db, const Json& doc, std::string& why);
+
+// The records kept beside the document in the table `items` (name, value as JSON text): the
+// owned and rented items. A missing table gives none; a value that does not parse is left out.
+struct Items {
+  Status status = Status::ok;
+  std::map<std::string, Json> values;
+  std::string why;
+};
+Items read_items(sqlite3* db);
+// Writes the document over the newest row and each named record, all in one transaction:
+// either everything is stored or nothing is.
+bool write_state(sqlite3* db, const Json& doc, const std::vector<std::pair<std::string, const Json*>>& items,
+                 std::string& why);
+
+// A test's hook into the saving steps ("begin", "document", "item owned", "commit", and the
+// store's own "publish ..." steps): called before each with its name; answering false makes
+// that step fail as a full disk would. Unset in the game.
+using FaultHook = std::function<bool(const std::string& step)>;
+void set_fault_hook(FaultHook hook);
+// Runs the hook for a step: false when the step is to fail.
+bool step(const std::string& name);
 
 // Every row, oldest first, as stored (for checks and tests); empty when unreadable.
 std::vector<std::pair<long long, std::string>> rows(const std::filesystem::path& path);

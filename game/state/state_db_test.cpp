@@ -214,7 +214,7 @@ TEST_F(Store, NumbersFromFilesAreClampedBeforeUse) {
   game::lib_stats::save();
   restart();
   game::lib_stats::init();
-  EXPECT_EQ(game::lib_stats::stat("level"), double(std::numeric_limits<int>::max()));
+  EXPECT_EQ(game::lib_stats::stat("level"), 999);  // what the level badge shows
   EXPECT_EQ(game::lib_stats::get_character_data("color")->get<double>(), 1e9);
   EXPECT_EQ(game::lib_stats::get_room_data("kitchen", "table")->get<double>(), -1e9);
   game::lib_stats::add_experience(10);
