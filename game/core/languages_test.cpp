@@ -138,7 +138,9 @@ TEST_F(Languages, EveryTableIsWrittenWholeAfterTheEnglishOne) {
         EXPECT_EQ(got, want) << file << ": " << key;
       }
     }
-    if (file != "language_eng") EXPECT_LT(as_english * 10, texts) << file << ": " << as_english << " of " << texts << " texts are English";
+    if (file != "language_eng") {
+      EXPECT_LT(as_english * 10, texts) << file << ": " << as_english << " of " << texts << " texts are English";
+    }
   }
 }
 
