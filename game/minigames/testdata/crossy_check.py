@@ -21,8 +21,8 @@ def main():
             if name not in n:
                 faults.append("%s: no %s" % (what, name))
     # Four hops over the bare rows: the pet stands 160 units further up its field, less the scroll;
-    # the turned view shows the field's up as the screen's left.
-    y = lambda dump: (named(dump).get("player") or [{}])[0].get("x")
+    # the upright view shows the field's up as the screen's up.
+    y = lambda dump: (named(dump).get("player") or [{}])[0].get("y")
     if y(start) is None or y(hopped) is None or not 60 < y(start) - y(hopped) <= 160:
         faults.append("hopped: the pet did not hop four rows up (%r, then %r)" % (y(start), y(hopped)))
     if "game_over_panel" not in named(end):
