@@ -2,6 +2,7 @@
 // bricks, lost balls and lives, launching, shots, paddle sizes, stones, the level's end, the
 // decorations' cycles, death and the continue.
 #include "game/minigames/minigame_brick_breaker.hpp"
+#include "game/minigames/minigame_portrait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,9 +88,10 @@ class BrickBreaker : public FrameTest {
     h->advance(500);
   }
   // The landscape point where a game point is shown.
+  // Where a game point is drawn: the upright area, scaled and placed in the window.
   std::pair<double, double> screen(double u, double v) {
-    const double sy = h->rt().screen().screen_origin_y();
-    return {v - sy, h->rt().screen().content_height() - sy - u};
+    const auto a = minigame_portrait::area();
+    return {a.x + u * a.scale, a.y + v * a.scale};
   }
   void touch(engine::TouchPhase phase, double u) {
     auto [x, y] = screen(u, game->cy);
