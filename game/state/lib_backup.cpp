@@ -109,6 +109,11 @@ Json export_data(const Json& params) {
   if (params.is_object() && params.contains("info")) meta["info"] = params["info"];
   Json doc{{"metadata", meta}, {"stats", lib_stats::state().data}};
   for (const std::string& f : backup_files()) {
+    // The owned items as the store holds them: their file is only the published copy.
+    if (f == "lib_stats_owned.json" && lib_stats::state().owned_items.is_object()) {
+      doc[f] = lib_stats::state().owned_items;
+      continue;
+    }
     if (!game::utils::fileExists(f)) continue;
     if (auto v = game::utils::loadTable(f)) doc[f] = std::move(*v);
   }
