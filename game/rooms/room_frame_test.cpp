@@ -65,7 +65,9 @@ TEST(SceneFrame, TheHouseScenesClipNoStripOffTheVisibleScreen) {
     for (const char* scene : {"home_livingroom", "home_kitchen", "home_bathroom", "home_bedroom", "home_school",
                               "home_hospital_reception", "home_gym"}) {
       if (!app->composer().has_scene(scene)) continue;
-      if (app->composer().current_name() != scene) ASSERT_TRUE(app->composer().goto_scene(scene)) << scene;
+      if (app->composer().current_name() != scene) {
+        ASSERT_TRUE(app->composer().goto_scene(scene)) << scene;
+      }
       h->advance(1500);
       std::vector<std::string> faults;
       short_clips(*app->composer().root(), visible, s.content_width(), faults);

@@ -117,9 +117,6 @@ Json export_data(const Json& params) {
     if (!game::utils::fileExists(f)) continue;
     if (auto v = game::utils::loadTable(f)) doc[f] = std::move(*v);
   }
-  // The owned items live in the database; their file is only a copy published after a change,
-  // so the backup takes the store's own tree under the file's name.
-  if (const Json& owned = lib_stats::state().owned_items; owned.is_object()) doc["lib_stats_owned.json"] = owned;
   if (params.is_object()) {
     if (auto f = params.find("filename"); f != params.end() && f->is_string()) game::utils::saveTable(doc, *f);
     if (params.value("encoded", false) == true) return Json(doc.dump());
