@@ -6,7 +6,6 @@
 #include "game/character/lib_character.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
-#include "game/core/lib_dimensions.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 #include "game/rooms/door.hpp"
@@ -81,15 +80,7 @@ HomeGallery::HomeGallery() : RoomScene(inv::RoomParams{"gallery", 1141, -170.5, 
 
 void HomeGallery::create(const engine::scene::SceneEvent&) {
   gallery_snapshots = files::read_list(docs());
-  if (room) room->destroy();
-  room.reset();
-  view()->remove_all();
-  // One container of the visible screen's size and a unit more each way, centred.
-  auto frame = std::make_shared<engine::display::Container>(lib_dimensions::W() + 2, lib_dimensions::H() + 2);
-  frame->name = "room_frame";
-  frame->x = cw() / 2;
-  frame->y = ch() / 2;
-  view()->insert(frame);
+  auto frame = new_room_frame(1);
   room = inv::new_room(params_);
   room->friend_mode = lib_stats::state().friend_mode;
   std::weak_ptr<HomeGallery> self = weak_from_this();

@@ -118,18 +118,8 @@ void SpaReception::create(const engine::scene::SceneEvent&) {
   if (previous.find(kPrefix) == std::string::npos) utils::logEvent("spa_visited", Json{{"spa_room", "Reception"}});
   if (reception_starts_music(previous)) sounds::bgMusic("reception_bg_music", 1000);
 
-  // The container: the visible area plus 2 each way, centred on the screen.
-  if (room) {
-    room->destroy();
-    room.reset();
-  }
-  view()->remove_all();
-  const double margin = utils::number_field(reception_data()["room"], "frame_margin", 2);
-  auto frame = std::make_shared<engine::display::Container>(lib_dimensions::W() + 2 * margin, lib_dimensions::H() + 2 * margin);
-  frame->name = "room_frame";
-  frame->x = cw() / 2;
-  frame->y = ch() / 2;
-  view()->insert(frame);
+  // The room's clipping container, centred, with the hall's margin each way.
+  auto frame = new_room_frame(utils::number_field(reception_data()["room"], "frame_margin", 2));
   room = inv::new_room(params_);
   room->friend_mode = lib_stats::state().friend_mode;
   std::weak_ptr<SpaReception> self = weak_from_this();
