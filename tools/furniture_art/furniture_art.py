@@ -469,7 +469,280 @@ def kitchen_jobs():
     return jobs
 
 
-GROUPS = {'kitchen': kitchen_jobs}
+# ---- the bathroom washstands (variants 2 to 10) ----
+# basin: 'bowl' a round bowl standing on the top, 'trough' a square trough, 'shell' a scalloped
+# shell, 'oval' an oval sunk in the top, 'slab' a thin slab with a sunk basin, 'apron' a basin
+# with a curved front, 'hex' a six-sided bowl, 'double' two taps on a marble top, 'gold' a round
+# bowl with a tiled splashback.
+WASHSTANDS = {
+    2: dict(name='wooden', body='#c29a6b', front='#d4b086', top='#f7f3ea', metal='#a97f52', basin='bowl', base='legs', panel='framed', handle='cup'),
+    3: dict(name='trough', body='#f7f3ea', front='#fbfbfb', top='#dfe2e6', metal='#8e96a2', basin='trough', base='legs', panel='flat', handle='long'),
+    4: dict(name='shell', body='#f4bcd0', front='#f8d4e1', top='#fdf8ee', metal='#e6b040', basin='shell', base='feet', panel='arch', handle='knob'),
+    5: dict(name='oval', body='#9fd3ea', front='#b6def0', top='#f7f3ea', metal='#c9ced6', basin='oval', base='plinth', panel='bead', handle='bar'),
+    6: dict(name='floating', body='#3a3a44', front='#5c5c68', top='#f7f3ea', metal='#c9ced6', basin='slab', base='none', panel='flat', handle='pull'),
+    7: dict(name='vintage', body='#8cc866', front='#a9d886', top='#f7f3ea', metal='#e6b040', basin='apron', base='skirt', panel='framed', handle='ring'),
+    8: dict(name='hexagon', body='#e9dcc8', front='#f2e9d7', top='#4fa9a0', metal='#7a5234', basin='hex', base='bracket', panel='diamond', handle='tee'),
+    9: dict(name='marble', body='#f7f1e4', front='#fdf8ee', top='#d9d2c4', metal='#c9ced6', basin='double', base='plinth', panel='cross', handle='knob'),
+    10: dict(name='golden', body='#8c50be', front='#a578cc', top='#f7f1e4', metal='#e6b040', basin='gold', base='feet', panel='arch', handle='ring'),
+}
+
+
+def bth_tap(x, y, kind, m, side=1):
+    if kind == 'swan':
+        d = 'M%s %s V%s Q%s %s %s %s Q%s %s %s %s' % (n(x), n(y), n(y - 10), n(x), n(y - 18), n(x + 7 * side), n(y - 18), n(x + 13 * side),
+                                                      n(y - 18), n(x + 13 * side), n(y - 11))
+    elif kind == 'wall':
+        d = 'M%s %s H%s V%s' % (n(x), n(y), n(x + 12), n(y + 4))
+    elif kind == 'short':
+        d = 'M%s %s V%s H%s' % (n(x), n(y), n(y - 7), n(x + 9))
+    else:
+        d = 'M%s %s V%s H%s V%s' % (n(x), n(y), n(y - 13), n(x + 12), n(y - 8))
+    return [stroke(d, INK, 4), stroke(d, m, 2)]
+
+
+def bth_sink(v, L):
+    w, h = 90, 110
+    S = dict(L, top_kind='thin')
+    out, top, bottom = carcass(w, h, S, box_top=30, inset=6, slab=False)
+    m, t, b = L['metal'], L['top'], L['basin']
+    water = '#dff2fc'
+    if b == 'bowl':
+        out.append(rect(2, 26, 86, 6, L['body'], 2))
+        out.append(path('M24 26 Q24 12 45 12 Q66 12 66 26 Z', t))
+        out.append(ellipse(45, 13, 19, 2.5, water, 1))
+        out += bth_tap(74, 26, 'swan', m, -1)
+    elif b == 'trough':
+        out.append(rect(0, 14, 90, 16, t, 2))
+        out.append(rect(6, 17, 78, 6, water, 1, 1))
+        out += bth_tap(38, 14, 'plain', m)
+    elif b == 'shell':
+        d = 'M4 24 Q45 40 86 24 '
+        out.append(path('M4 26 Q45 42 86 26 L82 32 H8 Z', t))
+        out.append(path('M6 24 q6 -8 13 0 q6 -9 13 0 q6 -10 13 0 q6 -10 13 0 q6 -9 13 0 q6 -8 13 0 Z', t))
+        for x in (19, 32, 45, 58, 71):
+            out.append(rect(x - 0.5, 18, 1, 6, shade(t, 0.12), 0, False))
+        out += bth_tap(40, 18, 'swan', m)
+        del d
+    elif b == 'oval':
+        out.append(rect(0, 20, 90, 10, t, 5))
+        out.append(ellipse(45, 22, 26, 3, water, 1))
+        out += bth_tap(38, 20, 'swan', m)
+    elif b == 'slab':
+        out.append(rect(0, 24, 90, 7, t, 1.5))
+        out.append(rect(26, 22, 38, 3, water, 1.5, 1))
+        out.append(rect(40, 2, 12, 6, m, 2, 1))
+        out += bth_tap(46, 8, 'wall', m)
+    elif b == 'apron':
+        out.append(path('M2 20 H88 V26 Q45 38 2 26 Z', t))
+        out.append(ellipse(45, 21, 22, 2.5, water, 1))
+        out += bth_tap(38, 20, 'plain', m)
+        out += [rect(24, 15, 6, 2, m, 1, 1), rect(60, 15, 6, 2, m, 1, 1)]
+    elif b == 'hex':
+        out.append(rect(2, 26, 86, 6, t, 2))
+        out.append(path('M26 26 L22 18 L30 12 H60 L68 18 L64 26 Z', '#f7f3ea'))
+        out.append(path('M30 15 H60 L64 18 H26 Z', water, 1))
+        out += bth_tap(66, 12, 'short', m)
+    elif b == 'double':
+        out.append(rect(0, 4, 90, 22, shade(t, 0.05), 2))
+        for x in range(10, 86, 14):
+            out.append(stroke('M%s 6 q4 8 -2 18' % n(x), shade(t, 0.18), 1))
+        out.append(rect(0, 22, 90, 8, t, 2))
+        out.append(ellipse(28, 23, 12, 2, water, 1))
+        out.append(ellipse(62, 23, 12, 2, water, 1))
+        out += bth_tap(22, 22, 'short', m) + bth_tap(56, 22, 'short', m)
+    else:
+        # gold: a round bowl before a tiled splashback with a gold edge
+        out.append(rect(4, 0, 82, 26, '#fdf8ee', 3))
+        for x in range(14, 84, 10):
+            out.append(rect(x, 1, 1, 24, '#e8dfcf', 0, False))
+        for y in (8, 16):
+            out.append(rect(5, y, 80, 1, '#e8dfcf', 0, False))
+        out.append(rect(0, 24, 90, 8, L['metal'], 3))
+        out.append(path('M26 24 Q26 12 45 12 Q64 12 64 24 Z', t))
+        out.append(ellipse(45, 13, 17, 2.5, water, 1))
+        out += bth_tap(72, 24, 'swan', m, -1)
+    drawer = front(1, 1, 70, 26, L, 36, 13)
+    return {'bth_sink_%d' % v: svg(w, h, 'washstand, %s' % L['name'], out),
+            'bth_sink_%d_drawer' % v: svg(72, 28, 'washstand drawer, %s' % L['name'], drawer)}
+
+
+B = 'images/home/bathroom/'
+
+
+def bathroom_sink_jobs():
+    return [('bathroom_sink', v, B, bth_sink(v, L), {('image',): 'bth_sink_%d' % v, ('drawer', 'closed'): 'bth_sink_%d_drawer' % v})
+            for v, L in WASHSTANDS.items()]
+
+
+# ---- the living-room bookshelves (variants 2 to 10) ----
+# The ornaments stand on the shelf floors at 46, 90 and 134 from the top; the drawer covers
+# 130 .. 162. Each shelf its own frame: 'arch', 'cubes', 'ladder', 'cornice', 'open', 'scallop',
+# 'round', 'planks', 'pediment'.
+BOOKSHELVES = {
+    2: dict(name='arched', body='#a0683c', back='#68422a', front='#b5763f', metal='#e6b040', frame='arch', base='plinth', handle='knob'),
+    3: dict(name='cubes', body='#f7f3ea', back='#dfd6c4', front='#fbfbfb', metal='#5ac26e', frame='cubes', base='feet', handle='cup'),
+    4: dict(name='ladder', body='#c29a6b', back='#f2c98a', front='#d4b086', metal='#7a5234', frame='ladder', base='none', handle='bar'),
+    5: dict(name='cornice', body='#4a5aa8', back='#2f3a70', front='#6070b8', metal='#e6b040', frame='cornice', base='bracket', handle='ring'),
+    6: dict(name='open', body='#3a3a44', back='#f2c98a', front='#5c5c68', metal='#c9ced6', frame='open', base='legs', handle='pull'),
+    7: dict(name='cottage', body='#8cc866', back='#5f8f48', front='#a9d886', metal='#f7f3ea', frame='scallop', base='feet', handle='knob'),
+    8: dict(name='tower', body='#e07832', back='#a0522a', front='#e8925a', metal='#f7f1e4', frame='round', base='plinth', handle='tee'),
+    9: dict(name='rustic', body='#8a5a34', back='#5a3a22', front='#a0683c', metal='#403a3a', frame='planks', base='bracket', handle='strap'),
+    10: dict(name='grand', body='#f7f1e4', back='#b9a7e0', front='#fdf8ee', metal='#e6b040', frame='pediment', base='plinth', handle='long'),
+}
+BOOK_COLOURS = ['#e0453a', '#3c8fe0', '#ffd75a', '#5ac26e', '#8c50be', '#f49a3a', '#eb6f9a', '#368f99', '#f7f1e4']
+
+
+def books(x0, x1, floor, seed, tall=30):
+    """A row of books on the floor y between x0 and x1: upright, leaning and lying, from a seed."""
+    out = []
+    x = x0 + 2
+    k = seed
+    while x < x1 - 8:
+        k = (k * 1103515245 + 12345) % 2147483648
+        c = BOOK_COLOURS[(k >> 8) % len(BOOK_COLOURS)]
+        kind = (k >> 4) % 9
+        bw = 6 + (k >> 12) % 4
+        bh = tall - (k >> 16) % 9
+        if kind == 0 and x + 24 < x1:
+            # a lying stack
+            for i in range(3):
+                out.append(rect(x + i, floor - 5 * (i + 1), 20 - 2 * i, 5, BOOK_COLOURS[(k >> (i + 3)) % len(BOOK_COLOURS)], 1, 1))
+            x += 23
+        elif kind == 1 and x + 14 < x1:
+            # a leaning book
+            out.append('<g transform="rotate(-18 %s %s)">%s</g>' % (n(x + bw), n(floor), rect(x + bw - bw, floor - bh, bw, bh, c, 1, 1)))
+            x += bw + 10
+        elif kind == 2:
+            x += 6  # a gap
+        else:
+            out.append(rect(x, floor - bh, bw, bh, c, 1, 1))
+            out.append(rect(x + 1.5, floor - bh + 4, bw - 3, 1.5, mix_white(c, 0.5), 0, False))
+            x += bw + 1
+    return out
+
+
+def plant(cx, floor, pot='#e07832'):
+    return [path('M%s %s Q%s %s %s %s M%s %s Q%s %s %s %s' % (n(cx), n(floor - 8), n(cx - 10), n(floor - 16), n(cx - 8), n(floor - 24),
+                                                         n(cx), n(floor - 8), n(cx + 10), n(floor - 14), n(cx + 9), n(floor - 22)), 'none', 1.2),
+            ellipse(cx - 7, floor - 20, 4, 6, '#5fae48', 1), ellipse(cx + 7, floor - 19, 4, 6, '#5fae48', 1), ellipse(cx, floor - 24, 4, 7, '#74b84e', 1),
+            path('M%s %s h12 l-2 9 h-8 z' % (n(cx - 6), n(floor - 9)), pot, 1)]
+
+
+def lvr_bookshelf(v, L):
+    w, h = 120, 170
+    f = L['frame']
+    body, back = L['body'], L['back']
+    out = []
+    floors = (46, 90, 134)
+    base = L['base']
+    if base == 'feet':
+        out += [ellipse(12, 165, 7, 4.5, shade(body, 0.25), 1), ellipse(108, 165, 7, 4.5, shade(body, 0.25), 1)]
+        bottom = 164
+    elif base == 'legs':
+        out += [path('M8 158 h5 l-1 11 h-3 z', L['metal'], 1), path('M107 158 h5 l-1 11 h-3 z', L['metal'], 1)]
+        bottom = 160
+    elif base == 'bracket':
+        out += [path('M2 158 h16 q-6 0 -8 10 h-8 z', shade(body, 0.25), 1), path('M118 158 h-16 q6 0 8 10 h8 z', shade(body, 0.25), 1)]
+        bottom = 162
+    elif base == 'plinth':
+        out.append(rect(6, 160, 108, 9, shade(body, 0.3), 1.5))
+        bottom = 162
+    else:
+        bottom = 168
+    # the frame
+    if f == 'ladder':
+        out.append(path('M10 %s L24 2 H30 L18 %s Z' % (bottom, bottom), body))
+        out.append(path('M110 %s L96 2 H90 L102 %s Z' % (bottom, bottom), body))
+        for fl in floors:
+            dx = (bottom - fl) * 14 / (bottom - 2)
+            out.append(rect(10 + dx, fl, 100 - 2 * dx, 5, L['front'], 1.5))
+        out.append(rect(20, 0, 80, 5, L['front'], 2))
+        inner = [(lambda fl: (16 + (bottom - fl) * 14 / (bottom - 2), 104 - (bottom - fl) * 14 / (bottom - 2)))(fl) for fl in floors]
+    elif f == 'open':
+        out.append(rect(4, 2, 4, bottom - 2, body, 1.5))
+        out.append(rect(112, 2, 4, bottom - 2, body, 1.5))
+        out.append(rect(2, 2, 116, 5, body, 1.5))
+        for i, fl in enumerate(floors):
+            out.append(rect(4, fl, 112, 4, body, 1))
+            dx = (30, 78, 50)[i]
+            out.append(rect(dx, fl - 38, 4, 38, body, 1))
+        inner = [(10, 110)] * 3
+    else:
+        r = 4
+        if f == 'arch':
+            out.append(path('M2 %s V24 Q2 0 60 0 Q118 0 118 24 V%s Z' % (bottom, bottom), body))
+        elif f == 'round':
+            out.append(path('M6 %s V40 A54 40 0 0 1 114 40 V%s Z' % (bottom, bottom), body))
+        elif f == 'pediment':
+            out.append(rect(2, 10, 116, bottom - 10, body, 3))
+            out.append(path('M0 14 L60 0 L120 14 Z', L['metal']))
+            for x in (10, 104):
+                out.append(rect(x, 14, 6, bottom - 14, mix_white(body, 0.4), 1, 1))
+        elif f == 'cornice':
+            out.append(rect(4, 6, 112, bottom - 6, body, 3))
+            out.append(rect(0, 0, 120, 8, shade(body, 0.15), 2))
+            out.append(rect(2, 6, 116, 3, L['metal'], 1, False))
+        elif f == 'scallop':
+            out.append(rect(2, 2, 116, bottom - 2, body, 8))
+        elif f == 'planks':
+            out.append(rect(2, 2, 116, bottom - 2, body, 2))
+            for y in range(12, bottom, 11):
+                out.append(rect(3, y, 4, 1, shade(body, 0.3), 0, False))
+                out.append(rect(113, y, 4, 1, shade(body, 0.3), 0, False))
+        else:
+            out.append(rect(2, 2, 116, bottom - 2, body, r))
+        out.append(rect(6, 40 if f in ('arch', 'round') else 12, 3, 50, mix_white(body), 1.5, False))
+        inner = []
+        for i, fl in enumerate(floors):
+            top = fl - 38
+            x0, x1 = 8, 112
+            if f == 'round' and i == 0:
+                out.append(path('M12 %s V22 A48 20 0 0 1 108 22 V%s Z' % (fl, fl), back, 1))
+                x0, x1 = 14, 106
+            elif f == 'arch' and i == 0:
+                out.append(path('M8 %s V20 Q8 8 60 8 Q112 8 112 20 V%s Z' % (fl, fl), back, 1))
+            elif f == 'cubes':
+                out.append(rect(8, top, 50, 38, back, 2, 1))
+                out.append(rect(62, top, 50, 38, back, 2, 1))
+            elif f == 'pediment':
+                out.append(rect(18, top, 84, 38, back, 2, 1))
+                x0, x1 = 18, 102
+            else:
+                out.append(rect(8, top, 104, 38, back, 2 if f != 'scallop' else 6, 1))
+            if f == 'scallop':
+                out.append(scallops(8, top, 104, shade(body, 0.1), 5))
+            if f == 'planks':
+                out += [path('M8 %s h8 l-8 8 z' % n(top), L['metal'], 1), path('M112 %s h-8 l8 8 z' % n(top), L['metal'], 1)]
+            inner.append((x0, x1))
+    # what stands on the shelves: each its own row
+    for i, fl in enumerate(floors):
+        x0, x1 = inner[i]
+        if f == 'cubes':
+            out += books(x0 + 2, 56, fl, v * 7 + i, 28)
+            if i == 1:
+                out += plant(86, fl)
+            else:
+                out.append(rect(68, fl - 16, 38, 16, L['metal'], 2, 1))
+            continue
+        if (v + i) % 3 == 0:
+            out += books(x0, (x0 + x1) / 2, fl, v * 11 + i) + plant(x1 - 16, fl, L['metal'] if L['metal'] != '#f7f3ea' else '#e07832')
+        else:
+            out += books(x0, x1 - 4, fl, v * 13 + i)
+    drawer = front(1, 1, 104, 30, dict(L, panel={'arch': 'framed', 'cubes': 'flat', 'ladder': 'planks', 'cornice': 'framed', 'open': 'flat',
+                                                   'scallop': 'arch', 'round': 'framed', 'planks': 'planks', 'pediment': 'diamond'}[f]), 53, 15)
+    return {'lvr_bookshelf_%d' % v: svg(w, h, 'bookshelf, %s' % L['name'], out),
+            'lvr_bookshelf_%d_drawer' % v: svg(106, 32, 'bookshelf drawer, %s' % L['name'], drawer)}
+
+
+LV = 'images/home/livingroom/'
+
+
+def bookshelf_jobs():
+    return [('livingroom_bookshelf', v, LV, lvr_bookshelf(v, L), {('image',): 'lvr_bookshelf_%d' % v, ('drawer', 'closed'): 'lvr_bookshelf_%d_drawer' % v})
+            for v, L in BOOKSHELVES.items()]
+
+
+GROUPS = {'kitchen': kitchen_jobs, 'bathroom_sink': bathroom_sink_jobs, 'bookshelf': bookshelf_jobs}
 
 
 def set_image(row, keys, image):
