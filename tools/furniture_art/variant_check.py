@@ -21,6 +21,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 COLOUR_KEYS = ('fill', 'stroke', 'stop-color', 'color', 'flood-color', 'lighting-color')
 PAINTED = re.compile(r'_(floor|wall|tiles)$')
 SHADOW = 'images/home/furniture_shadow.png'
+# pictures of light and shade laid over the furniture, not its body
+EFFECTS = ('shadow', 'shine', 'bulb', 'glow', 'mask')
 
 
 def pictures(row):
@@ -32,8 +34,9 @@ def pictures(row):
             image = v.get('image')
             if isinstance(image, str) and image.startswith('images/'):
                 out.append((image, v.get('width', 0) or 0, v.get('height', 0) or 0))
-            for x in v.values():
-                walk(x)
+            for k, x in v.items():
+                if not any(e in k for e in EFFECTS):
+                    walk(x)
         elif isinstance(v, list):
             for x in v:
                 walk(x)
@@ -43,7 +46,7 @@ def pictures(row):
 
 
 def body(row):
-    """The variant's biggest picture other than its shadow."""
+    """The variant's biggest picture other than its shadow and its lights."""
     pics = [p for p in pictures(row) if p[0] != SHADOW]
     if not pics:
         return None
