@@ -67,7 +67,9 @@ def shape_of(svg):
             if k in COLOUR_KEYS:
                 continue
             if k == 'style':
-                v = ';'.join(p for p in v.split(';') if p.split(':')[0].strip() not in COLOUR_KEYS)
+                v = ';'.join(p for p in v.split(';') if p.strip() and p.split(':')[0].strip() not in COLOUR_KEYS)
+                if not v:
+                    continue
             attrs.append('%s="%s"' % (k, ' '.join(v.split())))
         return '<%s %s>%s</%s>' % (tag, ' '.join(attrs), ''.join(canon(c) for c in e), tag)
 
