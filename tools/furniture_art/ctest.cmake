@@ -9,3 +9,6 @@ add_test(NAME furniture_variant_check_fixture
           --table ${TOLVY_ROOT}/tools/furniture_art/testdata/table.json --art ${TOLVY_ROOT}/tools/furniture_art/testdata)
 set_tests_properties(furniture_variant_check_fixture PROPERTIES PASS_REGULAR_EXPRESSION
   "FAULT hall_chair 2: images/f/chair.png is the drawing of variant 1 up to colour\nFAULT hall_chair 3: images/f/chair_blue.png is the drawing of variant 1 up to colour\nvariant_check: 3 priced variants, 2 faults")
+# The drawings and the catalogue rows are the ones their generator makes.
+add_test(NAME furniture_art_is_generated
+  COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/furniture_art/furniture_art.py --root ${TOLVY_ROOT} --check)

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Draws the furniture variants a player buys, each in its own shape.
 
-    furniture_art.py [--root DIR] [--only KIND,...] [--table]
+    furniture_art.py [--root DIR] [--only GROUP,...] [--table] [--check]
 
-Writes the drawings under assets/art/images/home/ for the variants listed in KINDS below and,
+Writes the drawings under assets/art/images/home/ for the variants of the groups below (GROUPS) and,
 with --table, points the catalogue rows (assets/data/home_lib_inventory_def.json) at them: the
 row keeps its sizes, positions and anchors and loses its tints, since each drawing has its own
-colours. Variant 1 of each item and the hand-drawn sets are left as they are.
+colours. Variant 1 of each item and the hand-drawn sets are left as they are. With --check
+nothing is written: the drawings and the catalogue rows on disk must be the ones this script makes.
 
 A kitchen "line" is one shape language worn by the oven, sink, drawer unit, fridge and wall
 cupboard of the same variant: its top, its base, its panels and its handles, so that a set
@@ -15,6 +16,7 @@ bought together matches and reads apart from the other sets.
 import argparse
 import json
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 INK = '#322018'
@@ -1367,12 +1369,14 @@ def main():
     ap.add_argument('--root', default=ROOT)
     ap.add_argument('--only', help='groups to draw: ' + ','.join(GROUPS))
     ap.add_argument('--table', action='store_true', help='point the catalogue rows at the drawings')
+    ap.add_argument('--check', action='store_true', help='write nothing: the drawings and the rows on disk must be the ones made here')
     args = ap.parse_args()
     groups = args.only.split(',') if args.only else list(GROUPS)
     art = os.path.join(args.root, 'assets/art')
     table_path = os.path.join(args.root, 'assets/data/home_lib_inventory_def.json')
     text = open(table_path, encoding='utf-8').read()
     table = json.loads(text)
+    made = {}
     for g in groups:
         for item, v, folder, files, roles in GROUPS[g]():
             unused = set()
@@ -1381,20 +1385,24 @@ def main():
                 drop_tints(row)
                 unused = {stem for keys, stem in roles.items() if not set_image(row, keys, folder + stem + '.png')}
             for stem, body in files.items():
-                if stem in unused:
-                    continue
-                out = os.path.join(art, folder, stem + '.svg')
-                os.makedirs(os.path.dirname(out), exist_ok=True)
-                with open(out, 'w', encoding='utf-8') as f:
-                    f.write(body)
-    if args.table:
-        # the catalogue's furniture lists come first and are written in the standard layout;
-        # the hand-laid rest of the file is kept as it is
-        cut = '\n "house_colors_roof_def"'
-        head = json.dumps(table, indent=1, ensure_ascii=False)
-        new = head[:head.index(cut)] + text[text.index(cut):]
-        with open(table_path, 'w', encoding='utf-8') as f:
-            f.write(new)
+                if stem not in unused:
+                    made[os.path.join(art, folder, stem + '.svg')] = body
+    # the catalogue's furniture lists come first and are written in the standard layout; the
+    # hand-laid rest of the file is kept as it is
+    cut = '\n "house_colors_roof_def"'
+    head = json.dumps(table, indent=1, ensure_ascii=False)
+    if args.table or args.check:
+        made[table_path] = head[:head.index(cut)] + text[text.index(cut):]
+    if args.check:
+        stale = [p for p, body in sorted(made.items()) if not os.path.exists(p) or open(p, encoding='utf-8').read() != body]
+        for p in stale:
+            print('not as generated: ' + os.path.relpath(p, args.root))
+        print('furniture_art: %d files, %d not as generated' % (len(made), len(stale)))
+        sys.exit(1 if stale else 0)
+    for p, body in made.items():
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        with open(p, 'w', encoding='utf-8') as f:
+            f.write(body)
 
 
 if __name__ == '__main__':
