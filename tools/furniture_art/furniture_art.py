@@ -1340,7 +1340,153 @@ def pair_jobs():
     return jobs
 
 
-GROUPS = {'kitchen': kitchen_jobs, 'bathroom_sink': bathroom_sink_jobs, 'bookshelf': bookshelf_jobs, 'pairs': pair_jobs}
+# ---- floors and wall tiles: each bought one its own pattern ----
+# A floor picture is a 64 by 64 tile the room repeats, so every pattern wraps at its edges.
+# grout: the lines between; tile: the tiles' colour; the lights are the tile mixed with white.
+
+def wrap(parts_at):
+    """The shapes drawn by parts_at(dx, dy) at the tile and its eight neighbours, for a seamless
+    tile."""
+    out = []
+    for dx in (-64, 0, 64):
+        for dy in (-64, 0, 64):
+            out += parts_at(dx, dy)
+    return out
+
+
+def pattern(kind, grout, tile):
+    lt = mix_white(tile, 0.3)
+    out = [rect(0, 0, 64, 64, grout, 0, False)]
+    if kind == 'penny':
+        # round penny tiles in offset rows
+        def at(dx, dy):
+            o = []
+            for r in range(4):
+                for c in range(4):
+                    x = c * 16 + (8 if r % 2 else 0) + 8 + dx
+                    y = r * 16 + 8 + dy
+                    o.append(circle(x, y, 6.6, tile, False))
+            return o
+        out += wrap(at)
+    elif kind == 'diamond':
+        # tiles set on the diagonal
+        def at(dx, dy):
+            o = []
+            for r in range(2):
+                for c in range(2):
+                    cx, cy = c * 32 + 16 + dx, r * 32 + 16 + dy
+                    for ox, oy in ((0, 0), (16, 16)):
+                        x, y = cx + ox, cy + oy
+                        o.append(path('M%s %s L%s %s L%s %s L%s %s Z' % (n(x), n(y - 14.5), n(x + 14.5), n(y), n(x), n(y + 14.5), n(x - 14.5), n(y)), tile, False))
+            return o
+        out += wrap(at)
+        out += [path('M16 4 L26 14 L24 16 L14 6 Z', lt, False)]
+    elif kind == 'subway':
+        # long tiles in courses, every other course half a tile along
+        for r in range(4):
+            off = 16 if r % 2 else 0
+            for c in range(-1, 3):
+                x = c * 32 + off
+                x0, x1 = max(x + 1, 0), min(x + 31, 64)
+                if x1 > x0:
+                    out.append(rect(x0, r * 16 + 1, x1 - x0, 14, tile, 1.5 if x0 > 0 and x1 < 64 else 0, False))
+            out.append(rect(max(off + 3, 3), r * 16 + 3, 16, 2.5, lt, 1, False))
+    elif kind == 'octagon':
+        # octagons with small square insets between them
+        for cx, cy in ((16, 16), (48, 16), (16, 48), (48, 48)):
+            d = 'M%s %s' % (n(cx - 6), n(cy - 15))
+            pts = [(cx + 6, cy - 15), (cx + 15, cy - 6), (cx + 15, cy + 6), (cx + 6, cy + 15), (cx - 6, cy + 15), (cx - 15, cy + 6), (cx - 15, cy - 6)]
+            d += ''.join(' L%s %s' % (n(x), n(y)) for x, y in pts) + ' Z'
+            out.append(path(d, tile, False))
+            out.append(rect(cx - 8, cy - 12, 10, 2.5, lt, 1, False))
+        for cx, cy in ((0, 0), (32, 0), (64, 0), (0, 32), (32, 32), (64, 32), (0, 64), (32, 64), (64, 64)):
+            out.append(path('M%s %s L%s %s L%s %s L%s %s Z' % (n(cx), n(cy - 5), n(cx + 5), n(cy), n(cx), n(cy + 5), n(cx - 5), n(cy)), shade(grout, 0.25), False))
+    elif kind == 'basket':
+        # pairs of tiles laid crosswise in turn
+        for r in range(2):
+            for c in range(2):
+                x, y = c * 32, r * 32
+                if (r + c) % 2 == 0:
+                    out += [rect(x + 1, y + 1, 30, 14, tile, 1.5, False), rect(x + 1, y + 17, 30, 14, tile, 1.5, False)]
+                else:
+                    out += [rect(x + 1, y + 1, 14, 30, tile, 1.5, False), rect(x + 17, y + 1, 14, 30, tile, 1.5, False)]
+        out.append(rect(4, 3, 18, 2.5, lt, 1, False))
+    elif kind == 'scales':
+        # fish scales: rows of round-bottomed tiles, each row half a tile along
+        def at(dx, dy):
+            o = []
+            for r in range(4):
+                for c in range(2):
+                    x = c * 32 + (16 if r % 2 else 0) + dx
+                    y = r * 16 + dy
+                    o.append(circle(x, y, 15.5, tile, False).replace('/>', ' stroke="%s" stroke-width="1.5"/>' % grout))
+                    o.append(path('M%s %s A10 10 0 0 1 %s %s' % (n(x - 9), n(y - 3), n(x + 9), n(y - 3)), 'none', False,
+                                  ' stroke="%s" stroke-width="1.5"' % lt))
+            return o
+        out += wrap(at)
+    elif kind == 'parquet':
+        # blocks of three short boards, crosswise in turn
+        out[0] = rect(0, 0, 64, 64, tile, 0, False)
+        for r in range(2):
+            for c in range(2):
+                x, y = c * 32, r * 32
+                out.append(rect(x, y, 32, 32, 'none', 0, False, ' stroke="%s" stroke-width="1.5"' % grout))
+                for i in (1, 2):
+                    if (r + c) % 2 == 0:
+                        out.append(rect(x, y + i * 32 / 3 - 0.5, 32, 1, grout, 0, False))
+                    else:
+                        out.append(rect(x + i * 32 / 3 - 0.5, y, 1, 32, grout, 0, False))
+        out.append(rect(2, 2, 28, 2, lt, 1, False))
+    elif kind == 'narrow':
+        # narrow boards, their joints staggered, with nail heads
+        out[0] = rect(0, 0, 64, 64, tile, 0, False)
+        for r in range(4):
+            y = r * 16
+            out.append(rect(0, y + 15, 64, 1.2, grout, 0, False))
+            j = (r * 23) % 64
+            out.append(rect(j, y, 1.2, 15, grout, 0, False))
+            out += [circle((j + 4) % 64, y + 4, 0.9, grout, False), circle((j + 4) % 64, y + 11, 0.9, grout, False)]
+            out.append(stroke('M%s %s Q%s %s %s %s' % (n((j + 12) % 40), n(y + 7), n((j + 12) % 40 + 10), n(y + 5), n((j + 12) % 40 + 22), n(y + 8)), shade(tile, 0.12), 1))
+    elif kind == 'stone':
+        # large flagstones of two sizes
+        out += [rect(1, 1, 38, 30, tile, 3, False), rect(41, 1, 22, 30, tile, 3, False), rect(1, 33, 22, 30, tile, 3, False), rect(25, 33, 38, 30, tile, 3, False),
+                rect(4, 4, 20, 3, lt, 1.5, False), rect(28, 36, 20, 3, lt, 1.5, False)]
+    elif kind == 'mosaic':
+        # small squares, a few in a darker tone
+        for r in range(8):
+            for c in range(8):
+                k = (r * 5 + c * 3) % 7
+                out.append(rect(c * 8 + 0.75, r * 8 + 0.75, 6.5, 6.5, shade(tile, 0.1) if k == 0 else tile, 1, False))
+    return out
+
+
+# (picture, pattern, grout, tile): the bought floors and tiles whose drawing repeated another's
+FLOORS = [
+    ('images/home/floor/bath_floor_2', 'penny', '#d5b678', '#e9d9b8'),
+    ('images/home/floor/bath_floor_3', 'diamond', '#7ecb9b', '#b9e3c9'),
+    ('images/home/floor/bath_floor_4', 'octagon', '#e07b86', '#f1c2c7'),
+    ('images/home/floor/bath_floor_5', 'subway', '#9ba1ae', '#c9ccd3'),
+    ('images/home/floor/bath_floor_7', 'scales', '#a07ecf', '#cdbbe6'),
+    ('images/home/floor/bath_floor_10', 'basket', '#45536b', '#6f81a1'),
+    ('images/home/floor/kit_floor_3', 'stone', '#5c6772', '#7d8a96'),
+    ('images/home/floor/lvr_floor_2', 'parquet', '#7e5f3d', '#a97f52'),
+    ('images/home/floor/lvr_floor_3', 'narrow', '#bd8646', '#d4b086'),
+    ('images/home/floor/bdr_floor_2', 'parquet', '#7d4737', '#a8604a'),
+    ('images/home/floor/bdr_floor_3', 'stone', '#868690', '#b7b7bd'),
+    ('images/home/kitchen/kit_wall_tiles_2', 'subway', '#9dd4ee', '#e8f5fb'),
+    ('images/home/kitchen/kit_wall_tiles_3', 'mosaic', '#c4c4c4', '#f0f0f0'),
+]
+
+
+def floor_jobs():
+    jobs = []
+    for pic, kind, grout, tile in FLOORS:
+        folder, stem = pic.rsplit('/', 1)
+        jobs.append(('', 0, folder + '/', {stem: svg(64, 64, '%s, %s tiles' % (stem.replace('_', ' '), kind), pattern(kind, grout, tile))}, {}))
+    return jobs
+
+
+GROUPS = {'kitchen': kitchen_jobs, 'bathroom_sink': bathroom_sink_jobs, 'bookshelf': bookshelf_jobs, 'pairs': pair_jobs, 'floors': floor_jobs}
 
 
 def set_image(row, keys, image):

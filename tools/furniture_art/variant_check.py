@@ -7,8 +7,8 @@ For every furniture item of the catalogue (assets/data/home_lib_inventory_def.js
 each variant, its biggest picture, is compared with the bodies of the item's other variants
 with every colour taken out (fill, stroke, stop colour, the title). A priced variant whose body
 is another variant's drawing up to colour is a fault: it would sell the same picture again in
-another colour. A picture given a "tint" in the table counts as the untinted drawing. Walls and
-floors are left out: their paint and tiles are bought for their colour.
+another colour. A picture given a "tint" in the table counts as the untinted drawing. A floor's
+or a tiled wall's body is its tile. Walls are left out: their paint is bought for its colour.
 """
 import argparse
 import json
@@ -19,7 +19,7 @@ import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 COLOUR_KEYS = ('fill', 'stroke', 'stop-color', 'color', 'flood-color', 'lighting-color')
-PAINTED = re.compile(r'_(floor|wall|tiles)$')
+PAINTED = re.compile(r'_wall$')
 SHADOW = 'images/home/furniture_shadow.png'
 # pictures of light and shade laid over the furniture, not its body
 EFFECTS = ('shadow', 'shine', 'bulb', 'glow', 'mask')
@@ -46,7 +46,9 @@ def pictures(row):
 
 
 def body(row):
-    """The variant's biggest picture other than its shadow and its lights."""
+    """The variant's biggest picture other than its shadow and its lights; a floor's, its tile."""
+    if isinstance(row.get('tiles'), str):
+        return row['tiles']
     pics = [p for p in pictures(row) if p[0] != SHADOW]
     if not pics:
         return None
