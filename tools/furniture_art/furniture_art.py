@@ -474,18 +474,19 @@ def kitchen_jobs():
 # ---- the bathroom washstands (variants 2 to 10) ----
 # basin: 'bowl' a round bowl standing on the top, 'trough' a square trough, 'shell' a scalloped
 # shell, 'oval' an oval sunk in the top, 'slab' a thin slab with a sunk basin, 'apron' a basin
-# with a curved front, 'hex' a six-sided bowl, 'double' two taps on a marble top, 'gold' a round
-# bowl with a tiled splashback.
+# with a curved front, 'hex' a six-sided bowl, 'double' two taps on a marble top, 'steel' a round
+# steel bowl with a tiled splashback. The taps' metal is the one the close-up of the basin shows
+# for the same washstand (gold for 5 and 9, a steel basin for 10).
 WASHSTANDS = {
-    2: dict(name='wooden', body='#c29a6b', front='#d4b086', top='#f7f3ea', metal='#a97f52', basin='bowl', base='legs', panel='framed', handle='cup'),
+    2: dict(name='wooden', body='#c29a6b', front='#d4b086', top='#f7f3ea', metal='#c9ced6', basin='bowl', base='legs', panel='framed', handle='cup'),
     3: dict(name='trough', body='#f7f3ea', front='#fbfbfb', top='#dfe2e6', metal='#8e96a2', basin='trough', base='legs', panel='flat', handle='long'),
-    4: dict(name='shell', body='#f4bcd0', front='#f8d4e1', top='#fdf8ee', metal='#e6b040', basin='shell', base='feet', panel='arch', handle='knob'),
-    5: dict(name='oval', body='#9fd3ea', front='#b6def0', top='#f7f3ea', metal='#c9ced6', basin='oval', base='plinth', panel='bead', handle='bar'),
+    4: dict(name='shell', body='#f4bcd0', front='#f8d4e1', top='#fdf8ee', metal='#c9ced6', basin='shell', base='feet', panel='arch', handle='knob'),
+    5: dict(name='oval', body='#9fd3ea', front='#b6def0', top='#f7f3ea', metal='#e6b040', basin='oval', base='plinth', panel='bead', handle='bar'),
     6: dict(name='floating', body='#3a3a44', front='#5c5c68', top='#f7f3ea', metal='#c9ced6', basin='slab', base='none', panel='flat', handle='pull'),
-    7: dict(name='vintage', body='#8cc866', front='#a9d886', top='#f7f3ea', metal='#e6b040', basin='apron', base='skirt', panel='framed', handle='ring'),
-    8: dict(name='hexagon', body='#e9dcc8', front='#f2e9d7', top='#4fa9a0', metal='#7a5234', basin='hex', base='bracket', panel='diamond', handle='tee'),
-    9: dict(name='marble', body='#f7f1e4', front='#fdf8ee', top='#d9d2c4', metal='#c9ced6', basin='double', base='plinth', panel='cross', handle='knob'),
-    10: dict(name='golden', body='#8c50be', front='#a578cc', top='#f7f1e4', metal='#e6b040', basin='gold', base='feet', panel='arch', handle='ring'),
+    7: dict(name='vintage', body='#8cc866', front='#a9d886', top='#f7f3ea', metal='#c9ced6', basin='apron', base='skirt', panel='framed', handle='ring'),
+    8: dict(name='hexagon', body='#e9dcc8', front='#f2e9d7', top='#4fa9a0', metal='#c9ced6', basin='hex', base='bracket', panel='diamond', handle='tee'),
+    9: dict(name='marble', body='#f7f1e4', front='#fdf8ee', top='#d9d2c4', metal='#e6b040', basin='double', base='plinth', panel='cross', handle='knob'),
+    10: dict(name='steel', body='#8c50be', front='#a578cc', top='#c9ced6', metal='#c9ced6', basin='steel', base='feet', panel='arch', handle='ring'),
 }
 
 
@@ -553,7 +554,7 @@ def bth_sink(v, L):
         out.append(ellipse(62, 23, 12, 2, water, 1))
         out += bth_tap(22, 22, 'short', m) + bth_tap(56, 22, 'short', m)
     else:
-        # gold: a round bowl before a tiled splashback with a gold edge
+        # steel: a round steel bowl before a tiled splashback with a steel edge
         out.append(rect(4, 0, 82, 26, '#fdf8ee', 3))
         for x in range(14, 84, 10):
             out.append(rect(x, 1, 1, 24, '#e8dfcf', 0, False))
