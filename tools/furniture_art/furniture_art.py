@@ -243,7 +243,7 @@ def carcass(w, h, L, box_top=None, inset=2, kind_top=None, slab=True):
 
 def kit_oven(v, L):
     w, h = 90, 100
-    out, top, bottom = carcass(w, h, L, slab=False)
+    out = carcass(w, h, L, slab=False)[0]
     # the hob on top and the control strip
     tk = L['top_kind']
     if tk == 'round':
@@ -312,9 +312,7 @@ def kit_sink(v, L):
     w, h = 110, 100
     out = []
     # the box below the worktop; the door covers y 4..60 below the basin row
-    base = L['base']
-    inner, top, bottom = carcass(w, h, L, box_top=28, inset=4, slab=False)
-    out += [p for p in inner]
+    out += carcass(w, h, L, box_top=28, inset=4, slab=False)[0]
     tk = L['top_kind']
     ty = 20
     if tk == 'round':
@@ -340,7 +338,6 @@ def kit_sink(v, L):
     out += tap(50, ty - 5, tk, L)
     if L['handle'] in ('knob', 'cup', 'ring', 'tee'):
         out += [circle(42, ty - 6, 2.4, L['metal'], 1), circle(70, ty - 6, 2.4, L['metal'], 1)]
-    del base
     return {'kit_sink_%d' % v: svg(w, h, 'kitchen sink, %s' % L['name'], out),
             'kit_sink_%d_door' % v: svg(100, 56, 'kitchen sink doors, %s' % L['name'],
                                         front(1, 1, 48, 54, L, 42, 28, True) + front(51, 1, 48, 54, L, 58, 28, True))}
@@ -348,7 +345,7 @@ def kit_sink(v, L):
 
 def kit_drawer(v, L):
     w, h = 90, 100
-    out, top, bottom = carcass(w, h, L)
+    out = carcass(w, h, L)[0]
     # the strip between the two drawers shows the carcass's own detail
     if L['panel'] in ('bead', 'planks'):
         out.append(rect(8, 48, 74, 4, shade(L['body'], 0.2), 1, False))
@@ -357,7 +354,7 @@ def kit_drawer(v, L):
 
 
 def kit_fridge(v, L, steel=False):
-    w, h = 80, 190
+    w = 80
     out = []
     tk = L['top_kind']
     base = L['base']
@@ -506,7 +503,7 @@ def bth_tap(x, y, kind, m, side=1):
 def bth_sink(v, L):
     w, h = 90, 110
     S = dict(L, top_kind='thin')
-    out, top, bottom = carcass(w, h, S, box_top=30, inset=6, slab=False)
+    out = carcass(w, h, S, box_top=30, inset=6, slab=False)[0]
     m, t, b = L['metal'], L['top'], L['basin']
     water = '#dff2fc'
     if b == 'bowl':
@@ -519,13 +516,11 @@ def bth_sink(v, L):
         out.append(rect(6, 17, 78, 6, water, 1, 1))
         out += bth_tap(38, 14, 'plain', m)
     elif b == 'shell':
-        d = 'M4 24 Q45 40 86 24 '
         out.append(path('M4 26 Q45 42 86 26 L82 32 H8 Z', t))
         out.append(path('M6 24 q6 -8 13 0 q6 -9 13 0 q6 -10 13 0 q6 -10 13 0 q6 -9 13 0 q6 -8 13 0 Z', t))
         for x in (19, 32, 45, 58, 71):
             out.append(rect(x - 0.5, 18, 1, 6, shade(t, 0.12), 0, False))
         out += bth_tap(40, 18, 'swan', m)
-        del d
     elif b == 'oval':
         out.append(rect(0, 20, 90, 10, t, 5))
         out.append(ellipse(45, 22, 26, 3, water, 1))
@@ -747,10 +742,6 @@ def bookshelf_jobs():
 
 # ---- the items sold in three variants: variants 2 and 3, each drawn by hand here ----
 
-def g(parts, transform):
-    return '<g transform="%s">%s</g>' % (transform, ''.join(parts))
-
-
 def light(x, y, w, h, c, r=2):
     return rect(x, y, w, h, mix_white(c), r, False)
 
@@ -834,7 +825,6 @@ def toilet_set(v):
 
 
 def bath_set(v):
-    w, h = 170, 300
     if v == 2:
         # brick tiles and a claw-foot tub
         wall = '#f7f1e4'
@@ -997,7 +987,6 @@ def curtain_3():
 
 
 def fireplace_front(v):
-    w, h = 170, 134
     if v == 2:
         # a wooden mantel on corbels round an arched stone opening with a keystone
         wood = '#a0683c'
@@ -1105,17 +1094,14 @@ def carpet(v):
     if v == 2:
         # a long rectangle with a border and fringes at the ends
         c = '#4a5aa8'
-        out = []
-        for x in range(8, 292, 6):
-            pass
-        out += [stroke(' '.join('M%s 8 V42' % x for x in (3, 5, 7)), '#f7f1e4', 1), stroke(' '.join('M%s 8 V42' % x for x in (293, 295, 297)), '#f7f1e4', 1),
+        out = [stroke(' '.join('M%s 8 V42' % x for x in (3, 5, 7)), '#f7f1e4', 1), stroke(' '.join('M%s 8 V42' % x for x in (293, 295, 297)), '#f7f1e4', 1),
                 rect(8, 4, 284, 42, c, 4), rect(16, 10, 268, 30, '#f5c451', 2, False), rect(22, 14, 256, 22, c, 2, False)]
         for x in range(40, 270, 30):
             out.append(path('M%s 25 L%s 18 L%s 25 L%s 32 Z' % (x, x + 8, x + 16, x + 8), '#e0453a', False))
         return out
     # a round braided rag rug: rings in three colours
     out = [ellipse(150, 25, 148, 23, '#8cc866')]
-    for i, (rx, ry, c) in enumerate(((126, 19, '#f5c451'), (102, 15, '#e07832'), (78, 11, '#8cc866'), (54, 7.5, '#f5c451'), (28, 4, '#e07832'))):
+    for rx, ry, c in ((126, 19, '#f5c451'), (102, 15, '#e07832'), (78, 11, '#8cc866'), (54, 7.5, '#f5c451'), (28, 4, '#e07832')):
         out.append(ellipse(150, 25, rx, ry, c, 0.8))
     return out
 
