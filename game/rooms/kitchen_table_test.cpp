@@ -2,6 +2,7 @@
 // refusals, the oven beside it, and the food offered for a video. Also the recycle bin.
 #include "game/rooms/kitchen_table.hpp"
 
+#include "engine/display/sprite.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/rooms/kitchen_oven.hpp"
@@ -267,6 +268,29 @@ TEST_F(FoodTable, AVideoBoxComesIntoSlot1AndARewardWithoutDefinitionGivesNothing
   EXPECT_EQ(lib_stats::get_food_qty(kToast), 1);
   EXPECT_EQ(table->slots[1].item_id, kToast);
   EXPECT_EQ(g->session["shown_videos"], 1);
+}
+
+TEST_F(FoodTable, TheVideoBoxOpensAndClosesItsLidFromItsSheet) {
+  own(kCroissant, 1);
+  g->session["show_video"] = true;
+  auto ads = std::make_shared<lib_ads_v2::Facade>();
+  ads->ready_videos = {"shop_food_video"};
+  g->lib_ads = ads;
+  make();
+  table->show(true, nullptr, true);
+  h->advance(1100);
+  auto box = std::dynamic_pointer_cast<inv::RvItem>(table->slots[1].node);
+  ASSERT_TRUE(box);
+  auto lid = std::dynamic_pointer_cast<engine::display::Sprite>(box->items["box"]);
+  ASSERT_TRUE(lid) << "the box is a sprite of its sheet";
+  EXPECT_EQ(lid->sequence_name(), "open");
+  h->advance(1000);
+  EXPECT_TRUE(box->is_enabled);
+  EXPECT_EQ(lid->sheet_frame(), 12) << "open: the last frame of the sheet";
+  box->open(false);
+  h->advance(1000);
+  EXPECT_EQ(lid->sequence_name(), "close");
+  EXPECT_EQ(lid->sheet_frame(), 1) << "closed: back on the first frame";
 }
 
 TEST_F(FoodTable, TheVideoBoxDestroyedWhileWaitingLeavesTheDropMarker) {
