@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from svg import Drawing, fur, fixed, Paint  # noqa: E402
+import costumes  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -165,10 +166,23 @@ class Canvas:
                 y + ry * math.sin(math.radians(a0 + (a1 - a0) * i / 16))) for i in range(17)]
         self.line(pts, r, paint)
 
-    def polygon(self, pts, paint, outline=None, width=4.0):
-        self.t.polygon([self.p(x, y) for x, y in pts], paint)
+    def polygon(self, pts, paint, outline=None, width=4.0, alpha=1.0):
+        self.t.polygon([self.p(x, y) for x, y in pts], paint, alpha)
         if outline:
             self.line(pts + pts[:1], width / 2, outline)
+
+    def inside(self, *polys):
+        """Every shape drawn inside the with-block is clipped to the union of the polygons (world
+        coordinates)."""
+        canvas = self
+
+        class Within:
+            def __enter__(self):
+                canvas.t.within = canvas.t.clip([[canvas.p(x, y) for x, y in q] for q in polys])
+
+            def __exit__(self, *_):
+                canvas.t.within = None
+        return Within()
 
     def ellipse_cut(self, x, y, rx, ry, paint, x0, y0, slope=0.0, keep='above'):
         """The part of an ellipse above (or below) the line through (x0, y0) with the slope."""
@@ -602,10 +616,10 @@ def ward(skin, slot, att, image, fn, cx, cy, w, h):
     WARDROBE.setdefault(skin, []).append((slot, att, image, fn, cx, cy, w, h))
 
 
+# Each costume is its own coat and headwear (costumes.py).
 for _i in range(1, 37):
-    _col = colour(_i * 5)
-    ward('costume_%02d' % _i, 'top', 'top', 'wardrobe/costume_%02d_top' % _i, lambda c, col=_col: draw_top(c, col), -10, 255, 300, 260)
-    ward('costume_%02d' % _i, 'hat', 'hat', 'wardrobe/costume_%02d_hat' % _i, lambda c, col=colour(_i * 5 + 3), k=_i % 4: draw_hat(c, col, k), 30, 610, 300, 180)
+    ward('costume_%02d' % _i, 'top', 'top', 'wardrobe/costume_%02d_top' % _i, costumes.COATS[_i], -10, 255, 300, 260)
+    ward('costume_%02d' % _i, 'hat', 'hat', 'wardrobe/costume_%02d_hat' % _i, costumes.HATS[_i], 30, 610, 300, 180)
 for _i in range(1, 9):
     ward('clothes_%02d' % _i, 'top', 'top', 'wardrobe/clothes_%02d' % _i, lambda c, col=colour(_i): draw_top(c, col, _i % 2 == 0), -10, 255, 300, 260)
     ward('hats_%02d' % _i, 'hat', 'hat', 'wardrobe/hats_%02d' % _i, lambda c, col=colour(_i + 2), k=_i % 4: draw_hat(c, col, k), 30, 610, 300, 180)
