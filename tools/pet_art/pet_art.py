@@ -21,6 +21,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from svg import Drawing, fur, fixed, Paint  # noqa: E402
 import costumes  # noqa: E402
+import glasses  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -624,10 +625,11 @@ for _i in range(1, 9):
     ward('clothes_%02d' % _i, 'top', 'top', 'wardrobe/clothes_%02d' % _i, lambda c, col=colour(_i): draw_top(c, col, _i % 2 == 0), -10, 255, 300, 260)
     ward('hats_%02d' % _i, 'hat', 'hat', 'wardrobe/hats_%02d' % _i, lambda c, col=colour(_i + 2), k=_i % 4: draw_hat(c, col, k), 30, 610, 300, 180)
 ward('shower_cap', 'hat', 'hat', 'wardrobe/shower_cap', lambda c: draw_hat(c, (200, 230, 250), 3), 30, 610, 300, 180)
+# Each pair of glasses is its own frame (glasses.py).
+for _i in sorted(glasses.GLASSES):
+    ward('glasses_%02d' % _i, 'glasses', 'glasses', 'wardrobe/glasses_%02d' % _i, glasses.GLASSES[_i], 84, 512, 200, 110)
 for _i in range(1, 5):
     _col = colour(_i + 6)
-    ward('glasses_%02d' % _i, 'glasses', 'glasses', 'wardrobe/glasses_%02d' % _i,
-         lambda c, col=_col: [c.arc(x, y, rx + 6, ry + 4, 0, 360, 4, fixed(*col)) for x, y, rx, ry in EYE] and c.line([(66, 515), (94, 515)], 3, fixed(*col)), 84, 512, 200, 110)
     ward('shoes_%02d' % _i, 'shoe_r_up', 'shoe_r_up', 'wardrobe/shoes_%02d_up' % _i,
          lambda c, col=_col: c.capsule(-80, 62, -80, 42, 23, fixed(*col), fixed(*(v * 0.6 for v in col)), 3), -80, 52, 64, 60)
     ward('shoes_%02d' % _i, 'shoe_r', 'shoe_r', 'wardrobe/shoes_%02d' % _i,
