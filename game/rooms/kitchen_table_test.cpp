@@ -3,6 +3,7 @@
 #include "game/rooms/kitchen_table.hpp"
 
 #include "engine/display/sprite.hpp"
+#include "engine/display/stage.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/rooms/kitchen_oven.hpp"
@@ -276,6 +277,10 @@ TEST_F(FoodTable, TheVideoBoxOpensAndClosesItsLidFromItsSheet) {
   auto ads = std::make_shared<lib_ads_v2::Facade>();
   ads->ready_videos = {"shop_food_video"};
   g->lib_ads = ads;
+  // The sprites advance on a stage.
+  auto stage = std::make_shared<engine::display::Stage>();
+  stage->attach(h->rt());
+  stage->insert(root);
   make();
   table->show(true, nullptr, true);
   h->advance(1100);
@@ -291,6 +296,9 @@ TEST_F(FoodTable, TheVideoBoxOpensAndClosesItsLidFromItsSheet) {
   h->advance(1000);
   EXPECT_EQ(lid->sequence_name(), "close");
   EXPECT_EQ(lid->sheet_frame(), 1) << "closed: back on the first frame";
+  table->destroy();
+  table.reset();
+  stage->detach();
 }
 
 TEST_F(FoodTable, TheVideoBoxDestroyedWhileWaitingLeavesTheDropMarker) {
