@@ -36,6 +36,13 @@ class FoodTable : public RoomsTest {
     RoomsTest::TearDown();
   }
   void own(int id, int qty) { lib_stats::inc_food_qty(id, qty, true); }
+  // Videos are on and the food table's video is ready.
+  void video_ready() {
+    g->session["show_video"] = true;
+    auto ads = std::make_shared<lib_ads_v2::Facade>();
+    ads->ready_videos = {"shop_food_video"};
+    g->lib_ads = ads;
+  }
   inv::KitchenTablePtr make(const std::string& kind = "kitchen", std::shared_ptr<inv::KitchenOven> oven = nullptr,
                             Json extra = Json::object()) {
     Json p = {{"kind", kind}, {"x", 100}, {"y", 100}};
@@ -242,10 +249,7 @@ TEST_F(FoodTable, SelectRewardPrefersLockedThenNoStockAndSkipsOutsideAndCheapFoo
 
 TEST_F(FoodTable, AVideoBoxComesIntoSlot1AndARewardWithoutDefinitionGivesNothing) {
   own(kCroissant, 1);
-  g->session["show_video"] = true;
-  auto ads = std::make_shared<lib_ads_v2::Facade>();
-  ads->ready_videos = {"shop_food_video"};
-  g->lib_ads = ads;
+  video_ready();
   make();
   table->show(true, nullptr, true);
   EXPECT_FALSE(std::dynamic_pointer_cast<inv::RvItem>(table->slots[1].node));
@@ -273,10 +277,7 @@ TEST_F(FoodTable, AVideoBoxComesIntoSlot1AndARewardWithoutDefinitionGivesNothing
 
 TEST_F(FoodTable, TheVideoBoxOpensAndClosesItsLidFromItsSheet) {
   own(kCroissant, 1);
-  g->session["show_video"] = true;
-  auto ads = std::make_shared<lib_ads_v2::Facade>();
-  ads->ready_videos = {"shop_food_video"};
-  g->lib_ads = ads;
+  video_ready();
   // The sprites advance on a stage.
   auto stage = std::make_shared<engine::display::Stage>();
   stage->attach(h->rt());
