@@ -57,7 +57,7 @@ Record& record() {
 // The sizes the skeleton's skins give each list.
 const std::map<std::string, std::size_t>& sizes() {
   static const std::map<std::string, std::size_t> s = {
-      {"skins", 11}, {"eyes", 8},     {"clothes", 8},  {"hats", 8},    {"glasses", 4},
+      {"skins", 11}, {"eyes", 8},     {"clothes", 8},  {"hats", 8},    {"glasses", 26},
       {"shoes", 4},  {"neck", 4},     {"necklace", 4}, {"earings", 4}, {"wings", 4},
       {"bottoms", 4}, {"costume", 36}, {"eyelashes", 1}};
   return s;

@@ -1,6 +1,7 @@
 #include "game/rooms/kitchen_rv_item.hpp"
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/sprite.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -32,10 +33,11 @@ void RvItem::build() {
                          layers["back"].get());
       m.object)
     items["shadow"] = m.object;
-  if (auto m = add_image(Json{{"image", kBox + "ad_box_empty.png"}, {"width", 89}, {"height", 69}, {"y", -7}}, layers["box"].get());
+  if (auto m = add_image(Json{{"image", kBox + "ad_box_empty.png"}, {"sprite_data", "sprites.ad_box_empty"}, {"no_autoplay", true},
+                              {"width", 89}, {"height", 69}, {"y", -7}},
+                         layers["box"].get());
       m.object) {
     m.object->name = "box";
-    m.object->props["frame"] = 1;
     items["box"] = m.object;
   }
   if (auto m = add_image(Json{{"image", kBox + "ad_box_front_no_line.png"}, {"width", 89}, {"height", 69}, {"y", -7}, {"visible", false}},
@@ -71,9 +73,8 @@ void RvItem::open(bool on) {
   if (on == opened) return;
   opened = on;
   cancel_timer("sequence");
-  auto box = items.count("box") ? items["box"] : nullptr;
   if (on) {
-    if (box) box->props["sequence"] = "open";
+    play_box_sequence("open");
     // The "open" sequence: the food comes out when its 12th frame shows.
     timers.set("sequence", lib_object::timers().after(kOpenFrameMs * kOpenFrames, guard([this](const engine::TimerEvent&) {
       timers.erase("sequence");
@@ -81,10 +82,15 @@ void RvItem::open(bool on) {
     })));
   } else {
     is_enabled = false;
-    show_item(false, guard([this] {
-      if (auto b = items.count("box") ? items["box"] : nullptr) b->props["sequence"] = "close";
-    }));
+    show_item(false, guard([this] { play_box_sequence("close"); }));
   }
+}
+
+void RvItem::play_box_sequence(const std::string& name) {
+  auto it = items.find("box");
+  auto box = it == items.end() ? nullptr : std::dynamic_pointer_cast<engine::display::Sprite>(it->second);
+  if (!box || !box->set_sequence(name)) return;
+  box->play();
 }
 
 void RvItem::on_frame_reached() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/input/input.hpp"
 #include "game/core/lib_object.hpp"
@@ -42,6 +43,7 @@ class RvItem : public lib_object::LibObject {
   std::uint64_t bus_listener_ = 0, touch_listener_ = 0;
   bool touching_ = false;
   void on_frame_reached();
+  void play_box_sequence(const std::string& name);
 };
 using RvItemPtr = std::shared_ptr<RvItem>;
 

@@ -2,6 +2,8 @@
 // refusals, the oven beside it, and the food offered for a video. Also the recycle bin.
 #include "game/rooms/kitchen_table.hpp"
 
+#include "engine/display/sprite.hpp"
+#include "engine/display/stage.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/rooms/kitchen_oven.hpp"
@@ -34,6 +36,13 @@ class FoodTable : public RoomsTest {
     RoomsTest::TearDown();
   }
   void own(int id, int qty) { lib_stats::inc_food_qty(id, qty, true); }
+  // Videos are on and the food table's video is ready.
+  void video_ready() {
+    g->session["show_video"] = true;
+    auto ads = std::make_shared<lib_ads_v2::Facade>();
+    ads->ready_videos = {"shop_food_video"};
+    g->lib_ads = ads;
+  }
   inv::KitchenTablePtr make(const std::string& kind = "kitchen", std::shared_ptr<inv::KitchenOven> oven = nullptr,
                             Json extra = Json::object()) {
     Json p = {{"kind", kind}, {"x", 100}, {"y", 100}};
@@ -240,10 +249,7 @@ TEST_F(FoodTable, SelectRewardPrefersLockedThenNoStockAndSkipsOutsideAndCheapFoo
 
 TEST_F(FoodTable, AVideoBoxComesIntoSlot1AndARewardWithoutDefinitionGivesNothing) {
   own(kCroissant, 1);
-  g->session["show_video"] = true;
-  auto ads = std::make_shared<lib_ads_v2::Facade>();
-  ads->ready_videos = {"shop_food_video"};
-  g->lib_ads = ads;
+  video_ready();
   make();
   table->show(true, nullptr, true);
   EXPECT_FALSE(std::dynamic_pointer_cast<inv::RvItem>(table->slots[1].node));
@@ -267,6 +273,33 @@ TEST_F(FoodTable, AVideoBoxComesIntoSlot1AndARewardWithoutDefinitionGivesNothing
   EXPECT_EQ(lib_stats::get_food_qty(kToast), 1);
   EXPECT_EQ(table->slots[1].item_id, kToast);
   EXPECT_EQ(g->session["shown_videos"], 1);
+}
+
+TEST_F(FoodTable, TheVideoBoxOpensAndClosesItsLidFromItsSheet) {
+  own(kCroissant, 1);
+  video_ready();
+  // The sprites advance on a stage.
+  auto stage = std::make_shared<engine::display::Stage>();
+  stage->attach(h->rt());
+  stage->insert(root);
+  make();
+  table->show(true, nullptr, true);
+  h->advance(1100);
+  auto box = std::dynamic_pointer_cast<inv::RvItem>(table->slots[1].node);
+  ASSERT_TRUE(box);
+  auto lid = std::dynamic_pointer_cast<engine::display::Sprite>(box->items["box"]);
+  ASSERT_TRUE(lid) << "the box is a sprite of its sheet";
+  EXPECT_EQ(lid->sequence_name(), "open");
+  h->advance(1000);
+  EXPECT_TRUE(box->is_enabled);
+  EXPECT_EQ(lid->sheet_frame(), 12) << "open: the last frame of the sheet";
+  box->open(false);
+  h->advance(1000);
+  EXPECT_EQ(lid->sequence_name(), "close");
+  EXPECT_EQ(lid->sheet_frame(), 1) << "closed: back on the first frame";
+  table->destroy();
+  table.reset();
+  stage->detach();
 }
 
 TEST_F(FoodTable, TheVideoBoxDestroyedWhileWaitingLeavesTheDropMarker) {

@@ -2,6 +2,7 @@
 """Checks the game's drawings.
 
     art_check.py [--root DIR] [--rendered DIR] [--rsvg PROGRAM] [--art DIR]
+    art_check.py [--root DIR] --undrawn
 
 Lists every image the game names (full "images/..." names in the data tables and the code,
 and the pet's part images from its skeleton) that has neither a drawing under assets/art nor
@@ -13,7 +14,8 @@ height: that size).
 
 --sizes adds sizes the drawings must have. --rendered names the build's folder of rendered art; with --rsvg the drawings are rendered
 afresh into a temporary folder instead (a drawing that does not render fails). --art checks
-another folder of drawings (the fixtures of its own tests).
+another folder of drawings (the fixtures of its own tests). --undrawn only lists the images
+nobody drew and fails when there is one, so a new name without its drawing fails the tests.
 """
 import argparse
 import json
@@ -159,6 +161,16 @@ def check(art, rendered, rsvg, sizes):
     return count, faults
 
 
+def undrawn(root, art):
+    """The images the game names that have neither a drawing nor a file under assets/."""
+    out = []
+    for name in sorted(named_images(root)):
+        stem = name.rsplit('.', 1)[0]
+        if not os.path.exists(os.path.join(art, stem + '.svg')) and not os.path.exists(os.path.join(root, 'assets', name)):
+            out.append(name)
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description='Checks the drawings and lists the images nobody drew yet.')
     ap.add_argument('--root', default=ROOT)
@@ -166,8 +178,15 @@ def main():
     ap.add_argument('--rendered', help='the build folder of rendered art')
     ap.add_argument('--rsvg', help='render the drawings afresh with this program')
     ap.add_argument('--sizes', help='a JSON table of further image sizes, {"images/x.png": [w, h]}')
+    ap.add_argument('--undrawn', action='store_true', help='only list the images nobody drew; fail when there is one')
     args = ap.parse_args()
     art = args.art or os.path.join(args.root, 'assets', 'art')
+    if args.undrawn:
+        missing = undrawn(args.root, art)
+        for name in missing:
+            print('not drawn yet: ' + name)
+        print('art_check: %d not drawn yet' % len(missing))
+        sys.exit(1 if missing else 0)
     if not args.rendered and not args.rsvg:
         ap.error('give --rendered DIR or --rsvg PROGRAM')
     tmp = tempfile.TemporaryDirectory() if args.rsvg else None
@@ -178,14 +197,9 @@ def main():
         sizes.update(json.load(open(args.sizes)))
     count, faults = check(art, rendered, args.rsvg, sizes)
 
-    missing = []
-    if not args.art:
-        for name in sorted(named_images(args.root)):
-            stem = name.rsplit('.', 1)[0]
-            if not os.path.exists(os.path.join(art, stem + '.svg')) and not os.path.exists(os.path.join(args.root, 'assets', name)):
-                missing.append(name)
-        for name in missing:
-            print('not drawn yet: ' + name)
+    missing = [] if args.art else undrawn(args.root, art)
+    for name in missing:
+        print('not drawn yet: ' + name)
     for f in faults:
         print('FAULT ' + f)
     print('art_check: %d drawings, %d not drawn yet, %d faults' % (count, len(missing), len(faults)))

@@ -1,5 +1,4 @@
-# The game's drawings as the build rendered them: each renders, at its size. Images nobody drew
-# yet are only listed.
+# The game's drawings as the build rendered them: each renders, at its size.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME art_check
   COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art_check/art_check.py --rendered ${CMAKE_BINARY_DIR}/art)
@@ -19,3 +18,12 @@ add_test(NAME art_render_step_fails_cleanly
           ${TOLVY_ROOT}/tools/art_check/testdata/faulty/images/broken.svg ${CMAKE_BINARY_DIR}/art-render-step)
 set_tests_properties(art_render_step_fails_cleanly PROPERTIES PASS_REGULAR_EXPRESSION
   "art: cannot render [^\n]*broken.svg\nexit status 1")
+# Every image the game names is drawn: an image nobody drew fails, naming itself.
+add_test(NAME art_nothing_undrawn
+  COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art_check/art_check.py --undrawn)
+# The same list on a fixture: a name in the data and one in the code without drawings fail it.
+add_test(NAME art_undrawn_fixture_fails
+  COMMAND sh -c "\"$1\" \"$2\" --root \"$3\" --undrawn; echo \"exit status $?\""
+          sh ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art_check/art_check.py ${TOLVY_ROOT}/tools/art_check/testdata/undrawn)
+set_tests_properties(art_undrawn_fixture_fails PROPERTIES PASS_REGULAR_EXPRESSION
+  "not drawn yet: images/named_in_code.png\nnot drawn yet: images/not_drawn.png\nart_check: 2 not drawn yet\nexit status 1")

@@ -80,7 +80,21 @@ def board(table, palette):
     def at(p):
         return p[0] / 4 + ox, p[1] / 4 + oy
 
-    out = [rect(0, 0, W, H, grass, r=0, stroke=False)]
+    # The lake and the river lie under the board (the scene draws them first), so the grass
+    # leaves holes where they show; the track and the squares cross the water as bridges.
+    lx, ly, lrx, lry = LAKE_AT
+    lake_d = 'M %.2f %.2f A %.2f %.2f 0 1 0 %.2f %.2f A %.2f %.2f 0 1 0 %.2f %.2f Z' % (
+        lx - lrx, ly, lrx, lry, lx + lrx, ly, lrx, lry, lx - lrx, ly)
+    river_d = river_path(*RIVER_AT)
+    out = [path('M 0 0 H %g V %g H 0 Z %s %s' % (W, H, lake_d, river_d), grass, stroke=False, extra=' fill-rule="evenodd"'),
+           path(lake_d, 'none'), path(river_d, 'none')]
+    # The river leaves the lake: the short stream between the two pictures is the board's own.
+    sx0, sx1 = RIVER_AT[0] + 28.5, RIVER_AT[0] + 50.5
+    top = ly + lry * math.sqrt(1 - ((sx0 - lx) / lrx) ** 2) - 3
+    water = palette['water']['drop']
+    out.append(rect(sx0, top, sx1 - sx0, RIVER_AT[1] + 2 - top, water, r=0, stroke=False))
+    for x in (sx0, sx1):
+        out.append(path('M %.2f %.2f L %.2f %.2f' % (x, top + 2, x, RIVER_AT[1] + 2), 'none'))
     squares = [at(p) for p in table['board_squares']]
     # The track under the squares, a path from square to square around the loop.
     d = 'M %.2f %.2f ' % squares[0] + ' '.join('L %.2f %.2f' % p for p in squares[1:]) + ' Z'
@@ -125,16 +139,30 @@ def lake(palette):
         ellipse(W / 2 + 40, H / 2 + 25, 30, 6, palette['water']['bubble'], stroke=False)))
 
 
+# Where the scene puts the lake and the river, in the board picture's units (the board is
+# centred on the screen; the lake 13 left of and 110 above its centre, the river 142 right and
+# 77 below), and the water's outline in them.
+LAKE_AT = (336 - 13, 180 - 110, 239 / 2 - 2, 141 / 2 - 2)
+RIVER_AT = (336 + 142 - 389 / 2, 180 + 77 - 207 / 2)
+
+
+def river_path(ox=0, oy=0):
+    pts = [(50.5, 0), (52, 50), (140, 92), (202, 101), (270, 112), (300, 170), (381, 180), (381, 200), (290, 195), (260, 135),
+           (195, 123), (120, 112), (30, 60), (28.5, 0)]
+    p = ['%.2f %.2f' % (x + ox, y + oy) for x, y in pts]
+    return 'M %s C %s %s %s C %s %s %s L %s C %s %s %s C %s %s %s Z' % tuple(p)
+
+
 def river(palette, shine):
     W, H = 389, 207
     water = palette['water']['drop']
-    d = 'M 8 40 C 90 30 140 90 200 100 C 270 112 300 170 381 180 L 381 200 C 290 195 260 135 195 125 C 130 115 90 60 8 62 Z'
+    d = river_path()
     if not shine:
-        body = path(d, water) + path('M 30 44 C 100 42 140 92 200 104', 'none', stroke=False,
+        body = path(d, water) + path('M 44 6 C 46 50 130 92 200 106', 'none', stroke=False,
                                      extra=' stroke="%s" stroke-width="5" stroke-linecap="round"' % light(water))
         return svg(W, H, 'a river winding down from the top left', '<g>%s</g>' % body)
     body = ''.join(ellipse(x, y, 14, 2.5, WHITE, stroke=False) for x, y in
-                   ((60, 50), (120, 72), (180, 104), (240, 126), (300, 160), (350, 182)))
+                   ((118, 98), (180, 110), (240, 124), (292, 158), (348, 184)))
     return svg(W, H, 'glints on the river', '<g>%s</g>' % body)
 
 

@@ -20,6 +20,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from svg import Drawing, fur, fixed, Paint  # noqa: E402
+import costumes  # noqa: E402
+import glasses  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -165,10 +167,23 @@ class Canvas:
                 y + ry * math.sin(math.radians(a0 + (a1 - a0) * i / 16))) for i in range(17)]
         self.line(pts, r, paint)
 
-    def polygon(self, pts, paint, outline=None, width=4.0):
-        self.t.polygon([self.p(x, y) for x, y in pts], paint)
+    def polygon(self, pts, paint, outline=None, width=4.0, alpha=1.0):
+        self.t.polygon([self.p(x, y) for x, y in pts], paint, alpha)
         if outline:
             self.line(pts + pts[:1], width / 2, outline)
+
+    def inside(self, *polys):
+        """Every shape drawn inside the with-block is clipped to the union of the polygons (world
+        coordinates)."""
+        canvas = self
+
+        class Within:
+            def __enter__(self):
+                canvas.t.within = canvas.t.clip([[canvas.p(x, y) for x, y in q] for q in polys])
+
+            def __exit__(self, *_):
+                canvas.t.within = None
+        return Within()
 
     def ellipse_cut(self, x, y, rx, ry, paint, x0, y0, slope=0.0, keep='above'):
         """The part of an ellipse above (or below) the line through (x0, y0) with the slope."""
@@ -602,18 +617,19 @@ def ward(skin, slot, att, image, fn, cx, cy, w, h):
     WARDROBE.setdefault(skin, []).append((slot, att, image, fn, cx, cy, w, h))
 
 
+# Each costume is its own coat and headwear (costumes.py).
 for _i in range(1, 37):
-    _col = colour(_i * 5)
-    ward('costume_%02d' % _i, 'top', 'top', 'wardrobe/costume_%02d_top' % _i, lambda c, col=_col: draw_top(c, col), -10, 255, 300, 260)
-    ward('costume_%02d' % _i, 'hat', 'hat', 'wardrobe/costume_%02d_hat' % _i, lambda c, col=colour(_i * 5 + 3), k=_i % 4: draw_hat(c, col, k), 30, 610, 300, 180)
+    ward('costume_%02d' % _i, 'top', 'top', 'wardrobe/costume_%02d_top' % _i, costumes.COATS[_i], -10, 255, 300, 260)
+    ward('costume_%02d' % _i, 'hat', 'hat', 'wardrobe/costume_%02d_hat' % _i, costumes.HATS[_i], 30, 610, 300, 180)
 for _i in range(1, 9):
     ward('clothes_%02d' % _i, 'top', 'top', 'wardrobe/clothes_%02d' % _i, lambda c, col=colour(_i): draw_top(c, col, _i % 2 == 0), -10, 255, 300, 260)
     ward('hats_%02d' % _i, 'hat', 'hat', 'wardrobe/hats_%02d' % _i, lambda c, col=colour(_i + 2), k=_i % 4: draw_hat(c, col, k), 30, 610, 300, 180)
 ward('shower_cap', 'hat', 'hat', 'wardrobe/shower_cap', lambda c: draw_hat(c, (200, 230, 250), 3), 30, 610, 300, 180)
+# Each pair of glasses is its own frame (glasses.py).
+for _i in sorted(glasses.GLASSES):
+    ward('glasses_%02d' % _i, 'glasses', 'glasses', 'wardrobe/glasses_%02d' % _i, glasses.GLASSES[_i], 84, 512, 200, 110)
 for _i in range(1, 5):
     _col = colour(_i + 6)
-    ward('glasses_%02d' % _i, 'glasses', 'glasses', 'wardrobe/glasses_%02d' % _i,
-         lambda c, col=_col: [c.arc(x, y, rx + 6, ry + 4, 0, 360, 4, fixed(*col)) for x, y, rx, ry in EYE] and c.line([(66, 515), (94, 515)], 3, fixed(*col)), 84, 512, 200, 110)
     ward('shoes_%02d' % _i, 'shoe_r_up', 'shoe_r_up', 'wardrobe/shoes_%02d_up' % _i,
          lambda c, col=_col: c.capsule(-80, 62, -80, 42, 23, fixed(*col), fixed(*(v * 0.6 for v in col)), 3), -80, 52, 64, 60)
     ward('shoes_%02d' % _i, 'shoe_r', 'shoe_r', 'wardrobe/shoes_%02d' % _i,

@@ -43,7 +43,11 @@ class Drawing:
         self.shapes = []  # (svg text with {fill} for the colour, paint)
         self.clips = []   # clip path polygons, referred to as c0, c1, ...
 
+    within = None  # a clip number every shape added takes, while set (see Canvas.inside)
+
     def _add(self, text, paint, alpha=1.0):
+        if self.within is not None and 'clip-path=' not in text:
+            text = text.replace('/>', ' clip-path="url(#c%d)"/>' % self.within, 1)
         if alpha < 1.0:
             text = text.replace('/>', ' opacity="%s"/>' % _n(alpha), 1)
         self.shapes.append((text, paint))
@@ -86,7 +90,8 @@ class Drawing:
                   % ' '.join('%s,%s' % (_n(x), _n(y)) for x, y in pts), paint, alpha)
 
     def clip(self, pts):
-        """A clip region (a polygon); answers its number for the clip argument of a shape."""
+        """A clip region (a polygon, or a list of polygons for their union); answers its number for
+        the clip argument of a shape."""
         self.clips.append(pts)
         return len(self.clips) - 1
 
@@ -99,8 +104,10 @@ class Drawing:
         if self.clips:
             out.append('  <defs>')
             for i, pts in enumerate(self.clips):
-                out.append('    <clipPath id="%s%d"><polygon points="%s"/></clipPath>'
-                           % (id_prefix, i, ' '.join('%s,%s' % (_n(x), _n(y)) for x, y in pts)))
+                polys = pts if pts and isinstance(pts[0], list) else [pts]
+                out.append('    <clipPath id="%s%d">%s</clipPath>'
+                           % (id_prefix, i, ''.join('<polygon points="%s"/>' % ' '.join('%s,%s' % (_n(x), _n(y)) for x, y in q)
+                                                    for q in polys)))
             out.append('  </defs>')
         for text, paint in self.shapes:
             text = text.replace('url(#c', 'url(#' + id_prefix)

@@ -122,7 +122,11 @@ def drawings():
         # The sails show where the mask is white; each step tears more away.
         tears = ''.join(circle(40 + 30 * k, 40 + 40 * (k % 3), 10 + 4 * i, '#000000', False) for k in range(i * 2))
         out[g('tolvy_ship_mask_%d' % i)] = svg(150, 168, 'the torn sails\' mask', rect(0, 0, 150, 168, WHITE, line=False) + tears)
-    out[g('ship_sea_mask')] = svg(480, 400, 'the sea line', rect(0, 0, 480, 364, WHITE, line=False) + rect(0, 364, 480, 36, '#000000', line=False))
+    # The sea line lies 164 below the mask's centre. At the enemies' mask scale 0.25 the white
+    # reaches 112 units above the centre and 80 to each side: the tallest sails (their top 96
+    # above the ship's origin) and a ship tilting as it sinks stay whole, since the mask hides
+    # all that lies outside it.
+    out[g('ship_sea_mask')] = svg(640, 896, 'the sea line', rect(0, 0, 640, 612, WHITE, line=False) + rect(0, 612, 640, 284, '#000000', line=False))
 
     # Projectiles and crates.
     out[g('bomb')] = svg(10, 10, 'a cannon ball', circle(5, 5, 4.2, IRON) + circle(3.6, 3.6, 1.4, light(IRON), False))
