@@ -319,7 +319,8 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
   d->items["level_line"] = level_line;
   auto line2 = new_image({{"image", "images/minigames/ui_minigames/ui_mg_line.png"}, {"width", 165}, {"height", 1}, {"y", y + 22}}, d->front.get());
   line2->name = "line2";
-  std::string unlock = dialog_text(lay.unlock_text).text;
+  // The placeholder has nothing to unlock: its stay-tuned line is all it says.
+  std::string unlock = params.name == "coming_soon" ? std::string() : dialog_text(lay.unlock_text).text;
   if (params.name == "games" && !rentable)
     for (char& c : unlock)
       if (c == '\n') c = ' ';
