@@ -162,7 +162,7 @@ TEST_F(MoreDialogs, TheComingSoonPlaceholderOffersNothingAndTheRentNamesItsHours
   EXPECT_FALSE(d->items.count("price_button"));
   auto unlock = std::dynamic_pointer_cast<engine::display::Text>(d->items["unlock_text"]);
   ASSERT_TRUE(unlock);
-  EXPECT_EQ(unlock->text, "");
+  EXPECT_EQ(unlock->text, dialog_text("intf_stay_tuned").text);
   hud->destroy_popup();
   p.name = "games";
   p.rentable = true;
