@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "engine/display/sprite.hpp"
 #include "engine/particles/kit.hpp"
 #include "engine/widgets/slider.hpp"
 #include "game/minigames/minigame_block_puzzle.hpp"
@@ -18,6 +17,7 @@ namespace {
 
 using engine::display::NodePtr;
 using minigame_lib_ui::testing::FrameTest;
+using minigame_lib_ui::testing::slider_frames;
 
 class BlockPuzzle : public FrameTest {
  protected:
@@ -118,16 +118,7 @@ TEST_F(BlockPuzzle, TheSetUpDialogChoosesThePiecesAndPlayLaysThemOut) {
   ASSERT_TRUE(slider);
   EXPECT_EQ(slider->value(), 60);
   // The slider is drawn from its sheet: left end, middle and right end, then the knob.
-  ASSERT_EQ(slider->children().size(), 2u);
-  auto track = std::dynamic_pointer_cast<engine::display::Group>(slider->children()[0]);
-  ASSERT_TRUE(track && track->children().size() == 3);
-  std::vector<int> frames;
-  for (const auto& part : {track->children()[0], track->children()[1], track->children()[2], slider->children()[1]}) {
-    auto sprite = std::dynamic_pointer_cast<engine::display::Sprite>(part);
-    ASSERT_TRUE(sprite);
-    frames.push_back(sprite->sheet_frame());
-  }
-  EXPECT_EQ(frames, (std::vector<int>{3, 1, 2, 5}));
+  EXPECT_EQ(slider_frames(dialog_item("slider")), (std::vector<int>{3, 1, 2, 5}));
   // A finger that goes down on Play and is lifted outside it still presses it.
   auto play_button = dialog_item("button_play");
   const auto b = play_button->content_bounds();

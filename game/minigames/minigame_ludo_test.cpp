@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/display/sprite.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/minigames/minigame_test_support.hpp"
 #include "game/services/lib_gamenetworks.hpp"
@@ -17,6 +16,7 @@ namespace game::minigame_ludo {
 namespace {
 
 using minigame_lib_ui::testing::FrameTest;
+using minigame_lib_ui::testing::slider_frames;
 
 class Ludo : public FrameTest {
  protected:
@@ -142,17 +142,7 @@ TEST_F(Ludo, TheFiguresAreChosenByNumberOrSlider) {
   d->set_difficulty(7);
   EXPECT_EQ(d->settings.difficulty, 4);
   // The slider is drawn from its sheet: left end, middle and right end, then the knob.
-  auto slider = std::dynamic_pointer_cast<engine::display::Group>(d->slider);
-  ASSERT_TRUE(slider && slider->children().size() == 2);
-  auto track = std::dynamic_pointer_cast<engine::display::Group>(slider->children()[0]);
-  ASSERT_TRUE(track && track->children().size() == 3);
-  std::vector<int> frames;
-  for (const auto& part : {track->children()[0], track->children()[1], track->children()[2], slider->children()[1]}) {
-    auto sprite = std::dynamic_pointer_cast<engine::display::Sprite>(part);
-    ASSERT_TRUE(sprite);
-    frames.push_back(sprite->sheet_frame());
-  }
-  EXPECT_EQ(frames, (std::vector<int>{3, 1, 2, 5}));
+  EXPECT_EQ(slider_frames(d->slider), (std::vector<int>{3, 1, 2, 5}));
 }
 
 TEST_F(Ludo, PlayWritesTheSetUpAndHomeDoesNot) {
