@@ -572,9 +572,10 @@ void FleasRoom::pour() {
              kit.set("Drops", "lifetime", num(hd, "lifeTime", 2000));
              if (p && !event_listener_)
                event_listener_ = p->add_animation_event_listener(guard([this](const Json&) { jump_out(); }));
-             pet_clip(utils::text_field(sec(room_data(), "clips"), "jump", "dr_flea_jump"));
+             const std::string jump = utils::text_field(sec(room_data(), "clips"), "jump", "dr_flea_jump");
+             pet_clip(jump);
              // Without the clip's event the pet still jumps, once the clip had its time.
-             timers.set("jump_event", lib_object::timers().after(clip_bound_ms(p), guard([this](const engine::TimerEvent&) {
+             timers.set("jump_event", lib_object::timers().after(clip_bound_ms(p, jump), guard([this](const engine::TimerEvent&) {
                timers.erase("jump_event");
                if (jumped) return;
                log().always("the jump clip gave no event in time: the pet jumps out");

@@ -41,33 +41,48 @@ class WoundRoomTest : public room_testing::RoomTest {
 };
 
 // Each treatment room's end clip plays on the pet to its end, and its callback, not the
-// fallback timer, brings the finished dialog.
+// fallback timer, goes on: every variant (some chain two clips), asked for while the heal clip
+// of the cure still plays, as the rooms do; then the room's own ending brings the dialog.
 class EndClipTest : public room_testing::RoomTest {
  protected:
-  void plays_to_its_end(const char* room, const char* disease, const char* clip) {
+  void plays_to_its_end(const char* room, const char* disease, const char* pair_key) {
     enter(room, disease);
     auto* s = room_scene();
     ASSERT_TRUE(s && s->room);
     auto pet = s->room->pet();
     ASSERT_TRUE(pet);
+    const PairParams& p = pair_params(pair_key);
+    ASSERT_LT(p.end_id_min, p.end_id_max);
     engine::testing::LogCapture log;
+    for (int id = p.end_id_min; id <= p.end_id_max; ++id) {
+      SCOPED_TRACE(p.end_action + " " + std::to_string(id));
+      game_.harness->rt().bus().post("stats_update", Json{{"action", "heal"}});
+      advance(100);
+      bool ended = false, bounded = false;
+      Json anim = {{"anim_name", p.end_action}, {"id", id}, {"to_setup", true}};
+      play_clip_bounded(*s->room, "end_clip", pet, Json{{"action", p.end_action}, {"animation", anim}}, [&](bool b) {
+        ended = true;
+        bounded = b;
+      });
+      advance(100);
+      EXPECT_EQ(pet->current_clip().rfind(p.end_action + "_0", 0), 0u) << "playing: " << pet->current_clip();
+      for (int t = 0; t < 200 && !ended; ++t) advance(50);
+      EXPECT_TRUE(ended);
+      EXPECT_FALSE(bounded);
+    }
     s->room->cure();
     s->room->play_end_clip(250);
-    advance(100);
-    EXPECT_EQ(pet->current_clip().rfind(clip, 0), 0u) << "playing: " << pet->current_clip();
-    const auto a = pet->get_animation_data(0);
-    ASSERT_TRUE(a);
-    // The clip's own length and the dialog's 250 ms, well inside the fallback's extra second.
-    advance(a->duration * 1000 + 500);
+    for (int t = 0; t < 200 && popup() != "game_finished_dialog"; ++t) advance(50);
     EXPECT_EQ(popup(), "game_finished_dialog");
     EXPECT_FALSE(log.logged("gave no end in time"));
   }
 };
 
-TEST_F(EndClipTest, Wound) { plays_to_its_end("hospital_wound_room", "wound", "dr_wound_end"); }
-TEST_F(EndClipTest, Stomach) { plays_to_its_end("hospital_stomach_room", "belly", "dr_belly_end"); }
-TEST_F(EndClipTest, Fleas) { plays_to_its_end("hospital_fleas_room", "fleas", "dr_flea_shower_end"); }
-TEST_F(EndClipTest, Leg) { plays_to_its_end("hospital_leg_room", "leg", "dr_leg_end"); }
+TEST_F(EndClipTest, Wound) { plays_to_its_end("hospital_wound_room", "wound", "wound"); }
+TEST_F(EndClipTest, Virus) { plays_to_its_end("hospital_virus_room", "virus", "virus"); }
+TEST_F(EndClipTest, Stomach) { plays_to_its_end("hospital_stomach_room", "belly", "stomach"); }
+TEST_F(EndClipTest, Fleas) { plays_to_its_end("hospital_fleas_room", "fleas", "fleas"); }
+TEST_F(EndClipTest, Leg) { plays_to_its_end("hospital_leg_room", "leg", "leg"); }
 
 TEST_F(WoundRoomTest, TheMagnifierSnapsOnTheMoveOnlyCloserThanFiftyAndOtherwiseGlidesHome) {
   auto* r = wound_room();
@@ -290,8 +305,8 @@ TEST_F(WoundRoomTest, TheRoomsTableHoldsEveryRowTheRoomsAndTheWoundGameRead) {
 
 namespace {
 
-// Every end clip and belly hint the rooms ask for plays, so the waits end on the clip (its
-// length + 1000 ms), never on the 5000 ms bound kept for a clip that is not there.
+// Every end clip and belly hint the rooms ask for plays, and the wait's bound is longer than
+// the clip, not the 5000 ms kept for a sequence without clips.
 TEST_F(WoundRoomTest, EveryEndClipAndHintVariantTheRoomsAskForPlays) {
   auto* r = wound_room();
   ASSERT_TRUE(r && r->pet());
@@ -311,8 +326,11 @@ TEST_F(WoundRoomTest, EveryEndClipAndHintVariantTheRoomsAskForPlays) {
       r->pet_clip(w.action, id);
       advance(50);
       EXPECT_EQ(r->pet()->current_clip().rfind(w.action + "_0", 0), 0u) << r->pet()->current_clip();
-      EXPECT_LT(clip_bound_ms(r->pet()), 5000);
+      const auto a = r->pet()->get_animation_data(0);
+      ASSERT_TRUE(a);
+      EXPECT_GT(clip_bound_ms(r->pet(), w.action), a->duration * 1000 + 500);
     }
 }
 
 }  // namespace
+

@@ -29,6 +29,8 @@
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
+#include "game/state/def_animations.hpp"
+#include "game/state/def_sequences.hpp"
 #include "game/state/event_callbacks.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -149,11 +151,25 @@ void debug_line(const PairParams& pair, const std::string& text) {
 
 // ---- bounded clip waits ----
 
-double clip_bound_ms(const CharacterPtr& pet) {
-  if (pet)
-    if (auto a = pet->get_animation_data(0); a && a->duration > 0)
-      return a->duration * 1000 + num(frame(), "clip_wait_extra_ms", 1000);
-  return num(frame(), "clip_wait_none_ms", 5000);
+double clip_bound_ms(const CharacterPtr& pet, const std::string& sequence) {
+  // The request is played a frame later, so the clip playing now says nothing of its length;
+  // and a variant may chain several clips. The bound waits for the longest variant.
+  const auto* variants = def_sequences::get(sequence);
+  double longest = 0;
+  if (pet && variants)
+    for (const auto& v : *variants) {
+      double s = 0;
+      auto add = [&](long long id, int times) {
+        const std::string* clip_name = def_animations::name(id);
+        if (auto clip = clip_name ? pet->load_clip(*clip_name) : nullptr) s += clip->duration * times;
+      };
+      for (long long id : v.start) add(id, 1);
+      for (long long id : v.loop) add(id, std::max(1, v.loops));
+      for (long long id : v.end) add(id, 1);
+      longest = std::max(longest, s);
+    }
+  if (longest <= 0) return num(frame(), "clip_wait_none_ms", 5000);
+  return longest * 1000 + num(frame(), "clip_wait_extra_ms", 1000);
 }
 
 void play_clip_bounded(lib_object::LibObject& owner, const std::string& slot, const CharacterPtr& pet, Json request,
@@ -170,10 +186,14 @@ void play_clip_bounded(lib_object::LibObject& owner, const std::string& slot, co
   };
   request["anim_callback"] = event_callbacks::add([go_on](Json&) { go_on(false); });
   if (!request.contains("event_id") && pet) request["event_id"] = pet->event_id;
+  const Json& anim = request.value("animation", Json::object());
+  const std::string sequence = utils::text_field(anim.is_object() ? anim : Json::object(), "anim_name",
+                                                 utils::text_field(request, "action"));
+  const double bound = clip_bound_ms(pet, sequence);
   rt().bus().post("stats_update", request);
   if (*once) return;  // the clip ended at once
   owner.cancel_timer(slot);
-  owner.timers.set(slot, lib_object::timers().after(clip_bound_ms(pet), [go_on](const engine::TimerEvent&) { go_on(true); }));
+  owner.timers.set(slot, lib_object::timers().after(bound, [go_on](const engine::TimerEvent&) { go_on(true); }));
 }
 
 // ---- top strip and home button ----

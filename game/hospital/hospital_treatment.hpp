@@ -53,12 +53,13 @@ const PairParams& pair_params(const std::string& key);
 void debug_line(const PairParams& pair, const std::string& text);
 
 // Plays a pet clip request (a `stats_update` record) and runs `done` once: from the clip's end
-// callback or, when that does not come within the clip's length + 1000 ms (5000 ms when
-// nothing plays), from a bound in the owner's timer `slot`, with a log line.
+// callback or, when that does not come within the asked sequence's length + 1000 ms (5000 ms
+// when it has no clip), from a bound in the owner's timer `slot`, with a log line.
 void play_clip_bounded(lib_object::LibObject& owner, const std::string& slot, const CharacterPtr& pet, Json request,
                        std::function<void(bool bounded)> done);
-// The bound alone: how long a wait on the pet's current clip may last.
-double clip_bound_ms(const CharacterPtr& pet);
+// The bound alone: how long a wait on the named sequence may last once asked for, its longest
+// variant + 1000 ms (5000 ms when it has no clip).
+double clip_bound_ms(const CharacterPtr& pet, const std::string& sequence);
 
 // Where a top strip lies when not along the landscape screen's top: its centre, its width and
 // the home button's x (the button sits on the strip's line).

@@ -7,6 +7,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/hospital/home_hospital_reception.hpp"
+#include "game/hospital/hospital_treatment.hpp"
 #include "game/hospital/reception_internal.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
@@ -155,9 +156,8 @@ void HospitalReception::doctor_visit(const DoorRow& door) {
     };
     post_stats(Json{{"action", "doctor_deny"}, {"event_id", "doctor"},
                     {"anim_callback", event_callbacks::add([go_on](Json&) { go_on(false); })}});
-    double wait = 5000;
-    if (auto doc = s->doctor())
-      if (auto a = doc->get_animation_data(0); a && a->duration > 0) wait = a->duration * 1000 + 1000;
+    // Bounded by the deny sequence itself: the clip playing now is the one it replaces.
+    const double wait = clip_bound_ms(s->doctor(), "doctor_deny");
     s->room->timers.set("doctor", lib_object::timers().after(wait, [go_on](const engine::TimerEvent&) { go_on(true); }));
   };
   room->transitions.set("doctor", lib_object::tweens().to(doc, {{"x", vnum("in_x", 30)}, {"y", vnum("in_y", -3)}}, t));

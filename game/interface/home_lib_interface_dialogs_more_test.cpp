@@ -1,6 +1,7 @@
 // The letter, the progress timer, Christmas, the locked dialog, watch video, the challenge
 // popups and the potion offer, with the faults they are built not to have.
 #include <ctime>
+#include <fstream>
 #include <set>
 
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
@@ -148,6 +149,40 @@ TEST_F(MoreDialogs, LockedPricesAndTheRentListenerBelongsToItsDialog) {
   h->advance(20);
   EXPECT_EQ(rented, 1);
   EXPECT_EQ(open_name(), "");
+}
+
+// The coming-soon placeholder offers nothing to unlock; the rent button says how long it rents.
+TEST_F(MoreDialogs, TheComingSoonPlaceholderOffersNothingAndTheRentNamesItsHours) {
+  LockedParams p;
+  p.name = "coming_soon";
+  p.locked_def = {{"locked", -1}};
+  hud->show_locked_dialog(true, p);
+  auto d = hud->popup();
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(d->items.count("price_button"));
+  auto unlock = std::dynamic_pointer_cast<engine::display::Text>(d->items["unlock_text"]);
+  ASSERT_TRUE(unlock);
+  EXPECT_EQ(unlock->text, dialog_text("intf_stay_tuned").text);
+  hud->destroy_popup();
+  p.name = "games";
+  p.rentable = true;
+  p.locked_def = {{"price", 100}, {"locked", 9}};
+  // In every language the hours stand inside the sentence, where the text's %d puts them.
+  const Json held = game::globals().curr_lang;
+  for (const char* lang : {"eng", "deu", "fra", "spa", "ita", "por", "ptb"}) {
+    std::ifstream f(std::string(TOLVY_SOURCE_DIR) + "/assets/languages/language_" + lang + ".json");
+    game::globals().curr_lang = Json::parse(f, nullptr, false);
+    std::string text = game::globals().curr_lang["intf_video_button6"].value("text", "");
+    const auto at = text.find("%d");
+    ASSERT_NE(at, std::string::npos) << lang << ": " << text;
+    EXPECT_GT(text.size(), at + 2) << lang << ": the hours end the text";
+    hud->show_locked_dialog(true, p);
+    auto rent = std::dynamic_pointer_cast<VideoButton>(hud->popup()->items["rent_button"]);
+    ASSERT_TRUE(rent && rent->label);
+    EXPECT_EQ(rent->label->text, text.replace(at, 2, "12")) << lang;
+    hud->destroy_popup();
+  }
+  game::globals().curr_lang = held;
 }
 
 TEST_F(MoreDialogs, WatchVideoStatesAndOneExit) {

@@ -301,7 +301,8 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
   }
   // The level line, the second rule line and the unlock text.
   auto level_line = [&]() -> TextPtr {
-    if (params.name == "coming_soon") return new_dialog_text("intf_stay_tuned", st.size_title, st.color_accent, d->front.get());
+    // The placeholder's stay-tuned sentence is its unlock text, wrapped below the rule.
+    if (params.name == "coming_soon") return new_plain_text("", st.size_title, st.color_accent, d->front.get());
     const Json& entry = game::globals().curr_lang.value("intf_unlocks_at", Json::object());
     const std::string level = utils::number_text(field_number(def, "locked"));
     std::string text = upper_text(utils::text_field(entry, "text", "intf_unlocks_at"));
@@ -319,14 +320,15 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
   d->items["level_line"] = level_line;
   auto line2 = new_image({{"image", "images/minigames/ui_minigames/ui_mg_line.png"}, {"width", 165}, {"height", 1}, {"y", y + 22}}, d->front.get());
   line2->name = "line2";
-  std::string unlock = dialog_text(lay.unlock_text).text;
+  // The placeholder has nothing to unlock: it only says that more is coming.
+  std::string unlock = dialog_text(params.name == "coming_soon" ? "intf_stay_tuned" : lay.unlock_text).text;
   if (params.name == "games" && !rentable)
     for (char& c : unlock)
       if (c == '\n') c = ' ';
   auto unlock_text = new_plain_text(unlock, st.size_text, st.color_text, d->front.get());
   unlock_text->name = "unlock_text";
   unlock_text->wrap_width = lay.box_w - 30;
-  unlock_text->y = y + 38 + (params.name == "coming_soon" ? 16 : 0);
+  unlock_text->y = y + 38 + (params.name == "coming_soon" ? 8 : 0);
   d->items["unlock_text"] = unlock_text;
   // The price button.
   if (params.name != "coming_soon") {

@@ -3,6 +3,8 @@
 // the interstitials between levels, and the back key.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/particles/kit.hpp"
 #include "engine/widgets/slider.hpp"
 #include "game/minigames/minigame_block_puzzle.hpp"
@@ -15,6 +17,7 @@ namespace {
 
 using engine::display::NodePtr;
 using minigame_lib_ui::testing::FrameTest;
+using minigame_lib_ui::testing::slider_frames;
 
 class BlockPuzzle : public FrameTest {
  protected:
@@ -114,6 +117,8 @@ TEST_F(BlockPuzzle, TheSetUpDialogChoosesThePiecesAndPlayLaysThemOut) {
   auto slider = std::dynamic_pointer_cast<engine::widgets::Slider>(dialog_item("slider"));
   ASSERT_TRUE(slider);
   EXPECT_EQ(slider->value(), 60);
+  // The slider is drawn from its sheet: left end, middle and right end, then the knob.
+  EXPECT_EQ(slider_frames(dialog_item("slider")), (std::vector<int>{3, 1, 2, 5}));
   // A finger that goes down on Play and is lifted outside it still presses it.
   auto play_button = dialog_item("button_play");
   const auto b = play_button->content_bounds();

@@ -516,6 +516,7 @@ void MinigameClimber::frame(double, double frame_ms) {
   if (character) character->step(play_ms_);
   for (int n = last_removed; n <= screen_count; ++n)
     if (auto s = screen(n)) s->bg_items_controller();
+  show_labels_below_the_bar();
   if (goat && goat->is_visible && goat_state && goat_skeleton) {
     goat_state->update(frame_ms / 1000);
     goat_state->apply(*goat_skeleton);
@@ -631,6 +632,25 @@ void MinigameClimber::place_markers(int n) {
     for (const auto& child : marker->children()) s->items[child->name] = child;
     s->items[marker->name] = marker;
     m.flag = true;
+  }
+}
+
+void MinigameClimber::show_labels_below_the_bar() {
+  auto u = ui.lock();
+  if (!u || !u->pause_button) return;
+  // The pause button is the lowest of the bar's controls, and the labels sit at its side.
+  const double clear = u->pause_button->content_bounds().y_max;
+  for (int n = last_removed; n <= screen_count; ++n) {
+    auto s = screen(n);
+    if (!s) continue;
+    for (const char* name : {"best_text", "last_text"}) {
+      auto it = s->items.find(name);
+      if (it == s->items.end() || !it->second->parent()) continue;
+      auto& label = *it->second;
+      double cx = 0, cy = 0;
+      label.parent()->local_to_content(label.x, label.y - label.height() * label.anchor_y, cx, cy);
+      label.is_visible = cy >= clear;
+    }
   }
 }
 

@@ -124,6 +124,8 @@ class MinigameClimber : public lib_object::LibObject {
   void hop(bool success, bool blocked, bool goat_fall, const Row* next);
   void place_pet(const std::string& side, bool animate);
   void place_markers(int n);
+  // The record labels show only once they have scrolled out from under the frame's top bar.
+  void show_labels_below_the_bar();
   void load_glow(WallScreen& s, double offset);
   void load_cloud(WallScreen& s, double offset);
   lib_object::ObjectPtr add_clock();

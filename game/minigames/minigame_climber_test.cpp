@@ -223,6 +223,31 @@ TEST_F(Climber, RecordMarkersSitOnTheRowOfTheStoredScore) {
   }
 }
 
+// A record label scrolling down from above shows only once it is clear of the frame's top bar,
+// where the pills and the pause button would cover it.
+TEST_F(Climber, RecordLabelsShowOnlyBelowTheTopBar) {
+  play({16, 14});
+  const double bar_bottom = ui->pause_button->content_bounds().y_max;
+  bool hidden_on_screen = false, shown = false;
+  for (int step = 0; step < 14; ++step) {
+    climb(1, 320);
+    for (int n = game->last_removed; n <= game->screen_count; ++n) {
+      auto s = game->screen(n);
+      for (const char* name : {"best_text", "last_text"}) {
+        if (!s || !s->items.count(name)) continue;
+        const auto& label = *s->items[name];
+        double cx = 0, cy = 0;
+        label.parent()->local_to_content(label.x, label.y - label.height() / 2, cx, cy);
+        EXPECT_EQ(label.is_visible, cy >= bar_bottom) << name << " at " << cy << " after " << step + 1;
+        hidden_on_screen = hidden_on_screen || (!label.is_visible && cy + label.height() > 0);
+        shown = shown || label.is_visible;
+      }
+    }
+  }
+  EXPECT_TRUE(hidden_on_screen) << "a label passed under the bar";
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(Climber, ASuccessScoresAndStartsTheBarAndAMissEndsTheLife) {
   play({40, 12});
   climb(1);

@@ -191,10 +191,21 @@ void MinigameHen::start_countdown(std::size_t i) {
   if (i >= k.countdown.size()) return start_play();
   const auto b = minigame_scene::screen_bounds();
   const std::string key = "countdown_" + std::to_string(k.countdown[i]);
-  auto number = std::make_shared<engine::display::Text>(std::to_string(k.countdown[i]),
-                                                         utils::text_field(globals().curr_lang, "font_name"),
-                                                         k.countdown_text_size);
+  // White digits over the white egg: a dark ring of copies around them keeps them readable.
+  auto number = std::make_shared<engine::display::Group>();
   number->name = key;
+  const std::string font = utils::text_field(globals().curr_lang, "font_name");
+  const double ring = std::max(1.0, k.countdown_text_size / 20);
+  auto digit = [&](double dx, double dy, engine::display::Color c) {
+    auto t = std::make_shared<engine::display::Text>(std::to_string(k.countdown[i]), font, k.countdown_text_size);
+    t->x = dx * ring;
+    t->y = dy * ring;
+    t->color = c;
+    number->insert(t);
+  };
+  for (auto [dx, dy] : {std::pair{1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}})
+    digit(dx, dy, {0.196f, 0.125f, 0.094f, 1});  // the house outline colour
+  digit(0, 0, {1, 1, 1, 1});
   number->x = b.cx;
   number->y = b.cy;
   layers["effects"]->insert(number);

@@ -74,7 +74,9 @@ void focus_button(const NodePtr& b, std::function<bool()> enabled, std::function
 }
 
 NodePtr sheet_frame(const engine::display::ImageSheetPtr& sheet, int frame, double w, double h) {
-  auto s = std::make_shared<engine::display::Sprite>(sheet, Json::object());
+  // No sequence of its own: an empty record would be a one-frame sequence, and every frame
+  // past the first would be refused, leaving the sheet's first frame in its place.
+  auto s = std::make_shared<engine::display::Sprite>(sheet, Json());
   s->set_frame(frame);
   s->pause();
   s->set_width(w);

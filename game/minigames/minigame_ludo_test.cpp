@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "game/interface/home_lib_interface.hpp"
 #include "game/minigames/minigame_test_support.hpp"
@@ -15,6 +16,7 @@ namespace game::minigame_ludo {
 namespace {
 
 using minigame_lib_ui::testing::FrameTest;
+using minigame_lib_ui::testing::slider_frames;
 
 class Ludo : public FrameTest {
  protected:
@@ -139,6 +141,8 @@ TEST_F(Ludo, TheFiguresAreChosenByNumberOrSlider) {
   EXPECT_EQ(figures_for_slider(83), 4);
   d->set_difficulty(7);
   EXPECT_EQ(d->settings.difficulty, 4);
+  // The slider is drawn from its sheet: left end, middle and right end, then the knob.
+  EXPECT_EQ(slider_frames(d->slider), (std::vector<int>{3, 1, 2, 5}));
 }
 
 TEST_F(Ludo, PlayWritesTheSetUpAndHomeDoesNot) {

@@ -90,16 +90,22 @@ TEST_F(Shell, SuspendPausesOnlyARunningGame) {
 
 TEST_F(Shell, SuspendWithTheObjectsGoneDoesNothing) {
   ui = enter("minigame_golf");
+  ASSERT_TRUE(ui);
+  ui->current_state = "game";  // a running game, which a suspend would pause
   auto* s = scene();
-  auto on_event = s->onApplicationEvent;
-  auto on_back = s->onBackButtonPressed;
-  scenes->goto_scene("home_kitchen");
-  h->advance(10);  // hidden, not yet removed
-  if (scenes->get_scene("minigame_golf")) {
-    on_event("suspend");
-    on_back();
-  }
+  // On its way out the scene has torn its game down, and stays loaded while the fade runs.
+  engine::scene::GotoOptions o;
+  o.effect = "fade";
+  o.time = 400;
+  scenes->goto_scene("home_kitchen", o);
+  h->advance(50);
+  ASSERT_EQ(scenes->get_scene("minigame_golf"), s);
+  s->onApplicationEvent("suspend");
+  s->onApplicationEvent("resume");
+  s->onBackButtonPressed();
   EXPECT_EQ(counted->pauses, 0);
+  h->advance(600);
+  EXPECT_EQ(scenes->current_name(), "home_kitchen");
   ui.reset();
 }
 

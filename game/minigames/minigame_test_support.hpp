@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/sprite.hpp"
 #include "engine/display/stage.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
@@ -21,6 +22,22 @@
 #include "game/state/lib_stats.hpp"
 
 namespace game::minigame_lib_ui::testing {
+
+// The sheet frames a set-up slider shows: its track's left end, middle and right end, then
+// its knob; empty when the slider is not built that way.
+inline std::vector<int> slider_frames(const engine::display::NodePtr& node) {
+  auto slider = std::dynamic_pointer_cast<engine::display::Group>(node);
+  if (!slider || slider->children().size() != 2) return {};
+  auto track = std::dynamic_pointer_cast<engine::display::Group>(slider->children()[0]);
+  if (!track || track->children().size() != 3) return {};
+  std::vector<int> frames;
+  for (const auto& part : {track->children()[0], track->children()[1], track->children()[2], slider->children()[1]}) {
+    auto sprite = std::dynamic_pointer_cast<engine::display::Sprite>(part);
+    if (!sprite) return {};
+    frames.push_back(sprite->sheet_frame());
+  }
+  return frames;
+}
 
 // The game under the frame: it only counts what the frame asks of it.
 struct TestGame {

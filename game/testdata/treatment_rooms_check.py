@@ -51,6 +51,15 @@ def main(folder):
     if not any(n.startswith("obstacle") for n in seen):
         faults.append("stomach: no obstacle<n> shelf")
 
+    virus = load("treatment-virus-end.json")
+    if virus["scene"] != "hospital_virus_room" or virus["overlay"] is not None:
+        faults.append("virus: the game did not close back to its room")
+    if "game_finished_dialog" not in names(virus["tree"], set()):
+        faults.append("virus: no finished dialog after the end clip")
+    with open(os.path.join(folder, "treatment-virus-end.log")) as f:
+        if "gave no end in time" in f.read():
+            faults.append("virus: the end clip's callback did not come, the fallback went on")
+
     for f in faults:
         print("treatment rooms: " + f)
     print("treatment rooms: %d faults" % len(faults))
