@@ -265,8 +265,8 @@ PopupPtr new_challenge_reward_popup(const std::string& kind, const Json& day_or_
   d->start();
   // Paid now and kept at once, whatever the player does next.
   if (reward > 0) {
+    lib_stats::Change change;
     lib_stats::inc_stats_data(currency, reward, true);
-    lib_stats::save();
   }
   if (auto h = main_interface()) h->challenge_exclamation();
   return d;

@@ -159,15 +159,21 @@ PopupPtr new_grow_timer_dialog(const Json& params, std::function<void(const Json
       if (auto h = main_interface()) h->show_buy_more_dialog(true, "diamonds");
       return;
     }
+    // The diamonds and whatever the wait's end changed are kept together, or neither is.
+    {
+      lib_stats::Change change;
+      lib_stats::inc_stats_data("diamonds", -price, true, false, item_name);
+      lib_stats::currency_to_xp(price, "diamonds");
+      if (callback) callback(target);
+      if (!change.commit()) {
+        s->is_touch = false;
+        return;
+      }
+    }
     sounds::play_sound("shop_coins");
-    lib_stats::inc_stats_data("diamonds", -price, true, false, item_name);
     Json event = {{"speedup_price", utils::number_text(price) + (price == 1 ? " diamond" : " diamonds")}};
     if (!item_name.empty()) event["speedup_item"] = item_name;
     utils::logEvent("grow_speedup_diamonds", event);
-    lib_stats::currency_to_xp(price, "diamonds");
-    if (callback) callback(target);
-    // The diamonds and whatever the wait's end changed are kept together.
-    lib_stats::save();
     s->close();
   };
   auto price_button = new_price([wd, pay](const TapEvent& e) {
@@ -259,9 +265,15 @@ class ChooseGrowFood : public DialogBody {
         if (h) h->show_buy_more_dialog(true, "coins");
         return;
       }
+      {
+        lib_stats::Change change;
+        lib_stats::inc_stats_data("coins", -c->price, true, false, "grow_food_dialog");
+        if (!change.commit()) {
+          is_touch = false;
+          return;
+        }
+      }
       sounds::play_sound("shop_coins");
-      lib_stats::inc_stats_data("coins", -c->price, true, false, "grow_food_dialog");
-      lib_stats::save();
       if (callback) callback(slot);
       close();
       return;

@@ -288,8 +288,8 @@ class WelcomeBack : public DialogBody {
   bool focused = false;
   void pay() {
     if (amount > 0) {
+      lib_stats::Change change;
       lib_stats::inc_stats_data("coins", amount, true);
-      lib_stats::save();
     }
     amount = 0;
   }

@@ -769,7 +769,10 @@ void inc_stats_data(const std::string& name, double delta, bool own, bool no_log
   }
   const double old = stat(name, true);
   double nw = clamp(name, old + delta);
+  // A level reached and what it pays (the level's listeners) are one change of the game.
+  std::optional<Change> level_up;
   if (name == "progress" && nw >= 100) {
+    level_up.emplace();
     nw = 0;
     const double level = number_or(get_stats_data("level", true), 1) + 1;
     s.data["stats"]["level"] = figure(clamp("level", level));
