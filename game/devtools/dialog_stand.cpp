@@ -6,6 +6,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
+#include "game/minigames/minigames_def.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
@@ -39,6 +40,13 @@ const std::vector<std::pair<std::string, std::function<void()>>>& stand_dialogs(
          home_lib_interface::LockedParams p;
          p.name = "food";
          p.locked_def = f ? f->raw : Json::object();
+         hud()->show_locked_dialog(true, p);
+       }},
+      {"stand_locked_game", [] {
+         const auto* m = minigames_def::at(3);
+         home_lib_interface::LockedParams p;
+         p.name = "games";
+         p.locked_def = m ? m->row : Json::object();
          hud()->show_locked_dialog(true, p);
        }},
       {"stand_challenge", [] {

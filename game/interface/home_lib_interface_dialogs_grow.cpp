@@ -1,6 +1,7 @@
 // Things that take time to grow: the timer of a sleeping hen or a growing food, which offers to
 // finish the wait for diamonds or a video; and the choice of the food to plant in a bush, a
 // tree or the garden, paid in coins (or unlocked for diamonds above the pet's level).
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.hpp"
@@ -405,11 +406,14 @@ PopupPtr new_choose_grow_food_dialog(const Json& params, std::function<void(int)
       auto badge = new_locked_info();
       badge->name = "level_badge_" + key;
       const int at = int(locked);
-      // Placed for a two-digit level, moved right for one digit.
+      // Placed for a two-digit level, moved right for one digit; a long wording is made
+      // smaller to keep within its column.
       badge->set_value(10);
       const auto b = badge->content_bounds();
       badge->set_value(at);
-      badge->x = x - (b.x_max - b.x_min) / 2 + (at < 10 ? 3 : 0);
+      const double scale = std::min(1.0, 86 / std::max(1.0, b.x_max - b.x_min));
+      badge->x_scale = badge->y_scale = scale;
+      badge->x = x - scale * ((b.x_max - b.x_min) / 2 - (at < 10 ? 3 : 0));
       badge->y = -top + 6;
       d->front->insert(badge);
       d->items[badge->name] = badge;
