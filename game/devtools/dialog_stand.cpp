@@ -27,7 +27,7 @@ const std::vector<std::pair<std::string, std::function<void()>>>& stand_dialogs(
       {"stand_welcome_back", [] { hud()->show_welcome_back_dialog(true, 35); }},
       {"stand_quit", [] { hud()->show_want_to_exit_dialog(true, nullptr); }},
       {"stand_finished", [] {
-         hud()->show_game_finished_dialog(true, nullptr, false, {{"img", "images/minigames/minigame_choose_menu/spa.png"}, {"w", 75}, {"h", 75}});
+         hud()->show_game_finished_dialog(true, nullptr, false, {{"img", "images/minigames/minigame_choose_menu/moto_racer.png"}, {"w", 75}, {"h", 75}});
        }},
       {"stand_watch_video", [] { hud()->show_watch_video_dialog("true", nullptr, 25, "shop_video", "coins"); }},
       {"stand_video_error", [] {

@@ -376,9 +376,27 @@ void DialogBody::fit_texts() {
       const bool words = t.text.find(' ') != std::string::npos && t.text.find('\n') == std::string::npos;
       // A text a little too wide shrinks; one far too wide wraps (a wrapped line may reach the
       // text below it, a slightly smaller one cannot).
-      if (words && t.name != "title" && t.wrap_width == 0 && room < 0.8 * (b.x_max - b.x_min)) {
-        t.wrap_width = room / std::max(1e-6, std::abs(t.x_scale));
+      if (words && t.wrap_width == 0 && room < 0.8 * (b.x_max - b.x_min)) {
+        const double scale = std::max(1e-6, std::abs(t.x_scale));
+        t.wrap_width = room / scale;
         t.align = engine::display::TextAlign::center;
+        // A title keeps to two lines above its rule line: smaller, with longer lines. The lines
+        // are tried a little narrower than drawn, since a small font's letters round wider.
+        if (t.name == "title") {
+          const double line = (b.y_max - b.y_min) / std::max(1e-6, std::abs(t.y_scale));
+          auto two_lines = [&] {
+            const double drawn = t.wrap_width;
+            t.wrap_width = 0.88 * drawn;
+            const bool fits = t.height() <= 2.5 * line;
+            t.wrap_width = drawn;
+            return fits;
+          };
+          for (double s = 1; s > 0.55 && !two_lines(); s -= 0.05) {
+            t.wrap_width = room / (scale * (s - 0.05));
+            t.x_scale = std::copysign(scale * (s - 0.05), t.x_scale);
+            t.y_scale = std::copysign(scale * (s - 0.05), t.y_scale);
+          }
+        }
       }
       fit_width(c, room);
     }

@@ -100,7 +100,7 @@ class DialogBody : public Popup {
   // every text is fitted to its box (`fit_texts`).
   void start();
   // Each text of the front layer wider than the box shrinks to fit, or wraps to it when it is a
-  // body text of several words far too wide; a text level with the close button keeps clear of it.
+  // text of several words far too wide; a text level with the close button keeps clear of it.
   void fit_texts();
   // The routing of one touch on a part.
   bool touch(const NodePtr& part, const std::string& type, const engine::TouchEvent& e);

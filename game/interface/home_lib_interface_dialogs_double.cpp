@@ -59,9 +59,12 @@ DoubleCoinsButton::DoubleCoinsButton(DoubleCoinsParams p) : options(std::move(p)
   shadow->alpha = 0.5;
   label = new_plain_text(dt.text, size, dialog_style().color_dark, this);
   label->name = "double_coins_text";
+  // Two lines between the coins and the times mark, made smaller only when a word is longer.
   for (auto& t : {shadow, label}) {
-    t->x = -22;
-    fit_width(t, 39);
+    t->wrap_width = 48;
+    t->align = engine::display::TextAlign::center;
+    t->x = -27;
+    fit_width(t, 32);
   }
   label->y = -1;
   add_touch_listener([this](const engine::TouchEvent& e) { return touch(e); });

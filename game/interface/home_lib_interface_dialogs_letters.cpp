@@ -147,7 +147,7 @@ PopupPtr new_letter_dialog(const std::string& kind_arg) {
     auto sign = new_plain_text("Selko", st.size_text, st.color_letter, d->front.get());
     sign->name = "signature";
     sign->x = 50;
-    sign->y = 30;
+    sign->y = 21;  // under the lines, clear of the sticker
   }
   // The action button takes the touch on a press and acts on its release wherever it ends.
   auto button = std::make_shared<engine::display::Group>();
