@@ -57,6 +57,12 @@ void say_wrong_types(int n, const char* file) {
                                          " had the wrong type and count as absent");
 }
 
+// A whole figure is saved as a whole number (985, not 985.0); needs and rates keep their fractions.
+Json figure(double v) {
+  if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 9.0e15) return Json(std::int64_t(v));
+  return Json(v);
+}
+
 // The owned and rented trees: quantities are numbers in 0..a million, `owned` and
 // `unlocked` are true or false, rent times are numbers; every level is a record.
 int check_item_tree(Json& node, int depth = 0) {
@@ -68,7 +74,7 @@ int check_item_tree(Json& node, int depth = 0) {
     bool drop = false;
     if (k == "qty") {
       drop = !v.is_number() || !std::isfinite(v.get<double>());
-      if (!drop) v = std::clamp(v.get<double>(), 0.0, kMaxCount);
+      if (!drop) v = figure(std::clamp(v.get<double>(), 0.0, kMaxCount));
     } else if (k == "owned" || k == "unlocked") {
       drop = !v.is_boolean();
     } else if (k == "start_time" || k == "end_time") {
@@ -405,7 +411,7 @@ double inc_qty(const char* category, const Json& id, double delta, bool no_unloc
   if (!e.is_object()) e = Json::object();
   double q = number_or(member(&e, "qty"), 0) + delta;
   if (q < 0) q = 0;
-  e["qty"] = q;
+  e["qty"] = figure(q);
   bool was_unlocked = false;
   if (!no_unlock) {
     const Json* u = member(&e, "unlocked");
@@ -735,14 +741,6 @@ double clamp(const std::string& n, double v) {
   if (n == "level") return std::max(v, 1.0);
   return v;
 }
-
-// A whole figure is saved as a whole number (985, not 985.0); needs and rates keep their fractions.
-namespace {
-Json figure(double v) {
-  if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 9.0e15) return Json(std::int64_t(v));
-  return Json(v);
-}
-}  // namespace
 
 void set_stats_data(const std::string& name, const Json& value, bool own) {
   if (name.empty() || absent(value)) return;
