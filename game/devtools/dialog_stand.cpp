@@ -58,7 +58,13 @@ const std::vector<std::pair<std::string, std::function<void()>>>& stand_dialogs(
          hud()->show_challenge_reward_popup(true);
        }},
       {"stand_level", [] { hud()->show_rewards_dialog(true, 8, true, false); }},
-      {"stand_level_up", [] { hud()->show_rewards_dialog(true, 8, true, true); }},
+      {"stand_level_up", [] {
+         // As the pet reaches level 8; the stand's pet keeps its own level for the dialogs after.
+         const double level = lib_stats::stat("level", true);
+         lib_stats::set_stats_data("level", 8, true);
+         hud()->show_rewards_dialog(true, 8, true, true);
+         lib_stats::set_stats_data("level", level, true);
+       }},
       {"stand_gift", [] { hud()->show_daily_reward_dialog(true); }},
       {"stand_letter", [] { hud()->show_letter_dialog(true, "lottery"); }},
       {"stand_sibling_letter", [] { hud()->show_letter_dialog(true, "selko_letter"); }},
