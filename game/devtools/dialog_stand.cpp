@@ -6,6 +6,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
+#include "game/minigames/minigames_def.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
@@ -26,7 +27,7 @@ const std::vector<std::pair<std::string, std::function<void()>>>& stand_dialogs(
       {"stand_welcome_back", [] { hud()->show_welcome_back_dialog(true, 35); }},
       {"stand_quit", [] { hud()->show_want_to_exit_dialog(true, nullptr); }},
       {"stand_finished", [] {
-         hud()->show_game_finished_dialog(true, nullptr, false, {{"img", "images/minigames/minigame_choose_menu/spa.png"}, {"w", 75}, {"h", 75}});
+         hud()->show_game_finished_dialog(true, nullptr, false, {{"img", "images/minigames/minigame_choose_menu/moto_racer.png"}, {"w", 75}, {"h", 75}});
        }},
       {"stand_watch_video", [] { hud()->show_watch_video_dialog("true", nullptr, 25, "shop_video", "coins"); }},
       {"stand_video_error", [] {
@@ -41,6 +42,13 @@ const std::vector<std::pair<std::string, std::function<void()>>>& stand_dialogs(
          p.locked_def = f ? f->raw : Json::object();
          hud()->show_locked_dialog(true, p);
        }},
+      {"stand_locked_game", [] {
+         const auto* m = minigames_def::at(3);
+         home_lib_interface::LockedParams p;
+         p.name = "games";
+         p.locked_def = m ? m->row : Json::object();
+         hud()->show_locked_dialog(true, p);
+       }},
       {"stand_challenge", [] {
          lib_daily_challenge::get_challenge() = {{"name", "Feed your pet three times"}, {"current_day", 3}, {"is_completed", false}};
          hud()->show_daily_challenge_popup();
@@ -50,6 +58,13 @@ const std::vector<std::pair<std::string, std::function<void()>>>& stand_dialogs(
          hud()->show_challenge_reward_popup(true);
        }},
       {"stand_level", [] { hud()->show_rewards_dialog(true, 8, true, false); }},
+      {"stand_level_up", [] {
+         // As the pet reaches level 8; the stand's pet keeps its own level for the dialogs after.
+         const double level = lib_stats::stat("level", true);
+         lib_stats::set_stats_data("level", 8, true);
+         hud()->show_rewards_dialog(true, 8, true, true);
+         lib_stats::set_stats_data("level", level, true);
+       }},
       {"stand_gift", [] { hud()->show_daily_reward_dialog(true); }},
       {"stand_letter", [] { hud()->show_letter_dialog(true, "lottery"); }},
       {"stand_sibling_letter", [] { hud()->show_letter_dialog(true, "selko_letter"); }},

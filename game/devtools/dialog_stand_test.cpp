@@ -1,5 +1,5 @@
-// Every dialog of the dialog stand, in every language: each text lies inside the dialog's box
-// and clear of its close button.
+// Every dialog of the dialog stand, in every language: each text lies inside the dialog's box,
+// clear of its close and price buttons and of the other texts.
 #include <gtest/gtest.h>
 
 #include "engine/display/text.hpp"
@@ -26,7 +26,7 @@ void shown_texts(const engine::display::Node& n, std::vector<std::pair<const eng
     for (const auto& c : static_cast<const engine::display::Group&>(n).children()) shown_texts(*c, out);
 }
 
-TEST_F(DialogStand, EveryTextLiesInItsBoxAndClearOfTheCloseButtonInEveryLanguage) {
+TEST_F(DialogStand, EveryTextLiesInItsBoxClearOfTheButtonsAndOtherTextsInEveryLanguage) {
   const Json& langs = languages::list();
   ASSERT_FALSE(langs.empty());
   for (std::size_t li = 0; li < langs.size(); ++li) {
@@ -44,6 +44,32 @@ TEST_F(DialogStand, EveryTextLiesInItsBoxAndClearOfTheCloseButtonInEveryLanguage
       if (d->items.count("exit_button") && d->items["exit_button"]->is_visible) close = d->items["exit_button"]->content_bounds();
       std::vector<std::pair<const engine::display::Text*, Bounds>> texts;
       shown_texts(*d->front, texts);
+      // The price buttons and the other texts: a text keeps clear of both.
+      std::vector<Bounds> buttons;
+      for (const char* key : {"price_button", "video_button", "rent_button"})
+        if (d->items.count(key) && d->items[key]->is_visible) buttons.push_back(d->items[key]->content_bounds());
+      // Apart, but for `slack` (a text's line box is taller than its letters).
+      auto apart = [](const Bounds& a, const Bounds& b, double slack = 1) {
+        return a.x_max <= b.x_min + slack || b.x_max <= a.x_min + slack || a.y_max <= b.y_min + slack || b.y_max <= a.y_min + slack;
+      };
+      auto inside = [](const Bounds& a, const Bounds& b) {
+        return a.x_min >= b.x_min - 0.5 && a.x_max <= b.x_max + 0.5 && a.y_min >= b.y_min - 0.5 && a.y_max <= b.y_max + 0.5;
+      };
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto& [t, b] = texts[i];
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+          // A label on its own figure, or a text over its own shadow.
+          if (inside(b, texts[j].second) || inside(texts[j].second, b) || t->text == texts[j].first->text) continue;
+          EXPECT_TRUE(apart(b, texts[j].second, 3)) << lang << " " << name << " \"" << t->text << "\" overlaps \"" << texts[j].first->text << "\": " << b.y_min << ".." << b.y_max << " and "
+                                                    << texts[j].second.y_min << ".." << texts[j].second.y_max;
+        }
+        for (const Bounds& button : buttons) {
+          if (!inside(b, button)) {
+            EXPECT_TRUE(apart(b, button)) << lang << " " << name << " \"" << t->text << "\" under a button: text " << b.y_min << ".." << b.y_max
+                                         << ", button " << button.y_min << ".." << button.y_max;
+          }
+        }
+      }
       for (const auto& [t, b] : texts) {
         const std::string what = lang + " " + name + " \"" + t->text + "\"";
         EXPECT_GE(b.x_min, box.x_min - 0.5) << what;

@@ -964,7 +964,10 @@ void RewardedCoinsButton::press() {
 void RewardedCoinsButton::popup_dialog_callback(const std::string& state, bool refresh) {
   if (state == "give_reward") {
     const double amount = constants::num("iap_shop_video_reward", 25);
-    lib_stats::inc_stats_data("coins", amount, true);
+    {
+      lib_stats::Change change;
+      lib_stats::inc_stats_data("coins", amount, true);
+    }
     utils::logEvent("rewarded_video", {{"rewarded_video_reward", "coins_button_" + utils::number_text(amount)}});
     auto& session = game::globals().session;
     const double shown = session.contains("shown_videos") && session["shown_videos"].is_number() ? session["shown_videos"].get<double>() : 0;
@@ -1465,16 +1468,20 @@ void check_can_play_minigame(std::function<void()> go, bool force, const std::st
       return;
     }
     if (currency.rfind("potion", 0) == 0) {
-      // One of the player's own potions.
+      // One of the player's own potions (stored at once; a potion that cannot be taken
+      // out of the store is not used).
+      lib_stats::Change change;
       lib_stats::inc_food_qty(item.value("potion_id", heal ? 3 : 1), -1);
-      lib_stats::save();
+      if (!change.commit()) return;
       apply_potion(heal, go);
       return;
     }
     const std::string stat = currency == "diamonds" ? "diamonds" : "coins";
     const double price = item.contains("price") && item["price"].is_number() ? item["price"].get<double>() : 0;
     if (lib_stats::stat(stat, true) >= price) {
+      lib_stats::Change change;
       lib_stats::inc_stats_data(stat, -price, true, false, utils::text_field(item, "name"));
+      if (!change.commit()) return;
       sounds::play_sound("shop_coins");
       apply_potion(heal, go);
     } else {

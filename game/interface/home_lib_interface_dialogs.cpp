@@ -2,7 +2,6 @@
 
 #include <clocale>
 #include <cmath>
-#include <cwctype>
 #include <functional>
 #include <iterator>
 
@@ -154,6 +153,23 @@ std::string item_display_name(const std::string& name_array, const Json& name_in
   return out;
 }
 
+namespace {
+// The capital of a letter of the game's languages, whatever the process's locale: the
+// towupper of the C locale leaves é, ñ, ü and ç as they are.
+std::uint32_t upper_letter(std::uint32_t cp) {
+  if (cp >= 'a' && cp <= 'z') return cp - 32;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 32;  // à .. þ
+  if (cp == 0xFF) return 0x178;                                  // ÿ
+  // Latin Extended-A comes in capital and small pairs (œ, ş, ł ...), but for the few letters
+  // with no pair.
+  if (cp >= 0x100 && cp <= 0x17F && cp != 0x131 && cp != 0x138 && cp != 0x149 && cp != 0x17F) {
+    const bool small_even = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+    if (small_even ? cp % 2 == 0 : cp % 2 == 1) return cp - 1;
+  }
+  return cp;
+}
+}  // namespace
+
 std::string upper_text(const std::string& text) {
   std::string out;
   auto it = text.begin();
@@ -164,7 +180,7 @@ std::string upper_text(const std::string& text) {
     } catch (const utf8::exception&) {
       return out + std::string(it, text.end());
     }
-    utf8::append(static_cast<std::uint32_t>(std::towupper(static_cast<wint_t>(cp))), std::back_inserter(out));
+    utf8::append(upper_letter(cp), std::back_inserter(out));
   }
   return out;
 }
@@ -358,9 +374,29 @@ void DialogBody::fit_texts() {
       const double room = 2 * std::min(centre - left, hi - centre);
       if (room <= 0 || b.x_max - b.x_min <= room + 0.01) continue;
       const bool words = t.text.find(' ') != std::string::npos && t.text.find('\n') == std::string::npos;
-      if (words && t.name != "title" && t.wrap_width == 0) {
-        t.wrap_width = room / std::max(1e-6, std::abs(t.x_scale));
+      // A text a little too wide shrinks; one far too wide wraps (a wrapped line may reach the
+      // text below it, a slightly smaller one cannot).
+      if (words && t.wrap_width == 0 && room < 0.8 * (b.x_max - b.x_min)) {
+        const double scale = std::max(1e-6, std::abs(t.x_scale));
+        t.wrap_width = room / scale;
         t.align = engine::display::TextAlign::center;
+        // A title keeps to two lines above its rule line: smaller, with longer lines. The lines
+        // are tried a little narrower than drawn, since a small font's letters round wider.
+        if (t.name == "title") {
+          const double line = (b.y_max - b.y_min) / std::max(1e-6, std::abs(t.y_scale));
+          auto two_lines = [&] {
+            const double drawn = t.wrap_width;
+            t.wrap_width = 0.88 * drawn;
+            const bool fits = t.height() <= 2.5 * line;
+            t.wrap_width = drawn;
+            return fits;
+          };
+          for (double s = 1; s > 0.55 && !two_lines(); s -= 0.05) {
+            t.wrap_width = room / (scale * (s - 0.05));
+            t.x_scale = std::copysign(scale * (s - 0.05), t.x_scale);
+            t.y_scale = std::copysign(scale * (s - 0.05), t.y_scale);
+          }
+        }
       }
       fit_width(c, room);
     }

@@ -99,8 +99,8 @@ class DialogBody : public Popup {
   // Starts the bounce-in (the constructor's caller does it once the dialog is built); first
   // every text is fitted to its box (`fit_texts`).
   void start();
-  // Each text of the front layer wider than the box wraps to it (body texts of several words)
-  // or shrinks to fit, and a text level with the close button keeps clear of it.
+  // Each text of the front layer wider than the box shrinks to fit, or wraps to it when it is a
+  // text of several words far too wide; a text level with the close button keeps clear of it.
   void fit_texts();
   // The routing of one touch on a part.
   bool touch(const NodePtr& part, const std::string& type, const engine::TouchEvent& e);

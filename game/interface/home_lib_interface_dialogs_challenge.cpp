@@ -143,9 +143,12 @@ PopupPtr new_daily_challenge_popup() {
       const Json& entry = game::globals().curr_lang.value("intf_day_small", Json::object());
       label_text = utils::is_true(entry, "is_formated") ? dialog_text("intf_day_small", {rows[i].day}).text : dialog_text("intf_day_small").text + rows[i].day;
     }
-    auto text = new_plain_text(label_text, st.size_tiny, today ? st.color_dark : st.color_text);
+    // Light letters on the dark pill, today's in the accent colour; a long day word is made
+    // smaller so that the pills keep apart.
+    auto text = new_plain_text(label_text, st.size_tiny, today ? st.color_accent : engine::display::Color{1, 1, 1, 1});
     text->name = "day_label";
-    const double mid = std::max(1.0, text->width() - 10);
+    fit_width(text, 34);
+    const double mid = std::max(1.0, text->width() * std::abs(text->x_scale) - 14);
     auto pill = std::make_shared<engine::display::Group>();
     pill->y = 27;
     new_image({{"image", std::string(INTF) + "ui_point_bar_middle.png"}, {"width", mid}, {"height", 20}}, pill.get());
@@ -265,8 +268,8 @@ PopupPtr new_challenge_reward_popup(const std::string& kind, const Json& day_or_
   d->start();
   // Paid now and kept at once, whatever the player does next.
   if (reward > 0) {
+    lib_stats::Change change;
     lib_stats::inc_stats_data(currency, reward, true);
-    lib_stats::save();
   }
   if (auto h = main_interface()) h->challenge_exclamation();
   return d;

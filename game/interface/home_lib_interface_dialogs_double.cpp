@@ -59,9 +59,12 @@ DoubleCoinsButton::DoubleCoinsButton(DoubleCoinsParams p) : options(std::move(p)
   shadow->alpha = 0.5;
   label = new_plain_text(dt.text, size, dialog_style().color_dark, this);
   label->name = "double_coins_text";
+  // Two lines between the coins and the times mark, made smaller only when a word is longer.
   for (auto& t : {shadow, label}) {
-    t->x = -22;
-    fit_width(t, 39);
+    t->wrap_width = 48;
+    t->align = engine::display::TextAlign::center;
+    t->x = -27;
+    fit_width(t, 32);
   }
   label->y = -1;
   add_touch_listener([this](const engine::TouchEvent& e) { return touch(e); });
@@ -102,24 +105,26 @@ bool DoubleCoinsButton::touch(const engine::TouchEvent& e) {
 void DoubleCoinsButton::double_game_coins(bool success) {
   if (!success || doubled_) return;
   if (!options.coins_text && !options.diamonds_text) return;
+  const double coins = options.coins_text ? paid_amount(options.coins_text, "last_coins") : 0;
+  const double diamonds = options.diamonds_text ? paid_amount(options.diamonds_text, "last_diamonds") : 0;
+  // The doubled coins and diamonds are stored together at once; a write that fails pays
+  // nothing (the player is told that the game cannot be saved).
+  {
+    lib_stats::Change change;
+    if (options.coins_text) lib_stats::inc_stats_data("coins", coins, true);
+    if (options.diamonds_text) lib_stats::inc_stats_data("diamonds", diamonds, true);
+    if (!change.commit()) return;
+  }
   doubled_ = true;
-  auto& g = game::globals();
   if (options.coins_text) {
-    const double coins = paid_amount(options.coins_text, "last_coins");
     show_doubled(options.coins_text, coins);
-    lib_stats::inc_stats_data("coins", coins, true);
+    auto& g = game::globals();
     if (g.gamenetworks) {
       g.gamenetworks->increment_achievement("achievement_millionaire", coins);
       g.gamenetworks->submit_event("event_earn_coins", coins);
     }
   }
-  if (options.diamonds_text) {
-    const double diamonds = paid_amount(options.diamonds_text, "last_diamonds");
-    show_doubled(options.diamonds_text, diamonds);
-    lib_stats::inc_stats_data("diamonds", diamonds, true);
-  }
-  // The credit is kept at once, not at the next tick.
-  lib_stats::save();
+  if (options.diamonds_text) show_doubled(options.diamonds_text, diamonds);
   init_double_particles(true);
   auto& kit = lib_particles::particles();
   kit.set_position(EMITTER, options.emitter_x, options.emitter_y);

@@ -1,6 +1,7 @@
 // Things that take time to grow: the timer of a sleeping hen or a growing food, which offers to
 // finish the wait for diamonds or a video; and the choice of the food to plant in a bush, a
 // tree or the garden, paid in coins (or unlocked for diamonds above the pet's level).
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.hpp"
@@ -159,15 +160,21 @@ PopupPtr new_grow_timer_dialog(const Json& params, std::function<void(const Json
       if (auto h = main_interface()) h->show_buy_more_dialog(true, "diamonds");
       return;
     }
+    // The diamonds and whatever the wait's end changed are kept together, or neither is.
+    {
+      lib_stats::Change change;
+      lib_stats::inc_stats_data("diamonds", -price, true, false, item_name);
+      lib_stats::currency_to_xp(price, "diamonds");
+      if (callback) callback(target);
+      if (!change.commit()) {
+        s->is_touch = false;
+        return;
+      }
+    }
     sounds::play_sound("shop_coins");
-    lib_stats::inc_stats_data("diamonds", -price, true, false, item_name);
     Json event = {{"speedup_price", utils::number_text(price) + (price == 1 ? " diamond" : " diamonds")}};
     if (!item_name.empty()) event["speedup_item"] = item_name;
     utils::logEvent("grow_speedup_diamonds", event);
-    lib_stats::currency_to_xp(price, "diamonds");
-    if (callback) callback(target);
-    // The diamonds and whatever the wait's end changed are kept together.
-    lib_stats::save();
     s->close();
   };
   auto price_button = new_price([wd, pay](const TapEvent& e) {
@@ -259,9 +266,15 @@ class ChooseGrowFood : public DialogBody {
         if (h) h->show_buy_more_dialog(true, "coins");
         return;
       }
+      {
+        lib_stats::Change change;
+        lib_stats::inc_stats_data("coins", -c->price, true, false, "grow_food_dialog");
+        if (!change.commit()) {
+          is_touch = false;
+          return;
+        }
+      }
       sounds::play_sound("shop_coins");
-      lib_stats::inc_stats_data("coins", -c->price, true, false, "grow_food_dialog");
-      lib_stats::save();
       if (callback) callback(slot);
       close();
       return;
@@ -393,11 +406,14 @@ PopupPtr new_choose_grow_food_dialog(const Json& params, std::function<void(int)
       auto badge = new_locked_info();
       badge->name = "level_badge_" + key;
       const int at = int(locked);
-      // Placed for a two-digit level, moved right for one digit.
+      // Placed for a two-digit level, moved right for one digit; a long wording is made
+      // smaller to keep within its column.
       badge->set_value(10);
       const auto b = badge->content_bounds();
       badge->set_value(at);
-      badge->x = x - (b.x_max - b.x_min) / 2 + (at < 10 ? 3 : 0);
+      const double scale = std::min(1.0, 86 / std::max(1.0, b.x_max - b.x_min));
+      badge->x_scale = badge->y_scale = scale;
+      badge->x = x - scale * ((b.x_max - b.x_min) / 2 - (at < 10 ? 3 : 0));
       badge->y = -top + 6;
       d->front->insert(badge);
       d->items[badge->name] = badge;

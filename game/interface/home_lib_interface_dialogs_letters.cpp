@@ -70,8 +70,8 @@ class Letter : public DialogBody {
   bool pressing = false;
   void add_coins() {
     if (amount > 0) {
+      lib_stats::Change change;
       lib_stats::inc_stats_data("coins", amount, true);
-      lib_stats::save();
     }
     amount = 0;
   }
@@ -147,7 +147,7 @@ PopupPtr new_letter_dialog(const std::string& kind_arg) {
     auto sign = new_plain_text("Selko", st.size_text, st.color_letter, d->front.get());
     sign->name = "signature";
     sign->x = 50;
-    sign->y = 30;
+    sign->y = 21;  // under the lines, clear of the sticker
   }
   // The action button takes the touch on a press and acts on its release wherever it ends.
   auto button = std::make_shared<engine::display::Group>();
@@ -312,10 +312,15 @@ PopupPtr new_tree_unlock_dialog(std::function<void()> callback) {
       if (auto h = main_interface()) h->show_buy_more_dialog(true, "diamonds");
       return;
     }
+    // The price and the tree are stored together, or neither is.
+    lib_stats::Change change;
     lib_stats::inc_stats_data("diamonds", -40, true, false, "christmas_tree");
     lib_stats::currency_to_xp(40, "diamonds");
     lib_stats::save_owned_item("special", "christmas_tree", 1);
-    lib_stats::save();
+    if (!change.commit()) {
+      s->is_touch = false;
+      return;
+    }
     if (callback) callback();
     sounds::play_sound("shop_coins");
     s->close();

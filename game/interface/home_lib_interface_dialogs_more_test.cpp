@@ -2,12 +2,15 @@
 // popups and the potion offer, with the faults they are built not to have.
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"
+#include "game/state/state_db.hpp"
 
 namespace game::home_lib_interface {
 namespace {
@@ -103,6 +106,68 @@ TEST_F(MoreDialogs, TheTreeCostsExactlyFortyDiamonds) {
   }
   hud->show_specials_dialog(true, "christmas");
   EXPECT_EQ(*lib_stats::get_room_data("livingroom", "bookshelf"), 11);
+}
+
+// A payment or a reward whose write fails is undone: the balances, the items and the level
+// stay as the disk has them, and the same step works once the disk takes it again.
+TEST_F(MoreDialogs, APaymentOrRewardWhoseWriteFailsIsUndone) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;  // opens what the player acts on (its write succeeds)
+    std::function<void()> act;      // the step that pays or is paid
+  };
+  listen_level_rewards();
+  ads->ready_videos = {"double_coins_challenge"};
+  auto challenge = [] { lib_daily_challenge::get_challenge() = {{"name", "Feed the pet"}, {"current_day", 2}}; };
+  const std::vector<Case> cases = {
+      {"tree", [&] { hud->tree_unlock_dialog(true), settle(); }, [&] { hud->popup()->press("price_button"); }},
+      {"lottery letter", [&] { hud->show_letter_dialog(true, "lottery"); }, [] { onBackButtonPressed(); }},
+      {"welcome back", [&] { hud->show_welcome_back_dialog(true, 30); }, [&] { hud->destroy_popup(); }},
+      {"challenge reward", challenge, [&] { hud->show_challenge_reward_popup(true); }},
+      {"double coins", [&] { challenge(), hud->show_challenge_reward_popup(true), settle(); },
+       [&] { hud->popup()->double_game_coins(true); }},
+      {"grow timer",
+       [&] {
+         hud->show_grow_timer_dialog(true, {{"dialog_type", "grow"}, {"item_index", 24}, {"start_time", lib_stats::now()}, {"time_difference", 600}},
+                                     [](const Json&) { lib_stats::set_game_data("grown", true, true); });
+         settle();
+       },
+       [&] { tap_part("price_button"); }},
+      {"level up",
+       [] { lib_stats::set_stats_data("progress", 95, true); },
+       [] { lib_stats::inc_stats_data("progress", 10, true); }},
+  };
+  struct Held {
+    double coins, diamonds, level;
+    bool tree, grown;
+    bool operator==(const Held&) const = default;
+  };
+  auto held = [] {
+    const Json* grown = lib_stats::get_game_data("grown", true);
+    return Held{lib_stats::stat("coins", true), lib_stats::stat("diamonds", true), lib_stats::stat("level", true),
+                lib_stats::is_item_owned("special", "christmas_tree", 1), grown && grown->is_boolean() && grown->get<bool>()};
+  };
+  for (const Case& c : cases) {
+    for (bool fails : {true, false}) {
+      hud->destroy_popup();
+      lib_stats::set_stats_data("coins", 500, true);
+      lib_stats::set_stats_data("diamonds", 100, true);
+      ASSERT_TRUE(lib_stats::save());
+      c.prepare();
+      const Held before = held();
+      if (fails) game::state_db::set_fault_hook([](const std::string& step) { return step != "commit"; });
+      c.act();
+      game::state_db::set_fault_hook(nullptr);
+      if (fails) {
+        EXPECT_TRUE(held() == before) << c.name << " changed the game without storing it";
+      } else {
+        EXPECT_FALSE(held() == before) << c.name << " paid or took nothing";
+        ASSERT_TRUE(lib_stats::save());
+      }
+    }
+    hud->destroy_popup();
+    lib_stats::set_game_data("grown", false, true);
+  }
 }
 
 TEST_F(MoreDialogs, LockedPricesAndTheRentListenerBelongsToItsDialog) {
@@ -265,6 +330,27 @@ TEST_F(MoreDialogs, TheChallengeCountsDownToMidnightAndIsReplacedAfterIt) {
   EXPECT_EQ(hud->popup(), first) << "it waits 1250 ms after midnight";
   h->advance(200);
   EXPECT_NE(hud->popup(), first) << "a fresh popup with the next task";
+}
+
+TEST_F(MoreDialogs, AClockSetBackKeepsTheDaysChallengeAndPaysItNotAgain) {
+  // Today's task is won; the clock goes back one and two days, then forward to tomorrow.
+  lib_daily_challenge::get_challenge() = {{"name", "Feed the pet"}, {"current_day", 2}, {"is_completed", true},
+                                          {"chosen_at", lib_stats::now()}};
+  const Json won = lib_daily_challenge::get_challenge();
+  for (double step : {-1.0, -1.0}) {
+    h->jump_device_clock(step * 86400);
+    EXPECT_TRUE(lib_daily_challenge::is_challenge_valid());
+    hud->show_daily_challenge_popup();
+    EXPECT_EQ(open_name(), "daily_challenge_popup");
+    EXPECT_EQ(lib_daily_challenge::get_challenge(), won) << "no fresh task to win again";
+    hud->destroy_popup();
+  }
+  h->jump_device_clock(3 * 86400.0);
+  EXPECT_FALSE(lib_daily_challenge::is_challenge_valid());
+  hud->show_daily_challenge_popup();
+  const Json& next = lib_daily_challenge::get_challenge();
+  EXPECT_EQ(next.value("is_completed", true), false);
+  EXPECT_EQ(next.value("current_day", 0), 3) << "won yesterday: the streak goes on";
 }
 
 TEST_F(MoreDialogs, AnAchievementPaysItsDiamondsWithoutAVideo) {

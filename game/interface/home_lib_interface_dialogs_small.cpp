@@ -288,8 +288,8 @@ class WelcomeBack : public DialogBody {
   bool focused = false;
   void pay() {
     if (amount > 0) {
+      lib_stats::Change change;
       lib_stats::inc_stats_data("coins", amount, true);
-      lib_stats::save();
     }
     amount = 0;
   }
@@ -319,10 +319,12 @@ PopupPtr new_welcome_back_dialog(double amount) {
   d->coins->name = "coins";
   d->coins->y = text->y + 55;
   new_image({{"image", std::string(INTF) + "coins_reward_illustration.png"}, {"width", 102}, {"height", 63}}, d->coins.get());
-  auto plus = new_plain_text("+ " + utils::number_text(d->amount), st.size_title, {1, 1, 1, 1}, d->coins.get());
+  // Beside the pile, in the dark figure colour: white letters over gold coins cannot be read.
+  auto plus = new_plain_text("+ " + utils::number_text(d->amount), st.size_title, st.color_dark, d->coins.get());
   plus->name = "amount";
-  plus->x = 20;
-  plus->y = -10;
+  plus->anchor_x = 0;
+  plus->x = 55;
+  plus->y = 4;
   d->front->insert(d->coins);
   d->items["coins"] = d->coins;
   d->pill = new_price(nullptr, {{"size", "big"}});

@@ -1,6 +1,10 @@
 // The dialog frame's touch routing, bounce-in and placing, and the double-coins button.
 #include "game/interface/home_lib_interface_dialogs.hpp"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/display/shapes.hpp"
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
 #include "engine/particles/kit.hpp"
@@ -108,6 +112,17 @@ TEST_F(Frame, LanguageEntriesFormatTheirValuesOrAppendThemAndMayCarryASize) {
   EXPECT_EQ(dialog_text("t_missing").text, "t_missing");
   EXPECT_DOUBLE_EQ(dialog_style().size_amount, 18);
   EXPECT_EQ(dialog_style().color_text, (engine::display::Color{54 / 255.f, 143 / 255.f, 153 / 255.f, 1}));
+}
+
+TEST_F(Frame, CapitalsKeepTheAccentsOfEveryLanguage) {
+  for (const auto& [small, capital] : std::vector<std::pair<std::string, std::string>>{
+           {"débloqué au niveau 6", "DÉBLOQUÉ AU NIVEAU 6"},
+           {"desbloqueia no nível 6", "DESBLOQUEIA NO NÍVEL 6"},
+           {"ab level 6 für dich", "AB LEVEL 6 FÜR DICH"},
+           {"añade çà œuvre ÿ", "AÑADE ÇÀ ŒUVRE Ÿ"},
+           {"straße", "STRAßE"},  // no single capital
+       })
+    EXPECT_EQ(upper_text(small), capital);
 }
 
 // ---- the double-coins button ----

@@ -101,7 +101,7 @@ PopupPtr new_watch_video_dialog(std::function<void(const std::string& state, boo
     if (self->callback) self->callback("error", true);
     self->show_state("wait");
   }, 1);
-  d->video_button->y = title_y + 105;
+  d->video_button->y = title_y + 111;
   d->front->insert(d->video_button);
   d->items["video_button"] = d->video_button;
   d->data["buttons"]["video_button"] = true;
@@ -367,6 +367,8 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
     d->front->insert(price);
     const auto b = price->content_bounds();
     price->x -= (b.x_min + b.x_max) / 2 - d->front->x;
+    // Below the unlock text when that reaches down to it (a text that wraps to two lines).
+    if (const double overlap = unlock_text->content_bounds().y_max + 4 - b.y_min; overlap > 0) price->y += overlap;
     d->items["price_button"] = price;
     d->data["buttons"]["price_button"] = true;
     std::weak_ptr<Price> wp = price;

@@ -95,31 +95,35 @@ class WheelScene : public GameScene {
   }
 
   // A free spin costs nothing; any other spin costs wof_spin_price diamonds. One food or
-  // potion is the prize.
+  // potion is the prize. The price, the spin's time and the prize are stored together when
+  // the wheel starts, and the prize is shown when it stops.
   void spin() {
     if (spinning) return;
     const double price = constants::num("wof_spin_price", 1);
-    if (!free_spin) {
-      if (lib_stats::stat("diamonds", true) < price) {
-        LOG("wheel: not enough diamonds for a spin");
-        return;
-      }
-      lib_stats::inc_stats_data("diamonds", -price, true);
+    if (!free_spin && lib_stats::stat("diamonds", true) < price) {
+      LOG("wheel: not enough diamonds for a spin");
+      return;
     }
-    free_spin = false;
-    spinning = true;
-    lib_stats::set_game_data("wof_last_spin", lib_stats::now(), true);
     std::vector<int> ids;
     for (const auto& f : items_def_food::all())
       if (!f.disabled && f.type && !f.is_disease && !f.is_outside) ids.push_back(f.id);
     auto& rt = *game::globals().rt;
     const int prize = ids.empty() ? 0 : ids[static_cast<std::size_t>(rt.random()(0, static_cast<long long>(ids.size()) - 1))];
+    {
+      lib_stats::Change change;
+      if (!free_spin) lib_stats::inc_stats_data("diamonds", -price, true);
+      lib_stats::set_game_data("wof_last_spin", lib_stats::now(), true);
+      if (prize) lib_stats::inc_food_qty(prize, 1, true);
+      if (!change.commit()) return;
+    }
+    free_spin = false;
+    spinning = true;
     engine::tween::Params p(1500, "outQuad");
     std::weak_ptr<engine::display::Node> alive = view();
     p.on_complete = [this, alive, prize] {
       if (alive.expired()) return;
       spinning = false;
-      if (prize) give_prize(prize);
+      if (prize) give_prize(prize, {{"stored", true}});
     };
     lib_object::tweens().to(wheel, {{"rotation", wheel->rotation + 720 + rt.random()(0, 359)}}, p);
   }

@@ -457,7 +457,8 @@ WheelCheck check_wheel_of_fortune();
 int& wof_closed_cnt();
 // {image, width, height, item_id, kind} of a food or potion; nothing for another id.
 std::optional<Json> prepare_prize_data(const Json& item_id);
-// Adds the prize to the stock (keeping its lock) and flies it to the top right: {qty, x, y}.
+// Adds the prize to the stock (keeping its lock) and flies it to the top right: {qty, x, y,
+// stored: already in the stock, only shown}.
 void give_prize(const Json& item_id, const Json& params = Json::object());
 // The baking and wheel overlays.
 void register_interface_scenes(engine::scene::SceneManager& composer);

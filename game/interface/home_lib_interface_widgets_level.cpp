@@ -77,6 +77,7 @@ void listen_level_rewards() {
     const Json& lv = e.value("level", Json());
     if (!lv.is_number()) return;
     const LevelReward r = get_level_reward(static_cast<int>(lv.get<double>()));
+    // Stored with the level that earned it: the store makes the level-up one change.
     if (r.coins) lib_stats::inc_stats_data("coins", r.coins, true);
     if (r.diamonds) lib_stats::inc_stats_data("diamonds", r.diamonds, true);
     show_level_popup();

@@ -352,7 +352,7 @@ void give_prize(const Json& item_id, const Json& params) {
     LOG("no prize " + item_id.dump());
     return;
   }
-  lib_stats::inc_food_qty(item_id, params.value("qty", 1.0), true);
+  if (!utils::is_true(params, "stored")) lib_stats::inc_food_qty(item_id, params.value("qty", 1.0), true);
   auto& rt = *game::globals().rt;
   const std::string key = "prize_" + std::to_string(static_cast<long long>(rt.clock().now_ms())) + "_" +
                           std::to_string(rt.random()(1, 1000));

@@ -312,8 +312,9 @@ void InappShop::buy_item(const Tile& t) {
 void InappShop::dialog_callback(const std::string& result, bool recheck) {
   if (result == "give_reward") {
     const double r = video_reward;
+    lib_stats::Change change;
     lib_stats::inc_stats_data("coins", r, true);
-    lib_stats::save();
+    if (!change.commit()) return;
     if (falling_reward() && video_tile)
       if (Tile* t = tile(*video_tile)) {
         const double next = std::max(field_number(t->row, "increase") - 25, 10.0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -296,12 +297,14 @@ void PotionShop::add_potion(int shelf, const std::string& key, const Json& def, 
 }
 
 void PotionShop::add_tag(int shelf, const Json& def, double x, double y) {
-  // The tag shows the needs a potion fills; a potion that fills none of them (the toilet,
-  // xp, cleaning, dirt and illness potions) gets no tag rather than an empty one.
+  // The tag shows what a potion does: the needs it fills with their percentages, or the icon
+  // of the one thing it serves (the toilet, a wash, experience, dirt, an illness). A potion
+  // with none of these gets no tag rather than an empty one.
+  static const std::set<std::string> icon_only = {"wc", "clean", "xp", "dirty", "belly", "fleas", "virus", "wound", "leg"};
   const Json& listed = def.value("effects", Json::array());
   const bool any_shown = listed.is_array() && std::any_of(listed.begin(), listed.end(), [](const Json& fx) {
     const std::string n = utils::text_field(fx, "name");
-    return n == "all" || n == "random" || n == "food" || n == "health" || n == "fun" || n == "sleep";
+    return n == "all" || n == "random" || n == "food" || n == "health" || n == "fun" || n == "sleep" || icon_only.count(n);
   });
   if (!any_shown) return;
   const int lines = int(field_number(def, "cloud_size", 1));
@@ -350,6 +353,12 @@ void PotionShop::add_tag(int shelf, const Json& def, double x, double y) {
       new_image({{"image", std::string(UI) + "p_mini_icon_surprise.png"}, {"width", 20}, {"height", 15}, {"x", 3}, {"y", 13}}, tag.get());
     } else if (n == "food" || n == "health" || n == "fun" || n == "sleep") {
       line(i, n, v, false);
+    } else if (icon_only.count(n)) {
+      const double is = lay("single_icon_size", 15);
+      new_image({{"image", std::string(UI) + "p_mini_icon_" + n + (red_icons ? "_red" : "") + ".png"},
+                 {"width", is}, {"height", is}, {"x", lay("single_icon_x", 1)}, {"y", field_number(size, "h", 17) / 2}},
+                tag.get())
+          ->name = "effect_icon_" + n;
     }
   }
   scroll_menu->insert(tag);

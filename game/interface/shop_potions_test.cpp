@@ -121,7 +121,8 @@ TEST_F(PotionShopTest, EffectTagsLabelAndColourEachNeed) {
   g->session["show_video"] = false;
   auto shop = shelf_of(2, {potion(9, "potion_bad", {{"effects", Json::array({{{"name", "health"}, {"value", -10}}})}}),
                            potion(10, "potion_special", {{"cloud_size", 4}, {"effects", Json::array({{{"name", "all"}, {"value", 20}}})}}),
-                           potion(11, "potion_toilet", {{"effects", Json::array({{{"name", "wc"}, {"value", -100}}})}})});
+                           potion(11, "potion_bad", {{"effects", Json::array({{{"name", "wc"}, {"value", -100}}})}}),
+                           potion(12, "potion_bad", {{"effects", Json::array({{{"name", "heal"}, {"value", 1}}})}})});
   std::vector<std::string> all;
   int tags = 0;
   for (const auto& n : shop->scroll_menu->content()->children())
@@ -129,12 +130,13 @@ TEST_F(PotionShopTest, EffectTagsLabelAndColourEachNeed) {
       ++tags;
       for (const auto& p : images_under(n)) all.push_back(p);
     }
-  EXPECT_EQ(tags, 2) << "a potion that fills none of the shown needs has no tag, not an empty one";
+  EXPECT_EQ(tags, 3) << "a potion that does nothing the tag can show has no tag, not an empty one";
   auto has = [&](const std::string& s) { return std::count(all.begin(), all.end(), s); };
   EXPECT_EQ(has("images/shop/ui/p_mini_icon_health_red.png"), 1) << "a single need on shelf 2 is red";
   EXPECT_EQ(has("images/shop/ui/p_mini_icon_health.png"), 1) << "'all' shows the four plain icons";
   EXPECT_EQ(has("images/shop/ui/p_mini_icon_sleep.png"), 1);
   EXPECT_EQ(has("images/shop/ui/ui_status_right_24.png"), 1);
+  EXPECT_EQ(has("images/shop/ui/p_mini_icon_wc_red.png"), 1) << "the toilet potion shows what it serves";
 }
 
 TEST_F(PotionShopTest, BuyingTakesTheOwnBalanceAndShortMoneyOpensTheBuyMoreDialog) {

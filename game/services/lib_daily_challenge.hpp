@@ -11,8 +11,9 @@ namespace game::lib_daily_challenge {
 nlohmann::json& get_challenge();
 // The display text of today's task.
 std::string get_challenge_name();
-// False when the task was chosen on another calendar day (`chosen_at`, device seconds) or
-// needs a higher level (`level`) than the player has; true otherwise.
+// False when the task was chosen on an earlier calendar day (`chosen_at`, device seconds)
+// or needs a higher level (`level`) than the player has; true otherwise (also while the
+// clock is set back before the day the task was chosen).
 bool is_challenge_valid();
 // Picks today's task anew: chosen now, not completed; the streak grows by one when the last
 // task was completed the calendar day before, else it starts at 1. The stand-in keeps the

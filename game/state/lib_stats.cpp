@@ -57,6 +57,12 @@ void say_wrong_types(int n, const char* file) {
                                          " had the wrong type and count as absent");
 }
 
+// A whole figure is saved as a whole number (985, not 985.0); needs and rates keep their fractions.
+Json figure(double v) {
+  if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 9.0e15) return Json(std::int64_t(v));
+  return Json(v);
+}
+
 // The owned and rented trees: quantities are numbers in 0..a million, `owned` and
 // `unlocked` are true or false, rent times are numbers; every level is a record.
 int check_item_tree(Json& node, int depth = 0) {
@@ -68,7 +74,7 @@ int check_item_tree(Json& node, int depth = 0) {
     bool drop = false;
     if (k == "qty") {
       drop = !v.is_number() || !std::isfinite(v.get<double>());
-      if (!drop) v = std::clamp(v.get<double>(), 0.0, kMaxCount);
+      if (!drop) v = figure(std::clamp(v.get<double>(), 0.0, kMaxCount));
     } else if (k == "owned" || k == "unlocked") {
       drop = !v.is_boolean();
     } else if (k == "start_time" || k == "end_time") {
@@ -405,7 +411,7 @@ double inc_qty(const char* category, const Json& id, double delta, bool no_unloc
   if (!e.is_object()) e = Json::object();
   double q = number_or(member(&e, "qty"), 0) + delta;
   if (q < 0) q = 0;
-  e["qty"] = q;
+  e["qty"] = figure(q);
   bool was_unlocked = false;
   if (!no_unlock) {
     const Json* u = member(&e, "unlocked");
@@ -736,14 +742,6 @@ double clamp(const std::string& n, double v) {
   return v;
 }
 
-// A whole figure is saved as a whole number (985, not 985.0); needs and rates keep their fractions.
-namespace {
-Json figure(double v) {
-  if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 9.0e15) return Json(std::int64_t(v));
-  return Json(v);
-}
-}  // namespace
-
 void set_stats_data(const std::string& name, const Json& value, bool own) {
   if (name.empty() || absent(value)) return;
   State& s = state();
@@ -769,7 +767,10 @@ void inc_stats_data(const std::string& name, double delta, bool own, bool no_log
   }
   const double old = stat(name, true);
   double nw = clamp(name, old + delta);
+  // A level reached and what it pays (the level's listeners) are one change of the game.
+  std::optional<Change> level_up;
   if (name == "progress" && nw >= 100) {
+    level_up.emplace();
     nw = 0;
     const double level = number_or(get_stats_data("level", true), 1) + 1;
     s.data["stats"]["level"] = figure(clamp("level", level));

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
@@ -109,6 +111,16 @@ TEST_F(Store, WholeFiguresAreSavedAsWholeNumbers) {
   EXPECT_EQ(game::lib_stats::get_stats_data("coins")->dump(), "985");
   EXPECT_TRUE(game::lib_stats::get_stats_data("diamonds")->is_number_integer());
   EXPECT_EQ(game::lib_stats::get_stats_data("fun")->dump(), "50.25");
+  // Item counts too, in the store and in the published file.
+  const std::string held = std::to_string(static_cast<int>(game::lib_stats::get_food_qty(20)) + 3);
+  game::lib_stats::inc_food_qty(20, 2.0);
+  game::lib_stats::inc_food_qty(20, 1.0);
+  ASSERT_TRUE(game::lib_stats::save());
+  EXPECT_EQ(game::lib_stats::state().owned_items["food"]["20"]["qty"].dump(), held);
+  std::ifstream published(docs / "lib_stats_owned.json");
+  const std::string text((std::istreambuf_iterator<char>(published)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"qty\":" + held), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"qty\":" + held + ".0"), std::string::npos) << text;
 }
 
 TEST_F(Store, CurrencyChangesReachTheServicesAnalyticsAndHud) {
