@@ -251,6 +251,9 @@ int run_windowed(const game::LaunchOptions& opt) {
     // for the display's refresh paces it by itself, and where the driver does not wait (no
     // vertical sync, a virtual display) the deadlines below do. A frame late by more than one
     // frame starts the deadlines again from now instead of hurrying to catch up.
+    // A frame that would look as the one on screen is not drawn again: an idle room costs
+    // the software rasteriser nothing, and anything that moves is drawn every frame.
+    if (auto* r = app.renderer()) r->set_only_changed(true);
     const double frame_ms = rt.frame_ms();
     double next = rt.clock().now_ms();
     while (!rt.exit_requested()) {
@@ -264,6 +267,9 @@ int run_windowed(const game::LaunchOptions& opt) {
       else if (next > now) SDL_Delay(Uint32(std::ceil(next - now)));
     }
     rt.frame();  // delivers the exit event: the game saves
+    if (auto* r = app.renderer())
+      engine::log::debug("MAIN", std::to_string(r->frames_drawn()) + " frames drawn, " +
+                                     std::to_string(r->frames_unchanged()) + " left out as unchanged");
   }
   game::window_size::Size last;
   win.size(last.width, last.height);
