@@ -879,13 +879,23 @@ TEST_F(RenderTest, AnImageFollowsItsFileWhenTheNameChangesInPlace) {
   expect_near(50, 50, {0, 0, 255, 255});
 }
 
+// A runtime on a manual clock and a stage, for tests of what the draw stage draws.
+struct DrawnStage {
+  static RuntimeOptions manual_clock() {
+    RuntimeOptions ro;
+    ro.clock = std::make_unique<ManualClock>();
+    return ro;
+  }
+  explicit DrawnStage(const Screen& screen) : rt(manual_clock()) { rt.screen() = screen; }
+  Runtime rt;
+  display::Stage stage;
+};
+
 // A run that draws only the frames it shows: with every frame off, the draw stage draws nothing.
 TEST_F(RenderTest, TheDrawStageDrawsOnlyWhileEveryFrameIsOn) {
-  RuntimeOptions ro;
-  ro.clock = std::make_unique<ManualClock>();
-  Runtime rt(std::move(ro));
-  rt.screen() = screen;
-  display::Stage stage;
+  DrawnStage run(screen);
+  Runtime& rt = run.rt;
+  display::Stage& stage = run.stage;
   auto r = std::make_shared<Rect>(40, 40);
   stage.insert(r);
   renderer.attach(rt, stage);
@@ -901,11 +911,9 @@ TEST_F(RenderTest, TheDrawStageDrawsOnlyWhileEveryFrameIsOn) {
 // A window that shows only changed frames draws a frame again exactly when something that
 // reaches the picture changed: a move, a colour, a text, a new picture, a snapshot's redraw.
 TEST_F(RenderTest, OnlyAChangedFrameIsDrawnAgain) {
-  RuntimeOptions ro;
-  ro.clock = std::make_unique<ManualClock>();
-  Runtime rt(std::move(ro));
-  rt.screen() = screen;
-  display::Stage stage;
+  DrawnStage run(screen);
+  Runtime& rt = run.rt;
+  display::Stage& stage = run.stage;
   auto r = std::make_shared<Rect>(40, 40);
   r->x = 50;
   stage.insert(r);
