@@ -103,12 +103,33 @@ bool scene_exists(game::App& app, const std::string& name) {
   return false;
 }
 
+// The log of a run whose documents folder cannot be used: every writer that then fails says
+// so there, and the player reads one line about it (the game's own MAIN lines still show).
+std::FILE* g_unsaved_log = nullptr;
+
+void log_to_file_from_now(const std::string& why) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tolvy-unsaved-" + std::to_string(getpid()) + ".log");
+  g_unsaved_log = std::fopen(file.c_str(), "w");
+  if (!g_unsaved_log) {
+    std::fprintf(stderr, "MAIN: %s; the game will not be saved\n", why.c_str());
+    return;
+  }
+  std::setvbuf(g_unsaved_log, nullptr, _IOLBF, 0);
+  std::fprintf(stderr, "MAIN: %s; the game will not be saved (what fails to be written is in %s)\n", why.c_str(),
+               file.c_str());
+  std::fprintf(g_unsaved_log, "MAIN: %s; the game will not be saved\n", why.c_str());
+  engine::log::set_sink([](const std::string& line) {
+    std::fprintf(g_unsaved_log, "%s\n", line.c_str());
+    if (line.rfind("MAIN: ", 0) == 0) std::fprintf(stderr, "%s\n", line.c_str());
+  });
+}
+
 bool prepare_documents(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec || !std::filesystem::is_directory(dir)) {
-    std::fprintf(stderr, "MAIN: cannot use the documents folder %s (%s); the game will not be saved\n", dir.c_str(),
-                 ec ? ec.message().c_str() : "not a folder");
+    log_to_file_from_now("cannot use the documents folder " + dir + " (" + (ec ? ec.message() : "not a folder") + ")");
     return false;
   }
   // A folder that is there but refuses files (read-only, not ours) is found now, with one line,
@@ -116,8 +137,7 @@ bool prepare_documents(const std::string& dir) {
   const std::filesystem::path probe = std::filesystem::path(dir) / (".tolvy-write-check-" + std::to_string(getpid()));
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) {
-    std::fprintf(stderr, "MAIN: cannot write in the documents folder %s (%s); the game will not be saved\n", dir.c_str(),
-                 std::strerror(errno));
+    log_to_file_from_now("cannot write in the documents folder " + dir + " (" + std::strerror(errno) + ")");
     return false;
   }
   ::close(fd);
@@ -251,6 +271,9 @@ int run_windowed(const game::LaunchOptions& opt) {
     // for the display's refresh paces it by itself, and where the driver does not wait (no
     // vertical sync, a virtual display) the deadlines below do. A frame late by more than one
     // frame starts the deadlines again from now instead of hurrying to catch up.
+    // A frame that would look as the one on screen is not drawn again: an idle room costs
+    // the software rasteriser nothing, and anything that moves is drawn every frame.
+    if (auto* r = app.renderer()) r->set_only_changed(true);
     const double frame_ms = rt.frame_ms();
     double next = rt.clock().now_ms();
     while (!rt.exit_requested()) {
@@ -264,6 +287,9 @@ int run_windowed(const game::LaunchOptions& opt) {
       else if (next > now) SDL_Delay(Uint32(std::ceil(next - now)));
     }
     rt.frame();  // delivers the exit event: the game saves
+    if (auto* r = app.renderer())
+      engine::log::debug("MAIN", std::to_string(r->frames_drawn()) + " frames drawn, " +
+                                     std::to_string(r->frames_unchanged()) + " left out as unchanged");
   }
   game::window_size::Size last;
   win.size(last.width, last.height);
@@ -310,6 +336,9 @@ int main(int argc, char** argv) {
   if (!documents_ok) {
     std::fprintf(stderr, "MAIN: the game does not start in a window it could not save; give it a folder it can write "
                          "with --documents DIR\n");
+    const std::string text = "Tolvy cannot save its game in " + opt->documents +
+                             ". Give it a folder it can write with --documents.";
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, game::game_name(), text.c_str(), nullptr);
     return 1;
   }
   return run_windowed(*opt);

@@ -35,6 +35,12 @@ class Window {
   bool headless() const { return headless_; }
   // False while the window is hidden or minimised: nothing of it can be seen.
   bool shown() const;
+  // True once after the window was shown, uncovered or resized: what it showed may be gone.
+  bool take_uncovered() {
+    const bool was = uncovered_;
+    uncovered_ = false;
+    return was;
+  }
 
   // Turns SDL events into the runtime's input and application events and keeps the
   // runtime's screen size up to date.
@@ -62,6 +68,7 @@ class Window {
   std::unique_ptr<FrameWaiter> waiter_;
   bool headless_ = false;
   bool mouse_down_ = false;
+  bool uncovered_ = true;
 };
 
 // Reads a rectangle of the bound framebuffer (bottom-left origin as GL gives it) into

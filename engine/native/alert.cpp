@@ -67,6 +67,14 @@ AlertId Alerts::show(AlertOptions opts, std::function<void(const AlertAnswer&)> 
 }
 
 display::GroupPtr Alerts::build_view(const Open& a) {
+  if (look_) {
+    std::weak_ptr<int> alive = life_;
+    const AlertId id = a.id;
+    if (auto g = look_(a.opts, [this, alive, id](int index) {
+          if (!alive.expired()) press(id, index);
+        }))
+      return g;
+  }
   auto g = make_modal_view(rt_.screen(), "alert", 0.4f);
 
   // The title and the text wrap to the box, which grows to hold them and the buttons.

@@ -44,6 +44,11 @@ class Alerts {
   Alerts(const Alerts&) = delete;
   Alerts& operator=(const Alerts&) = delete;
 
+  // Draws an alert in the host's own style: a group holding what view() names below, whose
+  // buttons call press(index) on release. Set before an alert is shown; null: the plain look.
+  using Look = std::function<display::GroupPtr(const AlertOptions& opts, std::function<void(int index)> press)>;
+  void set_look(Look look) { look_ = std::move(look); }
+
   AlertId show(AlertOptions opts, std::function<void(const AlertAnswer&)> done);
   // The player presses button index (from 1) of an open alert; false when there is no such
   // alert or button. The alert closes at once; the answer comes on a later frame.
@@ -78,6 +83,7 @@ class Alerts {
   std::vector<Open> open_;  // newest last, drawn on top
   AlertId next_id_ = 1;
   std::uint64_t key_listener_ = 0;
+  Look look_;
   LifeToken life_ = make_life_token();
 };
 

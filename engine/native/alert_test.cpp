@@ -188,3 +188,31 @@ TEST_F(AlertTest, DrawsItsWordsInsideTheBoxAndNamesButtonsByLabel) {
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].index, 2);
 }
+
+// A host's look draws the alert; its buttons answer through the press it is given, as the
+// plain buttons do, and its drawing leaves with the alert.
+TEST_F(AlertTest, AHostsLookDrawsTheAlertAndItsPressAnswers) {
+  std::function<void(int)> pressed;
+  std::string title_seen;
+  alerts.set_look([&](const AlertOptions& o, std::function<void(int)> press) {
+    title_seen = o.title;
+    pressed = std::move(press);
+    auto g = std::make_shared<display::Group>();
+    g->name = "styled_alert";
+    return g;
+  });
+  AlertId id = show({"No", "Yes"});
+  EXPECT_EQ(title_seen, "Rate us");
+  ASSERT_EQ(alerts.view(id)->name, "styled_alert");
+  EXPECT_EQ(layer->num_children(), 1u);
+  ASSERT_TRUE(pressed);
+  pressed(2);
+  EXPECT_FALSE(alerts.is_open());
+  EXPECT_EQ(layer->num_children(), 0u);
+  step();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].index, 2);
+  pressed(1);  // a second press of a closed alert answers nothing
+  step();
+  EXPECT_EQ(answers.size(), 1u);
+}

@@ -21,8 +21,17 @@ void Renderer::attach(Runtime& rt, display::Stage& stage) {
   impl_->rt = &rt;
   impl_->stage_id = rt.on_stage(engine::Stage::draw, [this, &rt, &stage](const FrameInfo& fi) {
     if (!every_frame_) return;
-    draw(stage, rt.screen(), fi.time_ms);
+    if (only_changed_ && ok()) {
+      if (!impl_->draw_changed(stage, rt.screen(), fi.time_ms, impl_->window.take_uncovered())) {
+        ++frames_unchanged_;
+        return;
+      }
+    } else {
+      impl_->shown_valid = false;
+      draw(stage, rt.screen(), fi.time_ms);
+    }
     impl_->window.swap();
+    ++frames_drawn_;
   });
   rt.single<display::SnapshotReader>().read = [this](display::Snapshot& s) { return capture(s); };
 }
@@ -50,6 +59,12 @@ const RenderStats& Renderer::batch_only(const display::Group& root, const Screen
 display::Pixels Renderer::read_pixels() const {
   if (!ok()) return {};
   return impl_->read(0, impl_->window.drawable_width(), impl_->window.drawable_height(), true);
+}
+
+display::Pixels Renderer::shown_pixels() const {
+  const auto& t = impl_->frame_target;
+  if (!ok() || !t || !impl_->shown_valid) return {};
+  return impl_->read(t->fbo, t->w, t->h, true);
 }
 
 bool Renderer::save_png(const std::string& path) const { return display::save_pixels_png(read_pixels(), path); }

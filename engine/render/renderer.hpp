@@ -9,6 +9,7 @@
 //   engine::render::Renderer renderer(window);
 //   renderer.attach(runtime, stage);   // draws and swaps in the runtime's draw stage
 //   renderer.save_png("shot.png");     // the last frame drawn
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,15 @@ class Renderer {
   // Off: the draw stage draws nothing, and the host draws (with draw) only the frames it shows
   // or saves; a headless run steps its clock through the rest. On by default.
   void set_every_frame(bool on) { every_frame_ = on; }
+  // On: the draw stage draws and swaps only a frame that differs from the one last shown (or
+  // after the window was uncovered or resized); an idle picture costs no drawing. Off by default.
+  void set_only_changed(bool on) { only_changed_ = on; }
+  // The picture a draw stage that draws only changed frames showed last, top row first;
+  // empty before its first frame.
+  display::Pixels shown_pixels() const;
+  // Frames the draw stage drew, and those it left out as unchanged.
+  std::uint64_t frames_drawn() const { return frames_drawn_; }
+  std::uint64_t frames_unchanged() const { return frames_unchanged_; }
 
   // Draws a frame: clears the window, draws the tree in content coordinates. time_ms feeds
   // the effects' running time.
@@ -71,6 +81,8 @@ class Renderer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool every_frame_ = true;
+  bool only_changed_ = false;
+  std::uint64_t frames_drawn_ = 0, frames_unchanged_ = 0;
 };
 
 }  // namespace engine::render

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace engine::render {
 static log::Logger LOG{"RENDER"};
@@ -73,6 +75,39 @@ void Renderer::Impl::commit() {
       if (box.x0 > box.x1) box.x0 = box.x1 = (box.x0 + box.x1) / 2;
       if (box.y0 > box.y1) box.y0 = box.y1 = (box.y0 + box.y1) / 2;
     }
+  }
+  if (damage.on && frame_fbo && on_window() && !piece.prog) {
+    // Drawing again only a damaged rectangle: a piece wholly outside it is left out, so the
+    // driver neither transforms nor bins it.
+    const double ax = box.x0 * surface.sx + surface.ox, bx = box.x1 * surface.sx + surface.ox;
+    const double ay = box.y0 * surface.sy + surface.oy, by = box.y1 * surface.sy + surface.oy;
+    if (std::max(ax, bx) + 2 < damage.x || std::min(ax, bx) - 2 > damage.x + damage.w ||
+        std::max(ay, by) + 2 < damage.y || std::min(ay, by) - 2 > damage.y + damage.h) {
+      verts.resize(piece_vert);
+      idx.clear();
+      return;
+    }
+  }
+  if (recording) {
+    piece_hash = 0xcbf29ce484222325ull;
+    hash_bytes(verts.data() + piece_vert, (verts.size() - piece_vert) * sizeof(Vertex));
+    std::uint64_t tri = idx.size();
+    for (auto i : idx) tri = tri * 31 + (i - piece_vert);
+    const double running = piece.prog && piece.prog->time_dependent ? time_s : 0.0;
+    const std::uintptr_t prog = reinterpret_cast<std::uintptr_t>(piece.prog);
+    const int sc[5] = {piece.scissor.on, piece.scissor.x, piece.scissor.y, piece.scissor.w, piece.scissor.h};
+    const unsigned state[8] = {piece.tex, piece.repeat, piece.text_tex, unsigned(piece.blend), piece.mask_tex[0],
+                               piece.mask_tex[1], piece.masked, piece.full};
+    hash_bytes(&tri, sizeof tri);
+    hash_bytes(sc, sizeof sc);
+    hash_bytes(state, sizeof state);
+    hash_bytes(&prog, sizeof prog);
+    hash_bytes(&running, sizeof running);
+    if (piece.prog) {
+      hash_bytes(piece.effect.vals, sizeof piece.effect.vals);
+      hash_bytes(piece.effect.texel, sizeof piece.effect.texel);
+    }
+    record_piece(box.x0, box.y0, box.x1, box.y1);
   }
   // The latest open batch of the same state takes the piece, unless a batch drawn after
   // that one covers part of it (then the order matters and a new batch starts).
@@ -188,9 +223,9 @@ void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program
   commit();
   if (masks.empty()) obj_mask.count = 0;
   else obj_mask = masks.back();
-  add_as_normal = blend == BlendMode::add && surface.fbo == 0 && clear.a >= 1 && !window_erased;
+  add_as_normal = blend == BlendMode::add && on_window() && clear.a >= 1 && !window_erased;
   if (add_as_normal) blend = BlendMode::normal;
-  if (blend == BlendMode::erase && surface.fbo == 0) window_erased = true;
+  if (blend == BlendMode::erase && on_window()) window_erased = true;
   // Field by field: this runs for every object of every frame.
   piece.scissor = Scissor{};
   // Plain text on the text page (text under an effect has a texture of its own).
@@ -657,6 +692,165 @@ void Renderer::Impl::fill_outline(const Shape& s, const Affine& t, double alpha,
   }
 }
 
+void Renderer::Impl::hash_bytes(const void* data, std::size_t bytes) {
+  const std::uint64_t h = std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), bytes));
+  piece_hash = (piece_hash ^ h) * 0x100000001b3ull + bytes;
+}
+
+void Renderer::Impl::record_piece(float x0, float y0, float x1, float y1) {
+  // Content units to window pixels (rows counted from the top), a pixel more each way for
+  // smoothing; a piece that may go anywhere (under a vertex kernel) covers the window.
+  const float w = float(surface.px_w), h = float(surface.px_h);
+  DamagePiece p{piece_hash, 0, 0, w, h};
+  if (x0 > -1e29f && x1 < 1e29f) {
+    const float ax = float(x0 * surface.sx + surface.ox), bx = float(x1 * surface.sx + surface.ox);
+    const float ay = float(h - (y0 * surface.sy + surface.oy)), by = float(h - (y1 * surface.sy + surface.oy));
+    p.x0 = std::max(0.0f, std::min(ax, bx) - 2), p.x1 = std::min(w, std::max(ax, bx) + 2);
+    p.y0 = std::max(0.0f, std::min(ay, by) - 2), p.y1 = std::min(h, std::max(ay, by) + 2);
+  }
+  pieces.push_back(p);
+}
+
+namespace {
+struct Rect4 {
+  float x0, y0, x1, y1;
+  float area() const { return std::max(0.0f, x1 - x0) * std::max(0.0f, y1 - y0); }
+  Rect4 joined(const Rect4& o) const {
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+  }
+  bool meets(const Rect4& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+
+// The pieces of two frames that are not in a common sequence of both, in order: every pixel
+// outside them is covered by the same pieces in the same order, so it stays as it was.
+std::vector<Rect4> changed_pieces(const std::vector<DamagePiece>& before,
+                                  const std::vector<DamagePiece>& now) {
+  constexpr std::size_t look_ahead = 48;
+  std::vector<Rect4> out;
+  auto mark = [&](const DamagePiece& p) {
+    if (p.x1 > p.x0 && p.y1 > p.y0) out.push_back({p.x0, p.y0, p.x1, p.y1});
+  };
+  std::size_t i = 0, j = 0;
+  while (i < before.size() && j < now.size()) {
+    if (before[i].hash == now[j].hash) {
+      ++i, ++j;
+      continue;
+    }
+    std::size_t added = 0, dropped = 0;  // new pieces before the old one comes back; old ones gone
+    for (std::size_t k = 1; k <= look_ahead && j + k < now.size() && !added; ++k)
+      if (now[j + k].hash == before[i].hash) added = k;
+    for (std::size_t k = 1; k <= look_ahead && i + k < before.size() && !dropped; ++k)
+      if (before[i + k].hash == now[j].hash) dropped = k;
+    if (added && (!dropped || added <= dropped)) {
+      for (std::size_t k = 0; k < added; ++k) mark(now[j + k]);
+      j += added;
+    } else if (dropped) {
+      for (std::size_t k = 0; k < dropped; ++k) mark(before[i + k]);
+      i += dropped;
+    } else {
+      mark(before[i++]);
+      mark(now[j++]);
+    }
+  }
+  for (; i < before.size(); ++i) mark(before[i]);
+  for (; j < now.size(); ++j) mark(now[j]);
+  return out;
+}
+
+// A few rectangles holding all of these: ones that meet are joined, and the pair that adds
+// the least area is joined while there are too many.
+std::vector<Rect4> few_rects(std::vector<Rect4> r, std::size_t most) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t a = 0; a < r.size() && !joined; ++a)
+      for (std::size_t b = a + 1; b < r.size() && !joined; ++b)
+        if (r[a].meets(r[b])) {
+          r[a] = r[a].joined(r[b]);
+          r.erase(r.begin() + std::ptrdiff_t(b));
+          joined = true;
+        }
+  }
+  while (r.size() > most) {
+    std::size_t ba = 0, bb = 1;
+    float best = 1e30f;
+    for (std::size_t a = 0; a < r.size(); ++a)
+      for (std::size_t b = a + 1; b < r.size(); ++b) {
+        const float extra = r[a].joined(r[b]).area() - r[a].area() - r[b].area();
+        if (extra < best) best = extra, ba = a, bb = b;
+      }
+    r[ba] = r[ba].joined(r[bb]);
+    r.erase(r.begin() + std::ptrdiff_t(bb));
+  }
+  return r;
+}
+}  // namespace
+
+bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, double time_ms, bool uncovered) {
+  pieces.clear();
+  snapshot_pending = false;
+  const std::uint64_t writes = texture_writes();
+  recording = true;
+  draw(root, screen, time_ms, true);
+  recording = false;
+  const double place[10] = {surface.sx, surface.sy, surface.ox, surface.oy, double(surface.px_w), double(surface.px_h),
+                            clear.r, clear.g, clear.b, clear.a};
+  const int w = surface.px_w, h = surface.px_h;
+  if (!frame_target || frame_target->w != w || frame_target->h != h) {
+    frame_target = std::make_unique<RenderTarget>();
+    frame_target->alive = alive;
+    frame_target->w = w, frame_target->h = h;
+    glGenFramebuffers(1, &frame_target->fbo);
+    glGenTextures(1, &frame_target->tex);
+    glGenRenderbuffers(1, &frame_target->rb);
+    glBindTexture(GL_TEXTURE_2D, frame_target->tex);
+    note_texture_write();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindRenderbuffer(GL_RENDERBUFFER, frame_target->rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_target->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame_target->tex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frame_target->rb);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shown_valid = false;
+  }
+  const bool whole = uncovered || !shown_valid || snapshot_pending || writes != texture_writes() ||
+                     writes != shown_texture_writes || !std::equal(place, place + 10, shown_place);
+  std::vector<Rect4> rects;
+  const float full_area = float(w) * float(h);
+  if (whole) {
+    rects.push_back({0, 0, float(w), float(h)});
+  } else {
+    rects = few_rects(changed_pieces(shown_pieces, pieces), 4);
+    float area = 0;
+    for (const auto& r : rects) area += r.area();
+    if (rects.empty()) {
+      shown_pieces.swap(pieces);
+      return false;
+    }
+    if (area > 0.6f * full_area) rects = {{0, 0, float(w), float(h)}};
+  }
+  frame_fbo = frame_target->fbo;
+  for (const auto& r : rects) {
+    // GL counts rows from the bottom.
+    const int x0 = int(std::floor(r.x0)), x1 = int(std::ceil(r.x1));
+    const int y0 = h - int(std::ceil(r.y1)), y1 = h - int(std::floor(r.y0));
+    damage = {true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    draw(root, screen, time_ms);
+  }
+  damage = Scissor{};
+  frame_fbo = 0;
+  set_scissor(Scissor{});
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_target->fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shown_pieces.swap(pieces);
+  std::copy(place, place + 10, shown_place);
+  shown_texture_writes = texture_writes();
+  shown_valid = true;
+  return true;
+}
+
 void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_ms, bool dry_run) {
   dry = dry_run;
   frame_stats = RenderStats{};
@@ -664,7 +858,7 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   pixel_scale = screen.scale();
   hd = pixel_scale >= 1.75;
   surface = Surface{};
-  surface.fbo = 0;
+  surface.fbo = frame_fbo;
   surface.px_w = std::max(1, window.drawable_width());
   surface.px_h = std::max(1, window.drawable_height());
   // Content to window pixels with the letterbox; GL counts rows from the bottom.
@@ -674,7 +868,7 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   surface.oy = surface.px_h - screen.offset_y() * surface.px_h / std::max(1, screen.window_height);
   masks.clear();
   if (!dry) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo);
     glViewport(0, 0, surface.px_w, surface.px_h);
     gl_scissor_known = false;
     set_scissor(Scissor{});

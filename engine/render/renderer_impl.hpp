@@ -120,6 +120,12 @@ struct MaskState {
   }
 };
 
+// One piece of a frame as the damage of the next frame sees it.
+struct DamagePiece {
+  std::uint64_t hash;
+  float x0, y0, x1, y1;  // window pixels, rows from the top
+};
+
 struct Renderer::Impl {
   Window& window;
   AssetPaths assets;
@@ -216,6 +222,25 @@ struct Renderer::Impl {
   // colour while the window stays opaque), so glows and shines batch with what surrounds them.
   bool add_as_normal = false;
   bool window_erased = false;  // an erase this frame left the window's alpha below one
+
+  // Drawing only what changed, for a window that keeps its last frame. A dry run lists the
+  // frame's pieces (a hash of each one's vertices, indices and state, and the pixels it can
+  // touch); the pieces that differ from the last frame shown mark the damaged rectangles,
+  // and only those are drawn again, into frame_target, which is then copied to the window.
+  std::vector<DamagePiece> pieces, shown_pieces;
+  bool recording = false;
+  std::uint64_t piece_hash = 0;
+  bool snapshot_pending = false;  // a dry run met a snapshot that waits to be redrawn
+  std::uint64_t shown_texture_writes = 0;
+  bool shown_valid = false;
+  double shown_place[10] = {0};  // the surface's size and placement, and the clear colour
+  std::unique_ptr<RenderTarget> frame_target;
+  GLuint frame_fbo = 0;  // what the frame is drawn on: 0 for the window itself
+  Scissor damage;         // on: drawing on the frame target stays inside it
+  void hash_bytes(const void* data, std::size_t bytes);
+  // Records the piece being committed (content units box) for the damage of the next frame.
+  void record_piece(float x0, float y0, float x1, float y1);
+  bool on_window() const { return surface.fbo == frame_fbo; }
 
   explicit Impl(Window& w) : window(w) {}
 
@@ -322,6 +347,10 @@ struct Renderer::Impl {
                     double y0, double w, double h);
 
   // ---- frame ----
+  // Draws what changed since the frame last shown and copies the frame to the window's back
+  // buffer; false (nothing drawn, nothing to swap) when it would look the same. uncovered:
+  // the window lost its picture, everything is drawn.
+  bool draw_changed(const Group& root, const Screen& screen, double time_ms, bool uncovered);
   void draw(const Group& root, const Screen& screen, double time_ms, bool dry_run = false);
 
   // ---- read-back ----

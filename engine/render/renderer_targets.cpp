@@ -8,8 +8,19 @@
 namespace engine::render {
 static log::Logger LOG{"RENDER"};
 
-void Renderer::Impl::set_scissor(const Scissor& s) {
-  if (dry || (gl_scissor_known && gl_scissor == s)) return;
+void Renderer::Impl::set_scissor(const Scissor& want) {
+  if (dry) return;
+  Scissor s = want;
+  if (damage.on && frame_fbo && on_window()) {  // drawing again only what changed
+    if (!s.on) {
+      s = damage;
+    } else {
+      const int x0 = std::max(s.x, damage.x), y0 = std::max(s.y, damage.y);
+      const int x1 = std::min(s.x + s.w, damage.x + damage.w), y1 = std::min(s.y + s.h, damage.y + damage.h);
+      s = {true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+  }
+  if (gl_scissor_known && gl_scissor == s) return;
   if (s.on) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(s.x, s.y, s.w, s.h);
@@ -103,7 +114,17 @@ void Renderer::Impl::apply_stencil() {
 
 void Renderer::Impl::stencil_draw(const std::vector<Vertex>& tris, bool increment) {
   flush();
-  if (dry) return;
+  if (dry) {
+    if (recording && !tris.empty()) {
+      piece_hash = 0x84222325cbf29ce4ull;
+      hash_bytes(tris.data(), tris.size() * sizeof(Vertex));
+      hash_bytes(&increment, sizeof increment);
+      float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+      for (const auto& v : tris) x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+      record_piece(x0, y0, x1, y1);
+    }
+    return;
+  }
   glEnable(GL_STENCIL_TEST);
   glStencilFunc(GL_EQUAL, surface.stencil_depth, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, increment ? GL_INCR : GL_DECR);
@@ -216,6 +237,7 @@ RenderTarget* Renderer::Impl::target_for(Snapshot& s) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  note_texture_write();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glGenRenderbuffers(1, &made->rb);
   glBindRenderbuffer(GL_RENDERBUFFER, made->rb);
@@ -235,7 +257,11 @@ RenderTarget* Renderer::Impl::target_for(Snapshot& s) {
 
 void Renderer::Impl::render_snapshot(Snapshot& s) {
   RenderTarget* rt = target_for(s);
-  if (dry || (!s.redraw_pending && !s.paint_pending)) return;
+  if (!s.redraw_pending && !s.paint_pending) return;
+  if (dry) {  // its picture changes in the next frame drawn
+    snapshot_pending = true;
+    return;
+  }
   // A snapshot inside its own group shows its old picture there.
   if (std::find(rendering.begin(), rendering.end(), &s) != rendering.end()) return;
   rendering.push_back(&s);

@@ -879,13 +879,23 @@ TEST_F(RenderTest, AnImageFollowsItsFileWhenTheNameChangesInPlace) {
   expect_near(50, 50, {0, 0, 255, 255});
 }
 
+// A runtime on a manual clock and a stage, for tests of what the draw stage draws.
+struct DrawnStage {
+  static RuntimeOptions manual_clock() {
+    RuntimeOptions ro;
+    ro.clock = std::make_unique<ManualClock>();
+    return ro;
+  }
+  explicit DrawnStage(const Screen& screen) : rt(manual_clock()) { rt.screen() = screen; }
+  Runtime rt;
+  display::Stage stage;
+};
+
 // A run that draws only the frames it shows: with every frame off, the draw stage draws nothing.
 TEST_F(RenderTest, TheDrawStageDrawsOnlyWhileEveryFrameIsOn) {
-  RuntimeOptions ro;
-  ro.clock = std::make_unique<ManualClock>();
-  Runtime rt(std::move(ro));
-  rt.screen() = screen;
-  display::Stage stage;
+  DrawnStage run(screen);
+  Runtime& rt = run.rt;
+  display::Stage& stage = run.stage;
   auto r = std::make_shared<Rect>(40, 40);
   stage.insert(r);
   renderer.attach(rt, stage);
@@ -895,6 +905,76 @@ TEST_F(RenderTest, TheDrawStageDrawsOnlyWhileEveryFrameIsOn) {
   renderer.set_every_frame(true);
   rt.frame();
   EXPECT_GT(renderer.stats().objects, 0);
+  renderer.detach();
+}
+
+// A window that shows only changed frames draws a frame again exactly when something that
+// reaches the picture changed: a move, a colour, a text, a new picture, a snapshot's redraw.
+TEST_F(RenderTest, OnlyAChangedFrameIsDrawnAgain) {
+  DrawnStage run(screen);
+  Runtime& rt = run.rt;
+  display::Stage& stage = run.stage;
+  auto r = std::make_shared<Rect>(40, 40);
+  r->x = 50;
+  stage.insert(r);
+  auto label = std::make_shared<Text>("12", "", 14);
+  label->y = 100;
+  stage.insert(label);
+  auto snap = std::make_shared<Snapshot>(30, 30);
+  snap->y = 200;
+  snap->group->insert(std::make_shared<Rect>(10, 10));
+  stage.insert(snap);
+  renderer.attach(rt, stage);
+  renderer.set_only_changed(true);
+  auto drawn_after = [&](const std::function<void()>& change) {
+    const auto before = renderer.frames_drawn();
+    change();
+    rt.frame();
+    return renderer.frames_drawn() - before;
+  };
+  EXPECT_EQ(drawn_after([] {}), 1u) << "the first frame";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::uint64_t drawn;
+  } cases[] = {
+      {"nothing", [] {}, 0},
+      {"a move", [&] { r->x = 51; }, 1},
+      {"a move back", [&] { r->x = 50; }, 1},
+      {"a colour", [&] { r->fill = {0, 1, 0, 1}; }, 1},
+      {"an alpha", [&] { r->alpha = 0.5; }, 1},
+      {"a text of the same length", [&] { label->text = "13"; }, 1},
+      {"a new picture in place of a shape", [&] { stage.insert(std::make_shared<Image>("red.png", 40, 40)); }, 1},
+      {"a snapshot redrawn", [&] { snap->invalidate(); }, 1},
+      {"nothing after all that", [] {}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(drawn_after(c.change), c.drawn) << c.what;
+  EXPECT_GT(renderer.frames_unchanged(), 0u);
+  // What is drawn again is only the changed part, and the picture is the whole frame's:
+  // a piece moved under another one, a piece gone, and one that came.
+  auto over = std::make_shared<Rect>(30, 30);
+  over->x = 60;
+  over->fill = {0, 0, 1, 0.5f};
+  stage.insert(over);
+  rt.frame();
+  r->x = 70;
+  stage.remove(label.get());
+  auto dot = std::make_shared<Circle>(6);
+  dot->x = 150;
+  dot->y = 150;
+  stage.insert(dot);
+  EXPECT_EQ(drawn_after([] {}), 1u);
+  const Pixels shown = renderer.shown_pixels();
+  renderer.draw(stage, rt.screen(), rt.time_ms());
+  const Pixels whole = renderer.read_pixels();
+  ASSERT_EQ(shown.w, whole.w);
+  ASSERT_EQ(shown.h, whole.h);
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < whole.rgba.size(); ++i) differ += std::abs(int(shown.rgba[i]) - int(whole.rgba[i])) > 2;
+  EXPECT_EQ(differ, 0u);
+  // Drawn whole again when every frame counts once more.
+  renderer.set_only_changed(false);
+  EXPECT_EQ(drawn_after([] {}), 1u);
   renderer.detach();
 }
 

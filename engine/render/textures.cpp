@@ -49,6 +49,10 @@ void find_visible_part(const display::Pixels& px, TexRef& out) {
   out.vis_y1 = float(std::min(px.h, y1 + 2)) / float(px.h);
 }
 
+static std::uint64_t g_texture_writes = 0;
+std::uint64_t texture_writes() { return g_texture_writes; }
+void note_texture_write() { ++g_texture_writes; }
+
 static void set_params(bool repeat) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -64,6 +68,7 @@ GLuint upload_texture(const display::Pixels& px) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   display::Pixels p = px;
   premultiply(p);
+  note_texture_write();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.w, p.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
   return t;
 }
@@ -130,6 +135,7 @@ static TextureCache::Page new_page(int size) {
   glBindTexture(GL_TEXTURE_2D, p.tex);
   set_params(false);
   // Left undefined: only packed rectangles and their borders are ever sampled.
+  note_texture_write();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   return p;
 }
@@ -146,6 +152,7 @@ static void put_on(TextureCache::Page& page, const display::Pixels& px, TexRef& 
     }
   glBindTexture(GL_TEXTURE_2D, page.tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  note_texture_write();
   glTexSubImage2D(GL_TEXTURE_2D, 0, page.x, page.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
   const float size = float(page.size);
   out.tex = page.tex;
@@ -270,6 +277,7 @@ TexRef TextureCache::image(const std::string& file, double w, double h, double p
     glBindTexture(GL_TEXTURE_2D, t);
     set_params(false);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    note_texture_write();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.w, px.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.rgba.data());
     e.own = TexRef{t, 0, 0, 1, 1, px.w, px.h, px.placeholder, true};
     find_visible_part(px, e.own);

@@ -5,6 +5,7 @@
 // Missing files become placeholders, made once per name.
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,12 @@ struct TexRef {
 
 // Sets out's visible part from premultiplied pixels.
 void find_visible_part(const display::Pixels& px, TexRef& out);
+
+// How many times texture pixels have been written so far (uploads, atlas and text page
+// updates, new render targets): a frame drawn after a change may look different even when
+// its geometry is the same.
+std::uint64_t texture_writes();
+void note_texture_write();
 
 // Uploads premultiplied RGBA (straight input) into a new texture.
 GLuint upload_texture(const display::Pixels& px);

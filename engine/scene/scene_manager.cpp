@@ -317,6 +317,10 @@ bool SceneManager::animate(const std::string& effect, double time) {
   auto out = [&](const char* prop, double to) {
     if (a) moves.push_back({a, prop, prop[0] == 'x' || prop[0] == 'y' ? 0.0 : 1.0, to, false});
   };
+  if (effect == "fade" && !transition_.overlay) {
+    fade_through_cover(time);
+    return true;
+  }
   if (effect == "fade") {
     out("alpha", 0);
     moves.push_back({b, "alpha", 0, 1, true});
@@ -389,6 +393,49 @@ bool SceneManager::animate(const std::string& effect, double time) {
   return true;
 }
 
+// A scene change that fades fades each scene as one picture: a cover in the clear colour
+// over both views darkens the old scene whole, then the new one appears whole from under it.
+// (Fading each view's alpha would fade every object on its own, and objects would show
+// through each other.) One tween runs a step from 0 to 2: up to 1 the cover comes over the
+// old scene, from 1 it leaves the new one.
+void SceneManager::fade_through_cover(double time) {
+  const Screen& sc = rt_.screen();
+  auto cover = std::make_shared<display::Rect>(sc.actual_content_width(), sc.actual_content_height());
+  cover->name = "fade_cover";
+  cover->anchor_x = cover->anchor_y = 0;
+  cover->x = sc.screen_origin_x();
+  cover->y = sc.screen_origin_y();
+  cover->fill = {0, 0, 0, 1};
+  cover->alpha = 0;
+  root_->insert(cover);
+  if (transition_blocker_ && transition_blocker_->parent()) root_->to_front(transition_blocker_.get());
+  fade_cover_ = cover;
+  std::weak_ptr<display::Group> from = transition_.from ? transition_.from->view() : nullptr;
+  std::weak_ptr<display::Group> to = transition_.to->view();
+  std::weak_ptr<display::Rect> wc = cover;
+  auto step_to = std::make_shared<double>(0);
+  const bool first = !transition_.from;  // nothing to fade out: from dark
+  auto set = [from, to, wc, step_to, first](double s) {
+    *step_to = s;
+    if (auto c = wc.lock()) c->alpha = s < 1 ? (first ? 1.0 : s) : std::max(0.0, 2 - s);
+    if (auto f = from.lock()) f->is_visible = s < 1;
+    if (auto t = to.lock()) t->is_visible = s >= 1;
+  };
+  set(0);
+  const std::uint64_t serial = transition_.serial;
+  tween::Params p(time, "linear");
+  p.on_complete = p.on_cancel = [this, serial] {
+    if (!transition_.active || transition_.serial != serial) return;
+    if (--transition_.pending <= 0) finish_transition();
+  };
+  tween::FieldTarget ft;
+  ft.key = cover.get();
+  ft.owner = std::weak_ptr<const void>(cover);
+  ft.fields.push_back({[step_to] { return *step_to; }, set, 2.0});
+  transition_.tweens.push_back(tweens_.to(ft, p));
+  ++transition_.pending;
+}
+
 void SceneManager::tell_parent(Scene& parent, Scene& overlay, bool shown) {
   try {
     if (shown) parent.overlay_shown(overlay);
@@ -404,7 +451,10 @@ void SceneManager::finish_transition() {
   transition_ = Transition{};
   for (auto id : t.tweens) tweens_.cancel(id);
   block_touches(transition_blocker_, false);
+  if (fade_cover_) fade_cover_->remove_self();
+  fade_cover_.reset();
   if (!t.overlay) {
+    t.to->view()->is_visible = true;
     if (t.from) {
       reset_view(*t.from->view());
       t.from->view()->is_visible = false;

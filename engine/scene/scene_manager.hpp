@@ -161,6 +161,7 @@ class SceneManager {
   void run_hooks(const HookEvent& e);
   void begin(Transition t, const std::string& effect, double time);
   bool animate(const std::string& effect, double time);
+  void fade_through_cover(double time);
   void finish_transition();
   void block_touches(display::NodePtr& slot, bool on);
   void tell_parent(Scene& parent, Scene& overlay, bool shown);
@@ -169,6 +170,7 @@ class SceneManager {
   Runtime& rt_;
   tween::Tweens& tweens_;
   display::GroupPtr root_;
+  display::NodePtr fade_cover_;  // over the scenes while a scene change fades
   std::map<std::string, Factory> factories_;
   std::map<std::string, ScenePtr> loaded_;
   ScenePtr current_, overlay_;

@@ -218,7 +218,7 @@ TEST_F(SceneFixture, EffectsStartFromTheirSide) {
     double start;  // of the incoming view right after the call
   };
   const Case cases[] = {
-      {"fade", "alpha", 0},       {"crossFade", "alpha", 0},   {"fromTop", "y", -320},
+      {"crossFade", "alpha", 0},  {"fromTop", "y", -320},
       {"fromBottom", "y", 320},   {"fromLeft", "x", -480},     {"fromRight", "x", 480},
       {"slideLeft", "x", 480},    {"slideRight", "x", -480},   {"zoomOutIn", "xScale", 0},
       {"zoomInOut", "xScale", 2},
@@ -237,6 +237,42 @@ TEST_F(SceneFixture, EffectsStartFromTheirSide) {
     sm.get_scene(target)->view()->get_number(c.prop, v);
     EXPECT_DOUBLE_EQ(v, c.prop[0] == 'a' || c.prop[1] == 'S' ? 1 : 0) << c.effect;
   }
+}
+
+// A fade darkens the old scene whole under a cover, then uncovers the new one whole: neither
+// view fades on its own, so no object shows through another.
+TEST_F(SceneFixture, AFadeCoversTheScenesWhole) {
+  ASSERT_TRUE(go("home_kitchen", "", 0));
+  ASSERT_TRUE(go("home_bedroom", "fade", 400));
+  auto kitchen = sm.get_scene("home_kitchen")->view();
+  auto bedroom = sm.get_scene("home_bedroom")->view();
+  auto cover = sm.root()->find("fade_cover");
+  ASSERT_NE(cover, nullptr);
+  auto place = [&](const engine::display::Node* n) {
+    for (std::size_t i = 0; i < sm.root()->num_children(); ++i)
+      if (sm.root()->child(i).get() == n) return int(i);
+    return -1;
+  };
+  EXPECT_GT(place(cover.get()), place(kitchen.get())) << "over both scenes";
+  EXPECT_GT(place(cover.get()), place(bedroom.get())) << "over both scenes";
+  struct Step {
+    double at_ms, cover_alpha;
+    bool kitchen_seen, bedroom_seen;
+  } steps[] = {{100, 0.5, true, false}, {199, 1.0, true, false}, {201, 1.0, false, true}, {300, 0.5, false, true}};
+  double t = 0;
+  for (const auto& st : steps) {
+    run_for(st.at_ms - t);
+    t = st.at_ms;
+    EXPECT_NEAR(cover->alpha, st.cover_alpha, 0.1) << st.at_ms;
+    EXPECT_EQ(kitchen->is_visible, st.kitchen_seen) << st.at_ms;
+    EXPECT_EQ(bedroom->is_visible, st.bedroom_seen) << st.at_ms;
+    EXPECT_EQ(kitchen->alpha, 1.0);
+    EXPECT_EQ(bedroom->alpha, 1.0);
+  }
+  run_for(200);
+  EXPECT_FALSE(sm.in_transition());
+  EXPECT_EQ(sm.root()->find("fade_cover"), nullptr);
+  EXPECT_TRUE(bedroom->is_visible);
 }
 
 TEST_F(SceneFixture, GotoDuringATransitionCompletesItFirst) {

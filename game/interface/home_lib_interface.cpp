@@ -346,6 +346,7 @@ std::shared_ptr<Interface> new_interface(const Json& params) {
     s.fields.current_scene = scene;
     s.hud = std::make_shared<Interface>();
     s.hud->create();
+    install_alert_look();
     if (!settings::flag(g.zerilo_settings, "hide_gdpr_notice")) lib_gdpr_notice::start();
     place_on_stage(s.hud);
     lib_stats::fix_offline_stats();

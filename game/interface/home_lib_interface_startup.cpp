@@ -170,6 +170,71 @@ void show_privacy_alert() {
   });
 }
 
+engine::display::GroupPtr alert_view(const engine::native::AlertOptions& o, std::function<void(int)> press) {
+  // An alert drawn as the game's dialogs are: the dim, the rounded box popping in, the title
+  // and the message in the dialog's colours, and the answers as white bars side by side (one
+  // under the other when there are three).
+  auto view = std::make_shared<engine::display::Group>();
+  view->name = "alert";
+  auto dim = make_dim(*view);
+  dim->add_touch_listener([](const engine::TouchEvent&) { return true; });
+  auto box = make_box(*view);
+  box->name = "alert_box";
+  box->props["title"] = o.title;
+  box->props["text"] = o.text;
+  constexpr double width = 280, pad = 16, bar_h = 32;
+  auto title = label(o.title, 14, box.get(), 0, 0);
+  title->name = "alert_title";
+  title->wrap_width = width - 2 * pad;
+  title->align = engine::display::TextAlign::center;
+  auto text = label(o.text, 11, box.get(), 0, 0, {0.2f, 0.125f, 0.094f, 1});
+  text->name = "alert_text";
+  text->wrap_width = width - 2 * pad;
+  text->align = engine::display::TextAlign::center;
+  const double title_h = o.title.empty() ? 0 : title->height(), text_h = o.text.empty() ? 0 : text->height();
+  const std::size_t n = o.buttons.size();
+  const bool stacked = n > 2;
+  const double buttons_h = stacked ? double(n) * (bar_h + 8) - 8 : bar_h;
+  const double h = pad + title_h + (title_h > 0 && text_h > 0 ? 8 : 0) + text_h + pad + buttons_h + pad;
+  auto frame = new_ui_bg_box({{"def_id", "round"}, {"width", width}, {"height", h}});
+  frame->name = "bg_rect";
+  frame->add_touch_listener([](const engine::TouchEvent&) { return true; });
+  box->insert(0, frame);
+  title->y = -h / 2 + pad + title_h / 2;
+  text->y = -h / 2 + pad + title_h + (title_h > 0 ? 8 : 0) + text_h / 2;
+  title->is_visible = title_h > 0;
+  text->is_visible = text_h > 0;
+  const double bar_w = stacked || n == 1 ? 160 : 110;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int index = int(i) + 1;
+    auto holder = std::make_shared<engine::display::Group>();
+    holder->name = o.buttons[i];
+    holder->x = stacked || n == 1 ? 0 : (i == 0 ? -1 : 1) * (bar_w / 2 + 8);
+    holder->y = h / 2 - pad - buttons_h + bar_h / 2 + (stacked ? double(i) * (bar_h + 8) : 0);
+    auto button = new_price_button([press, index](const TapEvent&) { press(index); }, {{"width", bar_w}});
+    button->update({{"data", {{"price", 0}, {"locked", 0}, {"currency", "diamonds"}, {"start_button", true},
+                              {"name", o.buttons[i]}}}});
+    button->name = "alert_button_" + std::to_string(index);
+    button->props["label"] = o.buttons[i];
+    if (button->item_name) {
+      button->item_name->name = button->name + "_label";
+      if (button->use_bg) {
+        button->item_name->anchor_x = 0.5;
+        button->item_name->x = bar_w / 2;
+      }
+    }
+    button->x = -bar_w / 2;
+    holder->insert(button);
+    box->insert(holder);
+  }
+  appear(dim, box, [] {});
+  return view;
+}
+
+void install_alert_look() {
+  if (auto* alerts = lib_system_ui::alerts()) alerts->set_look(alert_view);
+}
+
 bool open_privacy_page() {
   const std::string url = utils::text_field(game::globals().zerilo_settings, "privacy_url");
   if (!engine::native::web_address_allowed(url, false)) {

@@ -475,6 +475,8 @@ bool& tutorial_completed();
 std::vector<std::string> birth_year_rows(int year);
 // The native confirmation, then the privacy page in the browser.
 void show_privacy_alert();
+// The game's alerts (the privacy question among them) drawn in the dialogs' style.
+void install_alert_look();
 // Opens the setting privacy_url when it is an https address; false (logged) otherwise.
 bool open_privacy_page();
 

@@ -127,12 +127,13 @@ LevelBar::LevelBar() {
     num->x = kHalf;
     num->y = 12;
   }
-  // A dark copy one unit below keeps the white number readable on a pale wall, as the HUD's
+  // A dark copy one unit below and right keeps the white number readable on a pale wall, as the HUD's
   // other numbers are on their dark bars.
   auto shadow = new_text("1", 14, num.get());
   shadow->name = "level_text_shadow";
-  shadow->color = {0, 0, 0, 1};
-  shadow->alpha = 0.65;
+  shadow->color = {0.2f, 0.125f, 0.094f, 1};  // the art's outline brown
+  shadow->alpha = 0.9;
+  shadow->x = 1;
   level_text = new_text("1", 14, num.get());
   level_text->name = "level_text";
   level_text->y = -1;

@@ -36,6 +36,9 @@ constexpr const char* kCrosspromo = "minigame_crosspromo_menu";
 constexpr const char* kMenuDir = "images/minigames/minigame_choose_menu/";
 constexpr double kColumnPitch = 76, kRowPitch = 85, kDoctorPitch = 88;
 constexpr double kIcon = 55;
+constexpr double kBarHeight = 46;   // the top bar's strip
+constexpr double kLabelBelow = 41;  // from an icon's centre to the bottom of its name
+
 
 void log(const std::string& line) { utils::debug_print("MINIGAME_CHOOSE_MENU", line); }
 
@@ -231,6 +234,16 @@ bool hen_video_allowed(double now) {
 
 // ---- layout ----
 
+// How far below the screen's top the first row's icons start (90 units at most, 56 at
+// least): as far down as lets every row that fits on a screen of height h show with its
+// name, so the bottom edge never cuts a name off under a whole icon.
+double grid_top(double h) {
+  const double most = 90, least = 56, margin = 4;
+  const double first_bottom = kIcon / 2 + kLabelBelow;  // from a row's top to its name's bottom
+  const int rows = std::max(1, int(std::floor((h - margin - least - first_bottom) / kRowPitch)) + 1);
+  return std::clamp(h - margin - first_bottom - kRowPitch * (rows - 1), least, most);
+}
+
 double column_x(const Layout& l, int c) { return l.center_x + kColumnPitch * (c - 3.5); }
 
 int column_limit(const Layout& l) {
@@ -308,17 +321,19 @@ void Menu::build() {
 
   engine::widgets::ScrollViewOptions so;
   so.id = "menu_scroll";
+  // The grid scrolls under the top bar's strip and is cut at its lower edge, so no tile
+  // shows through the bar; the first row stands where the rows the screen holds show whole.
   so.width = w;
-  so.height = h;
+  so.height = h - kBarHeight;
   so.horizontal_scroll_disabled = true;
   so.is_bounce_enabled = false;
   so.hide_background = true;
-  so.top_padding = 90;
+  so.top_padding = grid_top(h) - kBarHeight;
   so.bottom_padding = -36;
   scroll = engine::widgets::ScrollView::make(engine::widgets::Context(*globals().rt, lib_object::tweens()), so);
   scroll->name = "menu_scroll";
   scroll->x = left;
-  scroll->y = top;
+  scroll->y = top + kBarHeight;
   back->insert(scroll);
   items["scroll"] = scroll;
 
@@ -347,7 +362,7 @@ void Menu::build() {
   bool empty_row = false;
   build_grid(row_y, rows, empty_row);
   build_hospital(row_y);
-  scroll->set_scroll_height(std::max(scroll_height, h));
+  scroll->set_scroll_height(std::max(scroll_height, h - kBarHeight));
   build_top_bar();
   sounds::bgMusic(std::string("mng_menu_bg"));
 }

@@ -297,6 +297,28 @@ TEST_F(Menus, ColumnsAndTheEmptyRowBeforeTheDoctors) {
   EXPECT_DOUBLE_EQ(min_doctor, 27.5 + 4 * 85 + 66 + 48.4);
 }
 
+// The bottom edge never cuts a name under a whole icon: on the wide screen (320 high), the
+// 4:3 one (360) and taller ones, each row whose icon starts on the screen shows its name, or
+// its icon is cut first. The grid starts under the top bar, whose strip clips it.
+TEST_F(Menus, RowsShowWithTheirNamesAndTheGridStaysUnderTheBar) {
+  for (double h : {300.0, 320.0, 360.0, 400.0, 480.0}) {
+    const double top = grid_top(h);
+    EXPECT_GE(top, 56) << h;
+    EXPECT_LE(top, 90) << h;
+    for (int row = 0; row < 8; ++row) {
+      const double icon_top = top + row * 85, name_bottom = icon_top + 27.5 + 41;
+      if (icon_top + 55 > h) break;  // an icon cut by the edge: clearly more below
+      EXPECT_LE(name_bottom, h) << "screen " << h << ", row " << row + 1;
+    }
+  }
+  level(1);
+  enter();
+  auto scroll = menu()->items.at("scroll");
+  auto shadow = menu()->find("ui_menu_shadow");
+  ASSERT_TRUE(shadow);
+  EXPECT_NEAR(scroll->y, shadow->y + shadow->height() / 2, 0.01) << "the grid is cut at the bar's lower edge";
+}
+
 TEST_F(Menus, TheSceneListsEveryGameAndTheDoctorsBelowWithTheirMarks) {
   level(1);
   lib_stats::set_disease("fleas", -50);

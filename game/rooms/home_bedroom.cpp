@@ -102,6 +102,14 @@ void HomeBedroom::create(const engine::scene::SceneEvent&) {
   room->x = -cw() / 2;
   room->y = -ch() / 2;
   frame->insert(room);
+  // The light switch beside the bed starts in view, left of the HUD's buttons along the right
+  // edge (the first run's tutorial asks to turn the light off).
+  if (switch_bed.node) {
+    constexpr double hud_column = 70;
+    const double right = switch_bed.node->content_bounds().x_max;
+    const double limit = inv::shared().screen_right - hud_column;
+    if (right > limit) room->position_camera(room->x - (right - limit));
+  }
   add_scene_char(!home_lib_interface::fields().shop_mode && !bedroom_data::flag("char_sleeping_outside", false));
   onBackButtonPressed = [self] {
     auto s = self.lock();

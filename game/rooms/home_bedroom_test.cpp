@@ -13,6 +13,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
+#include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/state/event_callbacks.hpp"
@@ -129,6 +130,26 @@ TEST_F(BedroomTest, AFirstVisitIsLitWithSwitchesUpLampOffBlindOpenAndTheToyOnThe
   EXPECT_EQ(b.room->items["blanket"]->parent(), b.bed->layers["blanket"].get());
   for (const char* part : {"bed_back", "bed_front"}) EXPECT_TRUE(b.bed->items.count(part)) << part;
   EXPECT_TRUE(b.wardrobe->items.count("door_l"));
+}
+
+// The first run's tutorial asks to turn the light off: at the start the switch beside the bed
+// is in view, left of the HUD's buttons along the right edge, with the bed and the lamp.
+TEST_F(BedroomTest, TheSwitchTheBedAndTheLampStartInView) {
+  auto& b = enter();
+  const double left = inv::shared().screen_left, right = inv::shared().screen_right;
+  auto edges = [](const engine::display::NodePtr& n, double& x0, double& x1) {
+    const auto b = n->content_bounds();
+    x0 = b.x_min;
+    x1 = b.x_max;
+  };
+  double x0 = 0, x1 = 0;
+  edges(b.switch_bed.node, x0, x1);
+  EXPECT_LE(x1, right - 70) << "the switch is under the HUD's buttons or off the screen";
+  for (const char* key : {"bed", "lamp"}) {
+    edges(b.room->items[key], x0, x1);
+    EXPECT_GE(x0, left) << key;
+    EXPECT_LE(x1, right) << key;
+  }
 }
 
 TEST_F(BedroomTest, BadStoredValuesCountAsTheirDefaults) {

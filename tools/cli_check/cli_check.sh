@@ -48,6 +48,17 @@ case "$case_name" in
       fail "exit status $?"
     ! grep -q -e "ALSA" -e "AL lib" -e "AUDIO" "$work/out" || fail "audio lines in a headless run"
     ;;
+  documents_not_a_folder)
+    # A headless run goes on unsaved: one line says so and where the writers' failures went.
+    : >"$work/file"
+    "$tolvy" --headless --documents "$work/file" --seconds 1 --screenshot "$work/shot.png" >/dev/null 2>"$work/out" ||
+      fail "exit status $?"
+    [ "$(grep -c "will not be saved" "$work/out")" -eq 1 ] || fail "not one line saying the game will not be saved"
+    ! grep -v "^MAIN: " "$work/out" | grep -q . || fail "lines besides the game's own"
+    log="$(sed -n 's/.*what fails to be written is in \(.*\))$/\1/p' "$work/out")"
+    [ -f "$log" ] && grep -q "LIB_STATS" "$log" || fail "the writers' failures are not in the log $log"
+    rm -f "$log"
+    ;;
   sigterm_saves) signal_case TERM 143 ;;
   sigint_saves) signal_case INT 130 ;;
   *) echo "unknown case $case_name"; exit 2 ;;
