@@ -5,6 +5,11 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +97,23 @@ class FrameWaiter {
 Window::Window() = default;
 Window::~Window() { close(); }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The software GL driver keeps memory in its own globals to the end. Unloaded when the context
+// goes, its globals go with it and LeakSanitizer reports that memory as leaked, with no stack
+// to tell it by. A sanitized build keeps the driver loaded, so the memory stays reachable.
+static void keep_gl_driver_loaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+static void keep_gl_driver_loaded() {}
+#endif
+
 bool Window::open(const WindowOptions& opts) {
   headless_ = opts.headless;
   if (headless_) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -125,6 +147,7 @@ bool Window::open(const WindowOptions& opts) {
     return false;
   }
   SDL_GL_MakeCurrent(window_, gl_);
+  keep_gl_driver_loaded();
   SDL_GL_SetSwapInterval(headless_ ? 0 : 1);
   if (headless_) waiter_ = FrameWaiter::make();
   LOG(std::string("GL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)));

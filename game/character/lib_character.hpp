@@ -48,7 +48,8 @@ struct OptionFields {
   // Called when the pet is lifted and again when it is dropped; the second answer may give
   // the drop options {drop_y, easing, easing_diff, dont_deny, sleep_priority, food_priority}.
   std::function<Json()> pickup_callback;
-  GroupPtr speech_group;
+  // Held weakly: it is usually a layer of the room the pet stands in.
+  std::weak_ptr<engine::display::Group> speech_group;
   bool cant_walk = false;
   bool cant_talk = false;
   bool no_shadow = false;

@@ -122,7 +122,7 @@ double sign(double v) { return v < 0 ? -1 : 1; }
 
 // The group bubbles and sleep particles go into: speech_group, else the pet's parent.
 engine::display::Group* speech_parent(Character& pet) {
-  if (pet.speech_group) return pet.speech_group.get();
+  if (auto g = pet.speech_group.lock()) return g.get();
   return pet.parent();
 }
 

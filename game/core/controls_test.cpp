@@ -85,7 +85,7 @@ TEST_F(ControlsTest, TextTogglesTakeTouchesOnlyInTheirBoxes) {
   t->x = 160;
   t->y = 240;
   stage_->insert(t);
-  ASSERT_NE(t->touch_target.get(), t.get());
+  ASSERT_NE(t->touch_target.lock().get(), t.get());
   const double h = t->on_look->height();
   tap(160, 240 + h * 0.45);  // inside the text's box but below the touch boxes
   EXPECT_TRUE(t->state);

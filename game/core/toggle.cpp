@@ -108,7 +108,7 @@ void Toggle::setState(const Json& s, bool notify) {
 }
 
 void Toggle::setEnabled(bool on) {
-  auto target = touch_target;
+  auto target = touch_target.lock();
   if (!target) return;
   if (listener_) target->remove_touch_listener(listener_);
   listener_ = 0;

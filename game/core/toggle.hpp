@@ -33,7 +33,8 @@ class Toggle : public engine::display::Group {
   bool state = true;
   engine::display::NodePtr on_look, off_look;
   // Holds the touch listener: the toggle itself, or the group of touch boxes of text looks.
-  engine::display::NodePtr touch_target;
+  // Held weakly, as the toggle may be its own target.
+  std::weak_ptr<engine::display::Node> touch_target;
 
   void setState(const Json& state, bool notify = false);
   void setEnabled(bool on);

@@ -454,7 +454,7 @@ CharacterPtr HospitalReception::add_extra_character(const Json& options) {
   co.animation_file = "hospital_reception";
   const Json& looks = dogs.value("looks", Json::object());
   co.custom_skin_data = looks.contains(name) ? looks[name] : inv::generate_friends_looks();
-  co.speech_group = nullptr;
+  co.speech_group.reset();
   auto dog = lib_character::new_character(co);
   dog->name = name;
   dog->idx = name;

@@ -276,7 +276,7 @@ std::shared_ptr<ProgressTimer> new_progress_timer(const Json& params, const Popu
 
 struct DoubleCoinsParams {
   double x = 0, y = 0;
-  engine::display::GroupPtr group;
+  std::weak_ptr<engine::display::Group> group;  // the button's parent, held weakly
   TextPtr coins_text, diamonds_text;  // their props `last_coins` / `last_diamonds` hold what was paid
   double emitter_x = 0, emitter_y = -60;
   std::function<void()> ui_fix_callback;

@@ -128,7 +128,7 @@ void DoubleCoinsButton::double_game_coins(bool success) {
   init_double_particles(true);
   auto& kit = lib_particles::particles();
   kit.set_position(EMITTER, options.emitter_x, options.emitter_y);
-  if (options.group) kit.set_group(EMITTER, options.group);
+  if (auto g = options.group.lock()) kit.set_group(EMITTER, g);
   kit.start(EMITTER, true);
   set_grayscale();
   if (options.ui_fix_callback) options.ui_fix_callback();
@@ -157,7 +157,7 @@ void DoubleCoinsButton::init_double_particles(bool on) {
 }
 
 std::shared_ptr<DoubleCoinsButton> new_double_coins_button(DoubleCoinsParams params) {
-  auto group = params.group;
+  auto group = params.group.lock();
   auto b = std::make_shared<DoubleCoinsButton>(std::move(params));
   if (group) group->insert(b);
   return b;

@@ -320,10 +320,12 @@ void DailyRewardDialog::build() {
   front->insert(area);
   items["touch_area"] = area;
   std::weak_ptr<DailyRewardDialog> self = std::static_pointer_cast<DailyRewardDialog>(shared_from_this());
-  auto handler = [self](const NodePtr& part, bool presses) {
-    return [self, part, presses](const engine::TouchEvent& e) {
+  // Each listener holds its own part weakly: a part holding itself would never be freed.
+  auto handler = [self](const NodePtr& p, bool presses) {
+    return [self, wp = std::weak_ptr<engine::display::Node>(p), presses](const engine::TouchEvent& e) {
       auto d = self.lock();
-      if (!d || d->destroyed()) return true;
+      auto part = wp.lock();
+      if (!d || !part || d->destroyed()) return true;
       if (e.phase == engine::TouchPhase::began) {
         part->set_focus(e.id);
         if (presses && !d->collected) d->button->activate(true);

@@ -162,9 +162,10 @@ PopupPtr new_letter_dialog(const std::string& kind_arg) {
   d->front->insert(button);
   d->items["button"] = button;
   std::weak_ptr<Letter> wd = d;
-  button->add_touch_listener([wd, button](const engine::TouchEvent& e) {
+  button->add_touch_listener([wd, wb = std::weak_ptr<engine::display::Node>(button)](const engine::TouchEvent& e) {
     auto s = wd.lock();
-    if (!s || s->destroyed() || s->is_touch) return true;
+    auto button = wb.lock();
+    if (!s || !button || s->destroyed() || s->is_touch) return true;
     if (e.phase == engine::TouchPhase::began) {
       button->set_focus(e.id);
       s->pressing = true;

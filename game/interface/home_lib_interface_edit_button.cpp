@@ -82,7 +82,7 @@ EditButton::~EditButton() = default;
 void EditButton::start() {
   auto& hud = main_interface();
   hud->items["button_edit_" + item] = shared_from_this();
-  if (group_) group_->insert(shared_from_this());
+  if (auto g = group_.lock()) g->insert(shared_from_this());
   else if (hud->layers.count("edit_buttons")) hud->layers.at("edit_buttons")->insert(shared_from_this());
   else hud->insert(shared_from_this());
   x_scale = y_scale = 0.0001;

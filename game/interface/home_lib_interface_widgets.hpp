@@ -601,7 +601,7 @@ class EditButton : public lib_object::LibObject {
  private:
   friend std::shared_ptr<EditButton> new_edit_button(const Json&, EditCallback, const engine::display::GroupPtr&);
   EditCallback callback_;
-  engine::display::GroupPtr group_;
+  std::weak_ptr<engine::display::Group> group_;  // the parent it goes into, held weakly
   bool reversed_ = false, pin_focused_ = false;
   void start();
   bool pin_touch(const engine::TouchEvent& e);

@@ -287,7 +287,11 @@ void FoodShop::add_item(const std::string& key, const Json& def, bool video, dou
   for (const NodePtr& part : {item.picture, NodePtr(item.price_tag), item.lock, item.video_icon}) {
     if (!part) continue;
     const bool is_tag = part == NodePtr(item.price_tag);
-    part->add_touch_listener(guard_touch([this, key, part, is_tag](const engine::TouchEvent& e) { return tap_item(key, part, is_tag, e); }));
+    // The part is held weakly by its own listener.
+    part->add_touch_listener(guard_touch([this, key, wp = std::weak_ptr<engine::display::Node>(part), is_tag](const engine::TouchEvent& e) {
+      auto p = wp.lock();
+      return p ? tap_item(key, p, is_tag, e) : false;
+    }));
   }
   shop_items[key] = item;
   items[key] = item.picture;

@@ -325,11 +325,12 @@ BrickPtr Level::brick(const std::string& n) const {
 }
 
 void Level::shine_sprite_controller(const BrickPtr& brick) {
-  if (!brick->group || !brick->group->is_visible) return;  // the brick is gone: the cycle ends
+  if (auto g = brick->group.lock(); !g || !g->is_visible) return;  // the brick is gone: the cycle ends
   std::weak_ptr<Brick> w = brick;
   timers.set(brick->brick_name + "_shine", lib_object::timers().after(double(draw(5000, 50000)), guard([this, w](const engine::TimerEvent&) {
     auto b = w.lock();
-    if (!b || !b->group || !b->group->is_visible) return;
+    auto bg = b ? b->group.lock() : nullptr;
+    if (!bg || !bg->is_visible) return;
     b->shine->is_visible = true;
     b->shine->set_sequence("shine");
     b->shine->play();
@@ -343,13 +344,14 @@ void Level::shine_sprite_controller(const BrickPtr& brick) {
 }
 
 void Level::sparkle_controller(const BrickPtr& brick) {
-  if (!brick->group || !brick->group->is_visible) return;
+  auto group = brick->group.lock();
+  if (!group || !group->is_visible) return;
   if (!brick->sparkle) {
     auto s = std::make_shared<Image>(image("r_particle"), 21, 21);
     s->name = brick->brick_name + "_sparkle";
     s->blend = engine::display::BlendMode::add;
     s->x_scale = s->y_scale = 0;
-    brick->group->insert(s);
+    group->insert(s);
     items[s->name] = s;
     brick->sparkle = s;
   }
@@ -582,13 +584,13 @@ void Level::block_hit(const BrickPtr& brick, bool damage_only) {
     }));
   }
   if (damage_only) {
-    blocks_layer->to_front(brick->group.get());
+    if (auto g = brick->group.lock()) blocks_layer->to_front(g.get());
     transitions.set(brick->brick_name + "_bump", tween(brick, {{"xScale", 1.1}, {"yScale", 1.1}}, 100));
     transitions.set(brick->brick_name + "_bump_back", tween(brick, {{"xScale", 1}, {"yScale", 1}}, 100, {}, {}, 100));
     return;
   }
   brick->role = "used";
-  brick->group->is_visible = false;  // its shine and sparkle end with it
+  if (auto g = brick->group.lock()) g->is_visible = false;  // its shine and sparkle end with it
   std::weak_ptr<Brick> w = brick;
   timers.set(brick->brick_name + "_body", lib_object::timers().after(0, guard([this, w](const engine::TimerEvent&) {
     auto b = w.lock();

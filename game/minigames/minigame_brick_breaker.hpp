@@ -67,7 +67,7 @@ class Brick : public engine::display::Image {
   std::string brick_name, brick_type;
   int stone_count = 0, image_index = 1;
   std::string role = "brick";  // "used" once destroyed
-  engine::display::GroupPtr group;
+  std::weak_ptr<engine::display::Group> group;  // its parent, held weakly
   engine::physics::BodyPtr body;
   std::shared_ptr<engine::display::Sprite> shine;
   engine::display::NodePtr sparkle;

@@ -185,7 +185,7 @@ void GroomingTool::activate(bool on) {
   }
   if (auto full = find_item(items, "toothbrush_glass_full")) full->is_visible = !on;
   if (auto empty = find_item(items, "toothbrush_glass_empty")) empty->is_visible = on;
-  handle->is_visible = on;
+  handle()->is_visible = on;
   if (on) {
     if (auto img = find_item(items, "toothbrush")) {
       cancel_transition("activate");
@@ -202,7 +202,7 @@ void GroomingTool::park(std::function<void()> done) {
   cancel_transition("park");
   if (tool == "brush") {
     activate(false);
-    transitions.set("park", move(handle, {{"x", rest_x}, {"y", rest_y}}, 250, "outSine", guard([this, done] {
+    transitions.set("park", move(handle(), {{"x", rest_x}, {"y", rest_y}}, 250, "outSine", guard([this, done] {
                                    if (done) done();
                                    is_parking = false;
                                  })));
@@ -211,16 +211,16 @@ void GroomingTool::park(std::function<void()> done) {
   // The toothbrush flies home from wherever its group is drawn now.
   double cx = 0, cy = 0, tx = -5, ty = -23;
   local_to_content(-5, -23, cx, cy);
-  if (auto* p = handle->parent()) p->content_to_local(cx, cy, tx, ty);
+  if (auto* p = handle()->parent()) p->content_to_local(cx, cy, tx, ty);
   if (auto img = find_item(items, "toothbrush")) {
     cancel_transition("activate");
     transitions.set("activate", move(img, {{"xScale", 0.5}, {"yScale", 0.5}, {"x", 0}, {"y", 0}, {"rotation", 85}}, 100));
   }
-  transitions.set("park", move(handle, {{"x", tx}, {"y", ty}}, 250, "outSine", guard([this, done] {
+  transitions.set("park", move(handle(), {{"x", tx}, {"y", ty}}, 250, "outSine", guard([this, done] {
                                  activate(false);
-                                 insert(handle);
-                                 handle->x = -5;
-                                 handle->y = -23;
+                                 insert(handle());
+                                 handle()->x = -5;
+                                 handle()->y = -23;
                                  if (done) done();
                                  is_parking = false;
                                })));
@@ -228,32 +228,32 @@ void GroomingTool::park(std::function<void()> done) {
 
 bool GroomingTool::touch(const engine::TouchEvent& e) {
   if (!enabled || is_parking) return false;
-  engine::display::Group* parent = handle->parent();
+  engine::display::Group* parent = handle()->parent();
   double px = e.x, py = e.y;
   if (parent) parent->content_to_local(e.x, e.y, px, py);
   if (e.phase == TouchPhase::began) {
-    handle->set_focus(e.id);
+    handle()->set_focus(e.id);
     held_ = true;
-    if (began_callback) began_callback(handle);
+    if (began_callback) began_callback(handle());
     activate(true);
     // The tool's origin jumps to the finger, in whatever group it is drawn now.
-    parent = handle->parent();
+    parent = handle()->parent();
     if (parent) parent->content_to_local(e.x, e.y, px, py);
-    handle->x = px;
-    handle->y = py;
-    rt().bus().post("nosing", Json{{"target", handle->name}, {"item", tool}, {"spawn_offset_x", 0}, {"spawn_offset_y", 0}});
+    handle()->x = px;
+    handle()->y = py;
+    rt().bus().post("nosing", Json{{"target", handle()->name}, {"item", tool}, {"spawn_offset_x", 0}, {"spawn_offset_y", 0}});
     return true;
   }
   if (!held_) return true;
   if (e.phase == TouchPhase::moved) {
-    handle->x = px;
-    if (!limit_top || py >= *limit_top) handle->y = py;
-    if (auto& check = globals().utils.check_object_position) check(handle.get(), Json::object());
-    if (moved_callback) moved_callback(handle);
+    handle()->x = px;
+    if (!limit_top || py >= *limit_top) handle()->y = py;
+    if (auto& check = globals().utils.check_object_position) check(handle().get(), Json::object());
+    if (moved_callback) moved_callback(handle());
   } else if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) {
-    handle->release_focus(e.id);
+    handle()->release_focus(e.id);
     held_ = false;
-    if (ended_callback) ended_callback(handle);
+    if (ended_callback) ended_callback(handle());
   }
   return true;
 }
@@ -298,7 +298,7 @@ GroomingToolPtr new_bathroom_toothbrush(Json params, engine::display::Group* gro
   g->y = -23;
   g->is_hit_testable = true;
   t->insert(g);
-  t->handle = g;
+  t->handle_part = g;
   auto img = add_named(*t, g.get(), "toothbrush",
                        Json{{"image", accessory("bath_toothbrush_active.png")}, {"width", 69}, {"height", 18}});
   if (img) {
@@ -318,7 +318,6 @@ GroomingToolPtr new_bathroom_toothbrush(Json params, engine::display::Group* gro
 
 GroomingToolPtr new_bathroom_brush(Json params, engine::display::Group* group) {
   auto t = make_tool("brush", params, group);
-  t->handle = t;
   add_named(*t, t.get(), "brush_inactive", Json{{"image", accessory("bath_brush.png")}, {"width", 24}, {"height", 43}});
   add_named(*t, t.get(), "brush_active", Json{{"image", accessory("bath_brush_action.png")}, {"width", 23}, {"height", 42}});
   listen(t, t);

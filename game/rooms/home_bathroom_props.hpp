@@ -192,7 +192,10 @@ class GroomingTool : public lib_object::LibObject {
   bool is_used = false, is_ready = false;
   double last_effect = 0;
   std::function<void(const NodePtr&)> began_callback, moved_callback, ended_callback;
-  NodePtr handle;  // what is dragged: the toothbrush's group or the fur brush itself
+  // What is dragged: the toothbrush's group, or (none set) the fur brush itself, which must not
+  // hold itself.
+  NodePtr handle_part;
+  NodePtr handle() { return handle_part ? handle_part : shared_from_this(); }
   void activate(bool on);
   void park(std::function<void()> done = nullptr);
   void enable(bool on) { enabled = on; }

@@ -372,19 +372,19 @@ TEST_F(Bathroom, TheFurBrushStartsOnceSoundsWithPausesAndEndsHalfASecondAfterThe
   auto st = record("stats_update");
   auto tasks = record("daily_challenge");
   auto& brush = *b.brush;
-  brush.began_callback(brush.handle);
+  brush.began_callback(brush.handle());
   const auto spine = point_on(p, [&](double x, double y) { return p->touch_on_spine(x, y); });
   ASSERT_TRUE(spine);
-  aim(brush.handle, *spine, 15, 25);
+  aim(brush.handle(), *spine, 15, 25);
   game::rooms::clear_played();
-  brush.moved_callback(brush.handle);
-  brush.moved_callback(brush.handle);
+  brush.moved_callback(brush.handle());
+  brush.moved_callback(brush.handle());
   EXPECT_EQ(actions(*st, "brush_fur"), 1);
   EXPECT_EQ(actions(*st, "brush_fur_effect"), 1);  // then the sound pauses 300 to 600 ms
   // Strokes every 100 ms for 700 ms: one brushing, a sound after each pause.
   for (int i = 0; i < 7; ++i) {
     h->advance(100);
-    brush.moved_callback(brush.handle);
+    brush.moved_callback(brush.handle());
   }
   EXPECT_EQ(actions(*st, "brush_fur"), 1);
   EXPECT_GE(actions(*st, "brush_fur_effect"), 2);
@@ -398,10 +398,10 @@ TEST_F(Bathroom, TheFurBrushStartsOnceSoundsWithPausesAndEndsHalfASecondAfterThe
   h->advance(100);
   EXPECT_EQ(actions(*st, "idle"), 1);
   // Strokes off the pet count nothing.
-  aim(brush.handle, {p->content_bounds().x_max + 60, p->content_bounds().y_min - 60}, 15, 25);
-  brush.moved_callback(brush.handle);
+  aim(brush.handle(), {p->content_bounds().x_max + 60, p->content_bounds().y_min - 60}, 15, 25);
+  brush.moved_callback(brush.handle());
   EXPECT_EQ(actions(*st, "brush_fur"), 1);
-  brush.ended_callback(brush.handle);
+  brush.ended_callback(brush.handle());
   int began = 0, ended = 0;
   for (const auto& t : *tasks)
     if (t.value("task", "") == "brush_event") (t.value("mode", "") == "began" ? began : ended)++;
@@ -416,32 +416,32 @@ TEST_F(Bathroom, TeethBrushingSendsItsEffectAtMostEvery750MsAndARefusedBrushingN
   auto st = record("stats_update");
   auto tasks = record("daily_challenge");
   auto& brush = *b.toothbrush;
-  brush.began_callback(brush.handle);
+  brush.began_callback(brush.handle());
   EXPECT_EQ(actions(*st, "brush_teeth"), 1);
   const auto mouth = point_on(p, [&](double x, double y) { return p->touch_on_mouth(x, y); });
   ASSERT_TRUE(mouth);
-  aim(brush.handle, *mouth, 60, 10);
+  aim(brush.handle(), *mouth, 60, 10);
   for (int i = 0; i < 20; ++i) {
-    brush.moved_callback(brush.handle);
+    brush.moved_callback(brush.handle());
     h->advance(100);
   }
   EXPECT_EQ(actions(*st, "brush_teeth_effect"), 2);  // at 750 and 1500 ms of 2 s
   EXPECT_EQ(actions(*tasks, "teeth_brush"), 1);
-  brush.ended_callback(brush.handle);
+  brush.ended_callback(brush.handle());
   EXPECT_EQ(actions(*st, "brush_teeth_end"), 1);
 
   // A pet that has to go refuses: no effect, no end.
   h->advance(1000);
   stats::set_stats_data("wc", 95);
   st->clear();
-  brush.began_callback(brush.handle);
+  brush.began_callback(brush.handle());
   EXPECT_EQ(actions(*st, "brush_teeth"), 0);
-  aim(brush.handle, *mouth, 60, 10);
+  aim(brush.handle(), *mouth, 60, 10);
   for (int i = 0; i < 10; ++i) {
-    brush.moved_callback(brush.handle);
+    brush.moved_callback(brush.handle());
     h->advance(100);
   }
-  brush.ended_callback(brush.handle);
+  brush.ended_callback(brush.handle());
   EXPECT_EQ(actions(*st, "brush_teeth_effect"), 0);
   EXPECT_EQ(actions(*st, "brush_teeth_end"), 0);
 }

@@ -3,8 +3,13 @@
 #include "game/rooms/home_school.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/core/runtime.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/core/app.hpp"
 #include "game/character/character_test_support.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -285,6 +290,9 @@ TEST_F(SchoolLesson, TheGestureOfThePosterTeachesItsTrickInThePetsOwnFrame) {
 
 TEST_F(SchoolLesson, ATapOnThePetBarksOnlyInTheBarkLesson) {
   for (auto [poster, result] : {std::pair{3, "school_4"}, {1, "deny_action"}}) {
+    // In front of the blackboard, clear of the posters: a quick tap on a poster the pet covers
+    // would prepare that poster's lesson instead.
+    pet->x = 390;
     listen_for(poster);
     auto [x, y] = head();
     h->tap(x, y);
@@ -356,6 +364,71 @@ TEST_F(SchoolLesson, AfterAShopTheWallClockStandsStill) {
   const double stopped = seconds();
   h->advance(5000);
   EXPECT_EQ(seconds(), stopped);
+}
+
+// On arrival, at 16:9 and at 4:3: the blackboard and its sponge are on the screen, the sponge on
+// the board, every poster's hint stays on the board clear of the posters, and the posters hang
+// on the wall above the floor line, clear of the board.
+TEST(SchoolLayout, TheBoardItsSpongeAndThePostersFitTheScreenOnArrival) {
+  using Bounds = engine::display::Node::Bounds;
+  auto inside = [](const Bounds& in, const Bounds& out) {
+    return in.x_min >= out.x_min - 0.5 && in.x_max <= out.x_max + 0.5 && in.y_min >= out.y_min - 0.5 && in.y_max <= out.y_max + 0.5;
+  };
+  auto overlap = [](const Bounds& a, const Bounds& b) {
+    return a.x_min < b.x_max && b.x_min < a.x_max && a.y_min < b.y_max && b.y_min < a.y_max;
+  };
+  auto text = [](const Bounds& b) {
+    return std::to_string(b.x_min) + ".." + std::to_string(b.x_max) + " x " + std::to_string(b.y_min) + ".." + std::to_string(b.y_max);
+  };
+  for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-school-layout-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    engine::testing::HarnessOptions ho;
+    ho.window_width = w;
+    ho.window_height = h;
+    auto harness = std::make_unique<engine::testing::Harness>(ho);
+    game::AppOptions o;
+    o.documents = docs;
+    o.seed = 3;
+    auto app = std::make_unique<game::App>(harness->rt(), nullptr, o);
+    app->launch();
+    harness->advance(1000);
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
+    ASSERT_TRUE(app->composer().goto_scene("home_school"));
+    harness->advance(1500);
+    auto* school = dynamic_cast<HomeSchool*>(app->composer().get_scene("home_school"));
+    ASSERT_NE(school, nullptr);
+    const auto& s = harness->rt().screen();
+    const double vw = std::min(s.actual_content_width(), 570.0), vh = std::min(s.actual_content_height(), 360.0);
+    const Bounds screen{s.content_width() / 2 - vw / 2, s.content_height() / 2 - vh / 2, s.content_width() / 2 + vw / 2,
+                        s.content_height() / 2 + vh / 2};
+    auto& items = school->room->items;
+    const Bounds board = items.at("blackboard")->content_bounds();
+    EXPECT_TRUE(inside(board, screen)) << "the blackboard " << text(board) << " on the screen " << text(screen);
+    const Bounds sponge = items.at("sponge")->content_bounds();
+    EXPECT_TRUE(inside(sponge, board)) << "the sponge " << text(sponge) << " on the board " << text(board);
+    const double floor_line = items.at("floor")->content_bounds().y_min;
+    std::vector<Bounds> posters;
+    for (int i = 1; i <= 9; ++i) {
+      const Bounds p = items.at("command_" + std::to_string(i))->content_bounds();
+      EXPECT_TRUE(inside(p, screen)) << "poster " << i << " " << text(p);
+      EXPECT_LE(p.y_max, floor_line + 0.5) << "poster " << i << " hangs below the floor line";
+      EXPECT_FALSE(overlap(p, board)) << "poster " << i << " on the board";
+      posters.push_back(p);
+    }
+    for (int i = 1; i <= 9; ++i) {
+      school->show_command_hint(i);
+      const Bounds hint = items.at("hint")->content_bounds();
+      EXPECT_TRUE(inside(hint, board)) << "hint " << i << " " << text(hint) << " off the board " << text(board);
+      for (int k = 1; k <= 9; ++k) EXPECT_FALSE(overlap(hint, posters[k - 1])) << "hint " << i << " covers poster " << k;
+    }
+    app.reset();
+    harness.reset();
+    std::filesystem::remove_all(docs);
+  }
 }
 
 }  // namespace
