@@ -17,6 +17,7 @@
 #include "engine/widgets/scroll_view.hpp"
 #include "game/character/items_def_wardrobe.hpp"
 #include "game/core/data_tables.hpp"
+#include "game/core/languages.hpp"
 #include "game/core/lib_system_ui.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -36,6 +37,13 @@ struct State {
   std::vector<std::shared_ptr<engine::display::Node>> marks;  // safe zone, soft button, safe area
   std::string draw_mode;
   bool debug_at_load = false;
+  // The challenge walk, kept for the whole run.
+  int challenge_counter = 0;
+  engine::TimerId challenge_timer = 0;
+  std::shared_ptr<engine::display::Group> stop_challenges;
+  // The language stepper: next, previous and the label.
+  std::shared_ptr<engine::display::Node> l_n, l_p;
+  std::shared_ptr<engine::display::Text> l_t;
   std::vector<std::function<void(int)>> actions;  // one per entry, in list order
 #endif
 };
@@ -172,6 +180,108 @@ void native_dialog(int n) {
   lib_system_ui::show_alert(std::move(o), nullptr);
 }
 
+
+// One tick of the challenge walk: only while the HUD is up with no popup open. The walk counts
+// on through the challenge numbers; a number without a definition does nothing more.
+void challenge_tick() {
+  auto& hud = home_lib_interface::main_interface();
+  if (!hud || hud->popup()) return;
+  ++panel_state().challenge_counter;
+}
+
+void start_challenges() {
+  auto& s = panel_state();
+  auto& stage = globals().stage;
+  if (!stage) return;
+  if (!s.stop_challenges) {
+    const Visible v = visible();
+    auto g = std::make_shared<engine::display::Group>();
+    g->name = "stop_challenges";
+    auto r = std::make_shared<engine::display::Rect>(100, 15);
+    r->fill = {0.5f, 1, 1, 1};
+    g->insert(r);
+    const std::string font = globals().curr_lang.value("font_name", "native.systemFont");
+    auto t = std::make_shared<engine::display::Text>("Stop challenges", font, 10);
+    t->color = {0, 0, 0, 1};
+    g->insert(t);
+    g->x = v.left + v.width / 2;
+    g->y = v.top + 30;
+    g->add_touch_listener([](const engine::TouchEvent& e) {
+      if (e.phase != engine::TouchPhase::began) return true;
+      auto& st = panel_state();
+      if (st.challenge_timer) globals().rt->timers().cancel(st.challenge_timer);
+      st.challenge_timer = 0;
+      if (st.stop_challenges) st.stop_challenges->is_visible = false;
+      return true;
+    });
+    stage->insert(g);
+    s.stop_challenges = g;
+  }
+  s.stop_challenges->is_visible = true;
+  stage->to_front(s.stop_challenges.get());
+  if (s.challenge_timer) globals().rt->timers().cancel(s.challenge_timer);
+  s.challenge_timer = globals().rt->timers().after(100, [](const engine::TimerEvent&) { challenge_tick(); }, 0, "challenge walk");
+}
+
+void step_language(int step) {
+  const Json& list = languages::list();
+  const int n = int(list.size());
+  if (n == 0) return;
+  auto& session = globals().session;
+  const Json idx = session.value("language_index", Json(1));
+  int i = (idx.is_number() ? idx.get<int>() : 1) + step;
+  if (i > n) i = 1;
+  if (i < 1) i = n;
+  languages::set_language(i);
+  utils::saveSession();
+  const std::string name = list[i - 1].value("name_english", "");
+  engine::log::always("CF_LIB", "set language to: " + name);
+  if (auto& t = panel_state().l_t) t->text = name;
+}
+
+void toggle_languages() {
+  auto& s = panel_state();
+  auto& stage = globals().stage;
+  if (s.l_n || s.l_p || s.l_t) {
+    for (auto* n : {&s.l_n, &s.l_p}) {
+      if (*n) (*n)->remove_self();
+      n->reset();
+    }
+    if (s.l_t) s.l_t->remove_self();
+    s.l_t.reset();
+    return;
+  }
+  if (!stage) return;
+  const Visible v = visible();
+  const double right = v.left + v.width, bottom = v.top + v.height;
+  auto arrow = [&](const char* name, double from_right, int step) {
+    auto r = std::make_shared<engine::display::Rect>(20, 10, 5);
+    r->name = name;
+    r->fill = {1, 1, 0, 1};
+    r->x = right - from_right;
+    r->y = bottom - 6;
+    r->add_touch_listener([step](const engine::TouchEvent& e) {
+      if (e.phase == engine::TouchPhase::began) step_language(step);
+      return true;
+    });
+    stage->insert(r);
+    return r;
+  };
+  s.l_n = arrow("language_next", 50, 1);
+  s.l_p = arrow("language_previous", 75, -1);
+  const Json& list = languages::list();
+  const Json idx = globals().session.value("language_index", Json(1));
+  const int i = idx.is_number() ? idx.get<int>() : 1;
+  const std::string name = i >= 1 && i <= int(list.size()) ? list[i - 1].value("name_english", "") : "";
+  s.l_t = std::make_shared<engine::display::Text>(name, "native.systemFontBold", 8);
+  s.l_t->name = "language_label";
+  s.l_t->color = {1, 1, 0, 1};
+  s.l_t->anchor_x = 1;
+  s.l_t->x = right - 100;
+  s.l_t->y = bottom - 6;
+  stage->insert(s.l_t);
+}
+
 using Action = std::function<void(int value)>;
 
 // The actions by entry name. "xp_inc" stands twice: the first adds 99, the later one 100.
@@ -190,7 +300,9 @@ Action action_for(const std::string& name, bool later_xp) {
          if (c->current_name() == "language_test") c->goto_scene(c->previous_name());
          else if (c->has_scene("language_test")) c->goto_scene("language_test");
        }},
+      {"challenges", [](int) { start_challenges(); }},
       {"native", [](int v) { native_dialog(v); }},
+      {"languages", [](int) { toggle_languages(); }},
       {"debug_mode",
        [](int) { globals().zerilo_settings["debug"] = !utils::is_true(globals().zerilo_settings, "debug"); }},
       {"debug_osd",
@@ -619,6 +731,7 @@ void run(std::size_t index, int value) {
 }
 
 const PanelPtr& panel() { return panel_state().panel; }
+int challenge_counter() { return panel_state().challenge_counter; }
 
 void init() {
   auto& s = panel_state();

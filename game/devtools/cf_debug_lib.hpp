@@ -63,6 +63,9 @@ void run(std::size_t index, int value = 0);
 // The first entry of that name (index into entries()), or -1.
 int index_of(const std::string& name);
 
+// The challenge walk's counter, kept for the run.
+int challenge_counter();
+
 // Colours of the `green` theme, 0..1.
 struct Theme {
   std::array<double, 4> bg, stroke, logo, handle;

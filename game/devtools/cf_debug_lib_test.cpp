@@ -9,6 +9,9 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/languages.hpp"
+#include "game/interface/home_lib_interface.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -227,6 +230,55 @@ TEST_F(CfDebugGame, RoomSetElsewhereStores) {
     EXPECT_EQ(*lib_stats::get_room_data("bathroom", part), 3) << part;
   }
   EXPECT_EQ(app->composer().current_name(), "home_kitchen");
+}
+
+// A second press keeps one walk timer; after the stop, a new walk counts on from where the
+// last one stopped.
+TEST_F(CfDebugGame, ChallengeWalk) {
+  start();
+  auto walks = [&] {
+    int n = 0;
+    for (const auto& t : h->rt().timers().list()) n += t.name == "challenge walk";
+    return n;
+  };
+  auto& hud = home_lib_interface::main_interface();
+  ASSERT_TRUE(hud);
+  press("challenges");
+  press("challenges");
+  EXPECT_EQ(walks(), 1);
+  h->advance(1000);
+  const int counted = challenge_counter();
+  ASSERT_FALSE(hud->popup());
+  EXPECT_EQ(counted, 10);
+  ASSERT_TRUE(h->tap("stop_challenges"));
+  h->frame();
+  EXPECT_EQ(walks(), 0);
+  h->advance(500);
+  EXPECT_EQ(challenge_counter(), counted);
+  press("challenges");
+  h->advance(250);
+  EXPECT_EQ(challenge_counter(), counted + 2);
+  EXPECT_EQ(walks(), 1);
+}
+
+// Next on the last language gives the first; previous on the first gives the last; the choice
+// is in the saved session.
+TEST_F(CfDebugGame, LanguageStepperWraps) {
+  start();
+  const int n = int(languages::list().size());
+  ASSERT_GT(n, 1);
+  press("languages");
+  auto& session = app->globals().session;
+  languages::set_language(n);
+  ASSERT_TRUE(h->tap("language_next"));
+  h->frame();
+  EXPECT_EQ(session["language_index"], 1);
+  ASSERT_TRUE(h->tap("language_previous"));
+  h->frame();
+  EXPECT_EQ(session["language_index"], n);
+  press("languages");
+  h->frame();
+  EXPECT_FALSE(h->tap("language_next"));
 }
 
 }  // namespace
