@@ -100,6 +100,9 @@ void refresh_character(const Json& fields = Json::object()) {
   globals().rt->bus().post("stats_update", Json{{"action", "open_fridge"}});
 }
 
+// The game-service entries act only on the Play build with the game services loaded.
+bool game_services_on() { return globals().zerilo_settings.value("targetPlatform", "") == "play" && globals().gamenetworks; }
+
 long long draw(long long lo, long long hi) { return globals().rt->random()(lo, hi); }
 
 void clear_game_data(std::initializer_list<const char*> keys) {
@@ -446,6 +449,24 @@ Action action_for(const std::string& name, bool later_xp) {
       {"kitchen", [](int v) { set_room_parts("kitchen", v); }},
       {"livingroom", [](int v) { set_room_parts("livingroom", v); }},
       {"bedroom", [](int v) { set_room_parts("bedroom", v); }},
+      {"toggle_game",
+       [](int) {
+         auto* scene = room_scene();
+         if (!scene) return;
+         engine::scene::SceneEvent e;
+         if (scene->get_game_handle()) {
+           e.name = "destroy";
+           scene->destroy(e);
+         } else {
+           e.name = "create";
+           scene->create(e);
+         }
+       }},
+      {"gpgs_achievement",
+       [](int) {
+         if (!game_services_on()) return;
+         globals().gamenetworks->increment_achievement("achievement_card_master", 1);
+       }},
       {"phone_call",
        [](int) {
          globals().rt->bus().post("stats_update",

@@ -12,6 +12,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/room_scene.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -230,6 +231,52 @@ TEST_F(CfDebugGame, RoomSetElsewhereStores) {
     EXPECT_EQ(*lib_stats::get_room_data("bathroom", part), 3) << part;
   }
   EXPECT_EQ(app->composer().current_name(), "home_kitchen");
+}
+
+// "Character" and "Room" take the pet and the room away and bring them back, in place.
+TEST_F(CfDebugGame, RoomAndCharacterToggles) {
+  start();
+  auto* scene = dynamic_cast<rooms::RoomScene*>(app->composer().current());
+  ASSERT_TRUE(scene && scene->get_game_handle());
+  lib_stats::state().tutorial_mode = false;  // the first run's tutorial keeps the pet out
+  const bool had_pet = bool(scene->get_game_handle()->character());
+  press("toggle_char");
+  h->advance(100);
+  EXPECT_NE(bool(scene->get_game_handle()->character()), had_pet);
+  press("toggle_char");
+  h->advance(100);
+  EXPECT_EQ(bool(scene->get_game_handle()->character()), had_pet);
+  press("toggle_game");
+  EXPECT_FALSE(scene->get_game_handle());
+  press("toggle_game");
+  h->advance(100);
+  EXPECT_TRUE(scene->get_game_handle());
+}
+
+// After "Interface" hid the HUD and the handle, a tap where the handle stands still opens the
+// panel; a second press shows both again.
+TEST_F(CfDebugGame, HiddenHandleStillOpens) {
+  start();
+  auto p = panel();
+  ASSERT_TRUE(p);
+  auto& hud = home_lib_interface::main_interface();
+  ASSERT_TRUE(hud);
+  // The first run may start with the HUD hidden: the first press then shows it.
+  if (!hud->is_visible) press("toggle_interface");
+  press("toggle_interface");
+  h->advance(1500);
+  EXPECT_FALSE(hud->is_visible);
+  EXPECT_FALSE(p->items["handle"]->is_visible);
+  double hx = 0, hy = 0;
+  p->items["handle"]->local_to_content(0, 0, hx, hy);
+  h->tap(hx, hy);
+  h->advance(1500);
+  EXPECT_TRUE(p->shown);
+  press("toggle_interface");
+  h->advance(1500);
+  EXPECT_TRUE(hud->is_visible);
+  EXPECT_TRUE(p->items["handle"]->is_visible);
+  EXPECT_FALSE(p->shown);
 }
 
 // A second press keeps one walk timer; after the stop, a new walk counts on from where the
