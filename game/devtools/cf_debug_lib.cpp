@@ -20,6 +20,8 @@
 #include "game/core/languages.hpp"
 #include "game/core/lib_system_ui.hpp"
 #include "game/core/utils.hpp"
+#include "engine/particles/kit.hpp"
+#include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/state/constants.hpp"
@@ -41,6 +43,9 @@ struct State {
   int challenge_counter = 0;
   engine::TimerId challenge_timer = 0;
   std::shared_ptr<engine::display::Group> stop_challenges;
+  // The particle counter and its per-frame refresh.
+  std::shared_ptr<engine::display::Text> particles_status_text;
+  std::uint64_t particles_listener = 0;
   // The language stepper: next, previous and the label.
   std::shared_ptr<engine::display::Node> l_n, l_p;
   std::shared_ptr<engine::display::Text> l_t;
@@ -78,6 +83,12 @@ struct Visible {
 Visible visible() {
   const auto& s = globals().rt->screen();
   return {s.screen_origin_x(), s.screen_origin_y(), s.actual_content_width(), s.actual_content_height()};
+}
+
+// Puts a developer tool at the front of the stage, above everything else.
+void bring_to_front(engine::display::Node* node) {
+  auto& stage = globals().stage;
+  if (stage && node->parent() == stage.get()) stage->to_front(node);
 }
 
 rooms::RoomScene* room_scene() {
@@ -221,9 +232,36 @@ void start_challenges() {
     s.stop_challenges = g;
   }
   s.stop_challenges->is_visible = true;
-  stage->to_front(s.stop_challenges.get());
+  bring_to_front(s.stop_challenges.get());
   if (s.challenge_timer) globals().rt->timers().cancel(s.challenge_timer);
   s.challenge_timer = globals().rt->timers().after(100, [](const engine::TimerEvent&) { challenge_tick(); }, 0, "challenge walk");
+}
+
+// The red count of live particles at the foot of the screen, refreshed every frame.
+void toggle_particles_count() {
+  auto& s = panel_state();
+  auto& rt = *globals().rt;
+  if (s.particles_status_text) {
+    rt.remove_stage(s.particles_listener);
+    s.particles_listener = 0;
+    s.particles_status_text->remove_self();
+    s.particles_status_text.reset();
+    return;
+  }
+  auto& stage = globals().stage;
+  if (!stage) return;
+  const Visible v = visible();
+  auto t = std::make_shared<engine::display::Text>("PARTICLES: 0", "native.systemFontBold", 8);
+  t->name = "particles_status_text";
+  t->color = {1, 0, 0, 1};
+  t->x = rt.screen().content_width() / 4;
+  t->y = v.top + v.height - 8;
+  stage->insert(t);
+  s.particles_status_text = t;
+  std::weak_ptr<engine::display::Text> weak = t;
+  s.particles_listener = rt.on_enter_frame([weak](const engine::FrameInfo&) {
+    if (auto text = weak.lock()) text->text = "PARTICLES: " + std::to_string(lib_particles::particles().particle_count());
+  });
 }
 
 void step_language(int step) {
@@ -306,6 +344,7 @@ Action action_for(const std::string& name, bool later_xp) {
       {"challenges", [](int) { start_challenges(); }},
       {"native", [](int v) { native_dialog(v); }},
       {"languages", [](int) { toggle_languages(); }},
+      {"particles_cnt", [](int) { toggle_particles_count(); }},
       {"debug_mode",
        [](int) { globals().zerilo_settings["debug"] = !utils::is_true(globals().zerilo_settings, "debug"); }},
       {"debug_osd",
@@ -466,6 +505,20 @@ Action action_for(const std::string& name, bool later_xp) {
        [](int) {
          if (!game_services_on()) return;
          globals().gamenetworks->increment_achievement("achievement_card_master", 1);
+       }},
+      {"export_skin",
+       [](int) {
+         auto* scene = room_scene();
+         auto pet = scene && scene->get_game_handle() ? scene->get_game_handle()->character() : nullptr;
+         if (!pet || !pet->skin) return;
+         Json attachments = Json::array();
+         for (const auto& e : pet->skin->entries()) {
+           Json a{{"slot", e.slot}, {"name", e.name}};
+           if (pet->skeleton_data && e.slot >= 0 && std::size_t(e.slot) < pet->skeleton_data->slots.size())
+             a["slot_name"] = pet->skeleton_data->slots[std::size_t(e.slot)].name;
+           attachments.push_back(std::move(a));
+         }
+         utils::saveTable(Json{{"name", pet->skin->name()}, {"attachments", attachments}}, "current_skin.json");
        }},
       {"phone_call",
        [](int) {
@@ -701,7 +754,7 @@ void Panel::show(bool open, bool instant) {
   lib_object::cancel_tween_slot(*this, "show");
   shown = open;
   const double target = open ? open_x() : closed_x();
-  if (parent()) parent()->to_front(this);
+  bring_to_front(this);
   if (instant) {
     x = target;
     return;
@@ -765,7 +818,7 @@ void init() {
   s.panel->create();
   const Visible v = visible();
   s.panel->y = v.top + v.height / 2;
-  stage->to_front(s.panel.get());
+  bring_to_front(s.panel.get());
 }
 
 void load() {

@@ -1,14 +1,15 @@
 #include "game/devtools/cf_debug_lib.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <fstream>
+
 
 #include "engine/display/stage.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
+#include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -19,8 +20,6 @@
 #if TOLVY_DEVTOOLS
 namespace game::cf_debug_lib {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(CfDebugHandle, MoveTable) {
   struct Case {
@@ -54,27 +53,12 @@ TEST(CfDebugLayout, RowRule) {
 
 class CfDebugGame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    docs = fs::temp_directory_path() /
-           ("tolvy-cfdebug-" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(docs);
-    fs::create_directories(docs);
-  }
-  void TearDown() override {
-    app.reset();
-    h.reset();
-    fs::remove_all(docs);
-  }
+  void TearDown() override { game.stop(); }
   void start(bool cf_debug = true, const std::string& scene = "home_livingroom") {
-    h = std::make_unique<engine::testing::Harness>();
-    AppOptions o;
-    o.documents = docs;
-    o.seed = 3;
-    o.scene = scene;
-    o.settings_overrides = {{"debug", true}, {"cf_debug", cf_debug}};
-    app = std::make_unique<App>(h->rt(), nullptr, o);
-    app->launch();
-    h->advance(1000);
+    game.start(std::string("cfdebug-") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), true, scene,
+               {{"cf_debug", cf_debug}});
+    h = game.harness.get();
+    app = game.app.get();
   }
   void press(const std::string& name, int value = 0, int nth = 0) {
     const auto& list = entries();
@@ -82,9 +66,9 @@ class CfDebugGame : public ::testing::Test {
       if (list[i].name == name && nth-- == 0) return run(i, value);
     FAIL() << name;
   }
-  fs::path docs;
-  std::unique_ptr<engine::testing::Harness> h;
-  std::unique_ptr<App> app;
+  testing::LaunchedGame game;
+  engine::testing::Harness* h = nullptr;
+  App* app = nullptr;
 };
 
 TEST_F(CfDebugGame, TranscribedList) {
@@ -246,6 +230,14 @@ TEST_F(CfDebugGame, RoomAndCharacterToggles) {
   press("toggle_char");
   h->advance(100);
   EXPECT_EQ(bool(scene->get_game_handle()->character()), had_pet);
+  // "Export skin" writes the pet's skin beside the saved game.
+  if (!scene->get_game_handle()->character()) press("toggle_char");
+  ASSERT_TRUE(scene->get_game_handle()->character());
+  press("export_skin");
+  std::ifstream in(game.docs / "current_skin.json");
+  const Json skin = Json::parse(in, nullptr, false);
+  ASSERT_TRUE(skin.is_object());
+  EXPECT_FALSE(skin.value("attachments", Json::array()).empty());
   press("toggle_game");
   EXPECT_FALSE(scene->get_game_handle());
   press("toggle_game");
