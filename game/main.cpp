@@ -163,6 +163,7 @@ game::AppOptions app_options(const game::LaunchOptions& opt) {
   o.documents = opt.documents;
   if (opt.seed_given) o.seed = opt.seed;
   o.scene = opt.scene;
+  o.settings_overrides = opt.settings;
   return o;
 }
 

@@ -18,9 +18,11 @@ struct LaunchedGame {
   std::unique_ptr<engine::testing::Harness> harness;
   std::unique_ptr<App> app;
 
-  // Starts the game (seed 3, the `debug` setting as given, `scene` when not empty) and lets it
-  // run one second. `tag` keeps the documents folders of tests apart.
-  void start(const std::string& tag, bool debug = false, const std::string& scene = "") {
+  // Starts the game (seed 3, the `debug` setting as given, `scene` when not empty, and the
+  // further settings of `settings`) and lets it run one second. `tag` keeps the documents
+  // folders of tests apart.
+  void start(const std::string& tag, bool debug = false, const std::string& scene = "",
+             const nlohmann::json& settings = nlohmann::json::object()) {
     docs = std::filesystem::temp_directory_path() / ("tolvy-" + tag + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(docs);
     std::filesystem::create_directories(docs);
@@ -29,7 +31,8 @@ struct LaunchedGame {
     o.documents = docs;
     o.seed = 3;
     o.scene = scene;
-    o.settings_overrides = {{"debug", debug}};
+    o.settings_overrides = settings;
+    o.settings_overrides["debug"] = debug;
     app = std::make_unique<App>(harness->rt(), nullptr, o);
     app->launch();
     harness->advance(1000);

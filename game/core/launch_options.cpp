@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/core/settings.hpp"
+
 namespace game {
 
 const char* usage_text() {
@@ -15,6 +17,8 @@ const char* usage_text() {
          "  --scene NAME        start in the named scene\n"
          "  --script FILE       play a script of commands against the game on its own clock\n"
          "  --seed N            seed the random source\n"
+         "  --set KEY=VALUE     set one key of the configuration table for this run only (repeatable);\n"
+         "                      VALUE is read as JSON (true, 3, \"text\", {...}), else as plain text\n"
          "  --help              print this text\n";
 }
 
@@ -67,6 +71,25 @@ std::optional<LaunchOptions> parse_launch_options(const std::vector<std::string>
       }
       o.seed = static_cast<std::uint64_t>(d);
       o.seed_given = true;
+    } else if (a == "--set") {
+      if (!value(v)) return std::nullopt;
+      const auto eq = v.find('=');
+      const std::string key = v.substr(0, eq);
+      if (eq == std::string::npos || key.empty()) {
+        error = "--set needs KEY=VALUE, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      if (settings::is_secret(key)) {
+        error = "--set: " + key + " is a secret";
+        return std::nullopt;
+      }
+      if (!settings::rule_for(key)) {
+        error = "--set: unknown key " + key;
+        return std::nullopt;
+      }
+      const std::string text = v.substr(eq + 1);
+      auto parsed = nlohmann::json::parse(text, nullptr, false);
+      o.settings[key] = parsed.is_discarded() ? nlohmann::json(text) : parsed;
     } else {
       error = "unknown flag \"" + a + "\"";
       return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // Command-line flags of the game executable.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct LaunchOptions {
   std::uint64_t seed = 0;
   bool seed_given = false;
   bool help = false;
+  // Keys of the configuration table set with --set KEY=VALUE for this run only.
+  nlohmann::json settings = nlohmann::json::object();
 };
 
 const char* usage_text();
