@@ -6,7 +6,7 @@ import json
 import os
 import sys
 
-ROOMS = {"leg": "hospital_leg_room", "stomach": "hospital_stomach_room",
+ROOMS = {"fleas": "hospital_fleas_room", "leg": "hospital_leg_room", "stomach": "hospital_stomach_room",
          "wound": "hospital_wound_room"}
 
 
