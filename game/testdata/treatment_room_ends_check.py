@@ -6,16 +6,10 @@ import json
 import os
 import sys
 
+from treatment_rooms_check import names
+
 ROOMS = {"fleas": "hospital_fleas_room", "leg": "hospital_leg_room", "stomach": "hospital_stomach_room",
          "wound": "hospital_wound_room"}
-
-
-def names(tree, out):
-    if tree.get("visible", True):
-        out.add(tree["name"])
-        for child in tree.get("children", []):
-            names(child, out)
-    return out
 
 
 def main(folder, rooms):
