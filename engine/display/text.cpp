@@ -77,7 +77,22 @@ const TextLayout& Text::layout(double s) const {
   if (!(in.scale == s && in.font_size == font_size && in.wrap_width == wrap_width && in.align == align &&
         in.text == text && in.font == font)) {
     layout_in_ = LayoutInputs{font, text, font_size, wrap_width, align, s};
-    layout_ = layout_text(open_font(font, int(std::lround(font_size * s))), text, wrap_width * s);
+    // Lines are broken once, at the content size, so that every pixel scale draws the lines
+    // the object is measured with: glyph widths do not grow in step with the font size, and a
+    // line that just fits the wrap width at one size can overrun it at another.
+    const int content_px = int(std::lround(font_size)), size_px = int(std::lround(font_size * s));
+    if (wrap_width <= 0) {
+      layout_ = layout_text(open_font(font, size_px), text, 0);
+    } else {
+      TextLayout content = layout_text(open_font(font, content_px), text, wrap_width);
+      if (size_px == content_px) {
+        layout_ = std::move(content);
+      } else {
+        std::string lines;
+        for (std::size_t i = 0; i < content.lines.size(); ++i) lines += (i ? "\n" : "") + content.lines[i].text;
+        layout_ = layout_text(open_font(font, size_px), lines, 0);
+      }
+    }
   }
   return layout_;
 }
@@ -93,7 +108,9 @@ Pixels Text::rasterize(double s) const {
   TTF_Font* f = open_font(font, int(std::lround(font_size * s)));
   if (!f) return p;
   const TextLayout l = layout(s);
-  const double box_w = wrap_width > 0 ? wrap_width * s : l.width;
+  // A line a pixel or two wider than the wrap width at this scale is drawn whole (and the
+  // picture pressed into the object's box) rather than cut.
+  const double box_w = wrap_width > 0 ? std::max(wrap_width * s, l.width) : l.width;
   // Bounded, so that a runaway wrap width or text cannot ask for a giant texture.
   p.w = std::clamp(int(std::ceil(std::min(box_w, 4096.0))), 1, 4096);
   p.h = std::clamp(int(std::ceil(std::min(l.height(), 4096.0))), 1, 4096);

@@ -514,6 +514,29 @@ TEST_F(RenderTest, TextDrawsAndMeasures) {
   EXPECT_NEAR(lines.height(), 2 * wrapped.layout().line_height, 0.5);
 }
 
+// A text is drawn in the lines it is measured with at every pixel scale, also when a line's
+// width lands at the wrap width: glyphs do not widen in step with the font size.
+TEST_F(RenderTest, TextDrawsTheLinesItIsMeasuredWithAtEveryScale) {
+  const std::string texts[] = {"Pronto habrá más. ¡No te lo pierdas!", "Bientôt plus de jeux, restez à l'écoute !",
+                               "Demnächst gibt es mehr. Bleib dran!", "More is coming soon. Stay tuned!"};
+  for (const char* font : {"", "OpenSans-Bold.ttf"}) {
+    for (const std::string& s : texts) {
+      for (double size : {9.0, 12.0, 14.0}) {
+        Text t(s, font, size);
+        t.wrap_width = Text(s, font, size).width();  // the whole text just fits one line
+        const std::size_t lines = t.layout(1).lines.size();
+        const double height = t.height();
+        EXPECT_EQ(lines, 1u) << s << " at " << size;
+        for (double scale : {1.25, 1.5, 2.0, 2.5, 3.0}) {
+          EXPECT_EQ(t.layout(scale).lines.size(), lines) << s << " at " << size << " x" << scale;
+          EXPECT_NEAR(t.rasterize(scale).h, height * scale, scale + 1) << s << " at " << size << " x" << scale;
+          EXPECT_EQ(t.height(), height);
+        }
+      }
+    }
+  }
+}
+
 // A text is rasterised again when anything of its picture changes, and only then: its
 // colour is the vertices', so a colour change keeps the raster.
 TEST_F(RenderTest, TextRastersAgainOnlyWhenItsPictureChanges) {

@@ -8,6 +8,7 @@
 
 #include "engine/testing/harness.hpp"
 #include "game/core/globals.hpp"
+#include "game/character/items_def_wardrobe.hpp"
 #include "game/core/utils.hpp"
 #include "game/hospital/home_hospital_reception.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
@@ -88,6 +89,23 @@ TEST_F(ReceptionData, TheCatalogueHasEveryRowTheHallReads) {
     EXPECT_TRUE(desk.count(item.value("shadow", ""))) << item.dump();
   }
   EXPECT_TRUE(names_of(set["potion_shelf"][0]).count("shelf"));
+}
+
+// Every look the staff wear names drawn wardrobe items: a number past a list's end is drawn
+// as the list's first item and logged.
+TEST_F(ReceptionData, TheStaffLooksNameItemsOfTheWardrobe) {
+  namespace wardrobe = game::items_def_wardrobe;
+  ASSERT_TRUE(wardrobe::loaded());
+  const std::pair<const char*, const char*> keys[] = {
+      {"color", "skins"}, {"eyes_color", "eyes"}, {"costume", "costume"}, {"glasses", "glasses"}, {"eyelashes", "eyelashes"}};
+  const Json& looks = game::hospital::reception_data()["staff_looks"];
+  ASSERT_EQ(looks.size(), 5u);
+  for (std::size_t door = 0; door < looks.size(); ++door)
+    for (const char* who : {"doctor", "nurse"})
+      for (const auto& [key, category] : keys) {
+        const int index = looks[door][who].value(key, 0);
+        EXPECT_TRUE(index == 0 || wardrobe::item(category, index)) << "door " << door + 1 << " " << who << " " << key << " " << index;
+      }
 }
 
 }  // namespace

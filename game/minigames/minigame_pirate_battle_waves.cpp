@@ -386,9 +386,7 @@ std::shared_ptr<Zeppelin> MinigamePirateBattle::new_zepellin(double x) {
   if (z->body) z->body->set_sensor(true);
   z->cancel_timer("shoot");
   for (int i = 0; i < 2; ++i) {
-    const Json& em = doc()["particles"]["emitters"][3 + i];
     kit.follow(z->smoke[i], z, false);
-    (void)em;
     kit.start(z->smoke[i]);
   }
   const Json& bob = zd["bob"];
