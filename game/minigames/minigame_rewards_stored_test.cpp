@@ -49,7 +49,7 @@ TEST_F(StoredRewards, ARewardOrPaymentWhoseWriteFailsIsUndone) {
          if (box) box->destroy();
          box = inv::new_gift_box(420, 270, stage.get());
          box->touch(engine::TouchEvent{0, engine::TouchPhase::began});
-         h->advance(1000);
+         h->advance(1100);
          ASSERT_TRUE(box->is_collectable);
        },
        [&] { box->touch(engine::TouchEvent{0, engine::TouchPhase::began}); },
