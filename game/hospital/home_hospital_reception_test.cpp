@@ -19,6 +19,7 @@
 #include "game/state/event_callbacks.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/state/state_db.hpp"
 
 namespace {
 
@@ -556,6 +557,32 @@ TEST_F(ReceptionTest, ADeskItemTappedTwiceQuicklyJumpsOnce) {
   game_.harness->advance(500);
   EXPECT_DOUBLE_EQ(books->y, rest);
   EXPECT_FALSE(books->props.value("in_animation", true));
+}
+
+// The heal potion paid with coins or taken from the stock: with the store's commit failing
+// the price or the potion stays and the pet stays sick; with no fault it is paid and drunk.
+TEST_F(ReceptionTest, AHealPotionWhoseWriteFailsIsNeitherPaidNorDrunk) {
+  ASSERT_TRUE(enter());
+  const auto* heal = game::items_def_food::get(3);
+  ASSERT_TRUE(heal);
+  for (const std::string& currency : {heal->currency, std::string("potion_3")}) {
+    for (bool fails : {true, false}) {
+      ls::set_disease("virus");
+      ls::set_stats_data("coins", 100000, true);
+      ls::set_stats_data("diamonds", 100000, true);
+      ls::inc_food_qty(3, 2);
+      ASSERT_TRUE(ls::save());
+      const double coins = ls::stat("coins", true), diamonds = ls::stat("diamonds", true), stock = ls::get_food_qty(3);
+      const int drunk = count("eat_potion_good");
+      if (fails) game::state_db::set_fault_hook([](const std::string& step) { return step != "commit"; });
+      r->pay(Json{{"currency", currency}}, nullptr);
+      game::state_db::set_fault_hook(nullptr);
+      const bool paid = ls::stat("coins", true) != coins || ls::stat("diamonds", true) != diamonds || ls::get_food_qty(3) != stock;
+      EXPECT_EQ(paid, !fails) << currency << (fails ? ", failing" : "");
+      EXPECT_EQ(count("eat_potion_good"), drunk + (fails ? 0 : 1)) << currency;
+      EXPECT_EQ(ls::health_priority().is_null(), !fails) << currency;
+    }
+  }
 }
 
 }  // namespace

@@ -317,14 +317,18 @@ void HospitalReception::pay(const Json& target, const DoorRow* door) {
   }
   if (currency.rfind("potion", 0) == 0) {
     sounds::play_sound("button_sound");
+    lib_stats::Change change;
     lib_stats::inc_food_qty(potion_id, -1);
+    if (!change.commit()) return;
     drink();
     return;
   }
   const std::string stat = currency.empty() ? utils::text_field(row, "currency", "coins") : currency;
   const double price = utils::number_field(row, "price", 0);
   if (lib_stats::stat(stat, true) >= price) {
+    lib_stats::Change change;
     lib_stats::inc_stats_data(stat, -price, true, false, utils::text_field(row, "name"));
+    if (!change.commit()) return;
     sounds::play_sound("shop_coins");
     drink();
     return;

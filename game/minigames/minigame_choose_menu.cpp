@@ -772,12 +772,16 @@ void Menu::choose_potion(const ButtonPtr& btn, const Json& target) {
     }, guard([this, btn] { doctor_tap(btn); }));
   } else if (currency.rfind("potion", 0) == 0) {
     sounds::play_sound("button_sound");
+    lib_stats::Change change;
     lib_stats::inc_food_qty(btn->potion_index, -1);
+    if (!change.commit()) return;
     give_disease(btn, potion);
   } else {
     const double price = utils::number_field(potion, "price", 0);
     if (lib_stats::stat(currency, true) >= price) {
+      lib_stats::Change change;
       lib_stats::inc_stats_data(currency, -price, true, false, utils::text_field(potion, "name"));
+      if (!change.commit()) return;
       sounds::play_sound("shop_coins");
       give_disease(btn, potion);
     } else {

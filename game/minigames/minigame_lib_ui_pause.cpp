@@ -330,6 +330,14 @@ void MinigameUi::use_cnt_diamonds() {
   auto& s = state();
   const double price = s.continue_price;
   if (diamonds() >= price) {
+    lib_stats::Change change;
+    lib_stats::inc_stats_data("diamonds", -price, true, false, "continue_" + scene_name);
+    if (!change.commit()) {
+      // Not stored: the offer stays open, its clock running again.
+      price_pill->activate(true);
+      play_continue_clock("resume");
+      return;
+    }
     if (!hearts_.empty()) {
       hearts_[0].full->is_visible = true;
       hearts_[0].empty->is_visible = false;
@@ -337,7 +345,6 @@ void MinigameUi::use_cnt_diamonds() {
     continue_popup->is_visible = false;
     show_dim(false);
     play_continue_clock("stop");
-    lib_stats::inc_stats_data("diamonds", -price, true, false, "continue_" + scene_name);
     log_event("minigame_continue", Json{{"continue_game", scene_name},
                                         {"continue_diamonds", number(price) + (price == 1 ? " diamond" : " diamonds")}});
     s.continue_price += s.price_step;

@@ -460,8 +460,10 @@ void MinigameLudo::open_game_over_dialog() {
 
   // The pay-out and its reports.
   if (coins > 0) {
+    lib_stats::Change change;
     lib_stats::inc_stats_data("coins", coins, true);
-    if (auto gn = globals().gamenetworks) {
+    if (!change.commit()) coins = 0;  // not stored: nothing was earned
+    if (auto gn = globals().gamenetworks; gn && coins > 0) {
       gn->increment_achievement("achievement_millionaire", coins);
       gn->submit_event("event_earn_coins", coins);
     }

@@ -153,18 +153,36 @@ std::optional<std::string> GiftBox::set_box_state(const std::string& state) {
     };
     transitions.set("box_open_anim", tw.to(diamond, {{"y", -7}}, sink));
   } else if (state == "reward_error" || state == "give_reward") {
+    // A reward that could not be stored leaves the box as it was, to be collected again.
+    if (state == "give_reward" && !give_reward()) return state;
     if (items["giftbox_empty"]) items["giftbox_empty"]->is_visible = true;
     groups["full_box_group"]->is_visible = false;
-    if (state == "give_reward") give_reward();
+    if (state == "give_reward") show_reward();
   }
   return state;
 }
 
-void GiftBox::give_reward() {
+bool GiftBox::give_reward() {
+  // The diamonds, the box's next room and (for the free box) the time it was collected are
+  // stored as one. The diamonds are the player's at once; the flight to the counter only
+  // shows them, so leaving the room during it loses nothing.
+  const bool free = collecting_free_;
+  collecting_free_ = false;
+  lib_stats::Change change;
+  if (free) lib_stats::set_game_data("free_gift_box_collected_time", now_s(), true);
+  lib_stats::inc_stats_data("diamonds", static_cast<int>(reward()), true);
+  const Json* was = lib_stats::get_game_data("last_gift_box_room", true);
+  const std::string current = was && was->is_string() ? was->get<std::string>() : "";
+  std::string next = current;
+  while (next == current) next = kRooms[rnd(0, 3)];
+  lib_stats::set_game_data("last_gift_box_room", next, true);
+  if (change.commit()) return true;
+  if (free) is_collectable = true;  // the free box waits for the next touch
+  return false;
+}
+
+void GiftBox::show_reward() {
   const int count = static_cast<int>(reward());
-  // The diamonds are the player's at once; the flight to the counter only shows them, so
-  // leaving the room during it loses nothing.
-  lib_stats::inc_stats_data("diamonds", count, true);
   auto front = layers["front"];
   const Shared& sh = shared();
   double tx = 0, ty = 0;
@@ -192,11 +210,6 @@ void GiftBox::give_reward() {
                                                })));
   }
   rt().bus().post("daily_challenge", Json{{"task", "gift_collected"}});
-  const Json* was = lib_stats::get_game_data("last_gift_box_room", true);
-  const std::string current = was && was->is_string() ? was->get<std::string>() : "";
-  std::string next = current;
-  while (next == current) next = kRooms[rnd(0, 3)];
-  lib_stats::set_game_data("last_gift_box_room", next, true);
   utils::logEvent("rewarded_video", Json{{"rewarded_video_reward", "Gift"}, {"gift_location", room_name}});
 }
 
@@ -248,7 +261,7 @@ bool GiftBox::touch(const engine::TouchEvent& e) {
     lib_stats::set_game_data("gift_box_last_opened", now_s(), true);
   } else if (free_box_on() && is_collectable) {
     is_collectable = false;
-    lib_stats::set_game_data("free_gift_box_collected_time", now_s(), true);
+    collecting_free_ = true;
     set_box_state("give_reward");
   }
   return true;

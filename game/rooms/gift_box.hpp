@@ -31,7 +31,10 @@ class GiftBox : public lib_object::LibObject {
 
  private:
   void on_dialog(const std::string& result);
-  void give_reward();
+  // Stores the reward; false when the write failed and nothing was given.
+  bool give_reward();
+  void show_reward();
+  bool collecting_free_ = false;  // the touch that collects the free box is storing its time
 };
 using GiftBoxPtr = std::shared_ptr<GiftBox>;
 

@@ -292,7 +292,9 @@ void HomeBedroom::choose_potion(const std::string& currency, const std::string& 
   const Json* have = lib_stats::get_stats_data(currency, true);
   const double amount = have && have->is_number() ? have->get<double>() : 0;
   if (amount >= potion->price) {
+    lib_stats::Change change;
     lib_stats::inc_stats_data(currency, -potion->price, true, false, potion->name);
+    if (!change.commit()) return;
     rooms::play("shop_coins");
     apply_potion();
     return;

@@ -341,13 +341,17 @@ void Room::collect_prize(const std::string& key) {
   auto it = items.find(key);
   auto prize = it == items.end() ? nullptr : std::dynamic_pointer_cast<FoundPrize>(it->second);
   if (!prize || !prize->collectable) return;
-  prize->collectable = false;
+  // The item and the prize's leaving the room are stored as one; not stored, it stays to be
+  // collected again.
+  lib_stats::Change change;
   const Json id = prize->prize.value("item_id", Json());
   lib_stats::inc_food_qty(id, utils::number_field(prize->prize, "qty", 1), true);
   const Json* stored = lib_stats::get_game_data("found_prizes");
   Json all = stored && stored->is_object() ? *stored : Json::object();
   all.erase(key);
   lib_stats::set_game_data("found_prizes", all);
+  if (!change.commit()) return;
+  prize->collectable = false;
   // A white puff where it lay.
   auto front = layers.count("front") ? layers["front"] : nullptr;
   init_dust_particles(Json::object(), front);
