@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/clock.hpp"
 
 using engine::FramePacer;
@@ -26,10 +28,10 @@ TEST(FramePacer, IdleDrawsAtTheLowRateAndInputBringsBackEveryFrameAtOnce) {
   FramePacer p(clock.now_ms());
   const double frame = 1000.0 / FramePacer::active_fps;
   // Playing: every frame is drawn until the idle delay has passed since the last input.
-  EXPECT_EQ(drawn_in(p, clock, FramePacer::idle_after_ms - frame), int(FramePacer::idle_after_ms / frame) - 1);
+  EXPECT_EQ(drawn_in(p, clock, FramePacer::idle_after_ms - frame), std::lround(FramePacer::idle_after_ms / frame) - 1);
   EXPECT_EQ(p.fps(clock.now_ms(), false), FramePacer::active_fps);
   // Idle: the low rate, one second after another.
-  clock.advance(frame);
+  clock.set(FramePacer::idle_after_ms);
   EXPECT_EQ(p.fps(clock.now_ms(), false), FramePacer::idle_fps);
   for (int second = 0; second < 3; ++second) {
     const int n = drawn_in(p, clock, 1000);
@@ -41,7 +43,7 @@ TEST(FramePacer, IdleDrawsAtTheLowRateAndInputBringsBackEveryFrameAtOnce) {
   EXPECT_TRUE(p.draw(clock.now_ms(), false));
   EXPECT_EQ(drawn_in(p, clock, 1000), FramePacer::active_fps);
   // A drag held without motion never counts as idle.
-  EXPECT_EQ(drawn_in(p, clock, 2 * FramePacer::idle_after_ms, true), int(2 * FramePacer::idle_after_ms / frame));
+  EXPECT_EQ(drawn_in(p, clock, 2 * FramePacer::idle_after_ms, true), std::lround(2 * FramePacer::idle_after_ms / frame));
   // Released after the delay: idle again.
   EXPECT_LE(drawn_in(p, clock, 1000), FramePacer::idle_fps + 1);
   static_assert(FramePacer::idle_fps < FramePacer::active_fps);
