@@ -21,6 +21,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/frame_pacer.hpp"
 #include "engine/core/window.hpp"
 #include "engine/display/stage.hpp"
 #include "engine/input/touch_devices.hpp"
@@ -274,13 +275,19 @@ int run_windowed(const game::LaunchOptions& opt) {
     // frame starts the deadlines again from now instead of hurrying to catch up.
     // A frame that would look as the one on screen is not drawn again: an idle room costs
     // the software rasteriser nothing, and anything that moves is drawn every frame.
+    // A player who has left the game alone for a while sees fewer pictures (the pacer's rule);
+    // the game still steps every frame.
     if (auto* r = app.renderer()) r->set_only_changed(true);
     const double frame_ms = rt.frame_ms();
     double next = rt.clock().now_ms();
+    engine::FramePacer pacer(next);
     while (!rt.exit_requested()) {
       win.poll(rt);
+      const double start = rt.clock().now_ms();
+      if (win.take_input()) pacer.input(start);
       // A hidden or minimised window is not drawn.
-      if (auto* r = app.renderer()) r->set_every_frame(win.shown());
+      const bool drawn = pacer.draw(start, win.pressed()) && win.shown();
+      if (auto* r = app.renderer()) r->set_every_frame(drawn);
       rt.frame();  // draws and swaps
       next += frame_ms;
       const double now = rt.clock().now_ms();

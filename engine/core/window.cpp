@@ -212,6 +212,26 @@ void Window::poll(Runtime& rt) {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
+      case SDL_WINDOWEVENT:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEWHEEL:
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+      case SDL_TEXTINPUT:
+      case SDL_FINGERMOTION: input_ = true; break;
+      case SDL_FINGERDOWN:
+        input_ = true;
+        ++fingers_down_;
+        break;
+      case SDL_FINGERUP:
+        input_ = true;
+        if (fingers_down_ > 0) --fingers_down_;
+        break;
+      default: break;
+    }
+    switch (ev.type) {
       case SDL_QUIT: rt.request_exit(); break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||

@@ -42,6 +42,15 @@ class Window {
     return was;
   }
 
+  // True once after any input reached the window: a touch, a key, the wheel, a window event.
+  bool take_input() {
+    const bool was = input_;
+    input_ = false;
+    return was;
+  }
+  // True while a mouse button or a finger is held down: a drag may be in progress.
+  bool pressed() const { return mouse_down_ || fingers_down_ > 0; }
+
   // Turns SDL events into the runtime's input and application events and keeps the
   // runtime's screen size up to date.
   void poll(Runtime& rt);
@@ -69,6 +78,8 @@ class Window {
   bool headless_ = false;
   bool mouse_down_ = false;
   bool uncovered_ = true;
+  bool input_ = false;
+  int fingers_down_ = 0;
 };
 
 // Reads a rectangle of the bound framebuffer (bottom-left origin as GL gives it) into
