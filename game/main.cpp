@@ -307,6 +307,13 @@ int run_windowed(const game::LaunchOptions& opt) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer's check at exit stops every thread to scan it; with the GL driver's and the
+// audio mixer's threads still winding down, its tracer now and then crashes and the run fails.
+// The game itself skips that check; the test programs keep it, so a leak still fails a test.
+extern "C" int __lsan_is_turned_off() { return 1; }
+#endif
+
 int main(int argc, char** argv) {
   // Whole lines reach a pipe as they are written, so a run watched through one shows how far it got.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
