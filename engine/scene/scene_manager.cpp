@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/display/containers.hpp"
 
 namespace engine::scene {
 
@@ -321,6 +322,10 @@ bool SceneManager::animate(const std::string& effect, double time) {
     fade_through_cover(time);
     return true;
   }
+  if (effect == "crossFade" && !transition_.overlay && a) {
+    fade_picture(time);
+    return true;
+  }
   if (effect == "fade") {
     out("alpha", 0);
     moves.push_back({b, "alpha", 0, 1, true});
@@ -436,6 +441,52 @@ void SceneManager::fade_through_cover(double time) {
   ++transition_.pending;
 }
 
+// A cross-fade shows the old scene as one picture over the new one and fades that picture
+// out, so the old scene's objects never show through each other. The old view moves into a
+// snapshot the size of the screen, which draws it once, at the first frame drawn; the new
+// view lies under it at full alpha.
+void SceneManager::fade_picture(double time) {
+  const Screen& sc = rt_.screen();
+  const double w = sc.actual_content_width(), h = sc.actual_content_height();
+  auto pic = std::make_shared<display::Snapshot>(w, h);
+  pic->name = "fade_picture";
+  pic->x = sc.screen_origin_x() + w / 2;
+  pic->y = sc.screen_origin_y() + h / 2;
+  // The snapshot draws its group's children with their origin at the picture's centre:
+  // moved back by as much, the old view draws where it was.
+  auto holder = std::make_shared<display::Group>();
+  holder->x = -pic->x;
+  holder->y = -pic->y;
+  holder->insert(transition_.from->view());
+  pic->group->insert(holder);
+  root_->insert(pic);
+  if (transition_blocker_ && transition_blocker_->parent()) root_->to_front(transition_blocker_.get());
+  fade_picture_ = pic;
+  const std::uint64_t serial = transition_.serial;
+  tween::Params p(time, "linear");
+  p.on_complete = p.on_cancel = [this, serial] {
+    if (!transition_.active || transition_.serial != serial) return;
+    if (--transition_.pending <= 0) finish_transition();
+  };
+  transition_.tweens.push_back(tweens_.to(pic, {{"alpha", 0}}, p));
+  ++transition_.pending;
+}
+
+// Puts the cross-faded old view back among the scenes, just under the new one.
+void SceneManager::restore_faded_view(display::Node* above) {
+  if (!fade_picture_) return;
+  auto pic = std::move(fade_picture_);
+  fade_picture_.reset();
+  pic->remove_self();
+  auto holder = pic->group->child(0);
+  if (!holder || !holder->is_group()) return;
+  display::NodePtr old = static_cast<display::Group&>(*holder).child(0);
+  if (!old) return;
+  const int below = above ? root_->index_of(above) : -1;
+  if (below < 0) root_->insert(0, old);
+  else root_->insert(std::size_t(below), old);
+}
+
 void SceneManager::tell_parent(Scene& parent, Scene& overlay, bool shown) {
   try {
     if (shown) parent.overlay_shown(overlay);
@@ -451,6 +502,7 @@ void SceneManager::finish_transition() {
   transition_ = Transition{};
   for (auto id : t.tweens) tweens_.cancel(id);
   block_touches(transition_blocker_, false);
+  restore_faded_view(t.to ? t.to->view().get() : nullptr);
   if (fade_cover_) fade_cover_->remove_self();
   fade_cover_.reset();
   if (!t.overlay) {

@@ -22,6 +22,10 @@
 #include "engine/fwd.hpp"
 #include "engine/tween/tween.hpp"
 
+namespace engine::display {
+class Snapshot;
+}
+
 namespace engine::scene {
 
 using Json = nlohmann::json;
@@ -162,6 +166,8 @@ class SceneManager {
   void begin(Transition t, const std::string& effect, double time);
   bool animate(const std::string& effect, double time);
   void fade_through_cover(double time);
+  void fade_picture(double time);
+  void restore_faded_view(display::Node* above);
   void finish_transition();
   void block_touches(display::NodePtr& slot, bool on);
   void tell_parent(Scene& parent, Scene& overlay, bool shown);
@@ -171,6 +177,9 @@ class SceneManager {
   tween::Tweens& tweens_;
   display::GroupPtr root_;
   display::NodePtr fade_cover_;  // over the scenes while a scene change fades
+  // The old scene as one picture over the new one while a scene change cross-fades; the old
+  // view is drawn into it once and lies in its group until the end.
+  std::shared_ptr<display::Snapshot> fade_picture_;
   std::map<std::string, Factory> factories_;
   std::map<std::string, ScenePtr> loaded_;
   ScenePtr current_, overlay_;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display/containers.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/testing/frame_driver.hpp"
+#include "engine/testing/test_pictures.hpp"
 
 using namespace engine;
 using engine::scene::GotoOptions;
@@ -80,8 +84,10 @@ TEST_F(SceneFixture, PhasesInOrderForGotoScene) {
   auto kitchen = sm.get_scene("home_kitchen")->view();
   auto bedroom = sm.get_scene("home_bedroom")->view();
   run_for(125);
-  EXPECT_NEAR(kitchen->alpha, 0.5, 1e-9);
-  EXPECT_NEAR(bedroom->alpha, 0.5, 1e-9);
+  auto picture = sm.root()->find("fade_picture");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_NEAR(picture->alpha, 0.5, 1e-9);
+  EXPECT_DOUBLE_EQ(bedroom->alpha, 1);
   EXPECT_TRUE(log.empty());
   run_for(125);
   EXPECT_EQ(take(), (Log{"home_kitchen hide did", "home_bedroom show did"}));
@@ -218,7 +224,7 @@ TEST_F(SceneFixture, EffectsStartFromTheirSide) {
     double start;  // of the incoming view right after the call
   };
   const Case cases[] = {
-      {"crossFade", "alpha", 0},  {"fromTop", "y", -320},
+      {"fromTop", "y", -320},
       {"fromBottom", "y", 320},   {"fromLeft", "x", -480},     {"fromRight", "x", 480},
       {"slideLeft", "x", 480},    {"slideRight", "x", -480},   {"zoomOutIn", "xScale", 0},
       {"zoomInOut", "xScale", 2},
@@ -275,6 +281,56 @@ TEST_F(SceneFixture, AFadeCoversTheScenesWhole) {
   EXPECT_TRUE(bedroom->is_visible);
 }
 
+// A cross-fade shows the old scene as one picture over the new one and fades that picture:
+// the old view is out of the scenes and in the picture's group until the end, and neither
+// view's alpha changes.
+TEST_F(SceneFixture, ACrossFadeFadesTheOldSceneAsOnePicture) {
+  ASSERT_TRUE(go("home_kitchen", "", 0));
+  ASSERT_TRUE(go("home_bedroom", "crossFade", 400));
+  auto kitchen = sm.get_scene("home_kitchen")->view();
+  auto bedroom = sm.get_scene("home_bedroom")->view();
+  auto found = sm.root()->find("fade_picture");
+  ASSERT_NE(found, nullptr);
+  ASSERT_EQ(found->kind(), engine::display::NodeKind::snapshot);
+  auto picture = std::static_pointer_cast<engine::display::Snapshot>(found);
+  ASSERT_NE(kitchen->parent(), nullptr);
+  EXPECT_EQ(kitchen->parent()->parent(), picture->group.get());
+  EXPECT_EQ(sm.root()->index_of(kitchen.get()), -1);
+  EXPECT_GT(sm.root()->index_of(picture.get()), sm.root()->index_of(bedroom.get())) << "over the new scene";
+  EXPECT_TRUE(kitchen->is_visible);
+  EXPECT_TRUE(bedroom->is_visible);
+  const double steps[][2] = {{0, 1.0}, {100, 0.75}, {200, 0.5}, {300, 0.25}};
+  double t = 0;
+  for (const auto& st : steps) {
+    run_for(st[0] - t);
+    t = st[0];
+    EXPECT_NEAR(picture->alpha, st[1], 1e-9) << st[0];
+    EXPECT_EQ(kitchen->alpha, 1.0) << st[0];
+    EXPECT_EQ(bedroom->alpha, 1.0) << st[0];
+  }
+  run_for(100);
+  EXPECT_FALSE(sm.in_transition());
+  EXPECT_EQ(sm.root()->find("fade_picture"), nullptr);
+  EXPECT_EQ(kitchen->parent(), sm.root().get());
+  EXPECT_LT(sm.root()->index_of(kitchen.get()), sm.root()->index_of(bedroom.get()));
+  EXPECT_FALSE(kitchen->is_visible);
+  EXPECT_TRUE(bedroom->is_visible);
+
+  // Cut short by the next change, and from a scene that removes itself when hidden: the old
+  // view is back among the scenes before its hide "did".
+  rec("home_bedroom").remove_on_hide = true;
+  ASSERT_TRUE(go("home_kitchen", "crossFade", 400));
+  run_for(100);
+  take();
+  ASSERT_TRUE(go("shop_food", "", 0));
+  EXPECT_EQ(take(), (Log{"home_bedroom hide did", "home_bedroom destroy", "home_kitchen show did",
+                         "shop_food create", "home_kitchen hide will", "shop_food show will",
+                         "home_kitchen hide did", "shop_food show did"}));
+  EXPECT_EQ(sm.root()->find("fade_picture"), nullptr);
+  EXPECT_EQ(bedroom->parent(), nullptr);
+  EXPECT_EQ(kitchen->parent(), sm.root().get());
+}
+
 TEST_F(SceneFixture, GotoDuringATransitionCompletesItFirst) {
   sm.goto_scene("home_kitchen");
   go("home_bedroom", "fade", 500);
@@ -294,4 +350,78 @@ TEST_F(SceneFixture, VariablesAndNames) {
   EXPECT_EQ(sm.get_variable("refresh_minigames_order"), true);
   EXPECT_EQ(sm.get_variable("spa_smoothie_width"), 42.5);
   EXPECT_EQ(sm.scene_names(), (std::vector<std::string>{"home_bedroom", "home_kitchen", "scene_settings", "shop_food"}));
+}
+
+namespace {
+
+// Scenes of plain rectangles, drawn in an offscreen window of 480 by 320, one pixel a unit.
+struct Painted : scene::Scene {
+  std::vector<std::pair<display::Color, double>> rects;  // colour, width; all centred
+  void create(const SceneEvent&) override {
+    for (auto& [c, w] : rects) {
+      auto r = std::make_shared<display::Rect>(w, w);
+      r->x = 240;
+      r->y = 160;
+      r->fill = c;
+      view()->insert(r);
+    }
+  }
+};
+
+struct DrawnScenes : ::testing::Test {
+  engine::testing::Harness h{engine::testing::HarnessOptions{.window = true}};
+  tween::Tweens tweens{h.rt()};
+  scene::SceneManager sm{h.rt(), tweens};
+  std::unique_ptr<render::Renderer> renderer;
+  DrawnScenes() {
+    h.rt().frame();
+    auto painted = [](std::vector<std::pair<display::Color, double>> rects) {
+      return [rects] {
+        auto s = std::make_shared<Painted>();
+        s->rects = rects;
+        return s;
+      };
+    };
+    // The old scene: a red square behind a smaller blue one; the new one all green.
+    sm.register_scene("home_kitchen", painted({{{1, 0, 0, 1}, 200}, {{0, 0, 1, 1}, 100}}));
+    sm.register_scene("home_bedroom", painted({{{0, 1, 0, 1}, 480}}));
+  }
+  engine::testing::Rgba centre() {
+    renderer->draw(*sm.root(), h.rt().screen());
+    display::Pixels px = renderer->read_pixels();
+    const std::uint8_t* p = &px.rgba[(std::size_t(px.h / 2) * px.w + px.w / 2) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+}  // namespace
+
+// Halfway through a cross-fade, where the old scene's blue square lies over its red one, the
+// pixel is blue and the new scene's green half and half: no red shows through the blue.
+TEST_F(DrawnScenes, HalfwayThroughACrossFadeTheOldSceneShowsAsOnePicture) {
+  ASSERT_NE(h.window(), nullptr);
+  renderer = std::make_unique<render::Renderer>(*h.window());
+  ASSERT_TRUE(renderer->ok());
+  ASSERT_TRUE(sm.goto_scene("home_kitchen"));
+  auto before = centre();
+  EXPECT_EQ(before.b, 255);
+  EXPECT_EQ(before.r, 0);
+  GotoOptions o;
+  o.effect = "crossFade";
+  o.time = 400;
+  ASSERT_TRUE(sm.goto_scene("home_bedroom", o));
+  h.advance(200);
+  auto picture = sm.root()->find("fade_picture");
+  ASSERT_NE(picture, nullptr);
+  const double a = picture->alpha;
+  EXPECT_NEAR(a, 0.5, 0.1);
+  auto mid = centre();
+  EXPECT_LE(mid.r, 3) << "the back object shows through the front one";
+  EXPECT_NEAR(mid.g, 255 * (1 - a), 4);
+  EXPECT_NEAR(mid.b, 255 * a, 4);
+  h.advance(250);
+  EXPECT_FALSE(sm.in_transition());
+  auto after = centre();
+  EXPECT_EQ(after.g, 255);
+  EXPECT_EQ(after.b, 0);
 }
