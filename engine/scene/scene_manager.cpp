@@ -322,8 +322,10 @@ bool SceneManager::animate(const std::string& effect, double time) {
     fade_through_cover(time);
     return true;
   }
-  if (effect == "crossFade" && !transition_.overlay && a) {
-    fade_picture(time);
+  if (effect == "crossFade" && !transition_.overlay) {
+    // With no old scene (the first one) the new one comes out from under a cover.
+    if (a) fade_picture(time);
+    else fade_through_cover(time, true);
     return true;
   }
   if (effect == "fade") {
@@ -402,8 +404,9 @@ bool SceneManager::animate(const std::string& effect, double time) {
 // over both views darkens the old scene whole, then the new one appears whole from under it.
 // (Fading each view's alpha would fade every object on its own, and objects would show
 // through each other.) One tween runs a step from 0 to 2: up to 1 the cover comes over the
-// old scene, from 1 it leaves the new one.
-void SceneManager::fade_through_cover(double time) {
+// old scene, from 1 it leaves the new one. `uncover` shows the new scene under the cover from
+// the start and lifts the cover over the whole time.
+void SceneManager::fade_through_cover(double time, bool uncover) {
   const Screen& sc = rt_.screen();
   auto cover = std::make_shared<display::Rect>(sc.actual_content_width(), sc.actual_content_height());
   cover->name = "fade_cover";
@@ -420,11 +423,12 @@ void SceneManager::fade_through_cover(double time) {
   std::weak_ptr<display::Rect> wc = cover;
   auto step_to = std::make_shared<double>(0);
   const bool first = !transition_.from;  // nothing to fade out: from dark
-  auto set = [from, to, wc, step_to, first](double s) {
+  auto set = [from, to, wc, step_to, first, uncover](double s) {
     *step_to = s;
-    if (auto c = wc.lock()) c->alpha = s < 1 ? (first ? 1.0 : s) : std::max(0.0, 2 - s);
+    if (auto c = wc.lock())
+      c->alpha = uncover ? std::max(0.0, 1 - s / 2) : s < 1 ? (first ? 1.0 : s) : std::max(0.0, 2 - s);
     if (auto f = from.lock()) f->is_visible = s < 1;
-    if (auto t = to.lock()) t->is_visible = s >= 1;
+    if (auto t = to.lock()) t->is_visible = uncover || s >= 1;
   };
   set(0);
   const std::uint64_t serial = transition_.serial;

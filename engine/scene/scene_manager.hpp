@@ -165,7 +165,7 @@ class SceneManager {
   void run_hooks(const HookEvent& e);
   void begin(Transition t, const std::string& effect, double time);
   bool animate(const std::string& effect, double time);
-  void fade_through_cover(double time);
+  void fade_through_cover(double time, bool uncover = false);
   void fade_picture(double time);
   void restore_faded_view(display::Node* above);
   void finish_transition();

@@ -281,6 +281,26 @@ TEST_F(SceneFixture, AFadeCoversTheScenesWhole) {
   EXPECT_TRUE(bedroom->is_visible);
 }
 
+// The first scene, with no old one to fade, comes out whole from under a cover that lifts
+// over the whole time.
+TEST_F(SceneFixture, AFirstSceneCrossFadesInFromUnderACover) {
+  ASSERT_TRUE(go("home_kitchen", "crossFade", 400));
+  auto kitchen = sm.get_scene("home_kitchen")->view();
+  auto cover = sm.root()->find("fade_cover");
+  ASSERT_NE(cover, nullptr);
+  EXPECT_EQ(sm.root()->find("fade_picture"), nullptr);
+  for (double cover_alpha : {0.75, 0.5, 0.25}) {
+    run_for(100);
+    EXPECT_NEAR(cover->alpha, cover_alpha, 0.05);
+    EXPECT_TRUE(kitchen->is_visible);
+    EXPECT_EQ(kitchen->alpha, 1.0);
+  }
+  run_for(150);
+  EXPECT_FALSE(sm.in_transition());
+  EXPECT_EQ(sm.root()->find("fade_cover"), nullptr);
+  EXPECT_TRUE(kitchen->is_visible);
+}
+
 // A cross-fade shows the old scene as one picture over the new one and fades that picture:
 // the old view is out of the scenes and in the picture's group until the end, and neither
 // view's alpha changes.
