@@ -127,7 +127,6 @@ Json pet_report() {
               {"x", cx}, {"y", cy}, {"skins", pet->attached_skins()}};
 }
 
-engine::Runtime& rt() { return *globals().rt; }
 
 // ---- the object ----
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/fwd.hpp"
+#include "game/core/globals.hpp"
 
 namespace game::lib_character {
 
@@ -55,7 +56,6 @@ Module& module();
 const CharacterSkins& character_skins();
 // The pet's particle effects table (null when it could not be read).
 const nlohmann::json& effects_table();
-engine::Runtime& rt();
 // A debug line "LIB_CHARACTER (seconds): message".
 void log_line(const std::string& message);
 

@@ -49,7 +49,6 @@ struct Modules {
 };
 
 Modules& modules() { return globals().module<Modules>(); }
-engine::Runtime& rt() { return *globals().rt; }
 
 void log_line(const std::string& message) { utils::debug_print("SPINE_OBJECT", message, true); }
 

@@ -32,7 +32,6 @@ using engine::display::Node;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 
 const engine::log::Logger& log() {
   static const engine::log::Logger l{"COOKING"};

@@ -18,4 +18,6 @@ Globals& globals() {
 
 void set_globals(Globals* g) { g_current = g; }
 
+engine::Runtime& rt() { return *globals().rt; }
+
 }  // namespace game

@@ -162,4 +162,7 @@ struct Globals {
 Globals& globals();
 void set_globals(Globals* g);
 
+// The current record's runtime: its clock, stage, scenes, sounds and timers.
+engine::Runtime& rt();
+
 }  // namespace game

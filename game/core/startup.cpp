@@ -47,7 +47,6 @@ struct Extra {
 };
 
 Globals& g() { return globals(); }
-engine::Runtime& rt() { return *g().rt; }
 const Json& settings_table() { return g().zerilo_settings; }
 bool setting_on(const char* key) { return settings::flag(settings_table(), key); }
 std::string target_platform() { return settings::text(settings_table(), "targetPlatform"); }

@@ -34,7 +34,6 @@ using engine::display::NodePtr;
 namespace tw = engine::tween;
 
 using detail::post_stats;
-using detail::rt;
 
 namespace {
 double ch() { return rt().screen().content_height(); }

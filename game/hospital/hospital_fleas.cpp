@@ -28,7 +28,6 @@ using engine::display::Image;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 ph::World& world() { return rt().single<ph::World>(); }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 

@@ -33,7 +33,6 @@ const engine::log::Logger& log() {
   static const engine::log::Logger l{"HOSPITAL_FLEAS_ROOM"};
   return l;
 }
-engine::Runtime& rt() { return *globals().rt; }
 
 using detail::move;
 using detail::num;

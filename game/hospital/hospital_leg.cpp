@@ -30,7 +30,6 @@ using engine::display::Image;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 const Json& leg_table() { return sec(treatment_data(), "leg"); }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 const char* kFolder = "images/hospital/hospital_leg/";

@@ -33,7 +33,6 @@ using engine::display::Image;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 const Json& room_data() { return sec(treatment_data(), "leg_room"); }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 

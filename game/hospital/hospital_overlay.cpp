@@ -17,7 +17,6 @@ namespace game::hospital {
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 using detail::list_at;
 using detail::move;
 using detail::num;

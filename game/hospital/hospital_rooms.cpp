@@ -29,7 +29,6 @@ using engine::display::Node;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 using detail::list_at;
 using detail::move;
 using detail::num;

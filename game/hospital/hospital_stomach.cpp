@@ -37,7 +37,6 @@ namespace {
   static const engine::log::Logger l{"HOSPITAL_STOMACH"};
   return l;
 }
-engine::Runtime& rt() { return *globals().rt; }
 ph::World& world() { return rt().single<ph::World>(); }
 
 const Json& stomach_data() { return data_table("data/hospital/stomach.json", "HOSPITAL_STOMACH", "the game keeps its built-in values"); }

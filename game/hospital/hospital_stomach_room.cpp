@@ -30,7 +30,6 @@ const engine::log::Logger& log() {
   static const engine::log::Logger l{"HOSPITAL_STOMACH_ROOM"};
   return l;
 }
-engine::Runtime& rt() { return *globals().rt; }
 using detail::list_at;
 using detail::move;
 using detail::num;

@@ -46,7 +46,6 @@ const engine::log::Logger& log() {
   static const engine::log::Logger l{"HOSPITAL_TREATMENT"};
   return l;
 }
-engine::Runtime& rt() { return *globals().rt; }
 
 using detail::move;
 using detail::num;

@@ -30,7 +30,6 @@ namespace {
 constexpr const char* kTag = "HOSPITAL VIRUS";
 constexpr double kPi = 3.14159265358979323846;
 
-engine::Runtime& rt() { return *globals().rt; }
 ph::World& world() { return rt().single<ph::World>(); }
 using detail::move;
 using detail::num;

@@ -26,7 +26,6 @@ using engine::display::Image;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 using detail::list_at;
 using detail::move;
 using detail::num;

@@ -25,7 +25,6 @@ using engine::TouchPhase;
 namespace tw = engine::tween;
 
 using detail::post_stats;
-using detail::rt;
 
 namespace {
 double vnum(const char* k, double fallback) { return detail::value("doctor_visit", k, fallback); }

@@ -11,7 +11,6 @@
 
 namespace game::hospital::detail {
 
-inline engine::Runtime& rt() { return *globals().rt; }
 inline void post_stats(Json e) { rt().bus().post("stats_update", e); }
 // A number of one section of the hall's data ("geometry", "timings", "plant", ...).
 inline double value(const char* section, const char* key, double fallback) {

@@ -21,7 +21,6 @@ using engine::display::NodePtr;
 namespace tw = engine::tween;
 
 using detail::post_stats;
-using detail::rt;
 
 namespace {
 double pnum(const char* k, double fallback) { return detail::value("plant", k, fallback); }

@@ -20,7 +20,6 @@ namespace game::home_lib_interface {
 namespace {
 
 engine::log::Logger LOG{"HOME_LIB_INTERFACE"};
-engine::Runtime& rt() { return *game::globals().rt; }
 const char* const k_friend_rooms[] = {"home_bathroom", "home_kitchen", "home_livingroom", "home_bedroom"};
 
 // Draws the visits left before a friend is sick, once per row of visits, then counts one down.

@@ -17,7 +17,6 @@ namespace inv = home_lib_inventory;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 double cx() { return rt().screen().content_width() / 2; }
 double cy() { return rt().screen().content_height() / 2; }
 double screen_left() { return rt().screen().screen_origin_x(); }

@@ -11,7 +11,6 @@ namespace game::land {
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 double visible_width() {
   const auto& s = rt().screen();
   return s.content_width() - 2 * s.screen_origin_x();

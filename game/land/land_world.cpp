@@ -16,7 +16,6 @@ namespace game::land {
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 
 const char* const kLayers[] = {"space", "clouds", "mountains", "hills", "hillocks", "birds", "land", "map_objects_back",
                                "map_objects_back_1", "map_objects_back_2", "map_objects_back_3", "map_objects",

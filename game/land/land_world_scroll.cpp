@@ -15,7 +15,6 @@ namespace game::land {
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 const Constants& k() { return tables().constants; }
 constexpr int kLegDisease = 6;
 

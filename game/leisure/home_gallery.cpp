@@ -30,7 +30,6 @@ using engine::display::Rect;
 using Json = nlohmann::json;
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 double cw() { return rt().screen().content_width(); }
 double ch() { return rt().screen().content_height(); }
 const std::string kGallery = "images/home/gallery/";

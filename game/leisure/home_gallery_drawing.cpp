@@ -32,7 +32,6 @@ using engine::display::Snapshot;
 
 namespace {
 engine::log::Logger LOG{"HOME_GALLERY_DRAWING"};
-engine::Runtime& rt() { return *globals().rt; }
 const std::string kDraw = "images/home/gallery/drawing/";
 const std::string kBrushes = kDraw + "brushes/";
 constexpr double kCanvas = 270;

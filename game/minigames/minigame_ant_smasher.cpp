@@ -24,7 +24,6 @@ constexpr const char* kImages = "images/minigames/minigame_ant_smasher/";
 constexpr double kPi = 3.14159265358979323846;
 
 std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
-engine::Runtime& rt() { return *globals().rt; }
 engine::Random& rnd() { return rt().random(); }
 double between(double a, double b) { return a + (b - a) * rnd()(); }
 void debug(const std::string& m) { minigame_scene::debug_line("MINIGAME ANT SMASHER", m); }

@@ -27,7 +27,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr std::uint16_t kFlying = 1, kWheel = 2, kSnap = 4;
 
 std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
-engine::Runtime& rt() { return *globals().rt; }
 engine::Random& rnd() { return rt().random(); }
 double between(double a, double b) { return a + (b - a) * rnd()(); }
 

@@ -29,7 +29,6 @@ constexpr const char* kPrefix = "MINIGAME BLOCK PUZZLE";
 constexpr const char* kImages = "images/minigames/minigame_block_puzzle/";
 constexpr const char* kUi = "images/minigames/ui_minigames/";
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
 std::string img(const std::string& name) { return std::string(kImages) + name + ".png"; }
 engine::particles::Kit& kit() { return engine::particles::Kit::global(rt()); }

@@ -33,7 +33,6 @@ constexpr const char* kInterface = "images/interface/";
 const engine::display::Color kTextColour{54 / 255.f, 143 / 255.f, 153 / 255.f, 1};
 const engine::display::Color kNumberColour{1, 181 / 255.f, 0, 1};
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
 
 std::shared_ptr<engine::display::Text> label(const std::string& key_or_text, bool key, double size, double x, double y,

@@ -30,7 +30,6 @@ constexpr int kKinds = 5;
 // Balls, power-ups and shots share this group and so never meet one another.
 constexpr std::int16_t kMovers = -1;
 
-engine::Runtime& rt() { return *globals().rt; }
 long long draw(long long a, long long b) { return rt().random()(a, b); }
 std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }

@@ -36,7 +36,6 @@ constexpr const char* kScene = "minigame_bubbles";
 constexpr const char* kImages = "images/minigames/minigame_bubbles/";
 const engine::log::Logger LOG{"MINIGAME BUBBLES"};
 
-engine::Runtime& rt() { return *globals().rt; }
 engine::Random& rnd() { return rt().random(); }
 engine::particles::Kit& kit() { return engine::particles::Kit::global(rt()); }
 std::string img(const std::string& name) { return name.rfind("images/", 0) == 0 ? name : std::string(kImages) + name; }

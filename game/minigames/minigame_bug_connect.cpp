@@ -28,7 +28,6 @@ constexpr const char* kScene = "minigame_bug_connect";
 constexpr const char* kImages = "images/minigames/minigame_bug_connect/";
 const engine::log::Logger LOG{"MINIGAME BUG CONNECT"};
 
-engine::Runtime& rt() { return *globals().rt; }
 engine::Random& rnd() { return rt().random(); }
 engine::particles::Kit& kit() { return engine::particles::Kit::global(rt()); }
 void debug(const std::string& m) { minigame_scene::debug_line("MINIGAME BUG CONNECT", m); }

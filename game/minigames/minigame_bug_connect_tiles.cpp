@@ -29,7 +29,6 @@ using engine::display::NodePtr;
 const engine::log::Logger LOG{"MINIGAME BUG CONNECT"};
 constexpr const char* kImages = "images/minigames/minigame_bug_connect/";
 
-engine::Runtime& rt() { return *globals().rt; }
 engine::Random& rnd() { return rt().random(); }
 
 std::string img(const std::string& name) { return name.rfind("images/", 0) == 0 ? name : std::string(kImages) + name; }

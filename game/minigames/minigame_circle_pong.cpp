@@ -27,7 +27,6 @@ constexpr const char* kShapes = "data/minigames/minigame_circle_pong_segments.js
 constexpr const char* kImages = "images/minigames/minigame_circle_pong/";
 constexpr double kPi = 3.14159265358979323846;
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 double rnd(long long a, long long b) { return static_cast<double>(rt().random()(a, b)); }
 

@@ -27,7 +27,6 @@ constexpr const char* kPrefix = "MINIGAME CROSSY";
 constexpr const char* kTable = "data/minigames/minigame_crossy.json";
 constexpr const char* kTopView = "images/minigames/minigame_surf_race/character_top_top_view.png";
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 
 struct Reader {

@@ -31,7 +31,6 @@ constexpr const char* kBirdImages = "images/minigames/minigame_globe_trotters/bi
 constexpr const char* kBirdDocument = "images/minigames/minigame_globe_trotters/bird/bird_skeleton";
 constexpr double kBirdRadius = 76, kSeedRadius = 90;
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 int rnd(int a, int b) { return static_cast<int>(rt().random()(a, b)); }
 using minigame_scene::tween;

@@ -34,7 +34,6 @@ constexpr double kBallSize = 11, kBallRadius = 4.95;
 constexpr double kPressHold = 300;  // ms: a shorter press only starts the meter
 constexpr int kMaxPower = 11;
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 std::string img(const std::string& name) { return std::string(kImages) + name + ".png"; }

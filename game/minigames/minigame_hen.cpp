@@ -31,7 +31,6 @@ constexpr const char* kParts = "images/minigames/minigame_hen/spine_hen/";
 constexpr const char* kHand = "images/music_room/ui/hand.png";
 constexpr int kHands = 5;
 
-engine::Runtime& rt() { return *globals().rt; }
 
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 

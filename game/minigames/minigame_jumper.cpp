@@ -40,7 +40,6 @@ constexpr const char* kJumpType = "P_JUMP";
 constexpr const char* kJumpEmitter = "E_JUMP";
 constexpr double kBgHeight = 1710;
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 engine::particles::Kit& kit() { return engine::particles::Kit::global(rt()); }
 std::string img(const std::string& name) { return std::string(kImages) + name + ".png"; }

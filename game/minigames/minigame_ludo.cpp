@@ -24,7 +24,6 @@ constexpr const char* kPrefix = "MINIGAME LUDO";
 constexpr double kFigureScale = 0.8;
 constexpr double kPi = 3.14159265358979323846;
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
 std::string image(const std::string& n) { return std::string(kImages) + n; }
 

@@ -41,7 +41,6 @@ constexpr const char* kInterface = "images/interface/";
 constexpr const char* kInterstitial = "minigame_game_over_interstitial";
 constexpr ui::Rgb kTeal{54, 143, 153};
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
 
 // The shade under a dialog: it swallows every touch.

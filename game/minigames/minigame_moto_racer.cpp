@@ -28,7 +28,6 @@ constexpr const char* kPrefix = "MINIGAME MOTO RACER";
 constexpr const char* kImages = "images/minigames/minigame_moto_racer/";
 constexpr double kContentW = 480;
 
-engine::Runtime& rt() { return *globals().rt; }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 std::string img(const std::string& f) { return std::string(kImages) + f; }

@@ -24,7 +24,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kImages = "images/minigames/minigame_moto_racer/";
 constexpr const char* kOutside = "images/outside/";
 
-engine::Runtime& rt() { return *globals().rt; }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 bool chance_over(int p) { return rnd(1, 10) > p; }
 

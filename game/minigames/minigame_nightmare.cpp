@@ -35,7 +35,6 @@ constexpr const char* kVanParts = "images/minigames/minigame_nightmare/spine_van
 constexpr const char* kStarSheet = "images/minigames/minigame_golf/sprite_star_star.png";
 constexpr const char* kShadow = "images/tolvy_spine/shadow.png";
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }

@@ -29,7 +29,6 @@ constexpr const char* kTable = "data/minigames/minigame_piano_tiles.json";
 constexpr int kWater = 11;
 constexpr double kFrameUnit = 1000.0 / 60;
 
-engine::Runtime& rt() { return *globals().rt; }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 bool coin() { return rnd(1, 2) == 1; }
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }

@@ -18,7 +18,6 @@ constexpr const char* kShip = "images/outside/ship/";
 constexpr const char* kLand = "images/outside/";
 constexpr double kPi = 3.14159265358979323846;
 
-inline engine::Runtime& rt() { return *globals().rt; }
 inline long long rnd(long long a, long long b) { return rt().random()(a, b); }
 inline void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 inline double rad(double deg) { return deg * kPi / 180; }

@@ -22,7 +22,6 @@ using Json = nlohmann::json;
 namespace util = engine::util;
 
 namespace detail {
-engine::Runtime& rt() { return *globals().rt; }
 int rnd(int a, int b) { return static_cast<int>(rt().random()(a, b)); }
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 double rad(double deg) { return deg * M_PI / 180.0; }

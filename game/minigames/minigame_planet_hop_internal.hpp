@@ -5,6 +5,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
 #include "engine/util/geometry.hpp"
+#include "game/core/globals.hpp"
 
 namespace game::minigame_planet_hop::detail {
 
@@ -13,7 +14,6 @@ inline constexpr const char* kPrefix = "MINIGAME PLANET HOP";
 inline constexpr const char* kTable = "data/minigames/minigame_planet_hop.json";
 inline constexpr const char* kImages = "images/minigames/minigame_planet_hop/";
 
-engine::Runtime& rt();
 int rnd(int a, int b);
 void debug(const std::string& message);
 double rad(double deg);

@@ -26,7 +26,6 @@ constexpr const char* kPrefix = "MINIGAME SOLITAIRE";
 constexpr const char* kTable = "data/minigames/minigame_solitaire.json";
 constexpr const char* kImages = "images/minigames/minigame_solitaire/";
 
-engine::Runtime& rt() { return *globals().rt; }
 [[maybe_unused]] void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
 
 struct Place {

@@ -26,7 +26,6 @@ constexpr const char* kScene = "minigame_surf_race";
 constexpr const char* kPrefix = "MINIGAME SURF RACE";
 constexpr const char* kTopView = "character_top_top_view.png";
 
-engine::Runtime& rt() { return *globals().rt; }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 ph::World& world() { return rt().single<ph::World>(); }
 void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }

@@ -24,7 +24,6 @@ namespace {
 constexpr const char* kPrefix = "MINIGAME SURF RACE";
 constexpr const char* kTable = "data/minigames/minigame_surf_race.json";
 
-engine::Runtime& rt() { return *globals().rt; }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 ph::World& world() { return rt().single<ph::World>(); }
 void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }

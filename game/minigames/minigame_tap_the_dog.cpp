@@ -25,7 +25,6 @@ constexpr const char* kImages = "images/minigames/minigame_tap_the_dog/";
 constexpr double kCellX = 65, kCellY = 50;
 constexpr int kColors = 7;
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
 
 bool whole(const Json& v, int lo, int hi) {

@@ -37,7 +37,6 @@ constexpr const char* kStarsType = "Stars";
 constexpr const char* kStarsEmitter = "StarsEmitter";
 constexpr double kPi = 3.14159265358979323846;
 
-engine::Runtime& rt() { return *globals().rt; }
 void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 ph::World& world() { return rt().single<ph::World>(); }

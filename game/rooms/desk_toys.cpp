@@ -13,7 +13,6 @@ namespace game::home_lib_inventory {
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 
 void place(lib_object::LibObject& o, const Json& params, engine::display::Group* group) {
   o.x = utils::number_field(params, "x", 0);

@@ -23,7 +23,6 @@
 namespace game::home_lib_inventory {
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 
 bool given(const Json& row, const char* key) {
   if (!row.contains(key)) return false;

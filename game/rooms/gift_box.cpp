@@ -17,7 +17,6 @@
 namespace game::home_lib_inventory {
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 double now_s() { return std::floor(rt().device_clock().seconds()); }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 constexpr const char* kFolder = "images/interface/videos/";

@@ -7,9 +7,6 @@
 #include "game/rooms/home_lib_inventory.hpp"
 
 namespace game::home_lib_inventory {
-namespace {
-engine::Runtime& rt() { return *globals().rt; }
-}  // namespace
 
 // ---- the mirror ----
 

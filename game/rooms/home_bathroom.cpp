@@ -33,7 +33,6 @@ using engine::display::NodePtr;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 double cw() { return rt().screen().content_width(); }
 double ch() { return rt().screen().content_height(); }
 constexpr double kFurnitureY = 265;

@@ -10,7 +10,6 @@
 
 namespace game::home_lib_inventory::bathroom_detail {
 
-inline engine::Runtime& rt() { return *globals().rt; }
 
 // Moves the node's properties in `ms` with the named easing; `done` runs at the end.
 inline engine::tween::TweenId move(const engine::display::NodePtr& node, engine::tween::Props props, double ms,

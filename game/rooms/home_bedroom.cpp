@@ -26,7 +26,6 @@ using engine::TouchPhase;
 namespace tw = engine::tween;
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 double cw() { return rt().screen().content_width(); }
 double ch() { return rt().screen().content_height(); }
 double furniture_y() { return constants::num("furniture_y", 265); }

@@ -19,7 +19,6 @@ namespace tw = engine::tween;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 
 const std::string kBedroom = std::string(kHomeImages) + "bedroom/";
 

@@ -26,7 +26,6 @@ namespace inv = home_lib_inventory;
 using engine::TouchPhase;
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 double cw() { return rt().screen().content_width(); }
 void post_stats(Json ev) { rt().bus().post("stats_update", ev); }
 bool pet_ill() { return !lib_stats::health_priority().is_null(); }

@@ -27,7 +27,6 @@ using engine::TouchPhase;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 double cw() { return rt().screen().content_width(); }
 double ch() { return rt().screen().content_height(); }
 

@@ -30,7 +30,6 @@ using engine::display::NodePtr;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 double cx() { return rt().screen().content_width() / 2; }
 double cy() { return rt().screen().content_height() / 2; }
 double visible_height() { return inv::shared().screen_bottom - inv::shared().screen_top; }

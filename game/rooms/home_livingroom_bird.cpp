@@ -23,7 +23,6 @@ namespace inv = home_lib_inventory;
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 double now_s() { return std::floor(rt().device_clock().seconds()); }
 
 struct BirdTable {

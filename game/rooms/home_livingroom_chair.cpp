@@ -13,7 +13,6 @@
 namespace game::home_lib_inventory {
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kLimit = 30, kOverLimit = 40;
 constexpr int kPushesForOver = 10;

@@ -11,7 +11,6 @@
 namespace game::home_lib_inventory {
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 double rnd() { return rt().random()(); }
 double num(const Json& t, const char* k, double f) { return utils::number_field(t, k, f); }
 }  // namespace

@@ -32,7 +32,6 @@ using engine::display::NodePtr;
 namespace tw = engine::tween;
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 double cw() { return rt().screen().content_width(); }
 double ch() { return rt().screen().content_height(); }
 const std::string kSchool = "images/interiors/school/";

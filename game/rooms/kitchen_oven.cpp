@@ -13,7 +13,6 @@
 namespace game::home_lib_inventory {
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 const std::string kKitchen = std::string(kHomeImages) + "kitchen/";
 }  // namespace
 

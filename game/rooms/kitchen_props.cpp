@@ -16,7 +16,6 @@ namespace game::home_lib_inventory {
 using engine::display::Node;
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 const std::string kKitchen = std::string(kHomeImages) + "kitchen/";
 
 NodePtr put_image(lib_object::LibObject& owner, const std::string& key, const Json& look, engine::display::Group* into) {

@@ -15,7 +15,6 @@
 namespace game::home_lib_inventory {
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 const std::string kBox = std::string(kHomeImages) + "kitchen/ad_box/";
 constexpr double kOpenFrameMs = 40;  // one frame of the box's "open" sequence
 constexpr int kOpenFrames = 12;

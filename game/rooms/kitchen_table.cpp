@@ -22,7 +22,6 @@ namespace game::home_lib_inventory {
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 
 constexpr double kSlotStep = 75;
 constexpr double kMouthX = 20, kMouthY = 35;

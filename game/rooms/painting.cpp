@@ -21,7 +21,6 @@
 namespace game::home_lib_inventory {
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 constexpr const char* kFireplace = "images/home/livingroom/fireplace/";
 constexpr double kTilt = 15;
 

@@ -19,7 +19,6 @@
 namespace game::home_lib_inventory {
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 double now_s() { return std::floor(rt().device_clock().seconds()); }
 double content_width() { return rt().screen().content_width(); }
 

@@ -27,7 +27,6 @@ namespace game::rooms {
 namespace inv = home_lib_inventory;
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 double cw() { return rt().screen().content_width(); }
 double ch() { return rt().screen().content_height(); }
 }  // namespace

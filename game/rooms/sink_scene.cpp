@@ -93,7 +93,6 @@ const engine::log::Logger& log() {
   static const engine::log::Logger l{"SINK_SCENE"};
   return l;
 }
-engine::Runtime& rt() { return *globals().rt; }
 double cx() { return rt().screen().content_width() / 2; }
 double cy() { return rt().screen().content_height() / 2; }
 long long random(long long a, long long b) { return rt().random()(a, b); }

@@ -10,6 +10,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/globals.hpp"
 
 namespace game::rooms::sink_scene::detail {
 
@@ -24,7 +25,6 @@ constexpr double kDrainMs = 5500;       // a full basin drains in this time
 constexpr double kDrainDirtShare = 0.6;  // the floating dirt fades in this share of the drain
 
 const engine::log::Logger& log();
-engine::Runtime& rt();
 double cx();
 double cy();
 long long random(long long a, long long b);

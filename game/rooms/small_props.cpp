@@ -14,7 +14,6 @@ namespace game::home_lib_inventory {
 
 namespace {
 
-engine::Runtime& rt() { return *globals().rt; }
 
 double num(const Json& t, const char* key, double fallback) { return utils::number_field(t, key, fallback); }
 

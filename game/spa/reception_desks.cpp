@@ -29,7 +29,6 @@ using engine::display::Image;
 namespace lp = lib_particles;
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 const Json& sec(const char* name) { return reception_data()[name]; }
 double num(const Json& j, const char* k, double f) { return utils::number_field(j, k, f); }
 double idx(const Json& j, const char* k, std::size_t i, double f) {

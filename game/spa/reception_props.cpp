@@ -26,7 +26,6 @@ namespace tw = engine::tween;
 namespace lp = lib_particles;
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 const Json& sec(const char* name) { return reception_data()[name]; }
 double num(const Json& j, const char* k, double f) { return utils::number_field(j, k, f); }
 std::pair<double, double> at(const Json& j, const char* k, double fx = 0, double fy = 0) {

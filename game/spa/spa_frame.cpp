@@ -17,9 +17,6 @@
 
 namespace game::spa {
 
-namespace {
-engine::Runtime& rt() { return *globals().rt; }
-}  // namespace
 
 bool is_spa_scene(const std::string& name) { return name.rfind(kPrefix, 0) == 0; }
 

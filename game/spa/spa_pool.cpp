@@ -22,7 +22,6 @@ using engine::TouchPhase;
 using engine::display::Image;
 
 namespace {
-engine::Runtime& rt() { return *globals().rt; }
 constexpr const char* kPool = "images/spa/pool/";
 double num(const Json& j, const char* k, double f) { return utils::number_field(j, k, f); }
 double idx(const Json& j, const char* k, std::size_t i, double f) {

@@ -23,7 +23,6 @@ constexpr const char* kSessionFile = "session.dat";
 // The reset waits this long (250 ms a try) for the new HUD before it gives up the dialog.
 constexpr int kStartupDialogTries = 240;
 
-engine::Runtime& rt() { return *game::globals().rt; }
 double now() { return lib_stats::now(); }
 
 void debug(const std::string& prefix, const std::string& line) {

@@ -26,7 +26,6 @@ constexpr const char* kOwnedFile = "lib_stats_owned.json";
 constexpr const char* kRentedFile = "lib_stats_rented.json";
 const char* const kNeeds[] = {"food", "health", "fun", "sleep"};
 
-engine::Runtime& rt() { return *game::globals().rt; }
 
 std::filesystem::path db_path() { return game::globals().documents_dir / kDbName; }
 

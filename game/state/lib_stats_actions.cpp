@@ -25,7 +25,6 @@ const char* const kNeeds[] = {"food", "health", "fun", "sleep"};
 // A choice that keeps finding nothing asks for "idle" again this many times, then gives up.
 constexpr int kMaxIdleRetries = 5;
 
-engine::Runtime& rt() { return *game::globals().rt; }
 long long roll(long long a, long long b) { return rt().random()(a, b); }
 
 const Json* field(const Json& e, const char* key) {
