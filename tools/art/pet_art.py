@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the pet's skeleton document and its part images as drawings.
 
-    python3 tools/pet_art/pet_art.py [--out assets/images/tolvy_spine] [--art assets/art/images/tolvy_spine]
+    python3 tools/art/pet_art.py [--out assets/images/tolvy_spine] [--art assets/art/images/tolvy_spine]
                                      [--only NAME]
 
 The skeleton is a cartoon dog standing in profile, facing right, in skeleton units with y up
@@ -20,8 +20,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from svg import Drawing, fur, fixed, Paint  # noqa: E402
-import costumes  # noqa: E402
-import glasses  # noqa: E402
+import pet_costumes as costumes  # noqa: E402
+import pet_glasses as glasses  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -859,7 +859,7 @@ def main():
                 stale.append(full)
         for f in stale:
             print('stale: ' + f)
-        print('skeleton document and %d drawings: %s' % (len(made), 'stale (run tools/pet_art/pet_art.py)' if stale
+        print('skeleton document and %d drawings: %s' % (len(made), 'stale (run tools/art/pet_art.py)' if stale
                                                           else 'up to date'))
         sys.exit(1 if stale else 0)
     os.makedirs(args.out, exist_ok=True)

@@ -330,7 +330,7 @@ def main():
             except OSError:
                 same = False
             if not same:
-                print('%s: not the drawing the board table gives; run tools/ludo_art/ludo_art.py' % target)
+                print('%s: not the drawing the board table gives; run tools/art/ludo_art.py' % target)
                 faults += 1
         else:
             os.makedirs(folder, exist_ok=True)

@@ -9,7 +9,7 @@ colours into assets/art/images/minigames/minigame_surf_race/character_top_top_vi
 The pet sheet has one row of ten 40 by 40 frames per fur colour (c1 to c11, top to bottom):
 1 to 4 run, 5 and 6 stand and breathe, 7 and 8 wag the tail, 9 is flattened by traffic and
 10 sinks in the water. Below them, three rows per fur colour hold the surf poses that
-tools/surf_race_art/surf_pet.py lays out. With --check nothing is written: the drawings on disk must be the ones
+tools/art/surf_pet.py lays out. With --check nothing is written: the drawings on disk must be the ones
 this script makes.
 """
 import argparse
@@ -18,7 +18,7 @@ import math
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'surf_race_art'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from surf_pet import surf_frames  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))

@@ -10,7 +10,7 @@ Sizes are the ones the game's tables give. The sheets match their frame tables: 
 the splash 9 frames of 86 by 70 in a column at x 2, 74 apart from y 2; the speed arrow
 4 frames of 27 by 40 at (2, 2), (33, 2), (2, 46), (33, 46); each fish shoal 3 frames of
 76 by 141 at (2, 2), (82, 2), (162, 2). The pet's surf frames are on the top-view sheet
-(tools/crossy_art with surf_pet.py here). With --check nothing is written: the drawings on disk
+(crossy_art.py with surf_pet.py, beside this file). With --check nothing is written: the drawings on disk
 must be the ones this script makes.
 """
 import argparse
@@ -20,7 +20,7 @@ import os
 import random
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'crossy_art'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from crossy_art import Art, light, dark, svg, write_or_check  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
