@@ -13,13 +13,13 @@ tools/art/surf_pet.py lays out. With --check nothing is written: the drawings on
 this script makes.
 """
 import argparse
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from surf_pet import surf_frames  # noqa: E402
+from svg import Pen, dark, document, light, palette, short_g, write_or_check  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = 'assets/art/images/minigames/minigame_crossy'
@@ -27,19 +27,8 @@ TOP_VIEW = 'assets/art/images/minigames/minigame_surf_race/character_top_top_vie
 FRAMES = 10
 
 
-def light(c, k=0.35):
-    r, g, b = (int(c[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(v + (255 - v) * k + 0.5) for v in (r, g, b))
-
-
-def dark(c, k=0.25):
-    r, g, b = (int(c[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(v * (1 - k) + 0.5) for v in (r, g, b))
-
-
 def svg(w, h, title, body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
-            '<title>%s</title>\n<g>%s</g>\n</svg>\n' % (w, h, w, h, title, body))
+    return document(w, h, title, '<g>%s</g>' % body)
 
 
 class Art:
@@ -48,14 +37,8 @@ class Art:
         self.ink = palette['outline']['colour']
         self.line = palette['outline']['width']
         self.c = palette['crossy']
-
-    def rect(self, x, y, w, h, fill, r=0, stroke=True, extra=''):
-        s = ' stroke="%s" stroke-width="%g"' % (self.ink, self.line) if stroke else ''
-        return '<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s"%s%s/>' % (x, y, w, h, r, fill, s, extra)
-
-    def ellipse(self, cx, cy, rx, ry, fill, stroke=True, extra=''):
-        s = ' stroke="%s" stroke-width="%g"' % (self.ink, self.line) if stroke else ''
-        return '<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="%s"%s%s/>' % (cx, cy, rx, ry, fill, s, extra)
+        pen = Pen(self.ink, self.line, fmt=short_g)
+        self.rect, self.ellipse = pen.rect, pen.ellipse
 
     def shadow(self, w, h, r):
         # A shadow is the body's outline filled in the shadow colour, half seen.
@@ -301,37 +284,12 @@ def top_view(art):
                'flattened by traffic and sinking in the water, then on a surfboard leaning left, upright and right', body)
 
 
-def write_or_check(root, made, check, maker):
-    """Writes each drawing of `made` (path under root: text), or with check only compares them
-    with the files on disk; answers the number of faults."""
-    faults = 0
-    for rel, text in made.items():
-        path = os.path.join(root, rel)
-        if check:
-            try:
-                with open(path) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                print('%s: not the drawing %s makes' % (rel, maker))
-                faults += 1
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, 'w') as f:
-            f.write(text)
-    if check:
-        print('%d faults' % faults)
-    return faults
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--root', default=ROOT)
     ap.add_argument('--check', action='store_true')
     args = ap.parse_args()
-    with open(os.path.join(args.root, 'assets/art/palette.json')) as f:
-        art = Art(json.load(f))
+    art = Art(palette(args.root))
     return 1 if write_or_check(args.root, drawings(art), args.check, 'crossy_art.py') else 0
 
 

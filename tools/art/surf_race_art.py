@@ -21,32 +21,26 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from crossy_art import Art, light, dark, svg, write_or_check  # noqa: E402
+from crossy_art import Art, light, dark, svg  # noqa: E402
+from svg import Pen, num as n, palette, write_or_check  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = 'assets/art/images/minigames/minigame_surf_race'
 CROSSY = 'assets/art/images/minigames/minigame_crossy'
 
 
-def n(v):
-    s = ('%.2f' % v).rstrip('0').rstrip('.')
-    return '0' if s in ('-0', '') else s
-
-
 class Surf(Art):
     def __init__(self, palette):
         super().__init__(palette)
         self.s = palette['surf_race']
+        self.path = Pen(self.ink, self.line).path
 
     def stroke(self, on=True):
-        return ' stroke="%s" stroke-width="%g" stroke-linejoin="round"' % (self.ink, self.line) if on else ''
+        return Pen(self.ink, self.line, join_all=True).outline(on)
 
     def poly(self, pts, fill, stroke=True, extra=''):
         return '<path d="M%s Z" fill="%s"%s%s/>' % (' L'.join('%s %s' % (n(x), n(y)) for x, y in pts), fill,
                                                     self.stroke(stroke), extra)
-
-    def path(self, d, fill, stroke=True, extra=''):
-        return '<path d="%s" fill="%s"%s%s/>' % (d, fill, self.stroke(stroke), extra)
 
     def ring(self, cx, cy, rx, ry, width=2.2):
         """A ripple: a foam ring with a thinner bright ring inside."""
@@ -417,8 +411,7 @@ def main():
     ap.add_argument('--root', default=ROOT)
     ap.add_argument('--check', action='store_true')
     args = ap.parse_args()
-    with open(os.path.join(args.root, 'assets/art/palette.json')) as f:
-        art = Surf(json.load(f))
+    art = Surf(palette(args.root))
     faults = write_or_check(args.root, drawings(art), args.check, 'surf_race_art.py')
     if args.check:
         sheets = sheet_faults(args.root)

@@ -1,12 +1,141 @@
-"""Vector drawings of the pet's part images, written as SVG.
+"""The art toolkit: what every drawing generator under tools/art/ shares.
 
-A drawing is kept as a list of shapes whose paints are either a share of the fur colour or a
-fixed colour, so one drawing gives every fur colour's file. Coordinates are the image's
-pixels (y down), the image being its attachment's size in skeleton units.
+Drawings follow assets/art/STYLE.md: flat fills, one dark outline round each mass (`INK`,
+`LINE` units wide; `Pen` puts it on the shapes), light from the top left (`light` mixes a colour
+towards white, `dark` towards black), colours from assets/art/palette.json (`palette`).
+
+A new drawing set is one script here, NAME_art.py, that builds a dict {path under the checkout:
+SVG text} and hands it to `write_or_check`:
+
+    import svg
+    pen = svg.Pen()
+    def pot(colour):
+        body = pen.rect(2, 6, 30, 24, colour, r=4) + pen.rect(5, 9, 8, 6, svg.light(colour), r=2, line=False)
+        return svg.document(34, 32, 'a flower pot', body)
+    sys.exit(svg.write_or_check(svg.ROOT, {'assets/art/images/x/pot.svg': pot('#e07832')}, check, 'pot_art.py'))
+
+Register `NAME_art.py --check` in ctest.cmake beside it, so a drawing edited by hand or a table
+that moved fails a test. The pet's part images, one drawing for every fur colour, are
+`Drawing`s whose fills are `Paint`s (a share of the fur colour plus a fixed colour).
 """
+import json
 import math
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+INK = '#322018'
+LINE = 1.25
+WHITE = '#ffffff'
 
 
+def palette(root=ROOT):
+    """The house palette, assets/art/palette.json."""
+    with open(os.path.join(root, 'assets/art/palette.json')) as f:
+        return json.load(f)
+
+
+def num(v):
+    """A number as short text: two decimals at most, no trailing zeros."""
+    s = ('%.2f' % v).rstrip('0').rstrip('.')
+    return '0' if s in ('-0', '') else s
+
+
+def fixed2(v):
+    return '%.2f' % v
+
+
+def short_g(v):
+    return '%g' % v
+
+
+def _rgb(c):
+    return tuple(int(c[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def light(c, k=0.35):
+    """The colour #rrggbb mixed k of the way to white: the lighter shape towards the top left."""
+    return '#%02x%02x%02x' % tuple(int(v + (255 - v) * k + 0.5) for v in _rgb(c))
+
+
+def dark(c, k=0.25):
+    """The colour #rrggbb mixed k of the way to black: shade and undersides."""
+    return '#%02x%02x%02x' % tuple(int(v * (1 - k) + 0.5) for v in _rgb(c))
+
+
+def document(w, h, title, body, xml_header=False):
+    """The SVG file: its size in content units, a matching viewBox and the <title> saying what is drawn."""
+    head = '<?xml version="1.0" encoding="UTF-8"?>\n' if xml_header else ''
+    return (head + '<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
+            '<title>%s</title>\n%s\n</svg>\n' % (w, h, w, h, title, body))
+
+
+class Pen:
+    """The shapes with the house outline. `line` on a shape: True for the outline, False for none,
+    a number for an outline of that width. `fmt` writes the numbers (`num`, `fixed2`, `short_g`),
+    `rx_fmt` the corner radius (by default as `fmt`; `rx_zero` False leaves a square corner's rx
+    out); with `join_all` every outline has round joins, else only the paths' and polygons'."""
+
+    def __init__(self, ink=INK, width=LINE, fmt=num, rx_fmt=None, rx_zero=True, join_all=False):
+        self.ink, self.width, self.fmt = ink, width, fmt
+        self.rx_fmt = rx_fmt or fmt
+        self.rx_zero, self.join_all = rx_zero, join_all
+
+    def outline(self, line=True, join=False):
+        if line is False or line is None:
+            return ''
+        s = ' stroke="%s" stroke-width="%g"' % (self.ink, self.width if line is True else line)
+        return s + ' stroke-linejoin="round"' if join or self.join_all else s
+
+    def rect(self, x, y, w, h, fill, r=0, line=True, extra=''):
+        n = self.fmt
+        rx = ' rx="%s"' % self.rx_fmt(r) if r or self.rx_zero else ''
+        return '<rect x="%s" y="%s" width="%s" height="%s"%s fill="%s"%s%s/>' % (
+            n(x), n(y), n(w), n(h), rx, fill, self.outline(line), extra)
+
+    def circle(self, cx, cy, r, fill, line=True, extra=''):
+        n = self.fmt
+        return '<circle cx="%s" cy="%s" r="%s" fill="%s"%s%s/>' % (n(cx), n(cy), n(r), fill, self.outline(line), extra)
+
+    def ellipse(self, cx, cy, rx, ry, fill, line=True, extra=''):
+        n = self.fmt
+        return '<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s"%s%s/>' % (
+            n(cx), n(cy), n(rx), n(ry), fill, self.outline(line), extra)
+
+    def path(self, d, fill, line=True, extra=''):
+        return '<path d="%s" fill="%s"%s%s/>' % (d, fill, self.outline(line, True), extra)
+
+    def points(self, pts):
+        return ' '.join('%s,%s' % (self.fmt(x), self.fmt(y)) for x, y in pts)
+
+    def poly(self, pts, fill, line=True, extra=''):
+        return '<polygon points="%s" fill="%s"%s%s/>' % (self.points(pts), fill, self.outline(line, True), extra)
+
+
+def write_or_check(root, made, check, maker):
+    """Writes each drawing of `made` (path under root: text), or with check only compares them
+    with the files on disk and names each that differs; answers the number of faults."""
+    faults = 0
+    for rel, text in sorted(made.items()):
+        path = os.path.join(root, rel)
+        if check:
+            try:
+                with open(path) as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                print('%s: not the drawing %s makes' % (rel, maker))
+                faults += 1
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w') as f:
+            f.write(text)
+    if check:
+        print('%d faults' % faults)
+    return faults
+
+
+# ---- the pet's part images: one drawing, a file per fur colour ----
 class Paint:
     """A fill colour: a share k of the fur colour plus a fixed RGB part (0..1 each), clamped."""
 
@@ -30,11 +159,7 @@ def fixed(r, g, b):
     return Paint(rgb=(r / 255.0, g / 255.0, b / 255.0))
 
 
-def _n(v):
-    """A coordinate as short text."""
-    s = '%.2f' % v
-    s = s.rstrip('0').rstrip('.')
-    return '0' if s in ('-0', '') else s
+_n = num  # the pet's drawings write their numbers short
 
 
 class Drawing:
