@@ -16,6 +16,10 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svg import document as svg, light as _light, num as f, write_or_check  # noqa: E402
+
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 JUMPER = 'assets/art/images/minigames/minigame_jumper/'
 INK = '#322018'
@@ -25,17 +29,7 @@ CANDY = {1: '#e84a5f', 2: '#f28c28', 3: '#f5d03b', 4: '#6cc04a', 5: '#3fa7e0', 6
 
 
 def light(hex_colour, k=1 / 3):
-    r, g, b = (int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(c + (255 - c) * k + 0.5) for c in (r, g, b))
-
-
-def svg(w, h, title, body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
-            '<title>%s</title>\n%s\n</svg>\n' % (w, h, w, h, title, body))
-
-
-def f(v):
-    return ('%.2f' % v).rstrip('0').rstrip('.')
+    return _light(hex_colour, k)
 
 
 def brick(w=77, h=12, part=None, cracked=False):
@@ -286,22 +280,7 @@ def main():
     ap.add_argument('--root', default=ROOT)
     ap.add_argument('--check', action='store_true')
     a = ap.parse_args()
-    faults = 0
-    for rel, text in sorted(drawings().items()):
-        path = os.path.join(a.root, rel)
-        if a.check:
-            try:
-                with open(path) as fh:
-                    same = fh.read() == text
-            except OSError:
-                same = False
-            if not same:
-                print('%s: not as jumper_art.py draws it' % rel)
-                faults += 1
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, 'w') as fh:
-            fh.write(text)
+    faults = write_or_check(a.root, drawings(), a.check, 'jumper_art.py')
     if a.check:
         print('jumper art: %d faults' % faults)
     return 1 if faults else 0

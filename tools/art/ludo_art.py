@@ -14,6 +14,10 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svg import Pen, dark, document as svg, fixed2, light, short_g, write_or_check  # noqa: E402
+
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = 'assets/art/images/minigames/minigame_ludo'
 INK = '#322018'
@@ -21,44 +25,24 @@ LINE = 1.25
 WHITE = '#ffffff'
 
 
-def light(hex_colour, k=0.35):
-    r, g, b = (int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(c + (255 - c) * k + 0.5) for c in (r, g, b))
-
-
-def dark(hex_colour, k=0.25):
-    r, g, b = (int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(c * (1 - k) + 0.5) for c in (r, g, b))
-
-
 def rgb_hex(rgb):
     return '#%02x%02x%02x' % tuple(rgb)
 
 
-def svg(w, h, title, body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
-            '<title>%s</title>\n%s\n</svg>\n' % (w, h, w, h, title, body))
+PEN = Pen(fmt=fixed2, rx_fmt=short_g)
+path = PEN.path
 
 
-def circle(x, y, r, fill, stroke=True, sw=LINE):
-    s = ' stroke="%s" stroke-width="%g"' % (INK, sw) if stroke else ''
-    return '<circle cx="%.2f" cy="%.2f" r="%.2f" fill="%s"%s/>' % (x, y, r, fill, s)
+def circle(x, y, r, fill, line=True, sw=LINE):
+    return PEN.circle(x, y, r, fill, sw if line else False)
 
 
-def ellipse(x, y, rx, ry, fill, stroke=True, rot=0):
-    s = ' stroke="%s" stroke-width="%g"' % (INK, LINE) if stroke else ''
-    t = ' transform="rotate(%g %.2f %.2f)"' % (rot, x, y) if rot else ''
-    return '<ellipse cx="%.2f" cy="%.2f" rx="%.2f" ry="%.2f" fill="%s"%s%s/>' % (x, y, rx, ry, fill, s, t)
+def ellipse(x, y, rx, ry, fill, line=True, rot=0):
+    return PEN.ellipse(x, y, rx, ry, fill, line, ' transform="rotate(%g %.2f %.2f)"' % (rot, x, y) if rot else '')
 
 
-def rect(x, y, w, h, fill, r=4, stroke=True):
-    s = ' stroke="%s" stroke-width="%g"' % (INK, LINE) if stroke else ''
-    return '<rect x="%.2f" y="%.2f" width="%.2f" height="%.2f" rx="%g" fill="%s"%s/>' % (x, y, w, h, r, fill, s)
-
-
-def path(d, fill, stroke=True, extra=''):
-    s = ' stroke="%s" stroke-width="%g" stroke-linejoin="round"' % (INK, LINE) if stroke else ''
-    return '<path d="%s" fill="%s"%s%s/>' % (d, fill, s, extra)
+def rect(x, y, w, h, fill, r=4, line=True):
+    return PEN.rect(x, y, w, h, fill, r, line)
 
 
 PIPS = {1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)], 4: [(-1, -1), (1, -1), (-1, 1), (1, 1)],
@@ -66,7 +50,7 @@ PIPS = {1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)], 4: [(
 
 
 def pips(face, cx, cy, step, r, fill=INK):
-    return ''.join(circle(cx + dx * step, cy + dy * step, r, fill, stroke=False) for dx, dy in PIPS[face])
+    return ''.join(circle(cx + dx * step, cy + dy * step, r, fill, line=False) for dx, dy in PIPS[face])
 
 
 # ---- the board ----
@@ -86,26 +70,26 @@ def board(table, palette):
     lake_d = 'M %.2f %.2f A %.2f %.2f 0 1 0 %.2f %.2f A %.2f %.2f 0 1 0 %.2f %.2f Z' % (
         lx - lrx, ly, lrx, lry, lx + lrx, ly, lrx, lry, lx - lrx, ly)
     river_d = river_path(*RIVER_AT)
-    out = [path('M 0 0 H %g V %g H 0 Z %s %s' % (W, H, lake_d, river_d), grass, stroke=False, extra=' fill-rule="evenodd"'),
+    out = [path('M 0 0 H %g V %g H 0 Z %s %s' % (W, H, lake_d, river_d), grass, line=False, extra=' fill-rule="evenodd"'),
            path(lake_d, 'none'), path(river_d, 'none')]
     # The river leaves the lake: the short stream between the two pictures is the board's own.
     sx0, sx1 = RIVER_AT[0] + 28.5, RIVER_AT[0] + 50.5
     top = ly + lry * math.sqrt(1 - ((sx0 - lx) / lrx) ** 2) - 3
     water = palette['water']['drop']
-    out.append(rect(sx0, top, sx1 - sx0, RIVER_AT[1] + 2 - top, water, r=0, stroke=False))
+    out.append(rect(sx0, top, sx1 - sx0, RIVER_AT[1] + 2 - top, water, r=0, line=False))
     for x in (sx0, sx1):
         out.append(path('M %.2f %.2f L %.2f %.2f' % (x, top + 2, x, RIVER_AT[1] + 2), 'none'))
     squares = [at(p) for p in table['board_squares']]
     # The track under the squares, a path from square to square around the loop.
     d = 'M %.2f %.2f ' % squares[0] + ' '.join('L %.2f %.2f' % p for p in squares[1:]) + ' Z'
-    out.append(path(d, 'none', stroke=False, extra=' stroke="%s" stroke-width="26" stroke-linejoin="round"' % INK))
-    out.append(path(d, 'none', stroke=False, extra=' stroke="%s" stroke-width="23.5" stroke-linejoin="round"' % path_c))
+    out.append(path(d, 'none', line=False, extra=' stroke="%s" stroke-width="26" stroke-linejoin="round"' % INK))
+    out.append(path(d, 'none', line=False, extra=' stroke="%s" stroke-width="23.5" stroke-linejoin="round"' % path_c))
     seats = table['player_colors']
     starts = {s['start_coord']: rgb_hex(s['rgb']) for s in seats}
     for n, (x, y) in enumerate(squares, start=1):
         fill = starts.get(n, palette['cream'])
         out.append(circle(x, y, 9.5, fill))
-        out.append(circle(x - 2.5, y - 2.5, 3.5, light(fill), stroke=False))
+        out.append(circle(x - 2.5, y - 2.5, 3.5, light(fill), line=False))
     for s in seats:
         c = rgb_hex(s['rgb'])
         yard = [at(p) for p in s['start_path']]
@@ -114,16 +98,16 @@ def board(table, palette):
         out.append(circle(cx, cy, 33, light(c, 0.55)))
         for x, y in yard:
             out.append(circle(x, y, 9.5, c))
-            out.append(circle(x, y, 5, dark(c), stroke=False))
+            out.append(circle(x, y, 5, dark(c), line=False))
         column = [at(p) for p in s['end_path']]
         last = at(table['board_squares'][s['end_coord'] - 1])
         lane = [last] + column
         d = 'M %.2f %.2f ' % lane[0] + ' '.join('L %.2f %.2f' % p for p in lane[1:])
-        out.append(path(d, 'none', stroke=False, extra=' stroke="%s" stroke-width="17" stroke-linecap="round"' % INK))
-        out.append(path(d, 'none', stroke=False, extra=' stroke="%s" stroke-width="14.5" stroke-linecap="round"' % light(c, 0.55)))
+        out.append(path(d, 'none', line=False, extra=' stroke="%s" stroke-width="17" stroke-linecap="round"' % INK))
+        out.append(path(d, 'none', line=False, extra=' stroke="%s" stroke-width="14.5" stroke-linecap="round"' % light(c, 0.55)))
         for x, y in column:
             out.append(circle(x, y, 8.5, c))
-            out.append(circle(x - 2, y - 2, 3, light(c), stroke=False))
+            out.append(circle(x - 2, y - 2, 3, light(c), line=False))
     return svg(W, H, 'the ludo board: a winding loop of 48 squares, four yards and four home columns',
                '<g>%s</g>' % ''.join(out))
 
@@ -135,8 +119,8 @@ def lake(palette):
     water = palette['water']['drop']
     return svg(W, H, 'a lake with a lighter shallow rim', '<g>%s%s%s</g>' % (
         ellipse(W / 2, H / 2, W / 2 - 2, H / 2 - 2, water),
-        ellipse(W / 2 - 20, H / 2 - 18, W / 3, H / 5, light(water), stroke=False),
-        ellipse(W / 2 + 40, H / 2 + 25, 30, 6, palette['water']['bubble'], stroke=False)))
+        ellipse(W / 2 - 20, H / 2 - 18, W / 3, H / 5, light(water), line=False),
+        ellipse(W / 2 + 40, H / 2 + 25, 30, 6, palette['water']['bubble'], line=False)))
 
 
 # Where the scene puts the lake and the river, in the board picture's units (the board is
@@ -158,10 +142,10 @@ def river(palette, shine):
     water = palette['water']['drop']
     d = river_path()
     if not shine:
-        body = path(d, water) + path('M 44 6 C 46 50 130 92 200 106', 'none', stroke=False,
+        body = path(d, water) + path('M 44 6 C 46 50 130 92 200 106', 'none', line=False,
                                      extra=' stroke="%s" stroke-width="5" stroke-linecap="round"' % light(water))
         return svg(W, H, 'a river winding down from the top left', '<g>%s</g>' % body)
-    body = ''.join(ellipse(x, y, 14, 2.5, WHITE, stroke=False) for x, y in
+    body = ''.join(ellipse(x, y, 14, 2.5, WHITE, line=False) for x, y in
                    ((118, 98), (180, 110), (240, 124), (292, 158), (348, 184)))
     return svg(W, H, 'glints on the river', '<g>%s</g>' % body)
 
@@ -176,7 +160,7 @@ def forest(palette):
         y = 40 + i * 55
         out.append(rect(x - 4, y + 14, 8, 16, trunk, r=2))
         out.append(circle(x, y, 22, hill))
-        out.append(circle(x - 7, y - 7, 8, light(hill), stroke=False))
+        out.append(circle(x - 7, y - 7, 8, light(hill), line=False))
     return svg(W, H, 'a strip of round trees', '<g>%s</g>' % ''.join(out))
 
 
@@ -190,15 +174,15 @@ def dog_frame(ox, oy, colour, step):
     out = []
     for sx, sy, k in ((-8, -8, 1), (8, -8, -1), (-8, 9, -1), (8, 9, 1)):
         out.append(ellipse(cx + sx, cy + sy + k * swing, 3.5, 5, dark(colour, 0.2)))
-    out.append(path('M %.2f %.2f q %.2f 4 0 7' % (cx, cy + 13, 3 + swing), 'none', stroke=False,
+    out.append(path('M %.2f %.2f q %.2f 4 0 7' % (cx, cy + 13, 3 + swing), 'none', line=False,
                     extra=' stroke="%s" stroke-width="3" stroke-linecap="round"' % leg))
     out.append(ellipse(cx, cy + 2, 10, 14, colour))
-    out.append(ellipse(cx - 3, cy - 3, 4, 6, light(colour), stroke=False))
+    out.append(ellipse(cx - 3, cy - 3, 4, 6, light(colour), line=False))
     out.append(ellipse(cx - 8, cy - 13, 3.5, 6, dark(colour, 0.3), rot=-20))
     out.append(ellipse(cx + 8, cy - 13, 3.5, 6, dark(colour, 0.3), rot=20))
     out.append(circle(cx, cy - 14, 7.5, colour))
-    out.append(circle(cx - 2.5, cy - 16.5, 2.5, light(colour), stroke=False))
-    out.append(circle(cx, cy - 21, 2, INK, stroke=False))
+    out.append(circle(cx - 2.5, cy - 16.5, 2.5, light(colour), line=False))
+    out.append(circle(cx, cy - 21, 2, INK, line=False))
     return ''.join(out)
 
 
@@ -231,11 +215,11 @@ def wheel(colour, palette):
         if i % 2 == 0:
             out.append(path('M %.2f %.2f L %.2f %.2f A 58 58 0 0 1 %.2f %.2f Z' % (
                 c, c, c + 58 * math.cos(a0), c + 58 * math.sin(a0), c + 58 * math.cos(a1), c + 58 * math.sin(a1)),
-                light(colour, 0.3), stroke=False))
+                light(colour, 0.3), line=False))
     for i in range(6):
         a = math.radians(i * 60 - 30 - 90)
         out.append(path('M %.2f %.2f L %.2f %.2f' % (c, c, c + 58 * math.cos(a), c + 58 * math.sin(a)), 'none',
-                        stroke=False, extra=' stroke="%s" stroke-width="%g"' % (INK, LINE)))
+                        line=False, extra=' stroke="%s" stroke-width="%g"' % (INK, LINE)))
         out.append(circle(c + 54 * math.cos(a), c + 54 * math.sin(a), 2.5, palette['cream']))
     for i, face in enumerate(FACES):
         a = math.radians(i * 60 - 90)
@@ -243,7 +227,7 @@ def wheel(colour, palette):
         out.append('<g transform="rotate(%g %.2f %.2f)">%s%s</g>' % (
             i * 60, px, py, rect(px - 11, py - 11, 22, 22, WHITE, r=4), pips(face, px, py, 6, 2.2)))
     out.append(circle(c, c, 18, palette['cream']))
-    out.append(circle(c - 4, c - 4, 6, WHITE, stroke=False))
+    out.append(circle(c - 4, c - 4, 6, WHITE, line=False))
     return svg(W, W, 'the wheel die: six sectors printing 3, 5, 1, 6, 2 and 4 as pips clockwise from the top',
                '<g>%s</g>' % ''.join(out))
 
@@ -253,7 +237,7 @@ def pointer(colour):
     pivot = 0.23 * H
     d = 'M 9 %.2f L 15 %.2f L 9 40 L 3 %.2f Z' % (pivot - 6, pivot + 6, pivot + 6)
     return svg(W, H, 'a pointer hanging from its pin, pointing down', '<g>%s%s%s</g>' % (
-        path(d, colour), circle(9, pivot, 5.5, light(colour)), circle(9, pivot, 2, INK, stroke=False)))
+        path(d, colour), circle(9, pivot, 5.5, light(colour)), circle(9, pivot, 2, INK, line=False)))
 
 
 def dice(face):
@@ -265,7 +249,7 @@ def dice(face):
 
 def seat_button(colour):
     return svg(30, 30, 'a round seat button', '<g>%s%s</g>' % (
-        circle(15, 15, 13.5, colour), ellipse(11, 10, 6, 4, light(colour), stroke=False)))
+        circle(15, 15, 13.5, colour), ellipse(11, 10, 6, 4, light(colour), line=False)))
 
 
 def human_icon():
@@ -276,13 +260,13 @@ def human_icon():
 
 def cpu_icon():
     return svg(30, 30, 'a computer screen', '<g>%s%s%s</g>' % (
-        rect(5, 6, 20, 14, '#c9ced6', r=3), rect(8, 9, 14, 8, '#3a3a44', r=2, stroke=False),
+        rect(5, 6, 20, 14, '#c9ced6', r=3), rect(8, 9, 14, 8, '#3a3a44', r=2, line=False),
         rect(10, 22, 10, 3, '#8e96a2', r=1.5)))
 
 
 def none_icon():
     return svg(30, 30, 'nobody: a crossed circle', '<g>%s%s</g>' % (
-        circle(15, 15, 9, 'none', sw=3), path('M 9 21 L 21 9', 'none', stroke=False,
+        circle(15, 15, 9, 'none', sw=3), path('M 9 21 L 21 9', 'none', line=False,
                                                extra=' stroke="%s" stroke-width="3" stroke-linecap="round"' % INK)))
 
 
@@ -319,26 +303,8 @@ def main():
     ap.add_argument('--root', default=ROOT)
     ap.add_argument('--check', action='store_true')
     a = ap.parse_args()
-    folder = os.path.join(a.root, OUT)
-    faults = 0
-    for name, text in sorted(drawings(a.root).items()):
-        target = os.path.join(folder, name)
-        if a.check:
-            try:
-                with open(target) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                print('%s: not the drawing the board table gives; run tools/art/ludo_art.py' % target)
-                faults += 1
-        else:
-            os.makedirs(folder, exist_ok=True)
-            with open(target, 'w') as f:
-                f.write(text)
-    if a.check:
-        print('%d faults' % faults)
-    return 1 if faults else 0
+    made = {os.path.join(OUT, name): text for name, text in drawings(a.root).items()}
+    return 1 if write_or_check(a.root, made, a.check, 'ludo_art.py (from the board table)') else 0
 
 
 if __name__ == '__main__':

@@ -15,6 +15,10 @@ import os
 import random
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svg import Pen, document as svg, light, num as f, write_or_check  # noqa: E402
+
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GAME = 'assets/art/images/minigames/minigame_moto_racer'
 OUTSIDE = 'assets/art/images/outside'
@@ -32,53 +36,8 @@ C = {
 }
 
 
-def light(hex_colour, k=0.35):
-    r, g, b = (int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(c + (255 - c) * k + 0.5) for c in (r, g, b))
-
-
-def svg(w, h, title, body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
-            '<title>%s</title>\n%s\n</svg>\n' % (w, h, w, h, title, body))
-
-
-def f(v):
-    return ('%.2f' % v).rstrip('0').rstrip('.')
-
-
-def rect(x, y, w, h, fill, r=0, line=True, extra=''):
-    s = '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="%s"' % (f(x), f(y), f(w), f(h), f(r), fill)
-    if line:
-        s += ' stroke="%s" stroke-width="%s"' % (INK, LINE)
-    return s + extra + '/>'
-
-
-def circle(cx, cy, r, fill, line=True, extra=''):
-    s = '<circle cx="%s" cy="%s" r="%s" fill="%s"' % (f(cx), f(cy), f(r), fill)
-    if line:
-        s += ' stroke="%s" stroke-width="%s"' % (INK, LINE)
-    return s + extra + '/>'
-
-
-def ellipse(cx, cy, rx, ry, fill, line=True, extra=''):
-    s = '<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s"' % (f(cx), f(cy), f(rx), f(ry), fill)
-    if line:
-        s += ' stroke="%s" stroke-width="%s"' % (INK, LINE)
-    return s + extra + '/>'
-
-
-def poly(points, fill, line=True, extra=''):
-    s = '<polygon points="%s" fill="%s"' % (' '.join('%s,%s' % (f(x), f(y)) for x, y in points), fill)
-    if line:
-        s += ' stroke="%s" stroke-width="%s" stroke-linejoin="round"' % (INK, LINE)
-    return s + extra + '/>'
-
-
-def path(d, fill, line=True, extra=''):
-    s = '<path d="%s" fill="%s"' % (d, fill)
-    if line:
-        s += ' stroke="%s" stroke-width="%s" stroke-linejoin="round"' % (INK, LINE)
-    return s + extra + '/>'
+PEN = Pen(width=LINE)
+rect, circle, ellipse, poly, path = PEN.rect, PEN.circle, PEN.ellipse, PEN.poly, PEN.path
 
 
 def mound(w, h, fill, inset=1, bumps=1, seed=0):
@@ -433,24 +392,7 @@ def main():
     ap.add_argument('--root', default=ROOT)
     ap.add_argument('--check', action='store_true')
     a = ap.parse_args()
-    stale = []
-    for rel, text in pictures(a.root):
-        full = os.path.join(a.root, rel)
-        if a.check:
-            try:
-                same = open(full).read() == text
-            except OSError:
-                same = False
-            if not same:
-                stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, 'w') as fh:
-            fh.write(text)
-    if stale:
-        print('moto racer drawings differ from the generator: ' + ', '.join(stale))
-        return 1
-    return 0
+    return 1 if write_or_check(a.root, dict(pictures(a.root)), a.check, 'moto_racer_art.py') else 0
 
 
 if __name__ == '__main__':

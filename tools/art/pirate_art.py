@@ -15,6 +15,10 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svg import Pen, document, fixed2, light as _light, short_g, write_or_check  # noqa: E402
+
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GAME = 'assets/art/images/minigames/minigame_pirate_battle'
 SHIP = 'assets/art/images/outside/ship'
@@ -38,38 +42,20 @@ HULLS = ['#a97f52', '#7d5a38', '#c0503c', '#3f6f9a', '#4f7d3a']
 ENEMY = ['#6b4a2e', '#8a3a2e', '#3e4f6b']
 
 
+PEN = Pen(fmt=fixed2, rx_fmt=short_g, join_all=True)
+rect, circle, ellipse, path, stroke = PEN.rect, PEN.circle, PEN.ellipse, PEN.path, PEN.outline
+
+
 def light(c, k=1 / 3):
-    r, g, b = (int(c[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(v + (255 - v) * k + 0.5) for v in (r, g, b))
+    return _light(c, k)
 
 
 def svg(w, h, title, body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
-            '<title>%s</title>\n<g>%s</g>\n</svg>\n' % (w, h, w, h, title, body))
-
-
-def stroke(on=True):
-    return ' stroke="%s" stroke-width="%g" stroke-linejoin="round"' % (INK, LINE) if on else ''
-
-
-def rect(x, y, w, h, fill, r=0, line=True):
-    return '<rect x="%.2f" y="%.2f" width="%.2f" height="%.2f" rx="%g" fill="%s"%s/>' % (x, y, w, h, r, fill, stroke(line))
-
-
-def circle(x, y, r, fill, line=True):
-    return '<circle cx="%.2f" cy="%.2f" r="%.2f" fill="%s"%s/>' % (x, y, r, fill, stroke(line))
-
-
-def ellipse(x, y, rx, ry, fill, line=True):
-    return '<ellipse cx="%.2f" cy="%.2f" rx="%.2f" ry="%.2f" fill="%s"%s/>' % (x, y, rx, ry, fill, stroke(line))
+    return document(w, h, title, '<g>%s</g>' % body)
 
 
 def poly(points, fill, line=True):
     return '<path d="M%s Z" fill="%s"%s/>' % (' L'.join('%.2f %.2f' % p for p in points), fill, stroke(line))
-
-
-def path(d, fill, line=True):
-    return '<path d="%s" fill="%s"%s/>' % (d, fill, stroke(line))
 
 
 def hull_shape(w, h, top, fill):
@@ -205,23 +191,7 @@ def main():
     ap.add_argument('--root', default=ROOT)
     ap.add_argument('--check', action='store_true')
     args = ap.parse_args()
-    faults = 0
-    for rel, text in sorted(drawings().items()):
-        p = os.path.join(args.root, rel)
-        if args.check:
-            try:
-                with open(p) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                print('not as generated: ' + rel)
-                faults += 1
-            continue
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, 'w') as f:
-            f.write(text)
-    return 1 if faults else 0
+    return 1 if write_or_check(args.root, drawings(), args.check, 'pirate_art.py') else 0
 
 
 if __name__ == '__main__':

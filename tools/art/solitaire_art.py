@@ -12,6 +12,10 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svg import Pen, document, fixed2, short_g, write_or_check  # noqa: E402
+
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 INK = '#322018'
 LINE = 1.25
@@ -20,30 +24,22 @@ FUR = '#c29a6b'
 GOLD = '#f5c451'
 
 
+PEN = Pen(fmt=fixed2, rx_fmt=short_g)
+circle, path = PEN.circle, PEN.path
+
+
+def rect(x, y, w, h, fill, r=4, line=True):
+    return PEN.rect(x, y, w, h, fill, r, line)
+
+
 def svg(w, h, title, body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
-            '<title>%s</title>\n<g>%s</g>\n</svg>\n' % (w, h, w, h, title, body))
-
-
-def rect(x, y, w, h, fill, r=4, stroke=True):
-    s = ' stroke="%s" stroke-width="%g"' % (INK, LINE) if stroke else ''
-    return '<rect x="%.2f" y="%.2f" width="%.2f" height="%.2f" rx="%g" fill="%s"%s/>' % (x, y, w, h, r, fill, s)
-
-
-def circle(x, y, r, fill, stroke=True):
-    s = ' stroke="%s" stroke-width="%g"' % (INK, LINE) if stroke else ''
-    return '<circle cx="%.2f" cy="%.2f" r="%.2f" fill="%s"%s/>' % (x, y, r, fill, s)
-
-
-def path(d, fill, stroke=True):
-    s = ' stroke="%s" stroke-width="%g" stroke-linejoin="round"' % (INK, LINE) if stroke else ''
-    return '<path d="%s" fill="%s"%s/>' % (d, fill, s)
+    return document(w, h, title, '<g>%s</g>' % body)
 
 
 def paw(x, y, s, fill=PAW):
-    out = [circle(x, y + s * 0.35, s * 0.55, fill, stroke=False)]
+    out = [circle(x, y + s * 0.35, s * 0.55, fill, line=False)]
     for dx, dy in ((-0.55, -0.3), (-0.2, -0.65), (0.2, -0.65), (0.55, -0.3)):
-        out.append(circle(x + dx * s, y + dy * s, s * 0.22, fill, stroke=False))
+        out.append(circle(x + dx * s, y + dy * s, s * 0.22, fill, line=False))
     return ''.join(out)
 
 
@@ -64,8 +60,8 @@ def card(body, title):
 
 def dog_face(cx, cy, hat):
     out = [circle(cx - 10, cy - 2, 5, '#8e6a46'), circle(cx + 10, cy - 2, 5, '#8e6a46'), circle(cx, cy + 2, 11, FUR),
-           circle(cx - 4, cy - 1, 1.6, INK, stroke=False), circle(cx + 4, cy - 1, 1.6, INK, stroke=False),
-           circle(cx, cy + 5, 2.2, INK, stroke=False)]
+           circle(cx - 4, cy - 1, 1.6, INK, line=False), circle(cx + 4, cy - 1, 1.6, INK, line=False),
+           circle(cx, cy + 5, 2.2, INK, line=False)]
     if hat == 'cap':
         out.append(path('M %.2f %.2f q 9 -12 18 0 Z' % (cx - 9, cy - 6), '#3c8fe0'))
     elif hat == 'tiara':
@@ -101,7 +97,7 @@ BACKS = ['#3c8fe0', '#e0453a', '#5ac26e']
 def back(i):
     c = BACKS[i - 1]
     w, h = 53, 73
-    dots = ''.join(circle(8 + 9.25 * a, 8 + 9.5 * b, 2, '#ffffff', stroke=False) for a in range(5) for b in range(7))
+    dots = ''.join(circle(8 + 9.25 * a, 8 + 9.5 * b, 2, '#ffffff', line=False) for a in range(5) for b in range(7))
     return svg(w, h, 'a card back', rect(1, 1, w - 2, h - 2, c, r=5) + rect(5, 5, w - 10, h - 10, 'none', r=3) + dots)
 
 
@@ -124,7 +120,7 @@ def star():
 
 
 def floor(colour, dark, title):
-    out = [rect(0, 0, 64, 256, colour, r=0, stroke=False)]
+    out = [rect(0, 0, 64, 256, colour, r=0, line=False)]
     for y in range(0, 256, 32):
         out.append('<rect x="0" y="%d" width="64" height="2" fill="%s"/>' % (y, dark))
     out.append('<rect x="31" y="0" width="2" height="256" fill="%s"/>' % dark)
@@ -152,25 +148,7 @@ def main():
     ap.add_argument('--root', default=ROOT)
     ap.add_argument('--check', action='store_true')
     a = ap.parse_args()
-    faults = 0
-    for name, text in sorted(drawings().items()):
-        target = os.path.join(a.root, name)
-        if a.check:
-            try:
-                with open(target) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                print('%s: not the drawing the generator makes' % target)
-                faults += 1
-        else:
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            with open(target, 'w') as f:
-                f.write(text)
-    if a.check:
-        print('%d faults' % faults)
-    return 1 if faults else 0
+    return 1 if write_or_check(a.root, drawings(), a.check, 'solitaire_art.py') else 0
 
 
 if __name__ == '__main__':

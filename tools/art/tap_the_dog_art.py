@@ -14,6 +14,10 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svg import Pen, dark, document, fixed2, light, write_or_check  # noqa: E402
+
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = 'assets/art/images/minigames/minigame_tap_the_dog'
 INK = '#322018'
@@ -23,30 +27,16 @@ GRASS = '#74b84e'
 LEAF = '#5aa03c'
 
 
-def light(c, k=0.35):
-    r, g, b = (int(c[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(v + (255 - v) * k + 0.5) for v in (r, g, b))
+PEN = Pen(fmt=fixed2)
+circle = PEN.circle
 
 
-def dark(c, k=0.25):
-    r, g, b = (int(c[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(v * (1 - k) + 0.5) for v in (r, g, b))
+def ellipse(x, y, rx, ry, fill, line=True, rot=0):
+    return PEN.ellipse(x, y, rx, ry, fill, line, ' transform="rotate(%g %.2f %.2f)"' % (rot, x, y) if rot else '')
 
 
 def svg(w, h, title, body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
-            '<title>%s</title>\n<g>%s</g>\n</svg>\n' % (w, h, w, h, title, body))
-
-
-def circle(x, y, r, fill, stroke=True):
-    s = ' stroke="%s" stroke-width="%g"' % (INK, LINE) if stroke else ''
-    return '<circle cx="%.2f" cy="%.2f" r="%.2f" fill="%s"%s/>' % (x, y, r, fill, s)
-
-
-def ellipse(x, y, rx, ry, fill, stroke=True, rot=0):
-    s = ' stroke="%s" stroke-width="%g"' % (INK, LINE) if stroke else ''
-    t = ' transform="rotate(%g %.2f %.2f)"' % (rot, x, y) if rot else ''
-    return '<ellipse cx="%.2f" cy="%.2f" rx="%.2f" ry="%.2f" fill="%s"%s%s/>' % (x, y, rx, ry, fill, s, t)
+    return document(w, h, title, '<g>%s</g>' % body)
 
 
 def line(d, width=LINE, colour=INK):
@@ -71,7 +61,7 @@ def dog(ox, colour, frame):
     out.append(ellipse(cx - 15, cy - 6, 6, 11, dark(colour, 0.3), rot=20))
     out.append(ellipse(cx + 15, cy - 6, 6, 11, dark(colour, 0.3), rot=-20))
     out.append(circle(cx, cy - 4, 15, colour))
-    out.append(ellipse(cx - 5, cy - 10, 6, 4, light(colour), stroke=False))
+    out.append(ellipse(cx - 5, cy - 10, 6, 4, light(colour), line=False))
     out.append(ellipse(cx, cy + 4, 8, 6, light(colour, 0.5)))
     for ex in (cx - 6, cx + 6):
         open_ = EYES[frame]
@@ -80,9 +70,9 @@ def dog(ox, colour, frame):
         elif open_ <= 0:
             out.append(line('M %.2f %.2f L %.2f %.2f' % (ex - 2.5, cy - 5, ex + 2.5, cy - 5), 1.5))
         else:
-            out.append(ellipse(ex, cy - 5, 2.3, 2.8 * open_, INK, stroke=False))
-            out.append(circle(ex - 0.8, cy - 6, 0.8, '#ffffff', stroke=False))
-    out.append(ellipse(cx, cy + 1, 3, 2.2, INK, stroke=False))
+            out.append(ellipse(ex, cy - 5, 2.3, 2.8 * open_, INK, line=False))
+            out.append(circle(ex - 0.8, cy - 6, 0.8, '#ffffff', line=False))
+    out.append(ellipse(cx, cy + 1, 3, 2.2, INK, line=False))
     if frame == 11:
         out.append('<path d="M %.2f %.2f q 4 6 8 0 Z" fill="#e0453a" stroke="%s" stroke-width="%g"/>' % (
             cx - 4, cy + 5, INK, LINE))
@@ -105,7 +95,7 @@ def clover_leaf(x, y, r, rot):
     for k in range(3):
         a = math.radians(rot + k * 120)
         out.append(circle(x + r * 0.7 * math.cos(a), y + r * 0.7 * math.sin(a), r * 0.62, LEAF))
-    out.append(circle(x - r * 0.2, y - r * 0.3, r * 0.25, light(LEAF), stroke=False))
+    out.append(circle(x - r * 0.2, y - r * 0.3, r * 0.25, light(LEAF), line=False))
     return ''.join(out)
 
 
@@ -148,26 +138,8 @@ def main():
     ap.add_argument('--root', default=ROOT)
     ap.add_argument('--check', action='store_true')
     a = ap.parse_args()
-    folder = os.path.join(a.root, OUT)
-    faults = 0
-    for name, text in sorted(drawings().items()):
-        target = os.path.join(folder, name)
-        if a.check:
-            try:
-                with open(target) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                print('%s: not the drawing the generator makes' % target)
-                faults += 1
-        else:
-            os.makedirs(folder, exist_ok=True)
-            with open(target, 'w') as f:
-                f.write(text)
-    if a.check:
-        print('%d faults' % faults)
-    return 1 if faults else 0
+    made = {os.path.join(OUT, name): text for name, text in drawings().items()}
+    return 1 if write_or_check(a.root, made, a.check, 'tap_the_dog_art.py') else 0
 
 
 if __name__ == '__main__':
