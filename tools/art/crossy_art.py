@@ -13,7 +13,6 @@ tools/art/surf_pet.py lays out. With --check nothing is written: the drawings on
 this script makes.
 """
 import argparse
-import math
 import os
 import sys
 

@@ -18,9 +18,17 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svg import Pen, document, num as n  # noqa: E402
+
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 INK = '#322018'
 OW = 1.25
+
+
+PEN = Pen(INK, OW, rx_zero=False)
+rect, circle, ellipse, path = PEN.rect, PEN.circle, PEN.ellipse, PEN.path
 
 
 def mix_white(c, t=0.35):
@@ -33,48 +41,12 @@ def shade(c, t=0.18):
     return '#%02x%02x%02x' % tuple(round(v * (1 - t)) for v in (r, g, b))
 
 
-def n(v):
-    return ('%.2f' % v).rstrip('0').rstrip('.')
-
-
-def rect(x, y, w, h, fill, r=0, line=True, extra=''):
-    s = '<rect x="%s" y="%s" width="%s" height="%s"' % (n(x), n(y), n(w), n(h))
-    if r:
-        s += ' rx="%s"' % n(r)
-    s += ' fill="%s"' % fill
-    if line:
-        s += ' stroke="%s" stroke-width="%s"' % (INK, n(OW if line is True else line))
-    return s + extra + '/>'
-
-
-def circle(cx, cy, r, fill, line=True):
-    s = '<circle cx="%s" cy="%s" r="%s" fill="%s"' % (n(cx), n(cy), n(r), fill)
-    if line:
-        s += ' stroke="%s" stroke-width="%s"' % (INK, n(OW if line is True else line))
-    return s + '/>'
-
-
-def ellipse(cx, cy, rx, ry, fill, line=True):
-    s = '<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s"' % (n(cx), n(cy), n(rx), n(ry), fill)
-    if line:
-        s += ' stroke="%s" stroke-width="%s"' % (INK, n(OW if line is True else line))
-    return s + '/>'
-
-
-def path(d, fill, line=True, extra=''):
-    s = '<path d="%s" fill="%s"' % (d, fill)
-    if line:
-        s += ' stroke="%s" stroke-width="%s" stroke-linejoin="round"' % (INK, n(OW if line is True else line))
-    return s + extra + '/>'
+def svg(w, h, title, parts):
+    return document(w, h, title, ''.join(parts))
 
 
 def stroke(d, colour, width):
     return '<path d="%s" fill="none" stroke="%s" stroke-width="%s" stroke-linecap="round"/>' % (d, colour, n(width))
-
-
-def svg(w, h, title, parts):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" viewBox="0 0 %s %s">\n<title>%s</title>\n%s\n</svg>\n'
-            % (n(w), n(h), n(w), n(h), title, ''.join(parts)))
 
 
 # ---- the kitchen lines (variants 2 to 9) ----

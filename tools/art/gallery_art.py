@@ -4,6 +4,11 @@ files in the house style under assets/art/. Run again after a change; the SVGs a
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svg import document  # noqa: E402
+
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
 ART = os.path.join(ROOT, "assets", "art")
@@ -21,8 +26,7 @@ def write(path, w, h, title, body):
     full = os.path.join(ART, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:
-        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{w:g}" height="{h:g}" viewBox="0 0 {w:g} {h:g}">\n')
-        f.write(f"<title>{title}</title>\n{body}\n</svg>\n")
+        f.write(document(w, h, title, body))
 
 
 def star_points(cx, cy, r_out, r_in, n=5, turn=-90):

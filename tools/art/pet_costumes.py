@@ -7,7 +7,7 @@ its top left.
 """
 import math
 
-from svg import fixed
+from svg import fixed, rgb_dark as dark, rgb_light as light
 
 INK_RGB = (50, 32, 24)
 INK = fixed(*INK_RGB)
@@ -21,14 +21,6 @@ BLACK = (58, 52, 56)
 
 def f(rgb):
     return fixed(*rgb)
-
-
-def light(rgb, k=0.35):
-    return tuple(int(v + (255 - v) * k + 0.5) for v in rgb)
-
-
-def dark(rgb, k=0.25):
-    return tuple(int(v * (1 - k) + 0.5) for v in rgb)
 
 
 def ell(cx, cy, rx, ry, ymin=None, n=48):

@@ -16,10 +16,6 @@ def f(rgb):
     return fixed(*rgb)
 
 
-def light(rgb, k=0.35):
-    return tuple(int(v + (255 - v) * k + 0.5) for v in rgb)
-
-
 def outline(shape, cx, cy, rx, ry):
     """The lens outline of a shape round one eye, as world points."""
     pts = []

@@ -8,26 +8,19 @@ into assets/art/images/spa/decorations/.
 With --check nothing is written: the drawings on disk must be the ones this script makes.
 """
 import argparse
-import json
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svg import Pen, dark, document, light, palette, short_g, write_or_check  # noqa: E402
+
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REC = 'assets/art/images/spa/reception'
 MAN = 'assets/art/images/spa/mandala'
 POOL = 'assets/art/images/spa/pool'
 DEC = 'assets/art/images/spa/decorations'
-
-
-def light(c, k=0.35):
-    r, g, b = (int(c[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(v + (255 - v) * k + 0.5) for v in (r, g, b))
-
-
-def dark(c, k=0.25):
-    r, g, b = (int(c[i:i + 2], 16) for i in (1, 3, 5))
-    return '#%02x%02x%02x' % tuple(int(v * (1 - k) + 0.5) for v in (r, g, b))
 
 
 class Art:
@@ -37,24 +30,11 @@ class Art:
         self.lw = pal['outline']['width']
         self.s = pal['spa']
         self.files = {}
-
-    def st(self, stroke):
-        return ' stroke="%s" stroke-width="%g" stroke-linejoin="round"' % (self.ink, self.lw) if stroke else ''
-
-    def rect(self, x, y, w, h, fill, r=0, stroke=True, extra=''):
-        return '<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s"%s%s/>' % (x, y, w, h, r, fill, self.st(stroke), extra)
-
-    def ell(self, cx, cy, rx, ry, fill, stroke=True, extra=''):
-        return '<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="%s"%s%s/>' % (cx, cy, rx, ry, fill, self.st(stroke), extra)
-
-    def path(self, d, fill, stroke=True, extra=''):
-        return '<path d="%s" fill="%s"%s%s/>' % (d, fill, self.st(stroke), extra)
+        pen = Pen(self.ink, self.lw, fmt=short_g, join_all=True)
+        self.st, self.rect, self.ell, self.path = pen.outline, pen.rect, pen.ellipse, pen.path
 
     def put(self, folder, name, w, h, title, body):
-        svg = ('<?xml version="1.0" encoding="UTF-8"?>\n'
-               '<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">\n'
-               '<title>%s</title>\n%s\n</svg>\n' % (w, h, w, h, title, body))
-        self.files[os.path.join(folder, name + '.svg')] = svg
+        self.files[os.path.join(folder, name + '.svg')] = document(w, h, title, body, xml_header=True)
 
     # ---- pieces ----
     def lit_rect(self, x, y, w, h, c, r=4):
@@ -313,30 +293,12 @@ def main():
     ap.add_argument('--root', default=ROOT)
     ap.add_argument('--check', action='store_true')
     a = ap.parse_args()
-    pal = json.load(open(os.path.join(a.root, 'assets/art/palette.json')))
-    art = Art(pal)
+    art = Art(palette(a.root))
     art.draw_reception()
     art.draw_mandala()
     art.draw_decorations()
     art.draw_pool()
-    bad = []
-    for rel, text in sorted(art.files.items()):
-        path = os.path.join(a.root, rel)
-        if a.check:
-            try:
-                same = open(path).read() == text
-            except OSError:
-                same = False
-            if not same:
-                bad.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, 'w') as f:
-            f.write(text)
-    if bad:
-        print('not as spa_art.py draws them:', *bad, sep='\n  ')
-        return 1
-    return 0
+    return 1 if write_or_check(a.root, art.files, a.check, 'spa_art.py') else 0
 
 
 if __name__ == '__main__':

@@ -52,14 +52,24 @@ def _rgb(c):
     return tuple(int(c[i:i + 2], 16) for i in (1, 3, 5))
 
 
+def rgb_light(rgb, k=0.35):
+    """An (r, g, b) colour mixed k of the way to white: the lighter shape towards the top left."""
+    return tuple(int(v + (255 - v) * k + 0.5) for v in rgb)
+
+
+def rgb_dark(rgb, k=0.25):
+    """An (r, g, b) colour mixed k of the way to black: shade and undersides."""
+    return tuple(int(v * (1 - k) + 0.5) for v in rgb)
+
+
 def light(c, k=0.35):
-    """The colour #rrggbb mixed k of the way to white: the lighter shape towards the top left."""
-    return '#%02x%02x%02x' % tuple(int(v + (255 - v) * k + 0.5) for v in _rgb(c))
+    """`rgb_light` of the colour #rrggbb."""
+    return '#%02x%02x%02x' % rgb_light(_rgb(c), k)
 
 
 def dark(c, k=0.25):
-    """The colour #rrggbb mixed k of the way to black: shade and undersides."""
-    return '#%02x%02x%02x' % tuple(int(v * (1 - k) + 0.5) for v in _rgb(c))
+    """`rgb_dark` of the colour #rrggbb."""
+    return '#%02x%02x%02x' % rgb_dark(_rgb(c), k)
 
 
 def document(w, h, title, body, xml_header=False):
