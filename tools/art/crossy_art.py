@@ -12,15 +12,13 @@ The pet sheet has one row of ten 40 by 40 frames per fur colour (c1 to c11, top 
 tools/art/surf_pet.py lays out. With --check nothing is written: the drawings on disk must be the ones
 this script makes.
 """
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from surf_pet import surf_frames  # noqa: E402
-from svg import Pen, dark, document, light, palette, short_g, write_or_check  # noqa: E402
+from svg import dark, document, light, palette, Pen, run, short_g  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = 'assets/art/images/minigames/minigame_crossy'
 TOP_VIEW = 'assets/art/images/minigames/minigame_surf_race/character_top_top_view.svg'
 FRAMES = 10
@@ -284,12 +282,7 @@ def top_view(art):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--root', default=ROOT)
-    ap.add_argument('--check', action='store_true')
-    args = ap.parse_args()
-    art = Art(palette(args.root))
-    return 1 if write_or_check(args.root, drawings(art), args.check, 'crossy_art.py') else 0
+    return run(lambda root: drawings(Art(palette(root))), 'crossy_art.py')
 
 
 if __name__ == '__main__':

@@ -19,11 +19,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import Pen, document, num as n  # noqa: E402
+from svg import document, INK, num as n, Pen, ROOT  # noqa: E402
 
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-INK = '#322018'
 OW = 1.25
 
 

@@ -10,20 +10,16 @@ the crow (13), the flying and popping balloons (35 and 11), the candy shine (8) 
 script reads, so the drawings and the tables cannot drift apart.
 With --check nothing is written: the drawings on disk must be the ones this script makes.
 """
-import argparse
 import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import document as svg, light as _light, num as f, write_or_check  # noqa: E402
+from svg import arguments, document as svg, INK, light as _light, LINE, num as f, ROOT, write_or_check  # noqa: E402
 
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 JUMPER = 'assets/art/images/minigames/minigame_jumper/'
-INK = '#322018'
-LINE = 1.25
 WHITE = '#ffffff'
 CANDY = {1: '#e84a5f', 2: '#f28c28', 3: '#f5d03b', 4: '#6cc04a', 5: '#3fa7e0', 6: '#8e5bc8', 7: '#ef7fb8', 8: '#8b5a3c'}
 
@@ -276,10 +272,7 @@ def drawings():
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--root', default=ROOT)
-    ap.add_argument('--check', action='store_true')
-    a = ap.parse_args()
+    a = arguments()
     faults = write_or_check(a.root, drawings(), a.check, 'jumper_art.py')
     if a.check:
         print('jumper art: %d faults' % faults)

@@ -8,20 +8,16 @@ The board ("bg") is drawn from the game's own table, data/minigames/minigame_lud
 wheel pictures print the faces as pips in the wheel's sector order, clockwise from the top.
 With --check nothing is written: the drawings on disk must be the ones this script makes.
 """
-import argparse
 import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import Pen, dark, document as svg, fixed2, light, short_g, write_or_check  # noqa: E402
+from svg import dark, document as svg, fixed2, INK, light, LINE, Pen, run, short_g  # noqa: E402
 
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = 'assets/art/images/minigames/minigame_ludo'
-INK = '#322018'
-LINE = 1.25
 WHITE = '#ffffff'
 
 
@@ -299,12 +295,8 @@ def drawings(root):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--root', default=ROOT)
-    ap.add_argument('--check', action='store_true')
-    a = ap.parse_args()
-    made = {os.path.join(OUT, name): text for name, text in drawings(a.root).items()}
-    return 1 if write_or_check(a.root, made, a.check, 'ludo_art.py (from the board table)') else 0
+    return run(lambda root: {os.path.join(OUT, name): text for name, text in drawings(root).items()},
+               'ludo_art.py (from the board table)')
 
 
 if __name__ == '__main__':

@@ -8,7 +8,6 @@ tables give (data/minigames/minigame_moto_racer*.json); the scooter bodies come 
 `scooter_body_def`. With --check nothing is written: the drawings on disk must be the ones this
 script makes.
 """
-import argparse
 import json
 import math
 import os
@@ -16,14 +15,11 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import Pen, document as svg, light, num as f, write_or_check  # noqa: E402
+from svg import document as svg, INK, light, LINE, num as f, Pen, run  # noqa: E402
 
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GAME = 'assets/art/images/minigames/minigame_moto_racer'
 OUTSIDE = 'assets/art/images/outside'
-INK = '#322018'
-LINE = 1.25
 
 C = {
     'red': '#e0453a', 'green': '#5ac26e', 'amber': '#f49a3a', 'yellow': '#ffd75a', 'beam': '#fff2a8',
@@ -388,11 +384,7 @@ def pictures(root):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--root', default=ROOT)
-    ap.add_argument('--check', action='store_true')
-    a = ap.parse_args()
-    return 1 if write_or_check(a.root, dict(pictures(a.root)), a.check, 'moto_racer_art.py') else 0
+    return run(lambda root: dict(pictures(root)), 'moto_racer_art.py')
 
 
 if __name__ == '__main__':

@@ -19,11 +19,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import Drawing, fur, fixed, Paint  # noqa: E402
+from svg import Drawing, fixed, fur, Paint, ROOT  # noqa: E402
 import pet_costumes as costumes  # noqa: E402
 import pet_glasses as glasses  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # ---- bones: name, parent, local x, y, rotation, length ----
 BONES = [

@@ -10,21 +10,17 @@ splash_1 six 96 by 96 frames, plane_plane three 65 by 29 frames one above the ot
 (2, 2), (2, 35) and (2, 68). Masks are white where the masked picture shows. With --check
 nothing is written: the drawings on disk must be the ones this script makes.
 """
-import argparse
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import Pen, document, fixed2, light as _light, short_g, write_or_check  # noqa: E402
+from svg import document, fixed2, INK, light as _light, Pen, run, short_g  # noqa: E402
 
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GAME = 'assets/art/images/minigames/minigame_pirate_battle'
 SHIP = 'assets/art/images/outside/ship'
 LAND = 'assets/art/images/outside'
-INK = '#322018'
-LINE = 1.25
 WOOD = '#a97f52'
 WOOD_DARK = '#7d5a38'
 SKY = '#8fd0f2'
@@ -187,11 +183,7 @@ def drawings():
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--root', default=ROOT)
-    ap.add_argument('--check', action='store_true')
-    args = ap.parse_args()
-    return 1 if write_or_check(args.root, drawings(), args.check, 'pirate_art.py') else 0
+    return run(lambda root: drawings(), 'pirate_art.py')
 
 
 if __name__ == '__main__':

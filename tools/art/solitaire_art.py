@@ -7,18 +7,14 @@ A number card shows its rank as that many paw prints, the ace one large paw; the
 and king show a dog's face under a cap, a tiara and a crown; the joker a dog in a jester's hat.
 With --check nothing is written: the drawings on disk must be the ones this script makes.
 """
-import argparse
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import Pen, document, fixed2, short_g, write_or_check  # noqa: E402
+from svg import document, fixed2, INK, Pen, run, short_g  # noqa: E402
 
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-INK = '#322018'
-LINE = 1.25
 PAW = '#c8283c'
 FUR = '#c29a6b'
 GOLD = '#f5c451'
@@ -144,11 +140,7 @@ def drawings():
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--root', default=ROOT)
-    ap.add_argument('--check', action='store_true')
-    a = ap.parse_args()
-    return 1 if write_or_check(a.root, drawings(), a.check, 'solitaire_art.py') else 0
+    return run(lambda root: drawings(), 'solitaire_art.py')
 
 
 if __name__ == '__main__':

@@ -7,16 +7,14 @@ into assets/art/images/spa/decorations/.
 
 With --check nothing is written: the drawings on disk must be the ones this script makes.
 """
-import argparse
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import Pen, dark, document, light, palette, short_g, write_or_check  # noqa: E402
+from svg import dark, document, light, palette, Pen, run, short_g  # noqa: E402
 
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REC = 'assets/art/images/spa/reception'
 MAN = 'assets/art/images/spa/mandala'
 POOL = 'assets/art/images/spa/pool'
@@ -289,16 +287,14 @@ class Art:
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--root', default=ROOT)
-    ap.add_argument('--check', action='store_true')
-    a = ap.parse_args()
-    art = Art(palette(a.root))
-    art.draw_reception()
-    art.draw_mandala()
-    art.draw_decorations()
-    art.draw_pool()
-    return 1 if write_or_check(a.root, art.files, a.check, 'spa_art.py') else 0
+    def make(root):
+        art = Art(palette(root))
+        art.draw_reception()
+        art.draw_mandala()
+        art.draw_decorations()
+        art.draw_pool()
+        return art.files
+    return run(make, 'spa_art.py')
 
 
 if __name__ == '__main__':

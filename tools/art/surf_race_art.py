@@ -13,7 +13,6 @@ the splash 9 frames of 86 by 70 in a column at x 2, 74 apart from y 2; the speed
 (crossy_art.py with surf_pet.py, beside this file). With --check nothing is written: the drawings on disk
 must be the ones this script makes.
 """
-import argparse
 import json
 import math
 import os
@@ -22,9 +21,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from crossy_art import Art, light, dark, svg  # noqa: E402
-from svg import Pen, num as n, palette, write_or_check  # noqa: E402
+from svg import arguments, num as n, palette, Pen, write_or_check  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = 'assets/art/images/minigames/minigame_surf_race'
 CROSSY = 'assets/art/images/minigames/minigame_crossy'
 
@@ -407,12 +405,8 @@ def sheet_faults(root):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--root', default=ROOT)
-    ap.add_argument('--check', action='store_true')
-    args = ap.parse_args()
-    art = Surf(palette(args.root))
-    faults = write_or_check(args.root, drawings(art), args.check, 'surf_race_art.py')
+    args = arguments()
+    faults = write_or_check(args.root, drawings(Surf(palette(args.root))), args.check, 'surf_race_art.py')
     if args.check:
         sheets = sheet_faults(args.root)
         for fault in sheets:

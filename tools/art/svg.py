@@ -14,10 +14,11 @@ SVG text} and hands it to `write_or_check`:
         return svg.document(34, 32, 'a flower pot', body)
     sys.exit(svg.write_or_check(svg.ROOT, {'assets/art/images/x/pot.svg': pot('#e07832')}, check, 'pot_art.py'))
 
-Register `NAME_art.py --check` in ctest.cmake beside it, so a drawing edited by hand or a table
+`run(make, 'NAME_art.py')` is the whole main of such a script. Register `NAME_art.py --check` in ctest.cmake beside it, so a drawing edited by hand or a table
 that moved fails a test. The pet's part images, one drawing for every fur colour, are
 `Drawing`s whose fills are `Paint`s (a share of the fur colour plus a fixed colour).
 """
+import argparse
 import json
 import math
 import os
@@ -143,6 +144,21 @@ def write_or_check(root, made, check, maker):
     if check:
         print('%d faults' % faults)
     return faults
+
+
+def arguments(root=ROOT):
+    """A generator's command line: [--root DIR] [--check]."""
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--root', default=root)
+    ap.add_argument('--check', action='store_true')
+    return ap.parse_args()
+
+
+def run(make, maker):
+    """The whole of a generator's main: make(root) gives its drawings, which are written or,
+    with --check, compared; answers the exit status."""
+    a = arguments()
+    return 1 if write_or_check(a.root, make(a.root), a.check, maker) else 0
 
 
 # ---- the pet's part images: one drawing, a file per fur colour ----

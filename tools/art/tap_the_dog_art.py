@@ -9,19 +9,15 @@ frame 1 sits still, 2 to 6 blink, 7 to 11 wag the tail, 12 laughs), the dogs' sh
 background's clovers and flowers. With --check nothing is written: the drawings on disk must
 be the ones this script makes.
 """
-import argparse
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import Pen, dark, document, fixed2, light, write_or_check  # noqa: E402
+from svg import dark, document, fixed2, INK, light, LINE, Pen, run  # noqa: E402
 
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = 'assets/art/images/minigames/minigame_tap_the_dog'
-INK = '#322018'
-LINE = 1.25
 COLOURS = ['#e0453a', '#f49a3a', '#ffd75a', '#5ac26e', '#2fa7c9', '#8c50be', '#eb6f9a']
 GRASS = '#74b84e'
 LEAF = '#5aa03c'
@@ -134,12 +130,7 @@ def drawings():
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--root', default=ROOT)
-    ap.add_argument('--check', action='store_true')
-    a = ap.parse_args()
-    made = {os.path.join(OUT, name): text for name, text in drawings().items()}
-    return 1 if write_or_check(a.root, made, a.check, 'tap_the_dog_art.py') else 0
+    return run(lambda root: {os.path.join(OUT, name): text for name, text in drawings().items()}, 'tap_the_dog_art.py')
 
 
 if __name__ == '__main__':
