@@ -1,0 +1,18 @@
+# Every folder here with a plan.json is one scripted check: the runner plays its scripts with the
+# game and runs its check.py, registered under the name the plan's "test" gives.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(Python3_Interpreter_FOUND)
+  file(GLOB _play_plans CONFIGURE_DEPENDS ${TOLVY_ROOT}/tools/play_check/*/plan.json)
+  foreach(_plan ${_play_plans})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_plan})
+    file(READ ${_plan} _plan_text)
+    string(JSON _play_test GET ${_plan_text} test)
+    get_filename_component(_play_dir ${_plan} DIRECTORY)
+    get_filename_component(_play_name ${_play_dir} NAME)
+    add_test(NAME ${_play_test}
+      COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/play_check/play_check.py --game $<TARGET_FILE:tolvy>
+              --root ${TOLVY_ROOT} --out ${CMAKE_BINARY_DIR}/play-check/${_play_name} ${_plan})
+    set_tests_properties(${_play_test} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+  endforeach()
+endif()

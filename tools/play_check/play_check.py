@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""The scripted checks: the game played by scripts, headless, and what its dumps show checked.
+
+    play_check.py --game TOLVY --out DIR [--root CHECKOUT] PLAN.json
+
+Each folder beside this file is one check: a plan.json, the scripts it plays and a check.py.
+The plan says, as data, what to run in DIR (emptied first), in order:
+
+    {"test": "game_script_golf",
+     "about": "what the check shows",
+     "steps": [
+       {"play": "tools/play_check/saved_game.script", "documents": "saved"},
+       {"copy": "saved", "to": "golf_docs"},          (a folder or a file)
+       {"play": "golf.script", "scene": "minigame_golf", "seed": 3, "documents": "golf_docs"},
+       {"write": "golf_docs/extra.json", "text": "{}"},
+       {"check": "check.py", "args": ["{out}"]}]}
+
+A play step runs the game with --headless [--seed N] [--scene NAME] [--set KEY=VALUE ...]
+--script FILE --documents DIR (a "log" file name takes its output); a game that fails stops the
+check. A file name with no folder is beside the plan, any other path is under the checkout, and
+relative folders are under DIR. The check step runs check.py with its arguments ({out} is DIR)
+and its exit status is the check's. check.py reads the dumps with the helpers below:
+
+    from play_check import expect_names, named, paid_for_score, report
+
+A new game's check is a new folder here with these three kinds of file; tools/play_check/ctest.cmake
+registers every plan.json under the name its "test" gives.
+"""
+import argparse
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+# ---- reading dumps ----
+
+def loader(folder):
+    """A function that reads the JSON file NAME of folder."""
+    def load(name):
+        with open(os.path.join(folder, name)) as f:
+            return json.load(f)
+    return load
+
+
+def nodes(tree):
+    """Every node of a dumped display tree, the root first."""
+    yield tree
+    for c in tree.get("children") or []:
+        yield from nodes(c)
+
+
+def named(dump):
+    """The nodes of a dump's tree by name: {name: [node, ...]}."""
+    out = {}
+    for n in nodes(dump["tree"]):
+        out.setdefault(n.get("name"), []).append(n)
+    return out
+
+
+def coins(dump):
+    """The coins of a dump's game state."""
+    return dump["stats"].get("stats", {}).get("coins", dump["stats"].get("coins", 0))
+
+
+# ---- comparing ----
+
+def expect_names(faults, label, scene, dumps, names):
+    """Each (dump, when) of dumps shows scene and has a node of each name."""
+    for dump, when in dumps:
+        if dump["scene"] != scene:
+            faults.append("%s %s: scene %s" % (label, when, dump["scene"]))
+        n = named(dump)
+        for name in names:
+            if name not in n:
+                faults.append("%s %s: no %s" % (label, when, name))
+
+
+def paid_for_score(faults, label, scores_file, scene, start, end, factor, missing_is_zero=False):
+    """The game's coins grew from the dump start to the dump end by floor(score x factor /
+    (250 / 11)), the score being scene's in the scores file."""
+    if missing_is_zero and not os.path.exists(scores_file):
+        score = 0
+    else:
+        with open(scores_file) as f:
+            score = json.load(f).get(scene, 0)
+    before = start["stats"].get("stats", {}).get("coins")
+    after = end["stats"].get("stats", {}).get("coins")
+    wanted = math.floor(score * factor / (250 / 11))
+    if not isinstance(before, (int, float)) or after != before + wanted:
+        faults.append("%s: coins %r before and %r after, %d more wanted" % (label, before, after, wanted))
+
+
+def check_paid_for_score(faults, d, scene, start, home, factor):
+    """The score the game stored in DIR/saved/scores.dat (a number, or a record with its score or
+    best) paid floor(score x factor / (250 / 11)) coins between the dumps start and home."""
+    scores = os.path.join(d, "saved", "scores.dat")
+    score = None
+    if os.path.exists(scores):
+        try:
+            score = json.load(open(scores)).get(scene)
+        except ValueError:
+            pass
+    if isinstance(score, dict):
+        score = score.get("score", score.get("best"))
+    if isinstance(score, (int, float)):
+        want = math.floor(score * factor / (250 / 11))
+        if coins(home) - coins(start) != want:
+            faults.append("home: coins grew by %r, not %r for score %r" % (coins(home) - coins(start), want, score))
+    else:
+        faults.append("no %s score in scores.dat (%r)" % (scene, score))
+
+
+def report(faults, count=True):
+    """Prints each fault (and their number); answers the exit status."""
+    for f in faults:
+        print(f)
+    if count:
+        print("%d faults" % len(faults))
+    return 1 if faults else 0
+
+
+# ---- running a plan ----
+
+def _path(p, plan_dir, root):
+    return os.path.join(plan_dir, p) if os.sep not in p else os.path.join(root, p)
+
+
+def run(plan_file, game, out, root):
+    plan_dir = os.path.dirname(os.path.abspath(plan_file))
+    with open(plan_file) as f:
+        plan = json.load(f)
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    here = lambda p: os.path.join(out, p)
+    for step in plan["steps"]:
+        if "play" in step:
+            cmd = [game, "--headless"]
+            if "seed" in step:
+                cmd += ["--seed", str(step["seed"])]
+            if "scene" in step:
+                cmd += ["--scene", step["scene"]]
+            for s in step.get("set", []):
+                cmd += ["--set", s]
+            cmd += ["--script", _path(step["play"], plan_dir, root), "--documents", here(step["documents"])]
+            log = open(here(step["log"]), "w") if "log" in step else None
+            status = subprocess.call(cmd, cwd=out, stdout=log, stderr=subprocess.STDOUT if log else None)
+            if log:
+                log.close()
+            if status != 0 and not step.get("may_fail"):
+                print("play_check: %s ended with status %d" % (step["play"], status))
+                return 1
+        elif "copy" in step:
+            if os.path.isdir(here(step["copy"])):
+                shutil.copytree(here(step["copy"]), here(step["to"]))
+            else:
+                shutil.copyfile(here(step["copy"]), here(step["to"]))
+        elif "write" in step:
+            with open(here(step["write"]), "w") as f:
+                f.write(step["text"])
+        elif "check" in step:
+            args = [a.replace("{out}", out) for a in step.get("args", ["{out}"])]
+            env = dict(os.environ, PYTHONPATH=os.pathsep.join([HERE, plan_dir] + [os.environ.get("PYTHONPATH", "")]))
+            status = subprocess.call([sys.executable, _path(step["check"], plan_dir, root)] + args, cwd=out, env=env)
+            if status != 0:
+                return status
+        else:
+            print("play_check: a step of no known kind: %r" % (step,))
+            return 2
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--game", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--root", default=os.path.dirname(os.path.dirname(HERE)))
+    ap.add_argument("plan")
+    a = ap.parse_args()
+    return run(a.plan, os.path.abspath(a.game), os.path.abspath(a.out), os.path.abspath(a.root))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
