@@ -6,7 +6,7 @@ import os
 import sys
 
 
-from play_check import named
+from play_check import loader, named
 
 
 GAMES = {
@@ -25,7 +25,7 @@ GAMES = {
 def main():
     d = sys.argv[1]
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     for game, (scene, names) in GAMES.items():
         start = load(game + "_start.json")
         play = load(game + ("_honey.json" if game == "bush" else "_play.json"))

@@ -7,7 +7,7 @@ import sys
 
 
 # The dump readers the other mini-game checks use.
-from play_check import named
+from play_check import loader, named, report
 
 
 def expect_named(dumps, scene, names, what, faults):
@@ -21,7 +21,7 @@ def expect_named(dumps, scene, names, what, faults):
 
 
 def check_archer(d, faults):
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, throws, end = load("archer_start.json"), load("archer_throws.json"), load("archer_end.json")
     expect_named(((start, "start"), (throws, "throws")), "minigame_archer",
                  ("score_text", "coins_ui_text", "pause", "bg", "rocks", "character", "wheel_center", "target_shadow", "snap",
@@ -46,7 +46,7 @@ def dead_bugs(dump):
 
 
 def check_ant_smasher(d, faults):
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, taps, end = load("ant_start.json"), load("ant_taps.json"), load("ant_end.json")
     expect_named(((start, "start"), (taps, "taps")), "minigame_ant_smasher",
                  ("score_text", "coins_ui_text", "pause", "bg", "donut", "back", "middle", "dead", "live", "effects"),
@@ -68,9 +68,7 @@ def main():
     faults = []
     check_archer(d, faults)
     check_ant_smasher(d, faults)
-    for f in faults:
-        print(f)
-    return 1 if faults else 0
+    return report(faults, count=False)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ import math
 import os
 import sys
 
-from play_check import named
+from play_check import named, report
 
 
 def coins(dump):
@@ -86,10 +86,7 @@ def main():
             check(d, load, faults)
         except (OSError, ValueError, KeyError) as e:
             faults.append("%s: %s" % (check.__name__, e))
-    for f in faults:
-        print(f)
-    print("%d faults" % len(faults))
-    return 1 if faults else 0
+    return report(faults)
 
 
 if __name__ == "__main__":

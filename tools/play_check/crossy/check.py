@@ -5,13 +5,13 @@ import math
 import os
 import sys
 
-from play_check import named
+from play_check import loader, named
 
 
 def main():
     d = sys.argv[1]
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, hopped, end, home = (load("crossy_%s.json" % k) for k in ("start", "hopped", "end", "home"))
     for dump, what in ((start, "start"), (hopped, "hopped")):
         if dump["scene"] != "minigame_crossy":

@@ -1,16 +1,14 @@
 #!/usr/bin/env python3
 """Checks the dumps of globe_trotters.script: check.py DIR."""
-import json
-import os
 import sys
 
-from play_check import check_paid_for_score, named
+from play_check import check_paid_for_score, loader, named
 
 
 def main():
     d = sys.argv[1]
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, flying, end, home = (load("globe_%s.json" % k) for k in ("start", "flying", "end", "home"))
     for dump, what in ((start, "start"), (flying, "flying")):
         if dump["scene"] != "minigame_globe_trotters":

@@ -4,13 +4,13 @@ import json
 import os
 import sys
 
-from play_check import named
+from play_check import loader, named, report
 
 
 def main():
     d = sys.argv[1]
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     # The hen: the frame around her, eggs from quick taps, the eggs paid at the end.
     start, eggs, end = load("hen_start.json"), load("hen_eggs.json"), load("hen_end.json")
     for dump, what in ((start, "start"), (eggs, "eggs")):
@@ -45,9 +45,7 @@ def main():
         again = named(load("block_puzzle_restart.json"))
         if "button_play" not in again or "slider_marker_1" not in again:
             faults.append("block puzzle: the restart does not bring the set-up dialog back")
-    for f in faults:
-        print(f)
-    return 1 if faults else 0
+    return report(faults, count=False)
 
 
 if __name__ == "__main__":

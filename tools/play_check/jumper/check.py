@@ -1,24 +1,18 @@
 #!/usr/bin/env python3
 """Checks the dumps of the jumper's scripts: check.py DIR (the documents in DIR/jumper_docs)."""
 import json
-import math
 import os
 import sys
 
-from play_check import named
+from play_check import expect_names, loader, named, paid_for_score, report
 
 
 def main(d):
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, play, end, left, again = (load("jumper_%s.json" % k) for k in ("start", "play", "end", "left", "again"))
-    for dump, when in ((start, "start"), (play, "play"), (again, "again")):
-        if dump["scene"] != "minigame_jumper":
-            faults.append("jumper %s: scene %s" % (when, dump["scene"]))
-        n = named(dump)
-        for name in ("bird", "left", "right", "brick", "bg1", "bg2", "steer_touch", "score_text", "pause"):
-            if name not in n:
-                faults.append("jumper %s: no %s" % (when, name))
+    expect_names(faults, "jumper", "minigame_jumper", ((start, "start"), (play, "play"), (again, "again")),
+                 ("bird", "left", "right", "brick", "bg1", "bg2", "steer_touch", "score_text", "pause"))
     if "start_touch" not in named(start):
         faults.append("jumper: no start area before the first touch")
     if "start_touch" in named(play):
@@ -33,22 +27,13 @@ def main(d):
         faults.append("jumper: no results after the pause panel's end")
     if left["scene"] == "minigame_jumper":
         faults.append("jumper: home did not leave the game")
-    scores = json.load(open(os.path.join(d, "jumper_docs", "scores.dat")))
-    score = scores.get("minigame_jumper", 0)
-    before = start["stats"].get("stats", {}).get("coins")
-    after = end["stats"].get("stats", {}).get("coins")
-    wanted = math.floor(score * 0.17 / (250 / 11))
-    if not isinstance(before, (int, float)) or after != before + wanted:
-        faults.append("jumper: coins %r before and %r after, %d more wanted" % (before, after, wanted))
+    paid_for_score(faults, "jumper", os.path.join(d, "jumper_docs", "scores.dat"), "minigame_jumper", start, end, 0.17)
     record = json.load(open(os.path.join(d, "jumper_stats_after")))
     if not isinstance(record, dict) or record.get("best", -1) < 400 or not 0 <= record.get("last", -1):
         faults.append("jumper: the record written on leaving is %r" % (record,))
     if "best_line" not in named(again):
         faults.append("jumper: the next visit draws no best line")
-    for f in faults:
-        print(f)
-    print("%d faults" % len(faults))
-    return 1 if faults else 0
+    return report(faults)
 
 
 if __name__ == "__main__":

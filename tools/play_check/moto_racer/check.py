@@ -1,12 +1,10 @@
 #!/usr/bin/env python3
 """Checks the dumps of the moto racer's script: check.py DIR (the documents in DIR/moto_docs)."""
-import json
-import math
 import os
 import re
 import sys
 
-from play_check import named
+from play_check import expect_names, loader, named, paid_for_score, report
 
 
 def newest_hill(n):
@@ -15,19 +13,16 @@ def newest_hill(n):
 
 def main(d):
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, jump, gas, end = load("moto_start.json"), load("moto_jump.json"), load("moto_gas.json"), load("moto_end.json")
+    expect_names(faults, "moto", "minigame_moto_racer", ((start, "start"), (jump, "jump"), (gas, "gas")),
+                 ("car", "body_group", "body", "body_front", "shock_base_1", "shock_base_2", "wheel_1", "wheel_2",
+                  "direction_light", "back_light", "front_light", "tolvy", "pedals_ui", "lever_left", "lever_right",
+                  "speed_indicator", "jump_front", "gas_pedal_touch", "break_pedal_touch", "rect_20", "poly_20", "top_20",
+                  "rect_360", "bar_fill", "pause"))
+    # The road and the background recycle their pieces: some hill and some land strip always show.
     for dump, when in ((start, "start"), (jump, "jump"), (gas, "gas")):
-        if dump["scene"] != "minigame_moto_racer":
-            faults.append("moto %s: scene %s" % (when, dump["scene"]))
         n = named(dump)
-        for name in ("car", "body_group", "body", "body_front", "shock_base_1", "shock_base_2", "wheel_1", "wheel_2",
-                     "direction_light", "back_light", "front_light", "tolvy", "pedals_ui", "lever_left", "lever_right",
-                     "speed_indicator", "jump_front", "gas_pedal_touch", "break_pedal_touch", "rect_20", "poly_20", "top_20",
-                     "rect_360", "bar_fill", "pause"):
-            if name not in n:
-                faults.append("moto %s: no %s" % (when, name))
-        # The road and the background recycle their pieces: some hill and some land strip always show.
         for prefix in ("hill_", "bg_land_", "bg_hill_"):
             if not any(re.match(prefix + r"\d+$", k) for k in n):
                 faults.append("moto %s: no %s<n>" % (when, prefix))
@@ -39,17 +34,8 @@ def main(d):
         faults.append("moto: holding the gas brought no new hill (%d, then %d)" % (newest_hill(named(start)), newest_hill(named(gas))))
     if "game_over_panel" not in named(end):
         faults.append("moto: no results after the pause panel's end")
-    scores_file = os.path.join(d, "moto_docs", "scores.dat")
-    score = json.load(open(scores_file)).get("minigame_moto_racer", 0) if os.path.exists(scores_file) else 0
-    before = start["stats"].get("stats", {}).get("coins")
-    after = end["stats"].get("stats", {}).get("coins")
-    wanted = math.floor(score * 0.65 / (250 / 11))
-    if not isinstance(before, (int, float)) or after != before + wanted:
-        faults.append("moto: coins %r before and %r after, %d more wanted" % (before, after, wanted))
-    for f in faults:
-        print(f)
-    print("%d faults" % len(faults))
-    return 1 if faults else 0
+    paid_for_score(faults, "moto", os.path.join(d, "moto_docs", "scores.dat"), "minigame_moto_racer", start, end, 0.65, missing_is_zero=True)
+    return report(faults)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,8 @@
 #!/usr/bin/env python3
 """Checks the dumps of nightmare.script: check.py DIR."""
-import json
-import os
 import sys
 
-from play_check import check_paid_for_score, named
+from play_check import check_paid_for_score, loader, named
 
 
 def shown(dump, name):
@@ -14,7 +12,7 @@ def shown(dump, name):
 def main():
     d = sys.argv[1]
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, swiped, end, home = (load("nightmare_%s.json" % k) for k in ("start", "swiped", "end", "home"))
     for dump, what in ((start, "start"), (swiped, "swiped")):
         if dump["scene"] != "minigame_nightmare":

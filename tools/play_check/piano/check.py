@@ -1,16 +1,14 @@
 #!/usr/bin/env python3
 """Checks the dumps of piano.script: check.py DIR."""
-import json
-import os
 import sys
 
-from play_check import named
+from play_check import loader, named, report
 
 
 def main():
     d = sys.argv[1]
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, steps, splash, end = (load("piano_%s.json" % k) for k in ("start", "steps", "splash", "end"))
     for dump, what in ((start, "start"), (steps, "steps")):
         if dump["scene"] != "minigame_piano_tiles":
@@ -37,9 +35,7 @@ def main():
     coins = lambda dump: dump["stats"].get("stats", {}).get("coins", 0)
     if coins(end) <= coins(start):
         faults.append("end: the coins did not grow (%r, then %r)" % (coins(start), coins(end)))
-    for f in faults:
-        print(f)
-    return 1 if faults else 0
+    return report(faults, count=False)
 
 
 if __name__ == "__main__":

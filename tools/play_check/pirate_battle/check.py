@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """Checks the dumps of pirate_battle.script: check.py DIR (the dumps, the
 documents in DIR/pirate_docs)."""
-import json
 import math
 import os
 import sys
 
-from play_check import named
+from play_check import expect_names, loader, named, paid_for_score, report
 
 
 def balls(dump):
@@ -15,16 +14,11 @@ def balls(dump):
 
 def main(d):
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, shot, flight, fleet, end = (load("pirate_%s.json" % k) for k in ("start", "shot", "flight", "fleet", "end"))
-    for dump, when in ((start, "start"), (shot, "shot"), (fleet, "fleet")):
-        if dump["scene"] != "minigame_pirate_battle":
-            faults.append("pirate %s: scene %s" % (when, dump["scene"]))
-        n = named(dump)
-        for name in ("my_ship", "dog", "cannon", "golden_cannon", "sails", "flag_square", "ship_front", "touch_area", "bg_sky", "sun",
-                     "gr_sea", "gr_sea_front", "progress_bar", "pause", "path_1", "path_-10", "path_+10"):
-            if name not in n:
-                faults.append("pirate %s: no %s" % (when, name))
+    expect_names(faults, "pirate", "minigame_pirate_battle", ((start, "start"), (shot, "shot"), (fleet, "fleet")),
+                 ("my_ship", "dog", "cannon", "golden_cannon", "sails", "flag_square", "ship_front", "touch_area", "bg_sky", "sun",
+                  "gr_sea", "gr_sea_front", "progress_bar", "pause", "path_1", "path_-10", "path_+10"))
     a, b = balls(shot), balls(flight)
     if not a or not b:
         faults.append("pirate: no ball in flight after the drag (%d, %d)" % (len(a), len(b)))
@@ -35,17 +29,8 @@ def main(d):
         faults.append("pirate: no enemy ship sailed in")
     if "game_over_panel" not in named(end):
         faults.append("pirate: no results after the pause panel's end")
-    scores = json.load(open(os.path.join(d, "pirate_docs", "scores.dat")))
-    score = scores.get("minigame_pirate_battle", 0)
-    before = start["stats"].get("stats", {}).get("coins")
-    after = end["stats"].get("stats", {}).get("coins")
-    wanted = math.floor(score * 1.05 / (250 / 11))
-    if not isinstance(before, (int, float)) or after != before + wanted:
-        faults.append("pirate: coins %r before and %r after, %d more wanted" % (before, after, wanted))
-    for f in faults:
-        print(f)
-    print("%d faults" % len(faults))
-    return 1 if faults else 0
+    paid_for_score(faults, "pirate", os.path.join(d, "pirate_docs", "scores.dat"), "minigame_pirate_battle", start, end, 1.05)
+    return report(faults)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@ import json
 import os
 import sys
 
-from play_check import named
+from play_check import loader, named
 
 
 def inside(tree, outer, inner):
@@ -20,7 +20,7 @@ def inside(tree, outer, inner):
 def main():
     d = sys.argv[1]
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, flying, landed, end = (load("planet_%s.json" % k) for k in ("start", "flying", "landed", "end"))
     for dump, what in ((start, "start"), (flying, "flying"), (landed, "landed")):
         if dump["scene"] != "minigame_planet_hop":

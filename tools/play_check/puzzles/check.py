@@ -6,7 +6,7 @@ import math
 import os
 import sys
 
-from play_check import named
+from play_check import loader, named, report
 
 
 def best_score(d, docs, scene):
@@ -76,12 +76,10 @@ def check_bubbles(d, load, faults):
 def main():
     d = sys.argv[1]
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     check_bug_connect(d, load, faults)
     check_bubbles(d, load, faults)
-    for f in faults:
-        print(f)
-    return 1 if faults else 0
+    return report(faults, count=False)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@ import json
 import os
 import sys
 
-from play_check import check_paid_for_score, named, nodes
+from play_check import check_paid_for_score, loader, named, nodes
 
 COURSE = ("island", "stone", "buoy", "boat", "star", "speed_1")
 
@@ -12,7 +12,7 @@ COURSE = ("island", "stone", "buoy", "boat", "star", "speed_1")
 def main():
     d = sys.argv[1]
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, steered, course, end, home = (load("surf_%s.json" % k) for k in ("start", "steered", "course", "end", "home"))
     for dump, what in ((start, "start"), (steered, "steered"), (course, "course")):
         if dump["scene"] != "minigame_surf_race":

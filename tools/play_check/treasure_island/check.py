@@ -1,16 +1,14 @@
 #!/usr/bin/env python3
 """Checks the dumps of treasure_island.script: check.py DIR."""
-import json
-import os
 import sys
 
-from play_check import named
+from play_check import loader, named
 
 
 def main():
     d = sys.argv[1]
     faults = []
-    load = lambda f: json.load(open(os.path.join(d, f)))
+    load = loader(d)
     start, held = load("treasure_island_start.json"), load("treasure_island_held.json")
     for dump, what in ((start, "start"), (held, "held")):
         if dump["scene"] != "minigame_treasure_island":
