@@ -115,10 +115,10 @@ def check_paid_for_score(faults, d, scene, start, home, factor):
         faults.append("no %s score in scores.dat (%r)" % (scene, score))
 
 
-def report(faults, count=True):
+def report(faults, count=True, prefix=""):
     """Prints each fault (and their number); answers the exit status."""
     for f in faults:
-        print(f)
+        print(prefix + f)
     if count:
         print("%d faults" % len(faults))
     return 1 if faults else 0

@@ -7,25 +7,15 @@ import sys
 
 
 # The dump readers the other mini-game checks use.
-from play_check import loader, named, report
-
-
-def expect_named(dumps, scene, names, what, faults):
-    for dump, when in dumps:
-        if dump["scene"] != scene:
-            faults.append("%s %s: scene %s" % (what, when, dump["scene"]))
-        n = named(dump)
-        for name in names:
-            if name not in n:
-                faults.append("%s %s: no %s" % (what, when, name))
+from play_check import expect_names, loader, named, report
 
 
 def check_archer(d, faults):
     load = loader(d)
     start, throws, end = load("archer_start.json"), load("archer_throws.json"), load("archer_end.json")
-    expect_named(((start, "start"), (throws, "throws")), "minigame_archer",
+    expect_names(faults, "archer", "minigame_archer", ((start, "start"), (throws, "throws")),
                  ("score_text", "coins_ui_text", "pause", "bg", "rocks", "character", "wheel_center", "target_shadow", "snap",
-                  "back", "game", "front"), "archer", faults)
+                  "back", "game", "front"))
     if "floor_arrow_1" not in named(start):
         faults.append("archer start: no darts on the ground")
     if len(named(throws).get("ball", [])) != 5:
@@ -48,9 +38,8 @@ def dead_bugs(dump):
 def check_ant_smasher(d, faults):
     load = loader(d)
     start, taps, end = load("ant_start.json"), load("ant_taps.json"), load("ant_end.json")
-    expect_named(((start, "start"), (taps, "taps")), "minigame_ant_smasher",
-                 ("score_text", "coins_ui_text", "pause", "bg", "donut", "back", "middle", "dead", "live", "effects"),
-                 "ant smasher", faults)
+    expect_names(faults, "ant smasher", "minigame_ant_smasher", ((start, "start"), (taps, "taps")),
+                 ("score_text", "coins_ui_text", "pause", "bg", "donut", "back", "middle", "dead", "live", "effects"))
     if "test_bug_1" not in named(start):
         faults.append("ant smasher: no bug has come by 8 s")
     dead = [k for k in named(taps) if k and k.startswith("test_bug_") and k in [c.get("name") for c in dead_bugs(taps)]]

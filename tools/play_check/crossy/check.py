@@ -5,7 +5,7 @@ import math
 import os
 import sys
 
-from play_check import loader, named
+from play_check import loader, named, report
 
 
 def main():
@@ -50,9 +50,7 @@ def main():
         faults.append("crossy_stats is %r, not best 4 and last 4" % record)
     if home["scene"] == "minigame_crossy":
         faults.append("home: still in crossy")
-    for f in faults:
-        print("FAULT:", f)
-    sys.exit(1 if faults else 0)
+    sys.exit(report(faults, count=False, prefix="FAULT: "))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 """Checks the dumps of globe_trotters.script: check.py DIR."""
 import sys
 
-from play_check import check_paid_for_score, loader, named
+from play_check import check_paid_for_score, loader, named, report
 
 
 def main():
@@ -32,9 +32,7 @@ def main():
     if home["scene"] != "minigame_choose_menu":
         faults.append("home: scene %s, not the choice of games" % home["scene"])
     check_paid_for_score(faults, d, "minigame_globe_trotters", start, home, 0.5)
-    for f in faults:
-        print("FAULT:", f)
-    sys.exit(1 if faults else 0)
+    sys.exit(report(faults, count=False, prefix="FAULT: "))
 
 
 if __name__ == "__main__":

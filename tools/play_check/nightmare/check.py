@@ -2,7 +2,7 @@
 """Checks the dumps of nightmare.script: check.py DIR."""
 import sys
 
-from play_check import check_paid_for_score, loader, named
+from play_check import check_paid_for_score, loader, named, report
 
 
 def shown(dump, name):
@@ -43,9 +43,7 @@ def main():
     if not any(m.get("visible") for m in named(home).get("main_interface", [])):
         faults.append("home: the HUD is not back")
     check_paid_for_score(faults, d, "minigame_nightmare", start, home, 0.5)
-    for f in faults:
-        print("FAULT:", f)
-    sys.exit(1 if faults else 0)
+    sys.exit(report(faults, count=False, prefix="FAULT: "))
 
 
 if __name__ == "__main__":

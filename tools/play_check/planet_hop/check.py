@@ -4,7 +4,7 @@ import json
 import os
 import sys
 
-from play_check import loader, named
+from play_check import loader, named, report
 
 
 def inside(tree, outer, inner):
@@ -46,9 +46,7 @@ def main():
         kept = kept.get("score", kept.get("best"))
     if kept != 5:
         faults.append("end: the kept score is %r (the frame shows %r), not the landing's 5" % (kept, score))
-    for f in faults:
-        print("FAULT:", f)
-    sys.exit(1 if faults else 0)
+    sys.exit(report(faults, count=False, prefix="FAULT: "))
 
 
 if __name__ == "__main__":

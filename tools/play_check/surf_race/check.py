@@ -4,7 +4,7 @@ import json
 import os
 import sys
 
-from play_check import check_paid_for_score, loader, named, nodes
+from play_check import check_paid_for_score, loader, named, nodes, report
 
 COURSE = ("island", "stone", "buoy", "boat", "star", "speed_1")
 
@@ -47,9 +47,7 @@ def main():
     if home["scene"] != "minigame_choose_menu":
         faults.append("home: scene %s, not the choice of games" % home["scene"])
     check_paid_for_score(faults, d, "minigame_surf_race", start, home, 0.4)
-    for f in faults:
-        print("FAULT:", f)
-    sys.exit(1 if faults else 0)
+    sys.exit(report(faults, count=False, prefix="FAULT: "))
 
 
 if __name__ == "__main__":

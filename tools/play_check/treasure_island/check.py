@@ -2,7 +2,7 @@
 """Checks the dumps of treasure_island.script: check.py DIR."""
 import sys
 
-from play_check import loader, named
+from play_check import loader, named, report
 
 
 def main():
@@ -28,9 +28,7 @@ def main():
         faults.append("start: the combo text shows before any catch")
     if not combo(held) > 0:
         faults.append("held: no gold was caught with the lid held open")
-    for f in faults:
-        print("FAULT:", f)
-    sys.exit(1 if faults else 0)
+    sys.exit(report(faults, count=False, prefix="FAULT: "))
 
 
 if __name__ == "__main__":
