@@ -9,7 +9,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from board import board  # noqa: E402
+from block_puzzle_board import board  # noqa: E402
 
 STAGES = 8
 PER_STAGE = 10
@@ -95,7 +95,7 @@ def main():
                 levels[str(n)].append(grid)
                 made += 1
     with open(out, "w") as f:
-        f.write('{\n  "_about": "Block puzzle levels by piece count: each level a rectangle of rows, each cell the number of the piece that covers it. Written by tools/block_puzzle_levels/generate.py.",\n')
+        f.write('{\n  "_about": "Block puzzle levels by piece count: each level a rectangle of rows, each cell the number of the piece that covers it. Written by tools/data/block_puzzle_levels_generate.py.",\n')
         keys = [str(n) for n in range(5, 11)]
         for i, k in enumerate(keys):
             f.write('  "%s": [\n' % k)

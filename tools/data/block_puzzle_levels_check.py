@@ -10,7 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from board import board  # noqa: E402
+from block_puzzle_board import board  # noqa: E402
 
 MIN_LEVELS = 70
 

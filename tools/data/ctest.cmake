@@ -1,0 +1,30 @@
+# The data tables' checks: each table as shipped passes, and a table with faults names each one.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(Python3_Interpreter_FOUND)
+  # The mini-game definitions, every field by kind; a table with faults names each entry.
+  add_test(NAME minigames_def_valid
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/minigames_def_check.py --root ${TOLVY_ROOT})
+  add_test(NAME minigames_def_check_faults
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/minigames_def_check.py --root ${TOLVY_ROOT}
+            --table ${TOLVY_ROOT}/tools/data/testdata/minigames_def/faults.json)
+  set_tests_properties(minigames_def_check_faults PROPERTIES
+    PASS_REGULAR_EXPRESSION "entry 2: locked must be a level from 1.*entry 6: the hen must have a speedup_price.*entry 24: potion_index must be 11.*entry 25: a placeholder's locked is -1")
+  # The surf race's sections checked row by row; a table with faults names each row.
+  add_test(NAME surf_race_sections_valid
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/surf_race_sections_check.py --root ${TOLVY_ROOT})
+  add_test(NAME surf_race_sections_check_faults
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/surf_race_sections_check.py --root ${TOLVY_ROOT}
+            --table ${TOLVY_ROOT}/tools/data/testdata/surf_race_sections/faults.json)
+  set_tests_properties(surf_race_sections_check_faults PROPERTIES
+    WILL_FAIL FALSE
+    PASS_REGULAR_EXPRESSION "row 7: path points 2 and 3 are 70.0 apart.*row 9: does not fit from the middle.*row 12: object kind 'rock'.*row 14: next entry 31.*row 20: next is not a non-empty list.*row 17: no row's next reaches it")
+  # The block puzzle's level table: full rectangles of connected pieces that fit the board;
+  # a table with faults names each one.
+  add_test(NAME block_puzzle_levels_valid
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/block_puzzle_levels_check.py --root ${TOLVY_ROOT})
+  add_test(NAME block_puzzle_levels_check_faults
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/block_puzzle_levels_check.py
+            --table ${TOLVY_ROOT}/tools/data/testdata/block_puzzle_levels/faults.json)
+  set_tests_properties(block_puzzle_levels_check_faults PROPERTIES
+    PASS_REGULAR_EXPRESSION "level 1: piece 5 has one cell.*level 2: a 0 cell.*level 3: piece 1 is not in one piece.*level 4: TOO BIG LEVEL.*level 6: the same as level 5")
+endif()
