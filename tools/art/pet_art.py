@@ -672,7 +672,7 @@ ward('glasses_33', 'glasses', 'glasses', 'wardrobe/glasses_33',
      lambda c, col=colour(33): [c.arc(x, y, rx + 6, ry + 4, 0, 360, 4, fixed(*col)) for x, y, rx, ry in EYE] and c.line([(66, 515), (94, 515)], 3, fixed(*col)), 84, 512, 200, 110)
 
 # ---- events every clip of the library may key ----
-EVENTS_FILE = os.path.join(ROOT, 'tools', 'clip_check', 'skeleton_names.json')
+EVENTS_FILE = os.path.join(ROOT, 'tools', 'clip', 'clip_check', 'skeleton_names.json')
 
 
 def placement(slot, info):
@@ -761,7 +761,7 @@ def build(only=None, with_images=True):
 
     names = json.load(open(EVENTS_FILE))
     events = {e: {} for e in names['events']}
-    manifest = os.path.join(ROOT, 'tools', 'clip_gen', 'manifest.json')
+    manifest = os.path.join(ROOT, 'tools', 'clip', 'manifest.json')
     if os.path.exists(manifest):
         for clip in json.load(open(manifest))['clips']:
             for ev in clip.get('events', []):

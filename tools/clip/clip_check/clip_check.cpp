@@ -1,4 +1,4 @@
-#include "tools/clip_check/clip_check.hpp"
+#include "tools/clip/clip_check/clip_check.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "engine/display/assets.hpp"
-#include "tools/clip_check/clip_check.hpp"
+#include "tools/clip/clip_check/clip_check.hpp"
 
 namespace fs = std::filesystem;
 using clip_check::Json;
@@ -34,8 +34,8 @@ class ShippedLibrary : public ::testing::Test {
 };
 
 TEST_F(ShippedLibrary, PassesEveryCheck) {
-  auto report = clip_check::check_library(kLibrary, read(kRoot / "tools/clip_gen/manifest.json"),
-                                          read(kRoot / "tools/clip_check/skeleton_names.json"));
+  auto report = clip_check::check_library(kLibrary, read(kRoot / "tools/clip/manifest.json"),
+                                          read(kRoot / "tools/clip/clip_check/skeleton_names.json"));
   clip_check::check_game_clips(kLibrary, read(kRoot / "assets/data/def_animations.json"),
                                read(kRoot / "assets/data/def_sequences.json"), report);
   clip_check::check_sequence_joins(kLibrary, read(kRoot / "assets/data/def_animations.json"),
@@ -71,7 +71,7 @@ TEST_F(ShippedLibrary, JoinsInsideAVariant) {
 // for the rest of the game's clip list do not count.
 TEST_F(ShippedLibrary, HoldsTheCatalogueFamilies) {
   std::set<std::string> placeholders;
-  const Json manifest = read(kRoot / "tools/clip_gen/manifest.json");
+  const Json manifest = read(kRoot / "tools/clip/manifest.json");
   for (const auto& e : manifest["clips"])
     if (e["family"] == "placeholder") placeholders.insert(e["name"].get<std::string>());
   EXPECT_GT(placeholders.size(), 500u);

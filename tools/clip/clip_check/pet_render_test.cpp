@@ -5,7 +5,7 @@
 
 #include "engine/render/renderer.hpp"
 #include "engine/testing/harness.hpp"
-#include "tools/clip_check/clip_check.hpp"
+#include "tools/clip/clip_check/clip_check.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the pet's clip library: one anim_<name>.json per clip of the manifest.
 
-    python3 tools/clip_gen/clip_gen.py [--out assets/images/tolvy_spine/animations] [--only NAME]
+    python3 tools/clip/clip_gen.py [--out assets/images/tolvy_spine/animations] [--only NAME]
                                        [--placeholders] [--check]
 
 Each clip is built from the manifest entry (length, events, face frames, slot and colour keys,
@@ -621,9 +621,9 @@ def main():
         count += 1
     if args.check:
         for name in stale:
-            print('stale: anim_%s.json (run tools/clip_gen/clip_gen.py)' % name)
+            print('stale: anim_%s.json (run tools/clip/clip_gen.py)' % name)
         if wanted != manifest_text:
-            print('stale: the placeholder entries of manifest.json (run tools/clip_gen/clip_gen.py --placeholders)')
+            print('stale: the placeholder entries of manifest.json (run tools/clip/clip_gen.py --placeholders)')
         print('%d stale clips' % len(stale))
         sys.exit(1 if stale or wanted != manifest_text else 0)
     print('%d clips written' % count)

@@ -1,7 +1,7 @@
 # The pet's clip library against its manifest and its skeleton.
 add_test(NAME clip_library_check
-  COMMAND clip_check ${TOLVY_ROOT}/assets/images/tolvy_spine ${TOLVY_ROOT}/tools/clip_gen/manifest.json
-          ${TOLVY_ROOT}/tools/clip_check/skeleton_names.json
+  COMMAND clip_check ${TOLVY_ROOT}/assets/images/tolvy_spine ${TOLVY_ROOT}/tools/clip/manifest.json
+          ${TOLVY_ROOT}/tools/clip/clip_check/skeleton_names.json
           ${TOLVY_ROOT}/assets/data/def_animations.json ${TOLVY_ROOT}/assets/data/def_sequences.json)
 set_tests_properties(clip_library_check PROPERTIES PASS_REGULAR_EXPRESSION " 0 faults")
 # The pet in its setup pose and a few clips, drawn to PNG files for people to look at.

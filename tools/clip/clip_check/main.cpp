@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "tools/clip_check/clip_check.hpp"
+#include "tools/clip/clip_check/clip_check.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // drawing of a posed skeleton to PNG so people can look at the poses.
 //
 // The library folder holds tolvy_skeleton.json, the part images and animations/anim_<clip>.json.
-// The manifest (tools/clip_gen/manifest.json) lists every clip with its family, length, events,
+// The manifest (tools/clip/manifest.json) lists every clip with its family, length, events,
 // eye frames and whether it must loop without a jump, the expected clip count of each family,
 // groups of clips that are played one after another (their seams must not jump), groups of clips
 // chained in any order, and per clip the least travel of the bones that make its motion.
