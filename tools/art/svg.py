@@ -4,19 +4,22 @@ Drawings follow assets/art/STYLE.md: flat fills, one dark outline round each mas
 `LINE` units wide; `Pen` puts it on the shapes), light from the top left (`light` mixes a colour
 towards white, `dark` towards black), colours from assets/art/palette.json (`palette`).
 
-A new drawing set is one script here, NAME_art.py, that builds a dict {path under the checkout:
-SVG text} and hands it to `write_or_check`:
+A new drawing set is one script here, NAME_art.py, whose main hands `run` a function that
+answers {path under the checkout: SVG text}; `run` writes the files, or with --check only
+compares them with the files on disk:
 
     import svg
     pen = svg.Pen()
+
     def pot(colour):
         body = pen.rect(2, 6, 30, 24, colour, r=4) + pen.rect(5, 9, 8, 6, svg.light(colour), r=2, line=False)
         return svg.document(34, 32, 'a flower pot', body)
-    sys.exit(svg.write_or_check(svg.ROOT, {'assets/art/images/x/pot.svg': pot('#e07832')}, check, 'pot_art.py'))
 
-`run(make, 'NAME_art.py')` is the whole main of such a script. Register `NAME_art.py --check` in ctest.cmake beside it, so a drawing edited by hand or a table
-that moved fails a test. The pet's part images, one drawing for every fur colour, are
-`Drawing`s whose fills are `Paint`s (a share of the fur colour plus a fixed colour).
+    sys.exit(svg.run(lambda root: {'assets/art/images/x/pot.svg': pot('#e07832')}, 'pot_art.py'))
+
+Register `NAME_art.py --check` in tools/art/ctest.cmake, so that a drawing edited by hand, or a
+table that moved under it, fails a test. The pet's part images, one drawing for every fur
+colour, are `Drawing`s whose fills are `Paint`s (a share of the fur colour plus a fixed colour).
 """
 import argparse
 import json
