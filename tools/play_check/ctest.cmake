@@ -6,7 +6,7 @@ if(Python3_Interpreter_FOUND)
   foreach(_plan ${_play_plans})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_plan})
     file(READ ${_plan} _plan_text)
-    string(JSON _play_test GET ${_plan_text} test)
+    string(JSON _play_test GET "${_plan_text}" test)
     get_filename_component(_play_dir ${_plan} DIRECTORY)
     get_filename_component(_play_name ${_play_dir} NAME)
     add_test(NAME ${_play_test}
