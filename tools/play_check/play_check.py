@@ -15,9 +15,8 @@ The plan says, as data, what to run in DIR (emptied first), in order:
        {"write": "golf_docs/extra.json", "text": "{}"},
        {"check": "check.py", "args": ["{out}"]}]}
 
-A play step runs the game with --headless [--seed N] [--scene NAME] [--set KEY=VALUE ...]
---script FILE --documents DIR (a "log" file name takes its output); a game that fails stops the
-check. A file name with no folder is beside the plan, any other path is under the checkout, and
+A play step runs the game with --headless [--seed N] [--scene NAME] --script FILE
+--documents DIR; a game that fails stops the check. A file name with no folder is beside the plan, any other path is under the checkout, and
 relative folders are under DIR. The check step runs check.py with its arguments ({out} is DIR)
 and its exit status is the check's. check.py reads the dumps with the helpers below:
 
@@ -144,14 +143,9 @@ def run(plan_file, game, out, root):
                 cmd += ["--seed", str(step["seed"])]
             if "scene" in step:
                 cmd += ["--scene", step["scene"]]
-            for s in step.get("set", []):
-                cmd += ["--set", s]
             cmd += ["--script", _path(step["play"], plan_dir, root), "--documents", here(step["documents"])]
-            log = open(here(step["log"]), "w") if "log" in step else None
-            status = subprocess.call(cmd, cwd=out, stdout=log, stderr=subprocess.STDOUT if log else None)
-            if log:
-                log.close()
-            if status != 0 and not step.get("may_fail"):
+            status = subprocess.call(cmd, cwd=out)
+            if status != 0:
                 print("play_check: %s ended with status %d" % (step["play"], status))
                 return 1
         elif "copy" in step:
