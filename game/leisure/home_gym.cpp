@@ -217,6 +217,11 @@ void HomeGym::build(inv::Room& r) {
   keep("poster", poster);
   auto bars = inv::new_furniture(Json{{"def", set_of("wall_bars")}, {"def_name", "wall_bars"}, {"id", 1}, {"x", 636}, {"y", 320}}, &back);
   keep("wall_bars", bars);
+  // The props' own "character" layers carry their prop's name, so that the pet is the one
+  // display object named "character".
+  for (const char* k : {"mirror", "squat_machine", "hand_weights", "room_bicycle", "halfball"})
+    if (auto prop = std::dynamic_pointer_cast<lib_object::LibObject>(r.items[k]); prop && prop->layers.count("character"))
+      prop->layers["character"]->name = std::string(k) + "_character";
 }
 
 void HomeGym::add_scene_char(bool show, bool) {
