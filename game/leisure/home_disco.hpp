@@ -1,0 +1,34 @@
+#pragma once
+// The disco: a club off the outdoor land with a dance floor, a DJ console behind it, a plant
+// and side walls. The background music fades out while the player is inside; the radio comes
+// back when the disco is left.
+#include <memory>
+#include <string>
+
+#include "game/rooms/room_scene.hpp"
+
+namespace game::home_disco {
+
+using Json = nlohmann::json;
+
+class HomeDisco : public rooms::RoomScene, public std::enable_shared_from_this<HomeDisco> {
+ public:
+  HomeDisco();
+  void create(const engine::scene::SceneEvent& e) override;
+  void show(const engine::scene::SceneEvent& e) override;
+  void hide(const engine::scene::SceneEvent& e) override;
+  void destroy(const engine::scene::SceneEvent& e) override;
+  void add_scene_char(bool show, bool from_shop = false) override;
+  void edit(bool on) override;
+  std::string scene_name() const override { return "home_disco"; }
+  void set_interface(bool on);
+  // A touch on the floor: the pet walks there when it may and the touch is on the floor.
+  void floor_touch(const engine::TouchEvent& e);
+
+ protected:
+  void build(home_lib_inventory::Room& room) override;
+};
+
+void register_scenes(engine::scene::SceneManager& composer);
+
+}  // namespace game::home_disco
