@@ -5,6 +5,7 @@
 #include "game/character/lib_character.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/toggle.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/door.hpp"
@@ -64,6 +65,7 @@ void HomeDisco::create(const engine::scene::SceneEvent&) {
   room->x = -cw() / 2;
   room->y = -ch() / 2;
   frame->insert(room);
+  load_interface(true);
   lib_stats::wake_up_character();
   add_scene_char(!home_lib_interface::fields().shop_mode);
   add_debug_zoom(frame);
@@ -140,6 +142,50 @@ void HomeDisco::build(inv::Room& r) {
   preloader("dj_desk", "dj_desk", 1, r.layers["dj_equipment"].get());
   preloader("sidewall_back", "sidewall", 2, &back);
   preloader("sidewall_front", "sidewall", 1, r.layers["front"].get());
+}
+
+void HomeDisco::load_interface(bool on) {
+  if (!room) return;
+  room->destroy_item("interface");
+  if (!on || !room->parent()) return;
+  std::weak_ptr<HomeDisco> self = weak_from_this();
+  disco_panel::PanelParams pp;
+  pp.group = room->parent();
+  pp.callback = [self](std::optional<int> id, const engine::display::NodePtr& object) {
+    if (auto s = self.lock()) s->on_panel(id, object);
+  };
+  pp.condition = [](const engine::TouchEvent&) { return true; };
+  pp.touch_callback = [self](const engine::TouchEvent&) {
+    auto s = self.lock();
+    if (s && s->room)
+      if (auto p = s->room->character()) p->reset_eyes();
+  };
+  auto panel = disco_panel::new_dance_panel(pp);
+  panel->name = "interface";
+  room->items["interface"] = panel;
+}
+
+disco_panel::DancePanelPtr HomeDisco::panel() const {
+  if (!room) return nullptr;
+  auto it = room->items.find("interface");
+  return it == room->items.end() ? nullptr : std::dynamic_pointer_cast<disco_panel::DancePanel>(it->second);
+}
+
+void HomeDisco::on_panel(std::optional<int> id, const engine::display::NodePtr& object) {
+  const disco_panel::DanceButton* row = id ? disco_panel::dance_button(*id) : nullptr;
+  if (row && row->kind == "sound") {
+    sounds::play_sound("disco_whistle_button");
+    return;
+  }
+  if (row && row->kind == "dancers") {
+    if (auto t = std::dynamic_pointer_cast<toggle::Toggle>(object)) dancers_on = t->state;
+    return;
+  }
+  // The pet dances the move, or goes back to the idle dance when the queue ran empty.
+  auto p = room ? room->character() : nullptr;
+  if (!p || p->current_state != "floor") return;
+  lib_stats::dispatchEvent(Json{{"action", row ? "dance_" + row->name : std::string("dance_idle")},
+                                {"event_id", lib_stats::kMainCharacter}, {"speak", false}});
 }
 
 void HomeDisco::floor_touch(const engine::TouchEvent& e) {

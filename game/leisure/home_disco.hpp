@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/leisure/disco_panel.hpp"
 #include "game/rooms/room_scene.hpp"
 
 namespace game::home_disco {
@@ -24,6 +25,12 @@ class HomeDisco : public rooms::RoomScene, public std::enable_shared_from_this<H
   void set_interface(bool on);
   // A touch on the floor: the pet walks there when it may and the touch is on the floor.
   void floor_touch(const engine::TouchEvent& e);
+  // Builds (on) or removes the dance panel over the room.
+  void load_interface(bool on);
+  disco_panel::DancePanelPtr panel() const;
+  // The panel's report: a move starts (its id), the queue ran empty (none), the switch or the whistle.
+  void on_panel(std::optional<int> id, const engine::display::NodePtr& object);
+  bool dancers_on = false;
 
  protected:
   void build(home_lib_inventory::Room& room) override;
