@@ -22,7 +22,6 @@ using engine::TouchPhase;
 
 namespace {
 double cw() { return rt().screen().content_width(); }
-double ch() { return rt().screen().content_height(); }
 const Json& def() { return data_table("data/leisure/disco.json", "HOME_DISCO"); }
 double num(const Json& section, const char* key, double fallback) {
   return section.is_object() ? utils::number_field(section, key, fallback) : fallback;
@@ -39,43 +38,15 @@ double place(const char* item, const char* axis, double fallback) {
 }  // namespace
 
 HomeDisco::HomeDisco()
-    : RoomScene(inv::RoomParams{"disco", num(section("room"), "width", 1180), num(section("room"), "char_min_x", 20),
+    : LeisureRoom(inv::RoomParams{"disco", num(section("room"), "width", 1180), num(section("room"), "char_min_x", 20),
                                 num(section("room"), "char_max_x", 620)}) {}
 
 void HomeDisco::create(const engine::scene::SceneEvent&) {
   sounds::bgMusic(std::nullopt);
-  auto frame = new_room_frame(1);
-  room = inv::new_room(params_);
-  room->friend_mode = lib_stats::state().friend_mode;
-  std::weak_ptr<HomeDisco> self = weak_from_this();
-  room->create = [this] {
-    // The disco starts clean every visit.
-    if (Json* trash = lib_stats::get_game_data("disco_trash", true); trash && !trash->is_null())
-      lib_stats::set_game_data("disco_trash", Json(), true);
-    build(*room);
-    room->on_create();
-  };
-  room->on_destroy = [self] {
-    auto s = self.lock();
-    if (!s || !s->room) return;
-    s->room->super_on_destroy();
-  };
-  room->on_set_dirty = [](const Json&) {};
-  room->create();
-  room->x = -cw() / 2;
-  room->y = -ch() / 2;
-  frame->insert(room);
-  load_interface(true);
-  lib_stats::wake_up_character();
-  add_scene_char(!home_lib_interface::fields().shop_mode);
-  add_debug_zoom(frame);
-  onBackButtonPressed = [self] {
-    auto s = self.lock();
-    if (!s || !s->loaded) return;
-    s->loaded = false;
-    s->loaded = home_lib_interface::onBackButtonPressed();
-  };
-  return_scene_data = "home_tolvyland";
+  // The disco starts clean every visit.
+  if (Json* trash = lib_stats::get_game_data("disco_trash", true); trash && !trash->is_null())
+    lib_stats::set_game_data("disco_trash", Json(), true);
+  open_room(nullptr, nullptr, [this] { load_interface(true); });
 }
 
 void HomeDisco::build(inv::Room& r) {
@@ -119,15 +90,7 @@ void HomeDisco::build(inv::Room& r) {
   keep("wall", wall);
   auto door = inv::new_door(Json{{"def", set_of("doors")}, {"def_name", "doors"}, {"id", 1}, {"kind", "right"},
                                  {"x", place("door_right", "x", 687)}, {"y", place("door_right", "y", 299)}},
-                            &back, r.layers["front"].get(), [self](bool) {
-                              auto s = self.lock();
-                              if (!s || !s->room) return;
-                              s->room->cancel_timer("change_room");
-                              auto guarded = s->room->guard([] {
-                                if (auto& hud = home_lib_interface::main_interface()) hud->_button_handler(Json{{"name", "button_world"}});
-                              });
-                              s->room->timers.set("change_room", lib_object::timers().after(100, [guarded](const engine::TimerEvent&) { guarded(); }));
-                            });
+                            &back, r.layers["front"].get(), leisure_room::door_to_land(r));
   keep("door_right", door);
   auto preloader = [&](const char* item, const char* def_name, std::size_t row, engine::display::Group* layer) {
     const Json& rows = record.value(def_name, Json::array());
@@ -189,15 +152,7 @@ void HomeDisco::on_panel(std::optional<int> id, const engine::display::NodePtr& 
 }
 
 void HomeDisco::floor_touch(const engine::TouchEvent& e) {
-  if (!room || e.phase != TouchPhase::began) return;
-  auto p = room->character();
-  double rx = e.x, ry = e.y;
-  room->content_to_local(e.x, e.y, rx, ry);
-  if (p && p->check_condition("walk") && ry >= num(section("floor"), "top_y", 191)) {
-    double lx = e.x, ly = e.y;
-    room->layers["character"]->content_to_local(e.x, e.y, lx, ly);
-    p->walk_to(lx);
-  }
+  if (room) leisure_room::walk_on_floor(*room, e, num(section("floor"), "top_y", 191));
 }
 
 void HomeDisco::add_scene_char(bool show, bool) {
@@ -232,39 +187,12 @@ void HomeDisco::add_scene_char(bool show, bool) {
   room->on_add_scene_char(show);
 }
 
-void HomeDisco::edit(bool on) {
-  if (!room) return;
-  if (on)
-    if (auto door = std::dynamic_pointer_cast<inv::Door>(room->items["door_right"]); door && door->opened) door->open(false);
-  room->edit(on, {});
-}
-
-void HomeDisco::set_interface(bool on) {
-  auto& hud = home_lib_interface::main_interface();
-  if (!hud) return;
-  for (const char* b : {"button_next", "button_prev"})
-    if (auto it = hud->items.find(b); it != hud->items.end()) it->second->is_visible = !on;
-}
-
-void HomeDisco::show(const engine::scene::SceneEvent& e) {
-  if (e.phase != engine::scene::Phase::did || !room) return;
-  home_lib_interface::new_interface(Json{{"current_scene", "home_disco"}});
+void HomeDisco::on_show() {
   if (auto& hud = home_lib_interface::main_interface()) hud->set_menu("home_disco");
-  set_interface(true);
-  loaded = true;
-  room->on_scene_show();
-  utils::logScreen(room->friend_mode ? "friend_home_disco" : "home_disco");
 }
 
-void HomeDisco::hide(const engine::scene::SceneEvent& e) {
-  if (room) room->on_scene_hide(e.phase);
-  if (e.phase == engine::scene::Phase::will) {
-    loaded = false;
-    return;
-  }
-  set_interface(false);
+void HomeDisco::on_hidden() {
   if (auto& hud = home_lib_interface::main_interface()) hud->set_menu("house");
-  RoomScene::hide(e);
 }
 
 void HomeDisco::destroy(const engine::scene::SceneEvent& e) {

@@ -6,23 +6,19 @@
 #include <string>
 
 #include "game/leisure/disco_panel.hpp"
-#include "game/rooms/room_scene.hpp"
+#include "game/leisure/leisure_room.hpp"
 
 namespace game::home_disco {
 
 using Json = nlohmann::json;
 
-class HomeDisco : public rooms::RoomScene, public std::enable_shared_from_this<HomeDisco> {
+class HomeDisco : public leisure_room::LeisureRoom, public std::enable_shared_from_this<HomeDisco> {
  public:
   HomeDisco();
   void create(const engine::scene::SceneEvent& e) override;
-  void show(const engine::scene::SceneEvent& e) override;
-  void hide(const engine::scene::SceneEvent& e) override;
   void destroy(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
-  void edit(bool on) override;
   std::string scene_name() const override { return "home_disco"; }
-  void set_interface(bool on);
   // A touch on the floor: the pet walks there when it may and the touch is on the floor.
   void floor_touch(const engine::TouchEvent& e);
   // Builds (on) or removes the dance panel over the room.
@@ -34,6 +30,9 @@ class HomeDisco : public rooms::RoomScene, public std::enable_shared_from_this<H
 
  protected:
   void build(home_lib_inventory::Room& room) override;
+  std::string door_key() const override { return "door_right"; }
+  void on_show() override;
+  void on_hidden() override;
 };
 
 void register_scenes(engine::scene::SceneManager& composer);

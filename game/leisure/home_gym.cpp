@@ -74,7 +74,7 @@ const Equipment* equipment(const std::string& kind) {
 }
 }  // namespace
 
-HomeGym::HomeGym() : RoomScene(inv::RoomParams{"gym", 1180, -170, 650}) {}
+HomeGym::HomeGym() : LeisureRoom(inv::RoomParams{"gym", 1180, -170, 650}) {}
 
 lib_character::CharacterPtr HomeGym::pet() const { return room ? room->character() : nullptr; }
 
@@ -90,41 +90,21 @@ void HomeGym::send(Json action) {
 }
 
 void HomeGym::create(const engine::scene::SceneEvent&) {
-  auto frame = new_room_frame(1);
-  room = inv::new_room(params_);
-  room->friend_mode = lib_stats::state().friend_mode;
   std::weak_ptr<HomeGym> self = weak_from_this();
-  room->create = [this] {
-    build(*room);
-    room->on_create();
-    const Json* daytime = lib_stats::get_game_data("daytime");
-    const bool night = daytime && daytime->is_number() && daytime->get<double>() == 2;
-    if (auto w = std::dynamic_pointer_cast<inv::Window>(room->items["window_left"])) w->set_view(night ? 4 : 3);
-    if (auto w = std::dynamic_pointer_cast<inv::Window>(room->items["window_right"])) w->set_view(night ? 6 : 5);
-    start(true);
-  };
-  room->on_destroy = [self] {
-    auto s = self.lock();
-    if (!s || !s->room) return;
-    s->start(false);
-    s->put_on_equipment(false, true);
-    s->room->super_on_destroy();
-  };
-  room->on_set_dirty = [](const Json&) {};
-  room->create();
-  room->x = -cw() / 2;
-  room->y = -ch() / 2;
-  frame->insert(room);
-  lib_stats::wake_up_character();
-  add_scene_char(!home_lib_interface::fields().shop_mode);
-  add_debug_zoom(frame);
-  onBackButtonPressed = [self] {
-    auto s = self.lock();
-    if (!s || !s->loaded) return;
-    s->loaded = false;
-    s->loaded = home_lib_interface::onBackButtonPressed();
-  };
-  return_scene_data = "home_tolvyland";
+  open_room(
+      [this] {
+        const Json* daytime = lib_stats::get_game_data("daytime");
+        const bool night = daytime && daytime->is_number() && daytime->get<double>() == 2;
+        if (auto w = std::dynamic_pointer_cast<inv::Window>(room->items["window_left"])) w->set_view(night ? 4 : 3);
+        if (auto w = std::dynamic_pointer_cast<inv::Window>(room->items["window_right"])) w->set_view(night ? 6 : 5);
+        start(true);
+      },
+      [self] {
+        if (auto s = self.lock()) {
+          s->start(false);
+          s->put_on_equipment(false, true);
+        }
+      });
 }
 
 void HomeGym::build(inv::Room& r) {
@@ -147,16 +127,7 @@ void HomeGym::build(inv::Room& r) {
   inv::PropCallbacks floor_cb;
   if (!r.friend_mode)
     floor_cb.touch_callback = [self](const engine::TouchEvent& e) {
-      auto s = self.lock();
-      if (!s || !s->room || e.phase != TouchPhase::began) return;
-      auto p = s->pet();
-      double rx = e.x, ry = e.y;
-      s->room->content_to_local(e.x, e.y, rx, ry);
-      if (p && p->check_condition("walk") && ry >= constants::num("furniture_y", 265)) {
-        double lx = e.x, ly = e.y;
-        s->room->layers["character"]->content_to_local(e.x, e.y, lx, ly);
-        p->walk_to(lx);
-      }
+      if (auto s = self.lock(); s && s->room) leisure_room::walk_on_floor(*s->room, e, constants::num("furniture_y", 265));
     };
   auto floor = inv::new_floor(Json{{"kind", "gym"}, {"def", set_of("floor")}, {"def_name", "floor"}, {"id", 1}, {"width", 820},
                                    {"perspective_offset", 200}},
@@ -187,15 +158,7 @@ void HomeGym::build(inv::Room& r) {
                                     });
   keep("mirror", mirror);
   auto door = inv::new_door(Json{{"def", set_of("doors")}, {"def_name", "doors"}, {"id", 1}, {"kind", "left"}, {"x", -135}, {"y", 315}},
-                            &back, r.layers["front"].get(), [self](bool) {
-                              auto s = self.lock();
-                              if (!s || !s->room) return;
-                              s->room->cancel_timer("change_room");
-                              auto guarded = s->room->guard([] {
-                                if (auto& hud = home_lib_interface::main_interface()) hud->_button_handler(Json{{"name", "button_world"}});
-                              });
-                              s->room->timers.set("change_room", lib_object::timers().after(100, [guarded](const engine::TimerEvent&) { guarded(); }));
-                            });
+                            &back, r.layers["front"].get(), leisure_room::door_to_land(r));
   keep("door_left", door);
   const Json machine_set = Json{{"squat_machine", record.value("squat_machine", Json::array())},
                                 {"hand_weights", record.value("hand_weights", Json::array())},
@@ -290,39 +253,6 @@ void HomeGym::reset_eyes() {
   if (auto m = std::dynamic_pointer_cast<inv::GymMirror>(room->items["mirror"]))
     if (auto it = m->items.find("reflection"); it != m->items.end())
       if (auto r = std::dynamic_pointer_cast<lib_character::Character>(it->second)) r->reset_eyes();
-}
-
-void HomeGym::edit(bool on) {
-  if (!room) return;
-  if (on)
-    if (auto door = std::dynamic_pointer_cast<inv::Door>(room->items["door_left"]); door && door->opened) door->open(false);
-  room->edit(on, {});
-}
-
-void HomeGym::set_interface(bool on) {
-  auto& hud = home_lib_interface::main_interface();
-  if (!hud) return;
-  for (const char* b : {"button_next", "button_prev"})
-    if (auto it = hud->items.find(b); it != hud->items.end()) it->second->is_visible = !on;
-}
-
-void HomeGym::show(const engine::scene::SceneEvent& e) {
-  if (e.phase != engine::scene::Phase::did || !room) return;
-  home_lib_interface::new_interface(Json{{"current_scene", "home_gym"}});
-  set_interface(true);
-  loaded = true;
-  room->on_scene_show();
-  utils::logScreen(room->friend_mode ? "friend_home_gym" : "home_gym");
-}
-
-void HomeGym::hide(const engine::scene::SceneEvent& e) {
-  if (room) room->on_scene_hide(e.phase);
-  if (e.phase == engine::scene::Phase::will) {
-    loaded = false;
-    return;
-  }
-  set_interface(false);
-  RoomScene::hide(e);
 }
 
 void HomeGym::destroy(const engine::scene::SceneEvent& e) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/leisure/gym_controls.hpp"
-#include "game/rooms/room_scene.hpp"
+#include "game/leisure/leisure_room.hpp"
 
 namespace game::home_gym {
 
@@ -27,17 +27,13 @@ struct Equipment {
 // The four machines in the order a drop looks for them.
 const std::vector<Equipment>& gym_equipment();
 
-class HomeGym : public rooms::RoomScene, public std::enable_shared_from_this<HomeGym> {
+class HomeGym : public leisure_room::LeisureRoom, public std::enable_shared_from_this<HomeGym> {
  public:
   HomeGym();
   void create(const engine::scene::SceneEvent& e) override;
-  void show(const engine::scene::SceneEvent& e) override;
-  void hide(const engine::scene::SceneEvent& e) override;
   void destroy(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
-  void edit(bool on) override;
   std::string scene_name() const override { return "home_gym"; }
-  void set_interface(bool on);
   void reset_eyes();
 
   // ---- training ----
@@ -64,6 +60,7 @@ class HomeGym : public rooms::RoomScene, public std::enable_shared_from_this<Hom
 
  protected:
   void build(home_lib_inventory::Room& room) override;
+  std::string door_key() const override { return "door_left"; }
 
  private:
   lib_character::CharacterPtr pet() const;
