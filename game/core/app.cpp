@@ -17,6 +17,8 @@
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/startup.hpp"
+#include "game/leisure/home_disco.hpp"
+#include "game/leisure/home_gym.hpp"
 #include "game/minigames/minigame_ant_smasher.hpp"
 #include "game/minigames/minigame_archer.hpp"
 #include "game/minigames/minigame_block_puzzle.hpp"
@@ -109,6 +111,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   spa::register_scenes(*composer_);
   rooms::register_placeholder_rooms(*composer_);
   home_gallery::register_scenes(*composer_);
+  home_gym::register_scenes(*composer_);
+  home_disco::register_scenes(*composer_);
   cooking::register_cooking_scenes(*composer_);
   rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);

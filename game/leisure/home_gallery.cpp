@@ -31,7 +31,6 @@ using Json = nlohmann::json;
 
 namespace {
 double cw() { return rt().screen().content_width(); }
-double ch() { return rt().screen().content_height(); }
 const std::string kGallery = "images/home/gallery/";
 }  // namespace
 
@@ -75,32 +74,14 @@ void GalleryFrame::update(const files::SnapshotList& list) {
   items["picture"] = pic;
 }
 
-HomeGallery::HomeGallery() : RoomScene(inv::RoomParams{"gallery", 1141, -170.5, 650.5}) {}
+HomeGallery::HomeGallery() : LeisureRoom(inv::RoomParams{"gallery", 1141, -170.5, 650.5}) {}
 
 void HomeGallery::create(const engine::scene::SceneEvent&) {
   gallery_snapshots = files::read_list(docs());
-  auto frame = new_room_frame(1);
-  room = inv::new_room(params_);
-  room->friend_mode = lib_stats::state().friend_mode;
   std::weak_ptr<HomeGallery> self = weak_from_this();
-  room->create = [this] {
-    build(*room);
-    room->on_create();
-  };
-  room->on_destroy = [self] {
-    auto s = self.lock();
-    if (!s || !s->room) return;
-    files::write_list(docs(), s->gallery_snapshots);
-    s->room->super_on_destroy();
-  };
-  room->on_set_dirty = [](const Json&) {};
-  room->create();
-  room->x = -cw() / 2;
-  room->y = -ch() / 2;
-  frame->insert(room);
-  lib_stats::wake_up_character();
-  add_scene_char(!home_lib_interface::fields().shop_mode);
-  add_debug_zoom(frame);
+  open_room(nullptr, [self] {
+    if (auto s = self.lock()) files::write_list(docs(), s->gallery_snapshots);
+  });
   onBackButtonPressed = [self] {
     auto s = self.lock();
     if (!s) return;
@@ -108,11 +89,8 @@ void HomeGallery::create(const engine::scene::SceneEvent&) {
       rt().bus().post("DrawingBackButton", Json::object());
       return;
     }
-    if (!s->loaded) return;
-    s->loaded = false;
-    s->loaded = home_lib_interface::onBackButtonPressed();
+    s->back_key();
   };
-  return_scene_data = "home_tolvyland";
   minigame_lib_ui::state().mng_bg_sound = "sol_bg_music";
   sounds::bgMusic("sol_bg_music");
 }
@@ -128,16 +106,7 @@ void HomeGallery::build(inv::Room& r) {
   inv::PropCallbacks floor_cb;
   if (!r.friend_mode)
     floor_cb.touch_callback = [self](const engine::TouchEvent& e) {
-      auto s = self.lock();
-      if (!s || !s->room || e.phase != TouchPhase::began) return;
-      auto p = s->room->character();
-      double rx = e.x, ry = e.y;
-      s->room->content_to_local(e.x, e.y, rx, ry);
-      if (p && p->check_condition("walk") && ry >= constants::num("furniture_y", 265)) {
-        double lx = e.x, ly = e.y;
-        s->room->layers["character"]->content_to_local(e.x, e.y, lx, ly);
-        p->walk_to(lx);
-      }
+      if (auto s = self.lock(); s && s->room) leisure_room::walk_on_floor(*s->room, e, constants::num("furniture_y", 265));
     };
   auto floor = inv::new_floor(Json{{"kind", "gallery"}, {"def", set}, {"def_name", "floor"}, {"id", 1}, {"width", 741},
                                    {"height", 100}, {"perspective_offset", 200}},
@@ -157,15 +126,7 @@ void HomeGallery::build(inv::Room& r) {
   const Json doors = Json{{"doors", inv::def_list("doors")}};
   const Json& d = def()["door"];
   auto door = inv::new_door(Json{{"def", doors}, {"def_name", "doors"}, {"id", 1}, {"kind", "left"}, {"x", d["x"]}, {"y", d["y"]}},
-                            &back, r.layers["front"].get(), [self](bool) {
-                              auto s = self.lock();
-                              if (!s || !s->room) return;
-                              s->room->cancel_timer("change_room");
-                              auto guarded = s->room->guard([] {
-                                if (auto& hud = home_lib_interface::main_interface()) hud->_button_handler(Json{{"name", "button_world"}});
-                              });
-                              s->room->timers.set("change_room", lib_object::timers().after(100, [guarded](const engine::TimerEvent&) { guarded(); }));
-                            });
+                            &back, r.layers["front"].get(), leisure_room::door_to_land(r));
   door->name = "door_left";
   r.items["door_left"] = door;
   for (int slot = 1; slot <= files::kSlots; ++slot) {
@@ -270,39 +231,6 @@ void HomeGallery::add_scene_char(bool show, bool) {
     room->items["character"] = p;
   }
   room->on_add_scene_char(show);
-}
-
-void HomeGallery::edit(bool on) {
-  if (!room) return;
-  if (on)
-    if (auto door = std::dynamic_pointer_cast<inv::Door>(room->items["door_left"]); door && door->opened) door->open(false);
-  room->edit(on, {});
-}
-
-void HomeGallery::set_interface(bool on) {
-  auto& hud = home_lib_interface::main_interface();
-  if (!hud) return;
-  for (const char* b : {"button_next", "button_prev"})
-    if (auto it = hud->items.find(b); it != hud->items.end()) it->second->is_visible = !on;
-}
-
-void HomeGallery::show(const engine::scene::SceneEvent& e) {
-  if (e.phase != engine::scene::Phase::did || !room) return;
-  home_lib_interface::new_interface(Json{{"current_scene", "home_gallery"}});
-  set_interface(true);
-  loaded = true;
-  room->on_scene_show();
-  utils::logScreen(room->friend_mode ? "friend_home_gallery" : "home_gallery");
-}
-
-void HomeGallery::hide(const engine::scene::SceneEvent& e) {
-  if (room) room->on_scene_hide(e.phase);
-  if (e.phase == engine::scene::Phase::will) {
-    loaded = false;
-    return;
-  }
-  set_interface(false);
-  RoomScene::hide(e);
 }
 
 void HomeGallery::destroy(const engine::scene::SceneEvent& e) {

@@ -7,7 +7,7 @@
 
 #include "game/leisure/gallery_files.hpp"
 #include "game/leisure/home_gallery_drawing.hpp"
-#include "game/rooms/room_scene.hpp"
+#include "game/leisure/leisure_room.hpp"
 
 namespace game::home_gallery {
 
@@ -18,18 +18,14 @@ class GalleryFrame : public lib_object::LibObject {
   int id;
 };
 
-class HomeGallery : public rooms::RoomScene, public home_gallery_drawing::DrawingParent,
+class HomeGallery : public leisure_room::LeisureRoom, public home_gallery_drawing::DrawingParent,
                     public std::enable_shared_from_this<HomeGallery> {
  public:
   HomeGallery();
   void create(const engine::scene::SceneEvent& e) override;
-  void show(const engine::scene::SceneEvent& e) override;
-  void hide(const engine::scene::SceneEvent& e) override;
   void destroy(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
-  void edit(bool on) override;
   std::string scene_name() const override { return "home_gallery"; }
-  void set_interface(bool on);
   void back_from_drawing() override;
   void open_drawing(int slot);
 
@@ -39,6 +35,7 @@ class HomeGallery : public rooms::RoomScene, public home_gallery_drawing::Drawin
 
  protected:
   void build(home_lib_inventory::Room& room) override;
+  std::string door_key() const override { return "door_left"; }
 };
 
 void register_scenes(engine::scene::SceneManager& composer);
