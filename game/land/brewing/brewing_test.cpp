@@ -9,6 +9,7 @@
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/land/brewing/cauldron.hpp"
+#include "game/land/brewing/potion_table.hpp"
 #include "game/land/brewing/recipe_hint.hpp"
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/objects/water_side.hpp"
@@ -309,6 +310,101 @@ TEST_F(BrewingTest, LoopsFadeWithDistanceAndFollowTheSoundSwitch) {
   EXPECT_FALSE(audio->is_active(ch));
   game::sounds::toggleSound(true);
   EXPECT_GT(b->loop->channel("waterfall_loop"), 0);
+}
+
+class TableTest : public BrewingTest {
+ protected:
+  void SetUp() override {
+    BrewingTest::SetUp();
+    for (const auto& i : potion_ingredients()) ls::inc_ingredient_qty(i.id, -ls::get_ingredient_qty(i.id), true);
+    for (const auto& r : world->world_map)
+      if (r.name == "potion_table") world->load_map(r.x);
+    advance(100);
+    table_obj = world->object("potion_table");
+    ASSERT_NE(table_obj, nullptr);
+    table = potion_table_of(table_obj.get());
+    ASSERT_NE(table, nullptr);
+    cauldron = cauldron_of(world->object("cauldron").get());
+    ASSERT_NE(cauldron, nullptr);
+  }
+  void TearDown() override {
+    table.reset();
+    cauldron.reset();
+    table_obj.reset();
+    BrewingTest::TearDown();
+  }
+  void stock(std::initializer_list<std::pair<int, double>> rows) {
+    for (auto [id, q] : rows) ls::inc_ingredient_qty(id, q, true);
+    table->show(true, {}, true);
+  }
+  engine::TouchEvent touch(engine::TouchPhase phase, double x, double y) {
+    engine::TouchEvent e;
+    e.phase = phase;
+    e.x = x;
+    e.y = y;
+    e.x_start = start_x;
+    e.y_start = start_y;
+    return e;
+  }
+  // Drags slot 1 so that the item's foot ends at (dx, dy) from the cauldron's mouth point.
+  void drop_near_cauldron(double dx, double dy) {
+    auto& it = table->browser->shown[0];
+    ASSERT_NE(it.item, nullptr);
+    double ix = 0, iy = 0, mx = 0, my = 0;
+    it.item->local_to_content(0, 0, ix, iy);
+    world->object("cauldron")->local_to_content(0, -100, mx, my);
+    start_x = ix;
+    start_y = iy;
+    table->item_move(1, touch(engine::TouchPhase::began, ix, iy));
+    advance(60);
+    table->item_move(1, touch(engine::TouchPhase::moved, mx + dx, my + dy + 40));
+    table->item_move(1, touch(engine::TouchPhase::ended, mx + dx, my + dy + 40));
+  }
+  MapObjectPtr table_obj;
+  std::shared_ptr<PotionTable> table;
+  std::shared_ptr<Cauldron> cauldron;
+  double start_x = 0, start_y = 0;
+};
+
+TEST_F(TableTest, TheBrowserPagesRoundTheList) {
+  stock({{1, 1}, {2, 1}, {3, 1}, {4, 1}});
+  auto& b = *table->browser;
+  EXPECT_EQ(b.shown_ids(), (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(table_obj->items["arrow_right"]->is_visible);
+  b.arrow_touch(false);
+  EXPECT_EQ(b.shown_ids(), (std::vector<int>{4, 1, 2}));
+  b.arrow_touch(true);
+  EXPECT_EQ(b.shown_ids(), (std::vector<int>{1, 2, 3}));
+  // Using up the last of entry 2 leaves 1, 3, 4.
+  b.use_up(2, [](int id) { ls::inc_ingredient_qty(id, -1, true); });
+  EXPECT_EQ(b.shown_ids(), (std::vector<int>{1, 3, 4}));
+  EXPECT_DOUBLE_EQ(ls::get_ingredient_qty(2), 0);
+}
+
+TEST_F(TableTest, AShortListHidesArrowsAndTagsAndCountsStopAt99) {
+  stock({{5, 150}, {9, 2}});
+  auto& b = *table->browser;
+  EXPECT_EQ(b.shown_ids(), (std::vector<int>{5, 9}));
+  EXPECT_FALSE(table_obj->items["arrow_left"]->is_visible);
+  EXPECT_FALSE(table_obj->items["arrow_right"]->is_visible);
+  EXPECT_FALSE(table_obj->groups["tag_group_3"]->is_visible);
+  auto qty = std::dynamic_pointer_cast<engine::display::Text>(table_obj->items["qty_number_1"]);
+  ASSERT_NE(qty, nullptr);
+  EXPECT_EQ(qty->text, "99");
+}
+
+TEST_F(TableTest, AnIngredientDroppedAtTheCauldronsMouthGoesIn) {
+  stock({{11, 2}});
+  drop_near_cauldron(60, 0);  // too far: back to its slot
+  advance(400);
+  EXPECT_TRUE(cauldron->whats_cooking.empty());
+  EXPECT_DOUBLE_EQ(ls::get_ingredient_qty(11), 2);
+  drop_near_cauldron(40, 0);
+  EXPECT_TRUE(table->is_flying());
+  advance(400);
+  EXPECT_EQ(cauldron->whats_cooking, (std::vector<int>{11}));
+  EXPECT_DOUBLE_EQ(ls::get_ingredient_qty(11), 1);
+  EXPECT_TRUE(world->object("potion_tree")->enabled);
 }
 
 }  // namespace

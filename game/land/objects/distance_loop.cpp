@@ -16,11 +16,9 @@ DistanceLoop::DistanceLoop(std::weak_ptr<World> world, std::string idx, double r
   refresh_sound_volume();
 }
 
-DistanceLoop::~DistanceLoop() {
-  *alive_ = false;
-  listen(false);
-  stop();
-}
+// The owner's destroy hook lets the loops and the listener go; a listener left behind (the
+// game torn down first) finds the helper gone and does nothing.
+DistanceLoop::~DistanceLoop() { *alive_ = false; }
 
 void DistanceLoop::refresh_sound_volume() {
   const Json& s = globals().session;
