@@ -246,7 +246,7 @@ void RecipeHint::set_mode(const std::optional<std::string>& m, bool instant) {
       place->remove_all();
       if (r) {
         globals().utils.error_description = "set mode done 2 " + std::to_string(r->potion_id);
-        if (auto p = image(potion_spec(r->potion_id), place.get(), "done_potion", 0, -4)) {
+        if (auto p = image(potion_spec(r->potion_id), place.get(), "done_potion", 0, -16)) {
           globals().utils.error_description = "set mode done 3 " + std::to_string(r->potion_id);
           p->x_scale = p->y_scale = 0.6;
           p->rotation = -20;
