@@ -14,6 +14,7 @@
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/objects/water_side.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -405,6 +406,99 @@ TEST_F(TableTest, AnIngredientDroppedAtTheCauldronsMouthGoesIn) {
   EXPECT_EQ(cauldron->whats_cooking, (std::vector<int>{11}));
   EXPECT_DOUBLE_EQ(ls::get_ingredient_qty(11), 1);
   EXPECT_TRUE(world->object("potion_tree")->enabled);
+}
+
+// Drags slot 1 of a table to a content point and lets go there (a tap when the point is
+// where it began).
+void drag_to(PotionTable& t, double x, double y) {
+  auto& it = t.browser->shown[0];
+  ASSERT_NE(it.item, nullptr);
+  double ix = 0, iy = 0;
+  it.item->local_to_content(0, 0, ix, iy);
+  auto ev = [&](engine::TouchPhase p, double ex, double ey) {
+    engine::TouchEvent e;
+    e.phase = p;
+    e.x = ex;
+    e.y = ey;
+    e.x_start = ix;
+    e.y_start = iy;
+    return e;
+  };
+  t.item_move(1, ev(engine::TouchPhase::began, ix, iy));
+  if (x != ix || y != iy) t.item_move(1, ev(engine::TouchPhase::moved, x, y + 40));
+  t.item_move(1, ev(engine::TouchPhase::ended, x, y + 40));
+}
+
+TEST_F(TableTest, ThePetAtTheTableDrinksPotionsAndASickPetRefusesIngredients) {
+  auto pet = world->get_character();
+  ASSERT_NE(pet, nullptr);
+  pet->current_state = "table";
+  // The ingredient table: a sick pet never takes one; the ingredient goes back.
+  ls::set_game_data("sick", Json{{"name", "virus"}});
+  stock({{11, 1}});
+  auto [mx, my] = table->mouth();
+  actions.clear();
+  drag_to(*table, mx, my);
+  advance(400);
+  EXPECT_DOUBLE_EQ(ls::get_ingredient_qty(11), 1);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), "eat"), 0);
+  // The potion table: a tap on a potion feeds even a sick pet.
+  MapObjectPtr eat_obj;
+  for (const auto& r : world->world_map)
+    if (r.name == "potion_eat_table") world->load_map(r.x);
+  advance(100);
+  eat_obj = world->object("potion_eat_table");
+  auto potions = potion_table_of(eat_obj.get());
+  ASSERT_NE(potions, nullptr);
+  for (const auto& d : game::items_def_food::all())
+    if (d.is_potion) ls::inc_food_qty(d.id, -ls::get_food_qty(d.id), true);
+  ls::inc_food_qty(1, 1, true);  // a big potion
+  potions->show(true, {}, true);
+  ASSERT_EQ(potions->browser->shown_ids(), (std::vector<int>{1}));
+  double ix = 0, iy = 0;
+  potions->browser->shown[0].item->local_to_content(0, 0, ix, iy);
+  actions.clear();
+  drag_to(*potions, ix, iy - 40);  // let go where it began: a tap
+  advance(400);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), "eat_potion_good"), 1);
+  EXPECT_DOUBLE_EQ(ls::get_food_qty(1), 0);
+  EXPECT_TRUE(potions->browser->food_table.empty());
+  EXPECT_FALSE(eat_obj->items.count("food_item_1"));
+}
+
+TEST_F(BrewingTest, TheBushBouncesAndTheTreeDoorOpens) {
+  auto bush = new_map_object("wc_bush", "bush_test");
+  bush->obj_scale = 0.8;
+  bush->y_scale = 0.8;
+  world->layers["map_objects"]->insert(bush);
+  add_wc_bush_functions(*world, *bush);
+  auto b = std::dynamic_pointer_cast<WcBush>(bush->behaviour);
+  ASSERT_NE(b, nullptr);
+  bool called = false;
+  b->bounce([&] { called = true; });
+  double lowest = 1;
+  for (int i = 0; i < 12; ++i) {
+    advance(10);
+    lowest = std::min(lowest, bush->y_scale);
+  }
+  EXPECT_NEAR(lowest, 0.72, 1e-6);
+  advance(1100);
+  EXPECT_NEAR(bush->y_scale, 0.8, 1e-6);
+  EXPECT_TRUE(called);
+  auto tree = new_map_object("potion_tree", "tree_test");
+  world->layers["map_objects"]->insert(tree);
+  add_potion_tree_functions(*world, *tree);
+  auto t = std::dynamic_pointer_cast<PotionTree>(tree->behaviour);
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(tree->items["door_opened"]->is_visible);
+  t->open(true, {});
+  EXPECT_TRUE(t->opened);
+  EXPECT_TRUE(tree->items["door_opened"]->is_visible);
+  EXPECT_FALSE(tree->items["door_closed"]->is_visible);
+  t->open(false, {});
+  EXPECT_FALSE(tree->items["door_opened"]->is_visible);
+  bush->destroy();
+  tree->destroy();
 }
 
 }  // namespace

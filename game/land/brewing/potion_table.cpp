@@ -163,15 +163,15 @@ bool PotionTable::pet_at_table() const {
   return pet && pet->current_state == "table";
 }
 
-double PotionTable::mouth_x() const {
+// The seated pet's mouth, in content units: 10 right of the table's place, 100 above the pet's.
+std::pair<double, double> PotionTable::mouth_point() const {
   auto o = self_.lock();
-  return o ? o->x + 10 : 0;
-}
-
-double PotionTable::mouth_y() const {
   auto w = world_.lock();
   auto pet = w ? w->get_character() : nullptr;
-  return pet ? pet->y - 100 : 0;
+  double tx = 0, ty = 0, px = 0, py = 0;
+  if (o) o->local_to_content(0, 0, tx, ty);
+  if (pet) pet->local_to_content(0, 0, px, py);
+  return {tx + 10, py - 100};
 }
 
 bool PotionTable::item_move(int slot, const engine::TouchEvent& e) {
@@ -182,11 +182,11 @@ bool PotionTable::item_move(int slot, const engine::TouchEvent& e) {
   o->cancel_transition("lift");
   auto w = world_.lock();
   auto pet = w ? w->get_character() : nullptr;
-  // The item's place in the world's coordinates (the pet's and the mouth's).
-  auto item_world = [&](double& wx, double& wy) {
+  auto near_mouth = [&] {
     double cx = 0, cy = 0;
     it.item->local_to_content(0, 0, cx, cy);
-    if (w) w->content_to_local(cx, cy, wx, wy);
+    const auto [mx, my] = mouth_point();
+    return std::hypot(cx - mx, cy - my) <= 50;
   };
   if (e.phase == engine::TouchPhase::began) {
     if (flying_) return true;
@@ -218,9 +218,7 @@ bool PotionTable::item_move(int slot, const engine::TouchEvent& e) {
     it.item->y = ly + it.move_offset_y;
     if (globals().utils.check_object_position) globals().utils.check_object_position(it.item.get(), Json::object());
     if (pet_at_table()) {
-      double wx = 0, wy = 0;
-      item_world(wx, wy);
-      const bool near = std::hypot(wx - mouth_x(), wy - mouth_y()) <= 50;
+      const bool near = near_mouth();
       if (near && !mouth_opened_) {
         mouth_opened_ = true;
         ls::dispatchEvent(Json{{"action", dont_want_it_ ? "eat_no" : "open_mouth"}, {"event_id", ls::kMainCharacter}}, it.is_potion);
@@ -237,9 +235,7 @@ bool PotionTable::item_move(int slot, const engine::TouchEvent& e) {
   if (pet) pet->reset_eyes();
   it.is_moved = food_kind == "ingredients" || std::hypot(e.x - touch_start_x_, e.y - touch_start_y_) > 5;
   const bool at_table = pet_at_table();
-  double wx = 0, wy = 0;
-  item_world(wx, wy);
-  const bool at_mouth = at_table && std::hypot(wx - mouth_x(), wy - mouth_y()) <= 50;
+  const bool at_mouth = at_table && near_mouth();
   if (at_table && (at_mouth || (it.is_potion && !it.is_moved))) {
     const auto gate = ls::dispatchEvent(Json{{"action", "eat"}, {"event_id", ls::kMainCharacter}, {"check_only", true}}, it.is_potion);
     if (!gate.allowed || dont_want_it_)
@@ -297,9 +293,9 @@ void PotionTable::eat(int slot) {
   post("open_mouth");
   if (auto pet = w->get_character()) pet->mute();
   flying_ = true;
-  double tx = 0, ty = 0, cx = 0, cy = 0;
-  w->local_to_content(mouth_x(), mouth_y() + 20, cx, cy);
-  it.item->parent()->content_to_local(cx, cy, tx, ty);
+  double tx = 0, ty = 0;
+  const auto [cx, cy] = mouth_point();
+  it.item->parent()->content_to_local(cx, cy + 20, tx, ty);
   Params p(250, "inSine");
   p.on_complete = o->guard([this, slot] {
     flying_ = false;

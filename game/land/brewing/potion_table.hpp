@@ -24,14 +24,14 @@ class PotionTable : public Behaviour {
   void update_food_bag();
   bool item_move(int slot, const engine::TouchEvent& e);
   bool is_flying() const { return flying_; }
+  std::pair<double, double> mouth() const { return mouth_point(); }
   std::shared_ptr<MapObject> object() const { return self_.lock(); }
 
  private:
   void go_back(int slot, bool idle);
   void eat(int slot);
   void throw_in(int slot);
-  double mouth_x() const;
-  double mouth_y() const;
+  std::pair<double, double> mouth_point() const;
   bool pet_at_table() const;
   std::weak_ptr<MapObject> self_;
   std::weak_ptr<World> world_;
