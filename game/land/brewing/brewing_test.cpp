@@ -313,6 +313,27 @@ TEST_F(BrewingTest, LoopsFadeWithDistanceAndFollowTheSoundSwitch) {
   EXPECT_GT(b->loop->channel("waterfall_loop"), 0);
 }
 
+// Drags slot 1 of a table to a content point and lets go there (a tap when the point is
+// where it began).
+void drag_to(PotionTable& t, double x, double y) {
+  auto& it = t.browser->shown[0];
+  ASSERT_NE(it.item, nullptr);
+  double ix = 0, iy = 0;
+  it.item->local_to_content(0, 0, ix, iy);
+  auto ev = [&](engine::TouchPhase p, double ex, double ey) {
+    engine::TouchEvent e;
+    e.phase = p;
+    e.x = ex;
+    e.y = ey;
+    e.x_start = ix;
+    e.y_start = iy;
+    return e;
+  };
+  t.item_move(1, ev(engine::TouchPhase::began, ix, iy));
+  if (x != ix || y != iy) t.item_move(1, ev(engine::TouchPhase::moved, x, y + 40));
+  t.item_move(1, ev(engine::TouchPhase::ended, x, y + 40));
+}
+
 class TableTest : public BrewingTest {
  protected:
   void SetUp() override {
@@ -338,33 +359,15 @@ class TableTest : public BrewingTest {
     for (auto [id, q] : rows) ls::inc_ingredient_qty(id, q, true);
     table->show(true, {}, true);
   }
-  engine::TouchEvent touch(engine::TouchPhase phase, double x, double y) {
-    engine::TouchEvent e;
-    e.phase = phase;
-    e.x = x;
-    e.y = y;
-    e.x_start = start_x;
-    e.y_start = start_y;
-    return e;
-  }
   // Drags slot 1 so that the item's foot ends at (dx, dy) from the cauldron's mouth point.
   void drop_near_cauldron(double dx, double dy) {
-    auto& it = table->browser->shown[0];
-    ASSERT_NE(it.item, nullptr);
-    double ix = 0, iy = 0, mx = 0, my = 0;
-    it.item->local_to_content(0, 0, ix, iy);
+    double mx = 0, my = 0;
     world->object("cauldron")->local_to_content(0, -100, mx, my);
-    start_x = ix;
-    start_y = iy;
-    table->item_move(1, touch(engine::TouchPhase::began, ix, iy));
-    advance(60);
-    table->item_move(1, touch(engine::TouchPhase::moved, mx + dx, my + dy + 40));
-    table->item_move(1, touch(engine::TouchPhase::ended, mx + dx, my + dy + 40));
+    drag_to(*table, mx + dx, my + dy);
   }
   MapObjectPtr table_obj;
   std::shared_ptr<PotionTable> table;
   std::shared_ptr<Cauldron> cauldron;
-  double start_x = 0, start_y = 0;
 };
 
 TEST_F(TableTest, TheBrowserPagesRoundTheList) {
@@ -406,27 +409,6 @@ TEST_F(TableTest, AnIngredientDroppedAtTheCauldronsMouthGoesIn) {
   EXPECT_EQ(cauldron->whats_cooking, (std::vector<int>{11}));
   EXPECT_DOUBLE_EQ(ls::get_ingredient_qty(11), 1);
   EXPECT_TRUE(world->object("potion_tree")->enabled);
-}
-
-// Drags slot 1 of a table to a content point and lets go there (a tap when the point is
-// where it began).
-void drag_to(PotionTable& t, double x, double y) {
-  auto& it = t.browser->shown[0];
-  ASSERT_NE(it.item, nullptr);
-  double ix = 0, iy = 0;
-  it.item->local_to_content(0, 0, ix, iy);
-  auto ev = [&](engine::TouchPhase p, double ex, double ey) {
-    engine::TouchEvent e;
-    e.phase = p;
-    e.x = ex;
-    e.y = ey;
-    e.x_start = ix;
-    e.y_start = iy;
-    return e;
-  };
-  t.item_move(1, ev(engine::TouchPhase::began, ix, iy));
-  if (x != ix || y != iy) t.item_move(1, ev(engine::TouchPhase::moved, x, y + 40));
-  t.item_move(1, ev(engine::TouchPhase::ended, x, y + 40));
 }
 
 TEST_F(TableTest, ThePetAtTheTableDrinksPotionsAndASickPetRefusesIngredients) {

@@ -119,42 +119,35 @@ void PotionTable::show(bool on, std::function<void()> callback, bool instant) {
     if (on) browser->init_food_items();
     main->y = on ? 0 : 130;
     if (callback) callback();
-  } else if (on) {
-    browser->init_food_items();
-    const bool hop = main->y > 65;
-    std::weak_ptr<engine::display::Node> wm = main;
-    Params p3(25);
-    p3.on_complete = o->guard([callback] {
-      if (callback) callback();
-    });
-    Params p2(50);
-    p2.on_complete = o->guard([o = o.get(), wm, p3] {
-      if (auto m = wm.lock()) o->transitions.set("table", lib_object::tweens().to(m, {{"y", 0}}, p3));
-    });
-    Params p1(150);
-    p1.on_complete = o->guard([this, o = o.get(), wm, p2, hop] {
-      if (hop) browser->food_jump();
-      if (auto m = wm.lock()) o->transitions.set("table", lib_object::tweens().to(m, {{"y", 3}}, p2));
-    });
-    o->transitions.set("table", lib_object::tweens().to(main, {{"y", -8}}, p1));
   } else {
-    std::weak_ptr<engine::display::Node> wm = main;
-    Params p3(100);
-    p3.on_complete = o->guard([callback] {
-      if (callback) callback();
-    });
-    Params p2(100);
-    p2.on_complete = o->guard([o = o.get(), wm, p3] {
-      if (auto m = wm.lock()) o->transitions.set("table", lib_object::tweens().to(m, {{"y", 130}}, p3));
-    });
-    Params p1(100);
-    p1.on_complete = o->guard([o = o.get(), wm, p2] {
-      if (auto m = wm.lock()) o->transitions.set("table", lib_object::tweens().to(m, {{"y", -10}}, p2));
-    });
-    o->transitions.set("table", lib_object::tweens().to(main, {{"y", 0}}, p1));
+    if (on) browser->init_food_items();
+    const bool hop = on && main->y > 65;
+    // Rise: -8, 3, 0 (the items hop after the first step when the table was more than half
+    // sunk); fall: 0, -10, 130.
+    const std::vector<std::pair<double, double>> steps =
+        on ? std::vector<std::pair<double, double>>{{-8, 150}, {3, 50}, {0, 25}}
+           : std::vector<std::pair<double, double>>{{0, 100}, {-10, 100}, {130, 100}};
+    run_steps(main, steps, 0, hop, std::move(callback));
   }
   shown = on;
   update_food_bag();
+}
+
+void PotionTable::run_steps(const engine::display::NodePtr& layer, std::vector<std::pair<double, double>> steps, std::size_t i,
+                            bool hop, std::function<void()> callback) {
+  auto o = self_.lock();
+  if (!o) return;
+  if (i >= steps.size()) {
+    if (callback) callback();
+    return;
+  }
+  Params p(steps[i].second);
+  std::weak_ptr<engine::display::Node> wl = layer;
+  p.on_complete = o->guard([this, wl, steps, i, hop, callback] {
+    if (i == 0 && hop) browser->food_jump();
+    if (auto l = wl.lock()) run_steps(l, steps, i + 1, hop, callback);
+  });
+  o->transitions.set("table", lib_object::tweens().to(layer, {{"y", steps[i].first}}, p));
 }
 
 bool PotionTable::pet_at_table() const {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/land/brewing/food_browser.hpp"
 #include "game/land/land_world.hpp"
@@ -28,6 +30,8 @@ class PotionTable : public Behaviour {
   std::shared_ptr<MapObject> object() const { return self_.lock(); }
 
  private:
+  void run_steps(const engine::display::NodePtr& layer, std::vector<std::pair<double, double>> steps, std::size_t i, bool hop,
+                 std::function<void()> callback);
   void go_back(int slot, bool idle);
   void eat(int slot);
   void throw_in(int slot);
