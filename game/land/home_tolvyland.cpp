@@ -6,6 +6,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/land/objects/register_land_objects.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
@@ -90,6 +91,7 @@ void HomeTolvyland::build_room() {
   auto sun = new_sun_switch(-150, -70);
   room->layers["back"]->insert(sun);
   room->items["sun"] = sun;
+  register_land_objects();
   auto w = new_world(room->layers["world"].get(), -cx(), -cy());
   room->items["world"] = w;
   std::weak_ptr<inv::Room> wr = room;

@@ -62,6 +62,7 @@ void add_darkness_functions(LandObject& object) {
 bool MapObject::touch(const engine::TouchEvent& e, const std::string& part) {
   if (!enabled) return false;
   if (is_locked && part != "button_lock") return false;
+  if (e.phase == engine::TouchPhase::began) touched_part = part;
   if (e.phase == engine::TouchPhase::began && on_touch) return on_touch(*this, e, part);
   return true;
 }

@@ -33,9 +33,17 @@ using LandObjectPtr = std::shared_ptr<LandObject>;
 // or hidden); its items with a switch of their own are switched too.
 void add_darkness_functions(LandObject& object);
 
+// What a behaviour keeps on its object: the object holds it, it holds the object weakly.
+struct Behaviour {
+  virtual ~Behaviour() = default;
+};
+
 // A map object made from its template's parts.
 class MapObject : public LandObject {
  public:
+  std::shared_ptr<Behaviour> behaviour;
+  // The part whose touch began last (the map action's target).
+  std::string touched_part;
   Record map_data;
   int map_index = 0;
   std::string map_id, tag;

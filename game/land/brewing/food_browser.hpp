@@ -1,0 +1,75 @@
+#pragma once
+// The three-slot browser of owned items on a table: each slot shows an item standing on the
+// table top with its shadow and a quantity tag; arrows page through the rest, round the
+// list's end. The owner says what the list holds and handles the drags of the items.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.hpp"
+#include "game/core/lib_object.hpp"
+
+namespace game::land::brewing {
+
+using Json = nlohmann::json;
+
+struct FoodEntry {
+  int index = 0;     // into the definitions
+  double count = 0;  // owned
+};
+
+struct FoodBrowserOptions {
+  engine::display::GroupPtr group;  // holds the browser
+  double arrow_x_offset = 0, table_top_y = 0, items_offset = 0, items_scale = 1;
+  std::function<Json(int index)> food_items_def;  // a definition, null when none
+  std::function<std::vector<FoodEntry>()> load_food_items;
+  std::string image_def_field;  // empty: the whole definition is the image spec
+  bool is_ingredient = false;
+};
+
+// One slot's item, while drawn.
+struct ShownItem {
+  engine::display::NodePtr item, shadow;
+  int index = 0;  // slot 1..3
+  int table = 0;  // place in food_table, from 1
+  double start_x = 0, start_y = 0;
+  int item_id = 0;
+  double count = 0;
+  Json data;
+  bool is_potion = false, is_ingredient = false;
+  bool focus = false, is_moved = false;
+  double move_offset_x = 0, move_offset_y = 0;
+};
+
+class FoodBrowser {
+ public:
+  FoodBrowser(lib_object::LibObject& owner, FoodBrowserOptions options);
+
+  std::vector<FoodEntry> food_table;
+  int last_index = 1;
+  std::array<int, 3> last_stats{-1, -1, -1};
+  std::array<ShownItem, 3> shown;
+  // The owner's drag handler of a slot's item (slot 1..3).
+  std::function<bool(int slot, const engine::TouchEvent& e)> item_move;
+
+  void create_interface();
+  void arrow_touch(bool left);
+  void food_jump();
+  void init_food_items();
+  void show_food_items();
+  void set_food_item(int slot, int list_index, bool bounce);
+  // Algorithm of using one up: the slot's entry loses one; an emptied entry leaves the list.
+  void use_up(int slot, const std::function<void(int id)>& take_from_stock);
+  const FoodBrowserOptions& options() const { return opt_; }
+  std::vector<int> shown_ids() const;
+
+ private:
+  std::weak_ptr<engine::display::Node> owner_;
+  lib_object::LibObject* owner_raw_;
+  FoodBrowserOptions opt_;
+  double slot_x(int slot) const { return (slot - 2) * opt_.items_offset; }
+};
+
+}  // namespace game::land::brewing
