@@ -27,4 +27,6 @@ if(Python3_Interpreter_FOUND)
             --table ${TOLVY_ROOT}/tools/data/testdata/block_puzzle_levels/faults.json)
   set_tests_properties(block_puzzle_levels_check_faults PROPERTIES
     PASS_REGULAR_EXPRESSION "level 1: piece 5 has one cell.*level 2: a 0 cell.*level 3: piece 1 is not in one piece.*level 4: TOO BIG LEVEL.*level 6: the same as level 5")
+  # The brewing tables: the recipes' properties, their potions and the drawings they name.
+  add_test(NAME brewing_check COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/brewing_check.py --root ${TOLVY_ROOT})
 endif()
