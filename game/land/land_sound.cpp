@@ -23,7 +23,8 @@ engine::audio::Audio* audio() { return globals().sounds ? globals().sounds->audi
 
 }  // namespace
 
-AmbientSound::~AmbientSound() { destroy(); }
+// The world ends the sound (destroy) while the game runs; pending timers see the token gone.
+AmbientSound::~AmbientSound() = default;
 
 void AmbientSound::check(const std::string& region, std::optional<bool> night) {
   if (!night) {
