@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/core/app.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
@@ -460,6 +464,57 @@ TEST_F(LandTest, OneObstacleStillLeavesTheGroundRoundTheWrap) {
   sea.x = 500;
   w.world_map = {sea};
   EXPECT_FALSE(w.free_ground().empty());
+}
+
+// At 16:9 and 4:3 the sky and the grass cover the visible screen; the pictures are left in the
+// temporary folder ("tolvy-land-WxH.png") to be looked at.
+TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
+  for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
+    const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(shape);
+    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-land-screens-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    engine::testing::HarnessOptions ho;
+    ho.window = true;
+    ho.window_width = w;
+    ho.window_height = h;
+    auto harness = std::make_unique<engine::testing::Harness>(ho);
+    game::AppOptions o;
+    o.documents = docs;
+    o.seed = 3;
+    auto app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
+    app->launch();
+    harness->advance(1000);
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
+    ls::set_daily_reward_subscription_date(ls::now());
+    if (auto hud = game::home_lib_interface::main_interface()) {
+      hud->show_startup_dialog(false);
+      hud->destroy_popup();
+    }
+    ASSERT_TRUE(app->composer().goto_scene("home_tolvyland"));
+    harness->advance(1500);
+    auto* land = dynamic_cast<HomeTolvyland*>(app->composer().get_scene("home_tolvyland"));
+    ASSERT_NE(land, nullptr);
+    if (auto hud = game::home_lib_interface::main_interface()) hud->destroy_popup();
+    harness->advance(500);
+    const auto& s = harness->rt().screen();
+    const double left = s.screen_origin_x(), top = s.screen_origin_y();
+    const double right = s.content_width() - left, bottom = s.content_height() - top;
+    const auto sky = land->room->items.at("sky")->content_bounds();
+    EXPECT_LE(sky.x_min, left + 0.5);
+    EXPECT_GE(sky.x_max, right - 0.5);
+    EXPECT_LE(sky.y_min, top + 0.5);
+    const auto grass = land->world()->items.at("land")->content_bounds();
+    EXPECT_LE(grass.x_min, left + 0.5);
+    EXPECT_GE(grass.x_max, right - 0.5);
+    EXPECT_GE(grass.y_max, bottom - 0.5);
+    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-" + shape + ".png")).string()));
+    app.reset();
+    harness.reset();
+    std::filesystem::remove_all(docs);
+  }
 }
 
 }  // namespace
