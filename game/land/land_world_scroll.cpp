@@ -766,12 +766,7 @@ void World::show_grow_timer(MapObject& o, std::function<void()> proceed) {
   const std::string placement = constants::text("rv_name_speedup_hen", "spedup_hen_video");
   const bool video = minigame_choose_menu::hen_video_allowed(now) && globals().lib_ads && globals().lib_ads->is_video_ready(placement);
   debug("hen rest left " + std::to_string(minigame_choose_menu::hen_time_left(now)) + " s, video " + (video ? "offered" : "not offered"));
-  const Json* last = lib_stats::get_game_data("cow_sleep", true);
-  Json params = {{"dialog_type", "milk"},
-                 {"item_index", minigames_def::kHenIndex},
-                 {"start_time", last && last->is_number() ? *last : Json(now)},
-                 {"time_difference", constants::num("milking_timeout", 43200)},
-                 {"can_pay_with_video", video}};
+  const Json params = minigame_choose_menu::hen_dialog_params(now, video);
   auto wake = [proceed] {
     lib_stats::set_game_data("cow_sleep", Json(), true);
     proceed();
