@@ -497,8 +497,10 @@ TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
     harness->advance(1500);
     auto* land = dynamic_cast<HomeTolvyland*>(app->composer().get_scene("home_tolvyland"));
     ASSERT_NE(land, nullptr);
-    if (auto hud = game::home_lib_interface::main_interface()) hud->destroy_popup();
-    harness->advance(500);
+    harness->advance(1000);
+    // Today's gift, collected, closes by itself.
+    harness->tap("daily_reward_dialog");
+    harness->advance(5500);
     const auto& s = harness->rt().screen();
     const double left = s.screen_origin_x(), top = s.screen_origin_y();
     const double right = s.content_width() - left, bottom = s.content_height() - top;
