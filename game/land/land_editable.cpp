@@ -75,6 +75,7 @@ void EditableObject::set(int look, const std::string& part) {
     return;
   }
   row["def_id"] = look;
+  row.erase("properties");  // the template's properties are not laid on a rebuilt part again
   const int place = node->props.value("item_id", 0);
   node->remove_self();
   items.erase(part);

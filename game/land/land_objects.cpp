@@ -159,6 +159,8 @@ NodePtr build_part(MapObject& o, Json row, int place, const std::string& part) {
   if (tinted || row.contains("def")) node->props["def_name"] = tinted ? row["tint_def"] : row["def"];
   const Json sel = tinted ? row.value("tint_id", Json()) : row.value("def_id", Json());
   if (!sel.is_null()) node->props["selected_id"] = sel;
+  if (const Json& more = row.value("properties", Json()); more.is_object())
+    for (auto& [k, v] : more.items()) node->props[k] = v;
   // A touchable part reports to the object, which takes the touch only with an action.
   if (row.value("touchable", false)) {
     std::weak_ptr<engine::display::Node> w = o.weak_from_this();

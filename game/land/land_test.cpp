@@ -406,6 +406,24 @@ TEST_F(LandTest, TheAmbienceFollowsRegionAndHour) {
   EXPECT_TRUE(a.timers.empty());
 }
 
+TEST_F(LandTest, EditModeGoesToTheHouseOrTheShipAndOffersTheOther) {
+  auto view = [&] { return world->world_size - world->world_zero; };
+  land->edit(true);
+  EXPECT_NEAR(view(), 50, 1e-6);
+  auto button = std::dynamic_pointer_cast<game::lib_object::LibObject>(world->items.at("button_change"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->is_visible);
+  EXPECT_FALSE(world->enabled);
+  land->edit(false);
+  EXPECT_FALSE(button->is_visible);
+  EXPECT_TRUE(world->enabled);
+  // At the sea rocks the editor jumps to the ship.
+  world->load_map(entry("sea_rock_01")->x + 10);
+  land->edit(true);
+  EXPECT_NEAR(view(), entry("ship")->x, 1e-6);
+  land->edit(false);
+}
+
 // Six ingredients and fifteen recipes of three.
 struct IngredientFixture {
   IngredientFixture() {
