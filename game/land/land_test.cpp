@@ -531,6 +531,10 @@ TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
     EXPECT_GE(grass.x_max, right - 0.5);
     EXPECT_GE(grass.y_max, bottom - 0.5);
     EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-" + shape + ".png")).string()));
+    land->edit(true);
+    harness->advance(500);
+    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-edit-" + shape + ".png")).string()));
+    land->edit(false);
     app.reset();
     harness.reset();
     std::filesystem::remove_all(docs);
