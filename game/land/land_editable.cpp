@@ -1,5 +1,6 @@
 // The land's editable objects: edit sticks over chosen parts, stepping through a part's look
 // variants, the HUD's price button, and the confirmed looks saved as room data.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
@@ -157,6 +158,10 @@ void EditableObject::edit(bool on, const Json& layout, std::function<void(const 
       double cx = 0, cy = 0;
       if (!fixed) it->second->local_to_content(0, 0, cx, cy);
       double sx = cx + entry.value("x", 0.0) * facing, sy = cy + entry.value("y", 0.0);
+      // A stick stays on the visible screen, below the HUD's bar and above the bottom edge.
+      const auto& scr = rt().screen();
+      sx = std::clamp(sx, scr.screen_origin_x() + 20, scr.content_width() - scr.screen_origin_x() - 20);
+      sy = std::clamp(sy, scr.screen_origin_y() + 80, scr.content_height() - scr.screen_origin_y() - 60);
       if (sticks) sticks->content_to_local(sx, sy, sx, sy);
       std::vector<std::string> linked;
       for (const auto& l : entry.value("linked", Json::array()))
