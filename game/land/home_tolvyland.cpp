@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/shapes.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "engine/particles/kit.hpp"
+#include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/land/objects/register_land_objects.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
@@ -106,6 +109,7 @@ void HomeTolvyland::build_room() {
   });
   sun->room_darkness = [this](bool night, bool instant) { set_darkness(night, instant); };
   sun->room_ready = [this] { return room && world(); };
+  w->room_enable = [this](bool on) { enable(on); };
   sun->on_change = [this](const std::string& action) {
     if (auto world_ = world()) world_->spin();
     auto pet = room ? room->character() : nullptr;
@@ -214,6 +218,20 @@ void HomeTolvyland::add_scene_char(bool show, bool) {
       }
       return true;
     });
+    pet->add_animation_event_listener([ww, id = pet->event_id](const Json& ev) {
+      auto world = ww.lock();
+      if (!world || world->destroyed() || ev.value("event_id", id) != id) return;
+      const std::string action = ev.value("action", "");
+      if (action == "clif_jump" || action == "jump_clif") world->jump_off_cliff(true);
+    });
+    auto own = pet->on_destroy;
+    pet->on_destroy = [own] {
+      lib_particles::Options gone;
+      gone.destroy = true;
+      lib_particles::character_water_waves(gone);
+      lib_particles::character_water_drops(gone);
+      if (own) own();
+    };
   }
   if (w) w->on_add_scene_char(show);
 }
@@ -248,32 +266,234 @@ bool HomeTolvyland::character_touch(const engine::TouchEvent& e) {
     }
     return false;
   }
-  if ((e.phase == engine::TouchPhase::ended || e.phase == engine::TouchPhase::cancelled) && pet->isFocus &&
-      pet->current_state == "air") {
+  if (e.phase == engine::TouchPhase::moved && pet->isFocus) {
+    const double up = e.y_start - e.y;
+    if (!pet->touch_on_spine(e.x, e.y) || up <= 0 || std::hypot(e.x - e.x_start, e.y - e.y_start) <= 10) return false;
+    // A swipe up frees the pet from its place, so that its own pick-up follows.
+    bool wet = false;
+    const std::string state = pet->current_state;
+    if (state == "hanging_net") w->put_character_on_hanging_net(false);
+    else if (state == "sea") w->put_character_in_sea(false), wet = true;
+    else if (state == "ship") w->put_character_on_ship(false);
+    else if (state == "bench") w->put_character_on_bench(false, w->current_bench);
+    else if (state == "dog_house") w->put_character_to_dog_house(false);
+    else if (state == "shower") wet = true;
+    pet->props["is_wet"] = wet;
+    if (wet) {
+      auto& kit = lib_particles::particles();
+      if (!(kit.has_emitter("DropsEmitter") && kit.is_running("DropsEmitter"))) pet->play_any_particles("DropsEmitter");
+      start_pet_timer(*pet, "dry_up", 2000, [] {
+        auto& k2 = lib_particles::particles();
+        if (k2.has_emitter("DropsEmitter")) k2.stop("DropsEmitter");
+      });
+    }
+    pet->current_state = "floor";
+    return false;
+  }
+  if ((e.phase == engine::TouchPhase::ended || e.phase == engine::TouchPhase::cancelled) && pet->isFocus) {
+    auto& kit = lib_particles::particles();
+    if (kit.has_emitter("DropsEmitter") && kit.is_running("DropsEmitter")) {
+      pet->cancel_any_timer("dry_up");
+      kit.stop("DropsEmitter");
+    }
+    if (pet->current_state != "air") return false;
     if (pet->new_position_callback) pet->new_position_callback(*pet);
     w->spin();
+    const bool taken = drop(*pet, *w);
+    if (taken) {
+      pet->release_focus(e.id);
+      pet->isFocus = false;
+    }
+    return taken;
   }
   return false;
 }
+
+// Where a dropped pet goes: the place of the section under it, or its own landing.
+bool HomeTolvyland::drop(lib_character::Character& pet, World& w) {
+  auto [place, section] = w.check_character_state();
+  const bool wet = pet.props.value("is_wet", false);
+  bool ok = false, keep_state = false;
+  if (place == "toilet") ok = w.put_character_on_toilet();
+  else if (place == "shower") w.put_character_in_shower(true);
+  else if (place == "dog_house") ok = w.put_character_to_dog_house(true);
+  else if (place == "cliff") ok = w.put_character_on_cliff();
+  else if (place == "hanging_net") ok = w.put_character_on_hanging_net(true);
+  else if (place == "ship") ok = w.put_character_on_ship(true);
+  else if (place == "sea") ok = w.put_character_in_sea(true).first, keep_state = true;
+  else if (place == "bench" && section) ok = w.put_character_on_bench(true, section);
+  else if (wet) {
+    std::weak_ptr<engine::display::Node> wp = pet.weak_from_this();
+    pet.drop_callback = [wp] {
+      auto p = std::static_pointer_cast<lib_character::Character>(wp.lock());
+      if (!p || p->current_state != "floor") return;
+      const Json ill = lib_stats::health_priority();
+      const bool sick = !ill.is_null() && ill != false;
+      rt().bus().post("stats_update", Json{{"action", sick ? "drop_out_of_water_sick" : "drop_out_of_water"},
+                                          {"event_id", lib_stats::kMainCharacter}});
+    };
+  }
+  pet.props["is_wet"] = false;
+  if (place != "shower") w.put_character_in_shower(false);
+  if (!ok) return false;
+  if (!keep_state) pet.current_state = place;
+  return true;
+}
+
+namespace {
+
+// Where each editable part's stick stands and which parts follow it.
+const Json& edit_layouts() {
+  static const Json layouts = {
+      {"tolvy_home",
+       {{"walls", {{"x", -95}, {"y", 15}, {"r", true}}},
+        {"walls_top", {{"x", 73}, {"y", -130}, {"r", false}}},
+        {"porch", {{"x", 95}, {"y", 25}, {"r", true}}},
+        {"roof", {{"x", -55}, {"y", 0}, {"r", true}}},
+        {"roof_border", {{"x", -110}, {"y", 15}, {"r", true}}},
+        {"fence_l", {{"x", 0}, {"y", -3}, {"r", true}, {"linked", {"fence_r"}}}},
+        {"entrance", {{"x", -15}, {"y", -60}, {"r", true}}},
+        {"door", {{"x", 10}, {"y", -5}, {"r", true}}},
+        {"decor", {{"x", -5}, {"y", -5}, {"r", false}}},
+        {"window_l", {{"x", 110}, {"y", 0}, {"r", false}, {"linked", {"window_r", "window_rnd", "window_t"}}}}}},
+      {"ship",
+       {{"body", {{"x", 70}, {"y", 0}}},
+        {"sails", {{"x", 50}, {"y", -30}}},
+        {"cabin", {{"x", 20}, {"y", -20}}},
+        {"flag_s", {{"x", 5}, {"y", 3}, {"r", true}}},
+        {"flag_t", {{"x", 5}, {"y", -3}}}}},
+      {"scooter", {{"tolvy_mobile_body", {{"x", 15}, {"y", 9}, {"r", true}, {"linked", {"scooter_handle"}}}}}}};
+  return layouts;
+}
+
+std::optional<double> entry_x(const World& w, const char* key) {
+  auto i = w.get_world_map_index(key);
+  if (!i) return std::nullopt;
+  return w.world_map[std::size_t(*i - 1)].x;
+}
+
+}  // namespace
 
 void HomeTolvyland::edit(bool on) {
   auto w = world();
   if (!room || !w) return;
   if (on) {
     w->spin();
+    const double here = std::round((w->world_size - w->world_zero) * 10) / 10;
+    const auto rock1 = entry_x(*w, "sea_rock_01"), rock4 = entry_x(*w, "sea_rock_04");
+    const bool at_sea = rock1 && rock4 && here > *rock1 - 100 && here < *rock4 + 300;
+    if (at_sea) {
+      if (auto ship = entry_x(*w, "ship")) w->load_map(*ship);
+    } else {
+      w->load_map(50.0);
+    }
+    offer_ship_ = !at_sea;
     if (w->enable) w->enable(false);
   } else if (w->enable) {
     w->enable(true);
   }
+  change_button(on);
+  std::weak_ptr<inv::Room> wr = room;
+  auto reset_others = [wr](const std::string& who) {
+    auto r = wr.lock();
+    auto world_ = r ? std::dynamic_pointer_cast<World>(r->items["world"]) : nullptr;
+    if (!world_) return;
+    for (auto& [key, layout] : edit_layouts().items())
+      if (key != who)
+        if (auto ed = std::dynamic_pointer_cast<EditableObject>(world_->object(key))) ed->reset_item();
+  };
+  for (auto& [key, layout] : edit_layouts().items())
+    if (auto ed = std::dynamic_pointer_cast<EditableObject>(w->object(key)); ed && ed->is_visible) ed->edit(on, layout, reset_others);
   if (auto s = sun()) s->enabled = !on;
   if (room->layers.count("darkness")) room->layers["darkness"]->is_visible = !on;
 }
 
-void HomeTolvyland::on_start_shop_mode() {
-  if (auto w = world()) w->spin();
+// The button that takes the editor between the house and the ship.
+void HomeTolvyland::change_button(bool on) {
+  auto w = world();
+  if (!w) return;
+  auto button = w->items.count("button_change") ? std::dynamic_pointer_cast<LibObject>(w->items["button_change"]) : nullptr;
+  if (!button) {
+    button = std::make_shared<LibObject>();
+    button->name = "button_change";
+    auto circle = std::make_shared<engine::display::Circle>(27.5);
+    circle->fill = engine::display::Color{1, 1, 1, 0.01f};
+    circle->name = "circle";
+    button->insert(circle);
+    button->items["circle"] = circle;
+    button->x = cx() - 180;
+    button->y = rt().screen().screen_origin_y() + 115;
+    w->insert(button);
+    w->items["button_change"] = button;
+    std::weak_ptr<engine::display::Node> wb = button;
+    button->add_touch_listener([this, wb](const engine::TouchEvent& e) {
+      auto b = wb.lock();
+      if (!b) return false;
+      if (e.phase == engine::TouchPhase::began) {
+        b->set_focus(e.id);
+        return true;
+      }
+      if (e.phase != engine::TouchPhase::ended && e.phase != engine::TouchPhase::cancelled) return true;
+      b->release_focus(e.id);
+      if (!home_lib_interface::is_within_bounds(b, Json{{"x", e.x}, {"y", e.y}})) return true;
+      home_lib_interface::bounce_button(b, [this] { switch_place(); });
+      return true;
+    });
+  }
+  if (on) {
+    button->destroy_item("picture");
+    auto made = LibObject::add_image(Json{{"image", offer_ship_ ? "images/shop/shop_ship.png" : "images/shop/shop_house.png"},
+                                          {"width", 50}, {"height", 50}},
+                                     button.get());
+    if (made.object) {
+      made.object->name = "picture";
+      button->items["picture"] = made.object;
+    }
+    w->to_front(button.get());
+  } else {
+    button->cancel_transition();
+    button->release_focus(0);
+  }
+  button->is_visible = on;
 }
 
-void HomeTolvyland::on_end_shop_mode() {}
+void HomeTolvyland::switch_place() {
+  auto w = world();
+  if (!w) return;
+  for (auto& b : w->birds_out()) b->killed = true;
+  if (auto hud = home_lib_interface::main_interface()) {
+    if (hud->price_room_callback) hud->price_room_callback(false);
+    hud->destroy_edit_buttons(true);
+  }
+  const bool to_ship = offer_ship_;
+  edit(false);
+  if (to_ship) {
+    if (auto ship = entry_x(*w, "ship")) w->load_map(*ship);
+  } else {
+    w->load_map(50.0);
+  }
+  edit(true);
+}
+
+void HomeTolvyland::on_start_shop_mode() {
+  auto w = world();
+  if (!room || !w) return;
+  w->spin();
+  w->show_potions_recipe(false);
+  if (auto tree = w->object("potion_tree"); tree && tree->props.value("is_open", false))
+    w->setup_potion_cooking(Json{{"target", {{"idx", "door"}}}});
+}
+
+void HomeTolvyland::on_end_shop_mode() {
+  auto w = world();
+  if (!room || !w) return;
+  auto seated = [&](const char* key) {
+    auto o = w->object(key);
+    return o && o->is_visible && o->props.value("shown", false);
+  };
+  if (seated("picnic_place")) w->setup_picnic_place(Json{{"back_from_shop", true}});
+  else if (seated("potion_eat_table")) w->setup_potion_eating(Json{{"back_from_shop", true}});
+}
 
 // The back key goes to the HUD; the guard holds only while a press is being handled.
 void HomeTolvyland::back_pressed() {
@@ -294,6 +514,7 @@ void HomeTolvyland::hide(const engine::scene::SceneEvent& e) {
   if (e.phase == engine::scene::Phase::will) {
     if (auto w = world()) {
       w->spin();
+      w->put_character_in_sea(false);
       w->start(false);
     }
     if (auto pet = room ? room->character() : nullptr) {

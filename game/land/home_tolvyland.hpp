@@ -39,6 +39,10 @@ class HomeTolvyland : public rooms::RoomScene {
   void init_scene();
   void build_room();
   Json pickup();
+  bool drop(lib_character::Character& pet, World& w);
+  void change_button(bool on);
+  void switch_place();
+  bool offer_ship_ = true;
   std::shared_ptr<engine::display::Container> frame_;
   bool lift_ = false;
 };

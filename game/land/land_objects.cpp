@@ -3,11 +3,15 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/sprite.hpp"
 #include "game/core/globals.hpp"
+#include "engine/core/log.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/home_lib_inventory.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::land {
+
+namespace inv = home_lib_inventory;
 
 namespace {
 
@@ -59,6 +63,11 @@ void add_darkness_functions(LandObject& object) {
   };
 }
 
+Json MapObject::call(const std::string& key, const Json& args, const std::function<void(const Json&)>& callback) {
+  auto it = calls.find(key);
+  return it == calls.end() || !it->second ? Json() : it->second(args, callback);
+}
+
 bool MapObject::touch(const engine::TouchEvent& e, const std::string& part) {
   if (!enabled) return false;
   if (is_locked && part != "button_lock") return false;
@@ -67,50 +76,136 @@ bool MapObject::touch(const engine::TouchEvent& e, const std::string& part) {
   return true;
 }
 
-MapObjectPtr new_map_object(const std::string& id, const std::string& name, const Json& looks) {
-  auto o = std::make_shared<MapObject>();
+namespace {
+
+// The layer, and the group inside it, a row names; made on first use.
+engine::display::Group* part_parent(MapObject& o, const Json& row) {
+  engine::display::Group* parent = &o;
+  std::optional<std::string> layer;
+  if (row.contains("layer") && row["layer"].is_string()) layer = row["layer"].get<std::string>();
+  if (layer) {
+    const bool fresh = !o.layers.count(*layer);
+    auto l = o.add_layer(*layer);
+    if (fresh) {
+      l->x = row.value("layer_x", 0.0);
+      l->y = row.value("layer_y", 0.0);
+    }
+    parent = l.get();
+  }
+  if (row.contains("group") && row["group"].is_string()) {
+    const std::string g = row["group"].get<std::string>();
+    const bool fresh = !o.groups.count(g);
+    auto grp = fresh ? o.add_group(g, layer) : o.groups[g];
+    grp->name = g;
+    if (fresh) {
+      grp->x = row.value("group_x", 0.0);
+      grp->y = row.value("group_y", 0.0);
+    }
+    parent = grp.get();
+  }
+  return parent;
+}
+
+int look_id(const Json& v) { return v.is_number() ? v.get<int>() : 0; }
+
+// The catalogue variant's fields over the row, and the tint variant's colour.
+Json resolve_row(Json row) {
+  if (row.contains("def") && row["def"].is_string() && row.contains("def_id")) {
+    const Json& v = inv::variant_row(inv::def_list(row["def"].get<std::string>()), look_id(row["def_id"]));
+    if (v.is_object())
+      for (auto& [k, val] : v.items())
+        if (k != "name") row[k] = val;
+    // A variant that gives its picture as a record gives the picture's own fields.
+    if (row.contains("image") && row["image"].is_object()) {
+      const Json pic = row["image"];
+      row.erase("image");
+      for (auto& [k, val] : pic.items()) row[k] = val;
+    }
+  }
+  if (row.contains("tint_def") && row["tint_def"].is_string() && row.contains("tint_id")) {
+    const Json& v = inv::variant_row(inv::def_list(row["tint_def"].get<std::string>()), look_id(row["tint_id"]));
+    if (v.is_object() && v.contains("tint")) row["tint"] = v["tint"];
+  }
+  return row;
+}
+
+}  // namespace
+
+NodePtr build_part(MapObject& o, Json row, int place, const std::string& part) {
+  row = resolve_row(std::move(row));
+  engine::display::Group* parent = part_parent(o, row);
+  NodePtr node;
+  if (row.value("empty", false) || !row.contains("image")) {
+    auto g = std::make_shared<engine::display::Group>();
+    g->x = row.value("x", 0.0);
+    g->y = row.value("y", 0.0);
+    g->name = part;
+    parent->insert(g);
+    node = g;
+  } else {
+    node = add_named_image(row, parent, part);
+  }
+  if (!node) return nullptr;
+  o.items[part] = node;
+  if (const Json& fx = row.value("g_effect", Json()); fx.is_object() && fx.value("name", "") == "flag") {
+    node->set_effect("filter.custom.flag_shader");
+    node->effect.set("amount", fx.value("a", 0.03));
+    node->effect.set("intensity", fx.value("i", 10.0));
+    node->effect.set("speed", fx.value("s", 5.0));
+    node->effect.set("offset", fx.value("o", 0.0));
+  }
+  const bool tinted = row.contains("tint_def");
+  node->props["idx"] = part;
+  node->props["item_id"] = place;
+  if (tinted || row.contains("def")) node->props["def_name"] = tinted ? row["tint_def"] : row["def"];
+  const Json sel = tinted ? row.value("tint_id", Json()) : row.value("def_id", Json());
+  if (!sel.is_null()) node->props["selected_id"] = sel;
+  if (const Json& more = row.value("properties", Json()); more.is_object())
+    for (auto& [k, v] : more.items()) node->props[k] = v;
+  // A touchable part reports to the object, which takes the touch only with an action.
+  if (row.value("touchable", false)) {
+    std::weak_ptr<engine::display::Node> w = o.weak_from_this();
+    node->add_touch_listener([w, part](const engine::TouchEvent& e) {
+      auto self = std::static_pointer_cast<MapObject>(w.lock());
+      return self && !self->destroyed() && self->touch(e, part);
+    });
+  }
+  return node;
+}
+
+MapObjectPtr new_map_object(const std::string& id, const std::string& name, const Json& looks, bool editable) {
+  MapObjectPtr o = editable ? std::make_shared<EditableObject>() : std::make_shared<MapObject>();
   o->name = name;
   o->idx = name;
   o->map_id = id;
+  auto* ed = editable ? static_cast<EditableObject*>(o.get()) : nullptr;
   const auto& t = tables();
   auto it = t.templates.find(id);
   if (it == t.templates.end()) return o;
   int place = 0;
-  std::weak_ptr<engine::display::Node> w = o->weak_from_this();
-  for (const Json& row : it->second) {
+  for (const Json& template_row : it->second) {
     ++place;
+    Json row = template_row;
     const std::string part = row.value("name", "image_" + std::to_string(place));
+    if (ed) ed->part_rows[part] = row;
+    if (row.contains("def_id") && (row.contains("def") || row.contains("lib"))) {
+      Json chosen;
+      if (ed) {
+        if (const Json* saved = lib_stats::get_room_data("tolvyland", ed->look_key(part))) chosen = *saved;
+      } else if (looks.is_object() && looks.contains(part)) {
+        chosen = looks[part];
+      }
+      if (!chosen.is_null()) {
+        const std::string table = row.value("tint_def", row.value("def", std::string()));
+        if (!chosen.is_number() || inv::variant_row(inv::def_list(table), look_id(chosen)).is_null())
+          engine::log::always("LAND", "look " + chosen.dump() + " of " + name + "_" + part + " names no variant; the template's look stays");
+        else
+          row[row.contains("tint_def") ? "tint_id" : "def_id"] = chosen;
+      }
+    }
     // A preset house shows only the parts its look names, the decor included.
-    if (looks.is_object() && part == "decor" && !looks.contains("decor")) continue;
-    engine::display::Group* parent = o.get();
-    if (row.contains("layer")) parent = o->add_layer(row["layer"].get<std::string>()).get();
-    if (row.contains("group")) {
-      const std::string g = row["group"].get<std::string>();
-      auto grp = o->groups.count(g) ? o->groups[g]
-                                    : o->add_group(g, row.contains("layer") ? std::optional<std::string>(row["layer"].get<std::string>())
-                                                                            : std::nullopt);
-      grp->name = g;
-      parent = grp.get();
-    }
-    NodePtr node;
-    if (row.value("empty", false) || !row.contains("image")) {
-      auto g = std::make_shared<engine::display::Group>();
-      g->x = row.value("x", 0.0);
-      g->y = row.value("y", 0.0);
-      g->name = part;
-      parent->insert(g);
-      node = g;
-    } else {
-      node = add_named_image(row, parent, part);
-    }
-    if (!node) continue;
-    o->items[part] = node;
-    if (row.value("touchable", false)) {
-      node->add_touch_listener([w, part](const engine::TouchEvent& e) {
-        auto self = std::static_pointer_cast<MapObject>(w.lock());
-        return self && !self->destroyed() && self->touch(e, part);
-      });
-    }
+    if (!ed && looks.is_object() && part == "decor" && !looks.contains("decor")) continue;
+    build_part(*o, row, place, part);
   }
   for (auto& [key, layer] : o->layers) layer->name = key;
   return o;

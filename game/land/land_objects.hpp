@@ -3,7 +3,10 @@
 // map object the factory builds from a template, the sky, the sun switch, the grass strip and
 // the clouds.
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "game/core/lib_object.hpp"
@@ -56,14 +59,59 @@ class MapObject : public LandObject {
   std::function<bool(MapObject& self, const engine::TouchEvent& e, const std::string& part)> on_touch;
   // Hooks the world calls (the behaviours set them).
   std::function<void()> on_show, on_hide, fix_layout;
+  // An object that plays its own touch animation calls `done` at its end.
+  std::function<void(std::function<void()> done)> touch_animate;
+  std::function<void(const engine::TouchEvent& e)> on_before_touch_animate, on_touch_animate;
   std::function<void(double world_zero)> on_change_position;
   std::function<void(double d_t)> on_map_enterFrame;
+  // Operations the world asks of an object by name ("bounce", "open", "show", "show_food",
+  // "on_insert_char", "reset_hammock", "bounce_hammock" ...); the behaviours fill it. The
+  // callback is for operations that report back (an opening that ends later).
+  using Call = std::function<Json(const Json& args, const std::function<void(const Json&)>& callback)>;
+  std::map<std::string, Call> calls;
+  // Calls the named operation; null when the object has none.
+  Json call(const std::string& name, const Json& args = Json::object(),
+            const std::function<void(const Json&)>& callback = nullptr);
   bool touch(const engine::TouchEvent& e, const std::string& part);
 };
 using MapObjectPtr = std::shared_ptr<MapObject>;
 
-// Builds the parts of the template `id` (or `looks` of a preset house) into a new object.
-MapObjectPtr new_map_object(const std::string& id, const std::string& name, const Json& looks = Json());
+// A map object whose looks the player chooses in edit mode (the house, the ship, the
+// scooter); the chosen looks are room data of "tolvyland" under name + "_" + part.
+class EditableObject : public MapObject {
+ public:
+  // After every look change: {old_id, new_id, idx}.
+  std::function<void(const Json& change)> edit_callback;
+  std::function<void(bool on)> on_edit;
+  // layout: part -> {x, y, r, fixed, linked}; reset_others gets this object's idx whenever one
+  // of its sticks is used.
+  void edit(bool on, const Json& layout, std::function<void(const std::string& idx)> reset_others = nullptr);
+  // Shows a look on a part.
+  void set(int look, const std::string& part);
+  // Reverts the unconfirmed look.
+  void reset_item();
+  std::string look_key(const std::string& part) const;
+  // The look a part shows now.
+  int look_of(const std::string& part) const;
+  struct Pending {
+    std::string idx;
+    int id = 1;
+    std::vector<std::string> linked;
+  };
+  std::optional<Pending> pending;
+  // The template rows by part name, as read (before a look was chosen).
+  std::map<std::string, Json> part_rows;
+  void stick(const std::string& part, int direction, const std::vector<std::string>& linked,
+             const std::function<void(const std::string&)>& reset_others, const Json& new_ids);
+};
+using EditableObjectPtr = std::shared_ptr<EditableObject>;
+
+// Builds the parts of the template `id` (or `looks` of a preset house) into a new object; an
+// editable one takes its looks from the room data.
+MapObjectPtr new_map_object(const std::string& id, const std::string& name, const Json& looks = Json(), bool editable = false);
+// Builds (or rebuilds) one part of a template row into the object; the row's catalogue
+// variant and tint are applied first.
+NodePtr build_part(MapObject& o, Json row, int place, const std::string& part);
 
 // The sky: "day" (bg_day) and "night" (bg_night, stars), centred on its origin, screen wide.
 LandObjectPtr new_sky(double x, double y);

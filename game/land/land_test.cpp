@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+#include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/core/app.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
@@ -45,6 +50,17 @@ class LandTest : public ::testing::Test {
     r.x_start = start;
     r.x_end = end;
     return r;
+  }
+
+  // A pet shown on the land with no need, standing at the world position of the entry.
+  std::shared_ptr<game::lib_character::Character> pet_at(const std::string& name, double dx = 0) {
+    for (const char* need : {"food", "sleep", "fun"}) ls::set_stats_data(need, 100, true);
+    ls::set_stats_data("wc", 0, true);
+    ls::set_game_data("sick", Json());
+    land->add_scene_char(true);
+    auto pet = land->room->character();
+    if (pet && entry(name)) world->load_map(entry(name)->x + dx);
+    return pet;
   }
 
   game::testing::LaunchedGame game_;
@@ -176,7 +192,7 @@ TEST_F(LandTest, OnlyRegisteredFunctionsRunAndOnlyMiniGamesHoldThePopups) {
   engine::TouchEvent e;
   world->on_map_object_touch(*o, e, "bench");
   EXPECT_FALSE(game::home_lib_interface::fields().going_to_minigame);
-  o->action = Json{{"skip_animation", true}, {"scene_name", "minigame_nothing"}, {"no_pos", true}};
+  o->action = Json{{"scene_name", "minigame_nothing"}, {"no_pos", true}, {"no_check", true}};
   world->on_map_object_touch(*o, e, "bench");
   EXPECT_TRUE(game::home_lib_interface::fields().going_to_minigame);
   EXPECT_EQ(world->touch_clip(Json{{"ship", "x"}}), "tuch_fridge");
@@ -202,6 +218,327 @@ TEST_F(LandTest, TheBackKeyStillWorksAfterAnUnhandledPress) {
   EXPECT_TRUE(land->is_loaded);
   land->back_pressed();
   EXPECT_TRUE(land->is_loaded);
+}
+
+TEST_F(LandTest, PlacesSeatThePetByTheirRules) {
+  auto pet = pet_at("wc_bush");
+  ASSERT_NE(pet, nullptr);
+  // A sick pet is refused by the toilet bush; a well one sits down.
+  ls::set_game_data("sick", Json{{"name", "flu"}});
+  EXPECT_FALSE(world->put_character_on_toilet());
+  EXPECT_EQ(pet->current_state, "floor");
+  ls::set_game_data("sick", Json());
+  EXPECT_TRUE(world->put_character_on_toilet());
+  EXPECT_EQ(pet->current_state, "toilet");
+  EXPECT_EQ(count("use_toilet_no_need_outside"), 1);
+
+  // The dog house at night puts the pet to sleep there; daybreak wakes it.
+  pet = pet_at("dog_house");
+  ls::set_game_data("night", 1);
+  ASSERT_TRUE(world->put_character_to_dog_house(true, true));
+  EXPECT_EQ(count("dog_house_sleep_start"), 1);
+  for (const char* k : {"char_sleeping", "dog_house_sleep", "char_sleeping_outside"}) EXPECT_EQ(*ls::get_game_data(k), 1) << k;
+  world->select_dog_house_action(true, false);
+  EXPECT_EQ(count("dog_house_wake_up"), 1);
+  for (const char* k : {"char_sleeping", "dog_house_sleep", "char_sleeping_outside"}) EXPECT_EQ(*ls::get_game_data(k), 0) << k;
+  // Hunger shares the toilet-need clip and asks for food.
+  Json last;
+  game_.harness->rt().bus().add("stats_update", [&](Json& e) { last = e; });
+  ls::set_stats_data("food", 0, true);
+  world->select_hammock_action(true);
+  EXPECT_EQ(last.value("action", ""), "hammock_wc_need");
+  EXPECT_EQ(last.value("speech_next", ""), "eat");
+}
+
+TEST_F(LandTest, TheShowerReachesFortyUnitsAndNeverTakesTheDrop) {
+  auto pet = pet_at("waterfall_shower");
+  auto shower = world->object("waterfall_shower");
+  ASSERT_TRUE(pet && shower);
+  double sx = 0, sy = 0, lx = 0, ly = 0;
+  shower->local_to_content(0, 0, sx, sy);
+  pet->parent()->content_to_local(sx, sy, lx, ly);
+  for (auto [left, under] : {std::pair{35.0, true}, {40.0, false}}) {
+    pet->x = lx - 30 - left;
+    EXPECT_FALSE(world->put_character_in_shower(true, true)) << left;
+    EXPECT_EQ(pet->props.value("under_shower", !under), under) << left;
+    EXPECT_EQ(pet->current_state, "shower");
+  }
+  EXPECT_EQ(count("lake"), 1);
+}
+
+TEST_F(LandTest, ADiveTakesItsTimeAndSurfacesLater) {
+  auto pet = pet_at("sea_07");
+  ASSERT_NE(pet, nullptr);
+  pet->y = 200;
+  const auto& s = game_.harness->rt().screen();
+  const double dive_ms = 1.2 * (s.content_height() - s.screen_origin_y() + pet->height() - 200);
+  auto [done, keep] = world->put_character_in_sea(true, 0, 1000.0);
+  EXPECT_TRUE(done && keep);
+  EXPECT_EQ(pet->current_state, "sea_drop");
+  game_.harness->advance(dive_ms - 50);
+  EXPECT_TRUE(pet->is_visible);
+  game_.harness->advance(100);
+  EXPECT_FALSE(pet->is_visible);
+  game_.harness->advance(900);
+  EXPECT_EQ(count("sea_swim_out"), 0);
+  game_.harness->advance(100);
+  EXPECT_EQ(count("sea_swim_out"), 1);
+  game_.harness->advance(50);
+  EXPECT_TRUE(pet->is_visible);
+  // With sharks disabled none come, and none are waiting.
+  world->sharks_disabled = true;
+  EXPECT_FALSE(world->start_sharks(true));
+  EXPECT_FALSE(world->timers.contains("shark_1"));
+}
+
+TEST_F(LandTest, ThePoolOfBirdsHoldsTheLimitsAndTakesThemBack) {
+  struct Bird : PoolBird {};
+  bool fits = true;
+  bird_factory() = [&fits](World&, const std::string&) {
+    auto b = std::make_shared<Bird>();
+    b->setup = [&fits](const Json&) { return fits; };
+    return b;
+  };
+  auto w = new_world(nullptr, 0, 0);
+  bird_factory() = nullptr;
+  // The shipped limits: one flying and one on the ground.
+  EXPECT_EQ(w->available_birds.size(), 2u);
+  EXPECT_EQ(w->birds().size(), 2u);
+  // A habitat without birds at this hour brings none out.
+  fits = false;
+  w->spawn_bird();
+  EXPECT_TRUE(w->out_birds.empty());
+  fits = true;
+  w->spawn_bird();
+  ASSERT_EQ(w->out_birds.size(), 1u);
+  w->spawn_bird();
+  EXPECT_EQ(w->out_birds.size(), 1u);  // no second flying bird while one is out
+  w->birds_out()[0]->killed = true;
+  w->step_birds(1, 0);
+  EXPECT_TRUE(w->out_birds.empty());
+  EXPECT_EQ(w->available_birds.size(), 2u);
+  w->destroy();
+}
+
+TEST_F(LandTest, DropsGoToThePlaceUnderThePet) {
+  auto pet = pet_at("dog_house");
+  ASSERT_NE(pet, nullptr);
+  ls::set_game_data("night", 0);
+  pet->current_state = "air";
+  pet->isFocus = true;
+  pet->y = 230;
+  engine::TouchEvent e;
+  e.phase = engine::TouchPhase::ended;
+  EXPECT_TRUE(land->character_touch(e));
+  EXPECT_EQ(pet->current_state, "dog_house");
+  // A drop on plain ground is the pet's own.
+  pet = pet_at("tree_12");
+  pet->current_state = "air";
+  pet->isFocus = true;
+  EXPECT_FALSE(land->character_touch(e));
+}
+
+TEST_F(LandTest, EditingSteppingWrapsAndRefusingRestoresTheLook) {
+  auto o = std::dynamic_pointer_cast<EditableObject>(new_map_object("tolvy_home", "tolvy_home", Json(), true));
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(o->items.count("walls_top"));
+  std::vector<Json> changes;
+  o->edit_callback = [&](const Json& c) { changes.push_back(c); };
+  int others = 0;
+  auto reset_others = [&](const std::string&) { ++others; };
+  o->stick("walls_top", -1, {}, reset_others, Json::object());
+  EXPECT_EQ(o->look_of("walls_top"), 3);  // left of the first is the last
+  o->stick("walls_top", 1, {}, reset_others, Json::object());
+  EXPECT_EQ(o->look_of("walls_top"), 1);  // right of the last is the first
+  o->stick("walls_top", 1, {}, reset_others, Json::object());
+  EXPECT_EQ(o->look_of("walls_top"), 2);
+  EXPECT_EQ(others, 3);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes.back(), (Json{{"old_id", 1}, {"new_id", 2}, {"idx", "walls_top"}}));
+  // Refused: the confirmed look comes back.
+  o->reset_item();
+  EXPECT_EQ(o->look_of("walls_top"), 1);
+  EXPECT_EQ(changes.back(), (Json{{"old_id", 2}, {"new_id", 1}, {"idx", "walls_top"}}));
+  o->destroy();
+}
+
+TEST_F(LandTest, AFlungCloudThrowsTheOthersAndTheyCalmDown) {
+  std::shared_ptr<Cloud> high;
+  for (const auto& key : world->clouds)
+    if (auto c = std::dynamic_pointer_cast<Cloud>(world->items[key]); c && c->kind == "high") high = c;
+  ASSERT_NE(high, nullptr);
+  engine::TouchEvent e;
+  e.x = high->x;
+  e.y = high->y;
+  world->fling_cloud(*high, e);
+  EXPECT_EQ(world->clouds_speed_factor, 0);
+  e.phase = engine::TouchPhase::moved;
+  e.x += 100 * (high->speed < 0 ? -1 : 1);
+  world->fling_cloud(*high, e);
+  e.phase = engine::TouchPhase::ended;
+  world->fling_cloud(*high, e);
+  ASSERT_TRUE(world->next_frame_clouds_speed_factor.has_value());
+  EXPECT_LE(std::fabs(*world->next_frame_clouds_speed_factor), 250);
+  EXPECT_GT(*world->next_frame_clouds_speed_factor, 30);
+  game_.harness->advance(5000);
+  EXPECT_NEAR(std::fabs(world->clouds_speed_factor), 1, 1e-9);
+}
+
+TEST_F(LandTest, TheAmbienceFollowsRegionAndHour) {
+  AmbientSound a;
+  a.check("country", false);
+  EXPECT_EQ(a.last_played, "country_amb_day");
+  EXPECT_TRUE(a.timers.empty());  // no calls in the country
+  a.check("sea", false);
+  EXPECT_EQ(a.last_played, "sea_wave");
+  EXPECT_EQ(a.timers.size(), 3u);
+  game_.harness->advance(6100);
+  EXPECT_EQ(a.last_played.rfind("sea_bird_0", 0), 0u);
+  // Night at sea: the loop starts again, and the birds are silent.
+  a.check("sea", true);
+  EXPECT_EQ(a.last_played, "sea_wave");
+  EXPECT_TRUE(a.timers.empty());
+  a.check("desert", true);
+  game_.harness->advance(6100);
+  EXPECT_TRUE(a.last_played == "d_animal_01" || a.last_played == "d_animal_04") << a.last_played;
+  a.check("", true);
+  EXPECT_FALSE(a.region().has_value());
+  EXPECT_TRUE(a.timers.empty());
+}
+
+TEST_F(LandTest, EditModeGoesToTheHouseOrTheShipAndOffersTheOther) {
+  auto view = [&] { return world->world_size - world->world_zero; };
+  land->edit(true);
+  EXPECT_NEAR(view(), 50, 1e-6);
+  auto button = std::dynamic_pointer_cast<game::lib_object::LibObject>(world->items.at("button_change"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->is_visible);
+  EXPECT_FALSE(world->enabled);
+  land->edit(false);
+  EXPECT_FALSE(button->is_visible);
+  EXPECT_TRUE(world->enabled);
+  // At the sea rocks the editor jumps to the ship.
+  world->load_map(entry("sea_rock_01")->x + 10);
+  land->edit(true);
+  EXPECT_NEAR(view(), entry("ship")->x, 1e-6);
+  land->edit(false);
+}
+
+// Six ingredients and fifteen recipes of three.
+struct IngredientFixture {
+  IngredientFixture() {
+    auto& t = ingredient_tables();
+    for (int i = 1; i <= 6; ++i) t.ingredients.push_back(Json{{"name", "ing_" + std::to_string(i)}, {"variations", 2}});
+    for (int r = 0; r < 15; ++r) t.recipes.push_back({1 + r % 6, 1 + (r + 1) % 6, 1 + (r + 2) % 6});
+  }
+  ~IngredientFixture() { ingredient_tables() = {}; }
+};
+
+TEST_F(LandTest, IngredientsGrowAtTheirPaceOnFreeGround) {
+  IngredientFixture tables;
+  auto grow = [] {
+    auto w = new_world(nullptr, 0, 0);
+    const std::size_t n = w->growing_data.size();
+    w->destroy();
+    return n;
+  };
+  auto list = [](const char* key) { return ls::get_game_data(key) ? ls::get_game_data(key)->size() : 0u; };
+  ls::set_game_data("ing_growing", Json());
+  EXPECT_EQ(grow(), 3u);  // the first visit: one recipe's three
+  EXPECT_EQ(list("ing_growing"), 3u);
+  EXPECT_EQ(list("ing_last_times"), 3u);
+  EXPECT_EQ(list("ing_grow_queue"), 0u);
+  EXPECT_EQ(list("ing_potions_queue"), 14u);
+  game_.harness->jump_device_clock(3599);
+  EXPECT_EQ(grow(), 3u);
+  game_.harness->jump_device_clock(1);
+  EXPECT_EQ(grow(), 4u);  // one more, from a new queue of four
+  EXPECT_EQ(list("ing_grow_queue"), 3u);
+  // Five growths within a day are the most.
+  game_.harness->jump_device_clock(3600);
+  EXPECT_EQ(grow(), 5u);
+  ls::set_game_data("ing_growing", Json::array());
+  game_.harness->jump_device_clock(3600);
+  EXPECT_EQ(grow(), 0u);
+  // A clock set back a day: the times count as now and are written back so.
+  const double now = ls::now();
+  ls::set_game_data("ing_last_times", Json::array({now + 86400}));
+  ls::set_game_data("ing_latest_time", now + 86400);
+  EXPECT_EQ(grow(), 0u);
+  EXPECT_EQ(*ls::get_game_data("ing_latest_time"), now);
+  EXPECT_EQ((*ls::get_game_data("ing_last_times"))[0], now);
+  game_.harness->jump_device_clock(3600);
+  EXPECT_EQ(grow(), 1u);
+  // A record naming no ingredient is dropped.
+  ls::set_game_data("ing_growing", Json::array({Json{{"id", 99}, {"x", 10}, {"y", 60}}, Json{{"id", 2}, {"x", "a"}, {"y", 60}}}));
+  EXPECT_EQ(grow(), 0u);
+}
+
+TEST_F(LandTest, OneObstacleStillLeavesTheGroundRoundTheWrap) {
+  World w;
+  w.world_size = 1000;
+  Record sea;
+  sea.id = "sea_water";
+  sea.x = 500;
+  w.world_map = {sea};
+  EXPECT_FALSE(w.free_ground().empty());
+}
+
+// At 16:9 and 4:3 the sky and the grass cover the visible screen; the pictures are left in the
+// temporary folder ("tolvy-land-WxH.png") to be looked at.
+TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
+  for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
+    const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(shape);
+    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-land-screens-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    engine::testing::HarnessOptions ho;
+    ho.window = true;
+    ho.window_width = w;
+    ho.window_height = h;
+    auto harness = std::make_unique<engine::testing::Harness>(ho);
+    game::AppOptions o;
+    o.documents = docs;
+    o.seed = 3;
+    auto app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
+    app->launch();
+    harness->advance(1000);
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
+    ls::set_daily_reward_subscription_date(ls::now());
+    if (auto hud = game::home_lib_interface::main_interface()) {
+      hud->show_startup_dialog(false);
+      hud->destroy_popup();
+    }
+    ASSERT_TRUE(app->composer().goto_scene("home_tolvyland"));
+    harness->advance(1500);
+    auto* land = dynamic_cast<HomeTolvyland*>(app->composer().get_scene("home_tolvyland"));
+    ASSERT_NE(land, nullptr);
+    harness->advance(1000);
+    // Today's gift, collected, closes by itself.
+    harness->tap("daily_reward_dialog");
+    harness->advance(5500);
+    const auto& s = harness->rt().screen();
+    const double left = s.screen_origin_x(), top = s.screen_origin_y();
+    const double right = s.content_width() - left, bottom = s.content_height() - top;
+    const auto sky = land->room->items.at("sky")->content_bounds();
+    EXPECT_LE(sky.x_min, left + 0.5);
+    EXPECT_GE(sky.x_max, right - 0.5);
+    EXPECT_LE(sky.y_min, top + 0.5);
+    const auto grass = land->world()->items.at("land")->content_bounds();
+    EXPECT_LE(grass.x_min, left + 0.5);
+    EXPECT_GE(grass.x_max, right - 0.5);
+    EXPECT_GE(grass.y_max, bottom - 0.5);
+    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-" + shape + ".png")).string()));
+    land->edit(true);
+    harness->advance(500);
+    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-edit-" + shape + ".png")).string()));
+    land->edit(false);
+    app.reset();
+    harness.reset();
+    std::filesystem::remove_all(docs);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/land/land_world.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.hpp"
@@ -37,7 +38,14 @@ std::map<std::string, Mixin>& object_mixins() {
   return m;
 }
 std::map<std::string, WorldFunction>& world_functions() {
-  static std::map<std::string, WorldFunction> m;
+  static std::map<std::string, WorldFunction> m = {
+      {"_put_character_to_dog_house", [](World& w, const engine::TouchEvent& e) { w._put_character_to_dog_house(e); }},
+      {"setup_picnic_place", [](World& w, const engine::TouchEvent&) { w.setup_picnic_place(Json::object()); }},
+      {"setup_potion_cooking",
+       [](World& w, const engine::TouchEvent&) { w.setup_potion_cooking(Json{{"target", {{"idx", w.action_part}}}}); }},
+      {"setup_potion_eating",
+       [](World& w, const engine::TouchEvent&) { w.setup_potion_eating(Json{{"target", {{"idx", w.action_part}}}}); }},
+  };
   return m;
 }
 std::map<std::string, ItemFunction>& item_functions() {
@@ -46,6 +54,10 @@ std::map<std::string, ItemFunction>& item_functions() {
 }
 BirdFactory& bird_factory() {
   static BirdFactory f;
+  return f;
+}
+RecipeBookFactory& recipe_book_factory() {
+  static RecipeBookFactory f;
   return f;
 }
 
@@ -170,7 +182,14 @@ MapObjectPtr World::create_map_object(std::size_t index) {
     o->map_id = e.id;
     if (e.id == "extra_character") o->no_world_update = true;
   } else {
-    o = new_map_object(e.id, e.name, e.looks);
+    o = new_map_object(e.id, e.name, e.looks, e.editable);
+    if (auto ed = std::dynamic_pointer_cast<EditableObject>(o); ed && (e.name == "tolvy_home" || e.name == "ship")) {
+      std::weak_ptr<engine::display::Node> wo = o;
+      ed->edit_callback = [wo](const Json&) {
+        auto self = std::static_pointer_cast<MapObject>(wo.lock());
+        if (self && self->fix_layout) self->fix_layout();
+      };
+    }
   }
   o->map_index = int(index) + 1;
   o->map_data = e;
@@ -228,7 +247,23 @@ void World::apply_mixins(MapObject& o) {
     if (id == "treasure_bottle") run("add_bottle_functions");
     return;
   }
-  if (o.tag == "island" || o.tag == "sedge") return;  // the water shimmer of their pictures is the renderer's
+  if (o.tag == "island" || o.tag == "sedge") {
+    // The water moves their pictures sideways: the island's shadow, every part of a sedge.
+    auto wave = [](const NodePtr& part, double amount, double intensity, double speed, double offset) {
+      part->set_effect("filter.custom.flag_shader_h");
+      part->effect.set("amount", amount);
+      part->effect.set("intensity", intensity);
+      part->effect.set("speed", speed);
+      part->effect.set("offset", offset);
+    };
+    if (o.tag == "island") {
+      if (auto it = o.items.find("shadow"); it != o.items.end()) wave(it->second, 0.005, 10, 4, 0);
+    } else {
+      int n = 0;
+      for (auto& [key, part] : o.items) wave(part, 0.003, 4, 2, n++);
+    }
+    return;
+  }
   if (o.tag == "block_building") return run("add_block_building_functions");
   if (o.tag == "city_skyline") return run("add_city_skyline_functions");
   run("add_" + id + "_functions");
@@ -323,35 +358,58 @@ void World::load_clouds() {
       layers["clouds"]->insert(c);
       items[key] = c;
       clouds.push_back(key);
+      if (kind == "high") {
+        std::weak_ptr<engine::display::Node> ww = weak_from_this(), wc = c;
+        c->add_touch_listener([ww, wc](const engine::TouchEvent& e) {
+          auto w = std::static_pointer_cast<World>(ww.lock());
+          auto cloud = std::static_pointer_cast<Cloud>(wc.lock());
+          return w && cloud && !w->destroyed() && w->fling_cloud(*cloud, e);
+        });
+      }
     }
   }
 }
 
-std::vector<std::shared_ptr<PoolBird>> World::birds() const {
-  std::vector<std::shared_ptr<PoolBird>> out;
-  for (const auto& [k, v] : items)
-    if (auto b = std::dynamic_pointer_cast<PoolBird>(v)) out.push_back(b);
-  return out;
-}
-
-void World::preload_birds() {
-  auto& f = bird_factory();
-  if (!f) return;
-  const Json fly = constants::get("max_flying_birds"), ground = constants::get("max_grounded_birds");
-  const int count = (fly.is_number() ? fly.get<int>() : tables().constants.max_flying_birds_default) +
-                    (ground.is_number() ? ground.get<int>() : tables().constants.max_grounded_birds_default);
-  for (int i = 1; i <= count; ++i) {
-    const std::string key = "bird_" + std::to_string(i);
-    auto b = f(*this, key);
-    if (!b) continue;
-    b->name = key;
-    b->idx = key;
-    b->is_visible = false;
-    b->x = screen_right() + 200;
-    layers["birds"]->insert(b);
-    items[key] = b;
-    available_birds.push_back(key);
+// A high cloud follows the finger; the others move along with it and then drift on at the
+// speed of the throw, slowing down to their own.
+bool World::fling_cloud(Cloud& c, const engine::TouchEvent& e) {
+  if (!enabled) return false;
+  auto pet = get_character();
+  if (e.phase == engine::TouchPhase::began) {
+    c.set_focus(e.id);
+    original_clouds_speed_factor = clouds_speed_factor;
+    new_clouds_speed_factor = clouds_speed_factor;
+    clouds_speed_factor = 0;
+    c.skip_update = true;
+    fling_offset_ = e.x - c.x;
+    fling_dir_ = 1;
+    if (pet) pet->set_eyes_target(std::static_pointer_cast<engine::display::Node>(c.shared_from_this()));
+  } else if (e.phase == engine::TouchPhase::moved) {
+    const double nx = e.x - fling_offset_, d = nx - c.x;
+    c.x = nx;
+    const double q = c.speed != 0 ? d / c.speed : 0;
+    clouds_speed_factor = q;
+    next_frame_clouds_speed_factor = 0;
+    if (d != 0) {
+      fling_dir_ = d < 0 ? -1 : 1;
+      new_clouds_speed_factor = q;
+    }
+  } else if (e.phase == engine::TouchPhase::ended || e.phase == engine::TouchPhase::cancelled) {
+    c.release_focus(e.id);
+    double f = new_clouds_speed_factor.value_or(original_clouds_speed_factor.value_or(1));
+    if (!std::isfinite(f)) f = original_clouds_speed_factor.value_or(1);
+    if (std::fabs(f) < 1) f = fling_dir_;
+    f = std::clamp(f, -250.0, 250.0);
+    if (std::fabs(f) > 30) sounds::play_sound("clouds_blow");
+    next_frame_clouds_speed_factor = f;
+    new_clouds_speed_factor.reset();
+    c.skip_update = false;
+    if (pet) {
+      pet->set_eyes_target(nullptr);
+      pet->reset_eyes();
+    }
   }
+  return true;
 }
 
 void World::build() {
@@ -362,8 +420,10 @@ void World::build() {
   world_map.clear();
   world_controls.clear();
   read_layout(tables().layout);
+  load_ingredients_data();
   auto& scratch = lib_stats::state().scratch;
   if (!scratch.contains("tolvyland_position") || !scratch["tolvyland_position"].is_number()) scratch["tolvyland_position"] = 50;
+  ambient = new_ambient_sound();
   load_land();
   load_clouds();
   preload_birds();

@@ -12,6 +12,7 @@
 
 #include "game/character/lib_character.hpp"
 #include "game/land/land_objects.hpp"
+#include "game/land/land_sound.hpp"
 
 namespace game::land {
 
@@ -38,9 +39,36 @@ class PoolBird : public LandObject {
   std::function<void(const Json& params)> set;
   std::function<void(bool on)> start;
   std::function<void(int direction)> fly_away;
+  // Optional: a `set` that tells whether a bird kind fits the habitat and the time of day
+  // (false: the bird stays in the pool). Without it `set` is taken to succeed.
+  std::function<bool(const Json& params)> setup;
+  // Optional: the bird's own speed, in units per frame; without it 2 to 4 at 30 frames a second.
+  std::function<double()> random_speed;
+  // The world's bookkeeping: "preload" while pooled, "fly" or "idle" while out.
+  std::string current_state = "preload";
+  double speed = 0, original_speed = 0, preload_x = 0, preload_y = 0;
+  std::optional<double> speed_factor;
+  std::function<void()> speed_callback;
 };
 using BirdFactory = std::function<std::shared_ptr<PoolBird>(World& world, const std::string& name)>;
 BirdFactory& bird_factory();
+
+// The brewing tables the spawner reads: the ingredients (1-based; each with `name`, `image`
+// and `variations`) and the recipes (each the indices of its three ingredients). The
+// brewing module fills them; empty tables grow nothing.
+struct IngredientTables {
+  std::vector<Json> ingredients;
+  std::vector<std::vector<int>> recipes;
+};
+IngredientTables& ingredient_tables();
+
+// The potion recipe book of the cooking tree; the brewing module sets it.
+using RecipeBookFactory = std::function<std::shared_ptr<MapObject>(World& world)>;
+RecipeBookFactory& recipe_book_factory();
+
+// Starts the pet's timer in that slot (a running one is cancelled first); the callback runs
+// only while the pet lives.
+void start_pet_timer(lib_character::Character& pet, const std::string& slot, double ms, std::function<void()> fn);
 
 // The land's debug line: "TOLVYLAND (seconds): message", printed with the debug setting.
 void debug(const std::string& message);
@@ -67,6 +95,8 @@ class World : public LandObject {
   std::function<CharacterPtr()> character_source;
   // A stored touch event of the last map action.
   engine::TouchEvent action_event;
+  // The touched part of that action's object.
+  std::string action_part;
 
   // ---- construction and map (world.cpp) ----
   void build();
@@ -78,6 +108,7 @@ class World : public LandObject {
   void load_land();
   void load_clouds();
   double set_cloud_distance();
+  bool fling_cloud(Cloud& cloud, const engine::TouchEvent& e);
   MapObjectPtr object(const std::string& name) const;
 
   // ---- scrolling (world_scroll.cpp) ----
@@ -99,6 +130,8 @@ class World : public LandObject {
   void start(bool on);
   void world_on_destroy();
   void on_add_scene_char(bool show);
+  // A touch on the land takes the pet out of the hammock, the dog house or a bench, to x.
+  void leave_place(double at_x);
   void on_suspend();
 
   // ---- sections (world_sections.cpp) ----
@@ -111,21 +144,81 @@ class World : public LandObject {
   std::vector<Record> add_manual_sections(const std::string& kind, std::vector<Record> list) const;
   bool condition_holds(const Record& section) const;
   void world_set_darkness(bool night, bool instant);
+  // The water and dust effects the pet's clips ask for ({which, value}).
+  void character_particles(const Json& e);
   void check_ambient_sound(std::optional<bool> night = std::nullopt);
   std::function<void(const std::string& region, std::optional<bool> night)> ambient_check;
+  // The ambience, made with the world and ended with it.
+  std::unique_ptr<AmbientSound> ambient;
 
   // ---- map actions (world_actions.cpp) ----
   bool is_minigame_locked(const Json& action) const;
   bool on_map_object_touch(MapObject& object, const engine::TouchEvent& e, const std::string& part);
   void do_map_action(MapObject& object, const Json& action);
+  // After the checks: the pet's reaction, the sound, and the object's animation or bounce.
+  void proceed_map_action(MapObject& object, const Json& action);
+  void show_grow_timer(MapObject& object, std::function<void()> proceed);
   bool call_world_function(const std::string& name);
   bool call_item_function(MapObject& object, const std::string& name);
   // The pet's clip for a touch of an entry with this `animation`.
   std::string touch_clip(const Json& animation) const;
 
-  // ---- birds ----
+  // ---- placement at land objects (world_places.cpp) ----
+  bool put_character_on_toilet();
+  void select_dog_house_action(bool on, std::optional<bool> night = std::nullopt);
+  void select_hammock_action(bool on, std::optional<bool> night = std::nullopt);
+  void _put_character_to_dog_house(const engine::TouchEvent& e);
+  bool put_character_to_dog_house(bool on, bool no_camera = false);
+  bool put_character_in_shower(bool on, bool direct = false);
+  bool put_character_on_hanging_net(bool on, bool direct = false);
+  bool put_character_on_ship(bool on);
+  bool put_character_on_bench(bool on, const std::optional<Record>& section);
+  void setup_picnic_place(const Json& params);
+  void setup_potion_cooking(const Json& params);
+  void setup_potion_eating(const Json& params);
+  void show_potions_recipe(std::optional<bool> show = std::nullopt);
+  // Pans the view to the object so that it arrives in about t seconds.
+  void pan_camera_to(const engine::display::Node& target, double t, bool ignore_character);
+  // The land room's own switch (the scene sets it): the places turn the room back on.
+  std::function<void(bool on)> room_enable;
+  // The bench the pet sits on (its section, with the bench's name in `idx`).
+  std::optional<Record> current_bench;
+
+  // ---- the water: sea, sharks and cliff (world_water.cpp) ----
+  std::pair<bool, bool> put_character_in_sea(bool on, double dx = 0, std::optional<double> delay = std::nullopt);
+  void character_water_rings(bool stop = false, bool force = false, double y = 315);
+  void check_water_surface(bool on);
+  // False when sharks are disabled.
+  bool start_sharks(bool on);
+  void check_sharks();
+  bool put_character_on_cliff();
+  void jump_off_cliff(bool start);
+  void stop_cleaning();
+  bool sharks_disabled = false;
+  int panic_cnt = 0;
+
+  // ---- growing ingredients (world_ingredients.cpp) ----
+  void load_ingredients_data();
+  void save_growing_ingredients();
+  // Where plants may grow: spots 100 apart on the ground between the obstacles.
+  std::vector<double> free_ground() const;
+  // A plant picked by the player: its uuid, ingredient and the touch point.
+  void collect_ingredient(const std::string& uuid, int id, double x, double y);
+  std::map<std::string, Json> growing_data;
+  int tmp_item_counter = 0;
+
+  // ---- birds (world_birds.cpp) ----
+  // Every bird of the pool, out or not.
   std::vector<std::shared_ptr<PoolBird>> birds() const;
+  // The birds that are out, in the order they came out.
+  std::vector<std::shared_ptr<PoolBird>> birds_out() const;
   void preload_birds();
+  std::shared_ptr<PoolBird> spawn_bird(bool skip = false, const Json& options = Json::object());
+  double get_bird_fly_height() const;
+  void birds_run();
+  void step_birds(double ff, double d);
+  std::vector<std::string> out_birds;
+  int bird_counter = 0;
 
  private:
   MapObjectPtr create_map_object(std::size_t index);
@@ -134,8 +227,14 @@ class World : public LandObject {
   double screen_right() const;
   double last_frame_ms_ = -1;
   std::vector<std::uint64_t> listeners_;
-  std::uint64_t frame_listener_ = 0;
+  std::uint64_t frame_listener_ = 0, water_watch_ = 0;
   bool saving_off_ = false;
+  double fling_offset_ = 0;
+  int plant_counter_ = 0;
+  void add_plant_entry(const Json& record);
+  double tables_strip_top() const;
+  int fling_dir_ = 1;
+  void dive(const std::string& slot, double time_ms, double dx, double delay, bool cliff);
 };
 using WorldPtr = std::shared_ptr<World>;
 

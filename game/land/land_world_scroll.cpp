@@ -4,9 +4,14 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "game/minigames/minigame_choose_menu.hpp"
 #include "game/minigames/minigames_def.hpp"
+#include "game/core/utils.hpp"
+#include "game/state/constants.hpp"
 #include "game/core/globals.hpp"
+#include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/rooms/room_scene.hpp"
 #include "game/land/land_world.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -186,8 +191,9 @@ std::pair<bool, std::string> World::check_control(const std::string& kind, std::
 }
 
 void World::check_ambient_sound(std::optional<bool> night) {
-  if (!ambient_check) return;
-  ambient_check(check_control("ambient_sound", world_size - world_zero).second, night);
+  const std::string region = check_control("ambient_sound", world_size - world_zero).second;
+  if (ambient) ambient->check(region, night);
+  if (ambient_check) ambient_check(region, night);
 }
 
 void World::world_set_darkness(bool night, bool instant) {
@@ -195,6 +201,71 @@ void World::world_set_darkness(bool night, bool instant) {
     if (auto land = std::dynamic_pointer_cast<LandObject>(item); land && land->set_darkness) land->set_darkness(night, instant);
   is_night = night;
   check_ambient_sound(night);
+  spawn_bird(true);
+  if (auto pet = get_character()) {
+    if (pet->current_state == "hanging_net") select_hammock_action(true, night);
+    else if (pet->current_state == "dog_house") select_dog_house_action(true, night);
+  }
+}
+
+void World::character_particles(const Json& e) {
+  auto pet = get_character();
+  if (stopped || !pet) return;
+  const std::string which = e.value("which", "");
+  const std::string& s = pet->current_state;
+  const bool in_sea = s == "sea" || s == "sea_drop";
+  auto self = std::static_pointer_cast<engine::display::Group>(shared_from_this());
+  if (which == "wave" || which == "water") {
+    if (in_sea) {
+      character_water_rings();
+      if (pet->props.value("shark_panic", false) && (++panic_cnt % 2) == 1) {
+        lib_particles::Options o;
+        o.x = pet->x;
+        o.y = pet->y - 70;
+        o.group = self;
+        o.play = true;
+        lib_particles::water_splash_panic(o);
+        sounds::play_sound(rt().random()(1, 2) == 1 ? "splash_10_01" : "splash_10_02");
+      }
+    } else if (s == "shower") {
+      auto shower = object("waterfall_shower");
+      if (!shower) return;
+      double cx = 0, cy = 0, lx = 0, ly = 0;
+      pet->local_to_content(0, 0, cx, cy);
+      shower->content_to_local(cx, cy, lx, ly);
+      auto front = shower->items.find("lake_front");
+      lib_particles::Options o;
+      o.stop = o.play = o.no_splash = true;
+      o.x = lx;
+      o.y = 20 - (front == shower->items.end() ? 0 : front->second->height());
+      o.group = shower;
+      lib_particles::jump_water_splash(o);
+      if (!pet->props.value("under_shower", false)) {
+        lib_particles::Options p;
+        p.x = o.x;
+        p.y = o.y;
+        p.group = shower;
+        p.play = true;
+        lib_particles::water_splash_panic(p);
+      }
+    }
+  } else if (which == "swimming") {
+    if (!in_sea) return;
+    lib_particles::Options o;
+    o.x = 30;
+    o.y = -70;
+    o.group = pet;
+    o.play = true;
+    lib_particles::character_water_drops(o);
+  } else if (which == "dust") {
+    lib_particles::Options o;
+    o.x = pet->x;
+    o.y = pet->y - 5;
+    o.group = layers["floaters"];
+    o.r = -60.0 * (pet->x_scale > 0 ? 1 : -1);
+    o.play = true;
+    lib_particles::wc_dust(o);
+  }
 }
 
 // ---- scrolling ----
@@ -333,7 +404,17 @@ bool World::touch(const engine::TouchEvent& e) {
         go = check_control("can_swim", get_character_position()).first &&
              check_control("can_swim", get_character_position(pet->x - direction * chosen)).first;
         deny = !go;
+        pet->props["shark_panic"] = false;
       }
+    } else if (pet->current_state == "table") {
+      const std::string which = pet->props.value("which_table", "");
+      const Json door = {{"target", {{"idx", "door"}}}};
+      if (which == "potion_eating") setup_potion_eating(door);
+      else if (which == "potion_cooking") setup_potion_cooking(door);
+      else if (which == "picnic") setup_picnic_place(Json::object());
+      if (auto p = get_character()) p->props.erase("which_table");
+    } else if (pet->current_state == "hanging_net" || pet->current_state == "dog_house" || pet->current_state == "bench") {
+      leave_place(tx);
     }
     if (go) {
       target_distance.reset();
@@ -424,7 +505,7 @@ void World::enterFrame() {
     }
   }
   // Clouds drift by their own speed and with the land, and wrap beyond the margins.
-  if (clouds_speed_factor != 0 && !clouds.empty()) {
+  if (!clouds.empty()) {
     const double m = k().cloud_margin, left = screen_left() - m, right = screen_right() + m;
     for (const auto& key : clouds) {
       auto it = items.find(key);
@@ -450,6 +531,7 @@ void World::enterFrame() {
     if (sea_alpha <= 0) sea_alpha = 0, sea_alpha_diff = -0.015;
     else if (sea_alpha >= 1) sea_alpha = 1, sea_alpha_diff = 0.015;
   }
+  step_birds(ff, d);
 }
 
 void World::start(bool on) {
@@ -475,6 +557,9 @@ void World::start(bool on) {
   listeners_.push_back(bus.add("level_changed", [ww](Json&) {
     if (auto w = std::static_pointer_cast<World>(ww.lock())) w->level_changed();
   }));
+  listeners_.push_back(bus.add("character_particles", [ww](Json& e) {
+    if (auto w = std::static_pointer_cast<World>(ww.lock()); w && !w->destroyed()) w->character_particles(e);
+  }));
 }
 
 void World::on_suspend() {
@@ -492,12 +577,73 @@ void World::world_on_destroy() {
   map_objects.clear();
   world_controls.clear();
   available_birds.clear();
+  out_birds.clear();
+  check_water_surface(false);
+  if (ambient) ambient->destroy();
+  ambient.reset();
+}
+
+void World::leave_place(double at_x) {
+  auto pet = get_character();
+  if (!pet) return;
+  const std::string state = pet->current_state;
+  if (state == "hanging_net") {
+    stats_update("idle");
+    put_character_on_hanging_net(false);
+  } else if (state == "dog_house") {
+    put_character_to_dog_house(false);
+  } else if (state == "bench") {
+    put_character_on_bench(false, current_bench);
+  }
+  rooms::move_keeping_place(pet, *layers["character"]);
+  pet->x = at_x;
+  if (state == "hanging_net") {
+    const std::string below = check_character_state(std::nullopt, true).first;
+    if (below == "sea" || below == "ship") {
+      pet->y = (rt().screen().content_height() - 2 * rt().screen().screen_origin_y()) / 2;
+      put_character_in_sea(true);
+      return;
+    }
+  }
+  calc_character_y(std::nullopt, true);
+  const std::string layer = check_character_layer();
+  rooms::move_keeping_place(pet, *layers[layers.count(layer) ? layer : "character"]);
+  pet->set_char_flip(true);
+  pet->set_char_shadow("show", true);
+  pet->current_state = "floor";
+  if (state != "hanging_net") stats_update("idle");
 }
 
 void World::on_add_scene_char(bool show) {
   if (!show) return;
   auto pet = get_character();
   auto& scratch = lib_stats::state().scratch;
+  auto is_one = [](const char* key) {
+    const Json* v = lib_stats::get_game_data(key);
+    return v && v->is_number() && v->get<double>() == 1;
+  };
+  auto entry_x = [this](const char* key) -> std::optional<double> {
+    auto i = get_world_map_index(key);
+    if (!i) return std::nullopt;
+    return world_map[std::size_t(*i - 1)].x;
+  };
+  if (pet && is_one("char_sleeping_outside")) {
+    if (is_one("hammock_sleep")) {
+      if (auto x = entry_x("island")) load_map(*x, true);
+      put_character_on_hanging_net(true, true);
+    } else if (is_one("dog_house_sleep")) {
+      if (auto x = entry_x("dog_house")) load_map(*x, true);
+      put_character_to_dog_house(true, true);
+    }
+  } else if (pet) {
+    const std::string here = check_character_state(std::nullopt, true).first;
+    if (here == "shower" || here == "cliff") {
+      put_character_in_shower(true, true);
+    } else if (here == "sea" || here == "ship") {
+      pet->y = (rt().screen().content_height() - 2 * rt().screen().screen_origin_y()) / 2;
+      put_character_in_sea(true);
+    }
+  }
   if (pet && pet->current_state == "floor" && !scratch.value("came_home", false)) stats_update("came_home");
   scratch["came_home"] = true;
 }
@@ -555,36 +701,86 @@ bool World::on_map_object_touch(MapObject& o, const engine::TouchEvent& e, const
     return true;
   }
   action_event = e;
-  const std::string scene = action.value("scene_name", "");
-  // Only the way into a mini-game holds the HUD's popups back.
-  if (scene.rfind("minigame", 0) == 0) home_lib_interface::fields().going_to_minigame = true;
-  sounds::play_sound(action.value("sound_id", "out_touch"));
-  auto pet = get_character();
-  if (pet && pet->current_state != "hanging_net") stats_update(touch_clip(action.value("animation", Json())));
+  action_part = part;
   std::weak_ptr<engine::display::Node> wo = o.weak_from_this();
   std::weak_ptr<engine::display::Node> ww = weak_from_this();
-  if (action.value("skip_animation", false)) {
-    do_map_action(o, action);
-  } else {
-    home_lib_interface::enable_interface(false);
-    enabled = false;
-    const double sy = o.y_scale;
-    engine::tween::Params p(100, "outSine");
-    p.on_complete = [wo, ww, sy, action] {
-      auto obj = std::static_pointer_cast<MapObject>(wo.lock());
-      if (!obj) return;
-      engine::tween::Params back(1000, "outElastic");
-      back.on_complete = [wo, ww, action] {
-        auto o2 = std::static_pointer_cast<MapObject>(wo.lock());
-        auto w = std::static_pointer_cast<World>(ww.lock());
-        if (o2 && w && !w->destroyed()) w->do_map_action(*o2, action);
-      };
-      obj->transitions.set("bounce", lib_object::tweens().to(obj, {{"y_scale", sy}}, back));
-    };
-    o.transitions.set("bounce", lib_object::tweens().to(std::static_pointer_cast<MapObject>(o.shared_from_this()),
-                                                        {{"y_scale", sy * action.value("bounce_scale", 0.9)}}, p));
+  auto proceed = [wo, ww, action] {
+    auto obj = std::static_pointer_cast<MapObject>(wo.lock());
+    auto w = std::static_pointer_cast<World>(ww.lock());
+    if (obj && w && !w->destroyed()) w->proceed_map_action(*obj, action);
+  };
+  if (action.value("check_grow_time", false) && o.call("check_grow_timer") == true) {
+    show_grow_timer(o, proceed);
+    return true;
   }
+  home_lib_interface::check_can_play_minigame(proceed, action.value("no_check", false), action.value("check_type", ""),
+                                              std::static_pointer_cast<MapObject>(o.shared_from_this()));
   return true;
+}
+
+void World::proceed_map_action(MapObject& o, const Json& action) {
+  home_lib_interface::enable_interface(false);
+  if (room_enable) room_enable(false);
+  else enabled = false;
+  auto pet = get_character();
+  if (pet && pet->current_state != "hanging_net" && pet->current_state != "bench" && pet->current_state != "dog_house")
+    stats_update("tolvyland_touch", Json{{"animation", {{"anim_name", touch_clip(action.value("animation", Json()))}, {"to_setup", true}}}});
+  if (pet) pet->mute();
+  sounds::play_sound(action.value("sound_id", "out_touch"));
+  const std::string scene = action.value("scene_name", "");
+  std::weak_ptr<engine::display::Node> wo = o.weak_from_this();
+  std::weak_ptr<engine::display::Node> ww = weak_from_this();
+  auto run = [wo, ww, action] {
+    auto obj = std::static_pointer_cast<MapObject>(wo.lock());
+    auto w = std::static_pointer_cast<World>(ww.lock());
+    if (obj && w && !w->destroyed()) w->do_map_action(*obj, action);
+  };
+  if (action.value("skip_animation", false)) return do_map_action(o, action);
+  // Only the way into a mini-game holds the HUD's popups back.
+  if (scene.rfind("minigame", 0) == 0) home_lib_interface::fields().going_to_minigame = true;
+  if (o.touch_animate) return o.touch_animate(run);
+  const std::string layer = action.value("bounce_layer", "main");
+  engine::display::NodePtr part = o.layers.count(layer) ? engine::display::NodePtr(o.layers[layer]) : o.shared_from_this();
+  const double base = o.layers.count(layer) ? 1 : o.obj_scale;
+  if (o.on_before_touch_animate) o.on_before_touch_animate(action_event);
+  o.cancel_transition("touch");
+  std::weak_ptr<engine::display::Node> wpart = part;
+  engine::tween::Params p(100, "outSine");
+  p.on_complete = [wo, wpart, base, run] {
+    auto obj = std::static_pointer_cast<MapObject>(wo.lock());
+    auto node = wpart.lock();
+    if (!obj || !node) return;
+    engine::tween::Params back(1000, "outElastic");
+    back.on_complete = run;
+    obj->transitions.set("touch", lib_object::tweens().to(node, {{"y_scale", base}}, back));
+  };
+  o.transitions.set("touch", lib_object::tweens().to(part, {{"y_scale", base * action.value("bounce_scale", 0.9)}}, p));
+  if (o.on_touch_animate) o.on_touch_animate(action_event);
+}
+
+// The hen's rest: waking her early costs diamonds, or a video while the rest left is cheap.
+void World::show_grow_timer(MapObject& o, std::function<void()> proceed) {
+  auto hud = home_lib_interface::main_interface();
+  if (!hud) return;
+  const double now = lib_stats::now();
+  const std::string placement = constants::text("rv_name_speedup_hen", "spedup_hen_video");
+  const bool video = minigame_choose_menu::hen_video_allowed(now) && globals().lib_ads && globals().lib_ads->is_video_ready(placement);
+  debug("hen rest left " + std::to_string(minigame_choose_menu::hen_time_left(now)) + " s, video " + (video ? "offered" : "not offered"));
+  const Json params = minigame_choose_menu::hen_dialog_params(now, video);
+  auto wake = [proceed] {
+    lib_stats::set_game_data("cow_sleep", Json(), true);
+    proceed();
+  };
+  std::weak_ptr<engine::display::Node> wo = o.weak_from_this();
+  hud->show_grow_timer_dialog(true, params, [wake, placement, wo](const Json& target) {
+    if (!target.is_object() || target.value("currency", "") != "video") return wake();  // the diamonds are paid
+    if (auto h = home_lib_interface::main_interface()) h->show_grow_timer_dialog(false);
+    auto owner = std::static_pointer_cast<lib_object::LibObject>(wo.lock());
+    home_lib_interface::offer_rewarded_video(placement, [wake] {
+      utils::logEvent("rewarded_video", Json{{"rewarded_video_reward", "Hen speedup"}});
+      wake();
+    }, owner);
+  });
 }
 
 void World::do_map_action(MapObject& o, const Json& action) {
@@ -595,15 +791,20 @@ void World::do_map_action(MapObject& o, const Json& action) {
   if (action.contains("scene_name") && action["scene_name"].is_string()) {
     const std::string scene = action["scene_name"].get<std::string>();
     debug("Tolvyland action scene name " + scene);
+    utils::log_error_data({"Tolvyland action scene name", scene});
     if (globals().composer && globals().composer->has_scene(scene)) {
       engine::scene::GotoOptions g;
       const Json sp = action.value("scene_params", Json::object());
       g.effect = sp.value("effect", "fade");
       g.time = sp.value("time", 400.0);
       globals().composer->goto_scene(scene, g);
+      if (auto hud = home_lib_interface::main_interface()) hud->is_visible = false;
     }
   } else if (action.contains("target")) {
-    if (auto hud = home_lib_interface::main_interface()) hud->_button_handler(action["target"]);
+    const Json& t = action["target"];
+    utils::log_error_data({"Tolvyland action target", t.is_object() ? t.value("name", Json()) : Json(),
+                           t.is_object() ? t.value("which", Json()) : Json()});
+    if (auto hud = home_lib_interface::main_interface()) hud->_button_handler(t);
   } else if (action.contains("world_function") && action["world_function"].is_string()) {
     call_world_function(action["world_function"].get<std::string>());
   } else if (action.contains("item_function") && action["item_function"].is_string()) {
@@ -611,7 +812,8 @@ void World::do_map_action(MapObject& o, const Json& action) {
   }
   if (action.value("reenable", false)) {
     home_lib_interface::enable_interface(true);
-    enabled = true;
+    if (room_enable) room_enable(true);
+    else enabled = true;
   }
 }
 

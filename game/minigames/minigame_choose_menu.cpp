@@ -232,6 +232,15 @@ bool hen_video_allowed(double now) {
   return share * price <= constants::num("rv_hen_diamonds_max_discount", 1);
 }
 
+Json hen_dialog_params(double now, bool can_pay_with_video) {
+  const Json* last = lib_stats::get_game_data("cow_sleep", true);
+  return {{"dialog_type", "milk"},
+          {"item_index", minigames_def::kHenIndex},
+          {"start_time", last && last->is_number() ? *last : Json(now)},
+          {"time_difference", constants::num("milking_timeout", 43200)},
+          {"can_pay_with_video", can_pay_with_video}};
+}
+
 // ---- layout ----
 
 // How far below the screen's top the first row's icons start (90 units at most, 56 at
@@ -709,12 +718,7 @@ void Menu::hen_tap(const ButtonPtr& b) {
   if (hen_time_left(now) <= 0) return goto_minigame(b->scene_name);
   const std::string placement = constants::text("rv_name_speedup_hen", "spedup_hen_video");
   const bool video = hen_video_allowed(now) && globals().lib_ads && globals().lib_ads->is_video_ready(placement);
-  const Json* last = lib_stats::get_game_data("cow_sleep", true);
-  Json params = {{"dialog_type", "milk"},
-                 {"item_index", minigames_def::kHenIndex},
-                 {"start_time", last && last->is_number() ? *last : Json(now)},
-                 {"time_difference", constants::num("milking_timeout", 43200)},
-                 {"can_pay_with_video", video}};
+  const Json params = hen_dialog_params(now, video);
   const std::string scene = b->scene_name;
   auto wake = guard([this, scene] {
     lib_stats::set_game_data("cow_sleep", Json(), true);

@@ -63,6 +63,8 @@ std::string badge_image(Badge b);
 double hen_time_left(double now);
 // Whether a video may wake her now (before asking whether a video is ready).
 bool hen_video_allowed(double now);
+// The grow-timer dialog's parameters for the sleeping hen.
+Json hen_dialog_params(double now, bool can_pay_with_video);
 
 // ---- the grid's layout ----
 struct Layout {

@@ -449,7 +449,7 @@ TEST_F(RoomLayouts, EachKindOfPieceChangesAndHearsOfItsNewVariant) {
 
 
 // The arrows carry the editor round the whole ring, the land included: every room on the way
-// opens it again, and the house rooms show their sticks.
+// opens it again and shows its sticks (the land those of its house).
 TEST_F(RoomLayouts, TheEditorGoesRoundTheRingThroughTheLand) {
   auto hud = enter("home_bedroom");
   ASSERT_TRUE(hud);
@@ -465,7 +465,7 @@ TEST_F(RoomLayouts, TheEditorGoesRoundTheRingThroughTheLand) {
     EXPECT_TRUE(home_lib_interface::fields().edit_mode) << room;
     EXPECT_TRUE(home_lib_interface::fields().shop_mode) << room;
     EXPECT_FALSE(home_lib_interface::fields().keep_edit_mode) << room;
-    EXPECT_EQ(sticks(*hud).empty(), std::string(room) == "home_tolvyland") << room;
+    EXPECT_FALSE(sticks(*hud).empty()) << room;
   }
   hud->_button_handler({{"name", "button_close"}});
   h->advance(500);

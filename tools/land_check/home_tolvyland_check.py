@@ -42,6 +42,11 @@ def main(folder):
     x1 = find(walk, "tolvy_home")[0]["x"] if find(walk, "tolvy_home") else None
     if x0 is None or x1 is None or not x1 < x0 - 20:
         faults.append("the house did not move left (%s -> %s)" % (x0, x1))
+    dog = json.load(open(os.path.join(folder, "land_dog_house.json")))
+    if (dog.get("pet") or {}).get("current_state") != "dog_house":
+        faults.append("the pet is not in the dog house (%s)" % (dog.get("pet") or {}).get("current_state"))
+    if '"dog_house_sleep": 1' not in json.dumps(dog["stats"]):
+        faults.append("the pet did not fall asleep in the dog house at night")
     if not os.path.exists(os.path.join(folder, "land.png")):
         faults.append("no screenshot")
     for f in faults:
