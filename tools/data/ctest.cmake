@@ -29,4 +29,6 @@ if(Python3_Interpreter_FOUND)
     PASS_REGULAR_EXPRESSION "level 1: piece 5 has one cell.*level 2: a 0 cell.*level 3: piece 1 is not in one piece.*level 4: TOO BIG LEVEL.*level 6: the same as level 5")
   # The brewing tables: the recipes' properties, their potions and the drawings they name.
   add_test(NAME brewing_check COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/brewing_check.py --root ${TOLVY_ROOT})
+  # The land's layout and its object templates.
+  add_test(NAME land_check COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/land_check.py --root ${TOLVY_ROOT})
 endif()
