@@ -148,6 +148,15 @@ void RoomScene::destroy(const engine::scene::SceneEvent&) {
   room.reset();
 }
 
+bool RoomScene::show_item_variant(const std::string& item, int variant) {
+  if (!room) return false;
+  auto it = room->items.find(item);
+  auto prop = it == room->items.end() ? nullptr : std::dynamic_pointer_cast<home_lib_inventory::Prop>(it->second);
+  if (!prop) return false;
+  prop->set(variant);
+  return true;
+}
+
 void RoomScene::edit(bool on) {
   if (room) room->edit(on, edit_layout());
 }

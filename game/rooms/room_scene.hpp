@@ -8,6 +8,7 @@
 
 #include "game/core/game_scene.hpp"
 #include "game/rooms/room.hpp"
+#include "game/rooms/room_hooks.hpp"
 
 namespace game::rooms {
 
@@ -15,7 +16,7 @@ using Json = nlohmann::json;
 using home_lib_inventory::CharacterPtr;
 using home_lib_inventory::RoomPtr;
 
-class RoomScene : public GameScene {
+class RoomScene : public GameScene, public RoomHooks {
  public:
   explicit RoomScene(home_lib_inventory::RoomParams params);
   RoomPtr room;
@@ -29,13 +30,15 @@ class RoomScene : public GameScene {
 
   RoomPtr get_game_handle() const { return room; }
   // Removes the pet and, with show, makes a new one at the room's starting place.
-  virtual void add_scene_char(bool show, bool from_shop = false);
+  void add_scene_char(bool show, bool from_shop = false) override;
   // Furniture editing on or off: the room's editor with the scene's edit layout.
-  virtual void edit(bool on);
+  void edit(bool on) override;
   // Where the edit sticks of the scene's editable items stand; none by default.
   virtual home_lib_inventory::EditLayout edit_layout() const { return {}; }
-  virtual void on_start_shop_mode() {}
-  virtual void on_end_shop_mode() {}
+  void on_start_shop_mode() override {}
+  void on_end_shop_mode() override {}
+  const Json& back_scene_data() const override { return return_scene_data; }
+  bool show_item_variant(const std::string& item, int variant) override;
   // The scene's name as the HUD knows it.
   virtual std::string scene_name() const { return "home_" + params_.room_name; }
 
