@@ -16,6 +16,10 @@ using Json = nlohmann::json;
 using home_lib_inventory::CharacterPtr;
 using home_lib_inventory::RoomPtr;
 
+// The content area's width and height, which every room lays itself out in.
+double cw();
+double ch();
+
 class RoomScene : public GameScene, public RoomHooks {
  public:
   explicit RoomScene(home_lib_inventory::RoomParams params);
@@ -57,6 +61,9 @@ class RoomScene : public GameScene, public RoomHooks {
   // 0.05 a press within 0.1..1.5, shown only in a debug build with the tuning flag
   // `debug_scaling` on.
   void add_debug_zoom(const std::shared_ptr<engine::display::Node>& frame);
+  // The pet back on the room's floor: in the character layer, turning, following with its eyes,
+  // touchable, with its shadow, standing.
+  void stand_pet(const CharacterPtr& pet);
   // Whether the scene shows the pet when it is made.
   virtual bool shows_character() const;
   virtual CharacterPtr make_character();
