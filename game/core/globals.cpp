@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/runtime.hpp"
+
 namespace game {
 namespace {
 Globals* g_current = nullptr;
@@ -19,5 +21,6 @@ Globals& globals() {
 void set_globals(Globals* g) { g_current = g; }
 
 engine::Runtime& rt() { return *globals().rt; }
+long long rnd(long long a, long long b) { return rt().random()(a, b); }
 
 }  // namespace game

@@ -164,5 +164,7 @@ void set_globals(Globals* g);
 
 // The current record's runtime: its clock, stage, scenes, sounds and timers.
 engine::Runtime& rt();
+// A whole number from a to b, both included, from the runtime's one random source.
+long long rnd(long long a, long long b);
 
 }  // namespace game

@@ -36,7 +36,7 @@ namespace tw = engine::tween;
 using detail::post_stats;
 
 namespace {
-double ch() { return rt().screen().content_height(); }
+using rooms::ch;
 double geo(const char* key, double fallback) { return detail::value("geometry", key, fallback); }
 const Json& timing() { return reception_data()["timings"]; }
 double timing_ms(const char* key, double fallback) { return detail::value("timings", key, fallback); }
@@ -577,12 +577,7 @@ void HospitalReception::reset_character(const Json& options) {
   const double ox = utils::number_field(p->props, "original_x", geo("pet_original_x", 250));
   p->x = options.is_object() && options.contains("x") && options["x"].is_number() ? options["x"].get<double>() : ox;
   p->y = p->original_y.value_or(geo("character_y", 295));
-  room->layers["character"]->insert(p);
-  p->set_char_flip(true);
-  p->set_follow_eyes(true);
-  p->set_char_touch(true);
-  p->set_char_shadow("show", true);
-  p->current_state = "floor";
+  stand_pet(p);
   reset_eyes();
 }
 

@@ -22,17 +22,11 @@
 namespace game::hospital {
 
 namespace ph = engine::physics;
-using engine::TouchPhase;
-using engine::display::Group;
-using engine::display::Image;
 
 namespace {
 
-ph::World& world() { return rt().single<ph::World>(); }
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
+using detail::world;
 
-using detail::num;
-using detail::sec;
 const Json& fleas_table() { return sec(treatment_data(), "fleas"); }
 // A range [a, b] of the table; the fallbacks when missing.
 long long draw(const Json& j, const char* key, long long a, long long b) {

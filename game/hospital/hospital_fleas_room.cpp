@@ -23,9 +23,6 @@ namespace game::hospital {
 
 namespace inv = home_lib_inventory;
 namespace tw = engine::tween;
-using engine::TouchPhase;
-using engine::display::Group;
-using engine::display::Image;
 
 namespace {
 
@@ -34,9 +31,6 @@ const engine::log::Logger& log() {
   return l;
 }
 
-using detail::move;
-using detail::num;
-using detail::sec;
 const Json& room_data() { return sec(treatment_data(), "fleas_room"); }
 double pair_at(const Json& j, const char* key, std::size_t i, double fallback) { return detail::list_at(j, key, i, fallback); }
 
@@ -143,14 +137,7 @@ void FleasRoom::build() {
   // The magnifier, turned, at its rest place.
   const Json& m = sec(d, "magnifier");
   auto mag = std::make_shared<Group>();
-  mag->name = "magnifier";
-  mag->x = lib_dimensions::max_x() - num(m, "right", 100);
-  mag->y = lib_dimensions::max_y() - num(m, "bottom", 100);
-  mag->rotation = num(m, "rotation", -40);
-  auto hold = image(sec(m, "hold"), "magnifier_hold");
-  mag->insert(hold);
-  auto glass = image(sec(m, "glass"), "magnifier_glass");
-  mag->insert(glass);
+  detail::dress_magnifier(*mag, m);
   layers["front"]->insert(mag);
   items["magnifier"] = mag;
   mag->add_touch_listener([self](const engine::TouchEvent& e) {

@@ -20,18 +20,9 @@
 
 namespace game::hospital {
 
-using detail::list_at;
-using detail::move;
-using detail::num;
-using detail::sec;
-using engine::TouchPhase;
-using engine::display::Group;
-using engine::display::Image;
-
 namespace {
 
 const Json& leg_table() { return sec(treatment_data(), "leg"); }
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 const char* kFolder = "images/hospital/hospital_leg/";
 
 engine::display::Color rgba(const Json& c) {

@@ -24,17 +24,10 @@
 namespace game::hospital {
 
 namespace inv = home_lib_inventory;
-using detail::list_at;
-using detail::move;
-using detail::num;
-using detail::sec;
-using engine::display::Group;
-using engine::display::Image;
 
 namespace {
 
 const Json& room_data() { return sec(treatment_data(), "leg_room"); }
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 
 std::shared_ptr<Image> image(const Json& row, const std::string& name) {
   auto img = std::make_shared<Image>(utils::text_field(row, "image"), num(row, "width", 10), num(row, "height", 10));

@@ -17,12 +17,7 @@ namespace game::hospital {
 
 namespace {
 
-using detail::list_at;
-using detail::move;
-using detail::num;
-using detail::sec;
 const Json& frame_table() { return sec(treatment_data(), "overlay_frame"); }
-
 
 }  // namespace
 

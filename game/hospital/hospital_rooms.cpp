@@ -22,22 +22,12 @@
 namespace game::hospital {
 
 namespace inv = home_lib_inventory;
-using engine::TouchPhase;
-using engine::display::Group;
-using engine::display::Image;
-using engine::display::Node;
 
 namespace {
 
-using detail::list_at;
-using detail::move;
-using detail::num;
-using detail::sec;
 const auto image = detail::row_image;
 
-
 double dist(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
-
 
 }  // namespace
 
@@ -195,14 +185,7 @@ void WoundRoom::target(double& x, double& y) const {
 void WoundRoom::build_after_interface() {
   const Json& m = sec(data(), "magnifier");
   magnifier = std::make_shared<RoomTool>();
-  magnifier->name = "magnifier";
-  magnifier->x = lib_dimensions::max_x() - num(m, "right", 100);
-  magnifier->y = lib_dimensions::max_y() - num(m, "bottom", 100);
-  magnifier->rotation = num(m, "rotation", -40);
-  auto hold = image(sec(m, "hold"), "magnifier_hold");
-  magnifier->insert(hold);
-  auto glass = image(sec(m, "glass"), "magnifier_glass");
-  magnifier->insert(glass);
+  detail::dress_magnifier(*magnifier, m);
   layers["front"]->insert(magnifier);
   items["magnifier"] = magnifier;
   const double glide = num(m, "glide_ms", 250), snap = num(m, "snap", 50);

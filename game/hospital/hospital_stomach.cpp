@@ -26,18 +26,15 @@
 namespace game::hospital {
 
 namespace ph = engine::physics;
-using detail::move;
-using detail::num;
-using detail::sec;
-using engine::display::Image;
 
 namespace {
+
+using detail::world;
 
 [[maybe_unused]] const engine::log::Logger& log() {
   static const engine::log::Logger l{"HOSPITAL_STOMACH"};
   return l;
 }
-ph::World& world() { return rt().single<ph::World>(); }
 
 const Json& stomach_data() { return data_table("data/hospital/stomach.json", "HOSPITAL_STOMACH", "the game keeps its built-in values"); }
 std::string image(const Json& j, const char* fallback) {

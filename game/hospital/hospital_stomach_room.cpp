@@ -20,27 +20,17 @@
 
 namespace game::hospital {
 
-using engine::TouchPhase;
-using engine::display::Group;
-using engine::display::Image;
-
 namespace {
 
 const engine::log::Logger& log() {
   static const engine::log::Logger l{"HOSPITAL_STOMACH_ROOM"};
   return l;
 }
-using detail::list_at;
-using detail::move;
-using detail::num;
-using detail::sec;
 const auto image = detail::row_image;
 const auto steps = [](const Json& row) { return detail::bounce_steps(row); };
 
 const Json& sd() { return sec(treatment_data(), "stomach_room"); }
 const Json& part(const char* key) { return sec(sd(), key); }
-
-
 
 void call_to_action(const NodePtr& node, const Json& row) {
   auto p = steps(row);
@@ -59,7 +49,6 @@ double dist(double ax, double ay, double bx, double by) { return std::hypot(ax -
 }  // namespace
 
 StomachRoom::StomachRoom() : HospitalRoom("stomach", "stomach_room") {}
-
 
 void StomachRoom::belly(double& x, double& y) const {
   const Json& c = part("cream");

@@ -38,21 +38,18 @@ namespace game::hospital {
 
 namespace tw = engine::tween;
 namespace inv = home_lib_inventory;
-using engine::display::Image;
 
 namespace {
+
+using detail::world;
 
 const engine::log::Logger& log() {
   static const engine::log::Logger l{"HOSPITAL_TREATMENT"};
   return l;
 }
 
-using detail::move;
-using detail::num;
 const Json& section(const Json& j, const char* key) { return detail::sec(j, key); }
 const Json& frame() { return section(treatment_data(), "frame"); }
-
-engine::physics::World& world() { return rt().single<engine::physics::World>(); }
 
 void goto_reception(const std::string& effect, double time) {
   auto* c = globals().composer;

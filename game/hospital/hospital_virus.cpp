@@ -22,18 +22,13 @@ namespace game::hospital {
 
 namespace ph = engine::physics;
 namespace sk = engine::skeleton;
-using engine::TouchPhase;
-using engine::display::Image;
 
 namespace {
 
+using detail::world;
+
 constexpr const char* kTag = "HOSPITAL VIRUS";
 constexpr double kPi = 3.14159265358979323846;
-
-ph::World& world() { return rt().single<ph::World>(); }
-using detail::move;
-using detail::num;
-using detail::sec;
 
 double left() { return lib_dimensions::min_x(); }
 double right() { return lib_dimensions::max_x(); }

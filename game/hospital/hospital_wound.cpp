@@ -20,16 +20,8 @@
 
 namespace game::hospital {
 
-using engine::TouchPhase;
-using engine::display::Group;
-using engine::display::Image;
-
 namespace {
 
-using detail::list_at;
-using detail::move;
-using detail::num;
-using detail::sec;
 const auto image = detail::row_image;
 
 const Json& wd() { return sec(treatment_data(), "wound"); }
@@ -37,7 +29,6 @@ const Json& part(const char* key) { return sec(wd(), key); }
 double now() { return rt().clock().now_ms(); }
 double cx() { return lib_dimensions::center_x(); }
 double cy() { return lib_dimensions::center_y(); }
-
 
 engine::display::Color rgb(const Json& list, double alpha = 1) {
   auto at = [&](std::size_t i) { return list.is_array() && list.size() > i && list[i].is_number() ? list[i].get<double>() / 255 : 1.0; };

@@ -1,12 +1,18 @@
 #pragma once
-// What the treatment sources share: reading the treatment table and moving a node with a tween.
+// What the treatment sources share: reading the treatment table, moving a node with a tween,
+// the physics world, and the names each source opens with.
 #include <functional>
 #include <string>
 
+#include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
-#include "game/core/ui_effects.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/hospital/hospital_treatment.hpp"
 
@@ -47,6 +53,16 @@ inline std::shared_ptr<engine::display::Image> row_image(const Json& row, const 
   if (row.value("mirrored", false)) img->x_scale = -1;
   return img;
 }
+// The magnifier of a treatment room at its rest place, turned, from its row: its place from the
+// screen's lower right corner, and its hold and glass inside.
+inline void dress_magnifier(engine::display::Group& mag, const Json& m) {
+  mag.name = "magnifier";
+  mag.x = lib_dimensions::max_x() - num(m, "right", 100);
+  mag.y = lib_dimensions::max_y() - num(m, "bottom", 100);
+  mag.rotation = num(m, "rotation", -40);
+  mag.insert(row_image(sec(m, "hold"), "magnifier_hold"));
+  mag.insert(row_image(sec(m, "glass"), "magnifier_glass"));
+}
 // A bounce of the row's `times` and `scales`, kept in the slot `name`.
 inline ui_effects::BounceParams bounce_steps(const Json& row, const char* name = "bounce") {
   ui_effects::BounceParams p;
@@ -56,4 +72,21 @@ inline ui_effects::BounceParams bounce_steps(const Json& row, const char* name =
   return p;
 }
 
+// The treatments' physics world.
+inline engine::physics::World& world() { return rt().single<engine::physics::World>(); }
+
 }  // namespace game::hospital::detail
+
+namespace game::hospital {
+
+// The names every treatment source opens with.
+using detail::list_at;
+using detail::move;
+using detail::num;
+using detail::sec;
+using engine::TouchPhase;
+using engine::display::Group;
+using engine::display::Image;
+using engine::display::Node;
+
+}  // namespace game::hospital

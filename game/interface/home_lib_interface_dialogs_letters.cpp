@@ -9,11 +9,12 @@
 #include "engine/native/launcher.hpp"
 #include "engine/native/native.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
-#include "game/rooms/room_scene.hpp"
+#include "game/rooms/room_hooks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
@@ -374,12 +375,10 @@ PopupPtr new_specials_dialog() {
     if (previous) previous();
     // The living room on screen puts the stored variant on its bookshelf at once.
     auto* sm = game::globals().composer;
-    auto* living = sm && sm->current_name() == "home_livingroom" ? dynamic_cast<rooms::RoomScene*>(sm->current()) : nullptr;
-    if (auto room = living ? living->get_game_handle() : nullptr) {
-      auto it = room->items.find("bookshelf");
-      auto shelf = it == room->items.end() ? nullptr : std::dynamic_pointer_cast<home_lib_inventory::Prop>(it->second);
+    auto* living = sm && sm->current_name() == "home_livingroom" ? dynamic_cast<rooms::RoomHooks*>(sm->current()) : nullptr;
+    if (living) {
       const Json* stored = lib_stats::get_room_data("livingroom", "bookshelf");
-      if (shelf && stored && stored->is_number()) shelf->set(stored->get<int>());
+      if (stored && stored->is_number()) living->show_item_variant("bookshelf", stored->get<int>());
     }
     if (auto& banner_policy = game::globals().utils.check_show_banner) banner_policy("special_popup", "close");
   };

@@ -11,6 +11,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/widgets/scroll_view.hpp"
 #include "game/character/lib_character.hpp"
+#include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/lib_system_ui.hpp"
@@ -20,7 +21,7 @@
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/lib_ads/lib_remote_config.hpp"
-#include "game/rooms/room_scene.hpp"
+#include "game/rooms/room_hooks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -811,7 +812,7 @@ void tutorial_on_close() {
   if (fields().current_scene != "home_kitchen") {
     if (auto& hud = main_interface()) hud->_button_handler({{"name", "status_button"}, {"scene_name", "home_kitchen"}});
   } else if (auto* sm = g.composer) {
-    if (auto* room = dynamic_cast<rooms::RoomScene*>(sm->current())) room->add_scene_char(true);
+    if (auto* room = dynamic_cast<rooms::RoomHooks*>(sm->current())) room->add_scene_char(true);
   }
   sign_in_after_tutorial();
 }

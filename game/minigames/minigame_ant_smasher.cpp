@@ -23,10 +23,9 @@ constexpr const char* kTable = "data/minigames/minigame_ant_smasher.json";
 constexpr const char* kImages = "images/minigames/minigame_ant_smasher/";
 constexpr double kPi = 3.14159265358979323846;
 
-std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 engine::Random& rnd() { return rt().random(); }
 double between(double a, double b) { return a + (b - a) * rnd()(); }
-void debug(const std::string& m) { minigame_scene::debug_line("MINIGAME ANT SMASHER", m); }
+constexpr minigame_scene::Kit mini{"MINIGAME ANT SMASHER", kImages};
 
 bool pair_of(const Json& v) { return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number(); }
 
@@ -144,20 +143,20 @@ MinigameAntSmasher::MinigameAntSmasher() { name = kScene; }
 void MinigameAntSmasher::create() {
   build_scene();
   spawn_new_wave(false);
-  debug("built");
+  mini.debug("built");
 }
 
 void MinigameAntSmasher::build_scene() {
   const auto b = minigame_scene::screen_bounds();
   for (const char* l : {"back", "middle", "dead", "live", "effects"}) add_layer(l)->name = l;
-  auto bg = std::make_shared<engine::display::Image>(image("bg"), 704, 360);
+  auto bg = std::make_shared<engine::display::Image>(mini.img("bg"), 704, 360);
   bg->name = "bg";
   bg->x = b.cx;
   bg->y = b.cy;
   layers["back"]->insert(bg);
   items["bg"] = bg;
   const Tables& t = tables();
-  donut = std::make_shared<engine::display::Image>(image(t.donut_steps.empty() ? "donut_0" : t.donut_steps[0]), t.donut_w, t.donut_h);
+  donut = std::make_shared<engine::display::Image>(mini.img(t.donut_steps.empty() ? "donut_0" : t.donut_steps[0]), t.donut_w, t.donut_h);
   donut->name = "donut";
   donut->x = b.cx + t.donut_dx;
   donut->y = b.cy + t.donut_dy;
@@ -181,7 +180,7 @@ void MinigameAntSmasher::spawn_new_wave(bool level_rise) {
   kind_list.clear();
   for (std::size_t k = 0; k < row.percent.size(); ++k)
     for (int n = 0; n < row.percent[k]; ++n) kind_list.push_back(int(k) + 1);
-  debug("wave " + std::to_string(wave) + ": " + std::to_string(wave_bugs_left) + " bugs");
+  mini.debug("wave " + std::to_string(wave) + ": " + std::to_string(wave_bugs_left) + " bugs");
   countdown(level_rise);
   const int count = wave_bugs_left;
   const int generation = ++spawn_generation_;
@@ -294,7 +293,7 @@ BugPtr MinigameAntSmasher::add_bug(int kind) {
   const int taps = int(rnd()(k.taps_min, k.taps_max));
   bug->lives = taps;
   bug->points = 2 * taps;
-  auto sheet = engine::display::ImageSheet::make(image(k.sheet), sprite_sheets_def::getBugsSheetData(kind));
+  auto sheet = engine::display::ImageSheet::make(mini.img(k.sheet), sprite_sheets_def::getBugsSheetData(kind));
   bug->sprite = std::make_shared<engine::display::Sprite>(sheet, sprite_sheets_def::getBugsSequences(kind));
   bug->sprite->name = "bug_sprite";
   bug->sprite->time_scale = 1 + (1 - bug->slowness / 10) / 2;
@@ -412,7 +411,7 @@ void MinigameAntSmasher::eat_donut() {
       if (!b->leaving && !b->dead) turn_around(b, between(10, 5000));
     return;
   }
-  donut->file = image(t.donut_steps[std::size_t(donut_step)]);
+  donut->file = mini.img(t.donut_steps[std::size_t(donut_step)]);
   const auto open = open_spots(donut_step);
   for (const auto& b : live_bugs())
     if (!b->leaving && !b->dead && std::find(open.begin(), open.end(), b->spot) == open.end()) start_move(b, false);
@@ -422,7 +421,7 @@ void MinigameAntSmasher::reset_donut(int step) {
   const Tables& t = tables();
   donut_step = std::clamp(step, 0, int(t.donut_steps.size()) - 1);
   donut_gone = false;  // a continued game plays on: bugs spawn and count again
-  donut->file = image(t.donut_steps[std::size_t(donut_step)]);
+  donut->file = mini.img(t.donut_steps[std::size_t(donut_step)]);
   donut->is_visible = true;
 }
 
@@ -463,7 +462,7 @@ void MinigameAntSmasher::kill_animation(const BugPtr& bug) {
   }
   layers["dead"]->insert(bug);
   const Json smash_seq = sprite_sheets_def::getBugSmashSequences(bug->kind);
-  auto smash_sheet = engine::display::ImageSheet::make(image("splat_splat"), sprite_sheets_def::getBugSmashData());
+  auto smash_sheet = engine::display::ImageSheet::make(mini.img("splat_splat"), sprite_sheets_def::getBugSmashData());
   auto smash = std::make_shared<engine::display::Sprite>(smash_sheet, smash_seq);
   smash->name = "splat";
   smash->x_scale = smash->y_scale = 1.25;
@@ -566,7 +565,7 @@ void MinigameAntSmasher::pause_callback() {
   for (const char* l : {"live", "dead"})
     for (const auto& c : layers[l]->children())
       if (auto bug = std::dynamic_pointer_cast<Bug>(c)) pause_bug(*bug, paused);
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameAntSmasher::death_callback() {
@@ -593,7 +592,7 @@ void MinigameAntSmasher::continue_callback() {
   if (paused) pause_callback();
   dead = false;
   reset_donut(4);
-  debug("continue at donut step " + std::to_string(donut_step));
+  mini.debug("continue at donut step " + std::to_string(donut_step));
   --wave;
   spawn_new_wave(false);
 }
@@ -611,7 +610,7 @@ void MinigameAntSmasher::destroy() {
   }
   count_texts_.clear();
   donut.reset();
-  debug("destroyed");
+  mini.debug("destroyed");
   LibObject::destroy();
 }
 

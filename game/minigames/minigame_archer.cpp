@@ -26,11 +26,10 @@ constexpr double kPi = 3.14159265358979323846;
 // Collision bits: flying darts, the target and its stuck darts, the hit circle.
 constexpr std::uint16_t kFlying = 1, kWheel = 2, kSnap = 4;
 
-std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 engine::Random& rnd() { return rt().random(); }
 double between(double a, double b) { return a + (b - a) * rnd()(); }
 
-void debug(const std::string& m) { minigame_scene::debug_line("MINIGAME ARCHER", m); }
+constexpr minigame_scene::Kit mini{"MINIGAME ARCHER", kImages};
 
 std::shared_ptr<engine::display::Image> put(engine::display::Group& parent, const std::string& file, double w, double h,
                                             double x, double y, const std::string& name = "") {
@@ -143,15 +142,15 @@ DartPtr MinigameArcher::new_arrow(const std::string& kind, int n) {
   d->name = kind + "_arrow_" + std::to_string(n);
   const double turn = kind == "target" ? 270 : 0;
   if (kind == "floor") {
-    auto sh = put(*d, image("dart_shadow"), 86, 5, 0, 3, "dart_shadow");
+    auto sh = put(*d, mini.img("dart_shadow"), 86, 5, 0, 3, "dart_shadow");
     sh->anchor_x = 0;
     d->items["shadow"] = sh;
   }
-  auto stick = put(*d, image("dart_stick"), 77, 5, 0, 0, "dart_stick");
+  auto stick = put(*d, mini.img("dart_stick"), 77, 5, 0, 0, "dart_stick");
   stick->anchor_x = 0;
   stick->rotation = turn;
   const int flights = int(rnd()(1, kFlights));
-  auto fl = put(*d, image("dart" + std::to_string(flights)), 27, 24, 0, 0, "dart_flights");
+  auto fl = put(*d, mini.img("dart" + std::to_string(flights)), 27, 24, 0, 0, "dart_flights");
   fl->rotation = turn;
   d->items["stick"] = stick;
   d->items["flights"] = fl;
@@ -172,7 +171,7 @@ void MinigameArcher::create() {
                                     if (!paused) frame(f.time_ms);
                                   }));
   collision_listener_ = world().add_collision_listener(guard([this](const ph::CollisionEvent& e) { on_collision(e); }));
-  debug("built");
+  mini.debug("built");
 }
 
 void MinigameArcher::build_scene() {
@@ -183,7 +182,7 @@ void MinigameArcher::build_scene() {
   auto front = add_layer("front");
   for (auto& [n, layer] : layers) layer->name = n;
 
-  items["bg"] = put(*back, image("bg"), b.W, 360, b.cx, b.cy, "bg");
+  items["bg"] = put(*back, mini.img("bg"), b.W, 360, b.cx, b.cy, "bg");
   std::weak_ptr<Node> self = weak_from_this();
   items["bg"]->add_touch_listener([this, self](const engine::TouchEvent& e) {
     if (self.lock() && !destroyed() && e.phase == engine::TouchPhase::began) throw_dart();
@@ -204,13 +203,13 @@ void MinigameArcher::build_scene() {
                  b.bottom - 68, "small_tree_" + std::to_string(i));
     t->anchor_y = 1;
   }
-  auto grass = put(*back, image("grass_gradient"), b.W, 69, b.cx, b.bottom - 69 / 2.0, "grass_gradient");
+  auto grass = put(*back, mini.img("grass_gradient"), b.W, 69, b.cx, b.bottom - 69 / 2.0, "grass_gradient");
   items["grass_gradient"] = grass;
-  items["fog"] = put(*back, image("fog"), b.W, 39, b.cx, b.bottom - 69 - 39 / 2.0 + 10, "fog");
+  items["fog"] = put(*back, mini.img("fog"), b.W, 39, b.cx, b.bottom - 69 - 39 / 2.0 + 10, "fog");
 
   // The pet on its rocks.
   const double pet_x = b.cx - 185, pet_y = b.bottom - 95;
-  items["rocks"] = put(*back, image("rocks"), 140, 80, pet_x, pet_y + 28, "rocks");
+  items["rocks"] = put(*back, mini.img("rocks"), 140, 80, pet_x, pet_y + 28, "rocks");
   pet = minigame_figure::create_character(kScene);
   if (pet) {
     pet->x = pet_x;
@@ -221,16 +220,16 @@ void MinigameArcher::build_scene() {
   // The target, its hit circle, shine and shadow.
   target_x = b.cx + 120;
   target_y = b.bottom - 161;
-  put(*front, image("target_shadow"), 157, 12, target_x, target_y + 130, "target_shadow");
+  put(*front, mini.img("target_shadow"), 157, 12, target_x, target_y + 130, "target_shadow");
   auto wheel = std::make_shared<lib_object::LibObject>();
   wheel->name = "wheel_center";
   wheel->x = target_x;
   wheel->y = target_y;
-  target_image = put(*wheel, image("target" + std::to_string(rnd()(1, 3))), 150, 150, 0, 0, "target");
+  target_image = put(*wheel, mini.img("target" + std::to_string(rnd()(1, 3))), 150, 150, 0, 0, "target");
   front->insert(wheel);
   target = wheel;
   items["wheel_center"] = wheel;
-  items["target_shine"] = put(*front, image("target_shine"), 150, 150, target_x, target_y, "target_shine");
+  items["target_shine"] = put(*front, mini.img("target_shine"), 150, 150, target_x, target_y, "target_shine");
   auto snap = std::make_shared<engine::display::Group>();
   snap->name = "snap";
   snap->x = target_x;
@@ -286,7 +285,7 @@ void MinigameArcher::set_new_level(bool first) {
   if (!first) {
     cancel_timer("switch_speed");
     if (auto img = std::dynamic_pointer_cast<engine::display::Image>(target_image))
-      img->file = image("target" + std::to_string(rnd()(1, 3)));
+      img->file = mini.img("target" + std::to_string(rnd()(1, 3)));
     flying_.reset();
     queue.clear();
     auto game = layers["game"];
@@ -297,7 +296,7 @@ void MinigameArcher::set_new_level(bool first) {
   ++levels_begun;
   if (levels_begun > 3) ++cycle_levels;
   level = level_row(levels_begun);
-  debug("level " + std::to_string(levels_begun) + ": row " + std::to_string(level.row) + ", darts " +
+  mini.debug("level " + std::to_string(levels_begun) + ": row " + std::to_string(level.row) + ", darts " +
         std::to_string(level.numLowerBalls) + " + " + std::to_string(level.numInitialBalls) + ", speed " +
         std::to_string(int(level.rotationSpeedHigh)));
 
@@ -389,7 +388,7 @@ void MinigameArcher::throw_dart() {
   if (d->body) d->body->set_linear_velocity(k.shootBallSpeed, 0);
   flying_ = d;
   if (pet) pet->play(0, "darts_shoot_01", false);
-  debug("throw, " + std::to_string(queue.size()) + " left");
+  mini.debug("throw, " + std::to_string(queue.size()) + " left");
   if (!queue.empty()) arrow_to_player();
 }
 
@@ -436,7 +435,7 @@ void MinigameArcher::add_top_ball(const DartPtr& dart) {
   sound("archer_hit_" + std::to_string(rnd()(1, 4)));
   ++darts_stuck;
   flying_.reset();
-  debug("stuck, score " + std::to_string(score));
+  mini.debug("stuck, score " + std::to_string(score));
 }
 
 void MinigameArcher::snap_ball_on_center(const DartPtr& d) {
@@ -462,7 +461,7 @@ void MinigameArcher::life_lost(const DartPtr& d) {
   --lives;
   sound("archer_fail");
   flying_.reset();
-  debug("missed, lives " + std::to_string(lives));
+  mini.debug("missed, lives " + std::to_string(lives));
   if (lives > 0) {
     timers.set("after_miss", lib_object::timers().after(850, guard([this](const engine::TimerEvent&) {
                                                           timers.erase("after_miss");
@@ -517,7 +516,7 @@ void MinigameArcher::level_complete() {
     u->set_score_text(std::nullopt, great);
   }
   if (pet) pet->play(0, "darts_win_0" + std::to_string(rnd()(1, 3)), false);
-  debug("level " + std::to_string(levels_begun) + " done, bonus " + std::to_string(bonus));
+  mini.debug("level " + std::to_string(levels_begun) + " done, bonus " + std::to_string(bonus));
   timers.set("next_level", lib_object::timers().after(1500, guard([this](const engine::TimerEvent&) {
                                                          timers.erase("next_level");
                                                          sound("archer_switch");
@@ -540,7 +539,7 @@ void MinigameArcher::pause_callback() {
   pause(paused);
   for (const auto& child : layers["game"]->children())
     if (auto d = std::dynamic_pointer_cast<Dart>(child)) d->pause(paused);
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameArcher::death_callback() {

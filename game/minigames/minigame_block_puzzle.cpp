@@ -29,9 +29,8 @@ constexpr const char* kPrefix = "MINIGAME BLOCK PUZZLE";
 constexpr const char* kImages = "images/minigames/minigame_block_puzzle/";
 constexpr const char* kUi = "images/minigames/ui_minigames/";
 
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
-std::string img(const std::string& name) { return std::string(kImages) + name + ".png"; }
-engine::particles::Kit& kit() { return engine::particles::Kit::global(rt()); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
+using minigame_scene::particles;
 
 // Content position of a node's origin.
 [[maybe_unused]] void content_pos(const engine::display::Node& n, double& x, double& y) {
@@ -51,7 +50,7 @@ void MinigameBlockPuzzle::create() {
   difficulty = read_difficulty();
   memory = load_memory();
   // Hint and star particles: made once for the visit, deleted by the scene's clean-up.
-  auto& k = kit();
+  auto& k = particles();
   const std::string particle = "images/minigames/minigame_pirate_battle/r_particle.png";
   engine::particles::Settings hint;
   hint.images = {particle};
@@ -96,7 +95,7 @@ void MinigameBlockPuzzle::build_layers() {
   for (const char* l : {"background", "back", "game", "front", "hint", "glow", "particles", "no_touch", "recycled"}) add_layer(l);
   layers["recycled"]->is_visible = false;
   const auto b = minigame_scene::screen_bounds();
-  auto bg = std::make_shared<engine::display::Image>(img("bg"), b.W, b.H);
+  auto bg = std::make_shared<engine::display::Image>(mini.img("bg"), b.W, b.H);
   bg->name = "bg";
   bg->x = b.cx;
   bg->y = b.cy;
@@ -191,11 +190,11 @@ void MinigameBlockPuzzle::new_level() {
   const auto& all = levels(n);
   level_index = choose_level(n, level_number, static_cast<int>(all.size()), memory, rt().random());
   if (level_index < 1 || level_index > static_cast<int>(all.size())) {
-    debug("ERROR - no level for " + std::to_string(n) + " pieces");
+    mini.debug("ERROR - no level for " + std::to_string(n) + " pieces");
     return;
   }
   level = all[level_index - 1];
-  debug("level " + std::to_string(level_number) + ": " + std::to_string(n) + " pieces, number " + std::to_string(level_index));
+  mini.debug("level " + std::to_string(level_number) + ": " + std::to_string(n) + " pieces, number " + std::to_string(level_index));
   build_board();
 }
 
@@ -204,7 +203,7 @@ void MinigameBlockPuzzle::build_board() {
   const int h = static_cast<int>(level.size()), w = level.empty() ? 0 : static_cast<int>(level[0].size());
   geo = geometry(n, h, w, b.left, b.top, b.W, b.H);
   if (h > geo.R || w > geo.C) {
-    debug("ERROR TOO BIG LEVEL");
+    mini.debug("ERROR TOO BIG LEVEL");
     return;
   }
   occupancy.reset(geo.R, geo.C);
@@ -227,18 +226,18 @@ void MinigameBlockPuzzle::build_board() {
     const int colour = colours_.empty() ? 3 : colours_[static_cast<std::size_t>(shape.k - 1) % colours_.size()];
     for (const auto& c : shape.cells) {
       const double x = geo.x0 + c.c * s, y = geo.y0 + c.r * s;
-      auto tile = take("block" + std::to_string(colour), img("block" + std::to_string(colour)), s, s, *p.front);
+      auto tile = take("block" + std::to_string(colour), mini.img("block" + std::to_string(colour)), s, s, *p.front);
       tile->name = "block";
       tile->x = x - shape.cx;
       tile->y = y - shape.cy;
       p.tiles.push_back(tile);
       const double side = 41 * s / 27;
-      auto shadow = take("block_shadow", img("block_shadow"), side, side, *p.back);
+      auto shadow = take("block_shadow", mini.img("block_shadow"), side, side, *p.back);
       shadow->name = "block_shadow";
       shadow->x = x - shape.cx;
       shadow->y = y - shape.cy;
       p.shadows.push_back(shadow);
-      auto cell = take("grid", img("grid"), s, s, *layers["back"]);
+      auto cell = take("grid", mini.img("grid"), s, s, *layers["back"]);
       cell->name = "grid";
       cell->x = x;
       cell->y = y;
@@ -257,7 +256,7 @@ void MinigameBlockPuzzle::build_board() {
     // Every piece counts where it lies, also one the scatter found no room for.
     p.marked = occupancy.mark(cells_at(p, p.group->x, p.group->y));
   }
-  if (!last_scatter.all_placed) debug("scatter found no room for every piece after " + std::to_string(last_scatter.tries) + " tries");
+  if (!last_scatter.all_placed) mini.debug("scatter found no room for every piece after " + std::to_string(last_scatter.tries) + " tries");
   appear();
 }
 
@@ -513,7 +512,7 @@ void MinigameBlockPuzzle::level_finished() {
   };
   popup("mng_game_done", 0, 0, true);
   popup("+ " + std::to_string(P), 12, 200, false);
-  debug("level solved: " + std::to_string(P) + " points");
+  mini.debug("level solved: " + std::to_string(P) + " points");
   if (!hint_used) {
     timers.set("bonus", lib_object::timers().after(800, guard([this, popup](const engine::TimerEvent&) {
                                                      timers.erase("bonus");
@@ -530,7 +529,7 @@ void MinigameBlockPuzzle::level_finished() {
       if (rockets_up_ >= 5) return;
       ++rockets_up_;
       sound("brick_fire_start_0" + std::to_string(rt().random()(1, 3)));
-      auto rocket = std::make_shared<engine::display::Image>(img("fireworks/rocket"), 12, 24);
+      auto rocket = std::make_shared<engine::display::Image>(mini.img("fireworks/rocket"), 12, 24);
       rocket->name = "rocket";
       rocket->x = static_cast<double>(rt().random()(static_cast<long long>(b.left + 150), static_cast<long long>(b.right - 150)));
       rocket->y = b.bottom;
@@ -541,7 +540,7 @@ void MinigameBlockPuzzle::level_finished() {
       engine::tween::Params fly(1250);
       fly.on_complete = guard([this, key, rocket] {
         --rockets_up_;
-        auto boom = std::make_shared<engine::display::Image>(img("fireworks/explosion"), 60, 60);
+        auto boom = std::make_shared<engine::display::Image>(mini.img("fireworks/explosion"), 60, 60);
         boom->name = "explosion";
         boom->x = rocket->x;
         boom->y = rocket->y - 7.5;
@@ -580,12 +579,12 @@ void MinigameBlockPuzzle::shine() {
   destroy_item("shine");
   auto band = std::make_shared<engine::display::Group>();
   band->name = "shine";
-  band->set_mask(img("mask"));
+  band->set_mask(mini.img("mask"));
   band->mask->x = x + (geo.w - 1) * geo.s / 2;
   band->mask->y = y + (geo.h - 1) * geo.s / 2;
   band->mask->x_scale = geo.w / 4.0 * geo.s / 27;
   band->mask->y_scale = geo.h / 4.0 * geo.s / 27;
-  auto glow = std::make_shared<engine::display::Image>(img("grid_glow"), 50, 470);
+  auto glow = std::make_shared<engine::display::Image>(mini.img("grid_glow"), 50, 470);
   glow->name = "grid_glow";
   glow->alpha = 0.3;
   glow->rotation = 45;
@@ -678,7 +677,7 @@ bool MinigameBlockPuzzle::use_hint() {
     Piece& p = *open[static_cast<std::size_t>(rt().random()(1, static_cast<long long>(open.size()))) - 1];
     hint_used = true;
     for (const auto& c : p.shape.cells) {
-      std::string file = img("block3");
+      std::string file = mini.img("block3");
       if (!p.tiles.empty())
         if (auto image = std::dynamic_pointer_cast<engine::display::Image>(p.tiles.front())) file = image->file;
       auto ghost = take("ghost", file, geo.s, geo.s, *layers["hint"]);
@@ -689,12 +688,12 @@ bool MinigameBlockPuzzle::use_hint() {
       ghosts_.push_back(ghost);
     }
     p.hint = true;
-    auto& k = kit();
+    auto& k = particles();
     if (auto* st = k.settings("Hint")) st->radius = std::max(p.h_size, p.w_size) * geo.s / 2 + 0.75 * geo.s;
     k.set_position("HintEmitter", p.start_x, p.start_y);
     k.stop("HintEmitter");
     k.start("HintEmitter");
-    debug("hint on piece " + std::to_string(p.index));
+    mini.debug("hint on piece " + std::to_string(p.index));
   };
   if (button)
     bounce(button, act);
@@ -707,11 +706,11 @@ bool MinigameBlockPuzzle::use_hint() {
 
 void MinigameBlockPuzzle::pause_callback() {
   if (!paused) {
-    if (!game_over) kit().set_frozen(true);
+    if (!game_over) particles().set_frozen(true);
     paused = true;
     pause(true);
   } else {
-    kit().set_frozen(false);
+    particles().set_frozen(false);
     paused = false;
     pause(false);
   }

@@ -16,6 +16,7 @@
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/minigames/minigame_block_puzzle.hpp"
+#include "game/minigames/minigame_lib_ui_internal.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
@@ -33,7 +34,7 @@ constexpr const char* kInterface = "images/interface/";
 const engine::display::Color kTextColour{54 / 255.f, 143 / 255.f, 153 / 255.f, 1};
 const engine::display::Color kNumberColour{1, 181 / 255.f, 0, 1};
 
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+constexpr minigame_scene::Kit mini{kPrefix, ""};
 
 std::shared_ptr<engine::display::Text> label(const std::string& key_or_text, bool key, double size, double x, double y,
                                               engine::display::TextAlign align = engine::display::TextAlign::center) {
@@ -67,7 +68,7 @@ class Dialog : public lib_object::LibObject {
     if (slider) slider->set_value(std::clamp(20 * (d - 1), 0, 100));
     difficulty = d;
     update_info(d);
-    debug("difficulty set to " + std::to_string(d));
+    mini.debug("difficulty set to " + std::to_string(d));
   }
   void update_info(int d) {
     if (number) number->text = std::to_string(d + 4);
@@ -136,17 +137,6 @@ void dim_background(Dialog& d) {
   d.insert(bg);
 }
 
-engine::display::NodePtr sheet_frame(const engine::display::ImageSheetPtr& sheet, int frame, double w, double h) {
-  // No sequence of its own: an empty record would be a one-frame sequence, and every frame
-  // past the first would be refused, leaving the sheet's first frame in its place.
-  auto s = std::make_shared<engine::display::Sprite>(sheet, Json());
-  s->set_frame(frame);
-  s->pause();
-  s->set_width(w);
-  s->set_height(h);
-  return s;
-}
-
 }  // namespace
 
 bool MinigameBlockPuzzle::dialog_open() const {
@@ -207,24 +197,9 @@ void MinigameBlockPuzzle::open_setup_dialog() {
     d->items[marker->name] = marker;
   }
   // The slider on the theme's sheet: left end, middle, right end; the handle.
-  auto sheet = engine::display::ImageSheet::make(std::string(kInterface) + "slider_sheet_empty.png", sprite_sheets_def::getSliderSheetData());
-  auto track = std::make_shared<engine::display::Group>();
-  track->name = "slider_track";
-  auto left_end = sheet_frame(sheet, 3, 8, 15);
-  left_end->x = 4;
-  auto middle = sheet_frame(sheet, 1, 170 - 16, 15);
-  middle->name = "slider_middle";
-  middle->x = 85;
-  auto right_end = sheet_frame(sheet, 2, 8, 15);
-  right_end->x = 166;
-  for (auto& part : {left_end, middle, right_end}) track->insert(part);
-  engine::widgets::SliderOptions o;
-  o.id = "slider";
-  o.length = 170;
-  o.value = 0;
-  o.track = track;
-  o.handle = sheet_frame(sheet, 5, 15, 15);
-  o.handle->name = "slider_handle";
+  minigame_lib_ui::detail::SetupSlider parts = minigame_lib_ui::detail::setup_slider(0);
+  parts.middle->name = "slider_middle";
+  engine::widgets::SliderOptions o = parts.options;
   o.listener = [wd](const engine::widgets::SliderEvent& e) {
     auto dd = wd.lock();
     if (!dd) return;
@@ -321,7 +296,7 @@ bool MinigameBlockPuzzle::press_dialog_home() {
 
 void MinigameBlockPuzzle::button_handler(const std::string& name, std::optional<int> chosen, bool no_bounce) {
   sound("button_sound");
-  debug("pressed button: " + name);
+  mini.debug("pressed button: " + name);
   auto act = [this, name, chosen] {
     if (name == "button_play") {
       difficulty = chosen.value_or(1);

@@ -15,7 +15,7 @@ constexpr const char* kPrefix = "MINIGAME BLOCK PUZZLE";
 constexpr const char* kSettingsFile = "block_puzzle.json";
 constexpr const char* kMemoryFile = "block_puzzle_played_levels";
 
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+constexpr minigame_scene::Kit mini{kPrefix, ""};
 
 std::optional<Level> read_level(const Json& v) {
   if (!v.is_array() || v.empty()) return std::nullopt;
@@ -335,7 +335,7 @@ int choose_level(int n, int k, int N, Memory& memory, engine::Random& rnd) {
   }
   M.push_back(L);
   if (L > N) {
-    debug("Errro getting level");
+    mini.debug("Errro getting level");
     L = static_cast<int>(rnd(1, N));
   }
   return L;

@@ -31,8 +31,7 @@ constexpr int kKinds = 5;
 constexpr std::int16_t kMovers = -1;
 
 long long draw(long long a, long long b) { return rt().random()(a, b); }
-std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 
 using minigame_scene::tween;
 
@@ -164,7 +163,7 @@ int powerup_kind(int level, engine::Random& random) {
 void Ball::set_go_through(bool on) {
   is_go_through = on;
   if (auto it = items.find("image"); it != items.end())
-    if (auto img = std::dynamic_pointer_cast<Image>(it->second)) img->file = image(on ? "ball2" : "ball1");
+    if (auto img = std::dynamic_pointer_cast<Image>(it->second)) img->file = mini.img(on ? "ball2" : "ball1");
 }
 
 // ---- paddle ----
@@ -176,13 +175,13 @@ Paddle::Paddle(MinigameBrickBreaker& game)
 
 void Paddle::build() {
   const Tables& t = tables();
-  middle_ = std::make_shared<Image>(image("platform_middle"), t.middle_w, t.middle_h);
+  middle_ = std::make_shared<Image>(mini.img("platform_middle"), t.middle_w, t.middle_h);
   middle_->name = "platform_middle";
-  left_ = std::make_shared<Image>(image("platform_end"), t.end_w, t.middle_h);
+  left_ = std::make_shared<Image>(mini.img("platform_end"), t.end_w, t.middle_h);
   left_->name = "platform_end_left";
   left_->anchor_x = 1;
   left_->x = -t.middle_w / 2;
-  right_ = std::make_shared<Image>(image("platform_end"), t.end_w, t.middle_h);
+  right_ = std::make_shared<Image>(mini.img("platform_end"), t.end_w, t.middle_h);
   right_->name = "platform_end_right";
   right_->anchor_x = 1;
   right_->x_scale = -1;
@@ -239,7 +238,7 @@ void Paddle::volley() {
   g->sound("brick_plate_fire");
   const double w = current_width();
   for (double side : {1.0, -1.0}) {
-    auto shot = std::make_shared<Shot>(image("ball1"), t.shot_size, t.shot_size);
+    auto shot = std::make_shared<Shot>(mini.img("ball1"), t.shot_size, t.shot_size);
     shot->name = "gunshot_" + std::to_string(++guns_count);
     shot->x = x + side * t.gun_offset * w;
     shot->y = y - t.gun_above_paddle;
@@ -272,14 +271,14 @@ void Level::build(const Pattern& pattern, const std::vector<PowerupEntry>& power
   if (!g) return;
   const Tables& t = tables();
   spawn_first_ball();
-  const auto shine_sheet = engine::display::ImageSheet::make(image("shine_shine"), sprite_sheets_def::getBrickShineData());
+  const auto shine_sheet = engine::display::ImageSheet::make(mini.img("shine_shine"), sprite_sheets_def::getBrickShineData());
   const Json shine_sequence = Json::array({{{"name", "shine"}, {"start", 1}, {"count", 6}, {"time", 420}, {"loopCount", 1}}});
   for (const BrickCell& c : lay_out(pattern, powerups, g->cx, g->cy, rt().random())) {
     auto group = std::make_shared<engine::display::Group>();
     group->name = c.brick_name + "_group";
     blocks_layer->insert(group);
     groups[group->name] = group;
-    auto b = std::make_shared<Brick>(image(c.image), t.brick_width, t.brick_height);
+    auto b = std::make_shared<Brick>(mini.img(c.image), t.brick_width, t.brick_height);
     b->name = c.brick_name;
     b->brick_name = c.brick_name;
     b->brick_type = c.brick_type;
@@ -346,7 +345,7 @@ void Level::sparkle_controller(const BrickPtr& brick) {
   auto group = brick->group.lock();
   if (!group || !group->is_visible) return;
   if (!brick->sparkle) {
-    auto s = std::make_shared<Image>(image("r_particle"), 21, 21);
+    auto s = std::make_shared<Image>(mini.img("r_particle"), 21, 21);
     s->name = brick->brick_name + "_sparkle";
     s->blend = engine::display::BlendMode::add;
     s->x_scale = s->y_scale = 0;
@@ -377,7 +376,7 @@ BallPtr Level::new_ball(int index) {
   auto b = std::make_shared<Ball>();
   b->index = index;
   b->name = "level_ball_" + std::to_string(index);
-  auto img = std::make_shared<Image>(image("ball1"), t.ball_size, t.ball_size);
+  auto img = std::make_shared<Image>(mini.img("ball1"), t.ball_size, t.ball_size);
   img->name = "ball_image";
   b->insert(img);
   b->items["image"] = img;
@@ -450,7 +449,7 @@ void Level::ball_out_of_bounds(int index) {
   --g->lives;
   g->waiting = true;
   hide_all_powerups();
-  debug("ball lost, lives " + std::to_string(g->lives));
+  mini.debug("ball lost, lives " + std::to_string(g->lives));
   if (g->lives > 0) {
     timers.set("first_ball", lib_object::timers().after(tables().life_lost_ms, guard([this](const engine::TimerEvent&) {
       timers.erase("first_ball");
@@ -486,9 +485,9 @@ void Level::spawn_powerup(const BrickPtr& brick) {
   p->name = "powerup_" + brick->brick_name;
   p->x = brick->x;
   p->y = brick->y;
-  auto img = std::make_shared<Image>(image("bonus_" + std::to_string(p->powerup_index)), t.powerup_image, t.powerup_image);
+  auto img = std::make_shared<Image>(mini.img("bonus_" + std::to_string(p->powerup_index)), t.powerup_image, t.powerup_image);
   img->name = "bonus_" + std::to_string(p->powerup_index);
-  auto bubble = std::make_shared<Image>(image("bonus_bubble"), t.bubble, t.bubble);
+  auto bubble = std::make_shared<Image>(mini.img("bonus_bubble"), t.bubble, t.bubble);
   bubble->name = "bonus_bubble";
   p->insert(img);
   p->insert(bubble);
@@ -573,7 +572,7 @@ void Level::block_hit(const BrickPtr& brick, bool damage_only) {
     kit.create_emitter(emitter, brick->x, brick->y);
     kit.set_group(emitter, g->front);
     const std::string k = std::to_string(brick->image_index);
-    kit.set(type, "images", Json::array({image("particle_" + k + "_1"), image("particle_" + k + "_2"), image("particle_" + k + "_3")}));
+    kit.set(type, "images", Json::array({mini.img("particle_" + k + "_1"), mini.img("particle_" + k + "_2"), mini.img("particle_" + k + "_3")}));
     const double lasts = hp.value("duration", 75.0);
     kit.attach(emitter, type, damage_only ? hp.value("rate_damaged", 30.0) : hp.value("rate_destroyed", 60.0), lasts);
     kit.start(emitter);
@@ -609,7 +608,7 @@ MinigameBrickBreaker::MinigameBrickBreaker() { name = kScene; }
 ph::World& MinigameBrickBreaker::world() const { return rt().single<ph::World>(); }
 
 void MinigameBrickBreaker::create() {
-  debug("new_minigame_brick_breaker()");
+  mini.debug("new_minigame_brick_breaker()");
   fps_ = rt().fps();
   const Tables& t = tables();
   paddle_step = fps_ >= 60 ? t.paddle_step / 2 : t.paddle_step;
@@ -645,7 +644,7 @@ void MinigameBrickBreaker::build_scene() {
   front = add_layer("front");
   for (auto& [n, layer] : layers) layer->name = n;
 
-  auto bg = std::make_shared<Image>(image("bg"), 360, 704);
+  auto bg = std::make_shared<Image>(mini.img("bg"), 360, 704);
   bg->name = "background";
   bg->x = cx;
   bg->y = cy;
@@ -700,7 +699,7 @@ void MinigameBrickBreaker::build_scene() {
 void MinigameBrickBreaker::add_new_level() {
   const int tier_before = picker.tier;
   const LevelChoice c = picker.next(rt().random());
-  if (picker.tier != tier_before) debug("CURRENT DIFFICULTY: " + std::to_string(picker.tier));
+  if (picker.tier != tier_before) mini.debug("CURRENT DIFFICULTY: " + std::to_string(picker.tier));
   new_level(c.set, c.pattern, c.powerups);
   ball_speed = ball_speed_after(picker.level, fps_);
 }
@@ -847,7 +846,7 @@ void MinigameBrickBreaker::hit_brick(const BrickPtr& brick) {
       return;
     }
     brick->stone_count = damage;
-    brick->file = image("brick_10_" + std::to_string(damage));
+    brick->file = mini.img("brick_10_" + std::to_string(damage));
     level->block_hit(brick, true);
   } else {
     sound("brick_clay_0" + n);
@@ -876,7 +875,7 @@ void MinigameBrickBreaker::add_score(int points, bool popup) {
 
 void MinigameBrickBreaker::next_level_show() {
   const Tables& t = tables();
-  debug("LEVEL COMPLETED");
+  mini.debug("LEVEL COMPLETED");
   waiting = true;
   show_pet(true);
   if (level) {
@@ -930,7 +929,7 @@ void MinigameBrickBreaker::pause_callback() {
   if (paused) world().pause();
   else world().resume();
   pause(paused);
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameBrickBreaker::death_callback() {
@@ -953,7 +952,7 @@ void MinigameBrickBreaker::continue_callback() {
 
 void MinigameBrickBreaker::destroy() {
   if (destroyed()) return;
-  debug("Destroy brick breaker minigame");
+  mini.debug("Destroy brick breaker minigame");
   if (frame_listener_) rt().remove_stage(frame_listener_);
   frame_listener_ = 0;
   if (collision_listener_) world().remove_collision_listener(collision_listener_);

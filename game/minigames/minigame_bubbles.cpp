@@ -37,7 +37,7 @@ constexpr const char* kImages = "images/minigames/minigame_bubbles/";
 const engine::log::Logger LOG{"MINIGAME BUBBLES"};
 
 engine::Random& rnd() { return rt().random(); }
-engine::particles::Kit& kit() { return engine::particles::Kit::global(rt()); }
+using minigame_scene::particles;
 std::string img(const std::string& name) { return name.rfind("images/", 0) == 0 ? name : std::string(kImages) + name; }
 minigame_scene::ScreenBounds field() { return minigame_scene::screen_bounds(true); }
 
@@ -336,7 +336,7 @@ void Bird::animate(const std::string& mode) {
 }
 
 void MinigameBubbles::init_cannon_cloud_particles() {
-  auto& k = kit();
+  auto& k = particles();
   engine::particles::Settings s;
   auto doc = utils::loadTable("data/particles.json", utils::Base::resource);
   const Json row = doc && doc->contains("bubbles_cannon_cloud") ? (*doc)["bubbles_cannon_cloud"] : Json::object();
@@ -764,7 +764,7 @@ bool MinigameBubbles::swap_touch(const NodePtr& area, const engine::TouchEvent& 
 }
 
 void MinigameBubbles::fire() {
-  auto& k = kit();
+  auto& k = particles();
   k.stop("CannonCloudEmmiter");
   k.start("CannonCloudEmmiter");
   ui_effects::BounceParams bb;
@@ -884,10 +884,10 @@ void MinigameBubbles::pause_callback() {
   paused = !paused;
   if (paused) {
     listen(false);
-    kit().set_frozen(true);
+    particles().set_frozen(true);
     pause(true);
   } else {
-    kit().set_frozen(false);
+    particles().set_frozen(false);
     pause(false);
     listen(true);
   }
@@ -897,7 +897,7 @@ void MinigameBubbles::death_callback() {
   cancel_timer("death_delay");
   timers.set("death_delay", lib_object::timers().after(500, guard([this](const engine::TimerEvent&) {
                                                          if (!paused) pause_callback();
-                                                         kit().set_frozen(false);
+                                                         particles().set_frozen(false);
                                                          if (auto u = ui.lock()) u->death_controller();
                                                        })));
 }

@@ -29,8 +29,8 @@ constexpr const char* kImages = "images/minigames/minigame_bug_connect/";
 const engine::log::Logger LOG{"MINIGAME BUG CONNECT"};
 
 engine::Random& rnd() { return rt().random(); }
-engine::particles::Kit& kit() { return engine::particles::Kit::global(rt()); }
-void debug(const std::string& m) { minigame_scene::debug_line("MINIGAME BUG CONNECT", m); }
+using minigame_scene::particles;
+constexpr minigame_scene::Kit mini{"MINIGAME BUG CONNECT", kImages};
 std::string img(const std::string& name) { return name.rfind("images/", 0) == 0 ? name : std::string(kImages) + name; }
 
 bool is_fruit(const Tile* t) { return t && !t->poped && t->color >= 1 && t->color <= 5; }
@@ -210,7 +210,7 @@ void MinigameBugConnect::build_backdrop() {
 }
 
 void MinigameBugConnect::init_pickup_particles() {
-  auto& k = kit();
+  auto& k = particles();
   engine::particles::Settings stars;
   auto doc = utils::loadTable("data/particles.json", utils::Base::resource);
   const Json row = doc && doc->contains("bug_connect_clover") ? (*doc)["bug_connect_clover"] : Json::object();
@@ -431,7 +431,7 @@ void MinigameBugConnect::pop_bugs() {
                                                  if (in_chain) destroy_bad_around(*t);
                                                })));
   }
-  debug("move of " + std::to_string(n) + " pops " + std::to_string(pop_total) + " cells at " +
+  mini.debug("move of " + std::to_string(n) + " pops " + std::to_string(pop_total) + " cells at " +
         std::to_string(per_tile_points) + " points");
   cancel_timer("refill");
   timers.set("refill", lib_object::timers().after(largest * 30.0 + 250, guard([this, largest](const engine::TimerEvent&) {
@@ -677,7 +677,7 @@ void MinigameBugConnect::shuffle_bugs(bool regenerate, bool new_bugs) {
     bugs_down(new_bugs);
     set_touch_blocker(false);
     if (!is_move_possible()) {
-      debug("no chain after " + std::to_string(shuffle_tries) + " tries");
+      mini.debug("no chain after " + std::to_string(shuffle_tries) + " tries");
       cancel_timer("death");
       timers.set("death", lib_object::timers().after(500, guard([this](const engine::TimerEvent&) { death_callback(); })));
     }
@@ -735,7 +735,7 @@ void MinigameBugConnect::level_start() {
   moves_left = record->moves;
   moves_max = record->moves;
   set_bar();
-  debug("level " + std::to_string(level) + ": " + std::to_string(record->colors) + " colours, " +
+  mini.debug("level " + std::to_string(level) + ": " + std::to_string(record->colors) + " colours, " +
         std::to_string(record->bugs) + " bad bugs, " + std::to_string(record->moves) + " moves");
   if (level == 1)
     colour_first_level();
@@ -839,7 +839,7 @@ void MinigameBugConnect::take_clover() {
   sound("block_hint");
   auto area = items["4clover"];
   area->is_hit_testable = false;
-  auto& k = kit();
+  auto& k = particles();
   k.follow("CloverStarsEmitter", area);
   k.start("CloverStarsEmitter");
   const auto b = minigame_scene::screen_bounds();

@@ -27,9 +27,8 @@ constexpr const char* kTable = "data/minigames/minigame_bush.json";
 constexpr const char* kImages = "images/minigames/minigame_bush/";
 constexpr double kPi = 3.14159265358979323846;
 
-void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 double rnd(long long a, long long b) { return static_cast<double>(rt().random()(a, b)); }
-std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 
 using minigame_scene::tween;
 
@@ -125,7 +124,7 @@ void Beekeeper::build(double cx, double cy) {
   hive->x = 100;
   insert(hive);
   auto add = [&](const std::string& file, double w, double h, double x, double y) {
-    auto img = std::make_shared<Image>(image(file), w, h);
+    auto img = std::make_shared<Image>(mini.img(file), w, h);
     img->name = file;
     img->x = x;
     img->y = y;
@@ -182,7 +181,7 @@ void BushLevel::build() {
       cell->props["index_j"] = j;
       insert(cell);
       for (const char* part : {"bush_shadow", "bush_trunk", "bush_top"}) {
-        auto img = std::make_shared<Image>(image(part), 44, 46);
+        auto img = std::make_shared<Image>(mini.img(part), 44, 46);
         img->name = std::string(part) + "_" + k;
         if (std::string(part) == "bush_top") {
           img->anchor_y = 1;
@@ -192,7 +191,7 @@ void BushLevel::build() {
         cell->insert(img);
         items[img->name] = img;
       }
-      auto puff = make_sprite(image("puff_puff"), leaves, Json{{"name", "play"}, {"start", 1}, {"count", 7}, {"time", 500}, {"loopCount", 1}});
+      auto puff = make_sprite(mini.img("puff_puff"), leaves, Json{{"name", "play"}, {"start", 1}, {"count", 7}, {"time", 500}, {"loopCount", 1}});
       puff->name = "bush_sprite_" + k;
       puff->is_visible = false;
       puff->pause();
@@ -251,7 +250,7 @@ void BushLevel::init_level_state(int i, int j) {
   level_state = std::move(g.state);
   honey_left = g.honey_left;
   has_state = true;
-  debug("level " + std::to_string(n) + ": " + std::to_string(honey_left) + " honey");
+  mini.debug("level " + std::to_string(n) + ": " + std::to_string(honey_left) + " honey");
 }
 
 void BushLevel::open_bush(int i, int j) {
@@ -274,7 +273,7 @@ void BushLevel::set_touch_images(int i, int j) {
   game->sound("tree_open");
   const std::string k = key(i, j);
   if (level_state[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] == 0) {
-    auto honey = std::make_shared<Image>(image("honey"), 26, 26);
+    auto honey = std::make_shared<Image>(mini.img("honey"), 26, 26);
     honey->name = "honey_" + k;
     groups["bush_group_" + k]->insert(honey);
     items[honey->name] = honey;
@@ -341,7 +340,7 @@ void BushLevel::continue_play() {
 void BushLevel::bee_found(int i, int j) {
   auto game = game_.lock();
   const std::string k = key(i, j);
-  auto bee = make_sprite(image("angry_angry"), sprite_sheets_def::getAngryBeeData(),
+  auto bee = make_sprite(mini.img("angry_angry"), sprite_sheets_def::getAngryBeeData(),
                          Json::array({Json{{"name", "play"}, {"start", 1}, {"count", 20}, {"time", 1500}, {"loopCount", 1}},
                                       Json{{"name", "play_loop"}, {"start", 9}, {"count", 12}, {"time", 900}, {"loopCount", 1}}}));
   bee->name = "angry_bee_" + k;
@@ -383,7 +382,7 @@ void BushLevel::level_done() {
                                                           if (level_state[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] != 1 ||
                                                               items.count("angry_bee_" + k))
                                                             continue;
-                                                          auto bee = make_sprite(image("sleepy_sleepy"), sprite_sheets_def::getSleepyBeeData(),
+                                                          auto bee = make_sprite(mini.img("sleepy_sleepy"), sprite_sheets_def::getSleepyBeeData(),
                                                                                  Json{{"name", "play"}, {"start", 1}, {"count", 21}, {"time", 1425}});
                                                           bee->name = "sleepy_bee_" + k;
                                                           bee->set_frame(static_cast<int>(rnd(1, 15)));
@@ -472,7 +471,7 @@ void MinigameBush::create() {
   // 1. The layers.
   for (const char* l : {"back", "middle", "front"}) add_layer(l)->name = l;
   // 2. The sky, the clouds, the hills and the grass.
-  auto sky = std::make_shared<Image>(image("bg_sky"), b.W, 65);
+  auto sky = std::make_shared<Image>(mini.img("bg_sky"), b.W, 65);
   sky->name = "bg_sky";
   sky->anchor_y = 0;
   sky->x = b.cx;
@@ -483,14 +482,14 @@ void MinigameBush::create() {
   cloud_group_->name = "clouds";
   cloud_count = static_cast<int>(rnd(3, 5));
   for (int i = 1; i <= cloud_count; ++i) new_cloud(i, true);
-  auto hills = std::make_shared<Image>(image("hills"), 672, 20);
+  auto hills = std::make_shared<Image>(mini.img("hills"), 672, 20);
   hills->name = "hills";
   hills->anchor_y = 0;
   hills->x = b.cx;
   hills->y = b.top + 55;
   layers["back"]->insert(hills);
   items["hills"] = hills;
-  auto grass = std::make_shared<Image>(image("bg_grass"), b.W, 295);
+  auto grass = std::make_shared<Image>(mini.img("bg_grass"), b.W, 295);
   grass->name = "bg_grass";
   grass->anchor_y = 0;
   grass->x = b.cx;
@@ -529,7 +528,7 @@ void MinigameBush::add_new_level() {
   level->y = b.cy - h / 2 + 35;
   layers["middle"]->insert(level);
   items["current_level"] = level;
-  debug("level " + std::to_string(current_level));
+  mini.debug("level " + std::to_string(current_level));
 }
 
 lib_object::ObjectPtr MinigameBush::new_butterfly(int k) {
@@ -538,7 +537,7 @@ lib_object::ObjectPtr MinigameBush::new_butterfly(int k) {
   static const char* colours[] = {"blue", "purple", "red"};
   const int c = static_cast<int>(rnd(1, 3));
   const double time = 780 + rnd(-50, 50);
-  auto sprite = make_sprite(image("butterflies_flies"), sprite_sheets_def::getButterflyData(),
+  auto sprite = make_sprite(mini.img("butterflies_flies"), sprite_sheets_def::getButterflyData(),
                             Json{{"name", colours[c - 1]}, {"start", 1 + 13 * (c - 1)}, {"count", 13}, {"time", time}});
   sprite->name = "butterfly";
   sprite->play();
@@ -694,7 +693,7 @@ void MinigameBush::pause_callback() {
   paused = !paused;
   pause(paused);
   listen_frames(!paused);
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameBush::death_callback() {

@@ -27,10 +27,8 @@ constexpr const char* kShapes = "data/minigames/minigame_circle_pong_segments.js
 constexpr const char* kImages = "images/minigames/minigame_circle_pong/";
 constexpr double kPi = 3.14159265358979323846;
 
-void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 double rnd(long long a, long long b) { return static_cast<double>(rt().random()(a, b)); }
-
-std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 
 bool read_int_pair(const Json& c, const char* key, int out[2]) {
   auto it = c.find(key);
@@ -199,7 +197,7 @@ void MinigameCirclePong::build() {
 
   // 1. The layers and the background.
   for (const char* l : {"back", "game", "front", "interface"}) add_layer(l)->name = l;
-  auto bg = std::make_shared<engine::display::Image>(image("bg"), 704, 360);
+  auto bg = std::make_shared<engine::display::Image>(mini.img("bg"), 704, 360);
   bg->name = "bg";
   bg->x = b.cx;
   bg->y = b.cy;
@@ -230,7 +228,7 @@ void MinigameCirclePong::build() {
   // 4. The ring, closed until the first scoring bounce.
   const auto fixtures = t.shapes ? t.shapes->get("segment") : std::vector<ph::FixtureDef>{};
   for (int i = 1; i <= kSegments; ++i) {
-    auto seg = std::make_shared<engine::display::Image>(image("seg"), k.segment_size, k.segment_size);
+    auto seg = std::make_shared<engine::display::Image>(mini.img("seg"), k.segment_size, k.segment_size);
     seg->name = "seg_" + std::to_string(i);
     seg->x = ring_x;
     seg->y = ring_y;
@@ -268,7 +266,7 @@ void MinigameCirclePong::build() {
   // 6. The sheep, waiting at the centre.
   Json frames = Json::array();
   for (int f = 1; f <= 17; ++f) frames.push_back({{"x", 2}, {"y", 2 + 54 * (f - 1)}, {"width", 50}, {"height", 50}});
-  auto sheet = engine::display::ImageSheet::make(image("sheep"), Json{{"frames", frames}, {"sheetContentWidth", 52}, {"sheetContentHeight", 916}});
+  auto sheet = engine::display::ImageSheet::make(mini.img("sheep"), Json{{"frames", frames}, {"sheetContentWidth", 52}, {"sheetContentHeight", 916}});
   sheep = std::make_shared<engine::display::Sprite>(sheet, Json{{"name", "walk"}, {"start", 1}, {"count", 17}, {"time", 425}});
   sheep->name = "sheep";
   sheep->x = ring_x;
@@ -495,7 +493,7 @@ void MinigameCirclePong::level_step() {
     target_speed = row.speed;
     if (level < last) ++level;
     if (auto u = ui.lock()) u->increase_game_level();
-    debug("level " + std::to_string(level));
+    mini.debug("level " + std::to_string(level));
   }
   if (level == last) target_speed = t.levels.back().speed + t.k.last_level_speed_bonus;
 }
@@ -644,7 +642,7 @@ void MinigameCirclePong::pause_callback() {
     pause(false);
     if (!sheep_animating) sheep->pause();
   }
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameCirclePong::death_callback() {

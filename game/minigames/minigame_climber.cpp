@@ -46,9 +46,8 @@ constexpr double kScreen = 720;
 constexpr int kRows = 12;
 constexpr double kPi = 3.14159265358979323846;
 
-void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 double rnd(long long a, long long b) { return static_cast<double>(rt().random()(a, b)); }
-std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 
 using minigame_scene::tween;
 
@@ -232,7 +231,7 @@ void MinigameClimber::create_goat() {
   sk::SkeletonDataPtr data;
   if (auto doc = lib_object_spine::data_module(kGoat)) data = sk::SkeletonData::read(*doc, 0.25);
   if (!data) {
-    debug("ERROR - the goat has no skeleton");
+    mini.debug("ERROR - the goat has no skeleton");
     return;
   }
   goat_skeleton = std::make_shared<sk::Skeleton>(data, kGoatParts);
@@ -379,7 +378,7 @@ void MinigameClimber::tap(double x) {
   } else if (score % kLevelEvery == 0 && current_level < kMaxLevel) {
     ++current_level;
     current_level_def = tables().difficulty[static_cast<std::size_t>(current_level - 1)];
-    debug("level " + std::to_string(current_level));
+    mini.debug("level " + std::to_string(current_level));
   }
   if (next && next->clock) {
     auto clock = next->clock;
@@ -535,7 +534,7 @@ void MinigameClimber::pause_callback() {
     kit.set_frozen(false);
     pause(false);
   }
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameClimber::death_callback() {
@@ -687,7 +686,7 @@ std::shared_ptr<WallScreen> MinigameClimber::add_game_screen(int n, double offse
   // 5. The walls.
   for (int side = 0; side < 2; ++side)
     for (int i = 1; i <= 2; ++i) {
-      auto wall = std::make_shared<Image>(image(rnd(1, 2) == 1 ? "wall1" : "wall2"), 246, 360);
+      auto wall = std::make_shared<Image>(mini.img(rnd(1, 2) == 1 ? "wall1" : "wall2"), 246, 360);
       wall->name = std::string(side ? "wall_right_" : "wall_left_") + std::to_string(i);
       wall->x = side ? b.cx + 230 : b.cx - 230;
       if (!side) wall->x_scale = -1;
@@ -697,7 +696,7 @@ std::shared_ptr<WallScreen> MinigameClimber::add_game_screen(int n, double offse
     }
   // 6. The rows.
   auto branch_at = [&](const std::string& key, const std::string& file, const std::string& side, double y) {
-    auto img = std::make_shared<Image>(image(file), 165, 49);
+    auto img = std::make_shared<Image>(mini.img(file), 165, 49);
     img->name = key;
     img->anchor_x = 1;
     img->x = side == "right" ? b.cx + 175 : b.cx - 175;
@@ -797,7 +796,7 @@ void MinigameClimber::load_glow(WallScreen& s, double) {
   const Tables& t = tables();
   auto glow = lib_object::new_object();
   glow->name = "glow_1";
-  auto img = std::make_shared<Image>(image("radial_glow"), 450, 450);
+  auto img = std::make_shared<Image>(mini.img("radial_glow"), 450, 450);
   img->name = "radial_glow";
   glow->insert(img);
   glow->items["radial_glow"] = img;

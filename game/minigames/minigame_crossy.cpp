@@ -27,7 +27,7 @@ constexpr const char* kPrefix = "MINIGAME CROSSY";
 constexpr const char* kTable = "data/minigames/minigame_crossy.json";
 constexpr const char* kTopView = "images/minigames/minigame_surf_race/character_top_top_view.png";
 
-void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
+constexpr minigame_scene::Kit mini{kPrefix, ""};
 
 struct Reader {
   std::string& error;
@@ -361,7 +361,7 @@ void MinigameCrossy::create() {
   listen_frames(true);
   // 7. The first lane, above the bare rows 2 to 5.
   add_new_lane(player ? player->y - t.start_dy : cy);
-  debug("created");
+  mini.debug("created");
 }
 
 void MinigameCrossy::new_player() {
@@ -739,7 +739,7 @@ void MinigameCrossy::player_death(Death kind) {
   }
   // 4. The frame's offer after a while.
   game_over_with_delay();
-  debug("death by " + std::string(kind == Death::water ? "water" : kind == Death::traffic ? "traffic" : "leaving the screen"));
+  mini.debug("death by " + std::string(kind == Death::water ? "water" : kind == Death::traffic ? "traffic" : "leaving the screen"));
 }
 
 void MinigameCrossy::game_over_with_delay() {
@@ -807,7 +807,7 @@ void MinigameCrossy::continue_callback() {
                             g->is_scrolling = false;
                             g->listen_touches(true);
                           }));
-  debug("continued on row " + std::to_string(current_line));
+  mini.debug("continued on row " + std::to_string(current_line));
 }
 
 void MinigameCrossy::award_star(double x, double y) {
@@ -890,7 +890,7 @@ void MinigameCrossy::pause_callback() {
     listen_frames(true);
     kit.set_frozen(false);
   }
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameCrossy::destroy() {

@@ -31,7 +31,7 @@ constexpr const char* kBirdImages = "images/minigames/minigame_globe_trotters/bi
 constexpr const char* kBirdDocument = "images/minigames/minigame_globe_trotters/bird/bird_skeleton";
 constexpr double kBirdRadius = 76, kSeedRadius = 90;
 
-void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 int rnd(int a, int b) { return static_cast<int>(rt().random()(a, b)); }
 using minigame_scene::tween;
 
@@ -229,7 +229,7 @@ BirdPtr new_bird(int color, int second) {
   sk::SkeletonDataPtr data;
   if (auto doc = lib_object_spine::data_module(kBirdDocument)) data = sk::SkeletonData::read(*doc, 0.25);
   if (!data) {
-    debug("ERROR - the bird has no skeleton");
+    mini.debug("ERROR - the bird has no skeleton");
     return b;
   }
   std::weak_ptr<Bird> wb = b;
@@ -503,7 +503,7 @@ void MinigameGlobeTrotter::create() {
   fly_in();
   // 16.
   paused = s.paused = false;
-  debug("created, colours " + std::to_string(own) + " and " + std::to_string(second));
+  mini.debug("created, colours " + std::to_string(own) + " and " + std::to_string(second));
 }
 
 void MinigameGlobeTrotter::fly_in() {
@@ -709,7 +709,7 @@ void MinigameGlobeTrotter::lose_life() {
                                                           death_callback();
                                                         }
                                                       })));
-  debug("lost a life, " + std::to_string(s.lives) + " left");
+  mini.debug("lost a life, " + std::to_string(s.lives) + " left");
 }
 
 void MinigameGlobeTrotter::pause_callback() {
@@ -724,7 +724,7 @@ void MinigameGlobeTrotter::pause_callback() {
     factor();
     if (auto area = items["touch"]; area && area->is_hit_testable) s.flying = saved_flying_;
   }
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameGlobeTrotter::death_callback() {

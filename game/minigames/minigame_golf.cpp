@@ -34,26 +34,12 @@ constexpr double kBallSize = 11, kBallRadius = 4.95;
 constexpr double kPressHold = 300;  // ms: a shorter press only starts the meter
 constexpr int kMaxPower = 11;
 
-void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
-std::string img(const std::string& name) { return std::string(kImages) + name + ".png"; }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 
-std::shared_ptr<d::Image> picture(const std::string& file, double w, double h, const std::string& name, double x = 0,
-                                  double y = 0) {
-  auto i = std::make_shared<d::Image>(file, w, h);
-  i->name = name;
-  i->x = x;
-  i->y = y;
-  return i;
-}
+using minigame_scene::picture;
+using minigame_scene::static_def;
 
 using minigame_scene::tween;
-
-ph::BodyDef static_def() {
-  ph::BodyDef def;
-  def.type = ph::BodyType::static_body;
-  return def;
-}
 
 // The dots of the aim line: dot i is 2 + i square, fades with i, and lies further out.
 double dot_alpha(int i) { return 1 - 0.075 * i; }
@@ -101,7 +87,7 @@ void MinigameGolf::build() {
   for (const char* l : {"walls", "back", "fog", "levels", "front", "effects"}) add_layer(l)->name = l;
 
   // 2. The sky, the moon, the hills, the rocks and the fog.
-  auto sky = picture(img("bg"), b.W, 360, "sky", b.cx, b.cy);
+  auto sky = picture(mini.img("bg"), b.W, 360, "sky", b.cx, b.cy);
   layers["back"]->insert(sky);
   items["sky"] = sky;
   auto moon = picture("images/outside/moon.png", 28, 28, "moon", b.right - 50, b.cy - 125);
@@ -121,7 +107,7 @@ void MinigameGolf::build() {
     add_new_bg_rock(x);
     x = rocks.back()->x + rocks.back()->width() / 2;
   }
-  auto fog = picture(img("fog"), b.W, 75, "fog", b.cx, b.cy + 50);
+  auto fog = picture(mini.img("fog"), b.W, 75, "fog", b.cx, b.cy + 50);
   layers["fog"]->insert(fog);
   items["fog"] = fog;
 
@@ -145,7 +131,7 @@ void MinigameGolf::build() {
   aiming_line = std::make_shared<AimLine>();
   aiming_line->name = "aiming_line";
   for (int i = 1; i <= 10; ++i) {
-    auto dot = picture(img("ball"), 2 + i, 2 + i, "dot_" + std::to_string(i), 0, dot_y(i));
+    auto dot = picture(mini.img("ball"), 2 + i, 2 + i, "dot_" + std::to_string(i), 0, dot_y(i));
     dot->alpha = dot_alpha(i);
     aiming_line->insert(dot);
     aiming_line->items[dot->name] = dot;
@@ -156,7 +142,7 @@ void MinigameGolf::build() {
 
   ball = std::make_shared<Ball>();
   ball->name = "ball";
-  ball->insert(picture(img("ball"), kBallSize, kBallSize, "ball_image"));
+  ball->insert(picture(mini.img("ball"), kBallSize, kBallSize, "ball_image"));
   ball->x_scale = ball->y_scale = 0.0001;
   layers["front"]->insert(ball);
   items["ball"] = ball;
@@ -194,7 +180,7 @@ void MinigameGolf::build() {
 
   star = std::make_shared<Star>();
   star->name = "star";
-  auto sheet = d::ImageSheet::make(img("sprite_star_star"), sprite_sheets_def::getStarSpriteSheetData());
+  auto sheet = d::ImageSheet::make(mini.img("sprite_star_star"), sprite_sheets_def::getStarSpriteSheetData());
   auto sprite = std::make_shared<d::Sprite>(sheet, Json{{"name", "star"}, {"start", 1}, {"count", 6}, {"time", 720}, {"loopCount", 0}});
   sprite->name = "star_sprite";
   sprite->set_sequence("star");
@@ -209,7 +195,7 @@ void MinigameGolf::build() {
   wind = std::make_shared<Wind>();
   wind->name = "wind";
   for (int i = 1; i <= 15; ++i) {
-    auto streak = picture(img("wind_particle"), 41, 5, "wind_" + std::to_string(i));
+    auto streak = picture(mini.img("wind_particle"), 41, 5, "wind_" + std::to_string(i));
     streak->is_visible = false;
     streak->alpha = 0;
     wind->insert(streak);
@@ -283,7 +269,7 @@ HolePtr MinigameGolf::create_new_level() {
     h->items[block->name] = block;
 
     const bool flat = c.flat();
-    auto strip = picture(img(flat ? "ground_1" : "ground_2"), cw, flat ? 22 : 36, "grass", cx, ys);
+    auto strip = picture(mini.img(flat ? "ground_1" : "ground_2"), cw, flat ? 22 : 36, "grass", cx, ys);
     if (c.down()) strip->x_scale = -1;
     h->layers["front"]->insert(strip);
     h->items["top_image_" + std::to_string(i)] = strip;
@@ -300,7 +286,7 @@ HolePtr MinigameGolf::create_new_level() {
   h->cup_x = column_x(l, p.cup);
   h->cup_y = surface_y(l, cup, B);
   const double cx = h->cup_x, ys = h->cup_y, e = l.lip_widening;
-  auto cup_image = picture(img("hole"), 24, 65, "cup", cx, ys + 39);
+  auto cup_image = picture(mini.img("hole"), 24, 65, "cup", cx, ys + 39);
   h->layers["back"]->insert(cup_image);
   h->items["cup"] = cup_image;
   if (auto body = w.add_body(cup_image, static_def(),
@@ -309,13 +295,13 @@ HolePtr MinigameGolf::create_new_level() {
                               ph::FixtureDef::polygon({-18, 25, -10, 25, 0, 31.5, 0, 38}).with(1, 0.5, 0.25),
                               ph::FixtureDef::polygon({18, 25, 10, 25, 0, 31.5, 0, 38}).with(1, 0.5, 0.25)}))
     h->bodies.push_back(body);
-  auto rim = picture(img("hole_upper"), 27, 8, "hole_upper", cx, ys - 5);
+  auto rim = picture(mini.img("hole_upper"), 27, 8, "hole_upper", cx, ys - 5);
   h->layers["front"]->insert(rim);
   h->items["hole_upper"] = rim;
-  auto flag = picture(img("flag"), 20, 54, "flag", cx + 8.5, ys - 28);
+  auto flag = picture(mini.img("flag"), 20, 54, "flag", cx + 8.5, ys - 28);
   h->layers["front"]->insert(flag);
   h->items["flag"] = flag;
-  auto border = picture(img("ground_border"), cw, 12, "hole", cx, ys + 11);
+  auto border = picture(mini.img("ground_border"), cw, 12, "hole", cx, ys + 11);
   border->anchor_y = 1;
   layers["front"]->insert(border);
   h->border = border;
@@ -326,11 +312,11 @@ HolePtr MinigameGolf::create_new_level() {
     const CactusKind& k = t.cacti[static_cast<std::size_t>(c.kind - 1)];
     const double x = column_x(l, c.column), top = surface_y(l, p.column(c.column), B);
     const std::string n = std::to_string(h->cactus_count + 1);
-    auto shadow = picture(img("cactus_shadow_" + std::to_string(c.kind)), k.shadow_width, 2, "cactus_shadow_" + n, x, top - 10);
+    auto shadow = picture(mini.img("cactus_shadow_" + std::to_string(c.kind)), k.shadow_width, 2, "cactus_shadow_" + n, x, top - 10);
     shadow->anchor_x = 0;
     h->layers["front"]->insert(shadow);
     h->items[shadow->name] = shadow;
-    auto cactus = picture(img("cactus_" + std::to_string(c.kind)), k.width, k.height, "cactus_" + n,
+    auto cactus = picture(mini.img("cactus_" + std::to_string(c.kind)), k.width, k.height, "cactus_" + n,
                           x + (c.mirrored ? k.mirrored_offset_x : k.offset_x), top - 9);
     cactus->anchor_y = 1;
     if (c.mirrored) cactus->x_scale = -1;
@@ -379,7 +365,7 @@ HolePtr MinigameGolf::create_new_level() {
       (*sway)();
     }
   }
-  debug("hole " + std::to_string(h->number) + " cup " + std::to_string(p.cup) + (p.windy ? " windy" : ""));
+  mini.debug("hole " + std::to_string(h->number) + " cup " + std::to_string(p.cup) + (p.windy ? " windy" : ""));
   return h;
 }
 
@@ -460,7 +446,7 @@ void MinigameGolf::add_new_bg_hill(double start_x) {
   const int kind = static_cast<int>(rnd(1, 4));
   const Size& s = tables().hills[static_cast<std::size_t>(kind - 1)];
   ++current_hill_count;
-  auto hill = picture(img("mountains_" + std::to_string(kind)), s.width, s.height, "bg_hill_" + std::to_string(current_hill_count),
+  auto hill = picture(mini.img("mountains_" + std::to_string(kind)), s.width, s.height, "bg_hill_" + std::to_string(current_hill_count),
                       start_x - 1 + s.width / 2, b.cy + 125 - s.height / 2);
   if (rnd(1, 2) == 1) hill->x_scale = -1;
   hills_layer->insert(hill);
@@ -475,7 +461,7 @@ void MinigameGolf::add_new_bg_rock(double start_x) {
   last_rock_kind = kind;
   const Size& s = tables().rocks[static_cast<std::size_t>(kind - 1)];
   ++current_rock_count;
-  auto rock = picture(img("stone_" + std::to_string(kind)), s.width, s.height, "bg_rock_" + std::to_string(current_rock_count),
+  auto rock = picture(mini.img("stone_" + std::to_string(kind)), s.width, s.height, "bg_rock_" + std::to_string(current_rock_count),
                       start_x + s.width / 2, b.cy + 150 - s.height / 2);
   rocks_layer->insert(rock);
   rocks.push_back(rock);
@@ -504,7 +490,7 @@ void MinigameGolf::shoot() {
   sound("golf_hit");
   aiming_line->is_visible = false;
   spawn_trail(true);
-  debug("shot at " + std::to_string(aiming_line->rotation) + " power " + std::to_string(aiming_line->curr_index));
+  mini.debug("shot at " + std::to_string(aiming_line->rotation) + " power " + std::to_string(aiming_line->curr_index));
 }
 
 void MinigameGolf::reset_ball(const std::string& mode) {
@@ -560,7 +546,7 @@ void MinigameGolf::spawn_trail(bool on) {
     auto newest = newest_trail_.lock();
     if (newest && std::hypot(newest->x - ball->x, newest->y - ball->y) <= 10) return;
     ++ball->trail_count;
-    auto dot = picture(img("ball"), 0.75 * kBallSize, 0.75 * kBallSize, "trail_" + std::to_string(ball->trail_count), ball->x, ball->y);
+    auto dot = picture(mini.img("ball"), 0.75 * kBallSize, 0.75 * kBallSize, "trail_" + std::to_string(ball->trail_count), ball->x, ball->y);
     dot->alpha = 0.75;
     layers["front"]->insert(0, dot);
     newest_trail_ = dot;
@@ -797,7 +783,7 @@ void MinigameGolf::increase_score(const std::string& kind, double x, double y) {
     n.group = layers["effects"];
     u->set_score_text(score, n);
   }
-  debug(kind + " +" + std::to_string(points) + " = " + std::to_string(score));
+  mini.debug(kind + " +" + std::to_string(points) + " = " + std::to_string(score));
 }
 
 void MinigameGolf::life_lost() {
@@ -896,7 +882,7 @@ void MinigameGolf::pet_hop_in() {
 void MinigameGolf::show_retry_bubble(bool on) {
   if (!tolvy) return;
   if (!retry_bubble) {
-    auto bubble = picture(img("golf"), 55, 46, "retry_bubble", 15, -40);
+    auto bubble = picture(mini.img("golf"), 55, 46, "retry_bubble", 15, -40);
     bubble->anchor_x = 0;
     bubble->anchor_y = 1;
     bubble->x_scale = bubble->y_scale = 0.0001;
@@ -935,7 +921,7 @@ void MinigameGolf::pause_callback() {
     listen(true);
     pause(false);
   }
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameGolf::death_callback() {

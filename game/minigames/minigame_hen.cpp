@@ -31,8 +31,7 @@ constexpr const char* kParts = "images/minigames/minigame_hen/spine_hen/";
 constexpr const char* kHand = "images/music_room/ui/hand.png";
 constexpr int kHands = 5;
 
-
-void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 
 const Json& table() {
   struct Table {
@@ -43,13 +42,11 @@ const Json& table() {
   if (!t.loaded) {
     auto doc = utils::loadTable("data/minigames/minigame_hen.json", utils::Base::resource);
     t.doc = doc && doc->is_object() ? *doc : Json::object();
-    if (!doc) debug("ERROR - data/minigames/minigame_hen.json is missing; the hen plays with her defaults");
+    if (!doc) mini.debug("ERROR - data/minigames/minigame_hen.json is missing; the hen plays with her defaults");
     t.loaded = true;
   }
   return t.doc;
 }
-
-std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
 
 }  // namespace
 
@@ -119,7 +116,7 @@ void MinigameHen::build_scene() {
   nest_y_ = b.cy + 93;
   auto put = [&](const std::string& key, const std::string& file, double w, double h, const std::string& layer, double x,
                  double y) {
-    auto img = std::make_shared<engine::display::Image>(image(file), w, h);
+    auto img = std::make_shared<engine::display::Image>(mini.img(file), w, h);
     img->name = key;
     img->x = x;
     img->y = y;
@@ -154,7 +151,7 @@ void MinigameHen::build_scene() {
     clips->apply(*skeleton);
     skeleton->update_world_transform();
   } else {
-    debug("ERROR - the hen has no skeleton");
+    mini.debug("ERROR - the hen has no skeleton");
   }
   if (clip_length <= 0) clip_length = 1.5;
   std::weak_ptr<Node> self = weak_from_this();
@@ -223,7 +220,7 @@ void MinigameHen::start_play() {
   touchable = true;
   if (auto u = ui.lock()) u->set_progress_bar(constants().play_length);
   play_hint();
-  debug("play starts");
+  mini.debug("play starts");
 }
 
 void MinigameHen::play_hint() {
@@ -337,7 +334,7 @@ void MinigameHen::lay_egg() {
   const int n = ++eggs_laid;
   auto nest_egg = items["egg"];
   const std::string key = "laid_egg_" + std::to_string(n);
-  auto egg = std::make_shared<engine::display::Image>(image("egg"), 77, 94);
+  auto egg = std::make_shared<engine::display::Image>(mini.img("egg"), 77, 94);
   egg->name = key;
   egg->x = nest_egg->x;
   egg->y = nest_egg->y;
@@ -348,7 +345,7 @@ void MinigameHen::lay_egg() {
   sound("hen_egg_done");
   lib_stats::set_game_data("cow_sleep", std::floor(lib_stats::now()), true);
   rt().bus().post("daily_challenge", Json{{"task", "collect_egg"}});
-  debug("egg " + std::to_string(n));
+  mini.debug("egg " + std::to_string(n));
   const auto b = minigame_scene::screen_bounds();
   ++flying_;
   engine::tween::Params grow(50, "outElastic");
@@ -398,7 +395,7 @@ void MinigameHen::sound(const std::string& name) {
 void MinigameHen::pause_callback() {
   paused = !paused;
   pause(paused);
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameHen::death_callback() {

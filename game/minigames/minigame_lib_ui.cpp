@@ -99,6 +99,41 @@ std::shared_ptr<home_lib_interface::UiBgBox> new_box(engine::display::Group* par
   return box;
 }
 
+NodePtr sheet_frame(const engine::display::ImageSheetPtr& sheet, int frame, double w, double h) {
+  // No sequence of its own: an empty record would be a one-frame sequence, and every frame
+  // past the first would be refused, leaving the sheet's first frame in its place.
+  auto s = std::make_shared<engine::display::Sprite>(sheet, Json());
+  s->set_frame(frame);
+  s->pause();
+  s->set_width(w);
+  s->set_height(h);
+  return s;
+}
+
+SetupSlider setup_slider(double value) {
+  auto sheet = engine::display::ImageSheet::make(std::string(k_interface) + "slider_sheet_empty.png",
+                                                 sprite_sheets_def::getSliderSheetData());
+  auto track = std::make_shared<engine::display::Group>();
+  track->name = "slider_track";
+  auto left_end = sheet_frame(sheet, 3, 8, 15);
+  left_end->x = 4;
+  auto middle = sheet_frame(sheet, 1, 170 - 16, 15);
+  middle->x = 85;
+  auto right_end = sheet_frame(sheet, 2, 8, 15);
+  right_end->x = 166;
+  for (auto& part : {left_end, middle, right_end}) track->insert(part);
+  SetupSlider out;
+  engine::widgets::SliderOptions& o = out.options;
+  o.id = "slider";
+  o.length = 170;
+  o.value = value;
+  o.track = track;
+  o.handle = sheet_frame(sheet, 5, 15, 15);
+  o.handle->name = "slider_handle";
+  out.middle = middle;
+  return out;
+}
+
 }  // namespace detail
 
 using namespace detail;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "engine/display/sprite.hpp"
+#include "engine/widgets/slider.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 
 namespace game::minigame_lib_ui::detail {
@@ -41,5 +43,16 @@ std::shared_ptr<home_lib_interface::UiBgBox> new_box(engine::display::Group* par
                                                      double y);
 // The number as the pills show it.
 std::string number(double v);
+
+// One frame of the sheet as a still picture of that size.
+NodePtr sheet_frame(const engine::display::ImageSheetPtr& sheet, int frame, double w, double h);
+// The difficulty slider of a game's set-up dialog, drawn from the interface's slider sheet:
+// the options with its id, length, value, its track (left end, middle, right end) and its
+// handle; the caller adds the listener. `middle` is the track's middle part.
+struct SetupSlider {
+  engine::widgets::SliderOptions options;
+  NodePtr middle;
+};
+SetupSlider setup_slider(double value);
 
 }  // namespace game::minigame_lib_ui::detail

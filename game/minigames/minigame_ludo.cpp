@@ -24,7 +24,7 @@ constexpr const char* kPrefix = "MINIGAME LUDO";
 constexpr double kFigureScale = 0.8;
 constexpr double kPi = 3.14159265358979323846;
 
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 std::string image(const std::string& n) { return std::string(kImages) + n; }
 
 // Screen degrees (clockwise from +x, 0 to 360) from a to b.
@@ -102,7 +102,7 @@ void MinigameLudo::start() {
   game_mode = "game";
   paused = false;
   rules.start(rules.settings);
-  debug("start with " + std::to_string(rules.players_data.size()) + " players");
+  mini.debug("start with " + std::to_string(rules.players_data.size()) + " players");
   make_figures();
   if (!dice) return;
   dice->set_dice_color(rules.current_player);
@@ -489,7 +489,7 @@ void Dice::show_prize(bool on, int face) {
   num->x_scale = num->y_scale = 0.01;
   transitions.set("number", lib_object::tweens().to(num, {{"xScale", 1}, {"yScale", 1}},
                                                      engine::tween::Params(1000, "outElastic")));
-  debug("rolled " + std::to_string(face));
+  mini.debug("rolled " + std::to_string(face));
   game_->rules.last_roll = face;
   game_->game_logic("dice_rolled");
 }

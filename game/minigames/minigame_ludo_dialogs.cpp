@@ -41,7 +41,7 @@ constexpr const char* kInterface = "images/interface/";
 constexpr const char* kInterstitial = "minigame_game_over_interstitial";
 constexpr ui::Rgb kTeal{54, 143, 153};
 
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 
 // The shade under a dialog: it swallows every touch.
 void shade(lib_object::LibObject& d) {
@@ -72,17 +72,6 @@ void focus_button(const NodePtr& b, std::function<bool()> enabled, std::function
   });
 }
 
-NodePtr sheet_frame(const engine::display::ImageSheetPtr& sheet, int frame, double w, double h) {
-  // No sequence of its own: an empty record would be a one-frame sequence, and every frame
-  // past the first would be refused, leaving the sheet's first frame in its place.
-  auto s = std::make_shared<engine::display::Sprite>(sheet, Json());
-  s->set_frame(frame);
-  s->pause();
-  s->set_width(w);
-  s->set_height(h);
-  return s;
-}
-
 }  // namespace
 
 // ---- the settings file ----
@@ -91,7 +80,7 @@ Settings read_settings_file() {
   const auto doc = utils::loadTable(kFile);
   ReadSettings r = read_settings(doc ? *doc : Json());
   if (!doc) {
-    debug("no readable " + std::string(kFile) + ": the defaults are used");
+    mini.debug("no readable " + std::string(kFile) + ": the defaults are used");
     r.repaired.clear();
   } else if (!r.repaired.empty()) {
     std::string fields;
@@ -204,24 +193,8 @@ void MinigameLudo::open_setup() {
     auto marker = ui::new_image(std::string(kInterface) + "ui_slider_marker.png", 7, 15, d.get(), -77 + (n - 1) * 154.0 / 3, 44);
     marker->name = "slider_marker_" + std::to_string(n);
   }
-  auto sheet = engine::display::ImageSheet::make(std::string(kInterface) + "slider_sheet_empty.png",
-                                                 sprite_sheets_def::getSliderSheetData());
-  auto track = std::make_shared<engine::display::Group>();
-  track->name = "slider_track";
-  auto left_end = sheet_frame(sheet, 3, 8, 15);
-  left_end->x = 4;
-  auto middle = sheet_frame(sheet, 1, 170 - 16, 15);
-  middle->x = 85;
-  auto right_end = sheet_frame(sheet, 2, 8, 15);
-  right_end->x = 166;
-  for (auto& part : {left_end, middle, right_end}) track->insert(part);
-  engine::widgets::SliderOptions o;
-  o.id = "slider";
-  o.length = 170;
-  o.value = 100;
-  o.track = track;
-  o.handle = sheet_frame(sheet, 5, 15, 15);
-  o.handle->name = "slider_handle";
+  ui::SetupSlider parts = ui::setup_slider(100);
+  engine::widgets::SliderOptions o = parts.options;
   o.listener = [wd, enabled](const engine::widgets::SliderEvent& e) {
     auto dd = wd.lock();
     if (!dd) return;
@@ -500,7 +473,7 @@ void MinigameLudo::open_game_over_dialog() {
 void MinigameLudo::button_handler(const std::string& name, bool no_bounce, const NodePtr& button,
                                   const std::optional<Settings>& chosen) {
   sound("button_sound");
-  debug("button " + name);
+  mini.debug("button " + name);
   if (no_bounce || !button) {
     act(name, chosen);
     return;

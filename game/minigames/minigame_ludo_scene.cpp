@@ -27,7 +27,7 @@ constexpr const char* kImages = "images/minigames/minigame_ludo/";
 constexpr const char* kUi = "images/minigames/ui_minigames/";
 constexpr double kPi = 3.14159265358979323846;
 
-[[maybe_unused]] void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+[[maybe_unused]] constexpr minigame_scene::Kit mini{kPrefix, kImages};
 
 struct CloudPicture {
   const char* file;

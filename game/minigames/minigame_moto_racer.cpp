@@ -28,19 +28,10 @@ constexpr const char* kPrefix = "MINIGAME MOTO RACER";
 constexpr const char* kImages = "images/minigames/minigame_moto_racer/";
 constexpr double kContentW = 480;
 
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
-void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 std::string img(const std::string& f) { return std::string(kImages) + f; }
-kit_ns::Kit& kit() { return kit_ns::Kit::global(rt()); }
-
-std::shared_ptr<d::Image> image(const std::string& file, double w, double h, const std::string& name, double x = 0,
-                                double y = 0) {
-  auto i = std::make_shared<d::Image>(file, w, h);
-  i->name = name;
-  i->x = x;
-  i->y = y;
-  return i;
-}
+using minigame_scene::picture;
+using minigame_scene::particles;
 
 bool is_ground(const std::string& type) { return type == "floor" || type == "bridge" || type == "swing"; }
 
@@ -165,7 +156,7 @@ CarPtr MinigameMotoRacer::create_car() {
   group->y = b.cy;
   group->x_scale = group->y_scale = tb.k("scooter_scale");
   c->body_group = group;
-  auto body = image(img(look.image), look.width, look.height, "body");
+  auto body = picture(img(look.image), look.width, look.height, "body");
   group->insert(body);
   c->items["body"] = body;
   if (tolvy) {
@@ -174,11 +165,11 @@ CarPtr MinigameMotoRacer::create_car() {
     group->insert(tolvy);
     c->pet_depth = group->index_of(tolvy.get());
   }
-  auto front = image(img(look.front_image), tb.front_width, tb.front_height, "body_front", tb.front_x, 0);
+  auto front = picture(img(look.front_image), tb.front_width, tb.front_height, "body_front", tb.front_x, 0);
   group->insert(front);
   c->items["body_front"] = front;
   for (const Light& l : tb.lights) {
-    auto light = image(img(l.image), l.width, l.height, l.name, l.x, l.y);
+    auto light = picture(img(l.image), l.width, l.height, l.name, l.x, l.y);
     light->is_visible = false;
     group->insert(light);
     c->items[l.name] = light;
@@ -215,7 +206,7 @@ CarPtr MinigameMotoRacer::create_car() {
     c->bases[i] = base;
     c->base_bodies[i] = w.add_body(base, ph::BodyDef{},
                                    {ph::FixtureDef{}.with(tb.base_density, tb.base_friction, tb.base_bounce).with_filter(parts)});
-    auto wheel = image(img(tb.wheel_image), tb.wheel_size, tb.wheel_size, "wheel_" + n, base->x, base->y + tb.wheel_below);
+    auto wheel = picture(img(tb.wheel_image), tb.wheel_size, tb.wheel_size, "wheel_" + n, base->x, base->y + tb.wheel_below);
     c->insert(0, wheel);
     c->items[wheel->name] = wheel;
     c->wheels[i] = wheel;
@@ -278,7 +269,7 @@ PedalUiPtr MinigameMotoRacer::new_pedal_ui() {
         x += base->x;
         y += base->y;
       }
-    auto i = image(img(part.image), part.width, part.height, part.name, x, y);
+    auto i = picture(img(part.image), part.width, part.height, part.name, x, y);
     i->anchor_x = part.anchor_x;
     if (part.mirrored) i->x_scale = -1;
     i->rotation = part.rotation;
@@ -408,7 +399,7 @@ void MinigameMotoRacer::build() {
 
 namespace {
 void make_particles(MinigameMotoRacer& g, const ParticleRow& row, const d::GroupPtr& emitter_group) {
-  auto& k = kit();
+  auto& k = particles();
   kit_ns::Settings s;
   for (auto& [key, value] : row.settings.items()) kit_ns::set_setting(s, key, value);
   k.create_type(row.type, s);
@@ -426,12 +417,12 @@ void MinigameMotoRacer::init_crash_smoke_particles() {
 void MinigameMotoRacer::init_hay_particles() {
   make_particles(*this, t->particles.at("hay"), layers["hills_front"]);
   const auto b = minigame_scene::view_bounds(false);
-  kit().set_position(t->particles.at("hay").emitter, b.cx, b.cy);
+  particles().set_position(t->particles.at("hay").emitter, b.cx, b.cy);
 }
 void MinigameMotoRacer::init_hay_smoke_particles() {
   make_particles(*this, t->particles.at("hay_dust"), layers["hills_front"]);
   const auto b = minigame_scene::view_bounds(false);
-  kit().set_position(t->particles.at("hay_dust").emitter, b.cx, b.cy);
+  particles().set_position(t->particles.at("hay_dust").emitter, b.cx, b.cy);
 }
 
 void MinigameMotoRacer::listen(bool on) {
@@ -533,7 +524,7 @@ bool MinigameMotoRacer::pedal_touch(int zone, const engine::TouchEvent& e) {
         acc_2_playing = true;
       });
       const std::string& exhaust = t->particles.at("exhaust").emitter;
-      if (on_ground && s < t->k("exhaust_speed") && !kit().is_running(exhaust)) kit().start(exhaust);
+      if (on_ground && s < t->k("exhaust_speed") && !particles().is_running(exhaust)) particles().start(exhaust);
     }
     return true;
   }
@@ -602,8 +593,8 @@ void MinigameMotoRacer::on_chassis_contact(const ph::CollisionEvent& e) {
   } else if (e.self_fixture == 2 && (is_ground(type) || type == "hay_rack")) {
     dead = true;
     pet_crash();
-    kit().start(t->particles.at("crash_smoke").emitter);
-    kit().stop(t->particles.at("exhaust").emitter);
+    particles().start(t->particles.at("crash_smoke").emitter);
+    particles().stop(t->particles.at("exhaust").emitter);
   }
 }
 
@@ -639,7 +630,7 @@ void MinigameMotoRacer::pet_crash() {
                                        if (!g || g->destroyed()) return;
                                        g->tolvy->is_visible = false;
                                        const Tables& tb = *g->t;
-                                       auto star = image(tb.blink.image, tb.blink.width, tb.blink.height, "blink_star", to_x, to_y);
+                                       auto star = picture(tb.blink.image, tb.blink.width, tb.blink.height, "blink_star", to_x, to_y);
                                        star->x_scale = star->y_scale = 0.0001;
                                        g->layers["end_anim"]->insert(star);
                                        g->items["blink_star"] = star;
@@ -666,7 +657,7 @@ void MinigameMotoRacer::pet_crash() {
 }
 
 void MinigameMotoRacer::pet_uncrash() {
-  auto& k = kit();
+  auto& k = particles();
   for (const char* p : {"exhaust", "crash_smoke"}) {
     k.stop(t->particles.at(p).emitter);
     k.clear(t->particles.at(p).emitter);
@@ -780,15 +771,15 @@ void MinigameMotoRacer::pause_callback() {
   if (paused) {
     listen(false);
     world().pause();
-    kit().set_frozen(true);
+    particles().set_frozen(true);
     pause(true);
   } else {
     pause(false);
     world().resume();
-    kit().set_frozen(false);
+    particles().set_frozen(false);
     listen(true);
   }
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameMotoRacer::death_callback() {

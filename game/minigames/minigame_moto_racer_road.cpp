@@ -24,7 +24,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kImages = "images/minigames/minigame_moto_racer/";
 constexpr const char* kOutside = "images/outside/";
 
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 bool chance_over(int p) { return rnd(1, 10) > p; }
 
 std::shared_ptr<d::Image> image(const std::string& file, double w, double h, const std::string& name, double x, double y) {
@@ -37,11 +36,7 @@ std::shared_ptr<d::Image> image(const std::string& file, double w, double h, con
 std::string game_image(const std::string& f) { return std::string(kImages) + f; }
 std::string outside(const std::string& f) { return std::string(kOutside) + f; }
 
-ph::BodyDef static_def() {
-  ph::BodyDef def;
-  def.type = ph::BodyType::static_body;
-  return def;
-}
+using minigame_scene::static_def;
 
 // A flat outline scaled by s.
 std::vector<double> scaled(const std::vector<double>& flat, double s) {

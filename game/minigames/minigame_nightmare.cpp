@@ -35,9 +35,7 @@ constexpr const char* kVanParts = "images/minigames/minigame_nightmare/spine_van
 constexpr const char* kStarSheet = "images/minigames/minigame_golf/sprite_star_star.png";
 constexpr const char* kShadow = "images/tolvy_spine/shadow.png";
 
-void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
-std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 
 using minigame_scene::tween;
 
@@ -180,7 +178,7 @@ double MinigameNightmare::frame_amount(double per_frame_60) const {
 
 std::shared_ptr<Image> MinigameNightmare::scenery(const std::string& file, double w, double h, double x, double y,
                                                    double anchor_y, const std::string& folder) {
-  auto img = std::make_shared<Image>(folder.empty() ? image(file) : folder + file + ".png", w, h);
+  auto img = std::make_shared<Image>(folder.empty() ? mini.img(file) : folder + file + ".png", w, h);
   img->name = file;
   img->x = x;
   img->y = y;
@@ -216,7 +214,7 @@ void MinigameNightmare::create() {
   scenery("sky_night_gr", W + 14, sky_h, cx_, R - 1, 1);
   strips_.clear();
   for (int i = 0; i < 2; ++i) {
-    auto s = std::make_shared<Image>(image("stars"), strip, sky_h);
+    auto s = std::make_shared<Image>(mini.img("stars"), strip, sky_h);
     s->name = "stars";
     s->x = cx_ + i * strip;
     s->y = R - 1;
@@ -235,7 +233,7 @@ void MinigameNightmare::create() {
           0.5, "images/outside/");
   const double far_h = sc.value("far_height", 57.0);
   for (int i = 0; i < 2; ++i) {
-    auto s = std::make_shared<Image>(image("parallax"), strip, far_h);
+    auto s = std::make_shared<Image>(mini.img("parallax"), strip, far_h);
     s->name = "parallax";
     s->x = cx_ + i * strip;
     s->y = R;
@@ -257,7 +255,7 @@ void MinigameNightmare::create() {
   int lane = 1;
   for (const auto& edge : sc.value("edges", Json::array())) {
     const std::string file = utils::text_field(edge, "image");
-    auto img = std::make_shared<Image>(image(file), W + 14, edge.value("height", 7.0));
+    auto img = std::make_shared<Image>(mini.img(file), W + 14, edge.value("height", 7.0));
     img->name = file;
     img->x = cx_;
     img->y = R + edge.value("dy", 0.0);
@@ -318,7 +316,7 @@ void MinigameNightmare::create() {
   loop_sound = sounds::play_sound("nightmare_car_loop", std::nullopt, -1);
   if (loop_sound > 0)
     if (auto* a = sounds::audio()) a->fade_out(loop_sound, 6000);
-  debug("created");
+  mini.debug("created");
 }
 
 void MinigameNightmare::create_character() {
@@ -327,7 +325,7 @@ void MinigameNightmare::create_character() {
   start_x_ = cx_ - 75;
   if (!tolvy) {
     // A pet without its skeleton still runs as an empty figure, so the game goes on.
-    debug("ERROR - the pet's figure could not be built");
+    mini.debug("ERROR - the pet's figure could not be built");
     tolvy = std::make_shared<minigame_figure::MinigameFigure>(minigame_figure::Options{});
   }
   tolvy->name = "tolvy";
@@ -379,7 +377,7 @@ void MinigameNightmare::create_van() {
     van_state->apply(*van_skeleton);
     van_skeleton->update_world_transform();
   } else {
-    debug("ERROR - the van has no skeleton");
+    mini.debug("ERROR - the van has no skeleton");
   }
   std::weak_ptr<MinigameNightmare> w = std::static_pointer_cast<MinigameNightmare>(shared_from_this());
   v->on_destroy = [w] {
@@ -430,7 +428,7 @@ void MinigameNightmare::create_net() {
     frames.push_back({{"x", f[0]}, {"y", f[1]}, {"width", f[2]}, {"height", f[3]}});
   const Json sheet_row = n.value("sheet", Json::object());
   auto sheet = engine::display::ImageSheet::make(
-      image("net_flying"), Json{{"frames", frames}, {"sheetContentWidth", sheet_row.value("width", 146)}, {"sheetContentHeight", sheet_row.value("height", 169)}});
+      mini.img("net_flying"), Json{{"frames", frames}, {"sheetContentWidth", sheet_row.value("width", 146)}, {"sheetContentHeight", sheet_row.value("height", 169)}});
   const Json seq = n.value("sequence", Json::object());
   auto flying = std::make_shared<engine::display::Sprite>(
       sheet, Json{{"name", seq.value("name", "1")}, {"frames", seq.value("frames", Json::array({1, 2, 3, 2}))}, {"time", seq.value("time", 400)}});
@@ -440,7 +438,7 @@ void MinigameNightmare::create_net() {
   net_obj->items["net_flying"] = flying;
   const double hw = n.value("half_width", 166.25), hh = n.value("half_height", 132.5), hy = n.value("half_y", 55.0);
   for (const char* half : {"net_rear", "net_front"}) {
-    auto img = std::make_shared<Image>(image(half), hw, hh);
+    auto img = std::make_shared<Image>(mini.img(half), hw, hh);
     img->name = half;
     img->y = hy;
     img->is_visible = false;
@@ -483,7 +481,7 @@ void MinigameNightmare::preload_planet_parts(bool on) {
       for (int i = 0; i < t.pool_each; ++i) {
         Piece p;
         p.kind = static_cast<int>(k) + 1;
-        p.image = std::make_shared<Image>(image(ks[k].image), ks[k].width, ks[k].height);
+        p.image = std::make_shared<Image>(mini.img(ks[k].image), ks[k].width, ks[k].height);
         p.image->name = ks[k].image;
         p.image->anchor_x = p.image->anchor_y = 1;
         p.image->is_visible = false;
@@ -851,7 +849,7 @@ void MinigameNightmare::death_animation(int kind) {
                                                            }
                                                            if (!paused) pause_callback();
                                                          })));
-  debug("caught by obstacle " + std::to_string(kind));
+  mini.debug("caught by obstacle " + std::to_string(kind));
 }
 
 void MinigameNightmare::catch_complete() {
@@ -901,14 +899,14 @@ void MinigameNightmare::win_animation() {
                                                              u->death_controller(true, settings::text("mng_game_completed"));
                                                            }
                                                          })));
-  debug("won with " + std::to_string(static_cast<int>(score)));
+  mini.debug("won with " + std::to_string(static_cast<int>(score)));
 }
 
 void MinigameNightmare::pause_callback() {
   paused = !paused;
   listen_frames(!paused);
   pause(paused);
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameNightmare::destroy() {

@@ -29,10 +29,8 @@ constexpr const char* kTable = "data/minigames/minigame_piano_tiles.json";
 constexpr int kWater = 11;
 constexpr double kFrameUnit = 1000.0 / 60;
 
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 bool coin() { return rnd(1, 2) == 1; }
-void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
-std::string image(const std::string& name) { return std::string(kImages) + name + ".png"; }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 
 std::shared_ptr<engine::display::Image> picture(const std::string& file, double w, double h, const std::string& name) {
   auto img = std::make_shared<engine::display::Image>(file, w, h);
@@ -76,7 +74,7 @@ const Constants& constants() {
   num(p, "per", o.points_per);
   num(p, "base", o.points_base);
   // The river has four lanes and at least two notes, so "never the same note twice" can hold.
-  if (lanes != 4) debug("ERROR - the river has four lanes, not " + std::to_string(lanes));
+  if (lanes != 4) mini.debug("ERROR - the river has four lanes, not " + std::to_string(lanes));
   o.notes = std::max(2, static_cast<int>(notes));
   if (o.points_per <= 0) o.points_per = 50;
   return o;
@@ -113,7 +111,7 @@ void MinigamePianoTiles::create() {
   for (int lane = 1; lane <= 4; ++lane) lane_x[static_cast<std::size_t>(lane - 1)] = b.cx + (lane - 2.5) * constants().lane_spacing;
   make_rows();
   listen_frames(true);
-  debug("built with best " + std::to_string(record.best) + ", last " + std::to_string(record.last));
+  mini.debug("built with best " + std::to_string(record.best) + ", last " + std::to_string(record.last));
 }
 
 void MinigamePianoTiles::build_scenery() {
@@ -121,7 +119,7 @@ void MinigamePianoTiles::build_scenery() {
   auto& back = *layers["back"];
   // The river: two copies of the picture, one above the other, under a light cyan tint.
   for (int i = 0; i < 2; ++i) {
-    auto river = picture(image("parallax_3"), 410, 570, "parallax_3");
+    auto river = picture(mini.img("parallax_3"), 410, 570, "parallax_3");
     river->x = b.cx;
     river->y = b.cy - 570 * i;
     back.insert(river);
@@ -156,7 +154,7 @@ void MinigamePianoTiles::build_scenery() {
     const bool upside_down = coin();
     auto& list = left ? banks_left_ : banks_right_;
     for (int i = 0; i < 2; ++i) {
-      auto bank = picture(image("riverside"), 185, 360, "riverside");
+      auto bank = picture(mini.img("riverside"), 185, 360, "riverside");
       bank->x = b.cx + (left ? -167 : 167);
       bank->y = b.cy - 360 * i + (left ? 0 : right_start);
       bank->x_scale = left ? -1 : 1;
@@ -167,14 +165,14 @@ void MinigamePianoTiles::build_scenery() {
   }
   // Bushes on the banks and blossoms hanging in from the edges.
   for (int i = 0; i < 6; ++i) {
-    auto blossom = picture(image("blossom1"), 169, 180, "blossom1");
+    auto blossom = picture(mini.img("blossom1"), 169, 180, "blossom1");
     layers["blossoms"]->insert(blossom);
     blossoms_.push_back(blossom);
   }
   for (auto& blossom : blossoms_) place_blossom(blossom, 360);
   for (int i = 0; i < 6; ++i) {
     const bool big = i < 3;
-    auto bush = picture(image(big ? "riverside_bush1" : "riverside_bush2"), big ? 175 : 108, big ? 170 : 105,
+    auto bush = picture(mini.img(big ? "riverside_bush1" : "riverside_bush2"), big ? 175 : 108, big ? 170 : 105,
                         big ? "riverside_bush1" : "riverside_bush2");
     layers["bushes"]->insert(bush);
     bushes_.push_back(bush);
@@ -182,7 +180,7 @@ void MinigamePianoTiles::build_scenery() {
   for (auto& bush : bushes_) place_bush(bush, 360);
   // The splash over a wrong tile.
   Json splash_seq = {{"name", "splash"}, {"start", 1}, {"count", 13}, {"time", 800}, {"loopCount", 1}};
-  auto s = std::make_shared<Sprite>(sheet(image("splash_1"), sprite_sheets_def::getSplashData()), splash_seq);
+  auto s = std::make_shared<Sprite>(sheet(mini.img("splash_1"), sprite_sheets_def::getSplashData()), splash_seq);
   s->name = "splash";
   s->is_visible = false;
   layers["splash"]->insert(s);
@@ -270,7 +268,7 @@ void MinigamePianoTiles::place_blossom(const NodePtr& blossom, double lowest_y) 
 void MinigamePianoTiles::make_rows() {
   const auto b = minigame_scene::screen_bounds();
   const auto& k = constants();
-  auto atlas = sheet(image("tiles"), sprite_sheets_def::getPianoTilesData());
+  auto atlas = sheet(mini.img("tiles"), sprite_sheets_def::getPianoTilesData());
   auto& layer = *layers["game"];
   int slot = 0;
   for (double y = b.top; y >= -810; y -= k.row_spacing) {
@@ -278,7 +276,7 @@ void MinigamePianoTiles::make_rows() {
     row->slot = ++slot;
     row->name = "row_" + std::to_string(slot);
     row->y = y;
-    auto ring = picture(image("water_circle"), 99, 90, "water_circle");
+    auto ring = picture(mini.img("water_circle"), 99, 90, "water_circle");
     row->insert(ring);
     row->ring = ring;
     row->items["water_circle"] = ring;
@@ -293,12 +291,12 @@ void MinigamePianoTiles::make_rows() {
       row->tiles[static_cast<std::size_t>(lane - 1)] = tile;
       row->items[tile->name] = tile;
     }
-    auto paw = picture(image("pawprint_1"), 30, 30, "pawprint_1");
+    auto paw = picture(mini.img("pawprint_1"), 30, 30, "pawprint_1");
     paw->y = -3;
     row->insert(paw);
     row->pawprint = paw;
     row->items["pawprint_1"] = paw;
-    auto watch = picture(image("stop_watch"), 31, 36, "stop_watch");
+    auto watch = picture(mini.img("stop_watch"), 31, 36, "stop_watch");
     watch->y = -5;
     row->insert(watch);
     row->stop_watch = watch;
@@ -513,7 +511,7 @@ void MinigamePianoTiles::step(RiverRow& row) {
     popup.distance = 10;
     u->set_score_text(score, popup);
   }
-  debug("step " + std::to_string(steps) + " for " + std::to_string(points));
+  mini.debug("step " + std::to_string(steps) + " for " + std::to_string(points));
 }
 
 void MinigamePianoTiles::listen_frames(bool on) {
@@ -591,7 +589,7 @@ void MinigamePianoTiles::pause_callback() {
   paused = !paused;
   if (!paused) last_frame_ms_ = rt().time_ms();
   pause(paused);
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigamePianoTiles::death_callback() {
@@ -622,7 +620,7 @@ void MinigamePianoTiles::destroy() {
   if (destroyed()) return;
   listen_frames(false);
   record = minigame_record::write(kRecord, record, steps);
-  debug("left after " + std::to_string(steps) + " steps");
+  mini.debug("left after " + std::to_string(steps) + " steps");
   rows.clear();
   top_row.reset();
   LibObject::destroy();

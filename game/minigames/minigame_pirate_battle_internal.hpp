@@ -1,13 +1,17 @@
 #pragma once
-// Shared by the pirate battle's source files: the game's names, its random draws and small
-// picture helpers.
+// Shared by the pirate battle's source files: the game's names, its kit, its table, the land's
+// ship variants, and small angle, filter and sheet helpers.
+#include <cmath>
 #include <string>
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
+#include "engine/display/sprite.hpp"
 #include "game/core/globals.hpp"
+#include "game/minigames/minigame_pirate_battle.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
+#include "game/state/lib_stats.hpp"
 
 namespace game::minigame_pirate_battle::detail {
 
@@ -18,8 +22,7 @@ constexpr const char* kShip = "images/outside/ship/";
 constexpr const char* kLand = "images/outside/";
 constexpr double kPi = 3.14159265358979323846;
 
-inline long long rnd(long long a, long long b) { return rt().random()(a, b); }
-inline void debug(const std::string& message) { minigame_scene::debug_line(kPrefix, message); }
+inline constexpr minigame_scene::Kit mini{kPrefix, kImages};
 inline double rad(double deg) { return deg * kPi / 180; }
 inline double deg_of(double dx, double dy) {
   double a = std::atan2(dy, dx) * 180 / kPi;
@@ -27,15 +30,39 @@ inline double deg_of(double dx, double dy) {
   return a;
 }
 
-inline std::shared_ptr<engine::display::Image> picture(const std::string& file, double w, double h, const std::string& name,
-                                                       double x = 0, double y = 0) {
-  auto i = std::make_shared<engine::display::Image>(file, w, h);
-  i->name = name;
-  i->x = x;
-  i->y = y;
-  return i;
+using engine::TouchPhase;
+using minigame_scene::picture;
+using minigame_scene::tween;
+
+inline const Json& doc() { return tables().doc; }
+
+// A ship variant of the outdoor land: a whole number 1..n, else 1.
+inline int variant(const char* field, int n) {
+  const Json* v = lib_stats::get_room_data("tolvyland", field);
+  if (!v || !v->is_number()) return 1;
+  const double d = v->get<double>();
+  if (d != std::floor(d) || d < 1 || d > n) return 1;
+  return static_cast<int>(d);
 }
 
-using minigame_scene::tween;
+inline std::string format(const std::string& pattern, int n) {
+  const auto at = pattern.find("%d");
+  if (at == std::string::npos) return pattern;
+  return pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
+}
+
+inline ph::Filter group_filter(int group) {
+  ph::Filter f;
+  f.group_index = static_cast<std::int16_t>(group);
+  return f;
+}
+
+inline std::shared_ptr<d::Sprite> sheet_sprite(const std::string& file, const Json& data, const Json& sequences) {
+  if (!data.is_object()) return nullptr;
+  auto s = std::make_shared<d::Sprite>(d::ImageSheet::make(file, data), sequences);
+  return s;
+}
+
+constexpr double kFrameMs = 1000.0 / 60;
 
 }  // namespace game::minigame_pirate_battle::detail

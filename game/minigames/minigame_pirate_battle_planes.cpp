@@ -13,14 +13,6 @@ using namespace detail;
 
 namespace {
 
-const Json& doc() { return tables().doc; }
-
-ph::Filter filter_of(int group) {
-  ph::Filter f;
-  f.group_index = static_cast<std::int16_t>(group);
-  return f;
-}
-
 std::vector<double> flat(const std::vector<std::array<double, 2>>& points) {
   std::vector<double> out;
   for (const auto& p : points) {
@@ -85,7 +77,7 @@ std::shared_ptr<Plane> MinigamePirateBattle::new_plane(std::optional<int> kind) 
     const Tables& t = tables();
     std::vector<ph::FixtureDef> fixtures;
     for (const auto* poly : {&t.plane_poly, &t.rope_poly, &t.crate_poly})
-      fixtures.push_back(ph::FixtureDef::polygon(flat(*poly)).with(0, 0, 0).with_filter(filter_of(-2)));
+      fixtures.push_back(ph::FixtureDef::polygon(flat(*poly)).with(0, 0, 0).with_filter(group_filter(-2)));
     p->body = world().add_body(p, def, fixtures);
   }
   p->number = static_cast<int>(planes.size());
@@ -232,7 +224,7 @@ void MinigamePirateBattle::crate_drop(const std::shared_ptr<Crate>& c) {
   c->body = world().add_body(c, def, {ph::FixtureDef::box(bd["box"][0].get<double>() / 2, bd["box"][1].get<double>() / 2, bd["centre"][0].get<double>(),
                                                          bd["centre"][1].get<double>())
                                           .with(0, 0, 0)
-                                          .with_filter(filter_of(-2))
+                                          .with_filter(group_filter(-2))
                                           .sensor()});
   c->has_body = c->body != nullptr;
   std::weak_ptr<Crate> wc = c;
@@ -314,7 +306,7 @@ void MinigamePirateBattle::build_rescue_plane() {
   ph::BodyDef def;
   def.gravity_scale = 0;
   def.is_sleeping_allowed = false;
-  auto body = world().add_body(s, def, {ph::FixtureDef::circle(bd.value("radius", 35.0)).with(0, 0, 0).with_filter(filter_of(-1)).sensor()});
+  auto body = world().add_body(s, def, {ph::FixtureDef::circle(bd.value("radius", 35.0)).with(0, 0, 0).with_filter(group_filter(-1)).sensor()});
   if (!body) return;
   std::weak_ptr<d::Sprite> ws = s;
   body->collision = guard([this, ws](const ph::CollisionEvent& e) {

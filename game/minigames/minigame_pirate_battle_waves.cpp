@@ -17,8 +17,6 @@ using namespace detail;
 
 namespace {
 
-const Json& doc() { return tables().doc; }
-
 ph::Filter enemy_filter() {
   ph::Filter f;
   f.group_index = -2;
@@ -99,7 +97,7 @@ void MinigamePirateBattle::spawn_new_wave() {
   }
   std::stable_sort(list.begin(), list.end(), [](const PendingSpawn& a, const PendingSpawn& c) { return a.x < c.x; });
   pending_spawns.assign(list.begin(), list.end());
-  debug("wave " + std::to_string(wave) + ": " + std::to_string(list.size()) + " to come");
+  mini.debug("wave " + std::to_string(wave) + ": " + std::to_string(list.size()) + " to come");
 }
 
 void MinigamePirateBattle::spawn_check() {

@@ -14,6 +14,7 @@
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/minigames/minigame_kit.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 
 namespace game::minigame_scene {

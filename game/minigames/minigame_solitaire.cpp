@@ -26,7 +26,7 @@ constexpr const char* kPrefix = "MINIGAME SOLITAIRE";
 constexpr const char* kTable = "data/minigames/minigame_solitaire.json";
 constexpr const char* kImages = "images/minigames/minigame_solitaire/";
 
-[[maybe_unused]] void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+[[maybe_unused]] constexpr minigame_scene::Kit mini{kPrefix, kImages};
 
 struct Place {
   double x, y;

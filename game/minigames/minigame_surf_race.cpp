@@ -26,9 +26,8 @@ constexpr const char* kScene = "minigame_surf_race";
 constexpr const char* kPrefix = "MINIGAME SURF RACE";
 constexpr const char* kTopView = "character_top_top_view.png";
 
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
-ph::World& world() { return rt().single<ph::World>(); }
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+using minigame_scene::world;
+constexpr minigame_scene::Kit mini{kPrefix, ""};
 
 minigame_scene::MinigameScene* own_scene(const lib_object::LibObject* game) {
   auto* composer = globals().composer;
@@ -314,7 +313,7 @@ void MinigameSurfRace::create() {
     if (!alive || destroyed()) return true;
     return touch(e);
   });
-  debug("created");
+  mini.debug("created");
 }
 
 bool MinigameSurfRace::touch(const engine::TouchEvent& e) {
@@ -458,7 +457,7 @@ void MinigameSurfRace::crash(double x, double y) {
   lose_life();
   player->middle();
   player->wobble("m", false);
-  debug("crash, lives " + std::to_string(lives));
+  mini.debug("crash, lives " + std::to_string(lives));
 }
 
 void MinigameSurfRace::lose_life() {
@@ -515,7 +514,7 @@ void MinigameSurfRace::continue_callback() {
     player->side.clear();
     player->middle();
   }
-  debug("continued with " + std::to_string(lives) + " lives");
+  mini.debug("continued with " + std::to_string(lives) + " lives");
 }
 
 void MinigameSurfRace::pause_callback() {
@@ -532,7 +531,7 @@ void MinigameSurfRace::pause_callback() {
     auto a = items["touch"];
     running = a && a->is_hit_testable;
   }
-  debug(paused ? "paused" : "resumed");
+  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameSurfRace::sound(const std::string& name) {

@@ -24,9 +24,9 @@ namespace {
 constexpr const char* kPrefix = "MINIGAME SURF RACE";
 constexpr const char* kTable = "data/minigames/minigame_surf_race.json";
 
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
-ph::World& world() { return rt().single<ph::World>(); }
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+using minigame_scene::static_def;
+using minigame_scene::world;
+constexpr minigame_scene::Kit mini{kPrefix, ""};
 
 struct Reader {
   std::string& error;
@@ -385,11 +385,6 @@ ph::FixtureDef solid(ph::FixtureDef f) {
   ph::Filter filter;
   filter.group_index = -1;
   return f.with(0, 0, 0).with_filter(filter);
-}
-ph::BodyDef static_def() {
-  ph::BodyDef def;
-  def.type = ph::BodyType::static_body;
-  return def;
 }
 }  // namespace
 
@@ -976,7 +971,7 @@ void MinigameSurfRace::next_section() {
   c.fill_y = y0;
   c.end_y = c.cursor.y;
   c.placing = true;
-  debug("section " + std::to_string(chosen ? drawn : 0) + " at " + std::to_string(static_cast<int>(x0)));
+  mini.debug("section " + std::to_string(chosen ? drawn : 0) + " at " + std::to_string(static_cast<int>(x0)));
 }
 
 void MinigameSurfRace::section_object_step() {

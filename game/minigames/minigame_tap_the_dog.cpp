@@ -25,7 +25,7 @@ constexpr const char* kImages = "images/minigames/minigame_tap_the_dog/";
 constexpr double kCellX = 65, kCellY = 50;
 constexpr int kColors = 7;
 
-void debug(const std::string& m) { minigame_scene::debug_line(kPrefix, m); }
+constexpr minigame_scene::Kit mini{kPrefix, kImages};
 
 bool whole(const Json& v, int lo, int hi) {
   return v.is_number_integer() && v.get<int>() >= lo && v.get<int>() <= hi;
@@ -311,7 +311,7 @@ void MinigameTapTheDog::init_new_level() {
     if (boards_built == 1) first_board.push_back(n);
   }
   dogs_on_board = static_cast<int>(b.colors.size());
-  debug("board " + std::to_string(boards_built) + " of " + std::to_string(dogs_on_board) + " dogs, tier " +
+  mini.debug("board " + std::to_string(boards_built) + " of " + std::to_string(dogs_on_board) + " dogs, tier " +
         std::to_string(progress.tier));
   sound("tap_new_round");
 }

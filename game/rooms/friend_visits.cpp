@@ -18,7 +18,6 @@
 namespace game::home_lib_inventory {
 namespace {
 
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 bool coin() { return rnd(0, 1) == 1; }
 int count_of(const char* name, int fallback) { return static_cast<int>(constants::num(name, fallback)); }
 

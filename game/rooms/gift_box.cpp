@@ -18,7 +18,6 @@ namespace game::home_lib_inventory {
 namespace {
 
 double now_s() { return std::floor(rt().device_clock().seconds()); }
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 constexpr const char* kFolder = "images/interface/videos/";
 const char* const kRooms[] = {"bathroom", "bedroom", "livingroom", "kitchen"};
 

@@ -33,8 +33,6 @@ using engine::display::NodePtr;
 
 namespace {
 
-double cw() { return rt().screen().content_width(); }
-double ch() { return rt().screen().content_height(); }
 constexpr double kFurnitureY = 265;
 constexpr const char* kDropsEmitter = "DropsEmitter";
 

@@ -26,8 +26,6 @@ using engine::TouchPhase;
 namespace tw = engine::tween;
 
 namespace {
-double cw() { return rt().screen().content_width(); }
-double ch() { return rt().screen().content_height(); }
 double furniture_y() { return constants::num("furniture_y", 265); }
 const std::string kBedroom = std::string(inv::kHomeImages) + "bedroom/";
 template <class P>
@@ -577,12 +575,7 @@ void HomeBedroom::reset_character(const Json& pos) {
   p->y = pos.is_object() && pos.contains("y") && pos["y"].is_number()
              ? pos["y"].get<double>()
              : p->original_y.value_or(constants::num("character_y", 305) + constants::num("y_safe_offset", -10));
-  room->layers["character"]->insert(p);
-  p->set_char_flip(true);
-  p->set_follow_eyes(true);
-  p->set_char_touch(true);
-  p->set_char_shadow("show", true);
-  p->current_state = "floor";
+  stand_pet(p);
   hint(false);
 }
 

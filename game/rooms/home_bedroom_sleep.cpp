@@ -26,7 +26,6 @@ namespace inv = home_lib_inventory;
 using engine::TouchPhase;
 
 namespace {
-double cw() { return rt().screen().content_width(); }
 void post_stats(Json ev) { rt().bus().post("stats_update", ev); }
 bool pet_ill() { return !lib_stats::health_priority().is_null(); }
 bool wc_pressing() { return lib_stats::wc_priority().value_or(false); }

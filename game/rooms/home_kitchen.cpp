@@ -27,9 +27,6 @@ using engine::TouchPhase;
 
 namespace {
 
-double cw() { return rt().screen().content_width(); }
-double ch() { return rt().screen().content_height(); }
-
 // The kitchen's debug line: "KITCHEN (seconds): message".
 void klog(const std::string& message) {
   if (!utils::is_true(globals().zerilo_settings, "debug")) return;

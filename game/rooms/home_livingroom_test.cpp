@@ -373,5 +373,19 @@ TEST_F(Livingroom, TheTenthBookshelfsFlapUnfoldsAndFoldsUp) {
   EXPECT_EQ(part->layers.at("opened")->y_scale, 1);
 }
 
+// The HUD reaches the room on screen only through its hooks: closing the specials dialog puts
+// the stored shelf on the living room at once, and an item the room lacks is refused.
+TEST_F(Livingroom, TheHudPutsTheStoredShelfOnTheRoomThroughItsHooks) {
+  auto hud = home_lib_interface::main_interface();
+  ASSERT_TRUE(hud);
+  ASSERT_NE(item<inv::Prop>("bookshelf")->id, 11);
+  hud->show_specials_dialog(true, "christmas");
+  game.harness->advance(500);
+  hud->destroy_popup();
+  EXPECT_EQ(item<inv::Prop>("bookshelf")->id, 11);
+  RoomHooks* hooks = &scene();
+  EXPECT_FALSE(hooks->show_item_variant("no_such_item", 2));
+}
+
 }  // namespace
 }  // namespace game::rooms

@@ -32,8 +32,6 @@ using engine::display::NodePtr;
 namespace tw = engine::tween;
 
 namespace {
-double cw() { return rt().screen().content_width(); }
-double ch() { return rt().screen().content_height(); }
 const std::string kSchool = "images/interiors/school/";
 constexpr double kCameraStart = -230;
 constexpr double kPetX = 170;
@@ -511,12 +509,7 @@ void HomeSchool::reset_character(const Json& pos) {
   p->y_scale = 1;
   p->x = pos.is_object() && pos.contains("x") && pos["x"].is_number() ? pos["x"].get<double>() : kPetX;
   p->y = p->original_y.value_or(295);
-  room->layers["character"]->insert(p);
-  p->set_char_flip(true);
-  p->set_follow_eyes(true);
-  p->set_char_touch(true);
-  p->set_char_shadow("show", true);
-  p->current_state = "floor";
+  stand_pet(p);
   p->reset_eyes();
 }
 

@@ -15,7 +15,6 @@ namespace game::home_lib_inventory {
 
 namespace {
 
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 
 // Builds the image of a row field into a group under the item key; nothing without the field.
 void add_row_image(lib_object::LibObject& o, const Json& row, const char* field, const std::string& key,

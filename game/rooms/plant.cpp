@@ -21,7 +21,6 @@ constexpr const char* kImages = "images/interiors/hospital_reception/";
 constexpr const char* kSkeleton = "images/interiors/hospital_reception/spine_plant/plant_skeleton";
 constexpr const char* kParts = "images/interiors/hospital_reception/spine_plant/";
 
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 double now_ms() { return rt().clock().now_ms(); }
 
 // A point of the content area in a group's coordinates (raw without a group).

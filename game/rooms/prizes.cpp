@@ -21,7 +21,6 @@ namespace game::home_lib_inventory {
 namespace {
 
 double now_s() { return std::floor(rt().device_clock().seconds()); }
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 bool is_num(const Json& t, const char* k) { return t.is_object() && t.contains(k) && t[k].is_number(); }
 constexpr const char* kPrefix = "found_prize_";
 

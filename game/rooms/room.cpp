@@ -28,7 +28,6 @@ void post_stats(const std::string& action, Json extra = Json::object()) {
   rt().bus().post("stats_update", extra);
 }
 
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 
 // The pet's facing: +1 right, -1 left.
 double facing(const lib_character::Character& pet) { return pet.x_scale < 0 ? -1 : 1; }

@@ -26,10 +26,8 @@ namespace game::rooms {
 
 namespace inv = home_lib_inventory;
 
-namespace {
 double cw() { return rt().screen().content_width(); }
 double ch() { return rt().screen().content_height(); }
-}  // namespace
 
 RoomScene::RoomScene(inv::RoomParams params) : params_(std::move(params)) {}
 
@@ -146,6 +144,24 @@ void RoomScene::hide(const engine::scene::SceneEvent& e) {
 void RoomScene::destroy(const engine::scene::SceneEvent&) {
   if (room) room->destroy();
   room.reset();
+}
+
+void RoomScene::stand_pet(const CharacterPtr& p) {
+  room->layers["character"]->insert(p);
+  p->set_char_flip(true);
+  p->set_follow_eyes(true);
+  p->set_char_touch(true);
+  p->set_char_shadow("show", true);
+  p->current_state = "floor";
+}
+
+bool RoomScene::show_item_variant(const std::string& item, int variant) {
+  if (!room) return false;
+  auto it = room->items.find(item);
+  auto prop = it == room->items.end() ? nullptr : std::dynamic_pointer_cast<home_lib_inventory::Prop>(it->second);
+  if (!prop) return false;
+  prop->set(variant);
+  return true;
 }
 
 void RoomScene::edit(bool on) {

@@ -8,6 +8,7 @@
 
 #include "game/core/game_scene.hpp"
 #include "game/rooms/room.hpp"
+#include "game/rooms/room_hooks.hpp"
 
 namespace game::rooms {
 
@@ -15,7 +16,11 @@ using Json = nlohmann::json;
 using home_lib_inventory::CharacterPtr;
 using home_lib_inventory::RoomPtr;
 
-class RoomScene : public GameScene {
+// The content area's width and height, which every room lays itself out in.
+double cw();
+double ch();
+
+class RoomScene : public GameScene, public RoomHooks {
  public:
   explicit RoomScene(home_lib_inventory::RoomParams params);
   RoomPtr room;
@@ -29,13 +34,15 @@ class RoomScene : public GameScene {
 
   RoomPtr get_game_handle() const { return room; }
   // Removes the pet and, with show, makes a new one at the room's starting place.
-  virtual void add_scene_char(bool show, bool from_shop = false);
+  void add_scene_char(bool show, bool from_shop = false) override;
   // Furniture editing on or off: the room's editor with the scene's edit layout.
-  virtual void edit(bool on);
+  void edit(bool on) override;
   // Where the edit sticks of the scene's editable items stand; none by default.
   virtual home_lib_inventory::EditLayout edit_layout() const { return {}; }
-  virtual void on_start_shop_mode() {}
-  virtual void on_end_shop_mode() {}
+  void on_start_shop_mode() override {}
+  void on_end_shop_mode() override {}
+  const Json& back_scene_data() const override { return return_scene_data; }
+  bool show_item_variant(const std::string& item, int variant) override;
   // The scene's name as the HUD knows it.
   virtual std::string scene_name() const { return "home_" + params_.room_name; }
 
@@ -54,6 +61,9 @@ class RoomScene : public GameScene {
   // 0.05 a press within 0.1..1.5, shown only in a debug build with the tuning flag
   // `debug_scaling` on.
   void add_debug_zoom(const std::shared_ptr<engine::display::Node>& frame);
+  // The pet back on the room's floor: in the character layer, turning, following with its eyes,
+  // touchable, with its shadow, standing.
+  void stand_pet(const CharacterPtr& pet);
   // Whether the scene shows the pet when it is made.
   virtual bool shows_character() const;
   virtual CharacterPtr make_character();
