@@ -166,7 +166,7 @@ class SceneManager {
   void begin(Transition t, const std::string& effect, double time);
   bool animate(const std::string& effect, double time);
   void fade_through_cover(double time, bool uncover = false);
-  void fade_picture(double time);
+  void fade_picture(const display::GroupPtr& view, double time, double from, double to, bool live);
   void restore_faded_view(display::Node* above);
   void finish_transition();
   void block_touches(display::NodePtr& slot, bool on);
@@ -177,8 +177,8 @@ class SceneManager {
   tween::Tweens& tweens_;
   display::GroupPtr root_;
   display::NodePtr fade_cover_;  // over the scenes while a scene change fades
-  // The old scene as one picture over the new one while a scene change cross-fades; the old
-  // view is drawn into it once and lies in its group until the end.
+  // The old scene as one picture over the new one while a scene change cross-fades, or an
+  // overlay fading in or out; the view lies in its group until the end.
   std::shared_ptr<display::Snapshot> fade_picture_;
   std::map<std::string, Factory> factories_;
   std::map<std::string, ScenePtr> loaded_;
