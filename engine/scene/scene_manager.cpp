@@ -5,11 +5,23 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/containers.hpp"
+#include "engine/display/preload.hpp"
 
 namespace engine::scene {
 
 namespace {
 const log::Logger scene_log{"SCENE"};
+
+// Asks the renderer to read the images a scene coming in will draw, so that they are placed
+// while its transition runs rather than at the frame that first draws each.
+void read_images_ahead(Runtime& rt, const Scene& s) {
+  auto& pre = rt.single<display::ImagePreloader>();
+  if (!pre.read_ahead) return;
+  std::vector<std::string> files;
+  display::images_below(*s.view(), files);
+  files.insert(files.end(), s.images.begin(), s.images.end());
+  pre.read_ahead(files);
+}
 
 SceneEvent event(const char* name, Phase phase, const Json& params, Scene* parent = nullptr,
                  bool overlay = false) {
@@ -206,6 +218,7 @@ bool SceneManager::goto_scene(const std::string& name, const GotoOptions& opts) 
   next->view()->is_visible = true;
   root_->to_front(next->view().get());
   send(*next, event("show", Phase::will, opts.params));
+  read_images_ahead(rt_, *next);
   Transition t;
   t.from = prev;
   t.to = next;
@@ -233,6 +246,7 @@ bool SceneManager::show_overlay(const std::string& name, const OverlayOptions& o
   root_->to_front(ov->view().get());
   if (opts.is_modal) block_touches(modal_blocker_, true);
   send(*ov, event("show", Phase::will, opts.params, current_.get(), true));
+  read_images_ahead(rt_, *ov);
   Transition t;
   t.to = ov;
   t.overlay = true;

@@ -61,6 +61,10 @@ class Scene {
   virtual void overlay_shown(Scene& /*overlay*/) {}
   virtual void overlay_hidden(Scene& /*overlay*/) {}
 
+  // Images the scene draws beyond those its view holds when it is made (a panel shown at
+  // the end of a game): with them they are read while the scene comes in.
+  std::vector<std::string> images;
+
   // Listeners of every phase event, run after the scene's own handler.
   using Listener = std::function<void(Scene&, const SceneEvent&)>;
   std::uint64_t add_listener(Listener fn);
