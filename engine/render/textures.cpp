@@ -1,5 +1,7 @@
 #include "engine/render/textures.hpp"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -318,7 +320,10 @@ void AheadReader::ask(const std::string& key, const std::string& path) {
     dropped_.erase(key);
     pending_.insert(key);
     queue_.emplace_back(key, path);
-    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    if (!worker_.joinable()) {
+      IMG_Init(IMG_INIT_PNG);  // here, so the worker's first read does not set the loader up beside the drawing thread's
+      worker_ = std::thread([this] { run(); });
+    }
   }
   work_.notify_one();
 }
