@@ -4,11 +4,14 @@
 // physics, particles, skeletons and the draw submission); the software GPU's own threads
 // and the wait for them are not counted.
 //
-//   scene_frame NAME...      one figure per named scene: "scene_frame/NAME: X ms (budget 0.8)"
+//   scene_frame NAME...      two figures per named scene: its mean frame,
+//                            "scene_frame/NAME: X ms (budget 0.8, goal 0.5: ...)", and its
+//                            worst, "scene_frame/NAME_worst: X ms (budget 4)"
 //                            (a transit scene, which goes on to another by itself, says
 //                            "not measured (nothing to measure: ...)")
 //   scene_frame --list       the names of every scene the game registers, one a line
 //   scene_frame --frames=N   measures N frames instead of 600 (a longer run for a profiler)
+//   scene_frame --plain      cached groups draw plainly: the figures without their pictures
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,7 +35,10 @@ namespace {
 
 constexpr int warm_up_frames = bench::warm_up_frames;
 int measured_frames = 600;  // --frames=N measures N frames (for profiling)
+bool plain_groups = false;  // --plain: cached groups draw plainly (the figure without them)
 constexpr double budget_ms = 0.8;
+constexpr double goal_ms = 0.5;
+constexpr double worst_budget_ms = 4;  // a frame that takes longer shows as a hitch
 using Game = bench::Game;
 using engine::TouchPhase;
 
@@ -84,6 +90,13 @@ bool find_chain(game::minigame_bug_connect::MinigameBugConnect& game, std::array
 // How a scene is played while it is measured: touches queued ahead of the frames (the frames
 // that handle them are timed), after any set-up the scene needs. Null: the scene is measured
 // as it stands.
+void draw_plainly(engine::display::Node& n) {
+  if (!n.is_group()) return;
+  auto& g = static_cast<engine::display::Group&>(n);
+  g.cached = false;
+  for (auto& c : g.children()) draw_plainly(*c);
+}
+
 std::function<void(int)> player(Game& g, const std::string& scene) {
   auto& h = *g.harness;
   // Piano tiles scrolls its river: the next row's stone is stepped on every 20 frames.
@@ -184,6 +197,7 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   if (scene == "sink_scene" && g.harness->tap("pipe_base"))
     for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
   const auto play = player(g, scene);
+  if (plain_groups) draw_plainly(*composer.root());
   // The pet's test scene is measured while the pet listens for a command, with its speech
   // bubble and the gesture reader on screen: the pet's double tap asks it again (untimed)
   // whenever either has gone.
@@ -200,14 +214,18 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   };
   int shown_frames = 0;
   int frame_number = 0;
+  double worst = 0;
   for (auto _ : state) {
     if (listening) ask();
     if (play) play(frame_number++);
     const double t0 = bench::thread_cpu_seconds();
     g.harness->frame();
-    state.SetIterationTime(bench::thread_cpu_seconds() - t0);
+    const double took = bench::thread_cpu_seconds() - t0;
+    state.SetIterationTime(took);
+    worst = std::max(worst, took);
     if (listening && both_shown()) ++shown_frames;
   }
+  state.counters["worst_ms"] = worst * 1000;
   if (listening) state.counters["listening_frames"] = shown_frames;
   if (auto* r = g.app->renderer()) {
     state.counters["draw_calls"] = r->stats().draw_calls;
@@ -230,6 +248,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a.rfind("--frames=", 0) == 0) measured_frames = std::max(1, std::atoi(a.c_str() + 9));
+    else if (a == "--plain") plain_groups = true;
     else if (a.rfind("--", 0) == 0) rest.push_back(argv[i]);
     else scenes.push_back(a);
   }
@@ -244,7 +263,10 @@ int main(int argc, char** argv) {
         ->Iterations(measured_frames)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    figures.push_back(bench::budget(name, name + "/iterations:" + std::to_string(measured_frames) + "/manual_time", "ms", budget_ms));
+    const std::string run = name + "/iterations:" + std::to_string(measured_frames) + "/manual_time";
+    figures.push_back(bench::budget(name, run, "ms", budget_ms));
+    figures.back().goal = goal_ms;
+    figures.push_back(bench::budget(name + "_worst", run, "ms", worst_budget_ms, "worst_ms"));
   }
   int n = int(rest.size());
   return bench::run(n, rest.data(), figures);

@@ -33,6 +33,9 @@ struct Figure {
   // Non-empty (with `counter`): a peer figure whose two values are counters, the peer's this one
   // of peer_benchmark; a benchmark that times both sides in turns reports them so.
   std::string peer_counter;
+  // > 0 (with a budget): the figure aimed at, printed beside the budget with which of the two
+  // the value meets.
+  double goal = 0;
 };
 
 // A figure compared with a budget (a counter's value when `counter` is given).
@@ -172,7 +175,11 @@ inline int run(int argc, char** argv, const std::vector<Figure>& figures, int re
       std::printf("%s: %.4g %s (peer %s %.4g, ratio %.2f)\n", f.name.c_str(), v, f.unit.c_str(),
                   f.peer_name.c_str(), pv, v > 0 ? pv / v : 0.0);
     } else {
-      std::printf("%s: %.4g %s (budget %.4g)\n", f.name.c_str(), v, f.unit.c_str(), f.budget);
+      if (f.goal > 0)
+        std::printf("%s: %.4g %s (budget %.4g, goal %.4g: %s)\n", f.name.c_str(), v, f.unit.c_str(), f.budget, f.goal,
+                    v <= f.goal ? "meets the goal" : v <= f.budget ? "within the budget" : "over the budget");
+      else
+        std::printf("%s: %.4g %s (budget %.4g)\n", f.name.c_str(), v, f.unit.c_str(), f.budget);
     }
   }
   return status;

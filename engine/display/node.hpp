@@ -251,6 +251,10 @@ class Group : public Node {
   NodePtr find(const std::string& name) const;
 
   bool anchor_children = false;  // when set, the anchor applies to the children's bounds
+  // When set, the renderer draws the children once into a picture of their own and shows
+  // that picture until something below the group changes (or the group moves on screen);
+  // the group's alpha then fades the picture as one. For layers that stand still.
+  bool cached = false;
   // True when the children are cut to this group's box (width() by height() around the
   // anchor), in drawing and in hit tests. Containers do; a derived group may.
   virtual bool clips() const { return false; }

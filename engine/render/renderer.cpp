@@ -4,6 +4,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/capture.hpp"
+#include "engine/display/preload.hpp"
 
 namespace engine::render {
 static log::Logger LOG{"RENDER"};
@@ -34,12 +35,18 @@ void Renderer::attach(Runtime& rt, display::Stage& stage) {
     ++frames_drawn_;
   });
   rt.single<display::SnapshotReader>().read = [this](display::Snapshot& s) { return capture(s); };
+  rt.single<display::ImagePreloader>().read_ahead = [this, &rt](const std::vector<std::string>& files) {
+    if (!ok()) return;
+    const bool hd = rt.screen().scale() >= 1.75;
+    for (const auto& f : files) impl_->textures.read_ahead(f, hd);
+  };
 }
 
 void Renderer::detach() {
   if (impl_->rt) {
     impl_->rt->remove_stage(impl_->stage_id);
     impl_->rt->single<display::SnapshotReader>().read = nullptr;
+    impl_->rt->single<display::ImagePreloader>().read_ahead = nullptr;
   }
   impl_->rt = nullptr;
 }

@@ -25,6 +25,8 @@ struct RenderStats {
   int draw_calls = 0;  // glDraw* calls of the last frame
   int objects = 0;     // display objects drawn
   int vertices = 0;
+  int cache_redraws = 0;  // cached groups drawn again into their pictures
+  int image_reads = 0;    // image files read by the drawing thread itself
 };
 
 class Renderer {

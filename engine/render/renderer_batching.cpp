@@ -408,9 +408,8 @@ void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double paren
     case NodeKind::group:
     case NodeKind::container: {
       auto& g = static_cast<const Group&>(n);
-      if (g.clips()) push_clip(n, t);
-      draw_children(g, t, alpha);
-      if (g.clips()) pop_clip();
+      if (g.cached) draw_cached(g, t, alpha);
+      else draw_group(g, t, alpha);
       break;
     }
     case NodeKind::image: draw_image(static_cast<const Image&>(n), t, alpha); break;
@@ -476,6 +475,13 @@ void Renderer::Impl::draw_sprite(const Sprite& sp, const Affine& t, double alpha
 }
 
 void Renderer::Impl::draw_text(const Text& tx, const Affine& t, double alpha) {
+  // Wholly off the surface: not even rasterised (unless an effect may move it there).
+  if (tx.effect.name.empty() && !tx.path.any()) {
+    Pt p[4], cp[4];
+    box_corners(tx, tx.width(), tx.height(), p);
+    to_content(t, p, cp);
+    if (outside_surface(cp)) return;
+  }
   auto* cache = static_cast<TextTexture*>(tx.render_data.get());
   const bool own = !tx.effect.name.empty();
   const bool stale = !cache || !tx.same_raster(cache->key, pixel_scale) || (own && cache->on_page) ||
@@ -550,6 +556,14 @@ void Renderer::Impl::draw_mesh(const Mesh& m, const Affine& t, double alpha) {
 void Renderer::Impl::draw_shape(const Shape& s, const Affine& t, double alpha) {
   const double w = s.width(), h = s.height();
   const double x0 = -s.anchor_x * w, y0 = -s.anchor_y * h;
+  // A closed shape wholly off the surface, its stroke included, is not outlined at all.
+  if (s.kind() != NodeKind::line && s.effect.name.empty() && !s.path.any()) {
+    const double m = std::max(0.0, s.stroke_width);
+    const Pt p[4] = {{x0 - m, y0 - m}, {x0 - m, y0 + h + m}, {x0 + w + m, y0 + h + m}, {x0 + w + m, y0 - m}};
+    Pt cp[4];
+    to_content(t, p, cp);
+    if (outside_surface(cp)) return;
+  }
   // Outline in local coordinates, in storage kept from shape to shape.
   std::vector<Pt>& outline = shape_outline;
   outline.clear();
@@ -786,6 +800,12 @@ std::vector<Rect4> few_rects(std::vector<Rect4> r, std::size_t most) {
 }  // namespace
 
 bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, double time_ms, bool uncovered) {
+  ++frame_number;
+  in_changed_frame = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{in_changed_frame};
   pieces.clear();
   snapshot_pending = false;
   const std::uint64_t writes = texture_writes();
@@ -852,6 +872,7 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
 }
 
 void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_ms, bool dry_run) {
+  if (!in_changed_frame) ++frame_number;
   dry = dry_run;
   frame_stats = RenderStats{};
   time_s = time_ms / 1000.0;
@@ -867,6 +888,8 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   surface.ox = screen.offset_x() * surface.px_w / std::max(1, screen.window_width);
   surface.oy = surface.px_h - screen.offset_y() * surface.px_h / std::max(1, screen.window_height);
   masks.clear();
+  // Images read ahead are placed a few a frame, before the frame asks for them.
+  textures.place_read(std::size_t(2) << 20);
   if (!dry) {
     glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo);
     glViewport(0, 0, surface.px_w, surface.px_h);
@@ -889,6 +912,7 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
     set_scissor(Scissor{});
     glDisable(GL_STENCIL_TEST);
   }
+  frame_stats.image_reads = textures.take_reads();
   stats = frame_stats;
   dry = false;
 }

@@ -325,7 +325,8 @@ struct Renderer::Impl {
   // ---- masks ----
   bool push_mask(const Node& n, const Affine& t);
 
-  // ---- snapshots ----
+  // ---- snapshots and cached groups ----
+  std::unique_ptr<RenderTarget> make_target(int w, int h);
   RenderTarget* target_for(Snapshot& s);
   void render_snapshot(Snapshot& s);
   // render_snapshot outside a frame, with the window's surface set up around it.
@@ -333,6 +334,13 @@ struct Renderer::Impl {
 
   // ---- traversal ----
   void draw_children(const Group& g, const Affine& t, double alpha);
+  // A group's children inside its clip.
+  void draw_group(const Group& g, const Affine& t, double alpha);
+  // A cached group: its picture, drawn again first when something below it changed.
+  void draw_cached(const Group& g, const Affine& t, double alpha);
+  bool rendering_cache = false;  // drawing a cached group's picture (one inside it draws plainly)
+  std::uint64_t frame_number = 0;  // counts frames: a frame drawn in several passes counts once
+  bool in_changed_frame = false;   // draw_changed's passes are under way
   void draw_node(const Node& n, const Affine& parent, double parent_alpha);
   const TexRef& image_texture(const Node& n, const std::string& file, double w, double h);
   void draw_image(const Image& im, const Affine& t, double alpha);

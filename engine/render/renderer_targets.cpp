@@ -222,12 +222,8 @@ bool Renderer::Impl::push_mask(const Node& n, const Affine& t) {
   return true;
 }
 
-RenderTarget* Renderer::Impl::target_for(Snapshot& s) {
-  int pw = std::clamp(int(std::lround(std::min(s.width() * pixel_scale, 4096.0))), 1, 4096);
-  int ph = std::clamp(int(std::lround(std::min(s.height() * pixel_scale, 4096.0))), 1, 4096);
-  auto* rt = static_cast<RenderTarget*>(s.target.get());
-  if (rt && rt->w == pw && rt->h == ph) return rt;
-  auto made = std::make_shared<RenderTarget>();
+std::unique_ptr<RenderTarget> Renderer::Impl::make_target(int pw, int ph) {
+  auto made = std::make_unique<RenderTarget>();
   made->alive = alive;
   made->w = pw;
   made->h = ph;
@@ -250,6 +246,15 @@ RenderTarget* Renderer::Impl::target_for(Snapshot& s) {
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
+  return made;
+}
+
+RenderTarget* Renderer::Impl::target_for(Snapshot& s) {
+  int pw = std::clamp(int(std::lround(std::min(s.width() * pixel_scale, 4096.0))), 1, 4096);
+  int ph = std::clamp(int(std::lround(std::min(s.height() * pixel_scale, 4096.0))), 1, 4096);
+  auto* rt = static_cast<RenderTarget*>(s.target.get());
+  if (rt && rt->w == pw && rt->h == ph) return rt;
+  std::shared_ptr<RenderTarget> made = make_target(pw, ph);
   s.target = made;
   s.redraw_pending = true;
   return made.get();

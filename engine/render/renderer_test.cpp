@@ -14,6 +14,7 @@
 #include "engine/display/bitmap_font.hpp"
 #include "engine/display/effects.hpp"
 #include "engine/display/mesh.hpp"
+#include "engine/display/preload.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/sprite.hpp"
 #include "engine/display/stage.hpp"
@@ -1014,6 +1015,131 @@ TEST_F(RenderTest, AHeadlessSwapReturnsOnceTheFrameBeforeIsDrawn) {
   window_->swap();
   EXPECT_NE(glClientWaitSync(drawn, 0, 0), GLenum(GL_TIMEOUT_EXPIRED));
   glDeleteSync(drawn);
+}
+
+// A cached group shows its picture while nothing below it changes. After any change below it
+// (a move, a colour, a text, a child added, one hidden) it draws plainly for that frame and
+// into its picture again at the next, so no frame shows a stale picture; the picture looks as
+// the same objects drawn plainly do. Its alpha fades the picture as one: where its blue square
+// lies over its red one, no red shows through.
+TEST_F(RenderTest, ACachedGroupIsDrawnAgainOnlyAfterAChangeBelowIt) {
+  rect(160, 240, 320, 480, {0, 1, 0, 1});
+  auto layer = std::make_shared<Group>();
+  layer->cached = true;
+  root->insert(layer);
+  auto back = std::make_shared<Rect>(100, 100);
+  back->x = 100, back->y = 100;
+  back->fill = {1, 0, 0, 1};
+  layer->insert(back);
+  auto front = std::make_shared<Rect>(50, 50);
+  front->x = 100, front->y = 100;
+  front->fill = {0, 0, 1, 1};
+  layer->insert(front);
+  auto dot = std::make_shared<Image>("dot.png", 32, 32);
+  dot->x = 200, dot->y = 300;
+  layer->insert(dot);
+  auto label = std::make_shared<Text>("12", "", 14);
+  label->x = 60, label->y = 400;
+  layer->insert(label);
+  draw();
+  EXPECT_EQ(renderer.stats().cache_redraws, 0) << "a first look is drawn plainly";
+  draw();
+  EXPECT_EQ(renderer.stats().cache_redraws, 1);
+  expect_near(100, 100, {0, 0, 255, 255});
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int redraws;
+  } cases[] = {
+      {"nothing", [] {}, 0},
+      {"a move", [&] { front->x = 110; }, 1},
+      {"a colour", [&] { back->fill = {1, 1, 0, 1}; }, 1},
+      {"a text", [&] { label->text = "13"; }, 1},
+      {"a child added", [&] { layer->insert(std::make_shared<Rect>(10, 10)); }, 1},
+      {"a child hidden", [&] { dot->is_visible = false; }, 1},
+      {"the group moved", [&] { layer->x = 3; }, 1},
+      {"nothing again", [] {}, 0},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    draw();
+    EXPECT_EQ(renderer.stats().cache_redraws, 0) << c.what;
+    draw();
+    EXPECT_EQ(renderer.stats().cache_redraws, c.redraws) << c.what;
+    draw();
+    EXPECT_EQ(renderer.stats().cache_redraws, 0) << c.what;
+    if (std::string(c.what) == "a move") expect_near(130, 100, {0, 0, 255, 255});
+  }
+  expect_near(130 + 3, 100, {0, 0, 255, 255});  // the front square, moved with the group
+  expect_near(103 - 40, 100, {255, 255, 0, 255});
+  // The same objects drawn plainly give the same pixels.
+  layer->cached = false;
+  draw();
+  const Pixels plain = frame;
+  layer->cached = true;
+  draw();
+  EXPECT_EQ(renderer.stats().cache_redraws, 0) << "the picture was kept";
+  ASSERT_EQ(plain.rgba.size(), frame.rgba.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < plain.rgba.size(); ++i) differ += std::abs(int(plain.rgba[i]) - int(frame.rgba[i])) > 1;
+  EXPECT_EQ(differ, 0u);
+  // Half faded: blue over green, no red from under the blue square.
+  layer->alpha = 0.5;
+  draw();
+  EXPECT_EQ(renderer.stats().cache_redraws, 0) << "an alpha of the group itself needs no redraw";
+  expect_near(112, 100, {0, 128, 128, 255});
+  // With an effect below it the group draws plainly, every frame.
+  back->set_effect("filter.grayscale");
+  for (int i = 0; i < 2; ++i) {
+    draw();
+    EXPECT_EQ(renderer.stats().cache_redraws, 0);
+  }
+}
+
+// A text wholly off the surface is not even rasterised; once it comes in, it is.
+TEST_F(RenderTest, ATextWhollyOutsideTheSurfaceIsNotRasterised) {
+  auto label = std::make_shared<Text>("far away", "", 14);
+  label->x = -300;
+  root->insert(label);
+  draw();
+  EXPECT_EQ(label->render_data, nullptr);
+  EXPECT_EQ(renderer.stats().vertices, 0);
+  label->x = 60;
+  draw();
+  EXPECT_NE(label->render_data, nullptr);
+  EXPECT_EQ(renderer.stats().vertices, 4);
+}
+
+// An image read ahead through the runtime is drawn at its first frame without a read on the
+// drawing thread; one not read ahead is read then.
+TEST_F(RenderTest, AnImageReadAheadIsDrawnWithoutARead) {
+  auto draw_stage = [this](DrawnStage& run) {
+    renderer.draw(run.stage, run.rt.screen(), 0);
+    frame = renderer.read_pixels();
+  };
+  write_png((dir_ / "ahead.png").string(), 8, 8, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  write_png((dir_ / "late.png").string(), 8, 8, [](int, int) { return Rgba{255, 0, 255, 255}; });
+  DrawnStage run(screen);
+  renderer.attach(run.rt, run.stage);
+  auto& pre = run.rt.single<ImagePreloader>();
+  ASSERT_TRUE(pre.read_ahead);
+  pre.read_ahead({"ahead.png", "no_such_file.png"});
+  auto a = std::make_shared<Image>("ahead.png", 40, 40);
+  a->x = a->y = 50;
+  run.stage.insert(a);
+  run.rt.frame();
+  EXPECT_EQ(renderer.stats().image_reads, 0);
+  draw_stage(run);
+  expect_near(50, 50, {0, 0, 255, 255});
+  auto b = std::make_shared<Image>("late.png", 40, 40);
+  b->x = b->y = 150;
+  run.stage.insert(b);
+  run.rt.frame();
+  EXPECT_EQ(renderer.stats().image_reads, 1);
+  draw_stage(run);
+  expect_near(150, 150, {255, 0, 255, 255});
+  renderer.detach();
+  EXPECT_FALSE(pre.read_ahead);
 }
 
 }  // namespace

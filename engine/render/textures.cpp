@@ -1,7 +1,10 @@
 #include "engine/render/textures.hpp"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/log.hpp"
 
@@ -93,6 +96,7 @@ void TextureCache::clear() {
 }
 
 void TextureCache::forget(const std::string& file) {
+  ahead_.drop(file);
   auto it = entries_.find(file);
   if (it == entries_.end()) return;
   if (it->second.own.tex) glDeleteTextures(1, &it->second.own.tex);
@@ -252,19 +256,120 @@ display::Pixels TextureCache::read(const std::string& file, double w, double h, 
   return px;
 }
 
-TextureCache::Entry& TextureCache::load(const std::string& file, double w, double h, double ps, bool hd) {
-  auto it = entries_.find(file);
-  if (it != entries_.end()) return it->second;
+TextureCache::Entry& TextureCache::place(const std::string& file, display::Pixels px, const TexRef* visible) {
   Entry e;
-  e.pixels = read(file, w, h, ps, hd);
+  e.pixels = std::move(px);
   const int atlas_max = page_size() / 2;
   if (e.pixels.w <= atlas_max && e.pixels.h <= atlas_max) {
     pack(e.pixels, e.atlas);
     e.atlas.placeholder = e.pixels.placeholder;
-    find_visible_part(e.pixels, e.atlas);
+    if (visible) {
+      e.atlas.vis_x0 = visible->vis_x0, e.atlas.vis_y0 = visible->vis_y0;
+      e.atlas.vis_x1 = visible->vis_x1, e.atlas.vis_y1 = visible->vis_y1;
+    } else {
+      find_visible_part(e.pixels, e.atlas);
+    }
     e.pixels = display::Pixels{};  // a texture of its own, if ever needed, reads the file again
   }
   return entries_[file] = std::move(e);
+}
+
+TextureCache::Entry& TextureCache::load(const std::string& file, double w, double h, double ps, bool hd) {
+  auto it = entries_.find(file);
+  if (it != entries_.end()) return it->second;
+  AheadReader::Read r;
+  if (hd == hd_ahead_ && ahead_.take(file, r)) return place(file, std::move(r.pixels), &r.visible);
+  ++reads_;
+  return place(file, read(file, w, h, ps, hd), nullptr);
+}
+
+void TextureCache::read_ahead(const std::string& file, bool hd) {
+  if (entries_.count(file)) return;
+  if (hd != hd_ahead_) {  // the screen changed size class: what was read is the other size
+    for (const auto& k : ahead_.done()) ahead_.drop(k);
+    hd_ahead_ = hd;
+  }
+  const std::string path = assets_ ? assets_->resolve(file, hd) : "";
+  if (!path.empty()) ahead_.ask(file, path);  // a missing file's placeholder is made on use
+}
+
+void TextureCache::place_read(std::size_t budget_px) {
+  std::size_t placed = 0;
+  for (const auto& k : ahead_.done()) {
+    if (placed >= budget_px) break;
+    AheadReader::Read r;
+    if (entries_.count(k) || !ahead_.take(k, r)) continue;
+    placed += std::size_t(r.pixels.w) * std::size_t(r.pixels.h);
+    place(k, std::move(r.pixels), &r.visible);
+  }
+}
+
+AheadReader::~AheadReader() {
+  {
+    std::lock_guard<std::mutex> l(m_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void AheadReader::ask(const std::string& key, const std::string& path) {
+  {
+    std::lock_guard<std::mutex> l(m_);
+    if (pending_.count(key) || done_.count(key)) return;
+    dropped_.erase(key);
+    pending_.insert(key);
+    queue_.emplace_back(key, path);
+    if (!worker_.joinable()) {
+      IMG_Init(IMG_INIT_PNG);  // here, so the worker's first read does not set the loader up beside the drawing thread's
+      worker_ = std::thread([this] { run(); });
+    }
+  }
+  work_.notify_one();
+}
+
+bool AheadReader::take(const std::string& key, Read& out) {
+  std::unique_lock<std::mutex> l(m_);
+  finished_.wait(l, [&] { return !pending_.count(key); });
+  auto it = done_.find(key);
+  if (it == done_.end()) return false;
+  out = std::move(it->second);
+  done_.erase(it);
+  return !out.pixels.empty();
+}
+
+std::vector<std::string> AheadReader::done() const {
+  std::lock_guard<std::mutex> l(m_);
+  std::vector<std::string> out;
+  for (const auto& [k, r] : done_) out.push_back(k);
+  return out;
+}
+
+void AheadReader::drop(const std::string& key) {
+  std::lock_guard<std::mutex> l(m_);
+  done_.erase(key);
+  if (pending_.count(key)) dropped_.insert(key);
+}
+
+void AheadReader::run() {
+  std::unique_lock<std::mutex> l(m_);
+  for (;;) {
+    work_.wait(l, [&] { return stop_ || !queue_.empty(); });
+    if (stop_) return;
+    auto [key, path] = queue_.front();
+    queue_.pop_front();
+    l.unlock();
+    Read r;
+    r.pixels = display::load_pixels(path);
+    if (!r.pixels.empty()) {
+      premultiply(r.pixels);
+      find_visible_part(r.pixels, r.visible);
+    }
+    l.lock();
+    pending_.erase(key);
+    if (dropped_.erase(key) == 0) done_[key] = std::move(r);
+    finished_.notify_all();
+  }
 }
 
 TexRef TextureCache::image(const std::string& file, double w, double h, double ps, bool hd, bool own) {

@@ -5,10 +5,16 @@
 // Missing files become placeholders, made once per name.
 #include <epoxy/gl.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/display/assets.hpp"
@@ -41,6 +47,39 @@ void note_texture_write();
 GLuint upload_texture(const display::Pixels& px);
 void premultiply(display::Pixels& px);
 
+// Reads image files on a worker thread of its own, in the order asked: the pixels come back
+// premultiplied, with their visible part found.
+class AheadReader {
+ public:
+  struct Read {
+    display::Pixels pixels;
+    TexRef visible;
+  };
+  AheadReader() = default;
+  ~AheadReader();
+  AheadReader(const AheadReader&) = delete;
+  AheadReader& operator=(const AheadReader&) = delete;
+  // Queues the file at `path` under `key`, unless that key is queued or read already.
+  void ask(const std::string& key, const std::string& path);
+  // Takes the key's pixels, waiting for its read if it is still queued; false when the key
+  // was never asked for (or its read failed).
+  bool take(const std::string& key, Read& out);
+  // The keys whose reads are done and not taken yet.
+  std::vector<std::string> done() const;
+  // Forgets the key: a read of it still under way is thrown away.
+  void drop(const std::string& key);
+
+ private:
+  void run();
+  mutable std::mutex m_;
+  std::condition_variable work_, finished_;
+  std::deque<std::pair<std::string, std::string>> queue_;
+  std::set<std::string> pending_, dropped_;
+  std::map<std::string, Read> done_;
+  bool stop_ = false;
+  std::thread worker_;  // started at the first ask
+};
+
 class TextureCache {
  public:
   explicit TextureCache(display::AssetPaths* assets) : assets_(assets) {}
@@ -56,6 +95,13 @@ class TextureCache {
   void clear();
   // Drops one image, so that its file is read again on next use (its atlas space stays taken).
   void forget(const std::string& file);
+  // Reads the file on the worker thread, unless it is in the cache already; the pixels are
+  // placed by place_read() or at its first use, which waits for the read if need be.
+  void read_ahead(const std::string& file, bool hd);
+  // Places images read ahead, up to about `budget_px` pixels of them.
+  void place_read(std::size_t budget_px);
+  // Image files read by the calling thread since the last call.
+  int take_reads() { return std::exchange(reads_, 0); }
   std::size_t atlas_pages() const { return pages_.size(); }
   // Bumped by clear(), so references kept elsewhere know they are stale.
   unsigned generation() const { return generation_; }
@@ -87,6 +133,7 @@ class TextureCache {
   // The image's premultiplied pixels, or its placeholder.
   display::Pixels read(const std::string& file, double w, double h, double pixel_scale, bool hd);
   Entry& load(const std::string& file, double w, double h, double pixel_scale, bool hd);
+  Entry& place(const std::string& file, display::Pixels px, const TexRef* visible);
   int page_size();
   display::AssetPaths* assets_;
   std::vector<Page> pages_;
@@ -97,6 +144,9 @@ class TextureCache {
   Page text_page_;
   unsigned text_generation_ = 0;
   int page_size_ = 0;  // 4096, or the GL's largest texture if smaller
+  int reads_ = 0;
+  bool hd_ahead_ = false;  // the size that was read ahead
+  AheadReader ahead_;      // last: its worker stops before the rest goes
 };
 
 }  // namespace engine::render

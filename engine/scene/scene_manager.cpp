@@ -5,11 +5,23 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/containers.hpp"
+#include "engine/display/preload.hpp"
 
 namespace engine::scene {
 
 namespace {
 const log::Logger scene_log{"SCENE"};
+
+// Asks the renderer to read the images a scene coming in will draw, so that they are placed
+// while its transition runs rather than at the frame that first draws each.
+void read_images_ahead(Runtime& rt, const Scene& s) {
+  auto& pre = rt.single<display::ImagePreloader>();
+  if (!pre.read_ahead) return;
+  std::vector<std::string> files;
+  display::images_below(*s.view(), files);
+  files.insert(files.end(), s.images.begin(), s.images.end());
+  pre.read_ahead(files);
+}
 
 SceneEvent event(const char* name, Phase phase, const Json& params, Scene* parent = nullptr,
                  bool overlay = false) {
@@ -178,6 +190,7 @@ void SceneManager::block_touches(display::NodePtr& slot, bool on) {
   if (overlay_) root_->to_front(overlay_->view().get());
   if (transition_.active && transition_.overlay && transition_.to)
     root_->to_front(transition_.to->view().get());
+  if (fade_picture_ && transition_.active && transition_.overlay) root_->to_front(fade_picture_.get());
   if (transition_blocker_ && transition_blocker_->parent()) root_->to_front(transition_blocker_.get());
 }
 
@@ -205,6 +218,7 @@ bool SceneManager::goto_scene(const std::string& name, const GotoOptions& opts) 
   next->view()->is_visible = true;
   root_->to_front(next->view().get());
   send(*next, event("show", Phase::will, opts.params));
+  read_images_ahead(rt_, *next);
   Transition t;
   t.from = prev;
   t.to = next;
@@ -232,6 +246,7 @@ bool SceneManager::show_overlay(const std::string& name, const OverlayOptions& o
   root_->to_front(ov->view().get());
   if (opts.is_modal) block_touches(modal_blocker_, true);
   send(*ov, event("show", Phase::will, opts.params, current_.get(), true));
+  read_images_ahead(rt_, *ov);
   Transition t;
   t.to = ov;
   t.overlay = true;
@@ -324,17 +339,18 @@ bool SceneManager::animate(const std::string& effect, double time) {
   }
   if (effect == "crossFade" && !transition_.overlay) {
     // With no old scene (the first one) the new one comes out from under a cover.
-    if (a) fade_picture(time);
+    if (a) fade_picture(a, time, 1, 0, false);
     else fade_through_cover(time, true);
     return true;
   }
-  if (effect == "fade") {
-    out("alpha", 0);
-    moves.push_back({b, "alpha", 0, 1, true});
-  } else if (effect == "crossFade") {
-    out("alpha", 0);
-    moves.push_back({b, "alpha", 0, 1, false});
-  } else if (effect == "fromTop") {
+  if (effect == "fade" || effect == "crossFade") {
+    // An overlay fades in or out over the scene under it as one picture, drawn again each
+    // frame, so its own moves go on while it fades.
+    const bool hiding = transition_.hiding;
+    fade_picture(b, time, hiding ? 1 : 0, hiding ? 0 : 1, true);
+    return true;
+  }
+  if (effect == "fromTop") {
     moves.push_back({b, "y", -h, 0, false});
   } else if (effect == "fromBottom") {
     moves.push_back({b, "y", h, 0, false});
@@ -368,7 +384,7 @@ bool SceneManager::animate(const std::string& effect, double time) {
       m.second_half = false;
       if (transition_.hiding) std::swap(m.from, m.to);
     }
-    const bool halves = effect == "fade" || effect.rfind("zoom", 0) == 0;
+    const bool halves = effect.rfind("zoom", 0) == 0;
     tween::Params p(halves && !transition_.overlay ? time / 2 : time,
                     m.prop[0] == 'a' ? "linear" : "outQuad");
     if (m.second_half) p.delay = time / 2;
@@ -446,24 +462,29 @@ void SceneManager::fade_through_cover(double time, bool uncover) {
 }
 
 // A cross-fade shows the old scene as one picture over the new one and fades that picture
-// out, so the old scene's objects never show through each other. The old view moves into a
-// snapshot the size of the screen, which draws it once, at the first frame drawn; the new
-// view lies under it at full alpha.
-void SceneManager::fade_picture(double time) {
+// out, so the old scene's objects never show through each other. The view moves into a
+// snapshot the size of the screen, which draws it at the first frame drawn (and, when
+// `live`, at every frame of the fade); for a scene change the new view lies under it at
+// full alpha. The picture takes the view's place among the scenes, or the top for a scene
+// change.
+void SceneManager::fade_picture(const display::GroupPtr& view, double time, double from, double to, bool live) {
   const Screen& sc = rt_.screen();
   const double w = sc.actual_content_width(), h = sc.actual_content_height();
   auto pic = std::make_shared<display::Snapshot>(w, h);
   pic->name = "fade_picture";
   pic->x = sc.screen_origin_x() + w / 2;
   pic->y = sc.screen_origin_y() + h / 2;
+  pic->alpha = from;
+  const int at = live ? root_->index_of(view.get()) : -1;
   // The snapshot draws its group's children with their origin at the picture's centre:
-  // moved back by as much, the old view draws where it was.
+  // moved back by as much, the view draws where it was.
   auto holder = std::make_shared<display::Group>();
   holder->x = -pic->x;
   holder->y = -pic->y;
-  holder->insert(transition_.from->view());
+  holder->insert(view);
   pic->group->insert(holder);
-  root_->insert(pic);
+  if (at >= 0) root_->insert(std::size_t(at), pic);
+  else root_->insert(pic);
   if (transition_blocker_ && transition_blocker_->parent()) root_->to_front(transition_blocker_.get());
   fade_picture_ = pic;
   const std::uint64_t serial = transition_.serial;
@@ -472,22 +493,36 @@ void SceneManager::fade_picture(double time) {
     if (!transition_.active || transition_.serial != serial) return;
     if (--transition_.pending <= 0) finish_transition();
   };
-  transition_.tweens.push_back(tweens_.to(pic, {{"alpha", 0}}, p));
+  std::weak_ptr<display::Snapshot> wp = pic;
+  tween::FieldTarget ft;
+  ft.key = pic.get();
+  ft.owner = std::weak_ptr<const void>(pic);
+  ft.fields.push_back({[wp] { auto s = wp.lock(); return s ? s->alpha : 0.0; },
+                       [wp, live](double a) {
+                         if (auto s = wp.lock()) {
+                           s->alpha = a;
+                           if (live) s->invalidate();
+                         }
+                       },
+                       to});
+  transition_.tweens.push_back(tweens_.to(ft, p));
   ++transition_.pending;
 }
 
-// Puts the cross-faded old view back among the scenes, just under the new one.
+// Puts the faded view back among the scenes: just under `above` (the new scene), or with
+// none where the picture lay.
 void SceneManager::restore_faded_view(display::Node* above) {
   if (!fade_picture_) return;
   auto pic = std::move(fade_picture_);
   fade_picture_.reset();
+  const int was = root_->index_of(pic.get());
   pic->remove_self();
   auto holder = pic->group->child(0);
   if (!holder || !holder->is_group()) return;
   display::NodePtr old = static_cast<display::Group&>(*holder).child(0);
   if (!old) return;
-  const int below = above ? root_->index_of(above) : -1;
-  if (below < 0) root_->insert(0, old);
+  const int below = above ? root_->index_of(above) : was;
+  if (below < 0) root_->insert(old);
   else root_->insert(std::size_t(below), old);
 }
 
@@ -506,7 +541,7 @@ void SceneManager::finish_transition() {
   transition_ = Transition{};
   for (auto id : t.tweens) tweens_.cancel(id);
   block_touches(transition_blocker_, false);
-  restore_faded_view(t.to ? t.to->view().get() : nullptr);
+  restore_faded_view(t.to && !t.overlay ? t.to->view().get() : nullptr);
   if (fade_cover_) fade_cover_->remove_self();
   fade_cover_.reset();
   if (!t.overlay) {

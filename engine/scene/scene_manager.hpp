@@ -61,6 +61,10 @@ class Scene {
   virtual void overlay_shown(Scene& /*overlay*/) {}
   virtual void overlay_hidden(Scene& /*overlay*/) {}
 
+  // Images the scene draws beyond those its view holds when it is made (a panel shown at
+  // the end of a game): with them they are read while the scene comes in.
+  std::vector<std::string> images;
+
   // Listeners of every phase event, run after the scene's own handler.
   using Listener = std::function<void(Scene&, const SceneEvent&)>;
   std::uint64_t add_listener(Listener fn);
@@ -166,7 +170,7 @@ class SceneManager {
   void begin(Transition t, const std::string& effect, double time);
   bool animate(const std::string& effect, double time);
   void fade_through_cover(double time, bool uncover = false);
-  void fade_picture(double time);
+  void fade_picture(const display::GroupPtr& view, double time, double from, double to, bool live);
   void restore_faded_view(display::Node* above);
   void finish_transition();
   void block_touches(display::NodePtr& slot, bool on);
@@ -177,8 +181,8 @@ class SceneManager {
   tween::Tweens& tweens_;
   display::GroupPtr root_;
   display::NodePtr fade_cover_;  // over the scenes while a scene change fades
-  // The old scene as one picture over the new one while a scene change cross-fades; the old
-  // view is drawn into it once and lies in its group until the end.
+  // The old scene as one picture over the new one while a scene change cross-fades, or an
+  // overlay fading in or out; the view lies in its group until the end.
   std::shared_ptr<display::Snapshot> fade_picture_;
   std::map<std::string, Factory> factories_;
   std::map<std::string, ScenePtr> loaded_;

@@ -445,3 +445,54 @@ TEST_F(DrawnScenes, HalfwayThroughACrossFadeTheOldSceneShowsAsOnePicture) {
   EXPECT_EQ(after.g, 255);
   EXPECT_EQ(after.b, 0);
 }
+
+// An overlay fading in or out over a scene shows as one picture: where its blue square lies
+// over its red one, mid-fade the pixel is blue and the green scene under it, never red. After
+// the fade the overlay's view is back among the scenes, on top (over its modal blocker), or
+// gone when hidden.
+TEST_F(DrawnScenes, AnOverlayFadesAsOnePicture) {
+  ASSERT_NE(h.window(), nullptr);
+  renderer = std::make_unique<render::Renderer>(*h.window());
+  ASSERT_TRUE(renderer->ok());
+  sm.register_scene("shop_food", [] {
+    auto s = std::make_shared<Painted>();
+    s->rects = {{{1, 0, 0, 1}, 200}, {{0, 0, 1, 1}, 100}};
+    return s;
+  });
+  ASSERT_TRUE(sm.goto_scene("home_bedroom"));
+  for (const char* effect : {"fade", "crossFade"}) {
+    SCOPED_TRACE(effect);
+    OverlayOptions o;
+    o.effect = effect;
+    o.time = 400;
+    o.is_modal = true;
+    for (bool hiding : {false, true}) {
+      SCOPED_TRACE(hiding ? "hiding" : "showing");
+      if (hiding) ASSERT_TRUE(sm.hide_overlay(effect, 400));
+      else ASSERT_TRUE(sm.show_overlay("shop_food", o));
+      for (double at : {100.0, 200.0}) {
+        h.advance(100);
+        auto picture = sm.root()->find("fade_picture");
+        ASSERT_NE(picture, nullptr);
+        const double a = picture->alpha;
+        EXPECT_NEAR(a, hiding ? 1 - at / 400 : at / 400, 0.1);
+        auto mid = centre();
+        EXPECT_LE(mid.r, 3) << "the overlay's back object shows through its front one at " << at;
+        EXPECT_NEAR(mid.g, 255 * (1 - a), 4);
+        EXPECT_NEAR(mid.b, 255 * a, 4);
+      }
+      h.advance(250);
+      EXPECT_FALSE(sm.in_transition());
+      EXPECT_EQ(sm.root()->find("fade_picture"), nullptr);
+      auto after = centre();
+      if (hiding) {
+        EXPECT_EQ(sm.get_scene("shop_food"), nullptr);
+        EXPECT_EQ(after.g, 255);
+      } else {
+        ASSERT_NE(sm.overlay(), nullptr);
+        EXPECT_EQ(sm.root()->children().back(), sm.overlay()->view()) << "on top, over the modal blocker";
+        EXPECT_EQ(after.b, 255);
+      }
+    }
+  }
+}

@@ -406,7 +406,7 @@ void StartupDialog::build_age_group(double gy) {
   box->insert(group);
   auto frame = new_ui_bg_box({{"def_id", "round_no_edge"}, {"width", 170}, {"height", 110}});
   group->insert(frame);
-  label(lang_text("settings_age"), 10, group.get(), -40, -40);
+  label(lang_text("settings_age"), 10, group.get(), 0, -40);  // centred: long titles stay inside the box
   rows_ = birth_year_rows(current_year());
   engine::widgets::ScrollViewOptions o;
   o.id = "age_list";

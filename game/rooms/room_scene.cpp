@@ -51,6 +51,9 @@ void RoomScene::create(const engine::scene::SceneEvent&) {
   room = inv::new_room(params_);
   room->create = [this] {
     build(*room);
+    // The still layers are shown from a picture of their own while nothing in them changes.
+    for (const char* l : {"back", "middle"})
+      if (room->layers.count(l)) room->layers[l]->cached = true;
     room->on_create();
     built(*room);
   };
