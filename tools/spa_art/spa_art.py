@@ -307,6 +307,87 @@ class Art:
         self.put(POOL, 'candle_glow_overlay', 38, 38, 'the warm glow around a flame', self.ell(19, 19, 18, 18, P['ui']['glow'], False, ' fill-opacity="0.6"'))
         self.put(POOL, 'filter_multiply40', 64, 64, 'the darkness of the unlit hall, a flat dark blue', self.rect(0, 0, 64, 64, '#3a4a7a', 0, False))
 
+    def draw_pool_props(self):
+        s, P = self.s, self.p
+        sh = P['shadow']
+        wood, stone, gold = s['wood'], s['stone'], s['gold']
+        cols = {'purple': '#b07cd8', 'green': '#8fd46a', 'red': '#ef7a64'}
+        self.put(POOL, 'pillar_back', 30, 110, 'a slim stone pillar', self.rect(4, 0.6, 22, 108.8, light(stone, 0.1), 4) + self.rect(0.6, 0.6, 28.8, 10, stone, 3)
+                 + self.rect(0.6, 99.4, 28.8, 10, stone, 3))
+        self.put(POOL, 'pillar_front', 44, 340, 'a thick stone pillar', self.rect(6, 0.6, 32, 338.8, light(stone, 0.05), 6) + self.rect(10, 10, 8, 320, light(stone, 0.4), 3, False)
+                 + self.rect(0.6, 318, 42.8, 21.4, stone, 4))
+        self.put(POOL, 'pool_back_water_mask', 402, 219, 'the water of the pool, a white mask', self.ell(179, 114, 178, 80, '#ffffff', False))
+        wl = self.path('M0 0 H420 V240 Q210 290 0 240 Z', '#ffffff', False)
+        self.put(POOL, 'water_tolvy_white_mask_big', 420, 300, 'all above the water line, a white mask', wl)
+        self.put(POOL, 'water_toys_white_mask_big', 420, 300, 'all above the water line for floating toys, a white mask',
+                 self.path('M0 0 H420 V236 Q210 286 0 236 Z', '#ffffff', False))
+        self.put(POOL, 'bath_items_shadow', 41, 18, 'a soft shadow under a small thing', self.ell(20.5, 9, 20, 8, sh, False))
+        self.put(POOL, 'stool_items_shadow', 44, 12, 'a soft shadow on a stool', self.ell(22, 6, 21, 5.5, sh, False))
+        self.put(POOL, 'stool', 54, 36, 'a round wooden stool', self.rect(8, 8, 6, 27.4, dark(wood), 2) + self.rect(40, 8, 6, 27.4, dark(wood), 2)
+                 + self.ell(27, 8, 26.4, 7.4, wood) + self.ell(20, 6, 10, 2.5, light(wood), False))
+        self.put(POOL, 'pipe_handle', 18, 8, 'the handle of a faucet', self.rect(0.6, 0.6, 16.8, 6.8, s['gold_dark'], 3))
+        frames = ''.join(self.rect(16 * i + 4, 0, 8, 48, '#bfe9f7', 4, False, ' fill-opacity="0.8"') + self.rect(16 * i + 5, 6 + 6 * i % 30, 2, 10, '#ffffff', 1, False)
+                         for i in range(6))
+        self.put(POOL, 'water_sheet', 96, 48, 'six frames of water running from a faucet', frames)
+        frames = ''.join(self.rect(24 * i + 6, 0, 12, 64, '#bfe9f7', 6, False, ' fill-opacity="0.8"') + self.rect(24 * i + 8, 8 + 7 * i, 3, 12, '#ffffff', 1, False)
+                         for i in range(6))
+        self.put(POOL, 'bucket_water', 144, 64, 'six frames of water pouring from a bucket', frames)
+        self.put(POOL, 'bucket', 42, 38, 'a wooden bucket', self.path('M4 6 L38 6 L34 37.4 L8 37.4 Z', wood) + self.rect(5, 14, 32, 3, s['gold_dark'], 1, False)
+                 + self.rect(7, 28, 28, 3, s['gold_dark'], 1, False) + self.ell(21, 6, 17, 4, dark(wood, 0.4)))
+        self.put(POOL, 'bucket_rotate', 46, 38, 'a wooden bucket tipped over to pour', self.path('M2 10 L40 2 L44 30 L10 37 Z', wood) + self.ell(21, 6, 19, 4.5, '#bfe9f7'))
+        self.put(POOL, 'soap_stand', 38, 14, 'a little soap dish', self.path('M1 2 Q19 16 37 2 L34 12.4 L4 12.4 Z', P['white']))
+        self.put(POOL, 'soap', 30, 16, 'a bar of pink soap', self.rect(0.6, 0.6, 28.8, 14.8, '#f4a6c8', 6) + self.rect(4, 3, 10, 4, light('#f4a6c8', 0.5), 2, False))
+        self.put(POOL, 'sponge', 38, 26, 'a yellow bath sponge', self.rect(0.6, 0.6, 36.8, 24.8, '#ffd75a', 8)
+                 + ''.join(self.ell(8 + 9 * (i % 4), 8 + 9 * (i // 4), 2, 1.6, dark('#ffd75a', 0.15), False) for i in range(8)))
+        self.put(POOL, 'sponge_shadow', 40, 16, 'the shadow of a sponge', self.rect(0, 0, 40, 16, sh, 8, False))
+        self.put(POOL, 'fish', 65, 54, 'a floating toy fish', self.ell(28, 30, 24, 18, '#ef9a48') + self.path('M50 30 L64 16 L64 44 Z', '#ef9a48')
+                 + self.ell(20, 24, 8, 5, light('#ef9a48'), False) + self.ell(16, 27, 3, 3, P['ink'], False))
+        self.put(POOL, 'duck', 49, 57, 'a yellow rubber duck', self.ell(24, 42, 22, 14, '#ffd75a') + self.ell(30, 18, 13, 13, '#ffd75a')
+                 + self.path('M42 18 L49 22 L42 25 Z', '#ef9a48') + self.ell(32, 14, 2.4, 2.4, P['ink'], False) + self.ell(18, 38, 8, 4, light('#ffd75a'), False))
+        for name, c in cols.items():
+            self.put(POOL, 'bomb_' + name, 45, 45, 'a round %s bath bomb' % name, self.ell(22.5, 22.5, 21.8, 21.8, c)
+                     + self.ell(15, 14, 7, 5, light(c), False) + ''.join(self.ell(12 + 9 * i, 28 + 3 * (i % 2), 1.6, 1.6, dark(c, 0.2), False) for i in range(3)))
+        ys = [398, 299, 497, 2, 101, 200, 596, 695, 794]
+        blots = ''
+        for k, y in enumerate(ys):
+            c = list(cols.values())[k // 3]
+            blots += self.ell(57, y + 47.5, 30 + 4 * (k % 3), 24 + 3 * (k % 3), c, False, ' fill-opacity="0.75"')
+            blots += self.ell(40 + 8 * (k % 3), y + 40, 10, 7, light(c, 0.4), False, ' fill-opacity="0.8"')
+        self.put(POOL, 'bath_bomb_sheet', 112, 889, 'nine coloured blots of dissolving bath bombs', blots)
+        self.put(POOL, 'base_back', 44, 30, 'the back of a teapot warmer', self.rect(2, 0.6, 40, 28.8, dark(stone, 0.2), 6))
+        self.put(POOL, 'teapot_candle', 14, 8, 'a tea light', self.rect(0.6, 0.6, 12.8, 6.8, P['white'], 3))
+        self.put(POOL, 'teapot_base', 46, 30, 'the front of a teapot warmer with an opening', self.path('M1 0.6 H45 V29.4 H1 Z M14 10 A9 9 0 0 1 32 10 V29.4 H14 Z', light(stone, 0.2), True, ' fill-rule="evenodd"'))
+        self.put(POOL, 'teapot_tea', 52, 40, 'the amber tea inside a glass teapot', self.ell(26, 24, 20, 14, '#d08a3a', False))
+        self.put(POOL, 'teapot_water', 52, 40, 'the clear water inside a glass teapot', self.ell(26, 24, 20, 14, '#cfeefa', False))
+        self.put(POOL, 'teapot_front', 58, 44, 'a round glass teapot with a spout', self.path('M10 14 L0.6 6 L4 4 L13 12', light('#cfeefa', 0.3))
+                 + self.ell(30, 26, 22, 17, 'none') + self.rect(24, 4, 12, 6, s['wood'], 3) + self.path('M50 16 Q58 24 50 34', 'none')
+                 + self.ell(22, 18, 7, 4, '#ffffff', False, ' fill-opacity="0.6"'))
+        self.put(POOL, 'teapot_rotate', 58, 44, 'a glass teapot tipped to pour', self.path('M8 22 L0.6 22 L2 18 L10 18', light('#cfeefa', 0.3))
+                 + self.ell(30, 24, 22, 17, '#d08a3a', True, ' fill-opacity="0.8"') + self.rect(32, 6, 12, 6, s['wood'], 3))
+        self.put(POOL, 'cup_back', 30, 22, 'the inside of a tea cup', self.path('M1 1 H29 Q28 21.4 15 21.4 Q2 21.4 1 1 Z', P['white']))
+        self.put(POOL, 'cup_tea', 26, 18, 'tea in a cup', self.path('M0 0 H26 Q25 18 13 18 Q1 18 0 0 Z', '#d08a3a', False))
+        self.put(POOL, 'cup_front', 34, 24, 'the rim and handle of a tea cup', self.path('M1 1 H29 Q28 22 15 22 Q2 22 1 1', 'none')
+                 + self.path('M28 6 Q34 8 28 14', 'none') + self.ell(15, 2, 14, 1.6, light(s['teal'], 0.3)))
+        self.put(POOL, 'tea_mask', 30, 36, 'the inside of a tea cup, a white mask', self.rect(2, 0, 26, 36, '#ffffff', 8, False))
+        self.put(POOL, 'firefly_glow', 43, 43, 'the soft glow of a firefly', self.ell(21.5, 21.5, 21, 21, '#f8f09a', False, ' fill-opacity="0.55"'))
+        ff = ''.join(self.ell(12 * i + 6, 6, 2.5, 2.5, '#f8f09a', False) + self.ell(12 * i + 6 - 3, 4, 2.4, 1.2 + 0.2 * i, '#ffffff', False, ' fill-opacity="0.7"')
+                     + self.ell(12 * i + 6 + 3, 4, 2.4, 1.2 + 0.2 * (5 - i), '#ffffff', False, ' fill-opacity="0.7"') for i in range(6))
+        self.put(POOL, 'firefly_sheet', 72, 12, 'six frames of a firefly beating its wings', ff)
+        fl = ''.join(''.join(self.ell(24 * i + 12 + (2 + 1.2 * i) * math.cos(a * math.pi / 3), 12 + (2 + 1.2 * i) * math.sin(a * math.pi / 3), 2 + 0.6 * i, 1.5 + 0.4 * i,
+                                      '#f4a6c8', False) for a in range(6)) + self.ell(24 * i + 12, 12, 2, 2, '#ffd75a', False) for i in range(8))
+        self.put(POOL, 'flower_sheet', 192, 24, 'eight frames of a tea flower opening', fl)
+        PP = 'assets/art/images/particles/spa_pool'
+        for w, c in (('pink', '#d8a0e8'), ('green', '#a8e08a'), ('orange', '#f4a07a')):
+            self.put(PP, 'fn_water_particle1-' + w, 10, 28, 'a drop of %s water' % w, self.ell(5, 16, 4.4, 11, c, False))
+            self.put(PP, 'fn_water_particle2-' + w, 10, 28, 'a splash of %s water' % w, self.ell(5, 18, 3.4, 9, light(c, 0.3), False))
+        for w, c in cols.items():
+            for k in (1, 2, 3):
+                cc = (c, light(c, 0.3), dark(c, 0.15))[k - 1]
+                self.put(PP, 'bathbomb_%s_color%d_v4' % (w, k), 20, 20, 'a %s bubble' % w, self.ell(10, 10, 9, 9, cc, False, ' fill-opacity="0.7"')
+                         + self.ell(7, 7, 3, 2, '#ffffff', False, ' fill-opacity="0.8"'))
+                self.put(PP, 'bathbomb_%s_color%d_v5' % (w, k), 40, 40, 'a patch of %s foam' % w,
+                         ''.join(self.ell(20 + 8 * math.cos(a), 20 + 8 * math.sin(a), 9, 8, cc, False, ' fill-opacity="0.55"') for a in (0, 2.1, 4.2)))
+
 
 def main():
     ap = argparse.ArgumentParser()
@@ -319,6 +400,7 @@ def main():
     art.draw_mandala()
     art.draw_decorations()
     art.draw_pool()
+    art.draw_pool_props()
     bad = []
     for rel, text in sorted(art.files.items()):
         path = os.path.join(a.root, rel)
