@@ -449,6 +449,7 @@ void rub(PoolRoom& r, PoolProp& p, const NodePtr& part, const std::string& emitt
     pet->props["cleaning"] = true;
     if (pet->is_dirty) {
       pet->clean_dirt();
+      pet->is_dirty = false;
       lib_stats::set_game_data("is_dirty", false);
     }
   }
@@ -473,6 +474,7 @@ std::shared_ptr<PoolProp> new_washer(PoolRoom& room, bool soap) {
     sh->set_blend("multiply");
     auto dish = pool_picture(l, "dish", "soap_stand.png", 38, 14);
     dish->anchor_y = 1;
+    p->items["dish"] = dish;
     auto bar = pool_picture(p->add_layer("bar"), "bar", "soap.png", 30, 16, 0, -14);
     p->items["bar"] = bar;
     part = bar;

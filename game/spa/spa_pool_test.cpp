@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/runtime.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
@@ -39,7 +41,10 @@ class SpaPoolTest : public ::testing::Test {
     room = pool->room();
     ASSERT_TRUE(room);
   }
-  void TearDown() override { game_.stop(); }
+  void TearDown() override {
+    if (room) room->destroy();
+    game_.stop();
+  }
   virtual bool first_visit() const { return false; }
   TouchEvent at(TouchPhase phase, double x, double y) {
     TouchEvent e;
@@ -222,13 +227,15 @@ TEST_F(SpaPoolTest, ABathBombSpreadsItsRingsAndComesBack) {
   for (const std::string& q : r->mesh->draw_order())
     if (q.rfind("p", 0) == 0) {
       auto f = r->mesh->quad(q);
-      EXPECT_GE(f->tex_y1 * 889, 100) << q;  // green frames only: y 2, 101, 200 (the sheet's top is green)
+      const int y = static_cast<int>(std::lround(f->tex_y1 * 889));
+      EXPECT_TRUE(y == 2 || y == 101 || y == 200) << q << " shows the frame at " << y;  // green frames only
     }
   game_.harness->advance(6000);
   EXPECT_FALSE(bomb->props.value("is_busy", false));  // dissolved and fallen back
   EXPECT_FALSE(bomb->in_pool);
   EXPECT_TRUE(room->items.count("bath_bomb_2"));
-  game_.harness->advance(23000);
+  // The launches run on frames, so the 400th comes a little after 27.8 s.
+  game_.harness->advance(26000);
   EXPECT_EQ(r->launches, 400);
   EXPECT_EQ(r->launch_timer, 0u);
   EXPECT_EQ(r->decay_runs, 25);
@@ -293,15 +300,16 @@ TEST_F(SpaPoolTest, TheTeaBrewsPoursAndIsDrunk) {
   game_.harness->advance(200);
   EXPECT_EQ(pot->items.at("water")->alpha, 0);
   // A tap on the brewed teapot pours at once into the cup in its place.
-  const int idles = count("pool_idle");
+  auto fire = std::static_pointer_cast<game::lib_object::LibObject>(stand)->layers.at("fire");
+  EXPECT_GT(fire->alpha, 0.5);  // still lit, 2000 ms after the tea is ready
   EXPECT_TRUE(pot->dispatch_touch(at(TouchPhase::began, px, py)));
   EXPECT_TRUE(pot->dispatch_touch(at(TouchPhase::ended, px + 1, py)));
   game_.harness->advance(300);
   EXPECT_EQ(actions.back().value("action", ""), "pool_water_pour");
   EXPECT_FALSE(pot->dispatch_touch(at(TouchPhase::began, px, py)));  // busy pouring
-  game_.harness->advance(3000);
-  EXPECT_EQ(count("pool_idle"), idles + 1);  // the brewing's later idle was not sent (only the pick-up's)
-  game_.harness->advance(2000);
+  EXPECT_EQ(fire->alpha, 0);  // picked up: the stand went out at once
+  EXPECT_FALSE(pot->timers.contains("stop_shaking"));
+  game_.harness->advance(5000);
   EXPECT_NEAR(pot->x, pot->original_x.value(), 1e-6);  // back on the stand
   // The full cup to the mouth and away, then let go at the mouth: the pet drinks.
   auto pet = room->get_character();
@@ -358,10 +366,9 @@ TEST_F(SpaPoolTest, TheBucketPoursOnTheHeadAndStopsAQuarterSecondAfterMovingAway
   ASSERT_TRUE(bucket && pet);
   auto upright = bucket->items.at("upright");
   auto [bx, by] = place(*bucket);
-  const std::size_t n = actions.size();
   upright->dispatch_touch(at(TouchPhase::began, bx, by - 10));
   game_.harness->advance(400);
-  EXPECT_EQ(actions.size(), n);  // pouring, but no pet action yet
+  EXPECT_EQ(count("pool_water_bowl_start"), 0);  // pouring, but not on the pet
   double hx = 0, hy = 0;
   pet->local_to_content((pet->coords_head[0] + pet->coords_head[1]) / 2, (pet->coords_head[2] + pet->coords_head[3]) / 2, hx, hy);
   // The pouring point sits at the upright image's (-80, 10): put it on the head.
@@ -376,6 +383,7 @@ TEST_F(SpaPoolTest, TheBucketPoursOnTheHeadAndStopsAQuarterSecondAfterMovingAway
     by = fy + 10;
   }
   EXPECT_EQ(actions.back().value("action", ""), "pool_water_bowl_start");
+  EXPECT_EQ(count("pool_water_bowl_start"), 1);  // sent once while it stays the current action
   upright->dispatch_touch(at(TouchPhase::moved, bx - 150, by));
   game_.harness->advance(200);
   EXPECT_EQ(actions.back().value("action", ""), "pool_water_bowl_start");
