@@ -282,16 +282,18 @@ class Art:
         body += self.rect(40, 40, 28, 280, dark(s['stone'], 0.2), 6) + self.rect(636, 40, 28, 280, dark(s['stone'], 0.2), 6)
         self.put(POOL, 'hall', w, h, 'a dim tiled bath hall with arched niches and two pillars', body)
         pw, ph = 402, 219
-        self.put(POOL, 'pool_back_nowater', pw, ph, 'the inside of a round stone pool', self.ell(201, 100, 190, 90, dark(s['stone'], 0.3)))
+        ring = 'M43 102 A180 84 0 1 1 403 102 A180 84 0 1 1 43 102 Z M55 102 A168 72 0 1 0 391 102 A168 72 0 1 0 55 102 Z'
+        self.put(POOL, 'pool_back_nowater', pw, ph, 'the inside of an oval stone pool', self.ell(223, 104, 170, 74, dark(s['stone'], 0.3)))
         self.put(POOL, 'pool_back_water', pw, ph, 'the water of the pool, white to be tinted',
-                 self.ell(201, 104, 178, 80, P['white'], False) + self.ell(150, 80, 60, 16, P['white'], False, ' fill-opacity="0.6"'))
+                 self.ell(223, 100, 150, 60, P['white'], False) + self.ell(180, 78, 60, 14, P['white'], False, ' fill-opacity="0.6"'))
         self.put(POOL, 'pool_back_edge', pw, ph, 'the back rim of the pool',
-                 self.path('M11 100 A190 90 0 0 1 391 100 L378 100 A177 78 0 0 0 24 100 Z', s['stone']))
+                 self.path('M43 102 A180 84 0 0 1 403 102 L391 102 A168 72 0 0 0 55 102 Z', s['stone']))
         self.put(POOL, 'pool_fence', pw, ph, 'a low fence of stone posts behind the pool',
-                 ''.join(self.rect(40 + 40 * i, 20 + abs(4.5 - i) * 6, 8, 22, light(s['stone'], 0.1), 3) for i in range(9)))
+                 ''.join(self.rect(75 + 34 * i, 2 + abs(4.5 - i) * 3, 8, 18, light(s['stone'], 0.1), 3) for i in range(9)))
         self.put(POOL, 'pool_front', pw, ph, 'the front rim of the pool',
-                 self.path('M11 104 A190 100 0 0 0 391 104 L391 130 A190 88 0 0 1 11 130 Z', s['stone'])
-                 + self.path('M40 150 q 60 40 160 44', 'none', False, ' stroke="%s" stroke-width="4" stroke-linecap="round"' % light(s['stone'])))
+                 self.path('M43 102 A180 84 0 0 0 403 102 L403 124 A180 84 0 0 1 43 124 Z', s['stone'])
+                 + self.path('M55 102 A168 72 0 0 0 391 102 L403 102 A180 84 0 0 1 43 102 Z', light(s['stone'], 0.1), False)
+                 + self.path('M80 160 q 70 34 150 36', 'none', False, ' stroke="%s" stroke-width="4" stroke-linecap="round"' % light(s['stone'])))
         self.put(POOL, 'pipe', 40, 40, 'a brass faucet',
                  self.rect(14, 10, 12, 29.4, s['gold'], 3) + self.path('M14 14 L2 14 L2 22 L14 22', s['gold']) + self.ell(20, 8, 8, 4, s['gold_dark']))
         self.put(POOL, 'floor_shadow', 40, 8, 'a soft floor shadow', self.ell(20, 4, 19, 3.5, P['shadow'], False))
@@ -316,11 +318,11 @@ class Art:
                  + self.rect(0.6, 99.4, 28.8, 10, stone, 3))
         self.put(POOL, 'pillar_front', 44, 340, 'a thick stone pillar', self.rect(6, 0.6, 32, 338.8, light(stone, 0.05), 6) + self.rect(10, 10, 8, 320, light(stone, 0.4), 3, False)
                  + self.rect(0.6, 318, 42.8, 21.4, stone, 4))
-        self.put(POOL, 'pool_back_water_mask', 402, 219, 'the water of the pool, a white mask', self.ell(179, 114, 178, 80, '#ffffff', False))
-        wl = self.path('M0 0 H420 V240 Q210 290 0 240 Z', '#ffffff', False)
+        self.put(POOL, 'pool_back_water_mask', 402, 219, 'the water of the pool, a white mask', self.ell(201, 110, 144, 57, '#ffffff', False))
+        wl = self.path('M0 0 H420 V222 Q210 268 0 222 Z', '#ffffff', False)
         self.put(POOL, 'water_tolvy_white_mask_big', 420, 300, 'all above the water line, a white mask', wl)
         self.put(POOL, 'water_toys_white_mask_big', 420, 300, 'all above the water line for floating toys, a white mask',
-                 self.path('M0 0 H420 V236 Q210 286 0 236 Z', '#ffffff', False))
+                 self.path('M0 0 H420 V240 Q210 274 0 240 Z', '#ffffff', False))
         self.put(POOL, 'bath_items_shadow', 41, 18, 'a soft shadow under a small thing', self.ell(20.5, 9, 20, 8, sh, False))
         self.put(POOL, 'stool_items_shadow', 44, 12, 'a soft shadow on a stool', self.ell(22, 6, 21, 5.5, sh, False))
         self.put(POOL, 'stool', 54, 36, 'a round wooden stool', self.rect(8, 8, 6, 27.4, dark(wood), 2) + self.rect(40, 8, 6, 27.4, dark(wood), 2)
