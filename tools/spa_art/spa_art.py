@@ -390,6 +390,35 @@ class Art:
                 self.put(PP, 'bathbomb_%s_color%d_v5' % (w, k), 40, 40, 'a patch of %s foam' % w,
                          ''.join(self.ell(20 + 8 * math.cos(a), 20 + 8 * math.sin(a), 9, 8, cc, False, ' fill-opacity="0.55"') for a in (0, 2.1, 4.2)))
 
+    def draw_sauna(self):
+        s, P = self.s, self.p
+        S = 'assets/art/images/spa/sauna'
+        wood, dk = '#c98a52', '#9a6436'
+        w, h = 570, 360
+        body = self.rect(0, 0, w, h, wood, 0, False)
+        body += ''.join(self.rect(0, 14 * i, w, 1.4, dk, 0, False) for i in range(1, 26))
+        body += self.rect(0, 290, w, 70, dark(wood, 0.3), 0, False)
+        body += self.rect(0, 200, 250, 16, light(wood, 0.2), 2) + self.rect(0, 216, 250, 8, dk, 0, False)
+        body += self.rect(0, 270, 300, 16, light(wood, 0.2), 2) + self.rect(0, 286, 300, 8, dk, 0, False)
+        body += self.rect(460, 30, 90, 150, '#f3d9a8', 8) + self.rect(470, 40, 70, 130, '#ffe9bf', 6, False)
+        self.put(S, 'bg_sauna', w, h, 'a warm wooden sauna with two benches and a small window', body)
+        self.put(S, 'towel_green', 70, 20, 'a folded green towel', self.rect(0.6, 0.6, 68.8, 18.8, '#8fd46a', 6) + self.rect(4, 4, 30, 4, light('#8fd46a'), 2, False))
+        self.put(S, 'towel_pink', 70, 20, 'a folded pink towel', self.rect(0.6, 0.6, 68.8, 18.8, '#f4a6c8', 6) + self.rect(4, 4, 30, 4, light('#f4a6c8'), 2, False))
+        self.put(S, 'shower_plug', 36, 12, 'a round drain in the floor', self.ell(18, 6, 17, 5.4, '#8a8f96') + self.ell(18, 6, 9, 2.6, '#5d6268', False))
+        self.put(S, 'hanger', 14, 14, 'a wooden peg on the wall', self.ell(7, 7, 6.4, 6.4, dk))
+        self.put(S, 'stones_shadow', 100, 20, 'a soft shadow under the stove', self.ell(50, 10, 49, 9, P['shadow'], False))
+        self.put(S, 'basket_back', 90, 40, 'the back of a sauna stove', self.rect(0.6, 0.6, 88.8, 38.8, '#5d6268', 6))
+        self.put(S, 'basket_front', 96, 24, 'the front of a sauna stove', self.rect(0.6, 0.6, 94.8, 22.8, '#70757c', 6) + self.rect(8, 6, 80, 3, '#8a8f96', 1, False))
+        st = ''.join(self.ell(14 + 13 * i, 26 - 6 * (i % 2), 10, 8, ('#9aa0a6', '#868c93', '#a9aeb4')[i % 3]) for i in range(5))
+        self.put(S, 'stones', 80, 40, 'a heap of round sauna stones', st)
+        self.put(S, 'stones_red_add', 80, 40, 'the red glow of hot stones', ''.join(self.ell(14 + 13 * i, 26 - 6 * (i % 2), 9, 7, '#ff6a3a', False, ' fill-opacity="0.7"') for i in range(5)))
+        self.put(S, 'clock_board', 44, 64, 'a small wooden board for a sandglass', self.rect(0.6, 0.6, 42.8, 62.8, dk, 6))
+        self.put(S, 'sandglass', 30, 50, 'a sandglass with sand at the top',
+                 self.rect(0.6, 0.6, 28.8, 5, wood, 2) + self.rect(0.6, 44.4, 28.8, 5, wood, 2)
+                 + self.path('M4 6 H26 Q26 20 16 25 Q26 30 26 44 H4 Q4 30 14 25 Q4 20 4 6 Z', '#dff3fb')
+                 + self.path('M7 9 H23 Q22 18 15 22 Q8 18 7 9 Z', '#f2c56b', False))
+        self.put(S, 'fog', 64, 64, 'a flat white haze', self.rect(0, 0, 64, 64, '#ffffff', 0, False))
+
 
 def main():
     ap = argparse.ArgumentParser()
@@ -403,6 +432,7 @@ def main():
     art.draw_decorations()
     art.draw_pool()
     art.draw_pool_props()
+    art.draw_sauna()
     bad = []
     for rel, text in sorted(art.files.items()):
         path = os.path.join(a.root, rel)
