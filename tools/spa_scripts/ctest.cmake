@@ -10,3 +10,11 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(game_script_spa_reception PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
 endif()
+# The sauna, started on its own (its door lies off screen from the land's entry): the sandglass and the fog.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME game_script_spa_sauna
+    COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && cd \"$2\" && \"$1\" --headless --script \"$5/first_run_done.script\" --documents \"$2/saved\" && \"$1\" --headless --scene spa_sauna --script \"$3/sauna.script\" --documents \"$2/saved\" && \"$4\" \"$3/sauna_check.py\" \"$2\""
+            sh $<TARGET_FILE:tolvy> ${CMAKE_BINARY_DIR}/spa-sauna-script ${TOLVY_ROOT}/tools/spa_scripts ${Python3_EXECUTABLE} ${TOLVY_ROOT}/game/testdata)
+  set_tests_properties(game_script_spa_sauna PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endif()
