@@ -49,21 +49,20 @@ const Json& pool_data() { return data_table("data/spa/pool.json", "SPA_POOL"); }
 
 // ---- candles ----
 
-void PoolCandle::glow(bool on, bool instant) {
-  is_on = on;
-  auto fire = layers["fire"];
+void switch_flame(lib_object::LibObject& owner, bool on, bool instant) {
+  auto fire = owner.layers["fire"];
   const Json& fl = pool_data().value("flame", Json::object());
-  cancel_transition("switch");
+  owner.cancel_transition("switch");
   const double a = on ? 1 : 0, s = on ? 1 : 0.1;
   if (instant) {
     fire->alpha = a;
     fire->x_scale = fire->y_scale = s;
   } else {
-    transitions.set("switch", lib_object::tweens().to(fire, {{"alpha", a}, {"xScale", s}, {"yScale", s}},
-                                                      engine::tween::Params(num(fl, "switch_ms", 250), "outSine")));
+    owner.transitions.set("switch", lib_object::tweens().to(fire, {{"alpha", a}, {"xScale", s}, {"yScale", s}},
+                                                            engine::tween::Params(num(fl, "switch_ms", 250), "outSine")));
   }
   for (const char* part : {"flame", "glow"}) {
-    auto n = items[part];
+    auto n = owner.items[part];
     if (on) {
       n->set_effect("flag_shader_h");
       n->set_number("effect.amount", std::string(part) == "glow" ? 0.025 : 0.005);
@@ -74,6 +73,18 @@ void PoolCandle::glow(bool on, bool instant) {
       n->set_effect("");
     }
   }
+}
+
+const Json& pool_section(const char* key) {
+  static const Json empty = Json::object();
+  const Json& d = pool_data();
+  return d.contains(key) && d[key].is_object() ? d[key] : empty;
+}
+
+void PoolCandle::glow(bool on, bool instant) {
+  is_on = on;
+  switch_flame(*this, on, instant);
+  auto fire = layers["fire"];
   if (instant) return;
   if (!on) {
     lib_particles::Options o;

@@ -149,6 +149,10 @@ std::shared_ptr<lib_object::LibObject> add_faucet(PoolRoom& room, Pool& pool);
 NodePtr pool_picture(const engine::display::GroupPtr& layer, const std::string& name, const std::string& file, double w,
                      double h, double x = 0, double y = 0);
 double pool_num(const Json& j, const char* k, double f);
+// A section of the pool's data file, or an empty record.
+const Json& pool_section(const char* key);
+// A flame layer "fire" with items "flame" and "glow" lit or put out, flickering while lit.
+void switch_flame(lib_object::LibObject& owner, bool on, bool instant);
 double pool_at(const Json& j, const char* k, std::size_t i, double f);
 // The prop's resting place moved down on tall screens.
 double tall_shift();

@@ -12,12 +12,7 @@ namespace game::spa {
 
 namespace {
 
-const Json& ff() {
-  static const Json empty = Json::object();
-  const Json& d = pool_data();
-  return d.contains("fireflies") && d["fireflies"].is_object() ? d["fireflies"] : empty;
-}
-double fn(const char* k, double f) { return pool_num(ff(), k, f); }
+double fn(const char* k, double f) { return pool_num(pool_section("fireflies"), k, f); }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }
 double rndd(double a, double b) { return static_cast<double>(rnd(static_cast<long long>(std::floor(a)), static_cast<long long>(std::floor(b)))); }
 

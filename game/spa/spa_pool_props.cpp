@@ -22,11 +22,7 @@ using engine::TouchEvent;
 using engine::TouchPhase;
 
 namespace {
-const Json& sec(const char* k) {
-  static const Json empty = Json::object();
-  const Json& d = pool_data();
-  return d.contains(k) && d[k].is_object() ? d[k] : empty;
-}
+const Json& sec(const char* k) { return pool_section(k); }
 double num(const Json& j, const char* k, double f) { return pool_num(j, k, f); }
 engine::tween::Params ease(double ms, const std::string& e = {}, double delay = 0) {
   engine::tween::Params p(ms, e);

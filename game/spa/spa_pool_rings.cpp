@@ -14,11 +14,7 @@
 namespace game::spa {
 
 namespace {
-const Json& rings() {
-  static const Json empty = Json::object();
-  const Json& d = pool_data();
-  return d.contains("rings") && d["rings"].is_object() ? d["rings"] : empty;
-}
+const Json& rings() { return pool_section("rings"); }
 double rn(const char* k, double f) { return pool_num(rings(), k, f); }
 constexpr int kSlots = 9, kRings = 19;
 std::string quad_name(int q) { return "p" + std::to_string(q); }

@@ -16,12 +16,7 @@ using engine::TouchPhase;
 
 namespace {
 
-const Json& tea() {
-  static const Json empty = Json::object();
-  const Json& d = pool_data();
-  return d.contains("tea") && d["tea"].is_object() ? d["tea"] : empty;
-}
-double tn(const char* k, double f) { return pool_num(tea(), k, f); }
+double tn(const char* k, double f) { return pool_num(pool_section("tea"), k, f); }
 engine::tween::Params ease(double ms, const std::string& e = {}, double delay = 0) {
   engine::tween::Params p(ms, e);
   p.delay = delay;
@@ -33,27 +28,7 @@ class TeapotStand : public PoolProp {
   bool is_on = false;
   void glow(bool on, bool instant) {
     is_on = on;
-    auto fire = layers["fire"];
-    cancel_transition("switch");
-    const double a = on ? 1 : 0, s = on ? 1 : 0.1;
-    if (instant) {
-      fire->alpha = a;
-      fire->x_scale = fire->y_scale = s;
-    } else {
-      transitions.set("switch", lib_object::tweens().to(fire, {{"alpha", a}, {"xScale", s}, {"yScale", s}}, ease(250, "outSine")));
-    }
-    for (const char* part : {"flame", "glow"}) {
-      auto n = items[part];
-      if (on) {
-        n->set_effect("flag_shader_h");
-        n->set_number("effect.amount", std::string(part) == "glow" ? 0.025 : 0.005);
-        n->set_number("effect.offset", std::string(part) == "glow" ? 0 : 1);
-        n->set_number("effect.intensity", 4);
-        n->set_number("effect.speed", 10 + static_cast<double>(rt().random()(-1, 1)));
-      } else {
-        n->set_effect("");
-      }
-    }
+    switch_flame(*this, on, instant);
     if (on && !instant) rooms::play("candle_on");
   }
 };
