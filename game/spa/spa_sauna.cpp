@@ -12,6 +12,7 @@
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/rooms/friend_visits.hpp"
+#include "game/rooms/room_scene.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/event_callbacks.hpp"
@@ -313,6 +314,121 @@ void SaunaRoom::add_extra_character() {
   start_sweat(true);
 }
 
+bool SaunaRoom::character_touch(const TouchEvent& e) {
+  auto pet = dog(false);
+  if (!pet) return false;
+  if (e.phase == TouchPhase::began) {
+    lib_particles::Options o;
+    o.stop = true;
+    lib_particles::spa_sauna_foam(o);
+    cancel_transition("snap");
+    if (pet->touch_on_spine(e.x, e.y)) {
+      pet->set_focus(e.id);
+      pet->props["sauna_focus"] = true;
+    }
+    return true;
+  }
+  const bool focused = pet->props.value("sauna_focus", false);
+  if (e.phase == TouchPhase::moved && focused) {
+    if (pet->current_state == "air") {
+      snap(*pet);
+      return false;
+    }
+    const bool on_pet = pet->touch_on_spine(e.x, e.y);
+    return !(on_pet && e.y < e.y_start && std::hypot(e.x - e.x_start, e.y - e.y_start) > 10);
+  }
+  if ((e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) && focused) {
+    pet->props["sauna_focus"] = false;
+    const std::string place = pet->props.value("snap_on_item", "");
+    if (pet->current_state == "air" && !place.empty()) {
+      pet->release_focus(e.id);
+      place == "shower_plug" ? to_shower(*pet) : seat(*pet);
+      return true;
+    }
+    return false;
+  }
+  return true;
+}
+
+void SaunaRoom::snap(lib_character::Character& pet) {
+  pet.props["snap_on_item"] = "";
+  double cx = 0, cy = 0;
+  pet.parent()->local_to_content(pet.x, pet.y, cx, cy);
+  const Json& pl = sec("places");
+  if (cx < num(pl, "towel_x_below", 110) && cx > lib_dimensions::min_x()) {
+    pet.props["snap_on_item"] = empty_towel;
+    pet.set_char_flip(false);
+  } else if (cx > num(pl, "shower_x_above", 350) && cx < lib_dimensions::max_x()) {
+    pet.props["snap_on_item"] = "shower_plug";
+  }
+  const bool towel = pet.props.value("snap_on_item", "") == empty_towel && !empty_towel.empty();
+  const std::string hanging = pet.props.value("hanging_animation", "");
+  if (towel && hanging != "start") {
+    rt().bus().post("stats_update", Json{{"action", "hanging_drop_start"}});
+    pet.props["hanging_animation"] = "start";
+  } else if (!towel && hanging != "end") {
+    rt().bus().post("stats_update", Json{{"action", "hanging_drop_end"}});
+    pet.props["hanging_animation"] = "end";
+  }
+}
+
+void SaunaRoom::seat(lib_character::Character& pet) {
+  pet.current_state = "floor";
+  cancel_transition("snap");
+  auto towel = items.count(empty_towel) ? items[empty_towel] : nullptr;
+  if (!towel) return;
+  const double px = towel->x + num(sec("towels"), "seat_dx", 20), py = towel->y + num(sec("towels"), "seat_dy", -5);
+  std::weak_ptr<SaunaRoom> w = std::static_pointer_cast<SaunaRoom>(shared_from_this());
+  auto sit = [w, px, py] {
+    auto s = w.lock();
+    auto p = s ? s->dog(false) : nullptr;
+    if (!p) return;
+    p->props["on_towel"] = true;
+    p->x_scale = std::abs(p->x_scale);
+    s->set_character_animation("sauna_sit_idle", true);
+    rooms::move_keeping_place(p, *s->layers["character"]);
+    auto other = s->dog(true);
+    if (other) (s->empty_towel == "towel_1" ? s->layers["character"]->to_front(p.get()) : s->layers["character"]->to_front(other.get()));
+    const double d = std::hypot(px - p->x, py - p->y);
+    s->transitions.set("snap", lib_object::tweens().to(p, {{"x", px}, {"y", py}}, ease(d + 50)));
+  };
+  if (pet.y <= py + 5) {
+    sit();
+    return;
+  }
+  const double tx = pet.x + 0.8 * (px - pet.x), ty = py - 10;
+  engine::tween::Params p = ease(std::hypot(tx - pet.x, ty - pet.y) + 50);
+  p.on_complete = sit;
+  transitions.set("snap", lib_object::tweens().to(pet.shared_from_this(), {{"x", tx}, {"y", ty}}, p));
+}
+
+void SaunaRoom::to_shower(lib_character::Character& pet) {
+  pet.current_state = "floor";
+  auto plug = items["shower_plug"];
+  const double tx = plug->x + at(sec("places"), "shower_spot", 0, -70), ty = plug->y + at(sec("places"), "shower_spot", 1, 5);
+  transitions.set("snap", lib_object::tweens().to(pet.shared_from_this(), {{"x", tx}, {"y", ty}}, ease(std::hypot(tx - pet.x, ty - pet.y) + 50)));
+  pet.set_char_shadow("", true);
+  pet.props["under_shower"] = true;
+  set_character_animation("sauna_idle", true);
+  rooms::move_keeping_place(pet.shared_from_this(), *layers["character"]);
+}
+
+Json SaunaRoom::pickup_callback() {
+  auto pet = dog(false);
+  if (pet) {
+    if (pet->current_state == "air") {
+      rooms::move_keeping_place(pet, *layers["moveable"]);
+      pet->props["snap_on_item"] = "";
+      pet->props["under_shower"] = false;
+      pet->props["on_towel"] = false;
+      pet->set_char_flip(true);
+    } else {
+      rooms::move_keeping_place(pet, *layers["character"]);
+    }
+  }
+  return Json{{"dont_deny", true}, {"sleep_priority", false}, {"food_priority", false}};
+}
+
 SpaSauna::SpaSauna() : SpaScene("spa_sauna") {}
 
 lib_object::ObjectPtr SpaSauna::construct() {
@@ -411,6 +527,10 @@ lib_object::ObjectPtr SpaSauna::construct() {
   o.fully_naked = true;
   o.is_dirty = false;
   o.speech_group = room->layers["interface"];
+  o.pickup_callback = [wr] {
+    auto s = wr.lock();
+    return s ? s->pickup_callback() : Json();
+  };
   auto pet = lib_character::new_character(o);
   pet->name = "character";
   pet->in_hospital = true;
@@ -421,8 +541,7 @@ lib_object::ObjectPtr SpaSauna::construct() {
   pet->set_move_limits(lib_dimensions::min_x() + 50 + safe, lib_dimensions::max_x() - 50 - safe);
   pet->touch_override = [wr](const TouchEvent& e) {
     auto s = wr.lock();
-    if (s && e.phase == TouchPhase::began) s->set_character_animation("sauna_random", true);
-    return true;
+    return s ? s->character_touch(e) : false;
   };
   room->layers["character"]->insert(pet);
   room->items["character"] = pet;

@@ -32,6 +32,14 @@ class SaunaRoom : public lib_object::LibObject {
   void start_sweat(bool extra);
   // The second dog's idle loop, called once at creation and then by each of its clips' ends.
   void extra_idle();
+  // Every touch of the pet comes here first: true takes it, false leaves it to the pet object,
+  // which lifts the pet on an upward drag and lets it fall after a plain drop.
+  bool character_touch(const engine::TouchEvent& e);
+  Json pickup_callback();
+  // The place a carried pet would be put: the free towel left of x 110, the drain right of 350.
+  void snap(lib_character::Character& pet);
+  void seat(lib_character::Character& pet);
+  void to_shower(lib_character::Character& pet);
 };
 
 class SpaSauna : public SpaScene {

@@ -166,4 +166,41 @@ TEST_F(SpaSaunaTest, BothDogsSweatTwoSecondsIn) {
   EXPECT_TRUE(kit.has_emitter("SweatEmitter_" + extra->tag()));
 }
 
+// A tap on the pet does nothing; carried left of x 110 it is seated on the free towel, right of
+// 350 it stands under the shower.
+TEST_F(SpaSaunaTest, ThePetIsPutOnTheFreeTowelOrUnderTheShower) {
+  auto pet = room->dog(false);
+  ASSERT_TRUE(pet && pet->touch_override);
+  const std::size_t n = actions.size();
+  TouchEvent e;
+  e.phase = TouchPhase::began;
+  pet->touch_override(e);
+  EXPECT_EQ(actions.size(), n);
+  struct Case {
+    double x;
+    const char* place;
+  } cases[] = {{60, "towel"}, {400, "shower_plug"}, {240, ""}};
+  for (const auto& c : cases) {
+    pet->props["sauna_focus"] = true;
+    pet->current_state = "air";
+    pet->x = c.x;
+    pet->y = 150;
+    e.phase = TouchPhase::moved;
+    EXPECT_FALSE(pet->touch_override(e));  // the move goes on to the pet object
+    const std::string want = std::string(c.place) == "towel" ? room->empty_towel : c.place;
+    EXPECT_EQ(pet->props.value("snap_on_item", ""), want) << c.x;
+    e.phase = TouchPhase::ended;
+    EXPECT_EQ(pet->touch_override(e), !want.empty()) << c.x;
+    game_.harness->advance(1500);
+    if (want == "shower_plug") {
+      EXPECT_TRUE(pet->props.value("under_shower", false));
+      EXPECT_NEAR(pet->x, room->items.at("shower_plug")->x - 70, 1e-6);
+    } else if (!want.empty()) {
+      EXPECT_TRUE(pet->props.value("on_towel", false));
+      EXPECT_NEAR(pet->x, room->items.at(room->empty_towel)->x + 20, 1e-6);
+      EXPECT_EQ(of("").back().value("action", ""), "sauna_sit_idle");
+    }
+  }
+}
+
 }  // namespace
