@@ -14,6 +14,7 @@
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/rooms/room_sounds.hpp"
+#include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/event_callbacks.hpp"
 #include "game/state/lib_stats.hpp"
@@ -261,6 +262,143 @@ void SaunaRoom::turn_clock() {
   set_character_animation(dog(false) && dog(false)->props.value("on_towel", false) ? "sauna_sit_clock" : "sauna_clock");
 }
 
+void SaunaRoom::turn_shower(bool on) {
+  auto b = std::dynamic_pointer_cast<lib_object::LibObject>(items["shower_bucket"]);
+  if (!b) return;
+  const Json& sd = sec("shower");
+  b->cancel_timer("rotate_back");
+  for (const char* k : {"turn", "stream", "stream_size", "water", "water_y"}) b->cancel_transition(k);
+  int ch = b->props.value("sound_channel", 0);
+  if (ch && sounds::audio()) sounds::audio()->fade_out(ch, 200);
+  b->props["sound_channel"] = 0;
+  auto water = b->items["water"];
+  auto stream = b->items.count("stream") ? b->items["stream"] : nullptr;
+  if (!b->props.contains("water_y")) b->props["water_y"] = water->y;
+  const double rest_y = b->props["water_y"].get<double>();
+  b->props["is_busy"] = true;
+  rooms::play("bucket_turn");
+  std::weak_ptr<SaunaRoom> w = std::static_pointer_cast<SaunaRoom>(shared_from_this());
+  std::weak_ptr<Node> wb = b;
+  if (on) {
+    if (stream) {
+      stream->x_scale = 0.5;
+      stream->y_scale = 0.1;
+      b->transitions.set("stream", lib_object::tweens().to(stream, {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}}, ease(100, "", 200)));
+    }
+    b->transitions.set("water", lib_object::tweens().to(water, {{"alpha", 0}}, ease(100, "", 200)));
+    engine::tween::Params p = ease(num(sd, "tip_ms", 300), "outSine");
+    p.on_complete = [w, wb, sd] {
+      auto s = w.lock();
+      auto b2 = std::static_pointer_cast<lib_object::LibObject>(wb.lock());
+      if (!s || !b2 || s->destroyed()) return;
+      b2->props["is_busy"] = false;
+      s->shower_water(true);
+      s->is_shower_on = true;
+      s->character_under_shower_animation();
+      b2->props["sound_channel"] = rooms::play("bucket_waterflow", -1);
+      b2->timers.set("rotate_back", lib_object::timers().after(num(sd, "pour_ms", 2000), [w](const engine::TimerEvent&) {
+        if (auto s2 = w.lock()) s2->turn_shower(false);
+      }));
+    };
+    b->transitions.set("turn", lib_object::tweens().to(b->layers["bucket"], {{"rotation", num(sd, "tip", -135)}}, p));
+    b->props["rotated"] = true;
+    return;
+  }
+  lib_particles::Options o;
+  o.stop = true;
+  lib_particles::spa_sauna_foam(o);
+  is_shower_on = false;
+  if (stream) b->transitions.set("stream", lib_object::tweens().to(stream, {{"alpha", 0}, {"xScale", 0.5}}, ease(200)));
+  engine::tween::Params p = ease(num(sd, "tip_ms", 300), "outSine", 200);
+  p.on_complete = [w, wb, rest_y] {
+    auto s = w.lock();
+    auto b2 = std::static_pointer_cast<lib_object::LibObject>(wb.lock());
+    if (!s || !b2 || s->destroyed()) return;
+    s->shower_water(false);
+    auto wt = b2->items["water"];
+    wt->y = rest_y + 10;
+    engine::tween::Params fill = ease(500, "", 250);
+    fill.on_complete = [wb] {
+      if (auto b3 = wb.lock()) b3->props["is_busy"] = false;
+    };
+    b2->transitions.set("water", lib_object::tweens().to(wt, {{"y", rest_y}, {"alpha", 1}}, fill));
+  };
+  b->transitions.set("turn", lib_object::tweens().to(b->layers["bucket"], {{"rotation", 0}}, p));
+  b->props["rotated"] = false;
+}
+
+void SaunaRoom::shower_water(bool on) {
+  auto big = items.count("shower_water_1") ? items["shower_water_1"] : nullptr;
+  auto small = items.count("shower_water_2") ? items["shower_water_2"] : nullptr;
+  if (!big || !small) return;
+  for (const char* k : {"puddle_1", "puddle_1_size", "puddle_2", "puddle_2_size"}) cancel_transition(k);
+  int ch = props.value("drain_water_channel", 0);
+  if (ch && sounds::audio()) sounds::audio()->fade_out(ch, 200);
+  props["drain_water_channel"] = 0;
+  const Json& pl = sec("places");
+  auto chain2 = [this](const std::string& slot, const NodePtr& n, double a1, double t1, double d1, double a2, double t2) {
+    std::weak_ptr<Node> wn = n;
+    std::weak_ptr<Node> self = shared_from_this();
+    engine::tween::Params p = ease(t1, "", d1);
+    p.on_complete = [wn, self, slot, a2, t2] {
+      auto s = std::static_pointer_cast<lib_object::LibObject>(self.lock());
+      auto nn = wn.lock();
+      if (s && nn && !s->destroyed()) s->transitions.set(slot, lib_object::tweens().to(nn, {{"alpha", a2}}, ease(t2)));
+    };
+    transitions.set(slot, lib_object::tweens().to(n, {{"alpha", a1}}, p));
+  };
+  if (on) {
+    big->anchor_x = small->anchor_x = 0.5;
+    big->anchor_y = small->anchor_y = 0.5;
+    big->x = at(pl, "puddle_1", 0, 380);
+    big->y = at(pl, "puddle_1", 1, 272);
+    small->x = at(pl, "puddle_2", 0, 410);
+    small->y = at(pl, "puddle_2", 1, 256);
+    chain2("puddle_1", big, 0.5, 250, 0, 1, 1000);
+    transitions.set("puddle_1_size", lib_object::tweens().to(big, {{"xScale", 1}, {"yScale", 1}}, ease(2000)));
+    chain2("puddle_2", small, 0.5, 250, 1000, 1, 500);
+    transitions.set("puddle_2_size", lib_object::tweens().to(small, {{"xScale", 1}, {"yScale", 1}}, ease(1000, "", 1000)));
+    return;
+  }
+  props["drain_water_channel"] = rooms::play("drain_water");
+  // The large puddle shrinks towards the drain, the small one down into it.
+  const double bw = big->width() * big->x_scale;
+  big->x += (0.9 - big->anchor_x) * bw;
+  big->anchor_x = 0.9;
+  const double sh = small->height() * small->y_scale;
+  small->y += (1 - small->anchor_y) * sh;
+  small->anchor_y = 1;
+  transitions.set("puddle_1_size", lib_object::tweens().to(big, {{"xScale", 0.1}, {"yScale", 0.1}}, ease(1000)));
+  chain2("puddle_1", big, 0.75, 800, 0, 0, 200);
+  transitions.set("puddle_2_size", lib_object::tweens().to(small, {{"xScale", 0.2}, {"yScale", 0.2}, {"y", small->y + 9}}, ease(500)));
+  chain2("puddle_2", small, 0.75, 350, 0, 0, 150);
+}
+
+void SaunaRoom::character_under_shower_animation() {
+  auto pet = dog(false);
+  if (!is_shower_on || !pet || !pet->props.value("under_shower", false)) return;
+  set_character_animation("sauna_cold_water");
+  if (auto extra = dog(true)) {
+    std::weak_ptr<SaunaRoom> w = std::static_pointer_cast<SaunaRoom>(shared_from_this());
+    Json cb = event_callbacks::add([w](Json&) {
+      if (auto s = w.lock(); s && !s->destroyed()) s->extra_idle();
+    });
+    rt().bus().post("stats_update", Json{{"action", "sauna_sit_smile"}, {"event_id", "extra_character"}, {"anim_callback", cb}});
+  }
+  auto b = std::dynamic_pointer_cast<lib_object::LibObject>(items["shower_bucket"]);
+  if (!b) return;
+  double cx = 0, cy = 0, lx = 0, ly = 0;
+  b->local_to_content(-5, 95, cx, cy);
+  pet->content_to_local(cx, cy, lx, ly);
+  lib_particles::Options o;
+  o.x = lx;
+  o.y = ly;
+  o.group = pet;
+  o.drawParent = pet;
+  o.play = true;
+  lib_particles::spa_sauna_foam(o);
+}
+
 void SaunaRoom::start_sweat(bool extra) {
   const std::string timer = extra ? "extra_character_sweat" : "character_sweat";
   cancel_timer(timer);
@@ -410,6 +548,7 @@ void SaunaRoom::to_shower(lib_character::Character& pet) {
   pet.set_char_shadow("", true);
   pet.props["under_shower"] = true;
   set_character_animation("sauna_idle", true);
+  character_under_shower_animation();
   rooms::move_keeping_place(pet.shared_from_this(), *layers["character"]);
 }
 
@@ -492,6 +631,54 @@ lib_object::ObjectPtr SpaSauna::construct() {
     }
     return true;
   });
+  // The puddles around the drain, and the shower bucket above the shower spot.
+  for (int i = 1; i <= 2; ++i) {
+    const std::string k = "shower_water_" + std::to_string(i);
+    auto pd = picture(room->layers["background"], k, i == 1 ? "shower_water1.png" : "shower_water2.png", i == 1 ? 90 : 40, i == 1 ? 26 : 14,
+                      at(pl, k == "shower_water_1" ? "puddle_1" : "puddle_2", 0, 380), at(pl, k == "shower_water_1" ? "puddle_1" : "puddle_2", 1, 272));
+    pd->alpha = 0;
+    pd->x_scale = pd->y_scale = i == 1 ? 0.1 : 0.2;
+    room->items[k] = pd;
+  }
+  auto bucket = std::make_shared<lib_object::LibObject>();
+  bucket->name = "shower_bucket";
+  bucket->x = at(pl, "shower_bucket", 0, 368);
+  bucket->y = at(pl, "shower_bucket", 1, 70);
+  auto bback = bucket->add_layer("back");
+  auto bl = bucket->add_layer("bucket");
+  auto bfront = bucket->add_layer("front");
+  picture(bback, "chain", "shower_bucket_chain.png", 6, 60, 0, -40);
+  picture(bback, "rope_back", "shower_bucket_rope.png", 40, 10, 0, 2);
+  picture(bl, "bucket_back", "shower_bucket_back.png", 44, 40, 0, 24);
+  bucket->items["water"] = picture(bl, "water", "shower_bucket_water.png", 38, 10, 0, 8);
+  Json look{{"image", "images/spa/sauna/sprite_splash/splash_splash.png"}, {"sprite_data", "spa_splash"}, {"x", 20}, {"y", 6},
+            {"width", 24}, {"height", 80}};
+  auto stream = lib_object::LibObject::add_image(look, bl.get()).object;
+  if (stream) {
+    stream->name = "stream";
+    stream->anchor_x = 1;
+    stream->anchor_y = 0;
+    stream->rotation = 135;
+    stream->alpha = 0;
+    utils::set_thumb_mask(stream.get(), "images/spa/sauna/sauna_water_mask");
+    bucket->items["stream"] = stream;
+  }
+  picture(bl, "bucket_front", "shower_bucket_front.png", 46, 40, 0, 26);
+  picture(bfront, "rope_front", "shower_bucket_rope.png", 40, 10, 0, 6);
+  room->layers["shower"]->insert(bucket);
+  room->items["shower_bucket"] = bucket;
+  bucket->add_touch_listener([wr](const TouchEvent& e) {
+    auto s = wr.lock();
+    auto b = s ? std::static_pointer_cast<lib_object::LibObject>(s->items["shower_bucket"]) : nullptr;
+    if (!s || !b || b->props.value("is_busy", false)) return false;
+    if (e.phase == TouchPhase::began) s->turn_shower(!b->props.value("rotated", false));
+    return true;
+  });
+  bucket->on_destroy = [] {
+    lib_particles::Options o;
+    o.destroy = true;
+    lib_particles::spa_sauna_foam(o);
+  };
   // The sandglass on the wall.
   auto clock = std::make_shared<lib_object::LibObject>();
   clock->name = "clock";

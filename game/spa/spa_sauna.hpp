@@ -28,6 +28,12 @@ class SaunaRoom : public lib_object::LibObject {
   void set_fog_color(std::optional<double> r, std::optional<double> g, std::optional<double> b);
   void show_fog(bool on);
   void turn_clock();
+  // Tips the shower bucket (on) or rights it; ignored while a turn is under way.
+  void turn_shower(bool on);
+  // The two puddles around the drain spread (on) or drain away.
+  void shower_water(bool on);
+  // The pet's cold shower, while the bucket pours and the pet stands under it.
+  void character_under_shower_animation();
   void add_extra_character();
   void start_sweat(bool extra);
   // The second dog's idle loop, called once at creation and then by each of its clips' ends.

@@ -203,4 +203,30 @@ TEST_F(SpaSaunaTest, ThePetIsPutOnTheFreeTowelOrUnderTheShower) {
   }
 }
 
+// The bucket tips in 300 ms, pours 2000 ms and rights itself; taps while it turns are ignored; a pet
+// under it gets its cold shower.
+TEST_F(SpaSaunaTest, TheShowerPoursTwoSecondsAndCoolsThePetUnderIt) {
+  auto bucket = std::static_pointer_cast<game::lib_object::LibObject>(room->items.at("shower_bucket"));
+  auto pet = room->dog(false);
+  pet->props["under_shower"] = true;
+  TouchEvent e;
+  e.phase = TouchPhase::began;
+  EXPECT_TRUE(bucket->dispatch_touch(e));
+  EXPECT_FALSE(bucket->dispatch_touch(e));  // tipping: ignored and not taken
+  game_.harness->advance(350);
+  EXPECT_TRUE(room->is_shower_on);
+  EXPECT_EQ(of("").back().value("action", ""), "sauna_cold_water");
+  EXPECT_EQ(of("extra_character").back().value("action", ""), "sauna_sit_smile");
+  EXPECT_GT(room->items.at("shower_water_1")->alpha, 0);
+  game_.harness->advance(2000);
+  EXPECT_FALSE(room->is_shower_on);  // righting by itself
+  EXPECT_FALSE(bucket->dispatch_touch(e));
+  game_.harness->advance(1550);
+  EXPECT_NEAR(room->items.at("shower_water_1")->alpha, 0, 1e-9);  // drained
+  EXPECT_TRUE(bucket->dispatch_touch(e));  // upright and full again
+  game_.harness->advance(350);
+  EXPECT_TRUE(bucket->dispatch_touch(e));  // a tap on the tipped bucket rights it at once
+  EXPECT_FALSE(room->is_shower_on);
+}
+
 }  // namespace

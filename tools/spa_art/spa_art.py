@@ -417,6 +417,19 @@ class Art:
                  self.rect(0.6, 0.6, 28.8, 5, wood, 2) + self.rect(0.6, 44.4, 28.8, 5, wood, 2)
                  + self.path('M4 6 H26 Q26 20 16 25 Q26 30 26 44 H4 Q4 30 14 25 Q4 20 4 6 Z', s['sand_glass'])
                  + self.path('M7 9 H23 Q22 18 15 22 Q8 18 7 9 Z', s['sand'], False))
+        metal, water = s['iron'], s['water_stream']
+        self.put(S, 'shower_bucket_chain', 6, 60, 'a hanging chain', ''.join(self.ell(3, 4 + 8 * i, 2.4, 3.4, 'none') for i in range(7)))
+        self.put(S, 'shower_bucket_rope', 40, 10, 'the rope of a hanging bucket', self.path('M2 8 Q20 -4 38 8', 'none'))
+        self.put(S, 'shower_bucket_back', 44, 40, 'the inside of a wooden shower bucket', self.path('M2 2 H42 L38 38 H6 Z', dk))
+        self.put(S, 'shower_bucket_water', 38, 10, 'water in a bucket', self.ell(19, 5, 18, 4.4, water, False))
+        self.put(S, 'shower_bucket_front', 46, 40, 'a wooden shower bucket with iron bands', self.path('M3 8 Q23 16 43 8 L39 39 H7 Z', wood)
+                 + self.rect(6, 18, 34, 3, metal, 1, False) + self.rect(7, 30, 32, 3, metal, 1, False))
+        self.put(S + '/sprite_splash', 'splash_splash', 144, 80, 'six frames of water pouring from a bucket',
+                 ''.join(self.rect(24 * i + 6, 0, 12, 80, water, 6, False, ' fill-opacity="0.85"') + self.rect(24 * i + 8, 6 + 10 * i, 3, 14, P['white'], 1, False)
+                         for i in range(6)))
+        self.put(S, 'sauna_water_mask', 24, 80, 'the pouring water, a white mask', self.rect(0, 0, 24, 80, P['white'], 0, False))
+        self.put(S, 'shower_water1', 90, 26, 'a large puddle of water', self.ell(45, 13, 44, 12, water, False, ' fill-opacity="0.8"'))
+        self.put(S, 'shower_water2', 40, 14, 'a small puddle of water', self.ell(20, 7, 19, 6, water, False, ' fill-opacity="0.8"'))
         self.put(S, 'fog', 64, 64, 'a flat white haze', self.rect(0, 0, 64, 64, P['white'], 0, False))
 
 
