@@ -1,6 +1,7 @@
 #include "game/spa/spa_reception.hpp"
 
 #include "game/spa/spa_pool.hpp"
+#include "game/spa/spa_sauna.hpp"
 
 #include <cmath>
 
@@ -420,6 +421,7 @@ void SpaReception::destroy(const engine::scene::SceneEvent& e) {
 
 void register_scenes(engine::scene::SceneManager& composer) {
   register_pool(composer);
+  register_sauna(composer);
   if (!composer.has_scene(kReception)) composer.register_scene(kReception, [] { return std::make_shared<SpaReception>(); });
 }
 

@@ -260,16 +260,18 @@ class Art:
         body += self.rect(40, 40, 28, 280, dark(s['stone'], 0.2), 6) + self.rect(636, 40, 28, 280, dark(s['stone'], 0.2), 6)
         self.put(POOL, 'hall', w, h, 'a dim tiled bath hall with arched niches and two pillars', body)
         pw, ph = 402, 219
-        self.put(POOL, 'pool_back_nowater', pw, ph, 'the inside of a round stone pool', self.ell(201, 100, 190, 90, dark(s['stone'], 0.3)))
+        ring = 'M43 102 A180 84 0 1 1 403 102 A180 84 0 1 1 43 102 Z M55 102 A168 72 0 1 0 391 102 A168 72 0 1 0 55 102 Z'
+        self.put(POOL, 'pool_back_nowater', pw, ph, 'the inside of an oval stone pool', self.ell(223, 104, 170, 74, dark(s['stone'], 0.3)))
         self.put(POOL, 'pool_back_water', pw, ph, 'the water of the pool, white to be tinted',
-                 self.ell(201, 104, 178, 80, P['white'], False) + self.ell(150, 80, 60, 16, P['white'], False, ' fill-opacity="0.6"'))
+                 self.ell(223, 100, 150, 60, P['white'], False) + self.ell(180, 78, 60, 14, P['white'], False, ' fill-opacity="0.6"'))
         self.put(POOL, 'pool_back_edge', pw, ph, 'the back rim of the pool',
-                 self.path('M11 100 A190 90 0 0 1 391 100 L378 100 A177 78 0 0 0 24 100 Z', s['stone']))
+                 self.path('M43 102 A180 84 0 0 1 403 102 L391 102 A168 72 0 0 0 55 102 Z', s['stone']))
         self.put(POOL, 'pool_fence', pw, ph, 'a low fence of stone posts behind the pool',
-                 ''.join(self.rect(40 + 40 * i, 20 + abs(4.5 - i) * 6, 8, 22, light(s['stone'], 0.1), 3) for i in range(9)))
+                 ''.join(self.rect(75 + 34 * i, 2 + abs(4.5 - i) * 3, 8, 18, light(s['stone'], 0.1), 3) for i in range(9)))
         self.put(POOL, 'pool_front', pw, ph, 'the front rim of the pool',
-                 self.path('M11 104 A190 100 0 0 0 391 104 L391 130 A190 88 0 0 1 11 130 Z', s['stone'])
-                 + self.path('M40 150 q 60 40 160 44', 'none', False, ' stroke="%s" stroke-width="4" stroke-linecap="round"' % light(s['stone'])))
+                 self.path('M43 102 A180 84 0 0 0 403 102 L403 124 A180 84 0 0 1 43 124 Z', s['stone'])
+                 + self.path('M55 102 A168 72 0 0 0 391 102 L403 102 A180 84 0 0 1 43 102 Z', light(s['stone'], 0.1), False)
+                 + self.path('M80 160 q 70 34 150 36', 'none', False, ' stroke="%s" stroke-width="4" stroke-linecap="round"' % light(s['stone'])))
         self.put(POOL, 'pipe', 40, 40, 'a brass faucet',
                  self.rect(14, 10, 12, 29.4, s['gold'], 3) + self.path('M14 14 L2 14 L2 22 L14 22', s['gold']) + self.ell(20, 8, 8, 4, s['gold_dark']))
         self.put(POOL, 'floor_shadow', 40, 8, 'a soft floor shadow', self.ell(20, 4, 19, 3.5, P['shadow'], False))
@@ -285,6 +287,129 @@ class Art:
         self.put(POOL, 'candle_glow_overlay', 38, 38, 'the warm glow around a flame', self.ell(19, 19, 18, 18, P['ui']['glow'], False, ' fill-opacity="0.6"'))
         self.put(POOL, 'filter_multiply40', 64, 64, 'the darkness of the unlit hall, a flat dark blue', self.rect(0, 0, 64, 64, '#3a4a7a', 0, False))
 
+    def draw_pool_props(self):
+        s, P = self.s, self.p
+        sh = P['shadow']
+        wood, stone, gold = s['wood'], s['stone'], s['gold']
+        cols = {'purple': s['bomb_purple'], 'green': s['bomb_green'], 'red': s['bomb_red']}
+        self.put(POOL, 'pillar_back', 30, 110, 'a slim stone pillar', self.rect(4, 0.6, 22, 108.8, light(stone, 0.1), 4) + self.rect(0.6, 0.6, 28.8, 10, stone, 3)
+                 + self.rect(0.6, 99.4, 28.8, 10, stone, 3))
+        self.put(POOL, 'pillar_front', 44, 340, 'a thick stone pillar', self.rect(6, 0.6, 32, 338.8, light(stone, 0.05), 6) + self.rect(10, 10, 8, 320, light(stone, 0.4), 3, False)
+                 + self.rect(0.6, 318, 42.8, 21.4, stone, 4))
+        self.put(POOL, 'pool_back_water_mask', 402, 219, 'the water of the pool, a white mask', self.ell(201, 110, 144, 57, P['white'], False))
+        wl = self.path('M0 0 H420 V222 Q210 268 0 222 Z', P['white'], False)
+        self.put(POOL, 'water_tolvy_white_mask_big', 420, 300, 'all above the water line, a white mask', wl)
+        self.put(POOL, 'water_toys_white_mask_big', 420, 300, 'all above the water line for floating toys, a white mask',
+                 self.path('M0 0 H420 V240 Q210 274 0 240 Z', P['white'], False))
+        self.put(POOL, 'bath_items_shadow', 41, 18, 'a soft shadow under a small thing', self.ell(20.5, 9, 20, 8, sh, False))
+        self.put(POOL, 'stool_items_shadow', 44, 12, 'a soft shadow on a stool', self.ell(22, 6, 21, 5.5, sh, False))
+        self.put(POOL, 'stool', 54, 36, 'a round wooden stool', self.rect(8, 8, 6, 27.4, dark(wood), 2) + self.rect(40, 8, 6, 27.4, dark(wood), 2)
+                 + self.ell(27, 8, 26.4, 7.4, wood) + self.ell(20, 6, 10, 2.5, light(wood), False))
+        self.put(POOL, 'pipe_handle', 18, 8, 'the handle of a faucet', self.rect(0.6, 0.6, 16.8, 6.8, s['gold_dark'], 3))
+        frames = ''.join(self.rect(16 * i + 4, 0, 8, 48, s['water_stream'], 4, False, ' fill-opacity="0.8"') + self.rect(16 * i + 5, 6 + 6 * i % 30, 2, 10, P['white'], 1, False)
+                         for i in range(6))
+        self.put(POOL, 'water_sheet', 96, 48, 'six frames of water running from a faucet', frames)
+        frames = ''.join(self.rect(24 * i + 6, 0, 12, 64, s['water_stream'], 6, False, ' fill-opacity="0.8"') + self.rect(24 * i + 8, 8 + 7 * i, 3, 12, P['white'], 1, False)
+                         for i in range(6))
+        self.put(POOL, 'bucket_water', 144, 64, 'six frames of water pouring from a bucket', frames)
+        self.put(POOL, 'bucket', 42, 38, 'a wooden bucket', self.path('M4 6 L38 6 L34 37.4 L8 37.4 Z', wood) + self.rect(5, 14, 32, 3, s['gold_dark'], 1, False)
+                 + self.rect(7, 28, 28, 3, s['gold_dark'], 1, False) + self.ell(21, 6, 17, 4, dark(wood, 0.4)))
+        self.put(POOL, 'bucket_rotate', 46, 38, 'a wooden bucket tipped over to pour', self.path('M2 10 L40 2 L44 30 L10 37 Z', wood) + self.ell(21, 6, 19, 4.5, s['water_stream']))
+        self.put(POOL, 'soap_stand', 38, 14, 'a little soap dish', self.path('M1 2 Q19 16 37 2 L34 12.4 L4 12.4 Z', P['white']))
+        self.put(POOL, 'soap', 30, 16, 'a bar of pink soap', self.rect(0.6, 0.6, 28.8, 14.8, s['pink'], 6) + self.rect(4, 3, 10, 4, light(s['pink'], 0.5), 2, False))
+        self.put(POOL, 'sponge', 38, 26, 'a yellow bath sponge', self.rect(0.6, 0.6, 36.8, 24.8, s['yellow'], 8)
+                 + ''.join(self.ell(8 + 9 * (i % 4), 8 + 9 * (i // 4), 2, 1.6, dark(s['yellow'], 0.15), False) for i in range(8)))
+        self.put(POOL, 'sponge_shadow', 40, 16, 'the shadow of a sponge', self.rect(0, 0, 40, 16, sh, 8, False))
+        self.put(POOL, 'fish', 65, 54, 'a floating toy fish', self.ell(28, 30, 24, 18, s['fish']) + self.path('M50 30 L64 16 L64 44 Z', s['fish'])
+                 + self.ell(20, 24, 8, 5, light(s['fish']), False) + self.ell(16, 27, 3, 3, P['ink'], False))
+        self.put(POOL, 'duck', 49, 57, 'a yellow rubber duck', self.ell(24, 42, 22, 14, s['yellow']) + self.ell(30, 18, 13, 13, s['yellow'])
+                 + self.path('M42 18 L49 22 L42 25 Z', s['fish']) + self.ell(32, 14, 2.4, 2.4, P['ink'], False) + self.ell(18, 38, 8, 4, light(s['yellow']), False))
+        for name, c in cols.items():
+            self.put(POOL, 'bomb_' + name, 45, 45, 'a round %s bath bomb' % name, self.ell(22.5, 22.5, 21.8, 21.8, c)
+                     + self.ell(15, 14, 7, 5, light(c), False) + ''.join(self.ell(12 + 9 * i, 28 + 3 * (i % 2), 1.6, 1.6, dark(c, 0.2), False) for i in range(3)))
+        ys = [398, 299, 497, 2, 101, 200, 596, 695, 794]
+        blots = ''
+        for k, y in enumerate(ys):
+            c = list(cols.values())[k // 3]
+            blots += self.ell(57, y + 47.5, 30 + 4 * (k % 3), 24 + 3 * (k % 3), c, False, ' fill-opacity="0.75"')
+            blots += self.ell(40 + 8 * (k % 3), y + 40, 10, 7, light(c, 0.4), False, ' fill-opacity="0.8"')
+        self.put(POOL, 'bath_bomb_sheet', 112, 889, 'nine coloured blots of dissolving bath bombs', blots)
+        self.put(POOL, 'base_back', 44, 30, 'the back of a teapot warmer', self.rect(2, 0.6, 40, 28.8, dark(stone, 0.2), 6))
+        self.put(POOL, 'teapot_candle', 14, 8, 'a tea light', self.rect(0.6, 0.6, 12.8, 6.8, P['white'], 3))
+        self.put(POOL, 'teapot_base', 46, 30, 'the front of a teapot warmer with an opening', self.path('M1 0.6 H45 V29.4 H1 Z M14 10 A9 9 0 0 1 32 10 V29.4 H14 Z', light(stone, 0.2), True, ' fill-rule="evenodd"'))
+        self.put(POOL, 'teapot_tea', 52, 40, 'the amber tea inside a glass teapot', self.ell(26, 24, 20, 14, s['tea_brewed'], False))
+        self.put(POOL, 'teapot_water', 52, 40, 'the clear water inside a glass teapot', self.ell(26, 24, 20, 14, s['glass'], False))
+        self.put(POOL, 'teapot_front', 58, 44, 'a round glass teapot with a spout', self.path('M10 14 L0.6 6 L4 4 L13 12', light(s['glass'], 0.3))
+                 + self.ell(30, 26, 22, 17, 'none') + self.rect(24, 4, 12, 6, s['wood'], 3) + self.path('M50 16 Q58 24 50 34', 'none')
+                 + self.ell(22, 18, 7, 4, P['white'], False, ' fill-opacity="0.6"'))
+        self.put(POOL, 'teapot_rotate', 58, 44, 'a glass teapot tipped to pour', self.path('M8 22 L0.6 22 L2 18 L10 18', light(s['glass'], 0.3))
+                 + self.ell(30, 24, 22, 17, s['tea_brewed'], True, ' fill-opacity="0.8"') + self.rect(32, 6, 12, 6, s['wood'], 3))
+        self.put(POOL, 'cup_back', 30, 22, 'the inside of a tea cup', self.path('M1 1 H29 Q28 21.4 15 21.4 Q2 21.4 1 1 Z', P['white']))
+        self.put(POOL, 'cup_tea', 26, 18, 'tea in a cup', self.path('M0 0 H26 Q25 18 13 18 Q1 18 0 0 Z', s['tea_brewed'], False))
+        self.put(POOL, 'cup_front', 34, 24, 'the rim and handle of a tea cup', self.path('M1 1 H29 Q28 22 15 22 Q2 22 1 1', 'none')
+                 + self.path('M28 6 Q34 8 28 14', 'none') + self.ell(15, 2, 14, 1.6, light(s['teal'], 0.3)))
+        self.put(POOL, 'tea_mask', 30, 36, 'the inside of a tea cup, a white mask', self.rect(2, 0, 26, 36, P['white'], 8, False))
+        self.put(POOL, 'firefly_glow', 43, 43, 'the soft glow of a firefly', self.ell(21.5, 21.5, 21, 21, s['firefly'], False, ' fill-opacity="0.55"'))
+        ff = ''.join(self.ell(12 * i + 6, 6, 2.5, 2.5, s['firefly'], False) + self.ell(12 * i + 6 - 3, 4, 2.4, 1.2 + 0.2 * i, P['white'], False, ' fill-opacity="0.7"')
+                     + self.ell(12 * i + 6 + 3, 4, 2.4, 1.2 + 0.2 * (5 - i), P['white'], False, ' fill-opacity="0.7"') for i in range(6))
+        self.put(POOL, 'firefly_sheet', 72, 12, 'six frames of a firefly beating its wings', ff)
+        fl = ''.join(''.join(self.ell(24 * i + 12 + (2 + 1.2 * i) * math.cos(a * math.pi / 3), 12 + (2 + 1.2 * i) * math.sin(a * math.pi / 3), 2 + 0.6 * i, 1.5 + 0.4 * i,
+                                      s['pink'], False) for a in range(6)) + self.ell(24 * i + 12, 12, 2, 2, s['yellow'], False) for i in range(8))
+        self.put(POOL, 'flower_sheet', 192, 24, 'eight frames of a tea flower opening', fl)
+        PP = 'assets/art/images/particles/spa_pool'
+        for w, c in (('pink', s['water_pink']), ('green', s['water_green']), ('orange', s['water_orange'])):
+            self.put(PP, 'fn_water_particle1-' + w, 10, 28, 'a drop of %s water' % w, self.ell(5, 16, 4.4, 11, c, False))
+            self.put(PP, 'fn_water_particle2-' + w, 10, 28, 'a splash of %s water' % w, self.ell(5, 18, 3.4, 9, light(c, 0.3), False))
+        for w, c in cols.items():
+            for k in (1, 2, 3):
+                cc = (c, light(c, 0.3), dark(c, 0.15))[k - 1]
+                self.put(PP, 'bathbomb_%s_color%d_v4' % (w, k), 20, 20, 'a %s bubble' % w, self.ell(10, 10, 9, 9, cc, False, ' fill-opacity="0.7"')
+                         + self.ell(7, 7, 3, 2, P['white'], False, ' fill-opacity="0.8"'))
+                self.put(PP, 'bathbomb_%s_color%d_v5' % (w, k), 40, 40, 'a patch of %s foam' % w,
+                         ''.join(self.ell(20 + 8 * math.cos(a), 20 + 8 * math.sin(a), 9, 8, cc, False, ' fill-opacity="0.55"') for a in (0, 2.1, 4.2)))
+
+    def draw_sauna(self):
+        s, P = self.s, self.p
+        S = 'assets/art/images/spa/sauna'
+        wood, dk = s['sauna_wood'], s['sauna_wood_dark']
+        w, h = 570, 360
+        body = self.rect(0, 0, w, h, wood, 0, False)
+        body += ''.join(self.rect(0, 14 * i, w, 1.4, dk, 0, False) for i in range(1, 26))
+        body += self.rect(0, 290, w, 70, dark(wood, 0.3), 0, False)
+        body += self.rect(0, 200, 250, 16, light(wood, 0.2), 2) + self.rect(0, 216, 250, 8, dk, 0, False)
+        body += self.rect(0, 270, 300, 16, light(wood, 0.2), 2) + self.rect(0, 286, 300, 8, dk, 0, False)
+        body += self.rect(460, 30, 90, 150, s['window_warm'], 8) + self.rect(470, 40, 70, 130, s['window_light'], 6, False)
+        self.put(S, 'bg_sauna', w, h, 'a warm wooden sauna with two benches and a small window', body)
+        self.put(S, 'towel_green', 70, 20, 'a folded green towel', self.rect(0.6, 0.6, 68.8, 18.8, s['bomb_green'], 6) + self.rect(4, 4, 30, 4, light(s['bomb_green']), 2, False))
+        self.put(S, 'towel_pink', 70, 20, 'a folded pink towel', self.rect(0.6, 0.6, 68.8, 18.8, s['pink'], 6) + self.rect(4, 4, 30, 4, light(s['pink']), 2, False))
+        self.put(S, 'shower_plug', 36, 12, 'a round drain in the floor', self.ell(18, 6, 17, 5.4, s['drain']) + self.ell(18, 6, 9, 2.6, s['iron_dark'], False))
+        self.put(S, 'hanger', 14, 14, 'a wooden peg on the wall', self.ell(7, 7, 6.4, 6.4, dk))
+        self.put(S, 'stones_shadow', 100, 20, 'a soft shadow under the stove', self.ell(50, 10, 49, 9, P['shadow'], False))
+        self.put(S, 'basket_back', 90, 40, 'the back of a sauna stove', self.rect(0.6, 0.6, 88.8, 38.8, s['iron_dark'], 6))
+        self.put(S, 'basket_front', 96, 24, 'the front of a sauna stove', self.rect(0.6, 0.6, 94.8, 22.8, s['iron'], 6) + self.rect(8, 6, 80, 3, s['drain'], 1, False))
+        st = ''.join(self.ell(14 + 13 * i, 26 - 6 * (i % 2), 10, 8, (s['rock'], s['rock_dark'], s['rock_light'])[i % 3]) for i in range(5))
+        self.put(S, 'stones', 80, 40, 'a heap of round sauna stones', st)
+        self.put(S, 'stones_red_add', 80, 40, 'the red glow of hot stones', ''.join(self.ell(14 + 13 * i, 26 - 6 * (i % 2), 9, 7, s['ember'], False, ' fill-opacity="0.7"') for i in range(5)))
+        self.put(S, 'clock_board', 44, 64, 'a small wooden board for a sandglass', self.rect(0.6, 0.6, 42.8, 62.8, dk, 6))
+        self.put(S, 'sandglass', 30, 50, 'a sandglass with sand at the top',
+                 self.rect(0.6, 0.6, 28.8, 5, wood, 2) + self.rect(0.6, 44.4, 28.8, 5, wood, 2)
+                 + self.path('M4 6 H26 Q26 20 16 25 Q26 30 26 44 H4 Q4 30 14 25 Q4 20 4 6 Z', s['sand_glass'])
+                 + self.path('M7 9 H23 Q22 18 15 22 Q8 18 7 9 Z', s['sand'], False))
+        metal, water = s['iron'], s['water_stream']
+        self.put(S, 'shower_bucket_chain', 6, 60, 'a hanging chain', ''.join(self.ell(3, 4 + 8 * i, 2.4, 3.4, 'none') for i in range(7)))
+        self.put(S, 'shower_bucket_rope', 40, 10, 'the rope of a hanging bucket', self.path('M2 8 Q20 -4 38 8', 'none'))
+        self.put(S, 'shower_bucket_back', 44, 40, 'the inside of a wooden shower bucket', self.path('M2 2 H42 L38 38 H6 Z', dk))
+        self.put(S, 'shower_bucket_water', 38, 10, 'water in a bucket', self.ell(19, 5, 18, 4.4, water, False))
+        self.put(S, 'shower_bucket_front', 46, 40, 'a wooden shower bucket with iron bands', self.path('M3 8 Q23 16 43 8 L39 39 H7 Z', wood)
+                 + self.rect(6, 18, 34, 3, metal, 1, False) + self.rect(7, 30, 32, 3, metal, 1, False))
+        self.put(S + '/sprite_splash', 'splash_splash', 144, 80, 'six frames of water pouring from a bucket',
+                 ''.join(self.rect(24 * i + 6, 0, 12, 80, water, 6, False, ' fill-opacity="0.85"') + self.rect(24 * i + 8, 6 + 10 * i, 3, 14, P['white'], 1, False)
+                         for i in range(6)))
+        self.put(S, 'sauna_water_mask', 24, 80, 'the pouring water, a white mask', self.rect(0, 0, 24, 80, P['white'], 0, False))
+        self.put(S, 'shower_water1', 90, 26, 'a large puddle of water', self.ell(45, 13, 44, 12, water, False, ' fill-opacity="0.8"'))
+        self.put(S, 'shower_water2', 40, 14, 'a small puddle of water', self.ell(20, 7, 19, 6, water, False, ' fill-opacity="0.8"'))
+        self.put(S, 'fog', 64, 64, 'a flat white haze', self.rect(0, 0, 64, 64, P['white'], 0, False))
+
 
 def main():
     def make(root):
@@ -293,6 +418,8 @@ def main():
         art.draw_mandala()
         art.draw_decorations()
         art.draw_pool()
+        art.draw_pool_props()
+        art.draw_sauna()
         return art.files
     return run(make, 'spa_art.py')
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks the dumps of reception.script: the hall's named pieces and the HUD's spa menu, a wall
-light that went out, and a refused door that left the hall usable; then the pool through its door, with four candles lit."""
+light that went out, and a refused door that left the hall usable; then the pool through its door, with four candles lit, and its props played."""
 import json
 import sys
 
@@ -49,6 +49,22 @@ def main(folder):
         fails.append('door_2 led to %s' % d4['scene'])
     elif not t4.get('filter') or t4['filter'][0]['alpha'] != 0:
         fails.append('four lit candles left the darkness at %s' % t4.get('filter', [{}])[0].get('alpha'))
+    # The pool's props, played: a bomb colours the water, a toy floats, the tea brews, the faucet runs.
+    d5 = json.load(open(folder + '/pool_bomb.json'))
+    if 'bath_bomb_1' not in nodes(nodes(d5['tree'], {}).get('pool', [{}])[0], {}):
+        fails.append('a bath bomb tapped on the rim did not drop into the water')
+    d6 = json.load(open(folder + '/pool_tea.json'))
+    t6 = nodes(d6['tree'], {})
+    toys = nodes(t6.get('pool', [{}])[0], {})
+    if 'toy_2' not in toys:
+        fails.append('the duck carried over the water is not in the pool')
+    water = nodes(t6.get('teapot', [{}])[0], {}).get('water', [])
+    if not water or water[0]['alpha'] != 0:
+        fails.append('the teapot did not brew')
+    d7 = json.load(open(folder + '/pool_faucet.json'))
+    stream = nodes(nodes(d7['tree'], {}).get('pipe', [{}])[0], {}).get('water', [])
+    if not stream or stream[0]['alpha'] < 0.99:
+        fails.append('the faucet did not run')
     for f in fails:
         print('FAIL:', f)
     return 1 if fails else 0

@@ -1,0 +1,232 @@
+// The sauna: the fog's rise and fall, the second dog's colour, the idle chain with its random
+// clips, the sandglass and the sweat.
+#include "game/spa/spa_sauna.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/runtime.hpp"
+#include "engine/particles/kit.hpp"
+#include "game/core/app_test_support.hpp"
+#include "game/core/globals.hpp"
+#include "game/effects/lib_particles.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/state/event_callbacks.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace {
+
+using game::Json;
+namespace ls = game::lib_stats;
+using engine::TouchEvent;
+using engine::TouchPhase;
+
+class SpaSaunaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_.start("spa-sauna-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
+    game_.harness->rt().bus().add("stats_update", [this](Json& e) { actions.push_back(e); });
+    auto& c = game_.app->composer();
+    ASSERT_TRUE(c.goto_scene("spa_reception"));
+    game_.harness->advance(600);
+    if (auto& hud = game::home_lib_interface::main_interface()) hud->destroy_popup(false);
+    ASSERT_TRUE(c.goto_scene("spa_sauna"));
+    game_.harness->advance(600);
+    sauna = dynamic_cast<game::spa::SpaSauna*>(c.get_scene("spa_sauna"));
+    ASSERT_TRUE(sauna);
+    room = sauna->room();
+    ASSERT_TRUE(room);
+  }
+  void TearDown() override {
+    if (room) room->destroy();
+    game_.stop();
+  }
+  std::vector<Json> of(const std::string& dog) const {
+    std::vector<Json> out;
+    for (const auto& e : actions)
+      if (e.value("event_id", "") == dog && e.value("action", "").rfind("sauna_", 0) == 0) out.push_back(e);
+    return out;
+  }
+  game::testing::LaunchedGame game_;
+  game::spa::SpaSauna* sauna = nullptr;
+  std::shared_ptr<game::spa::SaunaRoom> room;
+  std::vector<Json> actions;
+};
+
+// From a clear room the fog rises 0.5 s after the first pour and stands at 0.6 5 s later; from
+// 0.6 it stays 6.5 s after the pouring stops and clears over 12 s.
+TEST_F(SpaSaunaTest, TheFogRisesAndClears) {
+  auto fog = room->items.at("fog");
+  room->steam(true, 236);
+  game_.harness->advance(500);
+  EXPECT_NEAR(fog->alpha, 0, 0.01);
+  game_.harness->advance(2500);
+  EXPECT_NEAR(fog->alpha, 0.3, 0.02);
+  game_.harness->advance(2600);
+  EXPECT_NEAR(fog->alpha, 0.6, 1e-9);
+  room->steam(true, 236);  // pouring again while it stands keeps it there
+  room->steam(false);
+  game_.harness->advance(6400);
+  EXPECT_NEAR(fog->alpha, 0.6, 1e-9);
+  game_.harness->advance(6100);
+  EXPECT_NEAR(fog->alpha, 0.3, 0.02);
+  game_.harness->advance(6200);
+  EXPECT_NEAR(fog->alpha, 0, 1e-9);
+}
+
+TEST_F(SpaSaunaTest, PouringOilTintsTheFogOverASecondAndItKeepsTheTint) {
+  auto fog = room->items.at("fog");
+  room->steam(true, 236);
+  game_.harness->advance(1100);
+  EXPECT_NEAR(fog->tint.g, 1, 1e-6);
+  room->steam(true, 236, 255, 102, 204);
+  game_.harness->advance(500);
+  EXPECT_GT(fog->tint.g, 0.4);
+  EXPECT_LT(fog->tint.g, 1);
+  game_.harness->advance(600);
+  EXPECT_NEAR(fog->tint.g, 0.4, 1e-6);
+  room->steam(false);
+  game_.harness->advance(3000);
+  EXPECT_NEAR(fog->tint.g, 0.4, 1e-6);
+}
+
+TEST_F(SpaSaunaTest, TheSecondDogNeverTakesThePetsColourNorOneBesideEleven) {
+  struct Case {
+    int pet;
+    std::vector<int> draws;
+    int expected;
+  } cases[] = {{3, {3, 3, 4}, 4}, {1, {11, 1, 2}, 2}, {11, {1, 11, 5}, 5}, {1, {1}, 2}, {2, {2}, 1}, {11, {11}, 2}};
+  for (const auto& c : cases) {
+    std::size_t i = 0;
+    auto draw = [&] { return c.draws[std::min(i++, c.draws.size() - 1)]; };
+    EXPECT_EQ(game::spa::extra_dog_colour(c.pet, draw), c.expected) << "pet " << c.pet;
+    EXPECT_LE(i, 50u);  // the draws are bounded
+  }
+}
+
+TEST_F(SpaSaunaTest, EverySecondIdleIsRandomAndTheSecondDogLoopsOnItsOwn) {
+  auto pet_actions = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : of("")) out.push_back(e.value("action", ""));
+    return out;
+  };
+  Json last;
+  for (const auto& e : actions)
+    if (!e.contains("event_id") && e.value("action", "") == "sauna_idle") last = e;
+  ASSERT_TRUE(last.contains("anim_callback"));
+  for (int i = 0; i < 4; ++i) {
+    game::event_callbacks::call(last["anim_callback"]);
+    last = actions.back();
+  }
+  auto a = pet_actions();
+  ASSERT_GE(a.size(), 5u);
+  int idles = 0, randoms = 0;
+  for (const auto& n : a) {
+    idles = n == "sauna_idle" ? idles + 1 : 0;
+    randoms += n == "sauna_random";
+    EXPECT_LE(idles, 2);  // never more than two idle clips in a row
+  }
+  EXPECT_GE(randoms, 1);
+  auto extra = of("extra_character");
+  ASSERT_FALSE(extra.empty());
+  EXPECT_EQ(extra.front().value("action", ""), "sauna_sit_idle");
+  for (int i = 0; i < 8; ++i) game::event_callbacks::call(of("extra_character").back()["anim_callback"]);
+  int plain = 0, max_plain = 0;
+  for (const auto& e : of("extra_character")) {
+    plain = e.value("action", "") == "sauna_sit_random" ? 0 : plain + 1;
+    max_plain = std::max(max_plain, plain);
+  }
+  EXPECT_LE(max_plain, 5);
+  EXPECT_GE(of("extra_character").size(), 9u);
+}
+
+TEST_F(SpaSaunaTest, TheSandglassTurnsAndThePetWatches) {
+  auto clock = std::static_pointer_cast<game::lib_object::LibObject>(room->items.at("clock"));
+  TouchEvent e;
+  e.phase = TouchPhase::began;
+  clock->dispatch_touch(e);
+  clock->dispatch_touch(e);  // turning: a second tap does nothing
+  int clocks = 0;
+  for (const auto& a : actions) clocks += a.value("action", "") == "sauna_clock";
+  EXPECT_EQ(clocks, 1);
+  game_.harness->advance(600);
+  EXPECT_NEAR(clock->layers.at("glass")->rotation, 180, 1e-9);
+}
+
+TEST_F(SpaSaunaTest, BothDogsSweatTwoSecondsIn) {
+  auto& kit = game::lib_particles::particles();
+  auto pet = room->dog(false);
+  auto extra = room->dog(true);
+  ASSERT_TRUE(pet && extra);
+  EXPECT_TRUE(extra->props.value("on_towel", false));
+  EXPECT_FALSE(room->empty_towel.empty());
+  game_.harness->advance(1600);
+  EXPECT_TRUE(kit.has_emitter("SweatEmitter_" + pet->tag()));
+  EXPECT_TRUE(kit.has_emitter("SweatEmitter_" + extra->tag()));
+}
+
+// A tap on the pet does nothing; carried left of x 110 it is seated on the free towel, right of
+// 350 it stands under the shower.
+TEST_F(SpaSaunaTest, ThePetIsPutOnTheFreeTowelOrUnderTheShower) {
+  auto pet = room->dog(false);
+  ASSERT_TRUE(pet && pet->touch_override);
+  const std::size_t n = actions.size();
+  TouchEvent e;
+  e.phase = TouchPhase::began;
+  pet->touch_override(e);
+  EXPECT_EQ(actions.size(), n);
+  struct Case {
+    double x;
+    const char* place;
+  } cases[] = {{60, "towel"}, {400, "shower_plug"}, {240, ""}};
+  for (const auto& c : cases) {
+    pet->props["sauna_focus"] = true;
+    pet->current_state = "air";
+    pet->x = c.x;
+    pet->y = 150;
+    e.phase = TouchPhase::moved;
+    EXPECT_FALSE(pet->touch_override(e));  // the move goes on to the pet object
+    const std::string want = std::string(c.place) == "towel" ? room->empty_towel : c.place;
+    EXPECT_EQ(pet->props.value("snap_on_item", ""), want) << c.x;
+    e.phase = TouchPhase::ended;
+    EXPECT_EQ(pet->touch_override(e), !want.empty()) << c.x;
+    game_.harness->advance(1500);
+    if (want == "shower_plug") {
+      EXPECT_TRUE(pet->props.value("under_shower", false));
+      EXPECT_NEAR(pet->x, room->items.at("shower_plug")->x - 70, 1e-6);
+    } else if (!want.empty()) {
+      EXPECT_TRUE(pet->props.value("on_towel", false));
+      EXPECT_NEAR(pet->x, room->items.at(room->empty_towel)->x + 20, 1e-6);
+      EXPECT_EQ(of("").back().value("action", ""), "sauna_sit_idle");
+    }
+  }
+}
+
+// The bucket tips in 300 ms, pours 2000 ms and rights itself; taps while it turns are ignored; a pet
+// under it gets its cold shower.
+TEST_F(SpaSaunaTest, TheShowerPoursTwoSecondsAndCoolsThePetUnderIt) {
+  auto bucket = std::static_pointer_cast<game::lib_object::LibObject>(room->items.at("shower_bucket"));
+  auto pet = room->dog(false);
+  pet->props["under_shower"] = true;
+  TouchEvent e;
+  e.phase = TouchPhase::began;
+  EXPECT_TRUE(bucket->dispatch_touch(e));
+  EXPECT_FALSE(bucket->dispatch_touch(e));  // tipping: ignored and not taken
+  game_.harness->advance(350);
+  EXPECT_TRUE(room->is_shower_on);
+  EXPECT_EQ(of("").back().value("action", ""), "sauna_cold_water");
+  EXPECT_EQ(of("extra_character").back().value("action", ""), "sauna_sit_smile");
+  EXPECT_GT(room->items.at("shower_water_1")->alpha, 0);
+  game_.harness->advance(2000);
+  EXPECT_FALSE(room->is_shower_on);  // righting by itself
+  EXPECT_FALSE(bucket->dispatch_touch(e));
+  game_.harness->advance(1550);
+  EXPECT_NEAR(room->items.at("shower_water_1")->alpha, 0, 1e-9);  // drained
+  EXPECT_TRUE(bucket->dispatch_touch(e));  // upright and full again
+  game_.harness->advance(350);
+  EXPECT_TRUE(bucket->dispatch_touch(e));  // a tap on the tipped bucket rights it at once
+  EXPECT_FALSE(room->is_shower_on);
+}
+
+}  // namespace
