@@ -784,16 +784,17 @@ std::shared_ptr<NoseTool> add_tool(NoseGame& g, const std::string& type, double 
     auto rear = pic(*t, "rear", utils::text_field(row, "rear"), w, h);
     rear->anchor_x = at(row, "rear_pivot", 0, 0.91);
     rear->anchor_y = at(row, "rear_pivot", 1, 0.08);
-    rear->x = at(row, "rear_at", 0, 20) + (rear->anchor_x - 0.5) * w;
-    rear->y = at(row, "rear_at", 1, 24) + (rear->anchor_y - 0.5) * h;
+    // Each arm turns about its pivot, which stands at its given place.
+    rear->x = at(row, "rear_at", 0, 20);
+    rear->y = at(row, "rear_at", 1, 24);
     t->items["rear"] = rear;
     t->groups["held"] = std::make_shared<engine::display::Group>();
     t->insert(t->groups["held"]);
     auto front = pic(*t, "front", utils::text_field(row, "front"), w, h);
     front->anchor_x = at(row, "front_pivot", 0, 0.94);
     front->anchor_y = at(row, "front_pivot", 1, 0.08);
-    front->x = at(row, "front_at", 0, 22) + (front->anchor_x - 0.5) * w;
-    front->y = at(row, "front_at", 1, 24) + (front->anchor_y - 0.5) * h;
+    front->x = at(row, "front_at", 0, 22);
+    front->y = at(row, "front_at", 1, 24);
     t->items["front"] = front;
   } else {
     auto sh = pic(*t, "shadow", "tool_shadow.png", type == "spray" ? 84 : 70, type == "spray" ? 19.2 : 24, 0, num(row, "shadow_dy", 50));
