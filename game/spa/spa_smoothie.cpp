@@ -263,26 +263,29 @@ void Blender::insert_fruit(const NodePtr& fruit, int color, double w, double h) 
     rooms::play("insert_fruit");
     const double ms = std::min(300.0, 100 + 2 * std::abs(rest - ey));
     f->props["sink_ms"] = ms;
-    chain(*b, key, f, {{{{"y", rest}, {"xScale", 0.7}, {"yScale", 0.7}}, ms, "inSine"}}, [wb] {
+    auto settled = [wb] {
       auto q = wb.lock();
       if (!q || q->destroyed()) return;
       q->hide_too_much_fruits();
       if (q->fruit_count >= 2) q->enable_mix();
-    });
+    };
+    chain(*b, key, f, {{{{"y", rest}, {"xScale", 0.7}, {"yScale", 0.7}}, ms, "inSine"}}, settled);
     // Into the jar's contents on the way down, so the jar's mask clips it from there on.
-    b->timers.set(key + "_into", lib_object::timers().after(200, [wb, wf](const engine::TimerEvent&) {
+    b->timers.set(key + "_into", lib_object::timers().after(200, [wb, wf, settled](const engine::TimerEvent&) {
       auto q = wb.lock();
       auto g = wf.lock();
       if (!q || !g || q->destroyed()) return;
       auto contents = q->groups["middle"];
       const std::string slot = g->name;
       // The running sink keeps going in the new parent: its end point is carried over.
+      const bool sinking = q->transitions.contains(slot);
       q->cancel_transition(slot);
       auto [rx, ry] = carry_point(*q, g->x, g->props.value("rest_y", g->y), *contents);
       move_into(g, *contents);
       for (const char* k : {"mix", "swirl"})
         if (q->items.count(k)) contents->insert(q->items[k]);
-      chain(*q, slot, g, {{{{"x", rx}, {"y", ry}}, std::max(1.0, g->props.value("sink_ms", 300.0) - 200), "inSine"}});
+      if (!sinking) return;
+      chain(*q, slot, g, {{{{"x", rx}, {"y", ry}}, std::max(1.0, g->props.value("sink_ms", 300.0) - 200), "inSine"}}, settled);
     }));
     f->props["rest_y"] = rest;
   });
