@@ -183,12 +183,13 @@ TEST_F(SpaNoseTest, HairsAndBubblesFollowTheirRulesOverSeeds) {
   }
 }
 
-TEST(SpaNoseRules, TheRimBandAndTheSkinRows) {
+TEST_F(SpaNoseTest, TheRimBandAndTheSkinRows) {
   EXPECT_TRUE(sp::in_rim_band(-1, -49.5 - 25, -29.5));   // inside the rim, outside the hole
   EXPECT_FALSE(sp::in_rim_band(-1, -49.5, -29.5));       // in the hole
   EXPECT_FALSE(sp::in_rim_band(-1, 49.5 + 25, -29.5));   // the other nostril
   EXPECT_TRUE(sp::in_rim_band(1, 49.5 + 25, -29.5));
-  EXPECT_TRUE(sp::in_rim_band(-1, -46, 20));              // a rim circle without a hole
+  EXPECT_TRUE(sp::in_rim_band(-1, -48, 25));              // a rim circle without a hole
+  EXPECT_FALSE(sp::in_rim_band(-1, -46, 20));             // inside the hole of the circle above it
   EXPECT_EQ(sp::skin_row(11), sp::skin_row(1));
   EXPECT_EQ(sp::skin_row(0), sp::skin_row(1));
   EXPECT_TRUE(sp::skin_row(6).contains("second"));
