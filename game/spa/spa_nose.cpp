@@ -10,6 +10,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
+#include "game/hospital/hospital_treatment.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/painting.hpp"
 #include "game/rooms/room_scene.hpp"
@@ -17,7 +18,6 @@
 #include "game/spa/reception_props.hpp"
 #include "game/spa/spa_nose_minigame.hpp"
 #include "game/spa/spa_nose_props.hpp"
-#include "game/state/event_callbacks.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::spa {
@@ -271,7 +271,6 @@ std::optional<int> SpaNose::choose_robe() {
 
 lib_object::ObjectPtr SpaNose::construct() {
   print("New spa nose");
-  finish_started_ = false;
   auto room = std::make_shared<NoseRoom>();
   room->name = "spa_nose";
   const Json& r = room_table();
@@ -351,24 +350,13 @@ void SpaNose::back_from_closeup() {
   if (r->items.count("end_overlay"))
     r->transitions.set("cover", lib_object::tweens().to(r->items["end_overlay"], {{"alpha", 0}}, engine::tween::Params(num(b, "fade_ms", 500))));
   std::weak_ptr<NoseRoom> w = r;
-  finish_started_ = false;
-  // The frame's finished path waits its 250 ms and checks the home button itself.
-  auto go_on = [this, w] {
-    auto s = w.lock();
-    if (!s || s->destroyed() || finish_started_) return;
-    finish_started_ = true;
-    s->cancel_timer("clip_bound");
-    finish();
-  };
   Json e{{"action", "dr_nose_end"},
          {"animation", {{"anim_name", "dr_nose_end"}, {"id", rt().random()(1, static_cast<long long>(num(b, "variants", 4)))}, {"to_setup", true}}}};
-  e["anim_callback"] = event_callbacks::add([go_on](Json&) { go_on(); });
-  // A clip that never ends must not hold the finish back for good.
-  r->timers.set("clip_bound", lib_object::timers().after(num(b, "clip_ms", 4000) + num(b, "extra_ms", 1000), [go_on](const engine::TimerEvent&) {
-    utils::print_debug("Spa nose", {"end clip did not call back, finishing"});
-    go_on();
-  }));
-  rt().bus().post("stats_update", e);
+  // The frame's finished path waits its 250 ms and checks the home button itself; a clip that
+  // never ends does not hold it back for good.
+  hospital::play_clip_bounded(*r, "clip_bound", r->pet(), e, [this, w](bool) {
+    if (auto s = w.lock(); s && !s->destroyed()) finish();
+  });
 }
 
 void SpaNose::finish() {

@@ -70,7 +70,6 @@ class SpaNose : public SpaScene {
   void confirm_extras() override;
 
  private:
-  bool finish_started_ = false;
   void finish();
 };
 

@@ -6,6 +6,7 @@
 #include "engine/display/node.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/stage.hpp"
+#include "engine/particles/kit.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
@@ -646,7 +647,12 @@ void NoseGame::spray_once(const std::shared_ptr<NoseTool>& t, int n, double step
   auto nz = nose();
   if (!nz) return;
   rooms::play("nose_spray");
-  lib_particles::Options o;
+  auto& kit = lib_particles::particles();
+  const std::string water_emitter = utils::text_field(cu("particles").value("water", Json::object()), "emitter", "WaterEmmiter");
+  kit.start(water_emitter);
+  timers.set("water_stop", lib_object::timers().after(500, [water_emitter](const engine::TimerEvent&) {
+    lib_particles::particles().stop(water_emitter);
+  }));
   auto mist = t->items["mist"];
   t->y_scale = 1;
   chain(*t, "press", t, {{{{"yScale", 0.9}}, 500, ""}, {{{"yScale", 1}}, 450, ""}});
@@ -699,6 +705,10 @@ void NoseGame::spray_drag(const std::shared_ptr<NoseTool>& t) {
     if (!s || !tl || s->destroyed()) return;
     auto nz = s->nose();
     if (!nz) return;
+    const Json& wrow = cu("particles").value("water", Json::object());
+    lib_particles::particles().follow(utils::text_field(wrow, "emitter", "WaterEmmiter"), tl, false, 0, at(wrow, "offset", 0, -33),
+                                      at(wrow, "offset", 1, -49));
+    tl->items["mist"]->is_visible = false;
     auto water = nz->items["water"];
     const double step = (water->y - water->props.value("end_y", -15.0)) / 3;
     auto count = std::make_shared<int>(0);
@@ -745,6 +755,7 @@ void NoseGame::finale() {
           auto s = w.lock();
           if (!s || s->destroyed()) return;
           s->is_cured = true;
+          lib_particles::particles().start(utils::text_field(cu("particles").value("sparkles", Json::object()), "emitter", "SparkleEmmiter"));
           rooms::play("fleas_success");
           chain(*s, "end_overlay", s->items["end_overlay"], {{{{"alpha", 1}}, 1000, "", 1000}}, [w] {
             auto q = w.lock();
@@ -823,6 +834,26 @@ std::shared_ptr<NoseTool> add_tool(NoseGame& g, const std::string& type, double 
   return t;
 }
 
+// The sparkles of the finale and the spray's drops, made anew with each close-up.
+void init_particles(NoseGame& g) {
+  auto& kit = lib_particles::particles();
+  const Json& p = cu("particles");
+  for (const char* which : {"sparkles", "water"}) {
+    if (!p.contains(which)) continue;
+    const Json& row = p[which];
+    const std::string type = utils::text_field(row, "type"), emitter = utils::text_field(row, "emitter");
+    if (kit.has_type(type)) kit.delete_type(type);
+    kit.create_type(type);
+    const Json settings = row.value("settings", Json::object());
+    for (const auto& [k, v] : settings.items()) kit.set(type, k, v);
+    if (kit.has_emitter(emitter)) kit.delete_emitter(emitter);
+    const bool water = std::string(which) == "water";
+    kit.create_emitter(emitter, lib_dimensions::center_x(), lib_dimensions::center_y(), num(row, "direction", 0), false, water);
+    kit.set_group(emitter, water ? std::static_pointer_cast<engine::display::Group>(g.shared_from_this()) : g.layers["ui"]);
+    kit.attach(emitter, type, num(row, "rate", 25), num(row, "duration", 300));
+  }
+}
+
 std::shared_ptr<NoseGame> new_nose_minigame() {
   auto g = std::make_shared<NoseGame>();
   g->name = "spa_nose_minigame";
@@ -862,6 +893,7 @@ std::shared_ptr<NoseGame> new_nose_minigame() {
   shelf->add_touch_listener([](const TouchEvent&) { return true; });
   g->layers["tools"]->insert(shelf);
   g->items["shelf"] = shelf;
+  init_particles(*g);
   g->insert(cover);
   g->current_step = "pump";
   return g;

@@ -11,6 +11,8 @@
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "engine/particles/kit.hpp"
+#include "game/effects/lib_particles.hpp"
 #include "game/spa/spa_nose_minigame.hpp"
 #include "game/spa/spa_nose_props.hpp"
 #include "game/state/lib_stats.hpp"
@@ -150,6 +152,57 @@ TEST_F(SpaNoseTest, ThePumpSucksTheBubblesAndOnlyTheCurrentToolWorks) {
   }
   EXPECT_EQ(pump->progress.value_or(0), 2);
   EXPECT_EQ(g->current_step, "shaver");
+}
+
+// Each tool put to work where it acts: the shaver's blade on every hair, the tweezers' tips on
+// each bug and then over the shelf, the spray at a nostril; the close-up then ends by itself.
+TEST_F(SpaNoseTest, TheToolsInTurnCleanTheNoseAndTheRoomIsCalledBackAfterTheHide) {
+  auto* cu = open_closeup();
+  ASSERT_TRUE(cu);
+  auto g = cu->game();
+  auto n = g->nose();
+  for (const char* key : {"snot_left", "snot_right"}) n->items.at(key)->is_visible = false;
+  g->current_step = "shaver";
+  auto place = [](const std::shared_ptr<sp::NoseTool>& t, const game::lib_object::NodePtr& target, double dx, double dy) {
+    double x = 0, y = 0;
+    target->parent()->local_to_content(target->x, target->y, x, y);
+    t->x = x - dx;
+    t->y = y - dy;
+  };
+  auto shaver = g->tool("shaver");
+  for (auto& h : n->hairs) {
+    place(shaver, h, 9, -46);
+    g->shaver_drag(shaver);
+  }
+  EXPECT_EQ(g->current_step, "tweezers");
+  for (auto& h : n->hairs) EXPECT_TRUE(h->props.value("shaved", false));
+  auto tweezers = g->tool("tweezers");
+  auto shelf = g->items.at("shelf");
+  for (auto& b : n->bugs) {
+    place(tweezers, b, -55, 125);
+    g->tweezers_drag(tweezers);
+    EXPECT_TRUE(b->picked);
+    tweezers->x = shelf->x + 55 + 19;  // the tips 19 right of the shelf's middle line
+    g->tweezers_drag(tweezers);
+    EXPECT_FALSE(tweezers->picked);
+  }
+  EXPECT_EQ(g->current_step, "spray");
+  auto spray = g->tool("spray");
+  spray->x = g->nx() - 40 + 31;
+  spray->y = g->ny() - 20 + 49;
+  g->spray_drag(spray);
+  EXPECT_TRUE(spray->snapped);
+  game_.harness->advance(5000);
+  EXPECT_EQ(g->current_step, "finished");
+  EXPECT_FALSE(g->is_cured);
+  EXPECT_EQ(count("dr_nose_end"), 0);
+  auto& kit = game::lib_particles::particles();
+  game_.harness->advance(5000);
+  EXPECT_FALSE(composer().overlay()) << "the clean nose hides the close-up";
+  EXPECT_EQ(count("dr_nose_end"), 1) << "the room is called back once, after the hide";
+  const double t = kit.now_ms();
+  game_.harness->advance(500);
+  EXPECT_GT(kit.now_ms(), t) << "the particle kit keeps updating after the close-up";
 }
 
 TEST_F(SpaNoseTest, HairsAndBubblesFollowTheirRulesOverSeeds) {

@@ -97,6 +97,44 @@ TEST_F(SpaSmoothieTest, TwoFruitsAndTheButtonBringTheGlass) {
   EXPECT_TRUE(b->carryable);
 }
 
+TEST_F(SpaSmoothieTest, PouringFillsTheGlassAndTheBlenderLeavesOnlyWhenLetGo) {
+  auto bar = enter();
+  ASSERT_TRUE(bar);
+  auto b = bar->blender();
+  fruit_into_jar(bar, 1);
+  fruit_into_jar(bar, 2);
+  game_.harness->tap("blender_button");
+  game_.harness->advance(9000);
+  auto g = bar->glass();
+  ASSERT_TRUE(g->can_pour);
+  // The spout held over the glass's mouth.
+  double gx = 0, gy = 0;
+  g->parent()->local_to_content(g->x, g->y, gx, gy);
+  auto jar = b->items.at("jar");
+  const auto [sx, sy] = b->spout();
+  jar->x += gx + 5 - sx;
+  jar->y += gy - 175 - sy;
+  bar->blender_released = false;
+  b->rotate(true);
+  game_.harness->advance(1200);
+  b->rotate(false);
+  game_.harness->advance(1000);
+  auto level = g->items.at("smoothie_picture");
+  const double y = level->y;
+  EXPECT_LT(y, 54) << "the smoothie has risen";
+  game_.harness->advance(500);
+  EXPECT_DOUBLE_EQ(level->y, y) << "no drop lands, the rise stays stopped";
+  b->rotate(true);
+  game_.harness->advance(5000);
+  EXPECT_TRUE(g->is_done);
+  EXPECT_FALSE(b->rotated) << "a full glass straightens the jar";
+  EXPECT_FALSE(bar->blender_hided) << "the jar is still held";
+  bar->blender_released = true;
+  game_.harness->advance(2000);
+  EXPECT_TRUE(bar->blender_hided);
+  EXPECT_TRUE(bar->items.at("next")->is_visible);
+}
+
 TEST_F(SpaSmoothieTest, EnteringResetsTheHandOffAndDeletesOnlyASmoothiePicture) {
   const auto docs = game::globals().documents_dir;
   {
