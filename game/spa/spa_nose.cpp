@@ -46,6 +46,23 @@ const Json& sec(const char* k) {
 
 const Json& nose_data() { return data_table("data/spa/nose.json", "SPA_NOSE"); }
 
+lib_object::NodePtr spa_picture(engine::display::Group& into, const std::string& name, const std::string& file, double w, double h,
+                                double x, double y) {
+  auto img = std::make_shared<engine::display::Image>(file, w, h);
+  img->name = name;
+  img->x = x;
+  img->y = y;
+  into.insert(img);
+  return img;
+}
+
+std::pair<double, double> point_in(const engine::display::Node& from, double x, double y, const engine::display::Node& to) {
+  double cx = 0, cy = 0, lx = 0, ly = 0;
+  from.local_to_content(x, y, cx, cy);
+  to.content_to_local(cx, cy, lx, ly);
+  return {lx, ly};
+}
+
 // ---- the room ----
 
 std::shared_ptr<lib_character::Character> NoseRoom::pet() const {

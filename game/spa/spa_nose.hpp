@@ -15,6 +15,12 @@ namespace game::spa {
 
 const Json& nose_data();
 
+// A picture `file` (a full image path), w by h, named and placed at (x, y) in `into`.
+lib_object::NodePtr spa_picture(engine::display::Group& into, const std::string& name, const std::string& file, double w, double h,
+                                double x = 0, double y = 0);
+// Where the point (x, y) of `from`'s coordinates lies in `to`'s.
+std::pair<double, double> point_in(const engine::display::Node& from, double x, double y, const engine::display::Node& to);
+
 class NoseRoom;
 
 // The magnifying glass: its position is the lens point.

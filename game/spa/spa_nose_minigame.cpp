@@ -51,19 +51,7 @@ long long rnd(long long lo, long long hi) { return rt().random()(lo, hi); }
 ph::World& world() { return rt().single<ph::World>(); }
 NodePtr pic(engine::display::Group& into, const std::string& name, const std::string& file, double w, double h, double x = 0,
             double y = 0) {
-  auto img = std::make_shared<Image>(file.find('/') == std::string::npos ? kCloseup + file : file, w, h);
-  img->name = name;
-  img->x = x;
-  img->y = y;
-  into.insert(img);
-  return img;
-}
-// Where a point of `from`'s coordinates lies in `to`'s.
-std::pair<double, double> carry(const engine::display::Node& from, double x, double y, const engine::display::Node& to) {
-  double cx = 0, cy = 0, lx = 0, ly = 0;
-  from.local_to_content(x, y, cx, cy);
-  to.content_to_local(cx, cy, lx, ly);
-  return {lx, ly};
+  return spa_picture(into, name, file.find('/') == std::string::npos ? kCloseup + file : file, w, h, x, y);
 }
 }  // namespace
 
@@ -450,7 +438,7 @@ void NoseGame::suck(const std::shared_ptr<NoseTool>& t, const NodePtr& bubble) {
   t->snapped = true;
   t->cancel_transition("glide");
   rooms::play("nose_suck");
-  auto [bx, by] = carry(*bubble->parent(), bubble->x, bubble->y, *layers["tools"]);
+  auto [bx, by] = point_in(*bubble->parent(), bubble->x, bubble->y, *layers["tools"]);
   const double bh = bubble->height();
   std::weak_ptr<NoseGame> w = std::static_pointer_cast<NoseGame>(shared_from_this());
   std::weak_ptr<NoseTool> wt = t;
@@ -507,7 +495,7 @@ void NoseGame::pump_drag(const std::shared_ptr<NoseTool>& t) {
   for (const char* key : {"snot_left", "snot_right"}) {
     auto b = n->items[key];
     if (!b || !b->is_visible) continue;
-    auto [bx, by] = carry(*b->parent(), b->x, b->y, *layers["tools"]);
+    auto [bx, by] = point_in(*b->parent(), b->x, b->y, *layers["tools"]);
     if (std::hypot(tx - bx, ty - by) < num(cu("pump"), "snap", 0.4) * b->width()) {
       suck(t, b);
       return;
@@ -520,7 +508,7 @@ void NoseGame::shaver_drag(const std::shared_ptr<NoseTool>& t) {
   if (!n) return;
   const Json& row = tool_row("shaver");
   const Json& sh = cu("shaver");
-  auto [bx, by] = carry(*layers["tools"], t->x + at(row, "blade", 0, 9), t->y + at(row, "blade", 1, -46), *n->layers["hair"]);
+  auto [bx, by] = point_in(*layers["tools"], t->x + at(row, "blade", 0, 9), t->y + at(row, "blade", 1, -46), *n->layers["hair"]);
   std::weak_ptr<NoseGame> w = std::static_pointer_cast<NoseGame>(shared_from_this());
   for (auto& hair : n->hairs) {
     if (hair->props.value("shaved", false)) continue;
@@ -590,7 +578,7 @@ void NoseGame::tweezers_drag(const std::shared_ptr<NoseTool>& t) {
   if (!t->picked) {
     for (auto& b : n->bugs) {
       if (b->picked) continue;
-      auto [bx, by] = carry(*b->parent(), b->x, b->y, *layers["tools"]);
+      auto [bx, by] = point_in(*b->parent(), b->x, b->y, *layers["tools"]);
       if (std::abs(bx - tx) >= num(tz, "pick", 10) || std::abs(by - ty) >= num(tz, "pick", 10)) continue;
       rooms::play("nose_tweezers");
       rooms::play("nose_bug_" + std::to_string(rnd(1, 5)));
@@ -618,9 +606,9 @@ void NoseGame::tweezers_drag(const std::shared_ptr<NoseTool>& t) {
   auto b = std::static_pointer_cast<NoseBug>(it->second);
   open_tweezers(true);
   t->picked = false;
-  auto [sx, sy] = carry(*b->parent(), b->x, b->y, *shelf->parent());
+  auto [sx, sy] = point_in(*b->parent(), b->x, b->y, *shelf->parent());
   auto holder = std::static_pointer_cast<lib_object::LibObject>(shelf);
-  auto [hx, hy] = carry(*shelf->parent(), sx - static_cast<double>(rnd(1, 25)) / 100 * d, sy, *holder);
+  auto [hx, hy] = point_in(*shelf->parent(), sx - static_cast<double>(rnd(1, 25)) / 100 * d, sy, *holder);
   holder->insert(b);
   b->x = hx;
   b->y = hy;
@@ -792,21 +780,20 @@ std::shared_ptr<NoseTool> add_tool(NoseGame& g, const std::string& type, double 
     auto sh = pic(*t, "shadow", "tool_shadow.png", 84, 19.2, at(row, "shadow", 0, -20), at(row, "shadow", 1, 140));
     t->items["shadow"] = sh;
     const double w = num(row, "w", 104), h = num(row, "h", 127);
-    auto rear = pic(*t, "rear", utils::text_field(row, "rear"), w, h);
-    rear->anchor_x = at(row, "rear_pivot", 0, 0.91);
-    rear->anchor_y = at(row, "rear_pivot", 1, 0.08);
     // Each arm turns about its pivot, which stands at its given place.
-    rear->x = at(row, "rear_at", 0, 20);
-    rear->y = at(row, "rear_at", 1, 24);
-    t->items["rear"] = rear;
+    auto arm = [&](const char* key) {
+      const std::string k = key;
+      auto a = pic(*t, k, utils::text_field(row, k.c_str()), w, h);
+      a->anchor_x = at(row, (k + "_pivot").c_str(), 0, 0.9);
+      a->anchor_y = at(row, (k + "_pivot").c_str(), 1, 0.08);
+      a->x = at(row, (k + "_at").c_str(), 0, 20);
+      a->y = at(row, (k + "_at").c_str(), 1, 24);
+      t->items[k] = a;
+    };
+    arm("rear");
     t->groups["held"] = std::make_shared<engine::display::Group>();
     t->insert(t->groups["held"]);
-    auto front = pic(*t, "front", utils::text_field(row, "front"), w, h);
-    front->anchor_x = at(row, "front_pivot", 0, 0.94);
-    front->anchor_y = at(row, "front_pivot", 1, 0.08);
-    front->x = at(row, "front_at", 0, 22);
-    front->y = at(row, "front_at", 1, 24);
-    t->items["front"] = front;
+    arm("front");
   } else {
     auto sh = pic(*t, "shadow", "tool_shadow.png", type == "spray" ? 84 : 70, type == "spray" ? 19.2 : 24, 0, num(row, "shadow_dy", 50));
     t->items["shadow"] = sh;

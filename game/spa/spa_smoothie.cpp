@@ -15,8 +15,10 @@
 #include "game/core/lib_items.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/rooms/room_scene.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/spa/reception_props.hpp"
+#include "game/spa/spa_nose.hpp"
 
 namespace game::spa {
 
@@ -38,26 +40,9 @@ const Json& sec(const char* k) {
 }
 NodePtr pic(engine::display::Group& into, const std::string& name, const std::string& file, double w, double h, double x = 0,
             double y = 0) {
-  auto img = std::make_shared<Image>(file.find('/') == std::string::npos ? kBar + file : file, w, h);
-  img->name = name;
-  img->x = x;
-  img->y = y;
-  into.insert(img);
-  return img;
+  return spa_picture(into, name, file.find('/') == std::string::npos ? kBar + file : file, w, h, x, y);
 }
-std::pair<double, double> carry_point(const engine::display::Node& from, double x, double y, const engine::display::Node& to) {
-  double cx = 0, cy = 0, lx = 0, ly = 0;
-  from.local_to_content(x, y, cx, cy);
-  to.content_to_local(cx, cy, lx, ly);
-  return {lx, ly};
-}
-void move_into(const NodePtr& n, engine::display::Group& into) {
-  if (!n->parent()) return;
-  auto [x, y] = carry_point(*n->parent(), n->x, n->y, into);
-  into.insert(n);
-  n->x = x;
-  n->y = y;
-}
+void move_into(const NodePtr& n, engine::display::Group& into) { rooms::move_keeping_place(n, into); }
 engine::display::Color rgb(const Json& c) {
   if (!c.is_array() || c.size() < 3) return {1, 1, 1, 1};
   return {static_cast<float>(c[0].get<double>() / 255), static_cast<float>(c[1].get<double>() / 255),
@@ -170,7 +155,7 @@ bool Plate::fruit_touch(const NodePtr& fruit, const TouchEvent& e) {
   }
   auto blender = b->blender();
   if (blender && !blender->is_mixing) {
-    auto [bx, by] = carry_point(*fruit->parent(), fruit->x, fruit->y, *blender);
+    auto [bx, by] = point_in(*fruit->parent(), fruit->x, fruit->y, *blender);
     const Json& bl = sec("blender");
     if (bx > at(bl, "zone", 0, -65) && bx < at(bl, "zone", 1, 55) && by < at(bl, "zone", 2, -100)) {
       fruit->release_focus(e.id);
@@ -280,7 +265,7 @@ void Blender::insert_fruit(const NodePtr& fruit, int color, double w, double h) 
       // The running sink keeps going in the new parent: its end point is carried over.
       const bool sinking = q->transitions.contains(slot);
       q->cancel_transition(slot);
-      auto [rx, ry] = carry_point(*q, g->x, g->props.value("rest_y", g->y), *contents);
+      auto [rx, ry] = point_in(*q, g->x, g->props.value("rest_y", g->y), *contents);
       move_into(g, *contents);
       for (const char* k : {"mix", "swirl"})
         if (q->items.count(k)) contents->insert(q->items[k]);
