@@ -245,7 +245,7 @@ bool Magnifier::touch(const TouchEvent& e) {
   return true;
 }
 
-std::shared_ptr<Magnifier> new_magnifier(const std::shared_ptr<NoseRoom>& room) {
+static std::shared_ptr<Magnifier> new_magnifier(const std::shared_ptr<NoseRoom>& room) {
   const Json& m = sec("magnifier");
   auto g = std::make_shared<Magnifier>();
   g->name = "magnifier";

@@ -768,7 +768,7 @@ void NoseGame::destroy() {
   LibObject::destroy();
 }
 
-std::shared_ptr<NoseTool> add_tool(NoseGame& g, const std::string& type, double x, double y) {
+static std::shared_ptr<NoseTool> add_tool(NoseGame& g, const std::string& type, double x, double y) {
   const Json& row = tool_row(type);
   auto t = std::make_shared<NoseTool>();
   t->type = type;
@@ -822,7 +822,7 @@ std::shared_ptr<NoseTool> add_tool(NoseGame& g, const std::string& type, double 
 }
 
 // The sparkles of the finale and the spray's drops, made anew with each close-up.
-void init_particles(NoseGame& g) {
+static void init_particles(NoseGame& g) {
   auto& kit = lib_particles::particles();
   const Json& p = cu("particles");
   for (const char* which : {"sparkles", "water"}) {

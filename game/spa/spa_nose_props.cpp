@@ -105,7 +105,7 @@ void NoseCandle::turn(bool on, bool instant) {
   for (int i = 1; i <= 3; ++i) glow(i, on, instant);
 }
 
-std::shared_ptr<NoseCandle> new_candle() {
+static std::shared_ptr<NoseCandle> new_candle() {
   const Json& c = prop("candle");
   auto k = std::make_shared<NoseCandle>();
   k->name = "candle";
@@ -143,7 +143,7 @@ std::shared_ptr<NoseCandle> new_candle() {
 
 // ---- incense and computer ----
 
-std::shared_ptr<lib_object::LibObject> new_aroma() {
+static std::shared_ptr<lib_object::LibObject> new_aroma() {
   const Json& a = prop("aroma");
   auto k = std::make_shared<lib_object::LibObject>();
   k->name = "aroma";
@@ -175,7 +175,7 @@ std::shared_ptr<lib_object::LibObject> new_aroma() {
   return k;
 }
 
-std::shared_ptr<lib_object::LibObject> new_computer() {
+static std::shared_ptr<lib_object::LibObject> new_computer() {
   const Json& c = prop("computer");
   auto k = std::make_shared<lib_object::LibObject>();
   k->name = "computer";
@@ -230,7 +230,7 @@ void NoseRose::bounce() {
          {{{"xScale", 1}, {"yScale", 1}}, 750, "outElastic"}});
 }
 
-std::shared_ptr<NoseRose> new_rose(int index) {
+static std::shared_ptr<NoseRose> new_rose(int index) {
   const Json& r = prop(index == 1 ? "rose_1" : "rose_2");
   auto k = std::make_shared<NoseRose>();
   k->index = index;
@@ -249,7 +249,7 @@ std::shared_ptr<NoseRose> new_rose(int index) {
   return k;
 }
 
-std::shared_ptr<lib_object::LibObject> new_pens() {
+static std::shared_ptr<lib_object::LibObject> new_pens() {
   const Json& c = prop("pens");
   auto k = std::make_shared<lib_object::LibObject>();
   k->name = "pens";
@@ -281,7 +281,7 @@ std::shared_ptr<lib_object::LibObject> new_pens() {
 
 // ---- neti pot ----
 
-std::shared_ptr<lib_object::LibObject> new_pot(const std::shared_ptr<NoseRoom>& room) {
+static std::shared_ptr<lib_object::LibObject> new_pot(const std::shared_ptr<NoseRoom>& room) {
   const Json& c = prop("pot");
   auto k = std::make_shared<lib_object::LibObject>();
   k->name = "pot";
@@ -416,7 +416,7 @@ void PaperBox::check_paper() {
   chain(*this, "paper_shadow", sh, {{{{"y", rest + sd}, {"yScale", 1}}, 250, ""}});
 }
 
-std::shared_ptr<PaperBox> new_paper_box(const std::shared_ptr<NoseRoom>& room) {
+static std::shared_ptr<PaperBox> new_paper_box(const std::shared_ptr<NoseRoom>& room) {
   const Json& c = prop("paper_box");
   auto k = std::make_shared<PaperBox>();
   k->name = "paper_box";

@@ -469,7 +469,7 @@ void Blender::destroy() {
   LibObject::destroy();
 }
 
-std::shared_ptr<Blender> new_blender(const std::shared_ptr<SmoothieBar>& bar) {
+static std::shared_ptr<Blender> new_blender(const std::shared_ptr<SmoothieBar>& bar) {
   const Json& bl = sec("blender");
   auto b = std::make_shared<Blender>();
   b->name = "blender";
@@ -569,7 +569,7 @@ void Glass::drop(std::function<void()> landed) {
   transitions.set("drop", lib_object::tweens().to(shared_from_this(), {{"y", rest}, {"yScale", 1}}, p));
 }
 
-std::shared_ptr<Glass> new_glass() {
+static std::shared_ptr<Glass> new_glass() {
   const Json& gd = sec("glass");
   auto g = std::make_shared<Glass>();
   g->name = "glass";
@@ -591,6 +591,185 @@ std::shared_ptr<Glass> new_glass() {
   g->is_visible = false;
   g->set_color(1);
   return g;
+}
+
+// ---- the candy plate ----
+
+namespace {
+class CandyPlate : public lib_object::LibObject {
+ public:
+  std::weak_ptr<SmoothieBar> bar;
+  std::map<const engine::display::Node*, Carry> carries;
+  void spawn_decoration(int slot, bool first);
+  bool candy_touch(const NodePtr& candy, const TouchEvent& e);
+  void fall_off(const NodePtr& candy);
+};
+
+const Json& slot_row(int slot) {
+  static const Json empty = Json::object();
+  const Json& c = sec("candies");
+  if (!c.contains("slots") || slot < 1 || slot > static_cast<int>(c["slots"].size())) return empty;
+  return c["slots"][static_cast<std::size_t>(slot - 1)];
+}
+
+void CandyPlate::spawn_decoration(int slot, bool first) {
+  const Json& row = slot_row(slot);
+  const std::string key = "decoration_" + std::to_string(slot);
+  destroy_item(key);
+  auto candy = pic(*layers["front"], key, utils::text_field(row, "image"), num(row, "w", 40), num(row, "h", 40), at(row, "at", 0, 0),
+                   at(row, "at", 1, -40));
+  candy->anchor_y = num(row, "anchor", 0.5);
+  candy->props["id"] = slot;
+  items[key] = candy;
+  std::weak_ptr<CandyPlate> wp = std::static_pointer_cast<CandyPlate>(shared_from_this());
+  std::weak_ptr<engine::display::Node> wc = candy;
+  candy->props["listener"] = candy->add_touch_listener([wp, wc](const TouchEvent& e) {
+    auto p = wp.lock();
+    auto c = wc.lock();
+    return p && c ? p->candy_touch(c, e) : true;
+  });
+  if (first) return;
+  rooms::play("candy_fruit_fall");
+  const double rest = candy->y;
+  double lx = 0, ly = 0;
+  layers["front"]->content_to_local(0, lib_dimensions::min_y() - candy->height() / 2, lx, ly);
+  candy->y = ly;
+  chain(*this, key + "_fall", candy, {{{{"y", rest}}, 150 + 1.5 * std::abs(rest - ly), "myOutBounceTwice"}});
+}
+
+void CandyPlate::fall_off(const NodePtr& candy) {
+  auto b = bar.lock();
+  auto g = b ? b->glass() : nullptr;
+  candy->remove_touch_listener(candy->props.value("listener", std::uint64_t{0}));
+  rooms::play("decor_candy_off_table");
+  double lx = 0, ly = 0;
+  candy->parent()->content_to_local(0, lib_dimensions::max_y() + candy->height(), lx, ly);
+  std::weak_ptr<Glass> wg = g;
+  const std::string key = candy->props.value("glass_idx", std::string());
+  chain(*this, "off_" + key, candy, {{{{"y", ly}}, 50 + std::abs(ly - candy->y), "inSine"}}, [wg, key] {
+    if (auto gl = wg.lock(); gl && !gl->destroyed()) gl->destroy_item(key);
+  });
+}
+
+bool CandyPlate::candy_touch(const NodePtr& candy, const TouchEvent& e) {
+  auto b = bar.lock();
+  auto g = b ? b->glass() : nullptr;
+  if (!b || !g) return true;
+  Carry& c = carries[candy.get()];
+  const int slot = static_cast<int>(candy->props.value("id", 1.0));
+  const Json& row = slot_row(slot);
+  if (e.phase == TouchPhase::began) {
+    if (!c.home) c.home = std::make_pair(candy->x, candy->y);
+    auto home = c.home;
+    const bool placed = candy->props.value("already_placed", false);
+    move_into(candy, *b->layers["front"]);
+    c.home.reset();
+    pick(*this, candy, c, e, candy->width() * 0.25, candy->height() * 0.25, "candy_fruit_pickup");
+    c.home = placed ? std::optional<std::pair<double, double>>() : home;
+    return true;
+  }
+  if (!c.held) return true;
+  if (e.phase == TouchPhase::moved) {
+    follow(candy, c, e);
+    return true;
+  }
+  candy->release_focus(e.id);
+  c.held = false;
+  cancel_timer("carry_" + candy->name);
+  const Json& rim = sec("candies").value("rim", Json::object());
+  const double cx = at(rim, "centre", 0, 0), cy = at(rim, "centre", 1, -152);
+  auto [x, y] = point_in(*candy->parent(), candy->x, candy->y, *g);
+  const double ex = (x - cx) / at(rim, "half", 0, 54), ey = (y - cy) / at(rim, "half", 1, 28);
+  const double w = num(row, "w", 40), h = num(row, "h", 40), anchor = num(row, "anchor", 0.5);
+  if (ex * ex + ey * ey > 1) {
+    if (candy->props.value("already_placed", false)) {
+      fall_off(candy);
+      return true;
+    }
+    // Back onto its slot on the plate.
+    move_into(candy, *layers["front"]);
+    go_back(*this, candy, c, e, "candy_fruit_drop");
+    return true;
+  }
+  const bool from_plate = !candy->props.value("already_placed", false);
+  if (from_plate) {
+    candy->props["already_placed"] = true;
+    const int n = ++g->cup_decoration_count;
+    const std::string key = "cup_decoration_" + std::to_string(n);
+    candy->props["glass_idx"] = key;
+    items.erase(candy->name);
+    candy->name = key;
+    g->items[key] = candy;
+    carries.erase(candy.get());
+  }
+  g->layers["middle"]->insert(candy);
+  candy->x = x;
+  candy->y = y;
+  candy->props["end_y"] = y + h * (1 - anchor);
+  candy->props["time_placed"] = rt().time_ms();
+  if (y > cy - h / 2) {
+    // Inward onto the rim, within the snap ellipse.
+    const bool edge = row.value("edge", false);
+    const double sa = edge ? at(rim, "snap_edge", 0, 66) : at(rim, "snap", 0, 44), sb = edge ? at(rim, "snap_edge", 1, 9) : at(rim, "snap", 1, 18);
+    const double lim = num(rim, "clamp", 41);
+    double tx = edge ? x : std::clamp(x, -lim + w / 2, lim - w / 2), ty = y;
+    const double dx = (x - cx) / 100, dy = (y - cy) / 100;
+    for (int i = 0; i < 101; ++i) {
+      const double qx = (tx - cx) / sa, qy = (ty - cy) / sb;
+      if (qx * qx + qy * qy <= 1) break;
+      tx -= dx;
+      ty -= dy;
+    }
+    candy->props["end_y"] = ty + h * (1 - anchor);
+    chain(*g, "place_" + candy->name, candy, {{{{"x", tx}, {"y", ty}}, 150, "inSine"}});
+  }
+  g->reorder_decorations();
+  rooms::play("candy_fruit_insert");
+  if (from_plate) spawn_decoration(slot, false);
+  return true;
+}
+}  // namespace
+
+void Glass::reorder_decorations() {
+  std::vector<NodePtr> placed;
+  for (auto& [k, n] : items)
+    if (k.rfind("cup_decoration_", 0) == 0 && n->parent() == layers["middle"].get()) placed.push_back(n);
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const NodePtr& a, const NodePtr& b) { return a->props.value("end_y", 0.0) < b->props.value("end_y", 0.0); });
+  for (auto& n : placed) layers["middle"]->insert(n);
+}
+
+static std::shared_ptr<lib_object::LibObject> new_decoration_plate(const std::shared_ptr<SmoothieBar>& bar) {
+  const Json& pd = sec("candies").value("plate", Json::object());
+  auto p = std::make_shared<CandyPlate>();
+  p->name = "decoration_plate";
+  p->bar = bar;
+  auto back = p->add_layer("back");
+  p->add_layer("front");
+  auto img = pic(*back, "plate", utils::text_field(pd, "image", "decoration_plate.png"), num(pd, "w", 150), num(pd, "h", 120));
+  img->anchor_y = 1;
+  for (int i = 1; i <= static_cast<int>(sec("candies").value("slots", Json::array()).size()); ++i) p->spawn_decoration(i, true);
+  p->x = at(pd, "at", 0, 380);
+  p->y = at(pd, "at", 1, 285.75);
+  p->is_visible = false;
+  return p;
+}
+
+// The decorating tools fall in: from the top edge at 0.7, landing with their sound.
+static void drop_tool(lib_object::LibObject& owner, const NodePtr& tool, double delay, const std::string& sound) {
+  const double rest = tool->y;
+  double lx = 0, ly = 0;
+  tool->parent()->content_to_local(0, lib_dimensions::min_y(), lx, ly);
+  tool->y = ly;
+  tool->x_scale = tool->y_scale = 0.7;
+  engine::tween::Params p(75 + std::abs(rest - ly), "myOutBounceOnce");
+  p.delay = delay;
+  std::weak_ptr<engine::display::Node> wt = tool;
+  p.on_start = [wt] {
+    if (auto t = wt.lock()) t->is_visible = true;
+  };
+  p.on_complete = [sound] { rooms::play(sound); };
+  owner.transitions.set("drop_" + tool->name, lib_object::tweens().to(tool, {{"y", rest}, {"xScale", 1}, {"yScale", 1}}, p));
 }
 
 // ---- the bar ----
@@ -639,6 +818,10 @@ void SmoothieBar::hide_blender() {
       gl->items.erase("glass_shadow");
     }
     s->show_next();
+    if (s->items.count("decoration_plate")) {
+      const Json& pd = sec("candies").value("plate", Json::object());
+      drop_tool(*s, s->items["decoration_plate"], num(pd, "delay", 0), utils::text_field(pd, "sound", "plate_fall"));
+    }
   });
 }
 
@@ -863,6 +1046,9 @@ lib_object::ObjectPtr SpaSmoothie::construct() {
   bar->items["blender"] = blender;
   bar->items["blender_button"] = blender->items["blender_button"];
   bar->items["lid"] = blender->items["lid"];
+  auto plate = new_decoration_plate(bar);
+  bar->layers["middle"]->insert(plate);
+  bar->items["decoration_plate"] = plate;
   auto glass = new_glass();
   const Json& gd = sec("glass");
   glass->x = blender->x + num(gd, "dx", -95);

@@ -63,6 +63,9 @@ class Glass : public lib_object::LibObject {
   bool is_done = false;
   bool rising = false;
   bool lifted = false;
+  int cup_decoration_count = 0;
+  // Placed decorations drawn by the height of their lower ends, the higher ones behind.
+  void reorder_decorations();
   void drop(std::function<void()> landed);
   void set_color(int c);
 };

@@ -135,6 +135,39 @@ TEST_F(SpaSmoothieTest, PouringFillsTheGlassAndTheBlenderLeavesOnlyWhenLetGo) {
   EXPECT_TRUE(bar->items.at("next")->is_visible);
 }
 
+TEST_F(SpaSmoothieTest, ACandyOnTheRimStaysAndItsSlotRefillsAndOffTheGlassItFalls) {
+  auto bar = enter();
+  ASSERT_TRUE(bar);
+  auto g = bar->glass();
+  g->is_visible = true;
+  bar->hide_blender();
+  game_.harness->advance(2500);
+  auto plate = bar->items.at("decoration_plate");
+  ASSERT_TRUE(plate->is_visible);
+  EXPECT_TRUE(bar->items.at("next")->is_visible);
+  double rx = 0, ry = 0;
+  g->local_to_content(20, -150, rx, ry);
+  double cx = 0, cy = 0;
+  ASSERT_TRUE(game_.harness->position_of("decoration_2", cx, cy));
+  game_.harness->drag(cx, cy, rx, ry, 300);
+  game_.harness->advance(600);
+  ASSERT_TRUE(g->items.count("cup_decoration_1"));
+  auto candy = g->items.at("cup_decoration_1");
+  EXPECT_EQ(candy->parent(), g->layers.at("middle").get());
+  EXPECT_TRUE(game_.harness->position_of("decoration_2", cx, cy)) << "the slot is filled again";
+  // A candy let go far from the glass was on the plate: it goes back to its slot.
+  ASSERT_TRUE(game_.harness->position_of("decoration_4", cx, cy));
+  game_.harness->drag(cx, cy, 20, 40, 300);
+  game_.harness->advance(600);
+  EXPECT_EQ(g->cup_decoration_count, 1);
+  // The placed one carried off the glass falls out of the screen and is gone.
+  double px = 0, py = 0;
+  candy->parent()->local_to_content(candy->x, candy->y, px, py);
+  game_.harness->drag(px, py, 20, 40, 300);
+  game_.harness->advance(1000);
+  EXPECT_FALSE(g->items.count("cup_decoration_1"));
+}
+
 TEST_F(SpaSmoothieTest, EnteringResetsTheHandOffAndDeletesOnlyASmoothiePicture) {
   const auto docs = game::globals().documents_dir;
   {
