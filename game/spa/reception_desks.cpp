@@ -298,6 +298,25 @@ bool smoothie_file_name_ok(const std::string& name) {
   return digits > 0 && points <= 1;
 }
 
+void reset_smoothie_hand_off() {
+  // Only a smoothie picture of the documents folder is ever deleted.
+  Json& session = globals().session;
+  if (session.contains("last_smoothie_image")) {
+    const Json v = session["last_smoothie_image"];
+    const std::string name = v.is_string() ? v.get<std::string>() : "";
+    if (smoothie_file_name_ok(name)) {
+      std::error_code ec;
+      std::filesystem::remove(globals().documents_dir / name, ec);
+    } else if (!name.empty() || !v.is_null()) {
+      engine::log::always("SPA_RECEPTION", "last_smoothie_image is no smoothie picture, cleared: " + v.dump());
+    }
+    session.erase("last_smoothie_image");
+    utils::saveSession();
+  }
+  if (auto* c = globals().composer)
+    for (const char* k2 : {"spa_smoothie", "spa_smoothie_width", "spa_smoothie_height", "spa_smoothie_x_offset"}) c->set_variable(k2, false);
+}
+
 void SmoothieDesk::new_smoothie(const std::string& file, double width, double height, double x_offset) {
   const Json& sm = sec("smoothie");
   const double k = num(sm, "scale", 0.3);
@@ -410,22 +429,7 @@ void SmoothieDesk::drink() {
     post(Json{{"action", "eat"}});
     if (auto p = d->hall.pet ? d->hall.pet() : nullptr) p->mouth_opened = false;
     rooms::play("suck_food");
-    // Only a smoothie picture of the documents folder is ever deleted.
-    Json& session = globals().session;
-    if (session.contains("last_smoothie_image")) {
-      const Json v = session["last_smoothie_image"];
-      const std::string name = v.is_string() ? v.get<std::string>() : "";
-      if (smoothie_file_name_ok(name)) {
-        std::error_code ec;
-        std::filesystem::remove(globals().documents_dir / name, ec);
-      } else if (!name.empty() || !v.is_null()) {
-        engine::log::always("SPA_RECEPTION", "last_smoothie_image is no smoothie picture, cleared: " + v.dump());
-      }
-      session.erase("last_smoothie_image");
-      utils::saveSession();
-    }
-    if (auto* c = globals().composer)
-      for (const char* k2 : {"spa_smoothie", "spa_smoothie_width", "spa_smoothie_height", "spa_smoothie_x_offset"}) c->set_variable(k2, false);
+    reset_smoothie_hand_off();
   });
 }
 

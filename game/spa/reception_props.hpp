@@ -127,6 +127,10 @@ std::shared_ptr<SmoothieDesk> new_smoothie_desk(const Hall& hall);
 // The one smoothie picture drinking may delete: a bare "spa_smoothie_" + digits (at most one
 // point among them) + ".png".
 bool smoothie_file_name_ok(const std::string& name);
+// Empties the smoothie hand-off: deletes the picture the session names (only a smoothie
+// picture; any other value is cleared with a log line), removes the key and sets the four
+// scene variables to false.
+void reset_smoothie_hand_off();
 
 class FrontDesk : public LibObject {
  public:

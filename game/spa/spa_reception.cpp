@@ -1,7 +1,9 @@
 #include "game/spa/spa_reception.hpp"
 
+#include "game/spa/spa_nose.hpp"
 #include "game/spa/spa_pool.hpp"
 #include "game/spa/spa_sauna.hpp"
+#include "game/spa/spa_smoothie.hpp"
 
 #include <cmath>
 
@@ -422,6 +424,8 @@ void SpaReception::destroy(const engine::scene::SceneEvent& e) {
 void register_scenes(engine::scene::SceneManager& composer) {
   register_pool(composer);
   register_sauna(composer);
+  register_nose(composer);
+  register_smoothie(composer);
   if (!composer.has_scene(kReception)) composer.register_scene(kReception, [] { return std::make_shared<SpaReception>(); });
 }
 

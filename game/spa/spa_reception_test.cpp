@@ -170,7 +170,8 @@ TEST_F(SpaReceptionTest, ADoorLeadsToItsRoomAfter500MsAndSwallowsEverythingMeanw
 
 TEST_F(SpaReceptionTest, ARefusedSceneChangeGivesTheHallBack) {
   ASSERT_TRUE(enter());
-  auto door = std::dynamic_pointer_cast<game::spa::Door>(item("door_3"));  // the nose-care room is not in the game yet
+  auto door = std::dynamic_pointer_cast<game::spa::Door>(item("door_3"));
+  door->scene = "spa_nowhere";  // a room the game does not have
   began(door->items.at("touch_area"));
   game_.harness->advance(700);
   EXPECT_EQ(scene(), "spa_reception");

@@ -36,13 +36,10 @@ def main(folder):
         fails.append('tapping light_2 did not switch its glow')
     d3 = json.load(open(folder + '/reception_3.json'))
     t3 = nodes(d3['tree'], {})
-    if d3['scene'] != 'spa_reception':
-        fails.append('a refused door left the hall: %s' % d3['scene'])
-    if 'touch_disable' in t3:
-        fails.append('the touch blocker stayed after a refused door')
-    opened = nodes(t3['door_3'][0], {}).get('opened', [])
-    if not opened or not opened[0]['visible']:
-        fails.append('the refused door did not stay open')
+    if d3['scene'] != 'spa_nose':
+        fails.append('door_3 led to %s' % d3['scene'])
+    if 'magnifier' not in t3:
+        fails.append('no magnifier in the nose-care room')
     d4 = json.load(open(folder + '/pool_1.json'))
     t4 = nodes(d4['tree'], {})
     if d4['scene'] != 'spa_pool':

@@ -1,0 +1,112 @@
+#pragma once
+// The smoothie bar, "spa_smoothie": fruits carried from six plates into the blender, mixed into
+// one of three colours, poured into a glass, and the glass saved as a picture for the reception
+// to serve. The values are assets/data/spa/smoothie.json.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/spa/spa_frame.hpp"
+
+namespace game::spa {
+
+const Json& smoothie_data();
+
+// The smoothie's colour class from the classes of the fruits in the jar, oldest first (the
+// six newest count).
+int smoothie_color(const std::vector<int>& classes);
+// The x at which a fruit of width w enters the jar when let go at x (blender coordinates).
+double fruit_entry_x(double x, double w);
+
+class SmoothieBar;
+
+// What a carried item remembers: its place to return to, the finger offset and its glide.
+struct Carry {
+  std::optional<std::pair<double, double>> home;
+  double offset_x = 0, offset_y = 0;
+  bool held = false;
+};
+
+class Blender : public lib_object::LibObject {
+ public:
+  std::weak_ptr<SmoothieBar> bar;
+  int fruit_count = 0;
+  int fruits_hidden = 0;
+  bool mix_enabled = false;
+  bool is_mixing = false;
+  bool rotated = false;
+  bool carryable = false;
+  int color_id = 1;
+  std::optional<int> sound_channel;
+  Carry carry;
+  std::vector<int> classes;  // the class of fruit n at n - 1
+  void insert_fruit(const lib_object::NodePtr& fruit, int color, double w, double h);
+  void hide_too_much_fruits();
+  void enable_mix();
+  void mix();
+  void rotate(bool on);
+  bool jar_touch(const engine::TouchEvent& e);
+  // The spout point on the screen.
+  std::pair<double, double> spout() const;
+  void destroy() override;
+
+ private:
+  // The light's blinking and the shake, each restarting itself while the blender lives.
+  std::shared_ptr<std::function<void(bool)>> blinker_, shaker_;
+};
+
+class Glass : public lib_object::LibObject {
+ public:
+  bool can_pour = false;
+  bool is_done = false;
+  bool rising = false;
+  bool lifted = false;
+  int cup_decoration_count = 0;
+  // Placed decorations drawn by the height of their lower ends, the higher ones behind.
+  void reorder_decorations();
+  void drop(std::function<void()> landed);
+  void set_color(int c);
+};
+
+class SmoothieBar : public lib_object::LibObject {
+ public:
+  std::optional<int> ambient_channel;
+  bool pouring_finished = false;
+  bool blender_released = true;
+  bool blender_hided = false;
+  bool is_pressed = false;  // shared by the home and the next button
+  std::vector<lib_object::NodePtr> drops;
+  std::shared_ptr<Blender> blender() const;
+  std::shared_ptr<Glass> glass() const;
+  void hide_plates();
+  void hide_blender();
+  void show_next();
+  // Writes the glass's picture and the hand-off; false (and the hand-off left reset) when the
+  // picture could not be made or written.
+  bool save_smoothie();
+  // The drops' flight and the pour watcher, once a frame.
+  void frame(double dt_ms);
+  void destroy() override;
+
+ private:
+  std::uint64_t frame_listener_ = 0;
+  friend class SpaSmoothie;
+};
+
+class SpaSmoothie : public SpaScene {
+ public:
+  SpaSmoothie();
+  std::shared_ptr<SmoothieBar> bar() const { return std::static_pointer_cast<SmoothieBar>(scene_object); }
+  void create(const engine::scene::SceneEvent& e) override;
+  // A press of the home (`save` when the next button shows) or of the next button.
+  void press(const lib_object::NodePtr& button, bool save);
+
+ protected:
+  lib_object::ObjectPtr construct() override;
+};
+
+void register_smoothie(engine::scene::SceneManager& composer);
+
+}  // namespace game::spa
