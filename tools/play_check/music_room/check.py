@@ -38,7 +38,32 @@ song = shown("music_song.json")
 for n in ["piano_learn", "prev", "next", "song_dot_1"]:
     assert n in song, "a playing song shows no " + n
 assert "drums_learn" not in song, "the drums' learn button shows while the drums are off"
-learn = load("music_learn.json")
+
+
+def node(path, name):
+    found = []
+
+    def walk(n):
+        if n["name"] == name:
+            found.append(n)
+        for c in n.get("children", []):
+            walk(c)
+    walk(load(path)["tree"])
+    assert found, "no " + name + " in " + path
+    return found[0]
+
+
+def hinted(path, key):
+    hand = node(path, key)["children"][2]
+    return hand["visible"] and hand["alpha"] > 0
+
+
+assert load("music_room.json")["pet"]["sequence"] == "music_room", load("music_room.json")["pet"]
+assert load("music_key.json")["pet"]["sequence"] == "conducting_start", "the pet does not conduct after a key"
+learn = shown("music_learn.json")
+assert "drums_learn" not in learn
+assert hinted("music_learn.json", "key_3"), "the learn mode shows no hint on the song's first key"
+assert [k for k in range(1, 18) if hinted("music_learn.json", "key_%d" % k)] == [3]
 kit = shown("music_kit.json")
 for i in range(1, 9):
     assert "pad_%d" % i in kit, "the kit shows no pad_%d" % i
