@@ -5,6 +5,8 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
+#include "engine/particles/kit.hpp"
+#include "engine/particles/settings.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/globals.hpp"
@@ -81,6 +83,10 @@ double key_x(int id) {
 double key_y(int id) { return id <= 10 ? 0 : -40; }
 double key_w(int id) { return id <= 10 ? 45 : 33; }
 double key_h(int id) { return id <= 10 ? 177 : 116; }
+
+engine::particles::Kit& kit() { return engine::particles::Kit::global(rt()); }
+std::string emitter_name(int id) { return "music_note_" + std::to_string(id); }
+constexpr const char* kNoteType = "NoteParticles";
 
 std::string two_digits(int r) { return (r < 10 ? "0" : "") + std::to_string(r); }
 
@@ -291,6 +297,43 @@ void MusicRoom::build_keys() {
       return true;
     }));
   }
+  init_note_particles();
+}
+
+// Notes fly up from a key while it sounds: one type and an emitter per key, living as long as
+// the room does.
+void MusicRoom::init_note_particles() {
+  auto& k = kit();
+  engine::particles::Settings s;
+  for (int i = 1; i <= 7; ++i) s.images.push_back(kRoom + "music_particle_" + std::to_string(i) + ".png");
+  s.width = s.height = 32;
+  s.scale = 0.5;
+  s.scale_spread = 0.5;
+  s.grow = 0.25;
+  s.alpha = 0.2;
+  s.alpha_spread = 0.4;
+  s.fade_out = -1;
+  s.fade_out_delay = 1000;
+  s.lifetime = 1500;
+  s.remove_outside = true;
+  s.shape = engine::particles::Shape::disc;
+  s.radius = 25;
+  s.speed = 100;
+  s.speed_spread = 75;
+  s.speed_change = -0.75;
+  s.direction_spread = 35;
+  s.rotation = 0;
+  s.turns_with_emitter = false;
+  k.delete_type(kNoteType);
+  k.create_type(kNoteType, s);
+  auto notes = group(*layers["piano"], 0, -100, "notes");
+  for (int id = 1; id <= 17; ++id) {
+    const std::string e = emitter_name(id);
+    k.delete_emitter(e);
+    k.create_emitter(e, key_x(id), 0, 0);
+    k.set_group(e, notes);
+    k.attach(e, kNoteType, 15, 100);
+  }
 }
 
 namespace {
@@ -384,6 +427,9 @@ void MusicRoom::build_bar() {
 
 void MusicRoom::destroy() {
   rt().input().set_multitouch(false);
+  auto& particles = kit();
+  for (int id = 1; id <= 17; ++id) particles.delete_emitter(emitter_name(id));
+  particles.delete_type(kNoteType);
   for (auto& k : keys) {
     if (k.group) k.group->release_focus(k.touch);
   }
@@ -438,6 +484,7 @@ void MusicRoom::animate_character() {
 void MusicRoom::strike_drum(Pad& p) {
   tw().cancel_target(p.hand.get());
   p.hand->alpha = 0;
+  ++pad_strikes[std::size_t(p.id)];
   pool.play(p.sound);
   ui_effects::BounceParams b;
   b.scales = {0.95, 1};
@@ -447,10 +494,15 @@ void MusicRoom::strike_drum(Pad& p) {
 
 void MusicRoom::tile_down(Key& k, bool force) {
   if (k.down() && !force) return;
+  ++key_strikes[std::size_t(k.id)];
   k.channel = pool.play(k.id <= 10 ? "key_w_" + two_digits(k.id) : "key_b_0" + std::to_string(k.id - 10));
   k.up->is_visible = false;
   tw().cancel_target(k.hand.get());
   k.hand->alpha = 0;
+  auto& particles = kit();
+  const std::string e = emitter_name(k.id);
+  particles.set_position(e, key_x(k.id), 0);
+  particles.start(e);
 }
 
 void MusicRoom::tile_up(Key& k) {
@@ -731,6 +783,7 @@ void MusicRoom::show_control(const NodePtr& c) {
   if (c->is_visible && std::abs(c->y_scale) >= 1) return;
   tw().cancel_target(c.get());
   c->is_visible = true;
+  c->props["disabled"] = false;
   c->x_scale = 0.0001 * sign;
   c->y_scale = 0.0001;
   ui_effects::BounceParams b;
@@ -775,15 +828,12 @@ void MusicRoom::play_button(bool drums) {
   if (play.lit()) {
     if (!enabled(prev)) {
       play_song();
-      for (Control* c : {&prev, &next}) {
-        c->group->props["disabled"] = false;
-        show_control(c->group);
-      }
+      show_control(prev.group);
+      show_control(next.group);
       grow_line(items["middle_line"], true, 250, 250);
       tw().cancel_target(items["song_dots"].get());
       tw().to(items["song_dots"], {{"alpha", 1}}, tparams(250, {}, 250));
     }
-    own_learn.group->props["disabled"] = false;
     show_control(own_learn.group);
     grow_line(items[drums ? "drums_line" : "piano_line"], true, 250, 250);
   } else {
@@ -858,7 +908,7 @@ void MusicRoom::toggle_instrument(const std::string& which) {
   auto& layer = layers[which];
   if (layer->alpha != 0 && layer->alpha != 1) return;
   const std::string other = which == "drums" ? "piano" : "drums";
-  if (which == "drums") release_all_tiles();
+  release_all_tiles();
   tw().cancel_target(layers[other].get());
   tw().to(layers[other], {{"alpha", 0}}, tparams(250, "outQuad"));
   auto p = tparams(400, layer->alpha == 0 ? "inQuad" : "outQuad");

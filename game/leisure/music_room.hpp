@@ -76,6 +76,12 @@ class MusicRoom : public lib_object::LibObject {
   void show_control(const NodePtr& control);
   void hide_control(const NodePtr& control);
   void home_release();
+  void toggle_instrument(const std::string& which);
+  void key_touch(Key& key, const engine::TouchEvent& e, bool chord_member);
+  bool pad_touch(Pad& pad, const engine::TouchEvent& e, bool chord_member);
+  void play_button(bool drums);
+  void learn_button(bool drums);
+  void step_button(int step);
 
   // Read by tests and the scripted checks.
   std::array<Key, 18> keys;  // 1..17
@@ -89,21 +95,22 @@ class MusicRoom : public lib_object::LibObject {
   std::vector<midi_songs_def::Song> songs;
   Control drums_play, drums_learn, piano_play, piano_learn, prev, next;
   std::vector<Control> dots;
+  // How often each pad and key sounded during this visit.
+  std::array<int, 9> pad_strikes{};
+  std::array<int, 18> key_strikes{};
 
  private:
   void build_room();
   void build_pads();
   void build_keys();
   void build_bar();
+  void init_note_particles();
   void add_pet();
   void strike_drum(Pad& pad);
   void tile_down(Key& key, bool force);
   void tile_up(Key& key);
-  void key_touch(Key& key, const engine::TouchEvent& e, bool chord_member);
-  bool pad_touch(Pad& pad, const engine::TouchEvent& e, bool chord_member);
   Key* key_at(double x, double y);
   bool in_inner_area(const Key& key, double x, double y) const;
-  void toggle_instrument(const std::string& which);
   void close_all();
   void show_hint(const NodePtr& hand, const NodePtr& ring, double delay);
   bool hinted(const NodePtr& hand) const;
@@ -113,9 +120,6 @@ class MusicRoom : public lib_object::LibObject {
   void paused_timer(const std::string& name, std::function<void()> fn);
   void resume_timer(const std::string& name);
   void stop_playing_later();
-  void play_button(bool drums);
-  void learn_button(bool drums);
-  void step_button(int step);
   void set_learn_flag();
   bool fully_shown(const std::string& layer) const;
   void preload(int r);
