@@ -187,7 +187,7 @@ void MusicRoom::build_room() {
   auto pattern = image(kRoom + "wall_pattern.png", w, 176, back, cx, wall->y);
   pattern->blend = engine::display::BlendMode::add;
   pattern->alpha = 0.2;
-  auto floor = image("images/home/floor/bed_floor_1.png", w, 184, back, cx, 340 - 92);
+  auto floor = image("images/home/floor/bed_floor_1.png", w, 184, back, cx, 340 - 92, "floor");
   floor->path.x2 = -200;
   floor->path.x3 = 200;
   image(kRoom + "floor_border.png", w, 13, back, cx, 154 + 6.5);
@@ -213,7 +213,7 @@ void MusicRoom::build_room() {
     return true;
   }));
 
-  auto shadow = image(kRoom + "gr_shadow.png", w, 360, *layers["front"], cx, 360 - 180);
+  auto shadow = image(kRoom + "gr_shadow.png", w, 360, *layers["front"], cx, 360 - 180, "room_shadow");
   shadow->blend = engine::display::BlendMode::multiply;
 }
 

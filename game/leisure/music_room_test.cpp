@@ -1,6 +1,7 @@
 #include "game/leisure/music_room.hpp"
 
 #include "engine/audio/audio.hpp"
+#include "game/core/app.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -186,6 +187,69 @@ TEST_F(MusicRoomTest, OneTapCompletesAThreeKeyChord) {
   for (int id : {1, 3, 5}) EXPECT_TRUE(room->keys[std::size_t(id)].down()) << id;
   room->key_touch(room->keys[3], at_key(3, TouchPhase::ended), false);
   for (int id : {1, 3, 5}) EXPECT_FALSE(room->keys[std::size_t(id)].down()) << id;
+}
+
+}  // namespace
+}  // namespace game::music_room
+
+namespace game::music_room {
+namespace {
+
+const engine::display::Node* find(const engine::display::Node& n, const std::string& name) {
+  if (n.name == name) return &n;
+  if (auto* g = dynamic_cast<const engine::display::Group*>(&n)) {
+    for (std::size_t i = 0; i < g->num_children(); ++i) {
+      if (auto* f = find(*g->child(i), name)) return f;
+    }
+  }
+  return nullptr;
+}
+
+// In a 16:9 and a 4:3 window the wall and the floor cover the visible screen from edge to edge,
+// and the bar's buttons and the keyboard's ends lie inside it.
+TEST(MusicRoomFrame, TheRoomFillsTheVisibleScreenAndItsControlsStayOnIt) {
+  struct Shape {
+    int w, h;
+  };
+  for (const Shape shape : {Shape{1138, 640}, Shape{960, 720}}) {
+    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-music-frame-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    engine::testing::HarnessOptions ho;
+    ho.window_width = shape.w;
+    ho.window_height = shape.h;
+    auto h = std::make_unique<engine::testing::Harness>(ho);
+    AppOptions o;
+    o.documents = docs;
+    o.seed = 3;
+    o.scene = "music_room";
+    auto app = std::make_unique<App>(h->rt(), nullptr, o);
+    app->launch();
+    h->advance(1500);
+    ASSERT_EQ(app->composer().current_name(), "music_room");
+    const auto& s = h->rt().screen();
+    const double vw = std::min(s.actual_content_width(), 570.0), vh = std::min(s.actual_content_height(), 360.0);
+    const double x0 = s.content_width() / 2 - vw / 2, x1 = s.content_width() / 2 + vw / 2;
+    const double y0 = s.content_height() / 2 - vh / 2, y1 = s.content_height() / 2 + vh / 2;
+    const auto& root = *app->composer().root();
+    for (const char* wide : {"wall", "floor", "room_shadow"}) {
+      const auto* n = find(root, wide);
+      ASSERT_TRUE(n) << wide;
+      const auto b = n->content_bounds();
+      EXPECT_LE(b.x_min, x0 + 0.5) << wide << " at " << shape.w << "x" << shape.h;
+      EXPECT_GE(b.x_max, x1 - 0.5) << wide << " at " << shape.w << "x" << shape.h;
+    }
+    for (const char* inside : {"home_button", "drums_play", "piano_play", "key_1", "key_10", "pad_3", "pad_7"}) {
+      const auto* n = find(root, inside);
+      ASSERT_TRUE(n) << inside;
+      const auto b = n->content_bounds();
+      const double cx = (b.x_min + b.x_max) / 2, cy = (b.y_min + b.y_max) / 2;
+      EXPECT_TRUE(cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) << inside << " at " << shape.w << "x" << shape.h;
+    }
+    app.reset();
+    h.reset();
+    std::filesystem::remove_all(docs);
+  }
 }
 
 }  // namespace
