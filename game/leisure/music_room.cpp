@@ -265,6 +265,12 @@ void MusicRoom::build_pads() {
     p.hand->anchor_x = 0.35;
     p.hand->anchor_y = 0.05;
     if (i == 1) p.hand->rotation = -45;
+    if (i >= 2) {
+      // Round pads show, and take touches, only inside the round mask.
+      p.group->set_mask(kDrums + "drum_mask.png");
+      p.group->mask->x_scale = p.group->mask->y_scale = r.w / 138;
+      p.image->hit.kind = engine::display::HitArea::alpha;
+    }
     p.group->add_touch_listener(touch_guard([this, i](const TouchEvent& e) { return pad_touch(pads[std::size_t(i)], e, false); }));
   }
 }
