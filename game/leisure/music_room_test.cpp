@@ -1,6 +1,7 @@
 #include "game/leisure/music_room.hpp"
 
 #include "engine/audio/audio.hpp"
+#include "game/character/lib_character.hpp"
 #include "game/core/app.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 #include "game/sound/sounds.hpp"
@@ -99,6 +100,35 @@ TEST_F(MusicRoomTest, SlidingBetweenWhiteAndBlackKeysStrikesEachOnce) {
   EXPECT_EQ(room->key_strikes[11], 1);
   for (int id = 1; id <= 17; ++id) EXPECT_FALSE(room->keys[std::size_t(id)].down()) << id;
   EXPECT_FALSE(room->held[1]);
+}
+
+// Lifting one of two fingers keeps the pet's eyes on the keys; lifting the last clears them.
+TEST_F(MusicRoomTest, LiftingTheLastFingerClearsTheEyeTarget) {
+  open("piano");
+  auto pet = std::dynamic_pointer_cast<lib_character::Character>(room->items.at("character"));
+  ASSERT_TRUE(pet);
+  room->key_touch(room->keys[1], at_key(1, TouchPhase::began, 1), false);
+  room->key_touch(room->keys[5], at_key(5, TouchPhase::began, 2), false);
+  EXPECT_EQ(pet->eyes_target.lock(), room->keys[5].group);
+  room->key_touch(room->keys[1], at_key(1, TouchPhase::ended, 1), false);
+  EXPECT_TRUE(pet->eyes_target.lock());
+  room->key_touch(room->keys[5], at_key(5, TouchPhase::ended, 2), false);
+  EXPECT_FALSE(pet->eyes_target.lock());
+}
+
+// A sick pet is asked for no sequence at all, neither by playing nor by the room's rest.
+TEST_F(MusicRoomTest, ASickPetGetsNoSequence) {
+  lib_stats::set_disease(Json("fleas"));
+  ASSERT_FALSE(lib_stats::health_priority().is_null());
+  auto asked = record("stats_update");
+  open("drums");
+  room->pad_touch(room->pads[2], TouchEvent{1, TouchPhase::began}, false);
+  h->advance(1500);
+  room->animate_character();
+  EXPECT_EQ(room->pad_strikes[2], 1);
+  EXPECT_EQ(count_action(*asked, "conducting_start") + count_action(*asked, "conducting_end") +
+                count_action(*asked, "music_room"),
+            0);
 }
 
 // A tap on the kit while its close-up fades in does nothing: the kit ends up open.
