@@ -372,10 +372,12 @@ void MusicRoom::build_bar() {
   items["home_button"] = home;
 
   const double dx = dim::center_x() - 150, px = dim::center_x() + 150, mid = (dx + px) / 2;
-  auto line = [&](double x, double w, const std::string& n) {
-    auto l = image("images/interface/shop_menu/ui_shop_conection2.png", w, 2.5, bar, x, y, n);
+  // The lines are drawn upright and laid on their side; they grow along their length.
+  auto line = [&](double x, double length, const std::string& n) {
+    auto l = image("images/interface/shop_menu/ui_shop_conection2.png", 2.5, length, bar, x, y, n);
+    l->rotation = 90;
     l->alpha = 0;
-    l->x_scale = 0.0001;
+    l->y_scale = 0.0001;
     items[n] = l;
   };
   line(dx + 20, 40, "drums_line");
@@ -821,7 +823,7 @@ void MusicRoom::hide_control(const NodePtr& c) {
 namespace {
 void grow_line(const NodePtr& line, bool grow, double ms, double delay) {
   lib_object::tweens().cancel_target(line.get());
-  lib_object::tweens().to(line, {{"alpha", grow ? 1.0 : 0.0}, {"x_scale", grow ? 1.0 : 0.0001}}, tparams(ms, {}, delay));
+  lib_object::tweens().to(line, {{"alpha", grow ? 1.0 : 0.0}, {"y_scale", grow ? 1.0 : 0.0001}}, tparams(ms, {}, delay));
 }
 bool enabled(const Control& c) { return c.group->is_visible && !c.group->props.value("disabled", false); }
 }  // namespace
