@@ -59,6 +59,7 @@
 #include "game/land/home_tolvyland.hpp"
 #include "game/rooms/placeholder_room.hpp"
 #include "game/leisure/home_gallery.hpp"
+#include "game/leisure/music_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/spa/spa_reception.hpp"
@@ -113,6 +114,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   home_gallery::register_scenes(*composer_);
   home_gym::register_scenes(*composer_);
   home_disco::register_scenes(*composer_);
+  music_room::register_scene(*composer_);
   cooking::register_cooking_scenes(*composer_);
   rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);

@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/utils.hpp"
 
 namespace game::midi_songs_def {
 
@@ -67,7 +68,11 @@ std::vector<Song> parse(const nlohmann::json& doc, double frame_ms) {
 }
 
 const std::vector<Song>& songs() {
-  static const std::vector<Song> list = parse(data_table("data/midi_songs_def.json", "MUSIC_ROOM"), globals().frame_time);
+  // The list is a JSON array, so it is read as a document of its own rather than a keyed table.
+  static const std::vector<Song> list = [] {
+    auto doc = utils::loadTable("data/midi_songs_def.json", utils::Base::resource);
+    return parse(doc ? *doc : nlohmann::json(), globals().frame_time);
+  }();
   return list;
 }
 

@@ -3,6 +3,7 @@
 #include "game/state/constants.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
@@ -200,12 +201,27 @@ engine::audio::Audio* audio() {
   return st ? st->audio.get() : nullptr;
 }
 
+#ifndef GENERATED_SOUNDS_DIR
+#define GENERATED_SOUNDS_DIR ""
+#endif
+
+// A sound of the resource folder, or, when it has none, the one the build synthesized under the
+// same name (the music room's instruments).
+static std::string sound_file(const std::string& filename) {
+  const auto own = utils::path_for(filename, utils::Base::resource);
+  const std::string generated = GENERATED_SOUNDS_DIR;
+  std::error_code ec;
+  if (generated.empty() || own.empty() || std::filesystem::exists(own, ec)) return own.string();
+  const auto built = std::filesystem::path(generated) / filename;
+  return std::filesystem::exists(built, ec) ? built.string() : own.string();
+}
+
 void load_sound(const std::string& name) {
   State* st = state();
   if (!st || st->audio->kept(name)) return;
   const SoundRecord* rec = find_def(name);
   if (!rec) return;
-  st->audio->keep(name, utils::path_for(rec->filename, utils::Base::resource).string());
+  st->audio->keep(name, sound_file(rec->filename));
 }
 
 std::optional<std::string> getCurrentStation() {
