@@ -61,6 +61,27 @@ def named(dump):
     return out
 
 
+def shown_names(tree):
+    """The names of a dumped tree's shown nodes (a hidden node hides its children too)."""
+    out = set()
+
+    def walk(node):
+        if node.get("visible", True):
+            out.add(node.get("name", ""))
+            for c in node.get("children") or []:
+                walk(c)
+    walk(tree)
+    return out
+
+
+def need_shown(faults, doc, label, wanted):
+    """A fault for each name of wanted that no shown node of the dump doc carries."""
+    have = shown_names(doc["tree"])
+    for n in wanted:
+        if n not in have:
+            faults.append(f"{label}: no shown object named {n}")
+
+
 def coins(dump):
     """The coins of a dump's game state."""
     return dump["stats"].get("stats", {}).get("coins", dump["stats"].get("coins", 0))

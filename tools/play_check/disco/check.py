@@ -1,26 +1,16 @@
 #!/usr/bin/env python3
 """Checks the dumps of the disco script: the room's named pieces, the panel's ten buttons and
 the three queued moves."""
-import json
-import os
 import sys
+
+from play_check import loader, shown_names
 
 folder = sys.argv[1] if len(sys.argv) > 1 else "."
 faults = []
 
 
-def load(name):
-    with open(os.path.join(folder, name)) as f:
-        return json.load(f)
-
-
-def shown(node, out=None):
-    out = set() if out is None else out
-    if node.get("visible", True):
-        out.add(node.get("name", ""))
-        for c in node.get("children", []):
-            shown(c, out)
-    return out
+load = loader(folder)
+shown = shown_names
 
 
 room = load("disco_room.json")

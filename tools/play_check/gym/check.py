@@ -2,33 +2,20 @@
 """Checks the dumps of the gym scripts: the room's named pieces, the squat control on screen
 once the pet was dropped onto the machine, the shop opened from the HUD, and the door's way out
 to the land."""
-import json
-import os
 import sys
+
+from play_check import loader, need_shown, shown_names
 
 folder = sys.argv[1] if len(sys.argv) > 1 else "."
 faults = []
 
 
-def load(name):
-    with open(os.path.join(folder, name)) as f:
-        return json.load(f)
-
-
-def names(node, out=None):
-    out = set() if out is None else out
-    if node.get("visible", True):
-        out.add(node.get("name", ""))
-        for c in node.get("children", []):
-            names(c, out)
-    return out
+load = loader(folder)
+names = shown_names
 
 
 def need(doc, file, wanted):
-    have = names(doc["tree"])
-    for n in wanted:
-        if n not in have:
-            faults.append(f"{file}: no shown object named {n}")
+    need_shown(faults, doc, file, wanted)
 
 
 room = load("gym_room.json")
