@@ -200,6 +200,8 @@ void print_r(const Json& value, const std::string& prefix = "", int max_depth = 
 // Field readers that never throw: the field when it has the kind asked, else the fallback.
 std::string text_field(const Json& table, const std::string& key, const std::string& fallback = "");
 double number_field(const Json& table, const std::string& key, double fallback = 0);
+// The number at index i of the table's array field key.
+double number_at(const Json& table, const std::string& key, std::size_t i, double fallback = 0);
 bool is_true(const Json& table, const std::string& key);
 
 // A value as text, the way the game prints values: texts as they are, numbers in their

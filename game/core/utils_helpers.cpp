@@ -90,6 +90,13 @@ double number_field(const Json& table, const std::string& key, double fallback) 
   return it != table.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
+double number_at(const Json& table, const std::string& key, std::size_t i, double fallback) {
+  if (!table.is_object()) return fallback;
+  auto it = table.find(key);
+  if (it == table.end() || !it->is_array() || it->size() <= i || !(*it)[i].is_number()) return fallback;
+  return (*it)[i].get<double>();
+}
+
 bool is_true(const Json& table, const std::string& key) {
   if (!table.is_object()) return false;
   auto it = table.find(key);

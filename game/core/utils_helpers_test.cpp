@@ -218,5 +218,20 @@ TEST_F(UtilsHelpers, PrintROnlyInDebugAndNeverShowsSecrets) {
   EXPECT_EQ(lines_with("[deep]"), 0);
 }
 
+TEST(UtilsFields, AnArrayEntryIsReadOnlyWhereItIsANumber) {
+  const Json t = Json::parse(R"({"xs": [1.5, "two", 3], "n": 4})");
+  struct Case {
+    Json table;
+    const char* key;
+    std::size_t i;
+    double want;
+  } cases[] = {
+      {t, "xs", 0, 1.5}, {t, "xs", 2, 3}, {t, "xs", 1, -1},       // a text is not a number
+      {t, "xs", 3, -1},  {t, "n", 0, -1}, {t, "missing", 0, -1},  // past the end, not an array, absent
+      {Json::array({1, 2}), "xs", 0, -1},                         // not a table
+  };
+  for (const Case& c : cases) EXPECT_EQ(utils::number_at(c.table, c.key, c.i, -1), c.want) << c.key << " " << c.i;
+}
+
 }  // namespace
 }  // namespace game

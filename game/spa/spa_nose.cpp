@@ -28,10 +28,7 @@ namespace inv = home_lib_inventory;
 
 namespace {
 double num(const Json& j, const char* k, double f) { return utils::number_field(j, k, f); }
-double at(const Json& j, const char* k, std::size_t i, double f) {
-  if (j.contains(k) && j[k].is_array() && j[k].size() > i && j[k][i].is_number()) return j[k][i].get<double>();
-  return f;
-}
+double at(const Json& j, const char* k, std::size_t i, double f) { return utils::number_at(j, k, i, f); }
 const Json& room_table() {
   static const Json empty = Json::object();
   const Json& d = nose_data();

@@ -28,10 +28,7 @@ namespace {
 constexpr const char* kCloseup = "images/spa/nose/closeup/";
 constexpr double kPi = 3.14159265358979323846;
 double num(const Json& j, const char* k, double f) { return utils::number_field(j, k, f); }
-double at(const Json& j, const char* k, std::size_t i, double f) {
-  if (j.contains(k) && j[k].is_array() && j[k].size() > i && j[k][i].is_number()) return j[k][i].get<double>();
-  return f;
-}
+double at(const Json& j, const char* k, std::size_t i, double f) { return utils::number_at(j, k, i, f); }
 const Json& cu(const char* k = nullptr) {
   static const Json empty = Json::object();
   const Json& c = nose_data().contains("closeup") ? nose_data()["closeup"] : empty;

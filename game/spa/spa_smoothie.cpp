@@ -29,10 +29,7 @@ using engine::display::Image;
 namespace {
 constexpr const char* kBar = "images/spa/smoothie/";
 double num(const Json& j, const char* k, double f) { return utils::number_field(j, k, f); }
-double at(const Json& j, const char* k, std::size_t i, double f) {
-  if (j.contains(k) && j[k].is_array() && j[k].size() > i && j[k][i].is_number()) return j[k][i].get<double>();
-  return f;
-}
+double at(const Json& j, const char* k, std::size_t i, double f) { return utils::number_at(j, k, i, f); }
 const Json& sec(const char* k) {
   static const Json empty = Json::object();
   const Json& d = smoothie_data();
