@@ -210,4 +210,12 @@ void SpaScene::finished_path(const std::string& breadcrumb, const std::string& i
   finished_timer_ = lib_object::timers().after(frame_number("finished", "delay_ms", 250), fire);
 }
 
+void add_named_layers(lib_object::LibObject& obj, const Json& table, const char* key) {
+  if (!table.is_object()) return;
+  auto it = table.find(key);
+  if (it == table.end() || !it->is_array()) return;
+  for (const Json& l : *it)
+    if (l.is_string()) obj.add_layer(l.get<std::string>())->name = l.get<std::string>();
+}
+
 }  // namespace game::spa

@@ -41,6 +41,8 @@ SceneRow scene_row(const std::string& name);
 // The frame's numbers (home button, bounce, timings) from the same file.
 const Json& frame_data();
 double frame_number(const char* section, const char* key, double fallback);
+// Adds to obj, in order, the layers that the table's array field key names, each named after itself.
+void add_named_layers(lib_object::LibObject& obj, const Json& table, const char* key = "layers");
 
 // The home button of an activity scene object: "ui_button_home.png", 35 by 35, named
 // "home_button". is_pressed guards it from its press until the exit question is declined.

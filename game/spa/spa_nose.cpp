@@ -288,8 +288,7 @@ lib_object::ObjectPtr SpaNose::construct() {
   auto room = std::make_shared<NoseRoom>();
   room->name = "spa_nose";
   const Json& r = room_table();
-  for (const Json& l : r.value("layers", Json::array()))
-    if (l.is_string()) room->add_layer(l.get<std::string>())->name = l.get<std::string>();
+  add_named_layers(*room, r);
   if (const int ch = rooms::play("nose_bg_sound", -1); ch > 0) room->ambient_channel = ch;
   // The fixed decor.
   for (const Json& d : r.value("decor", Json::array())) {

@@ -841,8 +841,7 @@ static void init_particles(NoseGame& g) {
 std::shared_ptr<NoseGame> new_nose_minigame() {
   auto g = std::make_shared<NoseGame>();
   g->name = "spa_nose_minigame";
-  for (const Json& l : cu().value("layers", Json::array()))
-    if (l.is_string()) g->add_layer(l.get<std::string>())->name = l.get<std::string>();
+  add_named_layers(*g, cu());
   const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
   auto cover = std::make_shared<engine::display::Rect>(lib_dimensions::W() + 4, lib_dimensions::H() + 4);
   cover->name = "end_overlay";

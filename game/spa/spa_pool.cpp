@@ -374,8 +374,7 @@ lib_object::ObjectPtr SpaPool::construct() {
   auto room = std::make_shared<PoolRoom>();
   room->name = "pool_room";
   const Json& d = pool_data();
-  for (const Json& l : d.value("layers", Json::array()))
-    if (l.is_string()) room->add_layer(l.get<std::string>())->name = l.get<std::string>();
+  add_named_layers(*room, d);
   room->props["ambient_channel"] = rooms::play("pool_bg_sound", -1);
   const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
   const double tall = tall_shift();
@@ -397,8 +396,7 @@ lib_object::ObjectPtr SpaPool::construct() {
   pool->name = "pool";
   pool->x = cx;
   pool->y = cy + num(pd, "dy", 3);
-  for (const Json& l : d.value("pool_layers", Json::array()))
-    if (l.is_string()) pool->add_layer(l.get<std::string>())->name = l.get<std::string>();
+  add_named_layers(*pool, d, "pool_layers");
   const double pw = num(pd, "width", 402), ph = num(pd, "height", 219);
   auto pool_shadow = pool_picture(room->layers["background"], "pool_shadow", "floor_shadow.png", pw + 20, 40, pool->x, pool->y + ph / 2 - 14);
   pool_shadow->set_blend("multiply");

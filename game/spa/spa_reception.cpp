@@ -155,8 +155,7 @@ void SpaReception::create(const engine::scene::SceneEvent&) {
 }
 
 void SpaReception::build(inv::Room& r) {
-  for (const Json& l : reception_data()["layers"])
-    if (l.is_string()) r.add_layer(l.get<std::string>())->name = l.get<std::string>();
+  add_named_layers(r, reception_data());
   build_hall(r);
 }
 

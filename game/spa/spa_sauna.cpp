@@ -572,8 +572,7 @@ lib_object::ObjectPtr SpaSauna::construct() {
   auto room = std::make_shared<SaunaRoom>();
   room->name = "sauna_room";
   const Json& d = sauna_data();
-  for (const Json& l : d.value("layers", Json::array()))
-    if (l.is_string()) room->add_layer(l.get<std::string>())->name = l.get<std::string>();
+  add_named_layers(*room, d);
   room->props["ambient_channel"] = rooms::play("sauna_bg_sound", -1);
   const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
   const Json& bg = sec("room");

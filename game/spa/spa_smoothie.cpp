@@ -1024,8 +1024,7 @@ lib_object::ObjectPtr SpaSmoothie::construct() {
   auto bar = std::make_shared<SmoothieBar>();
   bar->name = "spa_smoothie";
   const Json& d = smoothie_data();
-  for (const Json& l : d.value("layers", Json::array()))
-    if (l.is_string()) bar->add_layer(l.get<std::string>())->name = l.get<std::string>();
+  add_named_layers(*bar, d);
   if (const int ch = rooms::play("amb_smoothie", -1); ch > 0) bar->ambient_channel = ch;
   const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
   const Json& bg = sec("bg");
