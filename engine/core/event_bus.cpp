@@ -44,6 +44,14 @@ std::size_t EventBus::listener_count(const std::string& name) const {
   return std::count_if(it->second.begin(), it->second.end(), [](const Entry& e) { return !e.removed; });
 }
 
+std::vector<std::pair<std::string, std::size_t>> EventBus::listener_table() const {
+  std::vector<std::pair<std::string, std::size_t>> out;
+  for (const auto& [name, list] : listeners_)
+    if (const std::size_t n = listener_count(name)) out.emplace_back(name, n);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 void EventBus::post(const std::string& name, Json& event) {
   if (!event.is_object()) event = Json::object();
   event["name"] = name;

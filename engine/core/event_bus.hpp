@@ -23,6 +23,8 @@ class EventBus {
   void remove_all(const std::string& name);
   bool has_listeners(const std::string& name) const;
   std::size_t listener_count(const std::string& name) const;
+  // Every event name with live listeners and how many, sorted by name (for debug dumps).
+  std::vector<std::pair<std::string, std::size_t>> listener_table() const;
 
   // The payload gets a "name" field with the event name. Listeners may write into it.
   void post(const std::string& name, Json& event);

@@ -41,6 +41,10 @@ void Runtime::remove_stage(std::uint64_t id) {
     if (s.id == id) s.fn = nullptr;
 }
 
+std::size_t Runtime::stage_count(Stage stage) const {
+  return std::size_t(std::count_if(stages_.begin(), stages_.end(), [stage](const StageFn& s) { return s.stage == stage && s.fn; }));
+}
+
 std::uint64_t Runtime::on_app_event(std::function<void(AppEvent)> fn) {
   app_listeners_.emplace_back(next_id_, std::move(fn));
   return next_id_++;

@@ -68,6 +68,8 @@ class Runtime {
   // Stage callbacks run in the order they were added within their stage.
   std::uint64_t on_stage(Stage stage, std::function<void(const FrameInfo&)> fn);
   void remove_stage(std::uint64_t id);
+  // How many callbacks a stage holds (for debug dumps).
+  std::size_t stage_count(Stage stage) const;
 
   // "enterFrame" listeners (the per-frame event of the display platform).
   std::uint64_t on_enter_frame(std::function<void(const FrameInfo&)> fn) {

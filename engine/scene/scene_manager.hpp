@@ -65,6 +65,11 @@ class Scene {
   // the end of a game): with them they are read while the scene comes in.
   std::vector<std::string> images;
 
+  // A scene with developer controls of its own sets this; the cheat panel flips
+  // `scene_debug_ui_loaded` and calls it with the new value.
+  std::function<void(bool shown)> debug_ui;
+  bool scene_debug_ui_loaded = false;
+
   // Listeners of every phase event, run after the scene's own handler.
   using Listener = std::function<void(Scene&, const SceneEvent&)>;
   std::uint64_t add_listener(Listener fn);

@@ -84,6 +84,13 @@ const Item* item(const std::string& category, int index) {
   return &l[std::size_t(index - 1)];
 }
 
+Item* mutable_item(const std::string& category, int index) {
+  auto& l = record().lists;
+  auto it = l.find(category);
+  if (it == l.end() || index < 1 || index > int(it->second.size())) return nullptr;
+  return &it->second[std::size_t(index - 1)];
+}
+
 bool loaded() { return record().ok; }
 
 std::vector<std::string> validate(const Json& rec, const Json& skeleton, const Json& language) {

@@ -33,6 +33,8 @@ const std::vector<std::string>& categories();
 const std::vector<Item>& list(const std::string& category);
 // The item at a 1-based position, or null.
 const Item* item(const std::string& category, int index);
+// The same item, to be changed in the loaded record until the app restarts (developer tools).
+Item* mutable_item(const std::string& category, int index);
 // False when the file could not be read (the lists are then empty).
 bool loaded();
 // Checks a record against the rules the game relies on: every list present with its size,

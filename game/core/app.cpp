@@ -13,6 +13,8 @@
 #include "game/cooking/cooking_frame.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/test_animations.hpp"
+#include "game/devtools/canvas_samples.hpp"
+#include "game/devtools/language_test_scene.hpp"
 #include "game/core/config.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
@@ -118,6 +120,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   cooking::register_cooking_scenes(*composer_);
   rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
+  language_test::register_scene(*composer_);
+  canvas_samples::register_scenes(*composer_);
   minigame_choose_menu::register_scenes(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
   minigame_scene::register_scenes(*composer_);

@@ -10,6 +10,8 @@
 
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/state/lib_stats.hpp"
 
 namespace game::testing {
 
@@ -36,6 +38,16 @@ struct LaunchedGame {
     app = std::make_unique<App>(harness->rt(), nullptr, o);
     app->launch();
     harness->advance(1000);
+  }
+  // Past the tutorial with today's gift taken: no first-run dialog covers the scene.
+  static void past_first_run() {
+    lib_stats::set_game_data("tutorial_mode", false);
+    lib_stats::state().tutorial_mode = false;
+    lib_stats::set_daily_reward_subscription_date(lib_stats::now());
+    if (auto hud = home_lib_interface::main_interface()) {
+      hud->show_startup_dialog(false);
+      hud->destroy_popup();
+    }
   }
   void stop() {
     app.reset();

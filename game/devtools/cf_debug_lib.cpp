@@ -20,6 +20,9 @@
 #include "game/core/languages.hpp"
 #include "game/core/lib_system_ui.hpp"
 #include "game/core/utils.hpp"
+#include "game/devtools/dev_aids.hpp"
+#include "game/devtools/fps.hpp"
+#include "game/devtools/lib_debug_helper.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -46,6 +49,7 @@ struct State {
   // The particle counter and its per-frame refresh.
   std::shared_ptr<engine::display::Text> particles_status_text;
   std::uint64_t particles_listener = 0;
+  std::shared_ptr<fps::PerformanceOutput> fps;
   // The language stepper: next, previous and the label.
   std::shared_ptr<engine::display::Node> l_n, l_p;
   std::shared_ptr<engine::display::Text> l_t;
@@ -77,13 +81,8 @@ const Json& table() { return data_table("data/cf_debug_entries.json", "CF_LIB", 
 
 Color color(const std::array<double, 4>& c) { return {float(c[0]), float(c[1]), float(c[2]), float(c[3])}; }
 
-struct Visible {
-  double left, top, width, height;
-};
-Visible visible() {
-  const auto& s = globals().rt->screen();
-  return {s.screen_origin_x(), s.screen_origin_y(), s.actual_content_width(), s.actual_content_height()};
-}
+using side_panel::Visible;
+using side_panel::visible;
 
 // Puts a developer tool at the front of the stage, above everything else.
 void bring_to_front(engine::display::Node* node) {
@@ -264,6 +263,38 @@ void toggle_particles_count() {
   });
 }
 
+// The frame-rate meter at the foot of the screen, in red; a second press removes it.
+void toggle_fps() {
+  auto& s = panel_state();
+  if (s.fps) {
+    fps::PerformanceOutput::destroy();
+    s.fps.reset();
+    return;
+  }
+  auto& stage = globals().stage;
+  if (!stage) return;
+  const Visible v = visible();
+  s.fps = fps::PerformanceOutput::make();
+  s.fps->group->x = v.left + 10;
+  s.fps->group->y = v.top + v.height - 8;
+  s.fps->framerate->color = {1, 0, 0, 1};
+  if (!s.fps->group->parent()) stage->insert(s.fps->group);
+}
+
+// What listens to the game's events and to every frame, printed between dashed rules.
+void dump_runtime() {
+  auto& rt = *globals().rt;
+  const std::string rule(40, '-');
+  engine::log::always("CF_LIB", rule);
+  for (const auto& [name, n] : rt.bus().listener_table())
+    engine::log::always("CF_LIB", "event " + name + ": " + std::to_string(n) + " listener(s)");
+  engine::log::always("CF_LIB", rule);
+  engine::log::always("CF_LIB", "enterFrame: " + std::to_string(rt.stage_count(engine::Stage::enter_frame)) + " listener(s), " +
+                                    std::to_string(rt.stage_count(engine::Stage::late_enter_frame)) + " late");
+  engine::log::always("CF_LIB", "timers pending: " + std::to_string(rt.timers().size()));
+  engine::log::always("CF_LIB", rule);
+}
+
 void step_language(int step) {
   const Json& list = languages::list();
   const int n = int(list.size());
@@ -345,6 +376,18 @@ Action action_for(const std::string& name, bool later_xp) {
       {"native", [](int v) { native_dialog(v); }},
       {"languages", [](int) { toggle_languages(); }},
       {"particles_cnt", [](int) { toggle_particles_count(); }},
+      {"mem_usage", [](int) { dev_aids::displayMemUsage(dev_aids::state().mem_running); }},
+      {"fps", [](int) { toggle_fps(); }},
+      {"ruller", [](int) { lib_debug_helper::new_ruller(); }},
+      {"enter_frame", [](int) { dump_runtime(); }},
+      {"scene_debug_ui",
+       [](int) {
+         auto* c = globals().composer;
+         auto* scene = c ? c->current() : nullptr;
+         if (!scene || !scene->debug_ui) return;
+         scene->scene_debug_ui_loaded = !scene->scene_debug_ui_loaded;
+         scene->debug_ui(scene->scene_debug_ui_loaded);
+       }},
       {"debug_mode",
        [](int) { globals().zerilo_settings["debug"] = !utils::is_true(globals().zerilo_settings, "debug"); }},
       {"debug_osd",
@@ -549,39 +592,6 @@ std::shared_ptr<engine::display::Text> label_text(const std::string& text, doubl
   return t;
 }
 
-// A button of the panel: rounded, `w` by 14, the theme's colours swapped while pressed.
-std::shared_ptr<engine::widgets::Button> make_button(const std::string& name, const std::string& label, double w,
-                                       std::function<void()> on_release) {
-  const Theme& th = theme();
-  auto look = [&](const std::array<double, 4>& fill, const std::array<double, 4>& border) {
-    auto r = std::make_shared<engine::display::Rect>(w, 14, 7);
-    r->fill = color(fill);
-    r->stroke = color(border);
-    r->stroke_width = 2;
-    return r;
-  };
-  engine::widgets::ButtonOptions o;
-  o.id = name;
-  o.width = w;
-  o.height = 14;
-  o.default_look = look(th.handle, th.logo);
-  o.over_look = look(th.logo, th.handle);
-  auto text = label_text(label, 10, color(th.logo));
-  // A label longer than its button is narrowed to fit inside the border.
-  if (const double tw = text->width(); tw > w - 6) text->x_scale = (w - 6) / tw;
-  o.label = text;
-  std::weak_ptr<engine::display::Text> weak = text;
-  o.on_event = [weak](const engine::widgets::ButtonEvent& e) {
-    auto t = weak.lock();
-    if (!t) return;
-    const bool down = e.target && e.target->pressed() && e.phase != "ended" && e.phase != "cancelled";
-    t->color = color(down ? theme().handle : theme().logo);
-  };
-  o.on_release = [fn = std::move(on_release)](const engine::widgets::ButtonEvent&) { fn(); };
-  auto b = engine::widgets::Button::make(engine::widgets::Context(*globals().rt, lib_object::tweens()), std::move(o));
-  b->name = name;
-  return b;
-}
 }  // namespace
 
 const Theme& theme() {
@@ -642,74 +652,21 @@ std::vector<Slot> layout(const std::vector<Entry>& list, const std::function<dou
   return out;
 }
 
-HandleMove handle_move(double dx) {
-  if (std::abs(dx) <= 2) return HandleMove::toggle;
-  if (dx <= -50) return HandleMove::open;
-  if (dx >= 50) return HandleMove::close;
-  return HandleMove::back;
-}
-
-double Panel::closed_x() const {
-  const Visible v = visible();
-  return v.left + v.width;
-}
-double Panel::open_x() const { return closed_x() - (visible().width - 80) + 10; }
-
 void Panel::create() {
   const Theme& th = theme();
-  const Visible v = visible();
-  auto bg = add_layer("bg");
-  add_layer("menu");
-  auto frame = std::make_shared<engine::display::Rect>(v.width - 80, v.height - 40, 10);
-  frame->name = "frame";
-  frame->fill = color(th.bg);
-  frame->stroke = color(th.stroke);
-  frame->stroke_width = 3;
-  frame->anchor_x = 0;
-  // The open frame takes every touch between its buttons, so nothing below gets it.
-  frame->add_touch_listener([](const engine::TouchEvent&) { return true; });
-  bg->insert(frame);
-  items["frame"] = frame;
-  auto handle = std::make_shared<engine::display::Rect>(15, 50, 7.5);
-  handle->name = "handle";
-  handle->fill = color(th.handle);
-  handle->stroke = color(th.stroke);
-  handle->stroke_width = 3;
-  handle->x = -2 - 7.5;
-  handle->is_hit_testable = true;
-  std::weak_ptr<engine::display::Node> self = weak_from_this();
-  handle->add_touch_listener([self](const engine::TouchEvent& e) {
-    auto p = std::static_pointer_cast<Panel>(self.lock());
-    return p ? p->touch_handle(e) : false;
-  });
-  bg->insert(handle);
-  items["handle"] = handle;
-  auto logo = label_text("<°)))>{", 8, color(th.logo));
-  logo->name = "logo";
-  logo->rotation = 270;
-  logo->x = handle->x;
-  bg->insert(logo);
-  items["logo"] = logo;
+  side_panel::Look look;
+  look.frame_width = visible().width - 80;
+  look.frame_fill = th.bg;
+  look.stroke = th.stroke;
+  look.glyph = th.logo;
+  look.handle = th.handle;
+  look.ms_per_unit = 1 / 0.75;
+  build(look);
   load_menu();
-  show(false, true);
 }
 
 void Panel::load_menu() {
-  const Visible v = visible();
-  engine::widgets::ScrollViewOptions o;
-  o.id = "cf_debug_menu";
-  o.width = v.width - 120;
-  o.height = v.height - 80;
-  o.scroll_width = 600;
-  o.scroll_height = 800;
-  o.horizontal_scroll_disabled = true;
-  o.hide_background = true;
-  auto view = engine::widgets::ScrollView::make(engine::widgets::Context(*globals().rt, lib_object::tweens()), o);
-  view->name = "menu";
-  view->x = 10;
-  view->y = -(v.height - 40) / 2 + 10;
-  layers["menu"]->insert(view);
-  groups["menu"] = view;
+  auto view = add_menu("cf_debug_menu");
   bind_actions();
   const auto& list = entries();
   std::vector<std::shared_ptr<engine::display::Text>> captions(list.size());
@@ -724,12 +681,7 @@ void Panel::load_menu() {
     const Slot& s = slots[i];
     if (e.kind == "break") continue;
     if (e.kind == "button") {
-      auto b = make_button(e.name, e.label, 100, [i] { run(i); });
-      b->x = s.left + 50;
-      b->y = s.top + 7;
-      view->insert(b);
-      view->hand_off(b, 5, engine::widgets::Axis::vertical);
-      items[e.name] = b;
+      add_button(e.name, e.label, 100, s.left, s.top, [i] { run(i); });
       continue;
     }
     auto& cap = captions[i];
@@ -740,54 +692,9 @@ void Panel::load_menu() {
     view->insert(cap);
     for (int n = 1; n <= e.ids; ++n) {
       const std::string id = e.name + "_" + std::to_string(n);
-      auto b = make_button(id, std::to_string(n), 14, [i, n] { run(i, n); });
-      b->x = s.left + (n - 1) * 19 + 7;
-      b->y = s.top + 7;
-      view->insert(b);
-      view->hand_off(b, 5, engine::widgets::Axis::vertical);
-      items[id] = b;
+      add_button(id, std::to_string(n), 14, s.left + (n - 1) * 19, s.top, [i, n] { run(i, n); });
     }
   }
-}
-
-void Panel::show(bool open, bool instant) {
-  lib_object::cancel_tween_slot(*this, "show");
-  shown = open;
-  const double target = open ? open_x() : closed_x();
-  bring_to_front(this);
-  if (instant) {
-    x = target;
-    return;
-  }
-  const double time = std::abs(x - target) / 0.75;
-  auto me = std::static_pointer_cast<Node>(shared_from_this());
-  lib_object::set_tween_slot(*this, "show", lib_object::tweens().to(me, {{"x", target}}, engine::tween::Params(time, "outBounce")));
-}
-
-bool Panel::touch_handle(const engine::TouchEvent& e) {
-  auto& handle = items["handle"];
-  switch (e.phase) {
-    case engine::TouchPhase::began:
-      lib_object::cancel_tween_slot(*this, "show");
-      drag_from_ = x;
-      if (handle) handle->set_focus(e.id);
-      break;
-    case engine::TouchPhase::moved:
-      x = std::clamp(drag_from_ + (e.x - e.x_start), open_x(), closed_x());
-      break;
-    case engine::TouchPhase::ended:
-    case engine::TouchPhase::cancelled: {
-      if (handle) handle->release_focus(e.id);
-      switch (handle_move(e.x - e.x_start)) {
-        case HandleMove::toggle: show(!shown); break;
-        case HandleMove::open: show(true); break;
-        case HandleMove::close: show(false); break;
-        case HandleMove::back: show(shown); break;
-      }
-      break;
-    }
-  }
-  return true;
 }
 
 void run(std::size_t index, int value) {

@@ -11,6 +11,7 @@
 
 #include "engine/input/input.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/devtools/side_panel.hpp"
 
 namespace game::cf_debug_lib {
 
@@ -34,23 +35,14 @@ struct Slot {
 };
 std::vector<Slot> layout(const std::vector<Entry>& list, const std::function<double(const Entry&)>& caption_width);
 
-// What a touch on the handle does once it ends, by how far it moved (negative: to the left).
-enum class HandleMove { toggle, open, close, back };
-HandleMove handle_move(double dx);
+using side_panel::HandleMove;
+using side_panel::handle_move;
 
-class Panel : public lib_object::LibObject {
+// The side panel in the green theme, as wide as the screen less 80 units.
+class Panel : public side_panel::SidePanel {
  public:
-  bool shown = false;
   void create();
   void load_menu();
-  void show(bool open, bool instant = false);
-  // The panel's x when open and when closed.
-  double open_x() const;
-  double closed_x() const;
-
- private:
-  bool touch_handle(const engine::TouchEvent& e);
-  double drag_from_ = 0;
 };
 using PanelPtr = std::shared_ptr<Panel>;
 

@@ -1,5 +1,7 @@
 #include "game/devtools/dev_aids.hpp"
 
+#include "game/devtools/fps.hpp"
+
 #include <cstdio>
 #include <fstream>
 
@@ -312,7 +314,12 @@ void displayMemUsage(bool hide) {
   auto* rt = globals().rt;
   if (st.mem_stage) rt->remove_stage(st.mem_stage);
   st.mem_stage = 0;
-  if (st.mem_group) st.mem_group->remove_self();
+  if (st.mem_group) {
+    st.mem_group->remove_self();
+#if TOLVY_DEVTOOLS
+    fps::PerformanceOutput::destroy();
+#endif
+  }
   st.mem_group.reset();
   st.mem_running = false;
   if (hide || !k_debug_build) return;
@@ -340,6 +347,14 @@ void displayMemUsage(bool hide) {
     tex_high->text = fixed(st.tex_high, 8);
   };
   update({});
+#if TOLVY_DEVTOOLS
+  // The frame-rate meter in the strip's top row.
+  auto meter = fps::PerformanceOutput::make();
+  meter->group->remove_self();
+  meter->group->x = 230;
+  meter->group->y = 2;
+  g->insert(meter->group);
+#endif
   add_to_stage(g);
   st.mem_group = g;
   st.mem_stage = rt->on_enter_frame(update);

@@ -101,6 +101,11 @@ const Json& inventory_items() {
   return st.catalogue;
 }
 
+Json& mutable_inventory_items() {
+  inventory_items();
+  return state().catalogue;
+}
+
 const Json& def_list(const std::string& def_name, const Json& def) {
   if (def.is_object()) {
     auto it = def.find(def_name);

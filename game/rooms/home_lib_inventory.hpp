@@ -41,6 +41,8 @@ void log(const std::string& message);
 // The furniture catalogue (def name -> variant list, or a room def set of lists). A missing or
 // broken file is named in one log line and gives an empty catalogue.
 const Json& inventory_items();
+// The same catalogue, to be changed until the app restarts (developer tools).
+Json& mutable_inventory_items();
 // The list `def_name` of the room def set `def` when given, else of the catalogue; null when absent.
 const Json& def_list(const std::string& def_name, const Json& def = nullptr);
 // Row `id` (from 1) of a variant list; null when there is none.
