@@ -39,15 +39,12 @@ std::shared_ptr<PerformanceOutput> PerformanceOutput::make() {
 void PerformanceOutput::destroy() {
   auto& s = state();
   if (!s.meter) return;
+  globals().rt->remove_stage(s.meter->listener_);
+  if (s.meter->group) s.meter->group->remove_self();
   s.meter.reset();
 }
 
 std::shared_ptr<PerformanceOutput> PerformanceOutput::current() { return state().meter; }
-
-PerformanceOutput::~PerformanceOutput() {
-  if (listener_ && globals().rt) globals().rt->remove_stage(listener_);
-  if (group) group->remove_self();
-}
 
 void PerformanceOutput::frame(double now_ms) {
   if (previous_ms_ >= 0) {

@@ -29,8 +29,6 @@ class PerformanceOutput {
   int sample() const { return last_; }
   int minimum() const;
 
-  ~PerformanceOutput();
-
  private:
   std::array<int, 30> ring_{};
   int filled_ = 0, next_ = 0, last_ = 0;
