@@ -77,9 +77,12 @@ class PluginStandIn {
   // with default_value.
   void call(const std::string& method, Json args, Json default_value, Done done);
   Runtime& runtime() { return rt_; }
+  // The scripted outcome for this call, when one is queued (taken as call() takes it).
+  std::optional<StandInOutcome> take_scripted(const std::string& method);
 
  private:
   StandInOutcome take_outcome(const std::string& method);
+  void read_file_script();
 
   Runtime& rt_;
   std::string name_;
