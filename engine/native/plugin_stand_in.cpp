@@ -98,6 +98,13 @@ bool PluginStandIn::save_state() {
 }
 
 void PluginStandIn::record(const std::string& method, Json args) {
+  // The file keeps the latest calls too, so that a person can see what the game asked.
+  constexpr std::size_t kKept = 200;
+  Json& kept = state_["calls"];
+  if (!kept.is_array()) kept = Json::array();
+  kept.push_back({{"method", method}, {"args", args}, {"time_ms", rt_.time_ms()}});
+  if (kept.size() > kKept) kept.erase(kept.begin(), kept.begin() + static_cast<long>(kept.size() - kKept));
+  save_state();
   calls_.push_back({method, std::move(args), rt_.time_ms()});
   logger(name_ + "." + method);
 }

@@ -71,7 +71,7 @@ class PluginStandIn {
   const std::filesystem::path& state_path() const { return state_path_; }
 
  protected:
-  // Records a call that answers nothing.
+  // Records a call that answers nothing; the state file keeps the latest 200 under "calls".
   void record(const std::string& method, Json args = Json::object());
   // Records a call and answers it on a later frame: the scripted outcome, else success
   // with default_value.

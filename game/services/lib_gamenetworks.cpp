@@ -58,18 +58,20 @@ void report(const std::string& action, std::optional<bool> status, const std::op
 GameServices::GameServices() {
   running() = this;
   if (auto* rt = globals().rt) {
-    listener_ = rt->bus().add("gameServicesEvent", [this](Json& e) { on_event(e); });
+    // The listeners outlive nothing: once the facade is gone they do nothing.
+    std::weak_ptr<int> alive = life_;
+    listener_ = rt->bus().add("gameServicesEvent", [this, alive](Json& e) {
+      if (!alive.expired()) on_event(e);
+    });
     rt->bus().remove_all("saveLoadGameEvent");
-    save_load_listener_ = rt->bus().add("saveLoadGameEvent", [this](Json& e) { on_save_load(e); });
+    save_load_listener_ = rt->bus().add("saveLoadGameEvent", [this, alive](Json& e) {
+      if (!alive.expired()) on_save_load(e);
+    });
   }
 }
 
 GameServices::~GameServices() {
   if (running() == this) running() = nullptr;
-  if (auto* rt = globals().rt) {
-    rt->bus().remove(listener_);
-    rt->bus().remove(save_load_listener_);
-  }
 }
 
 bool GameServices::gpgs_platform() const { return setting_on("is_gpgs_platform"); }

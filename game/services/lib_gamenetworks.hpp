@@ -128,6 +128,7 @@ class GameServices : public game::GameNetworks {
   int next_callback_ = 1;
   engine::ListenerId listener_ = 0, save_load_listener_ = 0;
   bool cloud_flow_open_ = false;  // one manual save or load at a time
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 // Chooses the back end and answers the facade the start-up keeps in `gamenetworks`.

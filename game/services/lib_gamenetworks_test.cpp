@@ -4,11 +4,13 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/native/gpgs_stand_in.hpp"
+#include "engine/native/icloud_stand_in.hpp"
 #include "engine/native/json_file.hpp"
 #include "game/core/core_test_support.hpp"
 #include "game/core/utils.hpp"
 #include "game/services/lib_gpgs_local.hpp"
 #include "game/services/lib_gpgs_v3.hpp"
+#include "game/services/lib_icloud.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game {
@@ -90,7 +92,7 @@ TEST_F(GameServicesTest, IncrementsFollowTheGuardAndCompleteOnce) {
   EXPECT_EQ(stored("achievement_pet_vet"), 10);
   EXPECT_EQ(completions("achievement_pet_vet"), 1);
   ASSERT_EQ(unlocks.size(), 1u);
-  EXPECT_EQ(unlocks[0]["achievement_id"], "ach_vet");
+  EXPECT_EQ(unlocks[0]["achievement_id"], (Json{{"value", "ach_vet"}, {"kind", "string"}}));
 
   // Remote progress of 12 of 10 completes at once and stops the sends; 11 still sends.
   lib_stats::set_game_data("achievement_pet_vet", 0, true);
@@ -173,6 +175,90 @@ TEST_F(GameServicesTest, DeviceServicesCountAtOnceAndKeepNoBuffer) {
   services->submit_score("minigame_archer", 50);
   services->flush_local_buffer();
   EXPECT_FALSE(std::filesystem::exists(docs_ / gn::kBufferFile));
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+namespace gn = lib_gamenetworks;
+
+class SnapshotBackends : public GameServicesTest {
+ protected:
+  std::vector<Json> results;
+  void listen() {
+    rt_->bus().add("gameServicesEvent", [this](Json& e) {
+      const std::string a = e.value("action", "");
+      if (a == "save_game" || a == "load_game" || a == "check_load_game" || a == "load_silent") results.push_back(e);
+    });
+  }
+  static std::string saved_at(int level) {
+    return Json{{"metadata", {{"level", level}, {"time", "then"}}}, {"stats", Json::object()}}.dump();
+  }
+};
+
+TEST_F(SnapshotBackends, AnAutoSaveNeverWritesOverAHigherLevel) {
+  start();
+  sign_in();
+  listen();
+  auto* b = services->backend();
+  struct Case {
+    std::string stored;
+    int level;
+    bool written;
+  };
+  for (const Case& c : {Case{saved_at(12), 11, false}, {saved_at(12), 12, true}, {saved_at(12), 13, true}, {"", 1, true}}) {
+    plugin().state()["snapshots"]["save"] = {{"contents", c.stored}, {"description", ""}};
+    lib_stats::set_stats_data("level", c.level, true);
+    b->save_snapshot("save", "new", "", true);
+    run_for(100);
+    EXPECT_EQ(plugin().state()["snapshots"]["save"]["contents"] == "new", c.written) << c.level;
+  }
+  EXPECT_TRUE(results.empty()) << "an auto-save reports nothing";
+
+  // No snapshot yet: a save creates it, a read answers that it is not there.
+  plugin().state()["snapshots"] = Json::object();
+  b->open_snapshot("other", false, 0, false);
+  b->save_snapshot("other", "x", "", false);
+  run_for(100);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0]["action"], "load_game");
+  EXPECT_EQ(results[0]["status"], "false");
+  EXPECT_EQ(results[0]["real_name"], "SNAPSHOT_NOT_FOUND");
+  EXPECT_EQ(results[1]["action"], "save_game");
+  EXPECT_EQ(results[1]["status"], "true");
+  EXPECT_EQ(plugin().state()["snapshots"]["other"]["contents"], "x");
+}
+
+TEST_F(SnapshotBackends, ICloudRecordsAnswerNotFoundNetworkAndUpdates) {
+  g_.zerilo_settings.update({{"is_gpgs_platform", false}, {"targetPlatform", "itunes"}});
+  services = gn::load();
+  run_for(200);  // started, and the account answered
+  auto* b = dynamic_cast<lib_icloud::Backend*>(services->icloud());
+  ASSERT_TRUE(b && b->is_connected());
+  listen();
+  std::vector<Json> answers;
+  auto keep = [&](const Json& r) { answers.push_back(r); };
+  b->load_record("owned_items", keep);
+  b->save_record("owned_items_rec", "owned_items", {{"contents", "{}"}}, keep);
+  run_for(100);
+  b->save_record("owned_items_rec", "owned_items", {{"contents", "{\"a\":1}"}}, keep);
+  run_for(100);
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0]["data"]["error_code"], lib_icloud::ERROR_CODE_RECORD_NOT_FOUND);
+  EXPECT_EQ(answers[1]["data"]["is_update"], false);
+  EXPECT_EQ(answers[2]["data"]["is_update"], true);
+
+  b->plugin()->script_failure("fetch", "3");
+  b->save_snapshot("save", "data", "", false);
+  b->load_record("owned_items", keep);
+  run_for(100);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]["status"], "false");
+  EXPECT_EQ(results[0]["real_name"], "network_unavailable");
+  EXPECT_EQ(answers.back()["data"]["info"], "network_unavailable");
 }
 
 }  // namespace

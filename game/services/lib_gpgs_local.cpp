@@ -31,9 +31,8 @@ Backend::Backend() {
   }, 1, "local game services start");
 }
 
-Backend::~Backend() {
-  if (auto* rt = globals().rt; rt && autoinit_timer) rt->timers().cancel(autoinit_timer);
-}
+// Its timer checks the life token: nothing to undo here.
+Backend::~Backend() = default;
 
 bool Backend::init() {
   if (!utils::is_true(settings(), "is_gpgs_platform")) {

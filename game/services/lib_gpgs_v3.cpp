@@ -39,12 +39,8 @@ Backend::Backend() {
   }, 1, "gpgs autoinit");
 }
 
-Backend::~Backend() {
-  if (auto* rt = globals().rt) {
-    if (autoinit_timer) rt->timers().cancel(autoinit_timer);
-    rt->bus().remove(listener_);
-  }
-}
+// Its timer and listener check the life token: nothing to undo here.
+Backend::~Backend() = default;
 
 bool Backend::init() {
   if (utils::text_field(settings(), "targetPlatform") != "play") {
@@ -69,7 +65,10 @@ void Backend::start(bool on) {
   if (!rt) return;
   rt->bus().remove(listener_);
   listener_ = 0;
-  if (on) listener_ = rt->bus().add("gpgs_event", [this](Json& e) { on_gpgs_event(e); });
+  std::weak_ptr<int> alive = life_;
+  if (on) listener_ = rt->bus().add("gpgs_event", [this, alive](Json& e) {
+    if (!alive.expired()) on_gpgs_event(e);
+  });
 }
 
 void Backend::on_gpgs_event(const Json& e) {

@@ -43,7 +43,6 @@ Json failure(const std::string& action, const std::string& info, int code = 0) {
 }  // namespace
 
 Backend::Backend() {
-  state().backend = this;
   auto* rt = globals().rt;
   if (!rt) return;
   plugin_ = std::make_unique<engine::native::ICloudStandIn>(
@@ -56,13 +55,8 @@ Backend::Backend() {
   }, 1, "icloud autoinit");
 }
 
-Backend::~Backend() {
-  if (state().backend == this) state().backend = nullptr;
-  if (auto* rt = globals().rt) {
-    if (autoinit_timer) rt->timers().cancel(autoinit_timer);
-    if (app_listener_) rt->remove_app_listener(app_listener_);
-  }
-}
+// Its timer and listener check the life token: nothing to undo here.
+Backend::~Backend() = default;
 
 bool Backend::init() {
   if (!itunes()) {
@@ -242,5 +236,10 @@ void Backend::delete_record(const std::string& name, RecordCallback cb) {
 }
 
 std::unique_ptr<Backend> make_backend() { return std::make_unique<Backend>(); }
+
+Backend* backend() {
+  auto* f = lib_gamenetworks::facade();
+  return f ? dynamic_cast<Backend*>(f->icloud()) : nullptr;
+}
 
 }  // namespace game::lib_icloud

@@ -53,9 +53,10 @@ class Backend : public lib_gamenetworks::Backend {
 // The account's state, kept for the whole run (false until an answer says it is available).
 struct State {
   bool is_connected = false;
-  Backend* backend = nullptr;
 };
 State& state();
+// The running facade's iCloud backend, when there is one.
+Backend* backend();
 
 // The backend the facade uses on "itunes" builds.
 std::unique_ptr<Backend> make_backend();

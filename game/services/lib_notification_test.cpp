@@ -98,9 +98,8 @@ TEST_F(Reminders, AResumeAfterMoreThanHalfAnHourSchedulesAgainAndTheSwitchCancel
 
 TEST_F(Reminders, SpacedSchedulingIsCancelledWithTheSeries) {
   texts(4);
-  ln::set_schedule_delay(-5);
-  EXPECT_EQ(lines_with("bad argument passed to set_schedule_delay"), 1);
   ln::set_schedule_delay(1000);
+  ln::set_schedule_delay(-5);  // refused: the spacing stays
   ASSERT_TRUE(ln::register_notifications());
   EXPECT_TRUE(scheduled().empty());
   run_for(2100);

@@ -158,16 +158,18 @@ class AchievementsScene : public GameScene {
                                 {"width", 27}, {"height", 27}, {"x", kFrameWidth / 2 - 4}, {"y", top + 4}},
                                panel.get());
     exit->name = "ui_mg_cancel";
-    on_release(*exit, [this, exit] {
+    std::weak_ptr<engine::display::Node> exit_alive = exit;
+    on_release(*exit, [this, exit_alive] {
+      auto n = exit_alive.lock();
+      if (!n) return;
       sounds::play_sound("button_sound");
       ui_effects::BounceParams p;
       p.times = {50, 50, 50, 50};
       p.scales = {0.9, 1.1, 0.95, 1};
-      std::weak_ptr<engine::display::Node> alive = exit;
-      p.callback = [this, alive] {
-        if (!alive.expired()) close();
+      p.callback = [this, exit_alive] {
+        if (!exit_alive.expired()) close();
       };
-      ui_effects::bounce(exit, p);
+      ui_effects::bounce(n, p);
     });
 
     auto title = hli::new_text(text_or("achievements_title", "ACHIEVEMENTS"), 16, panel.get());

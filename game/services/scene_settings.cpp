@@ -402,8 +402,8 @@ void Overlay::init_controls() {
   set("video_ads", utils::is_true(s, "show_video"));
   if (cloud_switch) {
     if (cloud_form() == "icloud") {
-      const auto* b = lib_icloud::state().backend;
-      cloud_switch->set_selected(utils::is_true(s, "icloud_connected") && b && lib_icloud::state().is_connected);
+      cloud_switch->set_selected(utils::is_true(s, "icloud_connected") && lib_icloud::backend() &&
+                                 lib_icloud::state().is_connected);
     } else {
       check_gamenetwork();
     }
@@ -452,7 +452,7 @@ void Overlay::switch_button_touch(const hli::TapEvent& e, const std::string& nam
   } else if (name == "google_play" && globals().gamenetworks) {
     auto& gn = globals().gamenetworks;
     if (cloud_form() == "icloud") {
-      const bool usable = lib_icloud::state().backend && lib_icloud::state().is_connected;
+      const bool usable = lib_icloud::backend() && lib_icloud::state().is_connected;
       const bool v = state && usable;
       session["icloud_connected"] = v;
       utils::saveSession();
