@@ -407,6 +407,18 @@ std::shared_ptr<GameServices> load() {
 
 GameServices* facade() { return running(); }
 
+engine::TimerId start_later(double ms, std::weak_ptr<int> alive, std::function<void()> fn, const char* name) {
+  auto* rt = globals().rt;
+  if (!rt) return 0;
+  return rt->timers().after(ms, [alive, fn = std::move(fn)](const engine::TimerEvent&) {
+    if (!alive.expired()) fn();
+  }, 1, name);
+}
+
+std::string text_of(const char* key) {
+  return utils::text_field(globals().curr_lang.value(key, Json::object()), "text", key);
+}
+
 void answer_callback(int callback, bool ok) {
   auto* f = running();
   if (!f || !callback) return;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/event_bus.hpp"
+#include "engine/core/timers.hpp"
 #include "game/core/globals.hpp"
 #include "game/services/lib_gamenetworks_recorder.hpp"
 
@@ -49,6 +50,11 @@ class Backend {
 // a number value stays a number.
 void report(const std::string& action, std::optional<bool> status = std::nullopt,
             const std::optional<std::string>& real_name = std::nullopt, const Json& value = nullptr, int callback = 0);
+
+// Runs `fn` once after `ms` unless `alive` has expired by then (a backend's start timer).
+engine::TimerId start_later(double ms, std::weak_ptr<int> alive, std::function<void()> fn, const char* name);
+// The current language's text of a key, or the key itself when the table lacks it.
+std::string text_of(const char* key);
 
 // Answers a kept caller's function directly, for a backend that cannot start the operation.
 void answer_callback(int callback, bool ok);

@@ -16,9 +16,6 @@ static engine::log::Logger LOG{"LIB_GAMENETWORKS"};
 
 namespace {
 const Json& settings() { return globals().zerilo_settings; }
-std::string text_of(const char* key) {
-  return utils::text_field(globals().curr_lang.value(key, Json::object()), "text", key);
-}
 std::string snapshot_name() { return utils::text_field(settings(), "snapshot_file_name"); }
 std::string level_text(const Json& meta) {
   if (!meta.is_object() || !meta.contains("level")) return "";

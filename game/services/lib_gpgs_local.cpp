@@ -15,20 +15,14 @@ static engine::log::Logger LOG{"LIB_GPGS_LOCAL"};
 
 namespace {
 const Json& settings() { return globals().zerilo_settings; }
-std::string text_of(const char* key) {
-  return utils::text_field(globals().curr_lang.value(key, Json::object()), "text", key);
-}
+using lib_gamenetworks::text_of;
 }  // namespace
 
 Backend::Backend() {
-  auto* rt = globals().rt;
-  if (!rt) return;
-  std::weak_ptr<int> alive = life_;
-  autoinit_timer = rt->timers().after(100, [this, alive](const engine::TimerEvent&) {
-    if (alive.expired()) return;
+  autoinit_timer = lib_gamenetworks::start_later(100, life_, [this] {
     autoinit_timer = 0;
     init();
-  }, 1, "local game services start");
+  }, "local game services start");
 }
 
 // Its timer checks the life token: nothing to undo here.

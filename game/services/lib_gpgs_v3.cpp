@@ -30,13 +30,10 @@ Backend::Backend() {
       utils::text_field(settings(), "targetPlatform") == "play" && rt)
     plugin_ = std::make_unique<engine::native::GpgsStandIn>(
         *rt, engine::native::Paths({globals().documents_dir, globals().resource_dir, {}}));
-  if (!rt) return;
-  std::weak_ptr<int> alive = life_;
-  autoinit_timer = rt->timers().after(100, [this, alive](const engine::TimerEvent&) {
-    if (alive.expired()) return;
+  autoinit_timer = lib_gamenetworks::start_later(100, life_, [this] {
     autoinit_timer = 0;
     init();
-  }, 1, "gpgs autoinit");
+  }, "gpgs autoinit");
 }
 
 // Its timer and listener check the life token: nothing to undo here.

@@ -47,12 +47,10 @@ Backend::Backend() {
   if (!rt) return;
   plugin_ = std::make_unique<engine::native::ICloudStandIn>(
       *rt, engine::native::Paths({globals().documents_dir, globals().resource_dir, {}}));
-  std::weak_ptr<int> alive = life_;
-  autoinit_timer = rt->timers().after(100, [this, alive](const engine::TimerEvent&) {
-    if (alive.expired()) return;
+  autoinit_timer = lib_gamenetworks::start_later(100, life_, [this] {
     autoinit_timer = 0;
     init();
-  }, 1, "icloud autoinit");
+  }, "icloud autoinit");
 }
 
 // Its timer and listener check the life token: nothing to undo here.

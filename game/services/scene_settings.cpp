@@ -239,9 +239,10 @@ void Overlay::build_language_row(Group& p, double x, double y) {
   p.insert(frame);
   hli::new_image({{"image", "images/interface/ui_frame1_all.png"}, {"width", 150}, {"height", 34}}, frame.get());
   if (!utils::text_field(entry, "icon").empty())
-    hli::new_image({{"image", utils::text_field(entry, "icon")}, {"width", 30}, {"height", 20}, {"x", -55}}, frame.get());
+    hli::new_image({{"image", utils::text_field(entry, "icon")}, {"width", 26}, {"height", 18}, {"x", -56}}, frame.get());
   auto name = hli::new_text(utils::text_field(entry, "name"), 12, frame.get());
   name->color = kTeal;
+  name->x = 6;  // between the flag and the arrow
   if (name->width() > 95) name->x_scale = name->y_scale = 95 / name->width();
   auto arrow = hli::new_image({{"image", "images/interface/next_level/ui_levels_list_dot.png"}, {"width", 10}, {"height", 10}, {"x", 60}}, frame.get());
   arrow->rotation = 90;
