@@ -171,14 +171,18 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   Game g("scene-frame");
   auto& composer = g.app->composer();
   // A shop is an overlay over the room and its pets: the HUD's store button opens it.
-  static const std::map<std::string, std::string> shops = {
-      {"shop_wardrobe", "clothes"}, {"shop_potions", "meds"}, {"shop_inapps", "coins"}};
-  const auto shop = shops.find(scene);
-  if (shop != shops.end()) {
-    if (auto hud = game::home_lib_interface::main_interface()) hud->button_handler({{"name", "button_buy"}, {"which", shop->second}});
+  // So are the settings and the achievements, opened through the HUD.
+  static const std::map<std::string, std::string> overlays = {
+      {"shop_wardrobe", "clothes"}, {"shop_potions", "meds"}, {"shop_inapps", "coins"},
+      {"scene_settings", ""}, {"scene_achievements", ""}};
+  const auto shop = overlays.find(scene);
+  if (shop != overlays.end()) {
+    if (scene == "scene_settings") game::home_lib_interface::show_settings(true);
+    else if (scene == "scene_achievements") game::home_lib_interface::show_achievements(true);
+    else if (auto hud = game::home_lib_interface::main_interface()) hud->button_handler({{"name", "button_buy"}, {"which", shop->second}});
     for (int i = 0; i < 30; ++i) g.harness->frame();
     if (composer.overlay_name() != scene) {
-      state.SkipWithError(("cannot open the shop " + scene).c_str());
+      state.SkipWithError(("cannot open the overlay " + scene).c_str());
       return;
     }
   } else if (composer.current_name() != scene && !composer.goto_scene(scene)) {
@@ -187,7 +191,7 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   }
   for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
   // A transit scene hands over to another by itself, at once: it has no frame of its own.
-  if (shop == shops.end() && composer.current_name() != scene) {
+  if (shop == overlays.end() && composer.current_name() != scene) {
     const std::string why = std::string(bench::nothing_to_measure) + ": " + scene +
                             " is a transit scene, it went on to " + composer.current_name() + " by itself";
     state.SkipWithError(why.c_str());
@@ -232,7 +236,7 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     state.counters["objects"] = r->stats().objects;
     state.counters["vertices"] = r->stats().vertices;
   }
-  if ((shop != shops.end() ? composer.overlay_name() : composer.current_name()) != scene) state.SkipWithError(("the scene " + scene + " left itself").c_str());
+  if ((shop != overlays.end() ? composer.overlay_name() : composer.current_name()) != scene) state.SkipWithError(("the scene " + scene + " left itself").c_str());
 }
 
 }  // namespace

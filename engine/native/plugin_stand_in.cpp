@@ -23,6 +23,7 @@ PluginStandIn::PluginStandIn(Runtime& rt, const Paths& paths, std::string name, 
   if (!std::filesystem::exists(state_path_, ec)) return;
   if (auto j = read_json(state_path_); j && j->is_object()) {
     state_ = std::move(*j);
+    read_file_script();
   } else {
     logger.always(name_ + ": state file does not parse; starting empty");
     move_aside(state_path_);
@@ -30,6 +31,35 @@ PluginStandIn::PluginStandIn(Runtime& rt, const Paths& paths, std::string name, 
 }
 
 PluginStandIn::~PluginStandIn() = default;
+
+// The file's "script" {method: {"failure", "delay_ms", "fill"}} lets a person repeat an
+// answer from the command line: each entry stays in force for every call of its method.
+void PluginStandIn::read_file_script() {
+  auto it = state_.find("script");
+  if (it == state_.end()) return;
+  if (!it->is_object()) {
+    logger.always(name_ + ": \"script\" is not an object; ignored");
+    return;
+  }
+  for (const auto& [method, entry] : it->items()) {
+    if (!entry.is_object()) {
+      logger.always(name_ + ": script entry " + method + " is not an object; ignored");
+      continue;
+    }
+    StandInOutcome o;
+    if (auto f = entry.find("fill"); f != entry.end()) o.fill = *f;
+    if (auto f = entry.find("failure"); f != entry.end() && f->is_string()) o.failure = f->get<std::string>();
+    if (auto f = entry.find("failure"); f != entry.end() && f->is_number()) o.failure = f->dump();
+    if (auto f = entry.find("delay_ms"); f != entry.end() && f->is_number()) o.delay_ms = std::max(0.0, f->get<double>());
+    script(method, std::move(o));
+  }
+}
+
+std::optional<StandInOutcome> PluginStandIn::take_scripted(const std::string& method) {
+  auto it = scripts_.find(method);
+  if (it == scripts_.end() || it->second.empty()) return std::nullopt;
+  return take_outcome(method);
+}
 
 std::vector<StandInCall> PluginStandIn::calls_of(const std::string& method) const {
   std::vector<StandInCall> out;
@@ -68,6 +98,13 @@ bool PluginStandIn::save_state() {
 }
 
 void PluginStandIn::record(const std::string& method, Json args) {
+  // The file keeps the latest calls too, so that a person can see what the game asked.
+  constexpr std::size_t kKept = 200;
+  Json& kept = state_["calls"];
+  if (!kept.is_array()) kept = Json::array();
+  kept.push_back({{"method", method}, {"args", args}, {"time_ms", rt_.time_ms()}});
+  if (kept.size() > kKept) kept.erase(kept.begin(), kept.begin() + static_cast<long>(kept.size() - kKept));
+  save_state();
   calls_.push_back({method, std::move(args), rt_.time_ms()});
   logger(name_ + "." + method);
 }

@@ -71,15 +71,18 @@ class PluginStandIn {
   const std::filesystem::path& state_path() const { return state_path_; }
 
  protected:
-  // Records a call that answers nothing.
+  // Records a call that answers nothing; the state file keeps the latest 200 under "calls".
   void record(const std::string& method, Json args = Json::object());
   // Records a call and answers it on a later frame: the scripted outcome, else success
   // with default_value.
   void call(const std::string& method, Json args, Json default_value, Done done);
   Runtime& runtime() { return rt_; }
+  // The scripted outcome for this call, when one is queued (taken as call() takes it).
+  std::optional<StandInOutcome> take_scripted(const std::string& method);
 
  private:
   StandInOutcome take_outcome(const std::string& method);
+  void read_file_script();
 
   Runtime& rt_;
   std::string name_;

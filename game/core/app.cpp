@@ -1,3 +1,5 @@
+#include "game/services/scene_achievements.hpp"
+#include "game/services/scene_settings.hpp"
 #include "game/core/app.hpp"
 
 #include "engine/core/log.hpp"
@@ -124,6 +126,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   canvas_samples::register_scenes(*composer_);
   minigame_choose_menu::register_scenes(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
+  scene_achievements::register_scene(*composer_);
+  scene_settings::register_scene(*composer_);
   minigame_scene::register_scenes(*composer_);
   minigame_hen::register_scene(*composer_);
   minigame_block_puzzle::register_scene(*composer_);

@@ -13,6 +13,8 @@ class GameScene : public engine::scene::Scene {
  public:
   std::function<void()> onBackButtonPressed;
   std::function<void(const std::string& event)> onApplicationEvent;
+  // A sign-in to the game services failed: the scene puts its sign-in controls back.
+  std::function<void()> on_signin_cancelled;
   // Declared for the HUD: a watch-video dialog's result is routed here (the kitchen), and the
   // free-coins video button stays hidden (the kitchen's first visit).
   bool allow_gift_box = false;

@@ -87,6 +87,8 @@ class GameNetworks {
   }
   // The cloud warning of the iOS builds.
   virtual void show_cloud_warning() {}
+  // Saves the game to the cloud without asking (never over a higher level).
+  virtual void auto_save_game() {}
 };
 
 struct Globals {

@@ -31,7 +31,9 @@
 #include "game/lib_ads/lib_remote_config.hpp"
 #include "game/lib_ads/lib_singular.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/services/lib_daily_challenge.hpp"
 #include "game/services/lib_daily_challenge_def.hpp"
+#include "game/services/lib_welcome_back.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_restore_backup.hpp"
@@ -222,6 +224,9 @@ void start_game() {
   const std::string platform = target_platform();
   if ((platform == "play" && setting_on("game_services_enabled")) || platform == "itunes")
     g().gamenetworks = lib_gamenetworks::load();
+  // Loaded with the HUD's module: the time away is recorded, the day's challenge is ready.
+  lib_welcome_back::init();
+  lib_daily_challenge::init();
   rt().timers().after(250, [](const engine::TimerEvent&) {
     goto_first_scene();
     if (setting_on("cf_debug")) cf_debug_lib::load();
@@ -247,9 +252,14 @@ void goto_first_scene() {
   // through the HUD's store button.
   static const std::map<std::string, std::string> shops = {
       {"shop_wardrobe", "clothes"}, {"shop_potions", "meds"}, {"shop_inapps", "coins"}};
-  std::string shop_which;
+  std::string shop_which, overlay;
   if (auto it = shops.find(s.first_scene); it != shops.end()) {
     shop_which = it->second;
+    s.first_scene = first_scene_name();
+  }
+  // The HUD's overlays open over the saved room, as the HUD opens them.
+  if (s.first_scene == "scene_settings" || s.first_scene == "scene_achievements") {
+    overlay = s.first_scene;
     s.first_scene = first_scene_name();
   }
   auto* c = g().composer;
@@ -267,6 +277,11 @@ void goto_first_scene() {
     rt().timers().after(600, [shop_which](const engine::TimerEvent&) {
       if (auto h = home_lib_interface::main_interface()) h->button_handler({{"name", "button_buy"}, {"which", shop_which}});
     }, 1, "open shop");
+  if (!overlay.empty())
+    rt().timers().after(600, [overlay](const engine::TimerEvent&) {
+      if (overlay == "scene_settings") home_lib_interface::show_settings(true);
+      else home_lib_interface::show_achievements(true);
+    }, 1, "open overlay");
 }
 
 bool on_key_event(const engine::KeyEvent& e) {

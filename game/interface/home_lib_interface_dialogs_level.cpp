@@ -344,8 +344,7 @@ PopupPtr new_level_rewards_dialog(std::optional<int> level_arg, bool animate, bo
     // Once it stands, a level-up is saved to the cloud.
     if (level_up)
       d->timers.set("cloud_save", lib_object::timers().after(260, d->guard([](const engine::TimerEvent&) {
-                                                                auto* gn = dynamic_cast<lib_gamenetworks::Facade*>(game::globals().gamenetworks.get());
-                                                                if (gn) gn->auto_save_game();
+                                                                if (auto& gn = game::globals().gamenetworks) gn->auto_save_game();
                                                               })));
   }
   if (level_up) set_breadcrumbs({{"menu", "main_menu"}, {"refresh", true}, {"save", true}});

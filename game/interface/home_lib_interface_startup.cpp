@@ -10,6 +10,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/widgets/scroll_view.hpp"
+#include "game/lib_ads/parental_gate.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
@@ -167,7 +168,8 @@ void show_privacy_alert() {
   o.buttons = {lang_text("native_no"), lang_text("native_yes")};
   lib_system_ui::show_alert(o, [](const engine::native::AlertAnswer& a) {
     if (a.index != 2) return;
-    open_privacy_page();
+    // A web page is a hand-off out of the game: a parent answers the gate first.
+    parental_gate::show_dialog({[] { open_privacy_page(); }, nullptr});
   });
 }
 

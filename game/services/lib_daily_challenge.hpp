@@ -1,23 +1,39 @@
 #pragma once
-// The daily challenge as the HUD sees it. Until the challenge service is built the record
-// is empty (no challenge running) unless something sets it.
+// The daily challenge: one small task a calendar day, chosen from the definitions, counted
+// from the "daily_challenge" events that places all over the game send, with a streak of
+// days. The record lives in "lib_challenge_data.json", the last five choices in
+// "lib_challenge_used.json".
 #include <nlohmann/json.hpp>
 #include <string>
 
 namespace game::lib_daily_challenge {
 
-// The current challenge record: `is_completed` (false while today's task is open) and
-// `current_day` (from 1); empty while there is none.
+inline constexpr const char* kDataFile = "lib_challenge_data.json";
+inline constexpr const char* kUsedFile = "lib_challenge_used.json";
+
+// Once a run: starts listening and loads the stored challenge, or chooses one.
+void init();
+// The current challenge record itself: a copy of the definition with `index`,
+// `is_completed`, `current_day` (from 1) and `current_date`; empty while there is none.
 nlohmann::json& get_challenge();
-// The display text of today's task.
-std::string get_challenge_name();
-// False when the task was chosen on an earlier calendar day (`chosen_at`, device seconds)
-// or needs a higher level (`level`) than the player has; true otherwise (also while the
-// clock is set back before the day the task was chosen).
+// The challenge's name from the language list "daily_challenge" (English with `english`).
+std::string get_challenge_name(bool english = false);
+// False when the definition needs a higher level than the player's, or the challenge was
+// chosen on another calendar day.
 bool is_challenge_valid();
-// Picks today's task anew: chosen now, not completed; the streak grows by one when the last
-// task was completed the calendar day before, else it starts at 1. The stand-in keeps the
-// task's name and level; the challenge service will choose among its tasks.
+// Chooses and stores a new challenge; the streak grows when the last one was completed the
+// day before.
 void choose_new_task();
+// The listener of "daily_challenge".
+void challenge_listen_funciton(const nlohmann::json& event);
+void save();
+// "load" reads the used list, "save" trims it to five and writes it.
+void load_save_last(const std::string& mode);
+void start_listening(bool on);
+// The used list as it stands.
+const nlohmann::json& used();
+// Days from a stored date table to today: the day of the year's difference within one year,
+// 1 from 31 December to 1 January, -1 across any other change of year or for a bad table.
+int day_difference(const nlohmann::json& date, double now);
 
 }  // namespace game::lib_daily_challenge
