@@ -99,10 +99,8 @@ void FakeAdNetwork::draw_banner(bool bottom) {
                                            {"width", k_banner_width},
                                            {"height", k_banner_height}},
                                       banner_.get());
-    if (made.object) {
-      made.object->name = "ad_banner_picture";
-      swallow_touches(*made.object);
-    }
+    // A press on a desktop banner opens nothing, so it reaches the game beneath.
+    if (made.object) made.object->name = "ad_banner_picture";
     g.stage->insert(banner_);
   }
   banner_->x = screen.content_width() / 2;
