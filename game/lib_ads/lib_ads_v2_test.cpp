@@ -388,7 +388,7 @@ TEST_F(AdServing, TheSeventhSceneChangeShowsAnInterstitialAndCountingStartsAgain
 }
 
 TEST_F(AdServing, HouseAdsTakeTheirPositionAndBackfillWhenTheNetworksFail) {
-  g->zerilo_settings["more_games_app_id"] = "tolvy";
+  ad_provider::register_adapter("zerilo", [](const std::string& p) { return std::make_shared<FakeAdNetwork>(p); });
   Json hooks = Json::array({hook("unityads", "interstitial", 1, {{"s", 1}}), hook("zerilo", "interstitial", 2),
                             hook("ironsource", "interstitial", 3)});
   serve(hooks);
