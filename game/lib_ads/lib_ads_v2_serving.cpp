@@ -37,6 +37,18 @@ bool any_at_cap(const Json& m) {
     if (displayed_of(h) >= cap_of(h)) return true;
   return false;
 }
+// The walk of a pass is back at its start: the first position passed over for its provider
+// is retried (with the provider rule lifted), or there is none and the pass ends.
+std::optional<int> retry_skipped(Json& m) {
+  m.erase("starting_id");
+  auto& skipped = m["skipped"];
+  if (!skipped.is_array() || skipped.empty()) return std::nullopt;
+  m["mode"] = "skipped";
+  m.erase("last_provider_shown");
+  const int pos = skipped[0].get<int>();
+  skipped.erase(skipped.begin());
+  return pos;
+}
 double first_run() {
   const auto& s = game::globals().session;
   return s.contains("first_run") ? number_of(s["first_run"]).value_or(0) : 0;
@@ -132,13 +144,8 @@ bool Facade::preload_interstitial() {
       }
     }
     if (starting_of(*m) == pos || text_of(*m, "mode") == "skipped") {
-      m->erase("starting_id");
-      auto& skipped = (*m)["skipped"];
-      if (skipped.is_array() && !skipped.empty()) {
-        (*m)["mode"] = "skipped";
-        m->erase("last_provider_shown");
-        pos = skipped[0].get<int>();
-        skipped.erase(skipped.begin());
+      if (auto again = retry_skipped(*m)) {
+        pos = *again;
       } else {
         const double wait = any_at_cap(*m) ? preload_delay["interstitial"] : end_of_pass_wait;
         if (!any_at_cap(*m) && xp_backfill_mode != true) {
@@ -312,13 +319,8 @@ bool Facade::preload_video() {
     const int n = int((*m)["hooks"].size());
     int pos = counter_of(*m) + 1 > n ? 1 : counter_of(*m) + 1;
     if (starting_of(*m) == pos || text_of(*m, "mode") == "skipped") {
-      m->erase("starting_id");
-      auto& skipped = (*m)["skipped"];
-      if (skipped.is_array() && !skipped.empty()) {
-        (*m)["mode"] = "skipped";
-        m->erase("last_provider_shown");
-        pos = skipped[0].get<int>();
-        skipped.erase(skipped.begin());
+      if (auto again = retry_skipped(*m)) {
+        pos = *again;
       } else {
         const double wait = any_at_cap(*m) ? preload_delay["video"] : end_of_pass_wait;
         reset_roadmap("video");
