@@ -8,6 +8,8 @@
 #include "game/core/utils.hpp"
 #include "game/lib_ads/fake_ad_network.hpp"
 #include "game/lib_ads/lib_ads_utils.hpp"
+#include "game/lib_ads/lib_cmp.hpp"
+#include "engine/native/ad_plugins.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
 namespace game::lib_ads_v2 {
@@ -229,6 +231,30 @@ TEST_F(AdCore, TheDocumentIsAskedForAgainAfterItsHoursOnEitherSideOfTheClock) {
   EXPECT_TRUE(f.should_update_settings());
 }
 
+
+TEST_F(AdCore, TheNetworksStartOnlyOnceTheConsentManagerHasAnsweredAndCarryItsAnswer) {
+  g->zerilo_settings.update({{"show_cmp", true}, {"vantorEnterprise", true}, {"cmp_sfbx_appkey", "key-from-the-secrets-file"}});
+  g->session["coppa"] = true;
+  auto* plugin = lib_cmp::plugin();
+  ASSERT_TRUE(plugin);
+  plugin->state()["subject"] = true;
+  plugin->state()["consent"] = true;
+  cache(k_three);
+  start();
+  h->advance(5000);
+  EXPECT_EQ(net("admob")->call_count("init"), 0u);
+  lib_cmp::InitOptions o;
+  o.display_consent = true;
+  lib_cmp::init(o);
+  h->advance(2100);
+  ASSERT_EQ(net("admob")->call_count("init"), 1u);
+  const Json args = net("admob")->calls_of("init")[0].args;
+  EXPECT_EQ(args["gdpr_consent"], true);
+  EXPECT_EQ(args["child_directed"], true);
+  EXPECT_EQ(plugin->call_count("display_consent"), 1u);
+  // The key never reaches a recorded call.
+  EXPECT_EQ(plugin->calls_of("init")[0].args.dump().find("key-from"), std::string::npos);
+}
 
 // ---- serving ----
 
