@@ -12,6 +12,7 @@
 //   scene_frame --list       the names of every scene the game registers, one a line
 //   scene_frame --frames=N   measures N frames instead of 600 (a longer run for a profiler)
 //   scene_frame --plain      cached groups draw plainly: the figures without their pictures
+// A home place is measured with the ad banner up (counter "banner" 1).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -200,6 +201,11 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   // The sink close-up stands still until its tap runs: the stream, the drops and the washing.
   if (scene == "sink_scene" && g.harness->tap("pipe_base"))
     for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
+  // A home place is measured with the ad banner up, once the simulated network has filled it.
+  auto& shown = g.harness->inspector();
+  if (scene.rfind("home_", 0) == 0)
+    for (int i = 0; i < 900 && !shown.find_on_screen("ad_banner"); ++i) g.harness->frame();
+  state.counters["banner"] = shown.find_on_screen("ad_banner") ? 1 : 0;
   const auto play = player(g, scene);
   if (plain_groups) draw_plainly(*composer.root());
   // The pet's test scene is measured while the pet listens for a command, with its speech

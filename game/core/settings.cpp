@@ -44,7 +44,7 @@ std::vector<KeyRule> make_rules() {
       off("ironsource_impressions_log_singular"), off("ironsource_impressions_log_firebase"),
       skip("ironsource_level_play_listeners"), skip("ironsource_rv_manual_mode"), off("ironsource_test_suite"),
       off("ironsource_adquality"), skip("ironsource_adquality_app_key"), off("force_simulated_ads"),
-      off("simulateAds"),
+      off("simulateAds"), on("ads_fake_fill"), def("ads_test_devices", Json::object()), skip("ads_server_host"),
       // Consent, age and privacy.
       off("show_age_gate"), off("coppa"), off("show_cmp"), skip("cmp_sfbx_appkey"), off("hide_gdpr_notice"),
       off("hide_privacy_button"), off("parental_gate"), off("gdpr_request"), off("gdpr_consent"),
@@ -64,7 +64,7 @@ std::vector<KeyRule> make_rules() {
       off("rateDialog"), cond("rate_after_days"), skip("rate_after_first_run"), cond("ReviewURL"),
       // Cross-promotion.
       off("show_crosspromo_button"), skip("show_crosspromo_icon"), off("force_show_crosspromo_icon"),
-      off("hide_crosspromo"), skip("selko_url"),
+      off("hide_crosspromo"), skip("selko_url"), skip("crosspromo_host"),
       // Content and economy.
       req("item_packs"), off("give_free_gift_box"), cond("subscription_daily_rewards"),
       def("level_xp_factor", 1), skip("minigame_coins_factor"), off("allow_pitch"),

@@ -184,7 +184,9 @@ void init_cmp() {
   Fields& f = fields();
   if (f.cmp_initialized) return;
   f.cmp_initialized = true;
-  lib_cmp::init({true, nullptr});
+  lib_cmp::InitOptions cmp;
+  cmp.display_consent = true;
+  lib_cmp::init(cmp);
 }
 
 void destroy_interface() {
