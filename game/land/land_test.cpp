@@ -541,6 +541,34 @@ TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
     harness->advance(500);
     EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-edit-" + shape + ".png")).string()));
     land->edit(false);
+    if (auto hud = game::home_lib_interface::main_interface()) hud->destroy_edit_buttons();
+    // The objects by the water and the cooking place, looked at in both shapes.
+    auto world = land->world();
+    const auto x_of = [&](const std::string& name) {
+      for (const auto& e : world->world_map)
+        if (e.name == name) return e.x;
+      return 0.0;
+    };
+    const auto shot = [&](const std::string& what) {
+      EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-" + what + "-" + shape + ".png")).string()));
+    };
+    world->load_map(x_of("scooter") - 60);
+    harness->advance(1500);
+    shot("scooter");
+    world->load_map(x_of("island") - 120);
+    world->put_character_in_sea(true);
+    world->start_sharks(true);
+    harness->advance(6000);
+    shot("sea");
+    world->put_character_in_sea(false);
+    world->load_map(x_of("shower_rock"));
+    harness->advance(1500);
+    shot("shower_rock");
+    world->load_map(x_of("cauldron") - 100);
+    harness->advance(1500);
+    world->setup_potion_cooking(Json{{"target", {{"idx", "door"}}}});
+    harness->advance(2500);
+    shot("cooking");
     app.reset();
     harness.reset();
     std::filesystem::remove_all(docs);

@@ -2,6 +2,7 @@
 // ends and its attack, the sponge on the shower rock, and the sea's waves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
@@ -242,4 +243,39 @@ TEST_F(LandObjectsTest, TheSeaWavesFollowTheWorldsPhase) {
   EXPECT_DOUBLE_EQ(o->items["waves_2"]->alpha, 1 - world->sea_alpha);
 }
 
+TEST_F(LandObjectsTest, AScooterRideThatStaysOnTheLandIsUndone) {
+  auto p = pet();
+  ASSERT_NE(p, nullptr);
+  world->load_map(entry("scooter")->x);
+  game_.harness->advance(200);
+  auto o = world->object("scooter");
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(o->touch_animate);
+  const double home_x = o->x;
+  int done = 0;
+  o->touch_animate([&] { ++done; });
+  EXPECT_EQ(p->current_state, "scooter");
+  EXPECT_EQ(p->parent(), o->groups["front"].get());
+  EXPECT_TRUE(o->items.count("front_cover"));
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), "scooter_start"), 1);
+  game_.harness->advance(1700);
+  EXPECT_EQ(done, 1);
+  EXPECT_GT(o->x, home_x + 400);
+  // The action did not leave the land: the next hide brings the scooter back and the pet
+  // down to the floor, with its shadow and its turning.
+  o->on_hide();
+  EXPECT_DOUBLE_EQ(o->x, home_x);
+  EXPECT_FALSE(o->items.count("front_cover"));
+  EXPECT_EQ(p->current_state, "floor");
+  EXPECT_EQ(p->parent(), world->layers["character"].get());
+  EXPECT_GT(p->x_scale, 0);
+  // Without a pet the action goes on at once.
+  land->add_scene_char(false);
+  if (!world->get_character()) {
+    o->touch_animate([&] { ++done; });
+    EXPECT_EQ(done, 2);
+  }
+}
+
 }  // namespace
+
