@@ -9,6 +9,7 @@
 #include "game/core/app_test_support.hpp"
 #include "game/land/brewing/plant.hpp"
 #include "game/land/home_tolvyland.hpp"
+#include "game/land/objects/mailbox.hpp"
 #include "game/land/objects/shark.hpp"
 #include "game/land/objects/water_side.hpp"
 #include "game/state/lib_stats.hpp"
@@ -275,6 +276,49 @@ TEST_F(LandObjectsTest, AScooterRideThatStaysOnTheLandIsUndone) {
     o->touch_animate([&] { ++done; });
     EXPECT_EQ(done, 2);
   }
+}
+
+TEST_F(LandObjectsTest, TheMailboxDeliversOnItsScheduleADayApart) {
+  for (const char* k : {"letter", "letter_next", "letter_queue"}) ls::set_game_data(k, Json());
+  auto make = [&] {
+    auto o = new_map_object("mailbox", "mailbox_test");
+    world->layers["map_objects"]->insert(o);
+    add_mailbox_functions(*world, *o);
+    made.push_back(o);
+    return o;
+  };
+  // The first visit ever: a lottery letter waits, and the rest of the cycle is queued.
+  auto box = make();
+  EXPECT_TRUE(box->items.count("letter"));
+  EXPECT_TRUE(box->enabled);
+  EXPECT_EQ(*ls::get_game_data("letter"), 2);
+  EXPECT_EQ(*ls::get_game_data("letter_queue"), Json::array({1}));
+  // A waiting letter stays across visits until it is opened.
+  EXPECT_TRUE(make()->items.count("letter"));
+  const double opened = ls::now();
+  check_mailbox(*box);
+  EXPECT_FALSE(box->items.count("letter"));
+  EXPECT_FALSE(box->enabled);
+  EXPECT_FALSE(ls::get_game_data("letter") && !ls::get_game_data("letter")->is_null());
+  EXPECT_DOUBLE_EQ(ls::get_game_data("letter_next")->get<double>(), opened + 86400);
+  // 23 hours later: empty, nothing changes.
+  game_.harness->jump_device_clock(23 * 3600);
+  EXPECT_FALSE(make()->items.count("letter"));
+  EXPECT_DOUBLE_EQ(ls::get_game_data("letter_next")->get<double>(), opened + 86400);
+  // 25 hours: the "no letter" of the cycle is taken, the box stays empty, the next is a day on.
+  game_.harness->jump_device_clock(2 * 3600);
+  EXPECT_FALSE(make()->items.count("letter"));
+  EXPECT_DOUBLE_EQ(ls::get_game_data("letter_next")->get<double>(), ls::now() + 86400);
+  EXPECT_EQ(*ls::get_game_data("letter_queue"), Json::array());
+  // A day on, a new cycle brings the next lottery letter.
+  game_.harness->jump_device_clock(86400);
+  EXPECT_TRUE(make()->items.count("letter"));
+  EXPECT_EQ(*ls::get_game_data("letter"), 2);
+  // A kind that the table does not hold opens nothing.
+  ls::set_game_data("letter", 9);
+  auto odd = make();
+  check_mailbox(*odd);
+  EXPECT_EQ(*ls::get_game_data("letter"), 9);
 }
 
 }  // namespace
