@@ -600,35 +600,31 @@ TEST_F(LandTest, ASwipeUpOnThePetFreesItFromItsPlace) {
   };
   // Only a move upwards of more than 10 units from the start frees the pet.
   const std::vector<Case> cases = {{0, 8, false}, {0, -20, false}, {12, 0, false}, {0, 20, true}};
-  for (const auto& c : cases) {
-    ASSERT_TRUE(world->put_character_to_dog_house(true, true));
-    ASSERT_EQ(pet->current_state, "dog_house");
+  // A move from a point on the pet's body, dy upwards.
+  auto swipe = [&](double dx, double dy) {
     auto at = body_point(*pet);
-    ASSERT_TRUE(at);
+    EXPECT_TRUE(at);
+    if (!at) return true;
     pet->isFocus = true;
     engine::TouchEvent e;
     e.phase = engine::TouchPhase::moved;
     e.x_start = at->first;
     e.y_start = at->second;
-    e.x = at->first + c.dx;
-    e.y = at->second - c.dy;
-    EXPECT_FALSE(land->character_touch(e));
+    e.x = at->first + dx;
+    e.y = at->second - dy;
+    return land->character_touch(e);
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(world->put_character_to_dog_house(true, true));
+    ASSERT_EQ(pet->current_state, "dog_house");
+    EXPECT_FALSE(swipe(c.dx, c.dy));
     EXPECT_EQ(pet->current_state == "floor", c.frees) << c.dx << "," << c.dy;
     pet->isFocus = false;
     if (pet->current_state != "floor") world->put_character_to_dog_house(false);
   }
   // Out of the sea the pet comes wet: it drips for two seconds.
   pet->current_state = "sea";
-  auto at = body_point(*pet);
-  ASSERT_TRUE(at);
-  pet->isFocus = true;
-  engine::TouchEvent e;
-  e.phase = engine::TouchPhase::moved;
-  e.x_start = at->first;
-  e.y_start = at->second;
-  e.x = at->first;
-  e.y = at->second - 20;
-  land->character_touch(e);
+  swipe(0, 20);
   EXPECT_EQ(pet->current_state, "floor");
   EXPECT_TRUE(pet->props.value("is_wet", false));
   auto& kit = game::lib_particles::particles();
