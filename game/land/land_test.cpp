@@ -552,6 +552,9 @@ TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
     const auto shot = [&](const std::string& what) {
       EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-" + what + "-" + shape + ".png")).string()));
     };
+    world->load_map(x_of("hen_house"));
+    harness->advance(1500);
+    shot("hen_house");
     world->load_map(x_of("scooter") - 60);
     harness->advance(1500);
     shot("scooter");

@@ -9,6 +9,7 @@
 #include "game/core/app_test_support.hpp"
 #include "game/land/brewing/plant.hpp"
 #include "game/land/home_tolvyland.hpp"
+#include "game/land/objects/hen_house.hpp"
 #include "game/land/objects/mailbox.hpp"
 #include "game/land/objects/shark.hpp"
 #include "game/land/objects/water_side.hpp"
@@ -319,6 +320,45 @@ TEST_F(LandObjectsTest, TheMailboxDeliversOnItsScheduleADayApart) {
   auto odd = make();
   check_mailbox(*odd);
   EXPECT_EQ(*ls::get_game_data("letter"), 9);
+}
+
+TEST_F(LandObjectsTest, TheHenRestsForTheCooldownAndWakesByHerself) {
+  auto make = [&] {
+    auto o = new_map_object("hen_house", "hen_house_test");
+    world->layers["map_objects"]->insert(o);
+    add_hen_house_functions(*world, *o);
+    made.push_back(o);
+    return o;
+  };
+  const double timeout = 43200;
+  struct Case {
+    Json cow_sleep;
+    bool resting;
+  };
+  // An egg 100 s ago rests her; none, an old one or a value that is no time leaves her awake.
+  const std::vector<Case> cases = {{ls::now() - 100, true}, {Json(), false}, {ls::now() - timeout - 1, false}, {"soon", false}};
+  for (const auto& c : cases) {
+    ls::set_game_data("cow_sleep", c.cow_sleep, true);
+    auto o = make();
+    EXPECT_EQ(o->call("check_grow_timer") == true, c.resting) << c.cow_sleep.dump();
+  }
+  ls::set_game_data("night", 0);
+  ls::set_game_data("cow_sleep", ls::now() - (timeout - 2), true);
+  auto o = make();
+  o->on_show();
+  ASSERT_TRUE(o->items.count("hen"));
+  EXPECT_FALSE(o->items["hen"]->is_visible);
+  // The rest ends by itself: she comes out and the key is gone.
+  game_.harness->advance(2500);
+  EXPECT_TRUE(o->items["hen"]->is_visible);
+  EXPECT_FALSE(ls::get_game_data("cow_sleep", true) && !ls::get_game_data("cow_sleep", true)->is_null());
+  EXPECT_FALSE(o->call("check_grow_timer") == true);
+  // A touch goes on once her flap has ended.
+  int done = 0;
+  o->touch_animate([&] { ++done; });
+  EXPECT_EQ(done, 0);
+  game_.harness->advance(400);
+  EXPECT_EQ(done, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/land/brewing/plant.hpp"
 #include "game/land/brewing/potion_table.hpp"
 #include "game/land/land_world.hpp"
+#include "game/land/objects/hen_house.hpp"
 #include "game/land/objects/mailbox.hpp"
 #include "game/land/objects/scooter.hpp"
 #include "game/land/objects/shark.hpp"
@@ -64,6 +65,7 @@ void register_land_objects() {
   m["add_shark_functions"] = add_shark_functions;
   m["add_scooter_functions"] = add_scooter_functions;
   m["add_mailbox_functions"] = add_mailbox_functions;
+  m["add_hen_house_functions"] = add_hen_house_functions;
   m["add_spa_functions"] = add_spa_functions;
   item_functions()["check_mailbox"] = [](World&, MapObject& o, const engine::TouchEvent&) { check_mailbox(o); };
   item_functions()["collect_potion"] = [](World&, MapObject& o, const engine::TouchEvent&) {
