@@ -64,6 +64,8 @@ class MapObject : public LandObject {
   std::function<void(const engine::TouchEvent& e)> on_before_touch_animate, on_touch_animate;
   std::function<void(double world_zero)> on_change_position;
   std::function<void(double d_t)> on_map_enterFrame;
+  // The sea's per-frame step with the world's shared wave phase (0..1).
+  std::function<void(double phase)> update;
   // Operations the world asks of an object by name ("bounce", "open", "show", "show_food",
   // "on_insert_char", "reset_hammock", "bounce_hammock" ...); the behaviours fill it. The
   // callback is for operations that report back (an opening that ends later).

@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <unistd.h>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/runtime.hpp"
+#include "engine/particles/kit.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
 #include "game/core/app_test_support.hpp"
+#include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -428,6 +431,7 @@ TEST_F(LandTest, EditModeGoesToTheHouseOrTheShipAndOffersTheOther) {
 struct IngredientFixture {
   IngredientFixture() {
     auto& t = ingredient_tables();
+    t = {};
     for (int i = 1; i <= 6; ++i) t.ingredients.push_back(Json{{"name", "ing_" + std::to_string(i)}, {"variations", 2}});
     for (int r = 0; r < 15; ++r) t.recipes.push_back({1 + r % 6, 1 + (r + 1) % 6, 1 + (r + 2) % 6});
   }
@@ -443,7 +447,9 @@ TEST_F(LandTest, IngredientsGrowAtTheirPaceOnFreeGround) {
     return n;
   };
   auto list = [](const char* key) { return ls::get_game_data(key) ? ls::get_game_data(key)->size() : 0u; };
-  ls::set_game_data("ing_growing", Json());
+  // The scene's own visit grew the shipped tables' plants: start afresh.
+  for (const char* k : {"ing_growing", "ing_last_times", "ing_latest_time", "ing_grow_queue", "ing_potions_queue"})
+    ls::set_game_data(k, Json());
   EXPECT_EQ(grow(), 3u);  // the first visit: one recipe's three
   EXPECT_EQ(list("ing_growing"), 3u);
   EXPECT_EQ(list("ing_last_times"), 3u);
@@ -535,6 +541,37 @@ TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
     harness->advance(500);
     EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-edit-" + shape + ".png")).string()));
     land->edit(false);
+    if (auto hud = game::home_lib_interface::main_interface()) hud->destroy_edit_buttons();
+    // The objects by the water and the cooking place, looked at in both shapes.
+    auto world = land->world();
+    const auto x_of = [&](const std::string& name) {
+      for (const auto& e : world->world_map)
+        if (e.name == name) return e.x;
+      return 0.0;
+    };
+    const auto shot = [&](const std::string& what) {
+      EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-" + what + "-" + shape + ".png")).string()));
+    };
+    world->load_map(x_of("hen_house"));
+    harness->advance(1500);
+    shot("hen_house");
+    world->load_map(x_of("scooter") - 60);
+    harness->advance(1500);
+    shot("scooter");
+    world->load_map(x_of("island") - 120);
+    world->put_character_in_sea(true);
+    world->start_sharks(true);
+    harness->advance(6000);
+    shot("sea");
+    world->put_character_in_sea(false);
+    world->load_map(x_of("shower_rock"));
+    harness->advance(1500);
+    shot("shower_rock");
+    world->load_map(x_of("cauldron") - 100);
+    harness->advance(1500);
+    world->setup_potion_cooking(Json{{"target", {{"idx", "door"}}}});
+    harness->advance(2500);
+    shot("cooking");
     app.reset();
     harness.reset();
     std::filesystem::remove_all(docs);
@@ -542,3 +579,92 @@ TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A point on the pet's body on the screen, found by scanning its skeleton's boxes.
+std::optional<std::pair<double, double>> body_point(const game::lib_character::Character& pet) {
+  double cx = 0, cy = 0;
+  pet.local_to_content(0, 0, cx, cy);
+  for (double dy = -10; dy >= -150; dy -= 2)
+    for (double dx = -40; dx <= 40; dx += 2)
+      if (pet.touch_on_spine(cx + dx, cy + dy) && pet.touch_on_spine(cx + dx, cy + dy - 20)) return std::pair{cx + dx, cy + dy};
+  return std::nullopt;
+}
+
+}  // namespace
+
+TEST_F(LandTest, ASwipeUpOnThePetFreesItFromItsPlace) {
+  auto pet = pet_at("dog_house");
+  ASSERT_NE(pet, nullptr);
+  struct Case {
+    double dx, dy;
+    bool frees;
+  };
+  // Only a move upwards of more than 10 units from the start frees the pet.
+  const std::vector<Case> cases = {{0, 8, false}, {0, -20, false}, {12, 0, false}, {0, 20, true}};
+  // A move from a point on the pet's body, dy upwards.
+  auto swipe = [&](double dx, double dy) {
+    auto at = body_point(*pet);
+    EXPECT_TRUE(at);
+    if (!at) return true;
+    pet->isFocus = true;
+    engine::TouchEvent e;
+    e.phase = engine::TouchPhase::moved;
+    e.x_start = at->first;
+    e.y_start = at->second;
+    e.x = at->first + dx;
+    e.y = at->second - dy;
+    return land->character_touch(e);
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(world->put_character_to_dog_house(true, true));
+    ASSERT_EQ(pet->current_state, "dog_house");
+    EXPECT_FALSE(swipe(c.dx, c.dy));
+    EXPECT_EQ(pet->current_state == "floor", c.frees) << c.dx << "," << c.dy;
+    pet->isFocus = false;
+    if (pet->current_state != "floor") world->put_character_to_dog_house(false);
+  }
+  // Out of the sea the pet comes wet: it drips for two seconds.
+  pet->current_state = "sea";
+  swipe(0, 20);
+  EXPECT_EQ(pet->current_state, "floor");
+  EXPECT_TRUE(pet->props.value("is_wet", false));
+  auto& kit = game::lib_particles::particles();
+  EXPECT_TRUE(kit.has_emitter("DropsEmitter") && kit.is_running("DropsEmitter"));
+  game_.harness->advance(2100);
+  EXPECT_FALSE(kit.is_running("DropsEmitter"));
+  pet->isFocus = false;
+}
+
+TEST_F(LandTest, AConfirmedLookIsSavedForItsLinkedPartsAndARefusedOneGoesBack) {
+  auto pet = pet_at("tolvy_home");
+  ASSERT_NE(pet, nullptr);
+  auto o = std::dynamic_pointer_cast<EditableObject>(new_map_object("tolvy_home", "tolvy_home_test", Json(), true));
+  ASSERT_NE(o, nullptr);
+  world->layers["map_objects"]->insert(o);
+  auto hud = game::home_lib_interface::main_interface();
+  ASSERT_NE(hud, nullptr);
+  // A step shows the look on the part and its linked part; the HUD's confirm saves both.
+  o->stick("walls_top", 1, {"walls"}, nullptr, Json::object());
+  ASSERT_TRUE(hud->price_room_callback);
+  EXPECT_EQ(o->look_of("walls_top"), 2);
+  hud->price_room_callback(true);
+  EXPECT_EQ(*ls::get_room_data("tolvyland", o->look_key("walls_top")), 2);
+  EXPECT_EQ(*ls::get_room_data("tolvyland", o->look_key("walls")), 2);
+  EXPECT_EQ(*ls::get_game_data("furniture_changed"), 1);
+  EXPECT_FALSE(o->pending);
+  // Leaving edit mode after a change: the pet reacts 100 ms later, once.
+  o->edit(false, Json());
+  EXPECT_EQ(*ls::get_game_data("furniture_changed"), 0);
+  EXPECT_EQ(count("change_furniture"), 0);
+  game_.harness->advance(150);
+  EXPECT_EQ(count("change_furniture"), 1);
+  // A look the player does not keep goes back and writes nothing.
+  o->stick("walls_top", 1, {}, nullptr, Json::object());
+  EXPECT_EQ(o->look_of("walls_top"), 3);
+  hud->price_room_callback(false);
+  EXPECT_EQ(o->look_of("walls_top"), 2);
+  EXPECT_EQ(*ls::get_room_data("tolvyland", o->look_key("walls_top")), 2);
+  o->destroy();
+}

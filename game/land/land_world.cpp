@@ -60,6 +60,10 @@ RecipeBookFactory& recipe_book_factory() {
   static RecipeBookFactory f;
   return f;
 }
+PlantFactory& plant_factory() {
+  static PlantFactory f;
+  return f;
+}
 
 void debug(const std::string& message) {
   if (!utils::is_true(globals().zerilo_settings, "debug")) return;
@@ -174,7 +178,12 @@ void World::load_map(std::optional<double> position, bool preload) {
 MapObjectPtr World::create_map_object(std::size_t index) {
   const Record& e = world_map[index];
   MapObjectPtr o;
-  if (e.id == "extra_character" || e.id == "floater_particles" || e.id == "growing_ingredient") {
+  if (e.id == "growing_ingredient" && plant_factory()) o = plant_factory()(*this, e);
+  if (o) {
+    o->name = e.name;
+    o->idx = e.name;
+    o->map_id = e.id;
+  } else if (e.id == "extra_character" || e.id == "floater_particles" || e.id == "growing_ingredient") {
     // Made by the creatures' and plants' behaviours when registered; a bare object until then.
     o = std::make_shared<MapObject>();
     o->name = e.name;

@@ -66,6 +66,11 @@ IngredientTables& ingredient_tables();
 using RecipeBookFactory = std::function<std::shared_ptr<MapObject>(World& world)>;
 RecipeBookFactory& recipe_book_factory();
 
+// The plant of a growing-ingredient entry (its `properties` carry ingredient_id, variation and
+// uuid); the brewing module sets it. Without it the entry is a bare object.
+using PlantFactory = std::function<MapObjectPtr(World& world, const Record& entry)>;
+PlantFactory& plant_factory();
+
 // Starts the pet's timer in that slot (a running one is cancelled first); the callback runs
 // only while the pet lives.
 void start_pet_timer(lib_character::Character& pet, const std::string& slot, double ms, std::function<void()> fn);

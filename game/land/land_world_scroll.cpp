@@ -530,6 +530,8 @@ void World::enterFrame() {
     sea_alpha -= sea_alpha_diff * ff;
     if (sea_alpha <= 0) sea_alpha = 0, sea_alpha_diff = -0.015;
     else if (sea_alpha >= 1) sea_alpha = 1, sea_alpha_diff = 0.015;
+    for (const std::string& n : sea_objects)
+      if (auto o = object(n); o && o->is_visible && o->update) o->update(sea_alpha);
   }
   step_birds(ff, d);
 }

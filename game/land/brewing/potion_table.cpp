@@ -130,6 +130,7 @@ void PotionTable::show(bool on, std::function<void()> callback, bool instant) {
     run_steps(main, steps, 0, hop, std::move(callback));
   }
   shown = on;
+  if (auto o = self_.lock()) o->props["shown"] = on;
   update_food_bag();
 }
 
@@ -380,6 +381,20 @@ void add_potion_table_functions(World& world, MapObject& object) {
     return me && me->item_move(slot, e);
   };
   t->show(false, {}, true);
+  std::weak_ptr<engine::display::Node> wo = object.weak_from_this();
+  object.calls["show"] = [wt, wo](const Json& args, const std::function<void(const Json&)>& callback) {
+    auto me = wt.lock();
+    auto o = wo.lock();
+    if (!me || !o) return Json();
+    const bool on = args.is_object() && args.value("show", false);
+    me->show(
+        on,
+        [callback, on] {
+          if (callback) callback(Json{{"show", on}});
+        },
+        args.is_object() && args.value("at_once", false));
+    return Json(true);
+  };
 }
 
 }  // namespace game::land::brewing

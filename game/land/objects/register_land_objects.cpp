@@ -1,11 +1,57 @@
 #include "game/land/objects/register_land_objects.hpp"
 
+#include "game/land/brewing/brewing_data.hpp"
 #include "game/land/brewing/cauldron.hpp"
+#include "game/land/brewing/plant.hpp"
 #include "game/land/brewing/potion_table.hpp"
 #include "game/land/land_world.hpp"
+#include "game/land/objects/hen_house.hpp"
+#include "game/land/objects/mailbox.hpp"
+#include "game/land/objects/scooter.hpp"
+#include "game/land/objects/shark.hpp"
 #include "game/land/objects/water_side.hpp"
 
 namespace game::land {
+
+namespace {
+
+// The spawner's view of the brewing tables: each ingredient's name, picture and number of
+// looks, and each recipe's three ingredients.
+void fill_ingredient_tables() {
+  IngredientTables t;
+  for (const auto& row : brewing::potion_ingredients()) {
+    Json image = row.image;
+    if (image.is_object()) image.erase("shadow");
+    t.ingredients.push_back(Json{{"name", row.name},
+                                 {"image", image},
+                                 {"variations", row.variations.is_array() ? int(row.variations.size()) : 1}});
+  }
+  for (const auto& r : brewing::potion_recipes()) t.recipes.push_back(r.ingredients);
+  ingredient_tables() = std::move(t);
+}
+
+MapObjectPtr make_plant(World& world, const Record& e) {
+  const Json& p = e.properties;
+  if (!p.is_object() || !p.contains("ingredient_id") || !p["ingredient_id"].is_number_integer()) return nullptr;
+  brewing::PlantParams params;
+  params.id = p["ingredient_id"].get<int>();
+  if (p.contains("variation") && p["variation"].is_number_integer()) params.variation_id = p["variation"].get<int>();
+  const std::string uuid = p.value("uuid", std::string());
+  std::weak_ptr<engine::display::Node> ww = world.weak_from_this();
+  const int id = params.id;
+  params.collect_callback = [ww, uuid, id](const engine::TouchEvent& ev) {
+    auto w = std::static_pointer_cast<World>(ww.lock());
+    if (!w || w->destroyed()) return;
+    double lx = ev.x, ly = ev.y;
+    if (auto it = w->layers.find("interface"); it != w->layers.end()) it->second->content_to_local(ev.x, ev.y, lx, ly);
+    w->collect_ingredient(uuid, id, lx, ly);
+  };
+  auto plant = brewing::new_growing_ingredient(params);
+  if (plant) plant->uuid = uuid;
+  return plant;
+}
+
+}  // namespace
 
 void register_land_objects() {
   auto& m = object_mixins();
@@ -15,9 +61,18 @@ void register_land_objects() {
   m["add_potion_tree_functions"] = add_potion_tree_functions;
   m["add_wc_bush_functions"] = add_wc_bush_functions;
   m["add_sea_functions"] = add_sea_functions;
+  m["add_shower_rock_functions"] = add_shower_rock_functions;
+  m["add_shark_functions"] = add_shark_functions;
+  m["add_scooter_functions"] = add_scooter_functions;
+  m["add_mailbox_functions"] = add_mailbox_functions;
+  m["add_hen_house_functions"] = add_hen_house_functions;
+  m["add_spa_functions"] = add_spa_functions;
+  item_functions()["check_mailbox"] = [](World&, MapObject& o, const engine::TouchEvent&) { check_mailbox(o); };
   item_functions()["collect_potion"] = [](World&, MapObject& o, const engine::TouchEvent&) {
     if (auto c = brewing::cauldron_of(&o)) c->collect_potion(o.touched_part);
   };
+  fill_ingredient_tables();
+  plant_factory() = make_plant;
 }
 
 }  // namespace game::land

@@ -1,0 +1,197 @@
+#include "game/land/objects/hen_house.hpp"
+
+#include "engine/core/runtime.hpp"
+#include "game/core/globals.hpp"
+#include "game/state/constants.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::land {
+
+namespace {
+
+using engine::tween::Params;
+
+NodePtr hen_of(MapObject& o) { return o.items.count("hen") ? o.items["hen"] : nullptr; }
+
+}  // namespace
+
+bool HenHouse::check_grow_timer(bool start) {
+  auto o = self.lock();
+  const double timeout = constants::num("milking_timeout", 43200);
+  const double now = lib_stats::now();
+  const Json* slept = lib_stats::get_game_data("cow_sleep", true);
+  // A rest time that is not a number counts as awake.
+  const double since = slept && slept->is_number() ? slept->get<double>() : now - timeout;
+  const double remaining = timeout - (now - since);
+  is_sleeping = remaining > 0;
+  if (o && is_sleeping && start) {
+    o->cancel_timer("wake_up");
+    std::weak_ptr<HenHouse> wme = std::static_pointer_cast<HenHouse>(o->behaviour);
+    o->timers.set("wake_up", lib_object::timers().after(remaining * 1000, [wme](const engine::TimerEvent&) {
+      if (auto me = wme.lock()) me->wake_up();
+    }));
+  }
+  return is_sleeping;
+}
+
+void HenHouse::wake_up() {
+  auto o = self.lock();
+  if (!o) return;
+  o->cancel_timer("wake_up");
+  lib_stats::set_game_data("cow_sleep", Json(), true);
+  is_sleeping = false;
+  auto hen = hen_of(*o);
+  if (!hen) return;
+  hen->x = hen_x + 10;
+  hen->is_visible = true;
+  wings();
+  Params p(250, "outSine");
+  p.delay = 50;
+  o->transitions.set("wake_up", lib_object::tweens().to(hen, {{"x", hen_x}}, p));
+}
+
+void HenHouse::wings() {
+  auto o = self.lock();
+  auto hen = o ? hen_of(*o) : nullptr;
+  if (!hen) return;
+  // The flap: a quick hop up and down.
+  std::weak_ptr<HenHouse> wme = std::static_pointer_cast<HenHouse>(o->behaviour);
+  Params up(120, "outSine");
+  up.on_complete = [wme] {
+    auto me = wme.lock();
+    auto so = me ? me->self.lock() : nullptr;
+    auto h = so ? hen_of(*so) : nullptr;
+    if (!h) return;
+    Params down(180, "inOutBounce");
+    down.on_complete = [wme] {
+      auto m2 = wme.lock();
+      if (!m2) return;
+      if (auto cb = std::move(m2->pending)) {
+        m2->pending = nullptr;
+        cb();
+      } else {
+        m2->set_wings_timer(true);
+      }
+    };
+    so->transitions.set("hen_y", lib_object::tweens().to(h, {{"y", me->hen_y}}, down));
+  };
+  o->transitions.set("hen_y", lib_object::tweens().to(hen, {{"y", hen_y - 4}}, up));
+}
+
+void HenHouse::set_wings_timer(bool on) {
+  auto o = self.lock();
+  if (!o) return;
+  o->cancel_timer("hen_wings");
+  if (!on) return;
+  std::weak_ptr<HenHouse> wme = std::static_pointer_cast<HenHouse>(o->behaviour);
+  o->timers.set("hen_wings", lib_object::timers().after(double(rt().random()(5000, 7000)), [wme](const engine::TimerEvent&) {
+    auto me = wme.lock();
+    if (!me) return;
+    if (rt().random()(1, 100) <= 50) me->wings();
+    else me->set_wings_timer(true);
+  }));
+}
+
+void HenHouse::show_hen(bool show, bool instant) {
+  auto o = self.lock();
+  auto hen = o ? hen_of(*o) : nullptr;
+  if (!hen) return;
+  o->cancel_transition("hen");
+  o->cancel_transition("hen_y");
+  if (show) {
+    hen->x_scale = 1;
+    hen->is_visible = true;
+    hen->y = hen_y;
+    if (instant) {
+      hen->x = hen_x;
+      return;
+    }
+    wings();
+    o->transitions.set("hen", lib_object::tweens().to(hen, {{"x", hen_x}}, Params(150, "outSine")));
+    return;
+  }
+  hen->x_scale = -1;
+  set_wings_timer(false);
+  if (instant) {
+    hen->x = hen_x + 5;
+    hen->is_visible = false;
+    return;
+  }
+  Params away(150, "outSine");
+  away.delay = 100;
+  std::weak_ptr<engine::display::Node> wh = hen;
+  away.on_complete = [wh] {
+    if (auto h = wh.lock()) h->is_visible = false;
+  };
+  o->transitions.set("hen", lib_object::tweens().to(hen, {{"x", hen_x + 5}}, away));
+  hen->y = hen_y - 3;
+  o->transitions.set("hen_y", lib_object::tweens().to(hen, {{"y", hen_y}}, Params(250, "inOutBounce")));
+}
+
+void HenHouse::on_show() {
+  auto o = self.lock();
+  auto hen = o ? hen_of(*o) : nullptr;
+  check_grow_timer(true);
+  if (!hen) return;
+  const Json* night = lib_stats::get_game_data("night");
+  hen->x_scale = 1;
+  if (is_sleeping || (night && night->is_number() && night->get<double>() == 1)) {
+    hen->is_visible = false;
+    return;
+  }
+  hen->is_visible = true;
+  hen->x = hen_x;
+  set_wings_timer(true);
+}
+
+void HenHouse::on_hide() {
+  auto o = self.lock();
+  set_wings_timer(false);
+  if (o) o->cancel_timer("wake_up");
+}
+
+void add_hen_house_functions(World&, MapObject& object) {
+  auto b = std::make_shared<HenHouse>();
+  object.behaviour = b;
+  b->self = std::static_pointer_cast<MapObject>(object.shared_from_this());
+  if (auto hen = hen_of(object)) {
+    b->hen_x = hen->x;
+    b->hen_y = hen->y;
+  }
+  std::weak_ptr<HenHouse> wb = b;
+  object.calls["check_grow_timer"] = [wb](const Json& args, const std::function<void(const Json&)>&) {
+    auto me = wb.lock();
+    return Json(me && me->check_grow_timer(args.is_object() && args.value("start", false)));
+  };
+  object.on_show = [wb] {
+    if (auto me = wb.lock()) me->on_show();
+  };
+  object.on_hide = [wb] {
+    if (auto me = wb.lock()) me->on_hide();
+  };
+  object.on_set_darkness = [wb](bool night, bool instant) {
+    if (auto me = wb.lock(); me && !me->is_sleeping) me->show_hen(!night, instant);
+  };
+  object.touch_animate = [wb](std::function<void()> done) {
+    auto me = wb.lock();
+    auto o = me ? me->self.lock() : nullptr;
+    if (!o || !hen_of(*o)) {
+      if (done) done();
+      return;
+    }
+    me->set_wings_timer(false);
+    o->cancel_timer("wake_up");
+    me->pending = std::move(done);
+    me->show_hen(true, false);
+  };
+  auto orig = object.on_destroy;
+  object.on_destroy = [wb, orig] {
+    if (auto me = wb.lock()) {
+      me->set_wings_timer(false);
+      me->pending = nullptr;
+    }
+    if (orig) orig();
+  };
+}
+
+}  // namespace game::land

@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Checks brew.script's dumps and documents in the folder given: the three plants picked, their
+ingredients thrown into the cauldron as one recipe, the fire lit, the potion collected into the
+food stock and the ingredients used up."""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from play_check import loader  # noqa: E402
+
+RECIPES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets", "data", "land",
+                       "potions.json")
+
+
+def main(folder):
+    load = loader(folder)
+    faults = []
+    game = lambda name: load(name)["stats"].get("game", {})
+    first = game("at_cauldron.json").get("ing_growing")
+    start = game("picked_first.json").get("ing_growing")
+    if not isinstance(start, list) or len(start) != 2:
+        faults.append("the first pull did not pick one of the three plants")
+    if game("picked_all.json").get("ing_growing") != []:
+        faults.append("plants are left after the three pulls")
+    full = game("filled.json").get("cauldron")
+    recipes = json.load(open(RECIPES))["potion_recipes"]
+    recipe = [r for r in recipes if isinstance(full, list) and sorted(r["ingredients"]) == sorted(full)]
+    if not recipe:
+        faults.append("the cauldron holds no recipe's three: %r" % (full,))
+    if game("done.json").get("cauldron_fire") != 1:
+        faults.append("the fire was not lit")
+    if "cauldron" in game("collected.json"):
+        faults.append("the cauldron was not emptied by collecting")
+    owned = json.load(open(os.path.join(folder, "docs", "lib_stats_owned.json")))
+    if recipe:
+        potion = str(recipe[0]["potion_id"])
+        if owned.get("food", {}).get(potion, {}).get("qty") != 1:
+            faults.append("the potion %s is not in the food stock" % potion)
+        for i in full:
+            if owned.get("ingredients", {}).get(str(i), {}).get("qty") != 0:
+                faults.append("ingredient %d was not used up" % i)
+    if first is None:
+        faults.append("no growing plants in the game data")
+    for f in faults:
+        print("land_brewing:", f)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
