@@ -1095,7 +1095,7 @@ lib_object::ObjectPtr SpaSmoothie::construct() {
   // Shadows stand where their tools rest.
   for (auto& [k, n] : bar->items)
     if (k.rfind("shadow_", 0) == 0 && bar->items.count(k.substr(7))) {
-      n->x = bar->items[k.substr(7)]->x;
+      n->x = bar->items[k.substr(7)]->x + n->props.value("dx", 0.0);
       n->y = bar->items[k.substr(7)]->y + 2;
     }
   // The buttons.

@@ -555,8 +555,9 @@ void Straw::item_touch_ended(const TouchEvent& e) {
 }
 
 // A tool's shadow in the bar's back layer, hidden until the tool falls in.
-void add_shadow(SmoothieBar& bar, const NodePtr& tool, double w, double h) {
-  auto sh = bar_parts::picture(*bar.layers["back"], "shadow_" + tool->name, "shadow_multiply.png", w, h, tool->x, tool->y + 2);
+void add_shadow(SmoothieBar& bar, const NodePtr& tool, double w, double h, double dx = 0) {
+  auto sh = bar_parts::picture(*bar.layers["back"], "shadow_" + tool->name, "shadow_multiply.png", w, h, tool->x + dx, tool->y + 2);
+  sh->props["dx"] = dx;
   sh->set_blend("multiply");
   sh->is_visible = false;
   bar.items[sh->name] = sh;
@@ -582,7 +583,7 @@ lib_object::ObjectPtr bar_parts::new_bag(const Json& row, const std::shared_ptr<
     auto s = wb.lock();
     return s ? s->touch(e) : true;
   });
-  add_shadow(*bar, b, num(bd, "shadow_w", 70), num(bd, "shadow_h", 16));
+  add_shadow(*bar, b, num(bd, "shadow_w", 70), num(bd, "shadow_h", 16), num(bd, "shadow_dx", -40));
   return b;
 }
 

@@ -187,7 +187,7 @@ class SpaSmoothieDecorTest : public SpaSmoothieTest {
     auto b = bar->items.at(bag);
     // High up on the bag, clear of the other bag in front of it.
     double x0 = 0, y0 = 0;
-    b->local_to_content(-65.1, -85.1, x0, y0);
+    b->local_to_content(-53.2, -55.4, x0, y0);
     x0 += 5;
     y0 += 10;
     game_.harness->touch(3, engine::TouchPhase::began, x0 - 5, y0 - 10);
