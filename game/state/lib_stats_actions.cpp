@@ -297,7 +297,9 @@ void animate(const Json& event, const lib_stats_events_def::ActionDef* def, cons
   }
   if (req["name"] == "random") req["check_statistics"] = true;
   req["event_id"] = id;
-  if (spa_mode()) req["fun"] = 100;
+  // In the spa the fun tested is 100, for requests that test fun at all: a request that does
+  // not (a walk tests health only) would otherwise drop every variant without a fun range.
+  if (spa_mode() && req.contains("fun")) req["fun"] = 100;
   if (const Json* v = field(event, "forced_sequences")) req["forced_sequences"] = *v;
 
   Json r = find_animation(req);
