@@ -557,21 +557,19 @@ void add_sauna_tools(const std::shared_ptr<SaunaRoom>& s) {
   }
   // The brush, the towel and the whisk on their pegs.
   const Json& brd = tool_sec("brush");
+  // A tool hanging on its peg: its picture below the peg, limited by its mask.
+  auto hang = [&s](const std::shared_ptr<SaunaTool>& t, const char* layer, const char* image, double w, double h) {
+    t->rest_layer = layer;
+    auto img = picture(*t, std::string(image) + "_image", std::string(image) + ".png", w, h, 0, h / 2);
+    utils::set_thumb_mask(img.get(), std::string(kSauna) + image + "_mask");
+    s->layers[layer]->insert(t);
+    s->items[t->name] = t;
+  };
   auto brush = make_tool<Brush>(s, "brush", brd, "brush_pickup", "brush_drop");
-  brush->rest_layer = "back1";
   brush->grab_x = at(brd, "grab", 0, 0);
   brush->grab_y = at(brd, "grab", 1, 20);
-  auto bimg = picture(*brush, "brush_image", "brush.png", 24, 52, 0, 26);
-  utils::set_thumb_mask(bimg.get(), std::string(kSauna) + "brush_mask");
-  s->layers["back1"]->insert(brush);
-  s->items["brush"] = brush;
-  const Json& td = tool_sec("towel");
-  auto towel = make_tool<Towel>(s, "towel", td, "towel_pickup", "towel_drop");
-  towel->rest_layer = "back2";
-  auto timg = picture(*towel, "towel_image", "towel.png", 40, 60, 0, 30);
-  utils::set_thumb_mask(timg.get(), std::string(kSauna) + "towel_mask");
-  s->layers["back2"]->insert(towel);
-  s->items["towel"] = towel;
+  hang(brush, "back1", "brush", 24, 52);
+  hang(make_tool<Towel>(s, "towel", tool_sec("towel"), "towel_pickup", "towel_drop"), "back2", "towel", 40, 60);
   const Json& wd = tool_sec("whisk");
   auto whisk = make_tool<Whisk>(s, "whisk", wd, "whisk_pickup", "whisk_drop");
   whisk->rest_layer = "back1";
