@@ -189,7 +189,13 @@ void PoolRoom::check_candle_filter() {
 
 // ---- the shared pick-up, drag and drop ----
 
-void PoolRoom::pick_up(PoolProp& prop, const NodePtr& part, const TouchEvent& e) {
+void PoolRoom::pick_up(PoolProp& prop, const NodePtr& part, const TouchEvent& e) { carry_pick_up(prop, part, e, get_character()); }
+
+void PoolRoom::drag(PoolProp& prop, const NodePtr& part, const TouchEvent& e) { carry_drag(prop, part, e); }
+
+void PoolRoom::drop(PoolProp& prop, const NodePtr& part, const TouchEvent& e) { carry_drop(prop, part, e, get_character()); }
+
+void carry_pick_up(PoolProp& prop, const NodePtr& part, const TouchEvent& e, const std::shared_ptr<lib_character::Character>& pet) {
   const Json& dd = pool_data().value("drag", Json::object());
   part->set_focus(e.id);
   prop.held = true;
@@ -233,18 +239,18 @@ void PoolRoom::pick_up(PoolProp& prop, const NodePtr& part, const TouchEvent& e)
     o->move_offset_x += dx / steps;
     o->move_offset_y += dy / steps;
   }, steps));
-  if (auto pet = get_character()) pet->set_eyes_target(part);
+  if (pet) pet->set_eyes_target(part);
   if (!prop.pick_sound.empty()) rooms::play(prop.pick_sound);
 }
 
-void PoolRoom::drag(PoolProp& prop, const NodePtr& part, const TouchEvent& e) {
+void carry_drag(PoolProp& prop, const NodePtr& part, const TouchEvent& e) {
   double fx = 0, fy = 0;
   part->parent()->content_to_local(e.x, e.y, fx, fy);
   part->x = fx + prop.move_offset_x;
   part->y = fy + prop.move_offset_y;
 }
 
-void PoolRoom::drop(PoolProp& prop, const NodePtr& part, const TouchEvent& e) {
+void carry_drop(PoolProp& prop, const NodePtr& part, const TouchEvent& e, const std::shared_ptr<lib_character::Character>& pet) {
   const Json& dd = pool_data().value("drag", Json::object());
   prop.cancel_timer("touch_offset");
   part->release_focus(e.id);
@@ -265,7 +271,7 @@ void PoolRoom::drop(PoolProp& prop, const NodePtr& part, const TouchEvent& e) {
     sp.delay = num(dd, "shadow_in_delay_ms", 100);
     prop.transitions.set("shadow", lib_object::tweens().to(shadow, {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}}, sp));
   }
-  if (auto pet = get_character()) {
+  if (pet) {
     pet->set_eyes_target(nullptr);
     pet->reset_eyes();
   }

@@ -52,6 +52,13 @@ class PoolProp : public lib_object::LibObject {
   double rings_x_offset = 0;
 };
 
+// The carrying the pool's and the sauna's props share: the pick-up with its glide of the grab
+// point under the finger and the eyes following, the follow, and the drop with its 250 ms
+// return to the resting place and `reorder_on_snap` on arrival.
+void carry_pick_up(PoolProp& prop, const NodePtr& part, const engine::TouchEvent& e, const std::shared_ptr<lib_character::Character>& pet);
+void carry_drag(PoolProp& prop, const NodePtr& part, const engine::TouchEvent& e);
+void carry_drop(PoolProp& prop, const NodePtr& part, const engine::TouchEvent& e, const std::shared_ptr<lib_character::Character>& pet);
+
 // A colour spread of a bath bomb: one quad mesh of spiralling blots inside the water surface.
 class RingEffect {
  public:

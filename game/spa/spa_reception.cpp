@@ -171,11 +171,8 @@ void SpaReception::build_hall(inv::Room& r) {
       auto s = self.lock();
       if (!s || !s->room || e.phase != TouchPhase::began || s->room->friend_mode) return true;
       auto p = s->pet();
-      if (p && p->check_condition("walk")) {
-        double lx = 0, ly = 0;
-        if (p->parent()) p->parent()->content_to_local(e.x, e.y, lx, ly);
-        p->walk_to(lx);
-      }
+      // The pet takes the point on the screen; it finds its own place in the scrolled hall.
+      if (p && p->check_condition("walk")) p->walk_to(e.x);
       return true;
     });
   }

@@ -204,6 +204,26 @@ TEST_F(SpaReceptionTest, ThePetIsAlwaysCleanAndAwakeAndWalksOnlyFromTheFloor) {
   EXPECT_DOUBLE_EQ(p->x, x0);
 }
 
+// A tap on the floor walks the pet all the way there: its walk clip is found in the spa too.
+TEST_F(SpaReceptionTest, AFloorTapWalksThePetAllTheWayToTheTap) {
+  ASSERT_TRUE(enter());
+  game_.harness->advance(1500);
+  auto p = r->pet();
+  double cx = 0, cy = 0;
+  p->parent()->local_to_content(p->x, p->y, cx, cy);
+  actions.clear();
+  TouchEvent e;
+  e.phase = TouchPhase::began;
+  e.x = cx + 150;
+  e.y = 290;
+  double target = 0, ty = 0;
+  p->parent()->content_to_local(e.x, e.y, target, ty);
+  item("floor_2")->dispatch_touch(e);
+  game_.harness->advance(4000);
+  EXPECT_NEAR(p->x, target, 1);
+  EXPECT_GE(count("walk"), 1);
+}
+
 TEST_F(SpaReceptionTest, PropsSwallowBusyTouchesAndSendTheirActions) {
   ASSERT_TRUE(enter());
   // The lights start lit: the first touch puts one out.

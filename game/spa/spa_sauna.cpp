@@ -5,6 +5,8 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
+#include "engine/display/sprite.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
@@ -169,7 +171,7 @@ void SaunaRoom::steam(bool on, double x, std::optional<double> r, std::optional<
   if (!stones) return;
   auto& kit = lib_particles::particles();
   if (!on) {
-    kit.stop("E_SPA_SAUNA_STEAM");
+    if (kit.has_emitter("E_SPA_SAUNA_STEAM")) kit.stop("E_SPA_SAUNA_STEAM");
     set_fog_color(std::nullopt, std::nullopt, std::nullopt);
     show_fog(false);
     return;
@@ -240,22 +242,65 @@ void SaunaRoom::show_fog(bool on) {
   }
 }
 
+// The sandglass: three copies of it, fainter ones trailing while it turns, each with two
+// sprites, one for each way up; the one that shows runs its sand down.
+namespace {
+std::shared_ptr<engine::display::Sprite> clock_sprite(lib_object::LibObject& clock, int group, int k) {
+  auto it = clock.items.find("sand_" + std::to_string(group) + "_" + std::to_string(k));
+  return it == clock.items.end() ? nullptr : std::dynamic_pointer_cast<engine::display::Sprite>(it->second);
+}
+}  // namespace
+
 void SaunaRoom::turn_clock() {
   auto clock = std::dynamic_pointer_cast<lib_object::LibObject>(items["clock"]);
   if (!clock || clock->props.value("is_busy", false)) return;
   clock->props["is_busy"] = true;
+  rooms::play("sandglass_turn");
+  const int old_k = static_cast<int>(clock->props.value("visible_clock", 1.0));
+  const int new_k = 3 - old_k;
+  clock->props["visible_clock"] = new_k;
+  clock->props.erase("start_frame");
+  if (clock->props.contains("sound_channel")) {
+    if (sounds::audio()) sounds::audio()->fade_out(clock->props["sound_channel"].get<int>(), 200);
+    clock->props.erase("sound_channel");
+  }
   const Json& c = sec("clock");
-  const bool flipped = clock->props.value("flipped", false);
   std::weak_ptr<Node> w = clock;
-  engine::tween::Params p = ease(num(c, "turn_ms", 500), "inOutSine");
-  p.on_complete = [w, flipped] {
-    auto s = std::static_pointer_cast<lib_object::LibObject>(w.lock());
-    if (!s) return;
-    s->props["flipped"] = !flipped;
-    s->props["is_busy"] = false;
-  };
-  clock->transitions.set("turn", lib_object::tweens().to(clock->layers["glass"], {{"rotation", flipped ? 0 : 180}}, p));
-  rooms::play("sand_clock");
+  for (int i = 1; i <= 3; ++i) {
+    const std::string g = "clock_" + std::to_string(i);
+    for (const char* t : {"", "_new", "_old"}) clock->cancel_transition(g + t);
+    auto olds = clock_sprite(*clock, i, old_k), news = clock_sprite(*clock, i, new_k);
+    if (!olds || !news) continue;
+    olds->pause();
+    news->pause();
+    const int shown = olds->sheet_frame();
+    const double lag = (3 - i) * num(c, "lag_ms", 30);
+    engine::tween::Params turn = ease(num(c, "turn_ms", 300), "outSine", lag);
+    turn.on_complete = [w, i, shown, old_k, new_k] {
+      auto k = std::static_pointer_cast<lib_object::LibObject>(w.lock());
+      if (!k || k->destroyed()) return;
+      // The first copy to arrive fixes the start: the sand that had run down runs back.
+      if (!k->props.contains("start_frame")) k->props["start_frame"] = 7 - shown;
+      const int f = k->props["start_frame"].get<int>();
+      if (auto n = clock_sprite(*k, i, new_k)) {
+        n->set_sequence("forward");
+        n->set_frame(f);
+        n->play();
+      }
+      if (auto o = clock_sprite(*k, i, old_k)) {
+        o->set_sequence("backward");
+        o->set_frame(f);
+        o->play();
+      }
+      if (i != 1) return;
+      k->props["is_busy"] = false;
+      if (const int ch = rooms::play("sandglass_sand"); ch > 0) k->props["sound_channel"] = ch;
+    };
+    auto group = clock->items[g];
+    clock->transitions.set(g, lib_object::tweens().to(group, {{"rotation", group->rotation + 180}}, turn));
+    clock->transitions.set(g + "_new", lib_object::tweens().to(news, {{"alpha", 1}}, ease(100, "", 50 + lag)));
+    clock->transitions.set(g + "_old", lib_object::tweens().to(olds, {{"alpha", 0}}, ease(100, "", 100 + lag)));
+  }
   set_character_animation(dog(false) && dog(false)->props.value("on_towel", false) ? "sauna_sit_clock" : "sauna_clock");
 }
 
@@ -614,19 +659,8 @@ lib_object::ObjectPtr SpaSauna::construct() {
     o.destroy = true;
     lib_particles::spa_sauna_steam(o);
   };
-  // The stones steam while touched; a tap pours a ladle of water on them.
   std::weak_ptr<SaunaRoom> wr = room;
-  stones->add_touch_listener([wr](const TouchEvent& e) {
-    auto s = wr.lock();
-    if (!s) return true;
-    if (e.phase == TouchPhase::began) {
-      s->steam(true, e.x);
-      s->set_character_animation("sauna_rocks");
-    } else if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) {
-      s->steam(false);
-    }
-    return true;
-  });
+  add_sauna_tools(room);
   // The puddles around the drain, and the shower bucket above the shower spot.
   for (int i = 1; i <= 2; ++i) {
     const std::string k = "shower_water_" + std::to_string(i);
@@ -680,15 +714,54 @@ lib_object::ObjectPtr SpaSauna::construct() {
   clock->name = "clock";
   clock->x = at(pl, "clock", 0, 400);
   clock->y = at(pl, "clock", 1, 110);
-  picture(clock->add_layer("board"), "board", "clock_board.png", 44, 64);
-  picture(clock->add_layer("glass"), "glass", "sandglass.png", 30, 50);
+  picture(clock->add_layer("back"), "board", "clock_board.png", 44, 64);
+  auto glass = clock->add_layer("clock");
+  clock->props["visible_clock"] = 1;
+  const double opacities[] = {0.25, 0.5, 1};
+  for (int i = 1; i <= 3; ++i) {
+    auto g = std::make_shared<engine::display::Group>();
+    g->name = "clock_" + std::to_string(i);
+    g->alpha = opacities[i - 1];
+    glass->insert(g);
+    clock->items[g->name] = g;
+    for (int k = 1; k <= 2; ++k) {
+      Json look{{"image", std::string(kSauna) + "sprite_clock/sand_clock.png"}, {"sprite_data", "spa_clock"}, {"no_autoplay", true},
+                {"width", 30}, {"height", 50}};
+      auto sp = std::dynamic_pointer_cast<engine::display::Sprite>(lib_object::LibObject::add_image(look, g.get()).object);
+      if (!sp) continue;
+      sp->name = "sand_" + std::to_string(k);
+      sp->set_sequence("forward");
+      sp->set_frame(k == 1 ? 6 : 1);
+      sp->alpha = k == 1 ? 1 : 0;
+      sp->rotation = k == 1 ? 0 : 180;
+      clock->items["sand_" + std::to_string(i) + "_" + std::to_string(k)] = sp;
+      if (i != 1) continue;
+      // The sand has run through: its sound fades.
+      std::weak_ptr<lib_object::LibObject> wc = clock;
+      std::weak_ptr<engine::display::Sprite> ws = sp;
+      sp->add_sprite_listener([wc, ws, k](const engine::display::SpriteEvent& ev) {
+        auto c = wc.lock();
+        auto me = ws.lock();
+        if (!c || !me || ev.phase == engine::display::SpriteEvent::began) return;
+        if (static_cast<int>(c->props.value("visible_clock", 1.0)) != k || me->sheet_frame() != 6 || !c->props.contains("sound_channel")) return;
+        if (sounds::audio()) sounds::audio()->fade_out(c->props["sound_channel"].get<int>(), 200);
+        c->props.erase("sound_channel");
+      });
+    }
+  }
   room->layers["back1"]->insert(clock);
   room->items["clock"] = clock;
   clock->add_touch_listener([wr](const TouchEvent& e) {
     auto s = wr.lock();
-    if (s && e.phase == TouchPhase::began) s->turn_clock();
+    auto k = s ? std::static_pointer_cast<lib_object::LibObject>(s->items["clock"]) : nullptr;
+    if (!s || !k || k->props.value("is_busy", false)) return false;
+    if (e.phase == TouchPhase::began) s->turn_clock();
     return true;
   });
+  clock->on_destroy = [wc = std::weak_ptr<lib_object::LibObject>(clock)] {
+    auto c = wc.lock();
+    if (c && c->props.contains("sound_channel")) rooms::stop_channel(c->props["sound_channel"].get<int>());
+  };
   // The fog.
   const Json& fd = sec("fog");
   auto fog = picture(room->layers["fog"], "fog", "fog.png", lib_dimensions::W() + 4, num(fd, "height", 360), cx, cy);

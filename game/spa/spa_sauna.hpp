@@ -61,6 +61,10 @@ class SpaSauna : public SpaScene {
 // record; after `bound` draws the lowest colour that fits is taken.
 int extra_dog_colour(int pet_colour, const std::function<int()>& draw, int bound = 50);
 
+// The carried tools: the water bucket with its ladle, the two oils, the brush, the towel and the
+// whisk (spa_sauna_tools.cpp).
+void add_sauna_tools(const std::shared_ptr<SaunaRoom>& s);
+
 void register_sauna(engine::scene::SceneManager& composer);
 
 }  // namespace game::spa

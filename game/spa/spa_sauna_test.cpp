@@ -1,10 +1,11 @@
 // The sauna: the fog's rise and fall, the second dog's colour, the idle chain with its random
-// clips, the sandglass and the sweat.
+// clips, the sandglass, the sweat and the carried tools.
 #include "game/spa/spa_sauna.hpp"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/sprite.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
@@ -48,6 +49,31 @@ class SpaSaunaTest : public ::testing::Test {
       if (e.value("event_id", "") == dog && e.value("action", "").rfind("sauna_", 0) == 0) out.push_back(e);
     return out;
   }
+  // Picks the tool up and carries it so that its point (x, y) comes to the screen point (tx, ty).
+  void carry(int id, const std::string& tool, double px, double py, double tx, double ty, bool began = true) {
+    auto t = room->items.at(tool);
+    double x = 0, y = 0;
+    if (began) {
+      const auto b = t->content_bounds();
+      finger_x = (b.x_min + b.x_max) / 2;
+      finger_y = (b.y_min + b.y_max) / 2;
+      game_.harness->touch(id, TouchPhase::began, finger_x, finger_y);
+      game_.harness->advance(400);
+    }
+    t->local_to_content(px, py, x, y);
+    finger_x += tx - x;
+    finger_y += ty - y;
+    game_.harness->touch(id, TouchPhase::moved, finger_x, finger_y);
+    game_.harness->advance(20);
+  }
+  void let_go(int id) { game_.harness->touch(id, TouchPhase::ended, finger_x, finger_y); }
+  bool steaming() { return game::lib_particles::particles().is_running("E_SPA_SAUNA_STEAM"); }
+  int count(const std::string& action) const {
+    int n = 0;
+    for (const auto& e : actions) n += e.value("action", "") == action;
+    return n;
+  }
+  double finger_x = 0, finger_y = 0;
   game::testing::LaunchedGame game_;
   game::spa::SpaSauna* sauna = nullptr;
   std::shared_ptr<game::spa::SaunaRoom> room;
@@ -141,17 +167,36 @@ TEST_F(SpaSaunaTest, EverySecondIdleIsRandomAndTheSecondDogLoopsOnItsOwn) {
   EXPECT_GE(of("extra_character").size(), 9u);
 }
 
-TEST_F(SpaSaunaTest, TheSandglassTurnsAndThePetWatches) {
+// The three copies turn one after the other; the first to arrive fixes the start at 7 - F, so
+// a full glass turned runs from frame 1 and one turned midway runs back from the mirrored frame.
+TEST_F(SpaSaunaTest, TheSandglassTurnsItsThreeCopiesAndTheSandRunsBackFromTheMirroredFrame) {
   auto clock = std::static_pointer_cast<game::lib_object::LibObject>(room->items.at("clock"));
+  auto sprite = [&](int g, int k) { return std::dynamic_pointer_cast<engine::display::Sprite>(clock->items.at("sand_" + std::to_string(g) + "_" + std::to_string(k))); };
+  ASSERT_TRUE(sprite(1, 1));
+  EXPECT_EQ(sprite(1, 1)->sheet_frame(), 6);
   TouchEvent e;
   e.phase = TouchPhase::began;
   clock->dispatch_touch(e);
-  clock->dispatch_touch(e);  // turning: a second tap does nothing
-  int clocks = 0;
-  for (const auto& a : actions) clocks += a.value("action", "") == "sauna_clock";
-  EXPECT_EQ(clocks, 1);
+  EXPECT_FALSE(clock->dispatch_touch(e)) << "turning: a second tap is not taken";
+  EXPECT_EQ(count("sauna_clock"), 1);
+  game_.harness->advance(200);
+  EXPECT_GT(clock->items.at("clock_3")->rotation, clock->items.at("clock_1")->rotation) << "the third copy turns first";
   game_.harness->advance(600);
-  EXPECT_NEAR(clock->layers.at("glass")->rotation, 180, 1e-9);
+  EXPECT_NEAR(clock->items.at("clock_1")->rotation, 180, 1e-9);
+  EXPECT_FALSE(clock->props.value("is_busy", true));
+  EXPECT_EQ(clock->props.value("visible_clock", 0), 2);
+  EXPECT_TRUE(sprite(1, 2)->is_playing());
+  EXPECT_EQ(clock->props.value("start_frame", 0), 1) << "all the sand had run down: a full run";
+  // Turned again midway: the start is the mirrored frame.
+  game_.harness->advance(2500);
+  const int shown = sprite(1, 2)->sheet_frame();
+  ASSERT_GT(shown, 1);
+  ASSERT_LT(shown, 6);
+  clock->dispatch_touch(e);
+  game_.harness->advance(800);
+  EXPECT_EQ(clock->props.value("start_frame", 0), 7 - shown);
+  EXPECT_EQ(sprite(1, 1)->sheet_frame(), 7 - shown);
+  EXPECT_EQ(count("sauna_clock"), 2);
 }
 
 TEST_F(SpaSaunaTest, BothDogsSweatTwoSecondsIn) {
@@ -227,6 +272,104 @@ TEST_F(SpaSaunaTest, TheShowerPoursTwoSecondsAndCoolsThePetUnderIt) {
   game_.harness->advance(350);
   EXPECT_TRUE(bucket->dispatch_touch(e));  // a tap on the tipped bucket rights it at once
   EXPECT_FALSE(room->is_shower_on);
+}
+
+// The stones stand at (236, 262): the ladle pours with its point 15..35 right and 35..60 above
+// them, and stops only beyond 20..40 and 30..65.
+TEST_F(SpaSaunaTest, TheLadlePoursInsideItsZoneKeepsPouringAtTheEdgeAndSinksBackIntoItsBucket) {
+  auto ladle = room->items.at("spoon");
+  auto bucket = std::static_pointer_cast<game::lib_object::LibObject>(room->items.at("water_bucket"));
+  const double rest_y = ladle->y;
+  EXPECT_EQ(ladle->parent(), bucket->layers.at("middle").get());
+  carry(1, "spoon", -3, 5, 246, 215);
+  EXPECT_EQ(ladle->parent(), room->layers.at("moveable").get());
+  EXPECT_TRUE(steaming());
+  EXPECT_EQ(count("sauna_rocks"), 1);
+  carry(1, "spoon", -3, 5, 236 + 37, 215, false);
+  EXPECT_TRUE(steaming()) << "between the two zones nothing changes";
+  carry(1, "spoon", -3, 5, 236 + 41, 215, false);
+  EXPECT_FALSE(steaming());
+  let_go(1);
+  game_.harness->advance(300);
+  EXPECT_EQ(ladle->parent(), bucket->layers.at("middle").get());
+  game_.harness->advance(150);
+  EXPECT_NEAR(ladle->y, rest_y, 1e-6) << "back 14 higher, then sunk 14 into the water";
+}
+
+TEST_F(SpaSaunaTest, AnOilOverTheStonesSteamsInItsTintAndOneMovedAwayDuringItsTiltMakesNone) {
+  carry(2, "oil_1", -5, 29, 236, 232);
+  EXPECT_EQ(count("sauna_eth_oil"), 0) << "not before the 300 ms tilt ends";
+  game_.harness->advance(320);
+  EXPECT_EQ(count("sauna_eth_oil"), 1);
+  EXPECT_TRUE(steaming());
+  carry(2, "oil_1", -5, 29, 236 + 40, 232, false);
+  EXPECT_FALSE(steaming());
+  const int idles = count("sauna_idle") + count("sauna_sit_idle");
+  game_.harness->advance(270);
+  EXPECT_GT(count("sauna_idle") + count("sauna_sit_idle"), idles) << "250 ms after the last move";
+  // In again and out during the tilt: no steam, no oil clip.
+  carry(2, "oil_1", -5, 29, 236, 232, false);
+  game_.harness->advance(100);
+  carry(2, "oil_1", -5, 29, 236 + 40, 232, false);
+  game_.harness->advance(600);
+  EXPECT_EQ(count("sauna_eth_oil"), 1);
+  EXPECT_FALSE(steaming());
+  let_go(2);
+  game_.harness->advance(400);
+}
+
+TEST_F(SpaSaunaTest, TheTowelKeepsThePetDryWhileOnItAndItSweatsAgainTwoSecondsAfter) {
+  auto pet = room->dog(false);
+  auto& kit = game::lib_particles::particles();
+  game_.harness->advance(2100);
+  ASSERT_TRUE(kit.is_running("SweatEmitter_" + pet->tag()));
+  // A point on the pet's body.
+  double bx = 0, by = 0;
+  bool found = false;
+  const auto b = pet->content_bounds();
+  for (double y = b.y_min; y < b.y_max && !found; y += 4)
+    for (double x = b.x_min; x < b.x_max && !found; x += 4)
+      if (pet->touch_on_spine(x, y)) {
+        bx = x;
+        by = y;
+        found = true;
+      }
+  ASSERT_TRUE(found);
+  auto towel = room->items.at("towel");
+  const auto tb = towel->content_bounds();
+  const double cx = (tb.x_min + tb.x_max) / 2 - towel->x, cy = (tb.y_min + tb.y_max) / 2 - towel->y;
+  carry(3, "towel", cx, cy, bx, by);
+  EXPECT_TRUE(pet->props.value("toweling", false));
+  EXPECT_EQ(count("sauna_towel_start"), 1);
+  EXPECT_FALSE(kit.is_running("SweatEmitter_" + pet->tag()));
+  game_.harness->advance(3000);
+  EXPECT_FALSE(kit.is_running("SweatEmitter_" + pet->tag())) << "held on the pet, no new sweat";
+  carry(3, "towel", cx, cy, b.x_min - 60, b.y_min, false);
+  game_.harness->advance(260);
+  EXPECT_FALSE(pet->props.value("toweling", false));
+  game_.harness->advance(1800);
+  EXPECT_TRUE(kit.is_running("SweatEmitter_" + pet->tag())) << "2000 ms after the towel left";
+  let_go(3);
+  game_.harness->advance(400);
+}
+
+TEST_F(SpaSaunaTest, TheWhiskSwingsWhileMovedAndComesToRestOnItsSixthFrame) {
+  auto whisk = std::static_pointer_cast<game::lib_object::LibObject>(room->items.at("whisk"));
+  std::shared_ptr<engine::display::Sprite> look;
+  for (auto& c : whisk->children())
+    if (auto s = std::dynamic_pointer_cast<engine::display::Sprite>(c)) look = s;
+  ASSERT_TRUE(look);
+  EXPECT_FALSE(look->is_playing());
+  carry(4, "whisk", 0, 0, 60, 120);
+  for (int i = 0; i < 5; ++i) carry(4, "whisk", 0, 0, 60 + 10 * (i % 2), 120, false);
+  EXPECT_TRUE(look->is_playing());
+  EXPECT_EQ(look->sequence_name(), "active");
+  game_.harness->advance(700);
+  EXPECT_FALSE(look->is_playing());
+  EXPECT_EQ(look->frame(), 6);
+  let_go(4);
+  game_.harness->advance(400);
+  EXPECT_EQ(look->sequence_name(), "still");
 }
 
 }  // namespace

@@ -30,14 +30,10 @@ namespace {
 constexpr const char* kBar = "images/spa/smoothie/";
 double num(const Json& j, const char* k, double f) { return utils::number_field(j, k, f); }
 double at(const Json& j, const char* k, std::size_t i, double f) { return utils::number_at(j, k, i, f); }
-const Json& sec(const char* k) {
-  static const Json empty = Json::object();
-  const Json& d = smoothie_data();
-  return d.contains(k) && d[k].is_object() ? d[k] : empty;
-}
+const Json& sec(const char* k) { return bar_parts::section(k); }
 NodePtr pic(engine::display::Group& into, const std::string& name, const std::string& file, double w, double h, double x = 0,
             double y = 0) {
-  return spa_picture(into, name, file.find('/') == std::string::npos ? kBar + file : file, w, h, x, y);
+  return bar_parts::picture(into, name, file, w, h, x, y);
 }
 void move_into(const NodePtr& n, engine::display::Group& into) { rooms::move_keeping_place(n, into); }
 engine::display::Color rgb(const Json& c) {
@@ -45,12 +41,28 @@ engine::display::Color rgb(const Json& c) {
   return {static_cast<float>(c[0].get<double>() / 255), static_cast<float>(c[1].get<double>() / 255),
           static_cast<float>(c[2].get<double>() / 255), 1};
 }
+using bar_parts::follow;
+using bar_parts::go_back;
+using bar_parts::pick;
+}  // namespace
 
 // ---- carrying ----
 
+const Json& bar_parts::section(const char* k) {
+  static const Json empty = Json::object();
+  const Json& d = smoothie_data();
+  return d.contains(k) && d[k].is_object() ? d[k] : empty;
+}
+
+NodePtr bar_parts::picture(engine::display::Group& into, const std::string& name, const std::string& file, double w, double h,
+                           double x, double y) {
+  return spa_picture(into, name, file.find('/') == std::string::npos ? kBar + file : file, w, h, x, y);
+}
+
 // Pick-up: the item takes the touch, remembers its place once, and glides so that its grab
 // point (gx, gy in its own coordinates) comes under the finger.
-void pick(lib_object::LibObject& owner, const NodePtr& item, Carry& c, const TouchEvent& e, double gx, double gy, const std::string& sound) {
+void bar_parts::pick(lib_object::LibObject& owner, const NodePtr& item, Carry& c, const TouchEvent& e, double gx, double gy,
+                     const std::string& sound) {
   item->set_focus(e.id);
   c.held = true;
   if (!c.home) c.home = std::make_pair(item->x, item->y);
@@ -78,15 +90,15 @@ void pick(lib_object::LibObject& owner, const NodePtr& item, Carry& c, const Tou
   rooms::play(sound);
 }
 
-void follow(const NodePtr& item, const Carry& c, const TouchEvent& e) {
+void bar_parts::follow(const NodePtr& item, const Carry& c, const TouchEvent& e) {
   double lx = 0, ly = 0;
   item->parent()->content_to_local(e.x, e.y, lx, ly);
   item->x = lx + c.offset_x;
   item->y = ly + c.offset_y;
 }
 
-void go_back(lib_object::LibObject& owner, const NodePtr& item, Carry& c, const TouchEvent& e, const std::string& sound,
-             std::function<void()> arrived = nullptr) {
+void bar_parts::go_back(lib_object::LibObject& owner, const NodePtr& item, Carry& c, const TouchEvent& e, const std::string& sound,
+                        std::function<void()> arrived) {
   item->release_focus(e.id);
   c.held = false;
   const std::string key = "carry_" + item->name;
@@ -98,6 +110,7 @@ void go_back(lib_object::LibObject& owner, const NodePtr& item, Carry& c, const 
   });
 }
 
+namespace {
 // A fruit plate: the fruit on it is carried into the jar or back.
 class Plate : public lib_object::LibObject {
  public:
@@ -678,7 +691,10 @@ bool CandyPlate::candy_touch(const NodePtr& candy, const TouchEvent& e) {
   auto [x, y] = point_in(*candy->parent(), candy->x, candy->y, *g);
   const double ex = (x - cx) / at(rim, "half", 0, 54), ey = (y - cy) / at(rim, "half", 1, 28);
   const double w = num(row, "w", 40), h = num(row, "h", 40), anchor = num(row, "anchor", 0.5);
-  if (ex * ex + ey * ey > 1) {
+  double sx = 0, sy = 0;
+  candy->parent()->local_to_content(candy->x, candy->y, sx, sy);
+  const bool on_cream = g->check_in_cream(sx, sy);
+  if (!on_cream && ex * ex + ey * ey > 1) {
     if (candy->props.value("already_placed", false)) {
       fall_off(candy);
       return true;
@@ -699,12 +715,14 @@ bool CandyPlate::candy_touch(const NodePtr& candy, const TouchEvent& e) {
     g->items[key] = candy;
     carries.erase(candy.get());
   }
-  g->layers["middle"]->insert(candy);
+  const bool cream = g->has_cream();
+  candy->props["in_cream"] = cream;
+  g->layers[cream ? "decorations" : "middle"]->insert(candy);
   candy->x = x;
   candy->y = y;
   candy->props["end_y"] = y + h * (1 - anchor);
   candy->props["time_placed"] = rt().time_ms();
-  if (y > cy - h / 2) {
+  if (!on_cream && y > cy - h / 2) {
     // Inward onto the rim, within the snap ellipse.
     const bool edge = row.value("edge", false);
     const double sa = edge ? at(rim, "snap_edge", 0, 66) : at(rim, "snap", 0, 44), sb = edge ? at(rim, "snap_edge", 1, 9) : at(rim, "snap", 1, 18);
@@ -727,15 +745,6 @@ bool CandyPlate::candy_touch(const NodePtr& candy, const TouchEvent& e) {
 }
 }  // namespace
 
-void Glass::reorder_decorations() {
-  std::vector<NodePtr> placed;
-  for (auto& [k, n] : items)
-    if (k.rfind("cup_decoration_", 0) == 0 && n->parent() == layers["middle"].get()) placed.push_back(n);
-  std::stable_sort(placed.begin(), placed.end(),
-                   [](const NodePtr& a, const NodePtr& b) { return a->props.value("end_y", 0.0) < b->props.value("end_y", 0.0); });
-  for (auto& n : placed) layers["middle"]->insert(n);
-}
-
 static std::shared_ptr<lib_object::LibObject> new_decoration_plate(const std::shared_ptr<SmoothieBar>& bar) {
   const Json& pd = sec("candies").value("plate", Json::object());
   auto p = std::make_shared<CandyPlate>();
@@ -752,21 +761,36 @@ static std::shared_ptr<lib_object::LibObject> new_decoration_plate(const std::sh
   return p;
 }
 
-// The decorating tools fall in: from the top edge at 0.7, landing with their sound.
-static void drop_tool(lib_object::LibObject& owner, const NodePtr& tool, double delay, const std::string& sound) {
+// The decorating tools fall in: from the top edge at 0.7, landing with their sound at the first
+// impact; their shadows grow in under them and their contents hop.
+static void drop_tool(SmoothieBar& bar, const NodePtr& tool, double delay, const std::string& sound) {
   const double rest = tool->y;
   double lx = 0, ly = 0;
   tool->parent()->content_to_local(0, lib_dimensions::min_y(), lx, ly);
   tool->y = ly;
   tool->x_scale = tool->y_scale = 0.7;
-  engine::tween::Params p(75 + std::abs(rest - ly), "myOutBounceOnce");
+  const double t = 75 + std::abs(rest - ly);
+  const double impact = t * 2 / 2.75;
+  engine::tween::Params p(t, "myOutBounceOnce");
   p.delay = delay;
   std::weak_ptr<engine::display::Node> wt = tool;
   p.on_start = [wt] {
-    if (auto t = wt.lock()) t->is_visible = true;
+    if (auto n = wt.lock()) n->is_visible = true;
   };
-  p.on_complete = [sound] { rooms::play(sound); };
-  owner.transitions.set("drop_" + tool->name, lib_object::tweens().to(tool, {{"y", rest}, {"xScale", 1}, {"yScale", 1}}, p));
+  bar.transitions.set("drop_" + tool->name, lib_object::tweens().to(tool, {{"y", rest}, {"xScale", 1}, {"yScale", 1}}, p));
+  bar.timers.set("drop_sound_" + tool->name, lib_object::timers().after(delay + impact, [sound](const engine::TimerEvent&) { rooms::play(sound); }));
+  if (auto* lo = dynamic_cast<lib_object::LibObject*>(tool.get())) bar_parts::hop_contents(*lo, delay + impact, t);
+  auto sh = bar.items.count("shadow_" + tool->name) ? bar.items["shadow_" + tool->name] : nullptr;
+  if (!sh) return;
+  sh->alpha = 0;
+  sh->x_scale = sh->y_scale = 0.5;
+  engine::tween::Params q(0.75 * t, "myOutBounceOnce");
+  q.delay = delay + 0.25 * t;
+  std::weak_ptr<engine::display::Node> ws = sh;
+  q.on_start = [ws] {
+    if (auto n = ws.lock()) n->is_visible = true;
+  };
+  bar.transitions.set("drop_shadow_" + tool->name, lib_object::tweens().to(sh, {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}}, q));
 }
 
 // ---- the bar ----
@@ -814,11 +838,12 @@ void SmoothieBar::hide_blender() {
       s->items["glass_shadow"] = sh;
       gl->items.erase("glass_shadow");
     }
-    s->show_next();
-    if (s->items.count("decoration_plate")) {
-      const Json& pd = sec("candies").value("plate", Json::object());
-      drop_tool(*s, s->items["decoration_plate"], num(pd, "delay", 0), utils::text_field(pd, "sound", "plate_fall"));
+    s->decorating = true;
+    for (const Json& t : smoothie_data().value("tools", Json::array())) {
+      const std::string item = utils::text_field(t, "item");
+      if (s->items.count(item)) drop_tool(*s, s->items[item], num(t, "delay", 0), utils::text_field(t, "sound"));
     }
+    s->show_next();
   });
 }
 
@@ -884,6 +909,7 @@ bool SmoothieBar::save_smoothie() {
 }
 
 void SmoothieBar::frame(double dt_ms) {
+  if (decorating) watch_sprinkles();
   auto b = blender();
   auto g = glass();
   if (!b || !g || blender_hided) return;
@@ -1042,15 +1068,36 @@ lib_object::ObjectPtr SpaSmoothie::construct() {
   bar->items["blender"] = blender;
   bar->items["blender_button"] = blender->items["blender_button"];
   bar->items["lid"] = blender->items["lid"];
-  auto plate = new_decoration_plate(bar);
-  bar->layers["middle"]->insert(plate);
-  bar->items["decoration_plate"] = plate;
   auto glass = new_glass();
   const Json& gd = sec("glass");
   glass->x = blender->x + num(gd, "dx", -95);
   glass->y = lib_dimensions::max_y() - num(gd, "from_bottom", 33);
   bar->layers["middle"]->insert(0, glass);
   bar->items["glass"] = glass;
+  // The decorating tools, hidden until the glass is full.
+  std::map<std::string, Json> places;
+  for (const Json& t : d.value("tools", Json::array())) places[utils::text_field(t, "item")] = t;
+  auto place = [&](const lib_object::ObjectPtr& tool, bool bottom) {
+    const Json& t = places[tool->name];
+    tool->x = at(t, "at", 0, tool->x);
+    tool->y = at(t, "at", 1, tool->y);
+    if (bottom) bar->layers["middle"]->insert(0, tool);
+    else bar->layers["middle"]->insert(tool);
+    tool->is_visible = false;
+    bar->items[tool->name] = tool;
+  };
+  place(bar_parts::new_decoration_cup(bar), true);
+  for (const Json& row : sec("bags").value("rows", Json::array())) place(bar_parts::new_bag(row, bar), false);
+  for (const Json& row : sec("shakers").value("rows", Json::array())) place(bar_parts::new_sprinkler(row, bar), false);
+  auto plate = new_decoration_plate(bar);
+  bar->layers["middle"]->insert(plate);
+  bar->items["decoration_plate"] = plate;
+  // Shadows stand where their tools rest.
+  for (auto& [k, n] : bar->items)
+    if (k.rfind("shadow_", 0) == 0 && bar->items.count(k.substr(7))) {
+      n->x = bar->items[k.substr(7)]->x + n->props.value("dx", 0.0);
+      n->y = bar->items[k.substr(7)]->y + 2;
+    }
   // The buttons.
   const double safe = utils::get_safe_offset();
   const double inset = safe > 10 && lib_dimensions::W() > 480 ? safe : 10;

@@ -217,6 +217,8 @@ void animate(const Json& event, const lib_stats_events_def::ActionDef* def, cons
   if (const Json* v = field(event, "add_anim_callback")) req["add_callback"] = *v;
   if (const Json* v = field(event, "speech_next")) req["speech"] = *v;
   req["is_loop"] = is_true(rec, "is_loop");
+  // An action that the scene itself ends holds its last pose: no follow-up clip is chained.
+  req["hold_last_pose"] = is_true(rec, "hold_last_pose");
   bool wander = false;
   bool to_setup = is_true(event, "to_setup") || is_true(rec, "to_setup");
 
@@ -295,7 +297,9 @@ void animate(const Json& event, const lib_stats_events_def::ActionDef* def, cons
   }
   if (req["name"] == "random") req["check_statistics"] = true;
   req["event_id"] = id;
-  if (spa_mode()) req["fun"] = 100;
+  // In the spa the fun tested is 100, for requests that test fun at all: a request that does
+  // not (a walk tests health only) would otherwise drop every variant without a fun range.
+  if (spa_mode() && req.contains("fun")) req["fun"] = 100;
   if (const Json* v = field(event, "forced_sequences")) req["forced_sequences"] = *v;
 
   Json r = find_animation(req);
@@ -531,7 +535,7 @@ Json find_animation(const Json& req) {
     next = chosen->next_animations[std::size_t(roll(1, (long long)chosen->next_animations.size()) - 1)];
   if (next.empty()) next = "idle";
   r["next_sequence"] = next;
-  if (!is_true(req, "is_loop")) {
+  if (!is_true(req, "is_loop") && !is_true(req, "hold_last_pose")) {
     FollowUp f;
     f.event_id = id;
     f.next_sequence = next;

@@ -409,6 +409,67 @@ class Art:
         self.put(S, 'shower_water1', 90, 26, 'a large puddle of water', self.ell(45, 13, 44, 12, water, False, ' fill-opacity="0.8"'))
         self.put(S, 'shower_water2', 40, 14, 'a small puddle of water', self.ell(20, 7, 19, 6, water, False, ' fill-opacity="0.8"'))
         self.put(S, 'fog', 64, 64, 'a flat white haze', self.rect(0, 0, 64, 64, P['white'], 0, False))
+        self.draw_sauna_tools(S)
+
+    def draw_sauna_tools(self, S):
+        s, P = self.s, self.p
+        wood, dk, water = s['sauna_wood'], s['sauna_wood_dark'], s['water_stream']
+        # The water bucket: the ladle stands in it between its back and its front.
+        self.put(S, 'water_bucket_back', 44, 34, 'the inside of a wooden water bucket', self.path('M2 2 H42 L38 32 H6 Z', dk)
+                 + self.ell(22, 6, 18, 3.4, water, False))
+        self.put(S, 'water_bucket_front', 46, 30, 'a wooden water bucket with iron bands', self.path('M3 4 Q23 10 43 4 L39 29 H7 Z', wood)
+                 + self.rect(6, 11, 34, 3, s['iron'], 1, False) + self.rect(7, 21, 32, 3, s['iron'], 1, False))
+        # The ladle: frame 1 dry, frames 2 to 6 water running from its cup.
+        lad = ''
+        for i in range(6):
+            x0 = 40 * i
+            lad += self.rect(x0 + 17, 2, 5, 40, wood, 2) + self.rect(x0 + 18, 4, 1.6, 30, light(wood), 1, False)
+            lad += self.path('M%g 40 H%g Q%g 54 %g 54 Q%g 54 %g 40 Z' % (x0 + 8, x0 + 32, x0 + 32, x0 + 20, x0 + 8, x0 + 8), dk)
+            if i:
+                lad += self.rect(x0 + 5, 44 + 2 * (i % 3), 4, 14 - 2 * (i % 3), water, 2, False, ' fill-opacity="0.9"')
+                lad += self.ell(x0 + 7, 58 - (i % 2), 2.4, 1.6, water, False)
+        self.put(S + '/sprite_spoon', 'spoon_spoon', 240, 60, 'a wooden sauna ladle: dry, then five frames of water running off', lad)
+        # The oil bottles, upright and as they lie tipped over the stones.
+        for name, c in (('orange', s['fish']), ('pink', s['pink'])):
+            bottle = (self.rect(7, 0.6, 8, 7, s['wood_dark'], 2) + self.path('M8 7 H14 V12 Q21 15 21 22 V34 Q21 37 18 37 H4 Q1 37 1 34 V22 Q1 15 8 12 Z', s['glass'])
+                      + self.path('M3 24 H19 V34 Q19 35 18 35 H4 Q3 35 3 34 Z', c, False) + self.rect(4, 17, 3, 8, P['white'], 1, False))
+            self.put(S, 'oil_' + name, 22, 38, 'a small bottle of %s aroma oil' % name, bottle)
+            tipped = ('<g transform="rotate(-133 19 19)"><g transform="translate(8 0)">'
+                      + self.rect(7, 0.6, 8, 7, s['wood_dark'], 2) + self.path('M8 7 H14 V12 Q21 15 21 22 V34 Q21 37 18 37 H4 Q1 37 1 34 V22 Q1 15 8 12 Z', s['glass'])
+                      + '</g></g>' + self.ell(14, 10, 6, 3, c, False))
+            self.put(S, 'oil_%s_tilt' % name, 38, 38, 'the %s oil bottle tipped over, pouring' % name, tipped)
+        # The brush, the towel and the whisk hang on the pegs.
+        self.put(S, 'brush', 24, 52, 'a wooden bath brush with pale bristles', self.rect(9, 0.6, 6, 30, wood, 3) + self.rect(2, 28, 20, 10, dk, 3)
+                 + ''.join(self.rect(3 + 3.5 * i, 38, 2, 12, s['sand'], 1, False) for i in range(5)))
+        self.put(S, 'brush_mask', 24, 52, 'the brush\'s shape, a white mask', self.rect(0, 0, 24, 52, P['white'], 4, False))
+        self.put(S, 'towel', 40, 60, 'a soft white towel hanging by its loop', self.rect(0.6, 4, 38.8, 55.4, P['white'], 6) + self.rect(4, 44, 32, 5, s['pink'], 1, False)
+                 + self.rect(16, 0.6, 8, 6, s['pink'], 2))
+        self.put(S, 'towel_mask', 40, 60, 'the towel\'s shape, a white mask', self.rect(0, 0, 40, 60, P['white'], 6, False))
+        broom = ''
+        for i in range(6):
+            x0 = 50 * i
+            a = (-18, -10, 0, 10, 18, 0)[i]
+            leaves = ''.join(self.ell(25 + 7 * math.cos(t), 56 + 10 * math.sin(t), 7, 10, (s['leaf'], s['bamboo'])[k % 2]) for k, t in enumerate((0.5, 1.6, 2.7, 3.8, 4.9, 6.0)))
+            broom += '<g transform="rotate(%g %g 8)"><g transform="translate(%g 0)">' % (a, x0 + 25, x0) + self.rect(22, 2, 6, 44, s['wood'], 3) + leaves + '</g></g>'
+        self.put(S + '/sprite_broom', 'broom_broom', 300, 80, 'a birch whisk: six frames of a swing, resting on the sixth', broom)
+        self.put(S, 'broom_mask', 50, 80, 'the resting whisk\'s shape, a white mask', self.rect(6, 0, 38, 80, P['white'], 8, False))
+        # The sandglass: six frames, all the sand above in the first, all of it below in the sixth.
+        sand = ''
+        for i in range(6):
+            x0 = 30 * i
+            top, low = 1 - i / 5, i / 5
+            sand += self.rect(x0 + 0.6, 0.6, 28.8, 5, wood, 2) + self.rect(x0 + 0.6, 44.4, 28.8, 5, wood, 2)
+            sand += self.path('M%g 6 H%g Q%g 20 %g 25 Q%g 30 %g 44 H%g Q%g 30 %g 25 Q%g 20 %g 6 Z' % (
+                x0 + 4, x0 + 26, x0 + 26, x0 + 16, x0 + 26, x0 + 26, x0 + 4, x0 + 4, x0 + 14, x0 + 4, x0 + 4), s['sand_glass'])
+            if top > 0:
+                sand += self.path('M%g %g H%g Q%g 22 %g 24 Q%g 22 %g %g Z' % (x0 + 15 - 8 * top, 23 - 14 * top, x0 + 15 + 8 * top, x0 + 15 + 4 * top,
+                                                                          x0 + 15, x0 + 15 - 4 * top, x0 + 15 - 8 * top, 23 - 14 * top), s['sand'], False)
+            if 0 < i < 5:
+                sand += self.rect(x0 + 14.4, 24, 1.2, 18, s['sand'], 0.6, False)
+            if low > 0:
+                sand += self.path('M%g 43 H%g Q%g %g %g %g Q%g %g %g 43 Z' % (x0 + 6, x0 + 24, x0 + 23, 43 - 12 * low, x0 + 15, 43 - 16 * low, x0 + 7,
+                                                                         43 - 12 * low, x0 + 6), s['sand'], False)
+        self.put(S + '/sprite_clock', 'sand_clock', 180, 50, 'six frames of a sandglass, its sand running from the top to the bottom', sand)
 
 
 def main():

@@ -31,4 +31,12 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME brewing_check COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/brewing_check.py --root ${TOLVY_ROOT})
   # The land's layout and its object templates.
   add_test(NAME land_check COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/land_check.py --root ${TOLVY_ROOT})
+  # The spa's sprite sheets against their drawings and the spa's pet actions; tables with faults
+  # name each one.
+  add_test(NAME spa_sheets_and_actions_valid COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/spa_check.py --root ${TOLVY_ROOT})
+  add_test(NAME spa_sheets_and_actions_check_faults
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/spa_check.py --root ${TOLVY_ROOT}
+            --sheets ${TOLVY_ROOT}/tools/data/testdata/spa/sheets_faults.json --events ${TOLVY_ROOT}/tools/data/testdata/spa/events_faults.json)
+  set_tests_properties(spa_sheets_and_actions_check_faults PROPERTIES
+    PASS_REGULAR_EXPRESSION "spa_spoon: the sheet is 200x60.*spa_broom: no sequence still.*spa_clock: forward does not run once.*sauna_idle: loops.*pool_open_mouth: does not hold.*sauna_new: its animation sauna_new has no sequence")
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the dumps of reception.script: the hall's named pieces and the HUD's spa menu, a wall
-light that went out, and a refused door that left the hall usable; then the pool through its door, with four candles lit, and its props played."""
+light that went out, and a refused door that left the hall usable; a walk from the land's entry across the
+hall to the sauna's door, which leads in; then the pool through its door, with four candles lit, and its props played."""
 import json
 import sys
 
@@ -34,6 +35,11 @@ def main(folder):
     glow2 = nodes(nodes(d2['tree'], {})['light_2'][0], {}).get('glow', [])
     if not glow1 or not glow2 or glow1[0]['visible'] == glow2[0]['visible']:
         fails.append('tapping light_2 did not switch its glow')
+    walked = json.load(open(folder + '/reception_walked.json'))
+    if (walked.get('pet') or {}).get('clip', '').startswith('walk'):
+        fails.append('the pet is still walking after its walk across the hall')
+    if json.load(open(folder + '/reception_sauna.json'))['scene'] != 'spa_sauna':
+        fails.append('walking to the sauna door and tapping it did not lead into the sauna')
     d3 = json.load(open(folder + '/reception_3.json'))
     t3 = nodes(d3['tree'], {})
     if d3['scene'] != 'spa_nose':
