@@ -89,4 +89,110 @@ TEST_F(DiscoTest, TheDoorLeadsToTheLandOnceWhicheverWayItSwings) {
   EXPECT_EQ(game_.app->composer().current_name(), "home_tolvyland");
 }
 
+TEST_F(DiscoTest, TheClubIsPeopledAndLitOnceShown) {
+  auto& r = *disco->room;
+  for (const char* k : {"dj", "security", "character_1", "character_2", "light_wall", "reflector_r", "reflector_l"})
+    EXPECT_TRUE(r.items.count(k)) << k;
+  EXPECT_EQ(disco->dancers.size(), 2u);
+  EXPECT_EQ(r.items["dj"]->parent(), r.layers["dj_character"].get());
+  EXPECT_DOUBLE_EQ(r.items["dj"]->x_scale, -0.75);
+  EXPECT_EQ(r.items["security"]->parent(), r.layers["middle"].get());
+  EXPECT_DOUBLE_EQ(r.items["security"]->x, -115);
+  EXPECT_DOUBLE_EQ(r.items["security"]->y, 206);
+  for (const std::string& d : disco->dancers) {
+    auto n = r.items[d];
+    const std::string layer = n->parent() ? n->parent()->name : "";
+    EXPECT_EQ(layer.rfind("extras_", 0), 0u) << d;
+    // Dancers at or right of the console face it.
+    EXPECT_EQ(n->x_scale < 0, n->x >= 250) << d;
+  }
+  EXPECT_TRUE(disco->effects_on);
+  ASSERT_TRUE(disco->music_player);
+  EXPECT_TRUE(disco->music_player->is_on);
+}
+
+// A table over the dancers switch, the need gate, the move and a walking pet: what the pet,
+// the dancers and the DJ are sent.
+TEST_F(DiscoTest, TheDanceRuleSendsEachMoveToThoseWhoFollowIt) {
+  auto pet = disco->room->character();
+  ASSERT_TRUE(pet);
+  std::vector<std::pair<std::string, std::string>> sent;  // event id, action
+  auto id = game::rt().bus().add("stats_update", [&](Json& e) {
+    sent.emplace_back(e.value("event_id", std::string(ls::kMainCharacter)), e.value("action", std::string()));
+  });
+  struct Case {
+    const char* what;
+    bool dancers_on, refused;
+    std::optional<int> move;
+    bool walking, repeating;
+    const char* pet;      // "" for nothing
+    const char* dancers;  // what each dancer gets, "" for nothing
+    const char* dj;
+    bool can_turn;
+  };
+  const Case cases[] = {
+      {"switch off", false, false, 2, false, false, "dance_arm_left", "extra_dancers", "", false},
+      {"switch on", true, false, 2, false, false, "dance_arm_left", "dance_arm_left", "", false},
+      {"circle with the switch on", true, false, 10, false, false, "dance_circle", "dance_circle", "dance_circle", false},
+      {"circle with the switch off", false, false, 10, false, false, "dance_circle", "extra_dancers", "", false},
+      {"refused while following", true, true, 2, false, true, "idle", "extra_dancers", "", true},
+      {"refused circle", true, true, 10, false, false, "idle", "", "", true},
+      {"walking", true, false, 2, true, false, "", "dance_arm_left", "", false},
+      {"queue empty while following", true, false, std::nullopt, false, true, "dance_idle", "extra_dancers", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ls::set_game_data("sick", Json());
+    if (c.refused) ls::set_disease("fleas");
+    disco->dancers_on = c.dancers_on;
+    disco->dancers_repeating = c.repeating;
+    pet->current_state = "floor";
+    pet->is_walking = c.walking;
+    sent.clear();
+    disco->dance(c.move);
+    auto first = [&](const std::string& who) {
+      for (auto& [e, a] : sent)
+        if (e == who) return a;
+      return std::string();
+    };
+    EXPECT_EQ(first(ls::kMainCharacter), c.pet);
+    for (const std::string& d : disco->dancers) EXPECT_EQ(first(d), c.dancers) << d;
+    EXPECT_EQ(first("dj"), c.dj);
+    EXPECT_EQ(pet->char_flip, c.can_turn);
+  }
+  // A pet off the floor dances nothing, and following dancers go back to their own dance.
+  pet->is_walking = false;
+  pet->current_state = "air";
+  disco->dancers_repeating = true;
+  sent.clear();
+  disco->dance(2);
+  EXPECT_FALSE(disco->dancers_repeating);
+  for (auto& [e, a] : sent) EXPECT_NE(a, "dance_arm_left") << e;
+  game::rt().bus().remove(id);
+}
+
+// The guard's alert comes from a floor tap left of the room's edge, even where the pet cannot walk.
+TEST_F(DiscoTest, ATapLeftOfTheRoomsEdgeAlertsTheGuard) {
+  std::vector<Json> guard;
+  auto id = game::rt().bus().add("stats_update", [&](Json& e) {
+    if (e.value("event_id", std::string()) == "security") guard.push_back(e);
+  });
+  engine::TouchEvent e;
+  e.phase = TouchPhase::began;
+  double cx = 0, cy = 0;
+  disco->room->local_to_content(-10, 150, cx, cy);
+  e.x = cx;
+  e.y = cy;
+  disco->floor_touch(e);
+  ASSERT_EQ(guard.size(), 1u);
+  EXPECT_EQ(guard[0]["forced_sequences"].size(), 3u);
+  EXPECT_FALSE(guard[0]["animation"].contains("id"));
+  guard.clear();
+  disco->room->local_to_content(10, 150, cx, cy);
+  e.x = cx;
+  disco->floor_touch(e);
+  EXPECT_TRUE(guard.empty());
+  game::rt().bus().remove(id);
+}
+
 }  // namespace
