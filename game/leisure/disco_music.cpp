@@ -59,7 +59,8 @@ const Score& score() {
   return s;
 }
 
-MusicPlayer::MusicPlayer() : audio_(sounds::audio()), rt_(&rt()) {
+MusicPlayer::MusicPlayer() : rt_(&rt()) {
+  if (auto* st = sounds::state()) audio_ = st->audio;
   if (audio_) {
     for (int ch : beat_channels) audio_->set_reserved(ch, true);
     for (int ch : overlay_channels) audio_->set_reserved(ch, true);

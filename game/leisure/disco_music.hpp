@@ -67,7 +67,7 @@ class MusicPlayer {
 
  private:
   engine::audio::Sound sound(const std::string& name) const;
-  engine::audio::Audio* audio_ = nullptr;
+  std::shared_ptr<engine::audio::Audio> audio_;  // held, so a late destroy still finds it
   engine::Runtime* rt_ = nullptr;  // the runtime it was made in, which outlives it
   engine::ListenerId settings_listener_ = 0;
   std::vector<std::string> loaded_;

@@ -3,6 +3,9 @@
 #include "game/leisure/home_disco.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
@@ -107,6 +110,14 @@ TEST_F(DiscoTest, TheClubIsPeopledAndLitOnceShown) {
     EXPECT_EQ(n->x_scale < 0, n->x >= 250) << d;
   }
   EXPECT_TRUE(disco->effects_on);
+  // The floor's lights shine in the palette's colours.
+  game_.harness->advance(2000);
+  auto floor = std::static_pointer_cast<game::lib_object::LibObject>(r.items["floor"]);
+  auto lights = std::dynamic_pointer_cast<game::disco_lights::FloorLights>(floor->items["floor_lights"]);
+  ASSERT_TRUE(lights);
+  EXPECT_TRUE(lights->is_on);
+  const auto off = game::disco_lights::off_colour();
+  EXPECT_NE(lights->items["lights_color"]->tint.g, off.g);
   ASSERT_TRUE(disco->music_player);
   EXPECT_TRUE(disco->music_player->is_on);
 }
@@ -193,6 +204,58 @@ TEST_F(DiscoTest, ATapLeftOfTheRoomsEdgeAlertsTheGuard) {
   disco->floor_touch(e);
   EXPECT_TRUE(guard.empty());
   game::rt().bus().remove(id);
+}
+
+// In a 16:9 and a 4:3 window the door comes on screen once the pet has walked to the right end,
+// clear of the panel's buttons.
+TEST(DiscoFrame, ThePetWalkingRightBringsTheDoorOnScreenClearOfThePanel) {
+  struct Shape {
+    int w, h;
+  };
+  for (const Shape shape : {Shape{1138, 640}, Shape{960, 720}}) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-disco-frame-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    engine::testing::HarnessOptions ho;
+    ho.window_width = shape.w;
+    ho.window_height = shape.h;
+    auto h = std::make_unique<engine::testing::Harness>(ho);
+    game::AppOptions o;
+    o.documents = docs;
+    o.seed = 3;
+    o.scene = "home_disco";
+    auto app = std::make_unique<game::App>(h->rt(), nullptr, o);
+    app->launch();
+    h->advance(1500);
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
+    auto* disco = dynamic_cast<HomeDisco*>(app->composer().get_scene("home_disco"));
+    ASSERT_NE(disco, nullptr);
+    disco->add_scene_char(true);
+    auto pet = disco->room->character();
+    ASSERT_TRUE(pet);
+    pet->walk_to(620);
+    h->advance(6000);
+    const auto& sc = h->rt().screen();
+    const double vw = std::min(sc.actual_content_width(), 570.0);
+    const double x0 = sc.content_width() / 2 - vw / 2, x1 = sc.content_width() / 2 + vw / 2;
+    double dx = 0, dy = 0;
+    ASSERT_TRUE(h->position_of("door_right", dx, dy));
+    EXPECT_GT(dx, x0);
+    EXPECT_LT(dx, x1);
+    // No panel button lies over the door's middle, so a tap there reaches the door (the
+    // scripted check taps it and reaches the land).
+    for (int i = 1; i <= 10; ++i) {
+      auto b = h->inspector().find_on_screen("button_" + std::to_string(i));
+      ASSERT_TRUE(b) << i;
+      const auto bb = b->content_bounds();
+      EXPECT_FALSE(dx >= bb.x_min && dx <= bb.x_max && dy >= bb.y_min && dy <= bb.y_max) << "button_" << i;
+    }
+    app.reset();
+    h.reset();
+    std::filesystem::remove_all(docs);
+  }
 }
 
 }  // namespace
