@@ -608,7 +608,9 @@ void HomeDisco::on_show() {
 void HomeDisco::show(const engine::scene::SceneEvent& e) {
   LeisureRoom::show(e);
   // The lights and the music run from here until the room goes.
-  if (e.phase == engine::scene::Phase::did && room) start(true);
+  if (e.phase != engine::scene::Phase::did || !room) return;
+  start(true);
+  if (utils::is_true(globals().zerilo_settings, "debug")) debug_ui(true);
 }
 
 void HomeDisco::on_hidden() {

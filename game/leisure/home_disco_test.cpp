@@ -3,9 +3,6 @@
 #include "game/leisure/home_disco.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
@@ -206,6 +203,36 @@ TEST_F(DiscoTest, ATapLeftOfTheRoomsEdgeAlertsTheGuard) {
   game::rt().bus().remove(id);
 }
 
+#if TOLVY_DEVTOOLS
+// The developer's row: a dancer added and removed, the smoke machine started at once.
+TEST_F(DiscoTest, TheDevelopersButtonsAddADancerAndStartTheSmoke) {
+  disco->debug_ui(true);
+  auto* frame = disco->room->parent();
+  ASSERT_TRUE(frame);
+  auto press = [&](const std::string& label) {
+    for (const auto& n : frame->children())
+      if (n->props.value("label", std::string()) == label) {
+        engine::TouchEvent e;
+        e.phase = TouchPhase::began;
+        n->dispatch_touch(e);
+        return true;
+      }
+    return false;
+  };
+  ASSERT_TRUE(press("D+"));
+  EXPECT_TRUE(disco->room->items.count("character_3"));
+  EXPECT_EQ(disco->dancers.size(), 3u);
+  ASSERT_TRUE(press("D-"));
+  EXPECT_FALSE(disco->room->items.count("character_3"));
+  ASSERT_TRUE(press("SM"));
+  game_.harness->advance(100);
+  EXPECT_TRUE(disco->is_smoking);
+  EXPECT_NE(disco->smoke_direction, 0);
+  disco->debug_ui(false);
+  EXPECT_FALSE(press("D+"));
+}
+#endif
+
 // In a 16:9 and a 4:3 window the door comes on screen once the pet has walked to the right end,
 // clear of the panel's buttons.
 TEST(DiscoFrame, ThePetWalkingRightBringsTheDoorOnScreenClearOfThePanel) {
@@ -214,20 +241,14 @@ TEST(DiscoFrame, ThePetWalkingRightBringsTheDoorOnScreenClearOfThePanel) {
   };
   for (const Shape shape : {Shape{1138, 640}, Shape{960, 720}}) {
     SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
-    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-disco-frame-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(docs);
-    std::filesystem::create_directories(docs);
     engine::testing::HarnessOptions ho;
     ho.window_width = shape.w;
     ho.window_height = shape.h;
-    auto h = std::make_unique<engine::testing::Harness>(ho);
-    game::AppOptions o;
-    o.documents = docs;
-    o.seed = 3;
-    o.scene = "home_disco";
-    auto app = std::make_unique<game::App>(h->rt(), nullptr, o);
-    app->launch();
-    h->advance(1500);
+    game::testing::LaunchedGame game;
+    game.start("disco-frame", false, "home_disco", Json::object(), ho);
+    auto& h = game.harness;
+    auto& app = game.app;
+    h->advance(500);
     ls::set_game_data("tutorial_mode", false, true);
     ls::state().tutorial_mode = false;
     auto* disco = dynamic_cast<HomeDisco*>(app->composer().get_scene("home_disco"));
@@ -252,9 +273,7 @@ TEST(DiscoFrame, ThePetWalkingRightBringsTheDoorOnScreenClearOfThePanel) {
       const auto bb = b->content_bounds();
       EXPECT_FALSE(dx >= bb.x_min && dx <= bb.x_max && dy >= bb.y_min && dy <= bb.y_max) << "button_" << i;
     }
-    app.reset();
-    h.reset();
-    std::filesystem::remove_all(docs);
+    game.stop();
   }
 }
 
