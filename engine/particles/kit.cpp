@@ -463,4 +463,14 @@ bool Kit::set_particle_alpha(std::uint64_t id, double alpha) {
   return true;
 }
 
+std::size_t Kit::shorten_lives(double ms) {
+  std::size_t n = 0;
+  for (auto& p : slots_)
+    if (p.live && p.pool) {
+      p.pool->life[p.index] -= ms;
+      ++n;
+    }
+  return n;
+}
+
 }  // namespace engine::particles

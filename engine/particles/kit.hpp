@@ -173,6 +173,9 @@ class Kit {
   // Takes the particle out of the kit's care; its image stays where it is and is the caller's.
   std::shared_ptr<display::Image> detach_particle(std::uint64_t particle);
   bool set_particle_alpha(std::uint64_t particle, double alpha);
+  // Brings every live particle's end of life `ms` nearer (later with a negative value); one whose
+  // new end has passed dies at the next update, with its death notice. Answers how many.
+  std::size_t shorten_lives(double ms);
 
  private:
   struct Type;

@@ -426,6 +426,26 @@ TEST_F(ParticleKit, LiveParticlesCanBeMovedFadedAndEnded) {
   EXPECT_EQ(kit().particle_count(), 1u);
 }
 
+TEST_F(ParticleKit, EveryLiveParticlesEndOfLifeCanBeBroughtNearer) {
+  burst(still(1000), 1);
+  kit().update(500);
+  kit().start("e", true);
+  kit().emit_now();
+  auto live = kit().live_particles("e");
+  ASSERT_EQ(live.size(), 2u);  // born at 0 and at 500
+  kit().update(400);
+  EXPECT_EQ(kit().shorten_lives(100), 2u);
+  kit().update(1);
+  EXPECT_FALSE(kit().is_live(live[0].id)) << "its end came at 900 ms";
+  EXPECT_TRUE(kit().is_live(live[1].id));
+  EXPECT_EQ(kit().shorten_lives(-200), 1u);  // later again
+  kit().update(640);
+  EXPECT_TRUE(kit().is_live(live[1].id)) << "it lives to 1600 ms";
+  kit().update(80);
+  EXPECT_FALSE(kit().is_live(live[1].id));
+  EXPECT_EQ(kit().shorten_lives(20), 0u);
+}
+
 TEST_F(ParticleKit, TouchListenersReachParticles) {
   kit().create_type("t", still());
   kit().create_emitter("e");

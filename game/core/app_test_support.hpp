@@ -22,13 +22,14 @@ struct LaunchedGame {
 
   // Starts the game (seed 3, the `debug` setting as given, `scene` when not empty, and the
   // further settings of `settings`) and lets it run one second. `tag` keeps the documents
-  // folders of tests apart.
+  // folders of tests apart; `window` gives the harness its window size.
   void start(const std::string& tag, bool debug = false, const std::string& scene = "",
-             const nlohmann::json& settings = nlohmann::json::object()) {
+             const nlohmann::json& settings = nlohmann::json::object(),
+             const engine::testing::HarnessOptions& window = {}) {
     docs = std::filesystem::temp_directory_path() / ("tolvy-" + tag + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(docs);
     std::filesystem::create_directories(docs);
-    harness = std::make_unique<engine::testing::Harness>();
+    harness = std::make_unique<engine::testing::Harness>(window);
     AppOptions o;
     o.documents = docs;
     o.seed = 3;

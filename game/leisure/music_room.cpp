@@ -5,12 +5,14 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
+#include "engine/display/sprite.hpp"
 #include "engine/particles/kit.hpp"
 #include "engine/particles/settings.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -260,7 +262,16 @@ void MusicRoom::build_pads() {
       hx = ox * std::cos(a) - oy * std::sin(a);
       hy = ox * std::sin(a) + oy * std::cos(a);
     }
-    p.ring = image(kDrums + "circle_hint.png", 60, 60, *p.group, hx, hy);
+    // The hint ring: a pulsing circle from the touch-circle sheet, played while a hint shows.
+    auto ring = std::make_shared<engine::display::Sprite>(
+        engine::display::ImageSheet::make(kDrums + "circle_hint.png", sprite_sheets_def::getTouchCircleData()),
+        sprite_sheets_def::getTouchCircleSequence());
+    ring->set_width(60);
+    ring->set_height(60);
+    ring->x = hx;
+    ring->y = hy;
+    p.group->insert(ring);
+    p.ring = ring;
     p.hand = image(kUi + "hand.png", 36, 46, *p.group, hx, hy);
     p.hand->anchor_x = 0.35;
     p.hand->anchor_y = 0.05;
@@ -511,6 +522,8 @@ void MusicRoom::tile_down(Key& k, bool force) {
   const std::string e = emitter_name(k.id);
   particles.set_position(e, key_x(k.id), 0);
   particles.start(e);
+  // A crowded kit makes room sooner: every live particle ends 20 ms earlier.
+  if (particles.particle_count() > 10) particles.shorten_lives(20);
 }
 
 void MusicRoom::tile_up(Key& k) {
@@ -714,10 +727,14 @@ void MusicRoom::show_hint(const NodePtr& hand, const NodePtr& ring, double delay
       ui_effects::bounce(h, b);
     }
   };
-  tw().to(hand, {{"x_scale", hand->x_scale < 0 ? -1.0 : 1.0}, {"y_scale", 1}, {"alpha", 1}}, p);
+  tw().to(hand, {{"xScale", hand->x_scale < 0 ? -1.0 : 1.0}, {"yScale", 1}, {"alpha", 1}}, p);
   if (ring) {
     tw().cancel_target(ring.get());
     ring->alpha = 1;
+    if (auto sprite = std::dynamic_pointer_cast<engine::display::Sprite>(ring)) {
+      sprite->set_sequence("circle");
+      sprite->play();
+    }
   }
 }
 
@@ -823,7 +840,7 @@ void MusicRoom::hide_control(const NodePtr& c) {
 namespace {
 void grow_line(const NodePtr& line, bool grow, double ms, double delay) {
   lib_object::tweens().cancel_target(line.get());
-  lib_object::tweens().to(line, {{"alpha", grow ? 1.0 : 0.0}, {"y_scale", grow ? 1.0 : 0.0001}}, tparams(ms, {}, delay));
+  lib_object::tweens().to(line, {{"alpha", grow ? 1.0 : 0.0}, {"yScale", grow ? 1.0 : 0.0001}}, tparams(ms, {}, delay));
 }
 bool enabled(const Control& c) { return c.group->is_visible && !c.group->props.value("disabled", false); }
 }  // namespace

@@ -63,7 +63,7 @@ TEST(SceneFrame, TheHouseScenesClipNoStripOffTheVisibleScreen) {
     const Node::Bounds visible{s.content_width() / 2 - vw / 2, s.content_height() / 2 - vh / 2, s.content_width() / 2 + vw / 2,
                                s.content_height() / 2 + vh / 2};
     for (const char* scene : {"home_livingroom", "home_kitchen", "home_bathroom", "home_bedroom", "home_school",
-                              "home_hospital_reception", "home_gym"}) {
+                              "home_hospital_reception", "home_gym", "home_disco"}) {
       if (!app->composer().has_scene(scene)) continue;
       if (app->composer().current_name() != scene) {
         ASSERT_TRUE(app->composer().goto_scene(scene)) << scene;

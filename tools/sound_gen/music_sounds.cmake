@@ -9,7 +9,7 @@ foreach(_s drum_kick_02 drum_snare_01 drum_hi-hat drum_cowbell drum_cymbal_2 dru
 endforeach()
 add_custom_command(OUTPUT ${_music_sfx}
   COMMAND music_sounds ${TOLVY_MUSIC_SFX_DIR}
-  DEPENDS music_sounds ${TOLVY_ROOT}/tools/sound_gen/music_sounds/main.cpp
+  DEPENDS music_sounds ${TOLVY_ROOT}/tools/sound_gen/music_sounds/main.cpp ${TOLVY_ROOT}/tools/sound_gen/synth.hpp
   COMMENT "music room sounds" VERBATIM)
 add_custom_target(music_room_sounds ALL DEPENDS ${_music_sfx})
 # The sound module looks here for a sound the resource folder does not have.

@@ -6,8 +6,6 @@
 //
 // The files are named as the sound table names them (OUT_DIR/drum_kick_02.ogg, key_w_01.ogg, ...).
 // The noise comes from a fixed seed, so every build writes the same sounds.
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,49 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "tools/sound_gen/synth.hpp"
+
 namespace {
 
-constexpr int kRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
-
-struct Noise {
-  std::uint32_t state = 0x1234567u;
-  double next() {
-    state = state * 1664525u + 1013904223u;
-    return double(state >> 8) / double(1u << 23) - 1.0;
-  }
-};
-
-std::vector<float> render(double seconds, const std::function<double(double)>& wave) {
-  std::vector<float> out(std::size_t(seconds * kRate));
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = float(std::clamp(wave(double(i) / kRate), -1.0, 1.0));
-  // A few milliseconds of fade at the end, so that no sound ends in a click.
-  const std::size_t tail = std::min<std::size_t>(out.size(), kRate / 200);
-  for (std::size_t i = 0; i < tail; ++i) out[out.size() - 1 - i] *= float(double(i) / double(tail));
-  return out;
-}
+using sound_gen::kPi;
+using sound_gen::kRate;
+using sound_gen::Noise;
+using sound_gen::render;
 
 bool write(const std::filesystem::path& file, const std::vector<float>& samples) {
-  SF_INFO info{};
-  info.samplerate = kRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-  const std::string tmp = file.string() + ".tmp";
-  SNDFILE* f = sf_open(tmp.c_str(), SFM_WRITE, &info);
-  if (!f) {
-    std::fprintf(stderr, "music_sounds: cannot write %s: %s\n", tmp.c_str(), sf_strerror(nullptr));
-    return false;
-  }
-  const bool ok = sf_writef_float(f, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
-  sf_close(f);
-  std::error_code ec;
-  if (ok) std::filesystem::rename(tmp, file, ec);
-  if (!ok || ec) {
-    std::fprintf(stderr, "music_sounds: cannot write %s\n", file.string().c_str());
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  return sound_gen::write(file, samples, "music_sounds");
 }
 
 // A struck string: a few harmonics, the higher ones dying sooner, with a soft hammer attack.
