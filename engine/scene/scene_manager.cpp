@@ -194,7 +194,9 @@ void SceneManager::block_touches(display::NodePtr& slot, bool on) {
   if (transition_blocker_ && transition_blocker_->parent()) root_->to_front(transition_blocker_.get());
 }
 
-bool SceneManager::goto_scene(const std::string& name, const GotoOptions& opts) {
+bool SceneManager::goto_scene(const std::string& name_in, const GotoOptions& opts) {
+  // A copy: callers may pass previous_name() itself, which this call overwrites.
+  const std::string name = name_in;
   if (!has_scene(name)) {
     scene_log.always("unknown scene \"" + name + "\"");
     return false;

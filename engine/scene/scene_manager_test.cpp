@@ -100,6 +100,11 @@ TEST_F(SceneFixture, PhasesInOrderForGotoScene) {
   sm.goto_scene("home_kitchen");
   EXPECT_EQ(take(), (Log{"home_bedroom hide will", "home_kitchen show will", "home_bedroom hide did",
                          "home_kitchen show did"}));
+
+  // Going back by the manager's own previous name, which the change itself overwrites.
+  EXPECT_TRUE(sm.goto_scene(sm.previous_name()));
+  EXPECT_EQ(sm.current_name(), "home_bedroom");
+  EXPECT_EQ(sm.previous_name(), "home_kitchen");
 }
 
 TEST_F(SceneFixture, BadInputChangesNothing) {

@@ -19,8 +19,8 @@ def find(tree, name):
 def main(folder):
     faults = []
     load = loader(folder)
-    closed, opened, money, interface, none = (
-        load("cf_debug_%s.json" % n) for n in ("closed", "open", "money", "interface", "none"))
+    closed, opened, money, langtest, back, interface, none = (
+        load("cf_debug_%s.json" % n) for n in ("closed", "open", "money", "langtest", "back", "interface", "none"))
     for label, dump in (("closed", closed), ("open", opened)):
         seen = names(dump["tree"])
         for n in ("cf_debug_panel", "handle", "frame", "money_inc"):
@@ -32,6 +32,12 @@ def main(folder):
     gained = money["stats"]["stats"]["coins"] - opened["stats"]["stats"]["coins"]
     if gained != 1000:
         faults.append("\"Give money\" gave %s coins, not 1000" % gained)
+    if langtest["scene"] != "language_test":
+        faults.append("\"Language test\" opened %s, not the language test" % langtest["scene"])
+    elif "cell_1_0" not in names(langtest["tree"]):
+        faults.append("the language test's bedroom list shows no cell")
+    if back["scene"] != "home_livingroom":
+        faults.append("a second \"Language test\" went to %s, not back to the living room" % back["scene"])
     hud, handle = find(interface["tree"], "main_interface"), find(interface["tree"], "handle")
     if hud and hud.get("visible", True):
         faults.append("\"Interface\" left the HUD visible")
