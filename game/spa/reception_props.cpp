@@ -218,7 +218,7 @@ void Mandala::set_color(int region, const Json& id) {
   std::array<double, 4> c{1, 1, 1, 1};
   if (id.is_number_integer() && id.get<int>() >= 1 && id.get<int>() <= 30)
     for (const Json& p : shared_json("mandala_palette.json"))
-      if (p.is_object() && p.value("id", 0) == id.get<int>()) c = utils::rgb2kel(p);
+      if (p.is_object() && p.value("id", 0) == id.get<int>()) c = utils::rgb2kel(p.value("rgb", Json::array()));
   r->fill = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), 1};
 }
 

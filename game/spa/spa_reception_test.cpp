@@ -9,9 +9,11 @@
 #include <fstream>
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/shapes.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/room.hpp"
 #include "game/sound/sounds.hpp"
@@ -222,6 +224,22 @@ TEST_F(SpaReceptionTest, AFloorTapWalksThePetAllTheWayToTheTap) {
   game_.harness->advance(4000);
   EXPECT_NEAR(p->x, target, 1);
   EXPECT_GE(count("walk"), 1);
+}
+
+// The corner shows the chosen mandala in the colours of the colours file: a palette colour by
+// its id, white for 30 and for an id outside the palette.
+TEST_F(SpaReceptionTest, TheMandalaCornerPaintsItsRegionsFromThePalette) {
+  ASSERT_TRUE(game::utils::saveTable(Json{{"1", {{"colors", {1, 30, 99}}}}}, "spa_mandala_colors"));
+  ASSERT_TRUE(enter());
+  auto m = std::static_pointer_cast<game::lib_object::LibObject>(item("mandala"));
+  auto fill = [&](int n) { return std::dynamic_pointer_cast<engine::display::Rect>(m->items.at("img_" + std::to_string(n)))->fill; };
+  EXPECT_NEAR(fill(1).r, 32 / 255.0, 1e-6);
+  EXPECT_NEAR(fill(1).g, 115 / 255.0, 1e-6);
+  EXPECT_NEAR(fill(1).b, 0, 1e-6);
+  for (int n : {2, 3}) {
+    EXPECT_NEAR(fill(n).r, 1, 1e-6) << n;
+    EXPECT_NEAR(fill(n).g, 1, 1e-6) << n;
+  }
 }
 
 TEST_F(SpaReceptionTest, PropsSwallowBusyTouchesAndSendTheirActions) {

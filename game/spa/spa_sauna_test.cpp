@@ -372,4 +372,38 @@ TEST_F(SpaSaunaTest, TheWhiskSwingsWhileMovedAndComesToRestOnItsSixthFrame) {
   EXPECT_EQ(look->sequence_name(), "still");
 }
 
+// Under the running shower the pet is not brushed; once the shower stops the same stroke brushes it.
+TEST_F(SpaSaunaTest, TheBrushLeavesThePetAloneUnderTheRunningShower) {
+  auto pet = room->dog(false);
+  room->to_shower(*pet);
+  room->turn_shower(true);
+  game_.harness->advance(600);
+  ASSERT_TRUE(room->is_shower_on);
+  double bx = 0, by = 0;
+  bool found = false;
+  const auto b = pet->content_bounds();
+  for (double y = b.y_min; y < b.y_max && !found; y += 4)
+    for (double x = b.x_min; x < b.x_max && !found; x += 4)
+      if (pet->touch_on_spine(x, y)) {
+        bx = x;
+        by = y;
+        found = true;
+      }
+  ASSERT_TRUE(found);
+  carry(5, "brush", 3, 25, bx, by);
+  carry(5, "brush", 3, 25, bx + 2, by, false);
+  EXPECT_FALSE(pet->props.value("brushing", false));
+  EXPECT_EQ(count("sauna_brush_start_1") + count("sauna_brush_start_2"), 0);
+  let_go(5);
+  game_.harness->advance(3500);
+  ASSERT_FALSE(room->is_shower_on);
+  // The same stroke once the shower has stopped brushes it.
+  carry(5, "brush", 3, 25, bx, by);
+  carry(5, "brush", 3, 25, bx + 2, by, false);
+  EXPECT_TRUE(pet->props.value("brushing", false));
+  let_go(5);
+  game_.harness->advance(400);
+  EXPECT_FALSE(pet->props.value("brushing", false)) << "letting go ends the brushing";
+}
+
 }  // namespace
