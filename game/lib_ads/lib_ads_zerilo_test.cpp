@@ -231,6 +231,18 @@ TEST_F(HouseAdsTest, TheViewReportsDisplayedClickedOnlyForAStorePageAndClosed) {
       if (q.count("cn") && q.find("cn")->second == "clicked" && q.count("asku")) return true;
     return false;
   }));
+  // The back key closes the view only once it has stood a second.
+  ads = make();
+  ads->load_interstitial(Json{{"pid", "house1"}});
+  ASSERT_TRUE(until([&] { return ads->ready; }));
+  ads->show_interstitial(Json::object());
+  h->advance(500);
+  h->key("back");
+  EXPECT_TRUE(ads->view);
+  h->advance(600);
+  h->key("back");
+  EXPECT_FALSE(ads->view);
+  EXPECT_FALSE(g->KEY_EVENT_BLOCKED);
   ads.reset();
   g->stage.reset();
   stage->detach();
