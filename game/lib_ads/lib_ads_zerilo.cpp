@@ -93,6 +93,7 @@ HouseAds::HouseAds() {
 
 HouseAds::~HouseAds() {
   *alive_ = 1;
+  if (key_listener_ && game::globals().rt) game::globals().rt->input().remove_listener(key_listener_);
   if (running_ && client()) client()->cancel(running_);
   if (view) view->remove_self();
 }
@@ -384,13 +385,23 @@ void HouseAds::show_interstitial(const Json&) {
   }
   g.stage->insert(view);
   g.KEY_EVENT_BLOCKED = true;
+  // The view owns the back key while it is up; it closes the view once it has stood 1000 ms.
+  opened_at_ = g.rt->time_ms();
+  key_listener_ = g.rt->input().add_key_listener([this, alive](const engine::KeyEvent& e) {
+    if (alive.expired() || !view) return false;
+    if (e.is_back() && e.phase == engine::KeyPhase::down && game::globals().rt->time_ms() - opened_at_ >= 1000) close_view(false);
+    return true;
+  });
   notify("displayed");
   creative_data = Json();
 }
 
 void HouseAds::close_view(bool clicked) {
   if (!view) return;
-  game::globals().KEY_EVENT_BLOCKED = false;
+  auto& g = game::globals();
+  if (key_listener_ && g.rt) g.rt->input().remove_listener(key_listener_);
+  key_listener_ = 0;
+  g.KEY_EVENT_BLOCKED = false;
   if (clicked) notify("clicked");
   notify("closed");
   view->remove_self();

@@ -63,6 +63,8 @@ class HouseAds : public ad_provider::AdProvider {
   std::string app_id_;
   std::vector<std::pair<std::string, std::string>> queue_;  // {file name, address}
   engine::native::HttpRequestId running_ = 0;
+  std::uint64_t key_listener_ = 0;
+  double opened_at_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -142,8 +142,8 @@ TEST_F(HouseAdsTest, TheCacheKeepsPlainPngPicturesAndRefusesNamesThatCouldHitASa
                      {"assets", {{"bg", picture("bg.png")}, {"db", picture("tolvy.db")}, {"up", picture("../session.dat")}, {"dot", picture("a.b.png")}}}};
   ads = make();
   ads->load_interstitial(Json{{"pid", "house1"}});
-  ASSERT_TRUE(until([&] { return ads->ready; }));
-  EXPECT_EQ(last_action(), "preload/ok");
+  ASSERT_TRUE(until([&] { return last_action() == "preload/ok" && server.count("cn") == 1; }));
+  EXPECT_TRUE(ads->ready);
   EXPECT_TRUE(std::filesystem::exists(docs / "xpcache" / "bg.png"));
   EXPECT_FALSE(std::filesystem::exists(docs / "xpcache" / "tolvy.db"));
   EXPECT_FALSE(std::filesystem::exists(docs / "xpcache" / "a.b.png"));
@@ -153,7 +153,7 @@ TEST_F(HouseAdsTest, TheCacheKeepsPlainPngPicturesAndRefusesNamesThatCouldHitASa
   const auto requests = server.taken().size();
   ads->load_interstitial(Json{{"pid", "house1"}});
   h->advance(50);
-  EXPECT_EQ(server.taken().size(), requests + 0);
+  EXPECT_EQ(server.taken().size(), requests);
   EXPECT_EQ(events.back().value("info", ""), "already loaded");
   // The stats report of the load carries the request id whole.
   bool reported = false;
@@ -207,6 +207,7 @@ TEST_F(HouseAdsTest, TheViewReportsDisplayedClickedOnlyForAStorePageAndClosed) {
     ads = make();
     ads->load_interstitial(Json{{"pid", "house1"}});
     ASSERT_TRUE(until([&] { return ads->ready; }));
+    h->advance(40);  // the load's own answer comes on the next frame
     events.clear();
     ads->show_interstitial(Json::object());
     EXPECT_TRUE(g->KEY_EVENT_BLOCKED);
@@ -231,6 +232,18 @@ TEST_F(HouseAdsTest, TheViewReportsDisplayedClickedOnlyForAStorePageAndClosed) {
       if (q.count("cn") && q.find("cn")->second == "clicked" && q.count("asku")) return true;
     return false;
   }));
+  // The back key closes the view only once it has stood a second.
+  ads = make();
+  ads->load_interstitial(Json{{"pid", "house1"}});
+  ASSERT_TRUE(until([&] { return ads->ready; }));
+  ads->show_interstitial(Json::object());
+  h->advance(500);
+  h->key("back");
+  EXPECT_TRUE(ads->view);
+  h->advance(600);
+  h->key("back");
+  EXPECT_FALSE(ads->view);
+  EXPECT_FALSE(g->KEY_EVENT_BLOCKED);
   ads.reset();
   g->stage.reset();
   stage->detach();
