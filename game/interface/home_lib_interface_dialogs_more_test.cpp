@@ -285,7 +285,8 @@ TEST_F(MoreDialogs, TheChallengeLadderAndTheOneReplacementOfAStaleTask) {
     std::string today;
   };
   for (const Case& c : {Case{1, false, 0, "day_1"}, Case{3, true, 3, "day_3"}, Case{7, false, 4, "day_5"}}) {
-    lib_daily_challenge::get_challenge() = {{"name", "Feed the pet"}, {"current_day", c.day}, {"is_completed", c.completed}};
+    lib_daily_challenge::get_challenge() = {{"name", "Feed the pet"}, {"current_day", c.day}, {"is_completed", c.completed},
+                                            {"current_date", lib_daily_challenge::date_table(lib_stats::now())}};
     hud->show_daily_challenge_popup();
     auto d = hud->popup();
     ASSERT_TRUE(d) << c.day;
@@ -298,12 +299,14 @@ TEST_F(MoreDialogs, TheChallengeLadderAndTheOneReplacementOfAStaleTask) {
     EXPECT_EQ(marks, c.marks) << c.day;
   }
   EXPECT_EQ(ladder_reward(7), 500);
-  // A task for a higher level is chosen anew once; still unsuited, nothing opens.
-  lib_daily_challenge::get_challenge() = {{"name", "Hard task"}, {"level", 99}};
+  // A task for a higher level is chosen anew, from the definitions the player's level allows.
+  lib_daily_challenge::get_challenge() = {{"name", "Hard task"}, {"level", 99},
+                                          {"current_date", lib_daily_challenge::date_table(lib_stats::now())}};
   hud->show_daily_challenge_popup();
   h->advance(100);
-  EXPECT_EQ(open_name(), "");
-  EXPECT_EQ(lines_with("no task for this player today"), 1);
+  EXPECT_EQ(open_name(), "daily_challenge_popup");
+  EXPECT_TRUE(lib_daily_challenge::get_challenge().contains("index"));
+  EXPECT_TRUE(lib_daily_challenge::is_challenge_valid());
 }
 
 TEST_F(MoreDialogs, TheChallengeCountsDownToMidnightAndIsReplacedAfterIt) {
@@ -332,20 +335,24 @@ TEST_F(MoreDialogs, TheChallengeCountsDownToMidnightAndIsReplacedAfterIt) {
   EXPECT_NE(hud->popup(), first) << "a fresh popup with the next task";
 }
 
-TEST_F(MoreDialogs, AClockSetBackKeepsTheDaysChallengeAndPaysItNotAgain) {
-  // Today's task is won; the clock goes back one and two days, then forward to tomorrow.
-  lib_daily_challenge::get_challenge() = {{"name", "Feed the pet"}, {"current_day", 2}, {"is_completed", true},
-                                          {"chosen_at", lib_stats::now()}};
-  const Json won = lib_daily_challenge::get_challenge();
-  for (double step : {-1.0, -1.0}) {
-    h->jump_device_clock(step * 86400);
-    EXPECT_TRUE(lib_daily_challenge::is_challenge_valid());
-    hud->show_daily_challenge_popup();
-    EXPECT_EQ(open_name(), "daily_challenge_popup");
-    EXPECT_EQ(lib_daily_challenge::get_challenge(), won) << "no fresh task to win again";
-    hud->destroy_popup();
-  }
-  h->jump_device_clock(3 * 86400.0);
+TEST_F(MoreDialogs, AClockSetBackStartsTheStreakAgainAndTheNextDayContinuesIt) {
+  // Today's task is won on streak day 2; the clock goes back a day: that is not today's task.
+  lib_daily_challenge::choose_new_task();
+  auto won = [] {
+    auto& c = lib_daily_challenge::get_challenge();
+    c["is_completed"] = true;
+    c["current_day"] = 2;
+  };
+  won();
+  h->jump_device_clock(-86400);
+  EXPECT_FALSE(lib_daily_challenge::is_challenge_valid());
+  hud->show_daily_challenge_popup();
+  EXPECT_EQ(open_name(), "daily_challenge_popup");
+  EXPECT_EQ(lib_daily_challenge::get_challenge().value("current_day", 0), 1);
+  hud->destroy_popup();
+  // Won today, chosen again tomorrow: the streak goes on.
+  won();
+  h->jump_device_clock(86400);
   EXPECT_FALSE(lib_daily_challenge::is_challenge_valid());
   hud->show_daily_challenge_popup();
   const Json& next = lib_daily_challenge::get_challenge();

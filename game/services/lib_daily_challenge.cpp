@@ -153,6 +153,7 @@ bool count_event(Json& task, const Json& e) {
 }  // namespace
 
 Json& get_challenge() { return state().challenge; }
+Json date_table(double seconds) { return date_of(seconds); }
 const Json& used() { return state().used; }
 
 int day_difference(const Json& date, double now) {

@@ -32,6 +32,8 @@ void load_save_last(const std::string& mode);
 void start_listening(bool on);
 // The used list as it stands.
 const nlohmann::json& used();
+// The local date table {year, month, day, hour, min, sec, wday, yday, isdst} of a device time.
+nlohmann::json date_table(double seconds);
 // Days from a stored date table to today: the day of the year's difference within one year,
 // 1 from 31 December to 1 January, -1 across any other change of year or for a bad table.
 int day_difference(const nlohmann::json& date, double now);
