@@ -70,6 +70,13 @@ void NativeUtilsStandIn::set_debug_mode(bool on) {
   save_calls(*this);
 }
 
+void NativeUtilsStandIn::set_app_icon(const std::string& name) {
+  record("set_app_icon", Json{{"name", name}});
+  state()["app_icon"] = name;
+  save_state();
+  save_calls(*this);
+}
+
 std::string NativeUtilsStandIn::get_random_UUID() {
   record("get_random_UUID");
   save_calls(*this);

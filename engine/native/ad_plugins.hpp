@@ -44,6 +44,8 @@ class NativeUtilsStandIn : public PluginStandIn {
   std::string get_random_UUID();
   // The packages installed beside the game (state `installed_packages`, default none).
   Json get_installed_packages();
+  // The home-screen icon a tester asked for (state `app_icon`); nothing on the desktop changes.
+  void set_app_icon(const std::string& name);
 };
 
 }  // namespace engine::native

@@ -11,6 +11,7 @@
 #include "engine/widgets/scroll_view.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/lib_ads/lib_ads_v2.hpp"
 
 namespace game::cf_debug_ios {
 namespace {
@@ -43,7 +44,19 @@ void look_up_plugin() {
   s.plugin_looked_up = true;
   const auto& settings = globals().zerilo_settings;
   if (!utils::is_true(settings, "vantorEnterprise") || settings.value("targetPlatform", "") != "itunes") return;
-  if (s.source) s.plugin = s.source();
+  if (s.source) {
+    s.plugin = s.source();
+  } else if (auto ads = std::dynamic_pointer_cast<lib_ads_v2::Facade>(globals().lib_ads)) {
+    // The native utilities' stand-in records the calls; nothing on the desktop changes an icon.
+    std::weak_ptr<lib_ads_v2::Facade> weak = ads;
+    s.plugin = std::make_shared<IconPlugin>();
+    s.plugin->set_debug_mode = [weak](bool on) {
+      if (auto a = weak.lock()) a->native_utils().set_debug_mode(on);
+    };
+    s.plugin->set_app_icon = [weak](const std::string& icon) {
+      if (auto a = weak.lock()) a->native_utils().set_app_icon(icon);
+    };
+  }
   if (!s.plugin) {
     debug("WARNING: package not available: plugin.zerilo.nativeutils.1");
     return;

@@ -51,7 +51,7 @@ class LanguageTestScene : public ::testing::Test {
   }
   void TearDown() override { game.stop(); }
   LanguageTest* open() {
-    testing::LaunchedGame::past_first_run();
+    game.past_first_run();
     auto* c = globals().composer;
     c->goto_scene("language_test");
     h->advance(1500);

@@ -246,6 +246,11 @@ void Facade::apply_adid_step() {
   if (auto id = nativeutils_->get_random_UUID(); !id.empty()) lib_ads_utils::save_adid(id, true);
 }
 
+engine::native::NativeUtilsStandIn& Facade::native_utils() {
+  if (!nativeutils_) nativeutils_ = std::make_unique<engine::native::NativeUtilsStandIn>(*rt_, lib_ads_utils::stand_in_paths());
+  return *nativeutils_;
+}
+
 void Facade::start_mediation() {
   xp_position_counter = 0;
   last_suspended = global_last_ad_shown = now();

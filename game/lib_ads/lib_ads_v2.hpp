@@ -54,6 +54,8 @@ class Facade : public game::AdFacade {
   std::string video_not_ready_reason(const std::string& hook_name) override;
   void show_video(const std::string& hook_name) override;
   bool ad_unit_enabled(const std::string& kind) const;
+  // The native utilities' stand-in, made on first use.
+  engine::native::NativeUtilsStandIn& native_utils();
 
   // ---- start-up and lifecycle ----
   // The load step: the auto-start timer (1000 ms), after which the system-event listener is

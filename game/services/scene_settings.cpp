@@ -15,6 +15,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/lib_ads/lib_cmp.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/services/lib_gpgs_local.hpp"
 #include "game/services/lib_icloud.hpp"
@@ -35,8 +36,6 @@ const Color kTeal{54 / 255.f, 143 / 255.f, 153 / 255.f, 1};
 const Json& settings() { return globals().zerilo_settings; }
 bool on(const char* key) { return utils::is_true(settings(), key); }
 std::string text_of(const char* key) { return hli::lang_text(key); }
-// Until the consent module answers it, nobody here is subject to the consent rules.
-bool subject_to_gdpr() { return false; }
 }  // namespace
 
 double panel_height() {
@@ -348,11 +347,15 @@ void Overlay::create_panel() {
     ui_effects::bounce(n, b);
     return true;
   });
-  if (on("show_cmp") && subject_to_gdpr()) {
+  if (on("show_cmp") && lib_cmp::is_subject_to_gdpr()) {
     auto gdpr = hli::new_image({{"image", "images/gdpr/gdpr_selko_off.png"}, {"width", 35}, {"height", 26},
                                 {"x", -kColumn - 60}, {"y", h / 2 + 10}},
                                behind.get());
     gdpr->name = "gdpr_selko";
+    gdpr->add_touch_listener([](const engine::TouchEvent& e) {
+      if (e.phase == engine::TouchPhase::ended) lib_cmp::show_gdpr_settings();
+      return true;
+    });
   }
 
   init_controls();
