@@ -10,6 +10,8 @@
 
 #include "engine/testing/harness.hpp"
 #include "game/core/app.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/state/lib_stats.hpp"
 
 namespace game::testing {
 
@@ -20,22 +22,35 @@ struct LaunchedGame {
 
   // Starts the game (seed 3, the `debug` setting as given, `scene` when not empty, and the
   // further settings of `settings`) and lets it run one second. `tag` keeps the documents
-  // folders of tests apart.
+  // folders of tests apart. `drawn`: with its renderer on an offscreen window.
   void start(const std::string& tag, bool debug = false, const std::string& scene = "",
-             const nlohmann::json& settings = nlohmann::json::object()) {
+             const nlohmann::json& settings = nlohmann::json::object(), bool drawn = false) {
     docs = std::filesystem::temp_directory_path() / ("tolvy-" + tag + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(docs);
     std::filesystem::create_directories(docs);
-    harness = std::make_unique<engine::testing::Harness>();
+    engine::testing::HarnessOptions ho;
+    ho.window = drawn;
+    harness = std::make_unique<engine::testing::Harness>(ho);
     AppOptions o;
     o.documents = docs;
     o.seed = 3;
     o.scene = scene;
     o.settings_overrides = settings;
     o.settings_overrides["debug"] = debug;
-    app = std::make_unique<App>(harness->rt(), nullptr, o);
+    app = std::make_unique<App>(harness->rt(), drawn ? harness->window() : nullptr, o);
     app->launch();
     harness->advance(1000);
+  }
+  // Past the tutorial with today's gift taken and no start-up dialog: nothing covers a scene.
+  void past_first_run() {
+    lib_stats::set_game_data("tutorial_mode", false, true);
+    lib_stats::state().tutorial_mode = false;
+    lib_stats::get_daily_reward_subscription_date();
+    lib_stats::set_daily_reward_subscription_date(lib_stats::now());
+    if (auto hud = home_lib_interface::main_interface()) {
+      hud->show_startup_dialog(false);
+      hud->destroy_popup();
+    }
   }
   void stop() {
     app.reset();
