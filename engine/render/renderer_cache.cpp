@@ -194,7 +194,8 @@ struct CachedGroup {
   std::uint64_t head = 0;  // the group's place, surface and own settings of the frame before
   std::vector<const Node*> nodes;
   std::vector<std::uint64_t> looks;
-  std::vector<int> changing;  // frames in a row each child's look changed
+  // The frames each child's look last changed in, and the change before.
+  std::vector<std::uint64_t> changed_at, changed_before;
   bool seen = false;
   std::uint64_t frame = 0;  // the frame the choice was made in
   struct Segment {
@@ -209,6 +210,8 @@ struct CachedGroup {
 
 // At most this many pictures a cached group: each is as large as the surface.
 constexpr int kMaxPictures = 3;
+// A child that changed twice within this many frames is left out of the pictures.
+constexpr std::uint64_t kLiveFrames = 30;
 
 Look look_of(const Node& n) {
   Digest d;
@@ -247,10 +250,11 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
     const bool same_head = cg->seen && cg->head == head.h && cg->nodes.size() == n;
     std::vector<std::uint64_t> looks(n);
     std::vector<char> steady(n), blends(n);
-    std::vector<int> changing(n);
-    // A child that has just changed draws the whole group plainly for this frame, as a change
-    // that stops at once costs one picture; a child that goes on changing is left out of the
-    // pictures, which then show the rest.
+    std::vector<std::uint64_t> changed_at(n, 0), changed_before(n, 0);
+    // A child that changes for the first time in a while draws the whole group plainly for
+    // that frame, as a change that stops at once costs one picture; a child that changes again
+    // within kLiveFrames is left out of the pictures, which then show the rest, until it has
+    // kept still that long.
     bool split = true;
     for (std::size_t i = 0; i < n; ++i) {
       const Node& c = *g.child(i);
@@ -259,15 +263,21 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
       looks[i] = d.h;
       blends[i] = d.blends;
       const bool known = same_head && cg->nodes[i] == &c;
-      steady[i] = d.ok && known && cg->looks[i] == d.h;
-      changing[i] = steady[i] ? 0 : (known ? cg->changing[i] : 0) + 1;
-      if (!steady[i] && changing[i] < 2) split = false;
+      bool changed = !known;  // a first look has no changes before it
+      if (known) {
+        changed_at[i] = cg->changed_at[i], changed_before[i] = cg->changed_before[i];
+        if (cg->looks[i] != d.h) changed = true, changed_before[i] = changed_at[i], changed_at[i] = frame_number;
+      }
+      const bool live = !d.ok || (changed_before[i] != 0 && frame_number - changed_before[i] <= kLiveFrames);
+      steady[i] = !changed && !live;
+      if (changed && !live) split = false;
     }
     cg->nodes.resize(n);
     for (std::size_t i = 0; i < n; ++i) cg->nodes[i] = g.child(i).get();
     if (!split) std::fill(steady.begin(), steady.end(), 0);
     cg->looks = std::move(looks);
-    cg->changing = std::move(changing);
+    cg->changed_at = std::move(changed_at);
+    cg->changed_before = std::move(changed_before);
     cg->head = head.h;
     cg->seen = true;
     // Runs of steady children; a run that blends needs the surface under it steady, which

@@ -1146,9 +1146,9 @@ TEST_F(RenderTest, ACachedLayerLeavesOutOnlyTheChildThatKeepsMoving) {
   for (std::size_t i = 0; i < cached.rgba.size(); ++i) differ += std::abs(int(cached.rgba[i]) - int(frame.rgba[i])) > 1;
   EXPECT_EQ(differ, 0u);
   expect_near(120, 200, {0, 77, 0, 255});  // the shade multiplies the ground under it
-  // The cloud stops: the whole layer is one picture again.
+  // The cloud stops: once it has kept still a while, the whole layer is one picture again.
   layer->cached = true;
-  for (int i = 0; i < 3; ++i) draw();
+  for (int i = 0; i < 40; ++i) draw();
   EXPECT_EQ(renderer.stats().cache_plain, 0);
   EXPECT_EQ(renderer.stats().cache_redraws, 0);
   // Under something drawn before it, a multiply child cannot be pictured on the clear colour

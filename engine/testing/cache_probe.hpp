@@ -23,6 +23,30 @@ class CacheProbe {
   }
   std::size_t size() const { return groups_.size(); }
 
+  // What a run of frames showed: the objects of one frame drawn with these groups plain, then
+  // over `frames` frames with them cached, the pictures drawn again and the frames that drew
+  // fewer objects than the plain one. `draw` draws a frame and answers its figures; the
+  // changes of every frame that drew a picture again are noted.
+  struct Run {
+    int plain_objects = 0, redraws = 0, fewer = 0;
+  };
+  template <class Draw>
+  Run run(int frames, Draw draw) {
+    Run r;
+    set_cached(false);
+    r.plain_objects = draw().objects;
+    set_cached(true);
+    for (int i = 0; i < 3; ++i) draw();  // the pictures are made
+    for (int i = 0; i < frames; ++i) {
+      take();
+      const render::RenderStats& s = draw();
+      r.redraws += s.cache_redraws;
+      r.fewer += s.objects < r.plain_objects;
+      if (s.cache_redraws > 0) note();
+    }
+    return r;
+  }
+
   // The looks of now, to compare with after the frame.
   void take() {
     before_ = looks();

@@ -23,10 +23,6 @@ class VideoButton;
 
 namespace game::minigame_lib_ui {
 
-// The interface's pictures the frame shows only late in a game (the reward's coins or eggs,
-// the continue offer's buttons, the tiredness bar): its scene reads them ahead with the game's.
-const std::vector<std::string>& late_images();
-
 using Json = nlohmann::json;
 using engine::display::GroupPtr;
 using engine::display::NodePtr;

@@ -24,25 +24,14 @@ TEST(RoomCache, AStillRoomsCachedLayersAreNotDrawnAgainFrameAfterFrame) {
     g.harness->advance(2000);
     engine::testing::CacheProbe probe(*g.app->composer().root());
     ASSERT_FALSE(probe.empty());
-    // The same room with its layers drawn plainly.
-    probe.set_cached(false);
-    g.harness->frame();
-    const int plain = g.app->renderer()->stats().objects;
-    probe.set_cached(true);
-    g.harness->frames(3);
-    int redraws = 0, fewer = 0;
-    for (int frame = 0; frame < 60; ++frame) {
-      probe.take();
+    const auto r = probe.run(60, [&]() -> const engine::render::RenderStats& {
       g.harness->frame();
-      const auto& stats = g.app->renderer()->stats();
-      redraws += stats.cache_redraws;
-      fewer += stats.objects < plain;
-      if (stats.cache_redraws + stats.cache_plain > 0) probe.note();
-    }
+      return g.app->renderer()->stats();
+    });
     // A tick of a clock's second hand draws its layer plainly once and its picture again at
     // the next frame; nothing else does.
-    EXPECT_LE(redraws, 2) << probe.report();
-    EXPECT_GE(fewer, 57) << "the still layers are drawn as pictures" << probe.report();
+    EXPECT_LE(r.redraws, 2) << probe.report();
+    EXPECT_GE(r.fewer, 57) << "the still layers are drawn as pictures";
   }
   g.stop();
 }
