@@ -27,7 +27,23 @@ struct RenderStats {
   int vertices = 0;
   int cache_redraws = 0;  // cached groups drawn again into their pictures
   int image_reads = 0;    // image files read by the drawing thread itself
+  // Cached groups drawn plainly: their look changed since the frame before, or they hold
+  // what a picture cannot show (a layer that does so every frame gains nothing by its cache).
+  int cache_plain = 0;
 };
+
+// A subtree's look as a cached group weighs it: a digest of every value below and at `n`
+// that can change its pixels, whether a picture can show it at all (false under particles,
+// effects that run with the clock, a snapshot waiting to be drawn) and whether it blends
+// (a picture shows that only over a surface holding nothing but pictures). Two frames of the
+// same digest draw the same pixels; comparing the children's looks from frame to frame finds
+// what keeps a cached layer from its picture.
+struct Look {
+  std::uint64_t digest = 0;
+  bool cacheable = true;
+  bool blends = false;
+};
+Look look_of(const display::Node& n);
 
 class Renderer {
  public:

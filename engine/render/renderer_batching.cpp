@@ -221,6 +221,7 @@ void Renderer::Impl::flush() {
 // effect_program() call just before.
 void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program* prog) {
   commit();
+  under_steady = false;
   if (masks.empty()) obj_mask.count = 0;
   else obj_mask = masks.back();
   add_as_normal = blend == BlendMode::add && on_window() && clear.a >= 1 && !window_erased;
@@ -906,6 +907,9 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   open_batches = 0;
   piece_open = false;
   window_erased = false;
+  under_steady = true;
+  under_digest = std::uint64_t(clear.r * 255) << 24 ^ std::uint64_t(clear.g * 255) << 16 ^ std::uint64_t(clear.b * 255) << 8 ^
+                 std::uint64_t(clear.a * 255);
   draw_node(root, Affine{}, 1.0);
   flush();
   if (!dry) {

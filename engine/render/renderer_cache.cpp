@@ -9,12 +9,14 @@ namespace engine::render {
 namespace {
 
 // The digest of a subtree's looks; `ok` is false when the subtree holds something whose
-// pixels change by themselves (particles, effects, a snapshot waiting to be redrawn) or that
-// its own picture cannot show exactly (blend modes other than normal, which mix with what
-// lies under the group).
+// pixels change by themselves (particles, effects that run with the clock, a snapshot waiting
+// to be redrawn). `blends` notes blend modes other than normal: they mix with what lies under
+// the group, so its picture shows them exactly only when nothing lies under it but the clear
+// colour, which the picture is then drawn on.
 struct Digest {
   std::uint64_t h = 0xcbf29ce484222325ull;
   bool ok = true;
+  bool blends = false;
   void word(std::uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     h *= 0x100000001b3ull;
@@ -55,7 +57,17 @@ void digest_node(const Node& n, Digest& d) {
   }
   d.num(n.anchor_x), d.num(n.anchor_y);
   d.color(n.tint);
-  if (n.blend != BlendMode::normal || !n.effect.name.empty()) d.ok = false;
+  if (n.blend != BlendMode::normal) {
+    d.blends = true;
+    d.word(std::uint64_t(n.blend));
+  }
+  if (!n.effect.name.empty()) {
+    // An effect that does not read the clock draws the same pixels for the same values.
+    const display::EffectDef* def = display::EffectRegistry::shared().find(n.effect.name);
+    if (!def || def->time_dependent) d.ok = false;
+    d.text(n.effect.name);
+    for (const auto& [key, value] : n.effect.params) d.text(key), d.num(value);
+  }
   if (n.mask) {
     const MaskSetting& m = *n.mask;
     d.text(m.file);
@@ -161,22 +173,51 @@ void digest_children(const Group& g, Digest& d) {
   }
 }
 
-// What the renderer keeps on a cached group. A group whose look changed since the frame
-// before draws plainly (a layer that moves every frame would otherwise be drawn twice each
-// frame); one that kept its look for a frame is shown from its picture, drawn again first
-// when it is of another look. The choice is made once a frame, so the dry pass that finds
-// a frame's damage and the passes that draw it agree.
-struct CachedPicture {
+}  // namespace
+
+// A run of steady children shown from one picture. A picture of a run that blends is made on
+// a copy of what the surface held under the group (which was itself all clear colour and
+// pictures), so it shows the blends exactly; it then covers the surface there whole.
+struct RunPicture {
   std::unique_ptr<RenderTarget> target;
   std::uint64_t digest = 0;  // the look the picture shows
   bool valid = false;
-  std::uint64_t last = 0;  // the look of the frame before
-  bool seen = false;
-  std::uint64_t frame = 0;  // the frame the choice was made in
-  bool use_picture = false;
 };
 
-}  // namespace
+// What the renderer keeps on a cached group: each child's look of the frame before, and the
+// frame's choice of segments. A child whose look changed since the frame before draws plainly
+// (a child that moves every frame would otherwise be drawn twice each frame); runs of
+// children that kept their looks are shown from pictures, drawn again first when of another
+// look. The choice is made once a frame, so the dry pass that finds a frame's damage and the
+// passes that draw it agree.
+struct CachedGroup {
+  std::uint64_t head = 0;  // the group's place, surface and own settings of the frame before
+  std::vector<const Node*> nodes;
+  std::vector<std::uint64_t> looks;
+  // The frames each child's look last changed in, and the change before.
+  std::vector<std::uint64_t> changed_at, changed_before;
+  bool seen = false;
+  std::uint64_t frame = 0;  // the frame the choice was made in
+  struct Segment {
+    std::size_t begin = 0, end = 0;
+    int picture = -1;  // index into pictures, or -1: drawn plainly
+    bool on_under = false;
+    std::uint64_t digest = 0;
+  };
+  std::vector<Segment> segments;
+  std::vector<RunPicture> pictures;
+};
+
+// At most this many pictures a cached group: each is as large as the surface.
+constexpr int kMaxPictures = 3;
+// A child that changed twice within this many frames is left out of the pictures.
+constexpr std::uint64_t kLiveFrames = 30;
+
+Look look_of(const Node& n) {
+  Digest d;
+  digest_node(n, d);
+  return Look{d.h, d.ok, d.blends};
+}
 
 void Renderer::Impl::draw_group(const Group& g, const Affine& t, double alpha) {
   if (g.clips()) push_clip(g, t);
@@ -189,39 +230,132 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
     draw_group(g, t, alpha);
     return;
   }
-  Digest d;
-  d.num(t.a), d.num(t.b), d.num(t.c), d.num(t.d), d.num(t.tx), d.num(t.ty);
-  d.num(surface.sx), d.num(surface.sy), d.num(surface.ox), d.num(surface.oy);
-  d.word(std::uint64_t(surface.px_w) << 32 | std::uint32_t(surface.px_h));
-  d.word(hd);
-  d.word(textures.generation());
-  digest_children(g, d);
-  auto pic = std::static_pointer_cast<CachedPicture>(g.render_data);
-  if (!pic) {
-    pic = std::make_shared<CachedPicture>();
-    g.render_data = pic;
+  auto cg = std::static_pointer_cast<CachedGroup>(g.render_data);
+  if (!cg) {
+    cg = std::make_shared<CachedGroup>();
+    g.render_data = cg;
   }
-  if (pic->frame != frame_number) {
-    pic->frame = frame_number;
-    const bool steady = pic->seen && pic->last == d.h;
-    pic->seen = true;
-    pic->last = d.h;
-    pic->use_picture = d.ok && steady;
+  if (cg->frame != frame_number) {
+    cg->frame = frame_number;
+    Digest head;
+    head.num(t.a), head.num(t.b), head.num(t.c), head.num(t.d), head.num(t.tx), head.num(t.ty);
+    head.num(surface.sx), head.num(surface.sy), head.num(surface.ox), head.num(surface.oy);
+    head.word(std::uint64_t(surface.px_w) << 32 | std::uint32_t(surface.px_h));
+    head.word(hd);
+    head.word(textures.generation());
+    head.word(g.anchor_children);
+    head.word(g.clips());
+    if (g.clips()) head.num(g.width()), head.num(g.height());
+    const std::size_t n = g.num_children();
+    const bool same_head = cg->seen && cg->head == head.h && cg->nodes.size() == n;
+    std::vector<std::uint64_t> looks(n);
+    std::vector<char> steady(n), blends(n);
+    std::vector<std::uint64_t> changed_at(n, 0), changed_before(n, 0);
+    // A child that changes for the first time in a while draws the whole group plainly for
+    // that frame, as a change that stops at once costs one picture; a child that changes again
+    // within kLiveFrames is left out of the pictures, which then show the rest, until it has
+    // kept still that long.
+    bool split = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Node& c = *g.child(i);
+      Digest d;
+      digest_node(c, d);
+      looks[i] = d.h;
+      blends[i] = d.blends;
+      const bool known = same_head && cg->nodes[i] == &c;
+      bool changed = !known;  // a first look has no changes before it
+      if (known) {
+        changed_at[i] = cg->changed_at[i], changed_before[i] = cg->changed_before[i];
+        if (cg->looks[i] != d.h) changed = true, changed_before[i] = changed_at[i], changed_at[i] = frame_number;
+      }
+      const bool live = !d.ok || (changed_before[i] != 0 && frame_number - changed_before[i] <= kLiveFrames);
+      steady[i] = !changed && !live;
+      if (changed && !live) split = false;
+    }
+    cg->nodes.resize(n);
+    for (std::size_t i = 0; i < n; ++i) cg->nodes[i] = g.child(i).get();
+    if (!split) std::fill(steady.begin(), steady.end(), 0);
+    cg->looks = std::move(looks);
+    cg->changed_at = std::move(changed_at);
+    cg->changed_before = std::move(changed_before);
+    cg->head = head.h;
+    cg->seen = true;
+    // Runs of steady children; a run that blends needs the surface under it steady, which
+    // it is while nothing but the clear colour and pictures lies there.
+    cg->segments.clear();
+    bool below = under_steady && on_window() && alpha >= 1;
+    std::uint64_t under = under_digest;
+    int pictures = 0;
+    for (std::size_t i = 0; i < n;) {
+      CachedGroup::Segment seg;
+      seg.begin = i;
+      if (!steady[i]) {
+        seg.end = ++i;
+        below = false;
+        cg->segments.push_back(seg);
+        continue;
+      }
+      bool blend = false;
+      Digest run;
+      run.word(head.h);
+      while (i < n && steady[i]) {
+        blend = blend || blends[i];
+        run.word(cg->looks[i]);
+        ++i;
+      }
+      seg.end = i;
+      const bool fits = pictures < kMaxPictures && (!blend || below);
+      if (fits) {
+        seg.picture = pictures++;
+        seg.on_under = blend;
+        if (blend) run.word(under);
+        seg.digest = run.h;
+        under = run.h;
+      } else {
+        below = false;
+      }
+      cg->segments.push_back(seg);
+    }
+    if (int(cg->pictures.size()) < pictures) cg->pictures.resize(std::size_t(pictures));
+    if (pictures == 0) cg->pictures.clear();
   }
-  if (!pic->use_picture) {
-    draw_group(g, t, alpha);
-    return;
+  if (g.clips()) push_clip(g, t);
+  Affine inner = t;
+  if (g.anchor_children) {
+    double dx, dy;
+    g.children_anchor_offset(dx, dy);
+    inner = t * Affine{1, 0, 0, 1, dx, dy};
   }
-  if (!pic->target || pic->target->w != surface.px_w || pic->target->h != surface.px_h) {
-    pic->target = make_target(surface.px_w, surface.px_h);
-    pic->valid = false;
+  for (const auto& seg : cg->segments) {
+    if (seg.picture < 0) {
+      ++frame_stats.cache_plain;
+      under_steady = false;
+      for (std::size_t i = seg.begin; i < seg.end && i < g.num_children(); ++i) draw_node(*g.child(i), inner, alpha);
+      continue;
+    }
+    draw_run(g, seg.begin, seg.end, t, inner, cg->pictures[std::size_t(seg.picture)], seg.digest, seg.on_under, alpha);
   }
-  RenderTarget& rt = *pic->target;
-  if (!pic->valid || pic->digest != d.h) {
+  if (g.clips()) pop_clip();
+}
+
+void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end, const Affine& t, const Affine& inner,
+                              RunPicture& pic, std::uint64_t digest, bool on_under, double alpha) {
+  if (!pic.target || pic.target->w != surface.px_w || pic.target->h != surface.px_h) {
+    pic.target = make_target(surface.px_w, surface.px_h);
+    pic.valid = false;
+  }
+  RenderTarget& rt = *pic.target;
+  if (!pic.valid || pic.digest != digest) {
     if (dry) {  // drawn again in the pass that follows, which must then draw the frame whole
       snapshot_pending = true;
     } else {
       flush();
+      if (on_under) {  // what the surface holds so far lies under the run
+        set_scissor(Scissor{});
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, rt.fbo);
+        glBlitFramebuffer(0, 0, rt.w, rt.h, 0, 0, rt.w, rt.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      }
       Surface saved = std::move(surface);
       std::vector<MaskState> saved_masks = std::move(masks);
       masks.clear();
@@ -233,12 +367,23 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
       glViewport(0, 0, rt.w, rt.h);
       set_scissor(Scissor{});
       glDisable(GL_STENCIL_TEST);
-      glClearColor(0, 0, 0, 0);
       glClearStencil(0);
-      glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      if (on_under) {
+        glClear(GL_STENCIL_BUFFER_BIT);
+      } else {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      }
       rendering_cache = true;
-      draw_group(g, t, 1.0);
+      const bool steady = under_steady;
+      const std::uint64_t under = under_digest;
+      // The group's clip, when it has one, holds in the picture as on the surface.
+      if (g.clips()) push_clip(g, t);
+      for (std::size_t i = begin; i < end && i < g.num_children(); ++i) draw_node(*g.child(i), inner, 1.0);
+      if (g.clips()) pop_clip();
       flush();
+      under_steady = steady;
+      under_digest = under;
       rendering_cache = false;
       surface = std::move(saved);
       masks = std::move(saved_masks);
@@ -246,8 +391,8 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
       glViewport(0, 0, surface.px_w, surface.px_h);
       apply_stencil();
       note_texture_write();
-      pic->digest = d.h;
-      pic->valid = true;
+      pic.digest = digest;
+      pic.valid = true;
       ++frame_stats.cache_redraws;
     }
   }
@@ -263,7 +408,11 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
   }
   std::uint8_t c[4];
   color_of(Color{}, alpha, c);
+  const bool steady = under_steady;
   use(rt.tex, false, BlendMode::normal, nullptr);
+  // A picture shown whole leaves the surface as steady as it was; one faded does not.
+  under_steady = steady && alpha >= 1;
+  under_digest = digest;
   piece_on_surface = true;
   quad(cp, uv, c, false);
 }

@@ -89,6 +89,8 @@ struct FontTexture {
 };
 
 // One drawing surface: the window or a render target.
+struct RunPicture;  // a cached group's picture of a run of its children (renderer_cache.cpp)
+
 struct Surface {
   GLuint fbo = 0;
   int px_w = 0, px_h = 0;
@@ -215,6 +217,10 @@ struct Renderer::Impl {
   // visible part of an image with a transparent margin).
   bool piece_has_visible = false;
   bool piece_on_surface = false;  // known to meet the surface (no need to test it again)
+  // The surface of this pass holds nothing but its clear colour and cached groups' pictures
+  // (`under_digest` says which): a cached run that blends can be pictured over it.
+  bool under_steady = true;
+  std::uint64_t under_digest = 0;
   Box piece_visible{0, 0, 0, 0};
   EffectValues next_effect;
   MaskState obj_mask;  // the masks of the piece being added
@@ -338,6 +344,8 @@ struct Renderer::Impl {
   void draw_group(const Group& g, const Affine& t, double alpha);
   // A cached group: its picture, drawn again first when something below it changed.
   void draw_cached(const Group& g, const Affine& t, double alpha);
+  void draw_run(const Group& g, std::size_t begin, std::size_t end, const Affine& t, const Affine& inner, RunPicture& pic,
+                std::uint64_t digest, bool on_under, double alpha);
   bool rendering_cache = false;  // drawing a cached group's picture (one inside it draws plainly)
   std::uint64_t frame_number = 0;  // counts frames: a frame drawn in several passes counts once
   bool in_changed_frame = false;   // draw_changed's passes are under way

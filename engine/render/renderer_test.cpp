@@ -1088,12 +1088,75 @@ TEST_F(RenderTest, ACachedGroupIsDrawnAgainOnlyAfterAChangeBelowIt) {
   draw();
   EXPECT_EQ(renderer.stats().cache_redraws, 0) << "an alpha of the group itself needs no redraw";
   expect_near(112, 100, {0, 128, 128, 255});
-  // With an effect below it the group draws plainly, every frame.
+  // An effect that does not run with the clock is pictured like any change; the object under
+  // one that runs with it draws plainly, every frame, and the rest from a picture.
+  layer->alpha = 1;
   back->set_effect("filter.grayscale");
-  for (int i = 0; i < 2; ++i) {
+  draw();
+  draw();
+  EXPECT_EQ(renderer.stats().cache_redraws, 1) << "a still effect";
+  EffectRegistry::shared().add({"filter.custom.test_clock", "vec4 kernel(vec2 uv) { return tex(uv); }", "", {}, true});
+  back->set_effect("filter.custom.test_clock");
+  for (int i = 0; i < 2; ++i) draw();
+  for (int i = 0; i < 3; ++i) {
     draw();
     EXPECT_EQ(renderer.stats().cache_redraws, 0);
+    EXPECT_EQ(renderer.stats().cache_plain, 1);
   }
+  EffectRegistry::shared().remove("filter.custom.test_clock");
+}
+
+// A cached layer where one child moves every frame shows the rest from pictures (the runs
+// under and over the moving child) and draws only that child plainly; a multiply child in a
+// layer with nothing but the clear colour under it is pictured too. Either way the frame
+// looks as the same objects drawn plainly do.
+TEST_F(RenderTest, ACachedLayerLeavesOutOnlyTheChildThatKeepsMoving) {
+  auto layer = std::make_shared<Group>();
+  layer->cached = true;
+  root->insert(layer);
+  auto ground = std::make_shared<Rect>(300, 200);
+  ground->x = 160, ground->y = 200;
+  ground->fill = {0, 0.6f, 0, 1};
+  layer->insert(ground);
+  auto shade = std::make_shared<Rect>(120, 120);
+  shade->x = 120, shade->y = 200;
+  shade->fill = {0.5f, 0.5f, 1, 1};
+  shade->blend = BlendMode::multiply;
+  layer->insert(shade);
+  auto cloud = std::make_shared<Rect>(30, 30);
+  cloud->x = 60, cloud->y = 150;
+  cloud->fill = {1, 1, 1, 1};
+  layer->insert(cloud);
+  auto post = std::make_shared<Rect>(20, 150);
+  post->x = 250, post->y = 220;
+  post->fill = {0.4f, 0.2f, 0, 1};
+  layer->insert(post);
+  int redraws = 0, plain = 0;
+  for (int i = 0; i < 12; ++i) {
+    cloud->x = 60 + i;
+    draw();
+    if (i >= 4) redraws += renderer.stats().cache_redraws, plain += renderer.stats().cache_plain;
+  }
+  EXPECT_EQ(redraws, 0) << "the runs keep their pictures while the cloud moves";
+  EXPECT_EQ(plain, 8) << "the cloud alone, once a frame";
+  const Pixels cached = frame;
+  layer->cached = false;
+  draw();
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < cached.rgba.size(); ++i) differ += std::abs(int(cached.rgba[i]) - int(frame.rgba[i])) > 1;
+  EXPECT_EQ(differ, 0u);
+  expect_near(120, 200, {0, 77, 0, 255});  // the shade multiplies the ground under it
+  // The cloud stops: once it has kept still a while, the whole layer is one picture again.
+  layer->cached = true;
+  for (int i = 0; i < 40; ++i) draw();
+  EXPECT_EQ(renderer.stats().cache_plain, 0);
+  EXPECT_EQ(renderer.stats().cache_redraws, 0);
+  // Under something drawn before it, a multiply child cannot be pictured on the clear colour
+  // alone: the layer draws plainly and still looks right.
+  auto under = std::make_shared<Rect>(10, 10);
+  root->insert(0, under);
+  for (int i = 0; i < 3; ++i) draw();
+  expect_near(120, 200, {0, 77, 0, 255});
 }
 
 // A text wholly off the surface is not even rasterised; once it comes in, it is.

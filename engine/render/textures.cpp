@@ -280,6 +280,7 @@ TextureCache::Entry& TextureCache::load(const std::string& file, double w, doubl
   AheadReader::Read r;
   if (hd == hd_ahead_ && ahead_.take(file, r)) return place(file, std::move(r.pixels), &r.visible);
   ++reads_;
+  LOG("read " + file + " at its first draw");
   return place(file, read(file, w, h, ps, hd), nullptr);
 }
 

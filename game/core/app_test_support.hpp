@@ -22,7 +22,8 @@ struct LaunchedGame {
 
   // Starts the game (seed 3, the `debug` setting as given, `scene` when not empty, and the
   // further settings of `settings`) and lets it run one second. `tag` keeps the documents
-  // folders of tests apart; `window` gives the harness its window size.
+  // folders of tests apart; `window` gives the harness its window size, and with its
+  // `window` set the renderer draws on an offscreen window.
   void start(const std::string& tag, bool debug = false, const std::string& scene = "",
              const nlohmann::json& settings = nlohmann::json::object(),
              const engine::testing::HarnessOptions& window = {}) {
@@ -36,14 +37,21 @@ struct LaunchedGame {
     o.scene = scene;
     o.settings_overrides = settings;
     o.settings_overrides["debug"] = debug;
-    app = std::make_unique<App>(harness->rt(), nullptr, o);
+    app = std::make_unique<App>(harness->rt(), window.window ? harness->window() : nullptr, o);
     app->launch();
     harness->advance(1000);
   }
-  // Past the tutorial with today's gift taken: no first-run dialog covers the scene.
+  // Options for a drawn game: an offscreen window of the harness's size.
+  static engine::testing::HarnessOptions drawn() {
+    engine::testing::HarnessOptions o;
+    o.window = true;
+    return o;
+  }
+  // Past the tutorial with today's gift taken and no start-up dialog: nothing covers a scene.
   static void past_first_run() {
-    lib_stats::set_game_data("tutorial_mode", false);
+    lib_stats::set_game_data("tutorial_mode", false, true);
     lib_stats::state().tutorial_mode = false;
+    lib_stats::get_daily_reward_subscription_date();
     lib_stats::set_daily_reward_subscription_date(lib_stats::now());
     if (auto hud = home_lib_interface::main_interface()) {
       hud->show_startup_dialog(false);

@@ -152,6 +152,7 @@ void HospitalReception::create(const engine::scene::SceneEvent&) {
   std::weak_ptr<HospitalReception> self = weak_from_this();
   room->create = [this] {
     build(*room);
+    cache_still_layers();
     room->on_create();
     add_staff(*room);
     select_room_position();
@@ -179,39 +180,19 @@ void HospitalReception::create(const engine::scene::SceneEvent&) {
   return_scene_data = "home_tolvyland";
 }
 
-void HospitalReception::show(const engine::scene::SceneEvent& e) {
-  if (e.phase != engine::scene::Phase::did || !room) return;
-  auto hud = home_lib_interface::new_interface(Json{{"current_scene", "home_hospital_reception"}});
+void HospitalReception::interface_shown(const std::shared_ptr<home_lib_interface::Interface>& hud) {
   if (hud) hud->set_menu("hospital");
-  set_interface(true);
-  loaded = true;
-  room->on_scene_show();
-  utils::logScreen(room->friend_mode ? "friend_home_hospital_reception" : "home_hospital_reception");
 }
 
-void HospitalReception::hide(const engine::scene::SceneEvent& e) {
-  if (room) room->on_scene_hide(e.phase);
-  if (e.phase == engine::scene::Phase::will) {
-    loaded = false;
-    if (auto& hud = home_lib_interface::main_interface()) hud->set_menu("house");
-    // The look a cured pet wears after some treatments ends when it leaves the hospital.
-    globals().cured_skin.clear();
-    return;
-  }
-  set_interface(false);
-  RoomScene::hide(e);
+void HospitalReception::leaving() {
+  if (auto& hud = home_lib_interface::main_interface()) hud->set_menu("house");
+  // The look a cured pet wears after some treatments ends when it leaves the hospital.
+  globals().cured_skin.clear();
 }
 
 void HospitalReception::destroy(const engine::scene::SceneEvent& e) {
   RoomScene::destroy(e);
   if (globals().composer && radio_scene(globals().composer->current_name())) sounds::startRadioMusic(true);
-}
-
-void HospitalReception::set_interface(bool on) {
-  auto& hud = home_lib_interface::main_interface();
-  if (!hud) return;
-  for (const char* b : {"button_next", "button_prev"})
-    if (auto it = hud->items.find(b); it != hud->items.end()) it->second->is_visible = !on;
 }
 
 void HospitalReception::edit(bool on) {

@@ -49,13 +49,10 @@ class HospitalReception : public rooms::RoomScene, public std::enable_shared_fro
   bool exiting = false;
 
   void create(const engine::scene::SceneEvent& e) override;
-  void show(const engine::scene::SceneEvent& e) override;
-  void hide(const engine::scene::SceneEvent& e) override;
   void destroy(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
   void edit(bool on) override;
   std::string scene_name() const override { return "home_hospital_reception"; }
-  void set_interface(bool on);
 
   // ---- room methods ----
   void select_room_position();
@@ -103,6 +100,10 @@ class HospitalReception : public rooms::RoomScene, public std::enable_shared_fro
 
  protected:
   void build(home_lib_inventory::Room& room) override;
+  // The HUD's menu is the hospital's while the reception is shown, the house's again after.
+  void interface_shown(const std::shared_ptr<home_lib_interface::Interface>& hud) override;
+  void leaving() override;
+  bool hides_room_arrows() const override { return true; }
 
  private:
   void build_props(home_lib_inventory::Room& r);

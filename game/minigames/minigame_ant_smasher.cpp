@@ -560,12 +560,10 @@ void MinigameAntSmasher::pause_bug(Bug& bug, bool on) {
 }
 
 void MinigameAntSmasher::pause_callback() {
-  paused = !paused;
-  pause(paused);
+  mini.toggle_pause(*this, paused);
   for (const char* l : {"live", "dead"})
     for (const auto& c : layers[l]->children())
       if (auto bug = std::dynamic_pointer_cast<Bug>(c)) pause_bug(*bug, paused);
-  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameAntSmasher::death_callback() {

@@ -532,14 +532,9 @@ void MinigameArcher::sound(const std::string& name) {
 }
 
 void MinigameArcher::pause_callback() {
-  paused = !paused;
-  auto& w = world();
-  if (paused) w.pause();
-  else w.resume();
-  pause(paused);
+  mini.toggle_pause(*this, paused, {.world = true});
   for (const auto& child : layers["game"]->children())
     if (auto d = std::dynamic_pointer_cast<Dart>(child)) d->pause(paused);
-  mini.debug(paused ? "paused" : "resumed");
 }
 
 void MinigameArcher::death_callback() {
@@ -547,11 +542,7 @@ void MinigameArcher::death_callback() {
   dead = true;
   hits_accepted = false;
   can_throw = false;
-  timers.set("death", lib_object::timers().after(1000, guard([this](const engine::TimerEvent&) {
-                                                    timers.erase("death");
-                                                    if (!paused) pause_callback();
-                                                    if (auto u = ui.lock()) u->death_controller();
-                                                  })));
+  minigame_scene::end_after(*this, "death", 1000);
 }
 
 void MinigameArcher::continue_callback() {

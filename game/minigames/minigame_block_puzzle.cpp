@@ -705,15 +705,7 @@ bool MinigameBlockPuzzle::use_hint() {
 // ---- pause and the end ----
 
 void MinigameBlockPuzzle::pause_callback() {
-  if (!paused) {
-    if (!game_over) particles().set_frozen(true);
-    paused = true;
-    pause(true);
-  } else {
-    particles().set_frozen(false);
-    paused = false;
-    pause(false);
-  }
+  minigame_scene::toggle_pause(*this, paused, {.particles = true, .freeze = !game_over});
 }
 
 void MinigameBlockPuzzle::death_callback() {

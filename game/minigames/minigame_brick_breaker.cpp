@@ -925,21 +925,13 @@ void MinigameBrickBreaker::sound(const std::string& n) {
 }
 
 void MinigameBrickBreaker::pause_callback() {
-  paused = !paused;
-  if (paused) world().pause();
-  else world().resume();
-  pause(paused);
-  mini.debug(paused ? "paused" : "resumed");
+  mini.toggle_pause(*this, paused, {.world = true});
 }
 
 void MinigameBrickBreaker::death_callback() {
   if (dead) return;  // a second death call is ignored
   dead = true;
-  timers.set("death", lib_object::timers().after(tables().death_ms, guard([this](const engine::TimerEvent&) {
-    timers.erase("death");
-    if (!paused) pause_callback();
-    if (auto u = ui.lock()) u->death_controller();
-  })));
+  minigame_scene::end_after(*this, "death", tables().death_ms);
 }
 
 void MinigameBrickBreaker::continue_callback() {

@@ -881,16 +881,7 @@ void MinigameBubbles::hit_effect(double x, double y) {
 // ---- the frame's callbacks ----
 
 void MinigameBubbles::pause_callback() {
-  paused = !paused;
-  if (paused) {
-    listen(false);
-    particles().set_frozen(true);
-    pause(true);
-  } else {
-    particles().set_frozen(false);
-    pause(false);
-    listen(true);
-  }
+  minigame_scene::toggle_pause(*this, paused, {.particles = true, .listen = [this](bool on) { listen(on); }});
 }
 
 void MinigameBubbles::death_callback() {

@@ -880,16 +880,13 @@ void MinigameBugConnect::take_clover() {
 // ---- the frame's callbacks and the end ----
 
 void MinigameBugConnect::pause_callback() {
-  paused = !paused;
-  pause(paused);
+  minigame_scene::toggle_pause(*this, paused);
 }
 
 void MinigameBugConnect::death_callback() {
   set_touch_blocker(true);
   cancel_timer("death_controller");
-  timers.set("death_controller", lib_object::timers().after(1000, guard([this](const engine::TimerEvent&) {
-                                                              if (auto u = ui.lock()) u->death_controller();
-                                                            })));
+  minigame_scene::end_after(*this, "death_controller", 1000, false);
 }
 
 void MinigameBugConnect::continue_callback() {

@@ -690,19 +690,13 @@ void MinigameBush::frame(double now_ms, double frame_ms) {
 }
 
 void MinigameBush::pause_callback() {
-  paused = !paused;
-  pause(paused);
-  listen_frames(!paused);
-  mini.debug(paused ? "paused" : "resumed");
+  mini.toggle_pause(*this, paused, {.listen = [this](bool on) { listen_frames(on); }});
 }
 
 void MinigameBush::death_callback() {
   if (dead) return;
   dead = true;
-  timers.set("show_over", lib_object::timers().after(750, guard([this](const engine::TimerEvent&) {
-                                                       timers.erase("show_over");
-                                                       if (auto u = ui.lock()) u->death_controller();
-                                                     })));
+  minigame_scene::end_after(*this, "show_over", 750, false);
 }
 
 void MinigameBush::continue_callback() {

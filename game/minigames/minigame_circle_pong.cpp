@@ -631,26 +631,12 @@ void MinigameCirclePong::frame() {
 }
 
 void MinigameCirclePong::pause_callback() {
-  paused = !paused;
-  if (paused) {
-    world().pause();
-    listen_frames(false);
-    pause(true);
-  } else {
-    world().resume();
-    listen_frames(true);
-    pause(false);
-    if (!sheep_animating) sheep->pause();
-  }
-  mini.debug(paused ? "paused" : "resumed");
+  mini.toggle_pause(*this, paused, {.world = true, .listen = [this](bool on) { listen_frames(on); }});
+  if (!paused && !sheep_animating) sheep->pause();
 }
 
 void MinigameCirclePong::death_callback() {
-  timers.set("show_over", lib_object::timers().after(tables().k.death_delay, guard([this](const engine::TimerEvent&) {
-                                                       timers.erase("show_over");
-                                                       if (!paused) pause_callback();
-                                                       if (auto u = ui.lock()) u->death_controller();
-                                                     })));
+  minigame_scene::end_after(*this, "show_over", tables().k.death_delay);
 }
 
 void MinigameCirclePong::continue_callback() {

@@ -523,18 +523,7 @@ void MinigameClimber::frame(double, double frame_ms) {
 }
 
 void MinigameClimber::pause_callback() {
-  paused = !paused;
-  auto& kit = lib_particles::particles();
-  if (paused) {
-    listen_frames(false);
-    if (!dead) kit.set_frozen(true);
-    pause(true);
-  } else {
-    listen_frames(true);
-    kit.set_frozen(false);
-    pause(false);
-  }
-  mini.debug(paused ? "paused" : "resumed");
+  mini.toggle_pause(*this, paused, {.particles = true, .freeze = !dead, .listen = [this](bool on) { listen_frames(on); }});
 }
 
 void MinigameClimber::death_callback() {
@@ -543,11 +532,7 @@ void MinigameClimber::death_callback() {
   if (auto u = ui.lock()) current_state = u->current_state;
   // From the moment the time runs out no tap climbs: the continue takes them again.
   if (current_state == "timer_end") can_touch = false;
-  timers.set("death", lib_object::timers().after(kDeathDelay, guard([this](const engine::TimerEvent&) {
-                                                   timers.erase("death");
-                                                   if (!paused) pause_callback();
-                                                   if (auto u = ui.lock()) u->death_controller();
-                                                 })));
+  minigame_scene::end_after(*this, "death", kDeathDelay);
 }
 
 void MinigameClimber::continue_callback() {

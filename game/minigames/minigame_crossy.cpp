@@ -878,19 +878,9 @@ void MinigameCrossy::frame() {
 }
 
 void MinigameCrossy::pause_callback() {
-  paused = !paused;
-  auto& kit = lib_particles::particles();
-  if (paused) {
-    pause(true);
-    listen_frames(false);
-    kit.set_frozen(true);
-  } else {
-    frame_clock_ = rt().clock().now_ms();
-    pause(false);
-    listen_frames(true);
-    kit.set_frozen(false);
-  }
-  mini.debug(paused ? "paused" : "resumed");
+  // The frame clock starts again from the resume, so the pause is not played as one long frame.
+  if (paused) frame_clock_ = rt().clock().now_ms();
+  mini.toggle_pause(*this, paused, {.particles = true, .listen = [this](bool on) { listen_frames(on); }});
 }
 
 void MinigameCrossy::destroy() {

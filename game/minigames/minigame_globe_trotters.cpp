@@ -716,15 +716,11 @@ void MinigameGlobeTrotter::pause_callback() {
   if (!paused) {
     saved_flying_ = s.flying;
     s.flying = false;
-    paused = s.paused = true;
-    pause(true);
-  } else {
-    paused = s.paused = false;
-    pause(false);
-    factor();
-    if (auto area = items["touch"]; area && area->is_hit_testable) s.flying = saved_flying_;
   }
-  mini.debug(paused ? "paused" : "resumed");
+  s.paused = mini.toggle_pause(*this, paused);
+  if (paused) return;
+  factor();
+  if (auto area = items["touch"]; area && area->is_hit_testable) s.flying = saved_flying_;
 }
 
 void MinigameGlobeTrotter::death_callback() {

@@ -911,17 +911,7 @@ void MinigameGolf::show_retry_bubble(bool on) {
 // ---- the frame's calls ----
 
 void MinigameGolf::pause_callback() {
-  paused = !paused;
-  if (paused) {
-    world().pause();
-    listen(false);
-    pause(true);
-  } else {
-    world().resume();
-    listen(true);
-    pause(false);
-  }
-  mini.debug(paused ? "paused" : "resumed");
+  mini.toggle_pause(*this, paused, {.world = true, .listen = [this](bool on) { listen(on); }});
 }
 
 void MinigameGolf::death_callback() {

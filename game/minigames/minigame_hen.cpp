@@ -393,19 +393,13 @@ void MinigameHen::sound(const std::string& name) {
 }
 
 void MinigameHen::pause_callback() {
-  paused = !paused;
-  pause(paused);
-  mini.debug(paused ? "paused" : "resumed");
+  mini.toggle_pause(*this, paused);
 }
 
 void MinigameHen::death_callback() {
   touchable = false;
   timed_out = true;
-  timers.set("end", lib_object::timers().after(constants().end_delay, guard([this](const engine::TimerEvent&) {
-                                                 timers.erase("end");
-                                                 if (!paused) pause_callback();
-                                                 if (auto u = ui.lock()) u->death_controller();
-                                               })));
+  minigame_scene::end_after(*this, "end", constants().end_delay);
 }
 
 void MinigameHen::destroy() {

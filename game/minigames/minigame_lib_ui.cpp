@@ -134,6 +134,18 @@ SetupSlider setup_slider(double value) {
   return out;
 }
 
+const std::vector<std::string>& late_images() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> out;
+    for (const char* f : {"ui_mg_big_coins.png", "ui_egg_icon.png", "ui_bar_coin_1.png", "button_tick_45_unactive.png",
+                          "button_x_45_unactive.png", "slider_sheet_empty.png", "ui_status_pb_bg.png", "ui_status_pb_bg_shadow.png",
+                          "ui_status_pb_empty.png", "ui_status_pb_fill.png"})
+      out.push_back(std::string(k_interface) + f);
+    return out;
+  }();
+  return files;
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -196,6 +208,7 @@ std::vector<std::string> settings_scenes() {
   for (const auto& [k, v] : state().table) out.push_back(k);
   return out;
 }
+
 
 double get_score_to_coins() { return state().score_to_coins; }
 

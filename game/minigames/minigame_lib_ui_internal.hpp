@@ -1,6 +1,7 @@
 #pragma once
 // What the frame's three sources share: folders, colours, texts and small builders.
 #include <string>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/display/sprite.hpp"
@@ -11,6 +12,10 @@ namespace game::minigame_lib_ui::detail {
 
 inline constexpr const char* k_ui = "images/minigames/ui_minigames/";
 inline constexpr const char* k_interface = "images/interface/";
+
+// The interface's pictures the frame shows only late in a game (the reward's coins or eggs,
+// the continue offer's buttons, the tiredness bar): its scene reads them ahead with the game's.
+const std::vector<std::string>& late_images();
 
 struct Rgb {
   int r, g, b;

@@ -767,19 +767,7 @@ void MinigameMotoRacer::cancel_all_loops() {
 // ---- the frame's calls ----
 
 void MinigameMotoRacer::pause_callback() {
-  paused = !paused;
-  if (paused) {
-    listen(false);
-    world().pause();
-    particles().set_frozen(true);
-    pause(true);
-  } else {
-    pause(false);
-    world().resume();
-    particles().set_frozen(false);
-    listen(true);
-  }
-  mini.debug(paused ? "paused" : "resumed");
+  mini.toggle_pause(*this, paused, {.world = true, .particles = true, .listen = [this](bool on) { listen(on); }});
 }
 
 void MinigameMotoRacer::death_callback() {

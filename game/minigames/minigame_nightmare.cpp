@@ -903,10 +903,7 @@ void MinigameNightmare::win_animation() {
 }
 
 void MinigameNightmare::pause_callback() {
-  paused = !paused;
-  listen_frames(!paused);
-  pause(paused);
-  mini.debug(paused ? "paused" : "resumed");
+  mini.toggle_pause(*this, paused, {.listen = [this](bool on) { listen_frames(on); }});
 }
 
 void MinigameNightmare::destroy() {

@@ -586,21 +586,16 @@ void MinigamePianoTiles::sound(const std::string& name) {
 }
 
 void MinigamePianoTiles::pause_callback() {
-  paused = !paused;
-  if (!paused) last_frame_ms_ = rt().time_ms();
-  pause(paused);
-  mini.debug(paused ? "paused" : "resumed");
+  if (paused) last_frame_ms_ = rt().time_ms();
+  mini.toggle_pause(*this, paused);
 }
 
 void MinigamePianoTiles::death_callback() {
   set_cover(true);
-  timers.set("end", lib_object::timers().after(constants().end_delay, guard([this](const engine::TimerEvent&) {
-                                                 timers.erase("end");
-                                                 if (!paused) pause_callback();
-                                                 if (auto u = ui.lock()) u->death_controller();
-                                                 set_cover(false);
-                                                 ended_by_time = true;
-                                               })));
+  minigame_scene::end_after(*this, "end", constants().end_delay, true, [this] {
+    set_cover(false);
+    ended_by_time = true;
+  });
 }
 
 void MinigamePianoTiles::continue_callback() {

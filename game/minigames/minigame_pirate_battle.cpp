@@ -289,25 +289,15 @@ void MinigamePirateBattle::continue_callback() {
 void MinigamePirateBattle::pause_callback() {
   play_running = false;
   planes_running = false;
-  auto& kit = engine::particles::Kit::global(rt());
-  if (!paused) {
-    release_focus();
-    paused = true;
-    pause(true);
-    world().pause();
-    kit.set_frozen(true);
-    for (const auto& f : {my_ship->flag_square, my_ship->flag_triangle})
-      if (f) f->effect.set("amount", 0);
+  if (!paused) release_focus();
+  minigame_scene::toggle_pause(*this, paused, {.world = true, .particles = true});
+  const double amount = paused ? 0.0 : doc()["ship"]["flag_effect"].value("amount", 0.07);
+  for (const auto& f : {my_ship->flag_square, my_ship->flag_triangle})
+    if (f) f->effect.set("amount", amount);
+  if (paused)
     hide_dots();
-  } else {
-    kit.set_frozen(false);
-    paused = false;
-    pause(false);
-    world().resume();
-    if (touch_enabled) play_running = planes_running = true;
-    for (const auto& f : {my_ship->flag_square, my_ship->flag_triangle})
-      if (f) f->effect.set("amount", doc()["ship"]["flag_effect"].value("amount", 0.07));
-  }
+  else if (touch_enabled)
+    play_running = planes_running = true;
 }
 
 void MinigamePirateBattle::destroy() {

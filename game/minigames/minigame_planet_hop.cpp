@@ -524,22 +524,14 @@ void MinigamePlanetHop::check_star_pickup() {
 void MinigamePlanetHop::pause_callback() {
   set_enter_frame_listener(false, true);
   listen_stars(false);
-  auto holes = [this](bool play) {
-    for (auto& s : planet_parts["black_hole_sprite"])
-      if (s->is_visible)
-        if (auto* sp = dynamic_cast<engine::display::Sprite*>(s.get())) play ? sp->play() : sp->pause();
-  };
+  minigame_scene::toggle_pause(*this, paused);
   if (!paused) {
-    paused = true;
-    pause(true);
-    holes(false);
-  } else {
-    paused = false;
-    pause(false);
     listen_stars(true);
     if (flight) set_enter_frame_listener(true, true);
-    holes(true);
   }
+  for (auto& s : planet_parts["black_hole_sprite"])
+    if (s->is_visible)
+      if (auto* sp = dynamic_cast<engine::display::Sprite*>(s.get())) paused ? sp->pause() : sp->play();
   debug(paused ? "paused" : "resumed");
 }
 

@@ -13,6 +13,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/minigames/minigame_lib_ui_internal.hpp"
 #include "game/minigames/minigame_portrait.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
@@ -226,6 +227,11 @@ void MinigameScene::create(const engine::scene::SceneEvent&) {
     globals().rt->input().set_multitouch(true);
   }
   build();
+  // The game's pictures and the frame's are read while the scene comes in.
+  images = folder_images("images/minigames/" + name() + "/");
+  for (auto& f : folder_images(minigame_lib_ui::detail::k_ui)) images.push_back(std::move(f));
+  const auto& late = minigame_lib_ui::detail::late_images();
+  images.insert(images.end(), late.begin(), late.end());
   onBackButtonPressed = [this] {
     if (!ui_) return;
     if (back_key_first()) return;
@@ -262,6 +268,7 @@ void MinigameScene::build() {
     turn();
   }
   game_ = make_game(content());
+  if (auto* g = dynamic_cast<lib_object::LibObject*>(game_.object.get())) cache_still_layers(*g);
   if (turned_) {
     bars_ = minigame_portrait::new_bars(row_.frame_colour);
     content().insert(bars_);

@@ -528,15 +528,11 @@ void MinigameSolitaire::win() {
 }
 
 void MinigameSolitaire::pause_callback() {
-  paused = !paused;
-  pause(paused);
+  minigame_scene::toggle_pause(*this, paused);
 }
 
 void MinigameSolitaire::death_callback() {
-  timers.set("death", lib_object::timers().after(1500, guard([this](const engine::TimerEvent&) {
-               timers.erase("death");
-               if (auto u = ui.lock()) u->death_controller();
-             })));
+  minigame_scene::end_after(*this, "death", 1500, false);
 }
 
 void MinigameSolitaire::continue_callback() {

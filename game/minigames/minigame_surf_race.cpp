@@ -483,12 +483,9 @@ void MinigameSurfRace::lose_life() {
 
 void MinigameSurfRace::death_callback() {
   cancel_timer("show_over");
-  timers.set("show_over", lib_object::timers().after(tables().game_over_wait, guard([this](const engine::TimerEvent&) {
-                                                       if (!paused) pause_callback();
-                                                       timers.erase("show_over");
-                                                       if (auto u = ui.lock()) u->death_controller();
-                                                       if (auto a = items["touch"]) a->is_hit_testable = false;
-                                                     })));
+  minigame_scene::end_after(*this, "show_over", tables().game_over_wait, true, [this] {
+    if (auto a = items["touch"]) a->is_hit_testable = false;
+  });
 }
 
 void MinigameSurfRace::continue_callback() {

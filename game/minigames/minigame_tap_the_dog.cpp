@@ -455,8 +455,7 @@ void MinigameTapTheDog::play_game_hint() {
 }
 
 void MinigameTapTheDog::pause_callback() {
-  paused = !paused;
-  pause(paused);
+  minigame_scene::toggle_pause(*this, paused);
 }
 
 void MinigameTapTheDog::death_callback() {

@@ -388,24 +388,12 @@ void MinigameTreasureIsland::continue_callback() {
 }
 
 void MinigameTreasureIsland::pause_callback() {
-  paused = !paused;
   const double amount = sec(sec(sec(sec(tables().doc, "scenery"), "island"), "flag"), "effect").value("amount", 0.07);
-  if (paused) {
-    pause(true);
-    world().pause();
-    listen(false);
-    if (flag_) flag_->effect.set("amount", 0);
-    if (!out_of_health) particles().set_frozen(true);
-  } else {
-    pause(false);
-    // A bomb lock still running keeps the throws waiting for its remaining time.
-    if (locked) pause_spawns(true);
-    world().resume();
-    listen(true);
-    particles().set_frozen(false);
-    if (flag_) flag_->effect.set("amount", amount);
-  }
-  mini.debug(paused ? "paused" : "resumed");
+  mini.toggle_pause(*this, paused,
+                    {.world = true, .particles = true, .freeze = !out_of_health, .listen = [this](bool on) { listen(on); }});
+  // A bomb lock still running keeps the throws waiting for its remaining time.
+  if (!paused && locked) pause_spawns(true);
+  if (flag_) flag_->effect.set("amount", paused ? 0.0 : amount);
 }
 
 }  // namespace game::minigame_treasure_island

@@ -138,13 +138,6 @@ void HomeBathroom::create(const engine::scene::SceneEvent& e) {
   onBackButtonPressed = [this] { back_pressed(); };
 }
 
-void HomeBathroom::show(const engine::scene::SceneEvent& e) { RoomScene::show(e); }
-
-void HomeBathroom::hide(const engine::scene::SceneEvent& e) {
-  if (e.phase == engine::scene::Phase::will) loaded = false;
-  RoomScene::hide(e);
-}
-
 bool HomeBathroom::back_pressed() {
   if (!loaded) return false;
   loaded = false;

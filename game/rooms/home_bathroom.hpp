@@ -41,8 +41,6 @@ class HomeBathroom : public RoomScene {
   bool meds_button = false, meds_1_button = false;
 
   void create(const engine::scene::SceneEvent& e) override;
-  void show(const engine::scene::SceneEvent& e) override;
-  void hide(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
   void edit(bool on) override;
   home_lib_inventory::EditLayout edit_layout() const override;

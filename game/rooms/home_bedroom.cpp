@@ -83,6 +83,7 @@ void HomeBedroom::create(const engine::scene::SceneEvent&) {
   std::weak_ptr<HomeBedroom> self = weak_from_this();
   room->create = [this] {
     build(*room);
+    cache_still_layers();
     room->on_create();
     restore_states();
   };
@@ -117,22 +118,8 @@ void HomeBedroom::create(const engine::scene::SceneEvent&) {
   add_debug_zoom(frame);
 }
 
-void HomeBedroom::show(const engine::scene::SceneEvent& e) {
-  if (e.phase != engine::scene::Phase::did || !room) return;
-  home_lib_interface::new_interface(Json{{"current_scene", "home_bedroom"}});
-  loaded = true;
-  room->on_scene_show();
-  utils::logScreen(friend_mode() ? "friend_home_bedroom" : "home_bedroom");
-}
-
-void HomeBedroom::hide(const engine::scene::SceneEvent& e) {
-  if (room) room->on_scene_hide(e.phase);
-  if (e.phase == engine::scene::Phase::will) {
-    if (!bedroom_data::flag("char_sleeping", false)) lib_stats::set_game_data("in_bed", Json());
-    loaded = false;
-    return;
-  }
-  RoomScene::hide(e);
+void HomeBedroom::leaving() {
+  if (!bedroom_data::flag("char_sleeping", false)) lib_stats::set_game_data("in_bed", Json());
 }
 
 void HomeBedroom::build(inv::Room& r) {

@@ -27,8 +27,6 @@ class HomeBedroom : public RoomScene, public std::enable_shared_from_this<HomeBe
   HomeBedroom();
 
   void create(const engine::scene::SceneEvent& e) override;
-  void show(const engine::scene::SceneEvent& e) override;
-  void hide(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
   void edit(bool on) override;
   home_lib_inventory::EditLayout edit_layout() const override;
@@ -79,6 +77,8 @@ class HomeBedroom : public RoomScene, public std::enable_shared_from_this<HomeBe
 
  protected:
   void build(home_lib_inventory::Room& room) override;
+  // The pet not asleep in bed leaves it as it leaves the room.
+  void leaving() override;
 
  private:
   void build_props(home_lib_inventory::Room& room);

@@ -134,11 +134,6 @@ void HomeKitchen::create(const engine::scene::SceneEvent& e) {
   onBackButtonPressed = [this] { onBackButton(); };
 }
 
-void HomeKitchen::hide(const engine::scene::SceneEvent& e) {
-  if (e.phase == engine::scene::Phase::will) loaded = false;
-  RoomScene::hide(e);
-}
-
 bool HomeKitchen::onBackButton() {
   if (!loaded) return false;
   loaded = false;

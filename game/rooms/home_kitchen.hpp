@@ -50,7 +50,6 @@ class HomeKitchen : public RoomScene {
   std::map<std::string, bool> store_buttons;
 
   void create(const engine::scene::SceneEvent& e) override;
-  void hide(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
   void edit(bool on) override;
   home_lib_inventory::EditLayout edit_layout() const override;

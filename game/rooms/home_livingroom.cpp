@@ -428,15 +428,10 @@ bool HomeLivingroom::back_pressed() {
   return true;
 }
 
-void HomeLivingroom::hide(const engine::scene::SceneEvent& e) {
-  if (e.phase == engine::scene::Phase::will) {
-    loaded = false;
-    if (room) {
-      room->cancel_transition("chair_fall_x");
-      room->cancel_transition("chair_fall_y");
-    }
-  }
-  RoomScene::hide(e);
+void HomeLivingroom::leaving() {
+  if (!room) return;
+  room->cancel_transition("chair_fall_x");
+  room->cancel_transition("chair_fall_y");
 }
 
 void HomeLivingroom::built(home_lib_inventory::Room&) {

@@ -35,12 +35,13 @@ class HomeLivingroom : public RoomScene {
   const std::vector<std::pair<double, double>>& fly_points() const { return fly_points_; }
   std::string scene_name() const override { return "home_livingroom"; }
   void create(const engine::scene::SceneEvent& e) override;
-  void hide(const engine::scene::SceneEvent& e) override;
   // The device back key: handed to the HUD only while the scene is loaded; true when handed on.
   bool back_pressed();
 
  protected:
   void build(home_lib_inventory::Room& room) override;
+  // A chair still falling stops where it is.
+  void leaving() override;
   void built(home_lib_inventory::Room& room) override;
   bool shows_character() const override;
   CharacterPtr make_character() override;

@@ -75,6 +75,7 @@ void HomeSchool::create(const engine::scene::SceneEvent&) {
   std::weak_ptr<HomeSchool> self = weak_from_this();
   room->create = [this] {
     build(*room);
+    cache_still_layers();
     room->on_create();
     // The window shows view 7 by day, 8 by night.
     const Json* daytime = lib_stats::get_game_data("daytime");
@@ -112,32 +113,6 @@ void HomeSchool::create(const engine::scene::SceneEvent&) {
     s->loaded = home_lib_interface::onBackButtonPressed();
   };
   return_scene_data = "home_tolvyland";
-}
-
-void HomeSchool::show(const engine::scene::SceneEvent& e) {
-  if (e.phase != engine::scene::Phase::did || !room) return;
-  home_lib_interface::new_interface(Json{{"current_scene", "home_school"}});
-  set_interface(true);
-  loaded = true;
-  room->on_scene_show();
-  utils::logScreen(room->friend_mode ? "friend_home_school" : "home_school");
-}
-
-void HomeSchool::hide(const engine::scene::SceneEvent& e) {
-  if (room) room->on_scene_hide(e.phase);
-  if (e.phase == engine::scene::Phase::will) {
-    loaded = false;
-    return;
-  }
-  set_interface(false);
-  RoomScene::hide(e);
-}
-
-void HomeSchool::set_interface(bool on) {
-  auto& hud = home_lib_interface::main_interface();
-  if (!hud) return;
-  for (const char* b : {"button_next", "button_prev"})
-    if (auto it = hud->items.find(b); it != hud->items.end()) it->second->is_visible = !on;
 }
 
 void HomeSchool::edit(bool on) {

@@ -16,14 +16,11 @@ class HomeSchool : public RoomScene, public std::enable_shared_from_this<HomeSch
   HomeSchool();
 
   void create(const engine::scene::SceneEvent& e) override;
-  void show(const engine::scene::SceneEvent& e) override;
-  void hide(const engine::scene::SceneEvent& e) override;
   void add_scene_char(bool show, bool from_shop = false) override;
   void edit(bool on) override;
   void on_start_shop_mode() override;
   void on_end_shop_mode() override {}
   std::string scene_name() const override { return "home_school"; }
-  void set_interface(bool on);
 
   // ---- the room's operations ----
   void hint_posters(bool on);
@@ -47,6 +44,7 @@ class HomeSchool : public RoomScene, public std::enable_shared_from_this<HomeSch
 
  protected:
   void build(home_lib_inventory::Room& room) override;
+  bool hides_room_arrows() const override { return true; }
 
  private:
   void build_items(home_lib_inventory::Room& room);

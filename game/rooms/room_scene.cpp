@@ -51,9 +51,7 @@ void RoomScene::create(const engine::scene::SceneEvent&) {
   room = inv::new_room(params_);
   room->create = [this] {
     build(*room);
-    // The still layers are shown from a picture of their own while nothing in them changes.
-    for (const char* l : {"back", "middle"})
-      if (room->layers.count(l)) room->layers[l]->cached = true;
+    cache_still_layers();
     room->on_create();
     built(*room);
   };
@@ -126,7 +124,8 @@ Json carry_layer_switch(inv::Room& room) {
 
 void RoomScene::show(const engine::scene::SceneEvent& e) {
   if (e.phase != engine::scene::Phase::did || !room) return;
-  home_lib_interface::new_interface(Json{{"current_scene", scene_name()}});
+  interface_shown(home_lib_interface::new_interface(Json{{"current_scene", scene_name()}}));
+  if (hides_room_arrows()) set_interface(true);
   loaded = true;
   room->on_scene_show();
   utils::logScreen((room->friend_mode ? "friend_home_" : "home_") + params_.room_name);
@@ -134,6 +133,13 @@ void RoomScene::show(const engine::scene::SceneEvent& e) {
 
 void RoomScene::hide(const engine::scene::SceneEvent& e) {
   if (room) room->on_scene_hide(e.phase);
+  if (e.phase == engine::scene::Phase::will) {
+    leaving();
+    loaded = false;
+    return;
+  }
+  if (hides_room_arrows()) set_interface(false);
+  left();
   if (e.phase == engine::scene::Phase::did && globals().composer) {
     const std::string me = name();
     auto* composer = globals().composer;
@@ -142,6 +148,18 @@ void RoomScene::hide(const engine::scene::SceneEvent& e) {
       if (composer->current_name() != me) composer->remove_scene(me);
     });
   }
+}
+
+void RoomScene::cache_still_layers() {
+  for (const char* l : {"back", "middle"})
+    if (room && room->layers.count(l)) room->layers[l]->cached = true;
+}
+
+void RoomScene::set_interface(bool on) {
+  auto& hud = home_lib_interface::main_interface();
+  if (!hud) return;
+  for (const char* b : {"button_next", "button_prev"})
+    if (auto it = hud->items.find(b); it != hud->items.end()) it->second->is_visible = !on;
 }
 
 void RoomScene::destroy(const engine::scene::SceneEvent&) {

@@ -10,6 +10,10 @@
 #include "game/rooms/room.hpp"
 #include "game/rooms/room_hooks.hpp"
 
+namespace game::home_lib_interface {
+class Interface;
+}
+
 namespace game::rooms {
 
 using Json = nlohmann::json;
@@ -45,8 +49,22 @@ class RoomScene : public GameScene, public RoomHooks {
   bool show_item_variant(const std::string& item, int variant) override;
   // The scene's name as the HUD knows it.
   virtual std::string scene_name() const { return "home_" + params_.room_name; }
+  // Hides (on) or shows the HUD's arrows to the next and the previous room.
+  static void set_interface(bool on);
 
  protected:
+  // The phases every room runs: show's "did" makes the HUD for the scene, runs `interface_shown`,
+  // hides the room arrows where `hides_room_arrows`, marks the scene loaded, shows the room and
+  // logs the screen; hide's "will" tells the room, runs `leaving` and clears `loaded`; hide's
+  // "did" gives the arrows back, runs `left` and removes the scene once the change is over.
+  virtual void interface_shown(const std::shared_ptr<home_lib_interface::Interface>&) {}
+  virtual void leaving() {}
+  virtual void left() {}
+  // A room off the house's ring of rooms: the HUD's room arrows stand hidden while it is shown.
+  virtual bool hides_room_arrows() const { return false; }
+  // The room's still layers ("back", "middle") shown from a picture of their own while nothing
+  // in them changes; a scene that builds its room itself calls it once the room is built.
+  void cache_still_layers();
   // Adds the layers and the props; the room's on_create runs right after, then built.
   virtual void build(home_lib_inventory::Room& room) = 0;
   // Runs right after the room's on_create: what the room restores once it is whole.
