@@ -48,6 +48,7 @@
 #include "game/devtools/minigame_frame_stand.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_choose_menu.hpp"
+#include "game/minigames/minigame_crosspromo_menu.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/home_bedroom.hpp"
 #include "game/rooms/home_school.hpp"
@@ -118,6 +119,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   cooking::register_cooking_scenes(*composer_);
   rooms::register_visit_friend_scene(*composer_);
   test_animations::register_scene(*composer_);
+  minigame_crosspromo_menu::register_scene(*composer_);
   minigame_choose_menu::register_scenes(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
   minigame_scene::register_scenes(*composer_);
@@ -171,6 +173,8 @@ void App::launch() {
   lo.target_platform = options_.target_platform;
   g_.zerilo_settings = settings::load(lo);
   for (auto& [k, v] : options_.settings_overrides.items()) g_.zerilo_settings[k] = v;
+  // Plain http only where the table allows it (a test server on this machine).
+  if (native_ && settings::flag(g_.zerilo_settings, "allow_plain_http")) native_->http.options().allow_http = true;
   languages::fill_locale_from_environment(g_.device);
   auto& s = startup::state();
   s.seed_override = options_.seed;
