@@ -1,7 +1,6 @@
 #include "engine/native/remote_services_stand_in.hpp"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/core/runtime.hpp"
 #include "engine/native/json_file.hpp"
@@ -14,17 +13,6 @@ Json calls_json(const std::vector<StandInCall>& calls) {
   Json out = Json::array();
   for (const auto& c : calls) out.push_back({{"method", c.method}, {"args", c.args}, {"time_ms", c.time_ms}});
   return out;
-}
-
-std::optional<double> number_of(const Json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
-  if (!v.is_string()) return std::nullopt;
-  const std::string t = v.get<std::string>();
-  char* end = nullptr;
-  const double d = std::strtod(t.c_str(), &end);
-  if (t.empty() || !end || *end != '\0') return std::nullopt;
-  return d;
 }
 
 }  // namespace
@@ -90,10 +78,10 @@ Json FirebaseStandIn::get_remote_config_value(const std::string& key, const std:
   if (kind == "boolean") {
     if (v->is_boolean()) return *v;
     if (v->is_string()) return v->get<std::string>() == "true" || v->get<std::string>() == "1";
-    if (auto n = number_of(*v)) return *n != 0;
+    if (auto n = json_number(*v)) return *n != 0;
     return nullptr;
   }
-  auto n = number_of(*v);
+  auto n = json_number(*v);
   if (!n) return nullptr;
   if (kind == "integer") return Json(std::llround(*n));
   return Json(*n);

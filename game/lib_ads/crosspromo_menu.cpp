@@ -146,6 +146,15 @@ void stop_check() {
   s.check = 0;
 }
 
+void remove_icons() {
+  State& s = state();
+  for (auto& i : s.icons) {
+    if (i.image) i.image->remove_self();
+    if (i.badge) i.badge->remove_self();
+  }
+  s.icons.clear();
+}
+
 void remove_loading() {
   State& s = state();
   if (s.loading) s.loading->destroy();
@@ -283,11 +292,7 @@ void build_grid(bool from_resources) {
   State& s = state();
   if (!s.grid) return;
   auto& p = s.params;
-  for (auto& i : s.icons) {
-    if (i.image) i.image->remove_self();
-    if (i.badge) i.badge->remove_self();
-  }
-  s.icons.clear();
+  remove_icons();
   if (!s.list.empty()) {
     remove_loading();
     s.cursor_x = p.start_x.value_or(lib_dimensions::center_x());
@@ -531,11 +536,7 @@ void destroy() {
   stop_check();
   if (s.retry && globals().rt) timers().cancel(s.retry);
   s.retry = 0;
-  for (auto& i : s.icons) {
-    if (i.image) i.image->remove_self();
-    if (i.badge) i.badge->remove_self();
-  }
-  s.icons.clear();
+  remove_icons();
   remove_loading();
   if (s.grid) s.grid->remove_self();
   s.grid.reset();

@@ -110,6 +110,8 @@ class MoreGames : public rooms::testing::RoomsTest {
     destroy();
     g->native = nullptr;
     native.reset();
+    scroll.reset();
+    background.reset();
     RoomsTest::TearDown();
   }
   Params params() {

@@ -63,11 +63,7 @@ std::string text_of(const Json& v) {
 }
 
 double number_of(const Json& doc, const char* key) {
-  if (!doc.contains(key)) return 0;
-  const Json& v = doc[key];
-  if (v.is_number()) return v.get<double>();
-  if (v.is_string()) return std::atof(v.get<std::string>().c_str());
-  return 0;
+  return doc.contains(key) ? engine::native::json_number(doc[key]).value_or(0) : 0;
 }
 
 void write_seen() {

@@ -14,6 +14,7 @@
 #include "engine/native/native.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/game_scene.hpp"
+#include "game/core/languages.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/lib_ads/parental_gate.hpp"
 #include "game/rooms/rooms_test_support.hpp"
@@ -95,6 +96,7 @@ class Notice_ : public rooms::testing::RoomsTest {
     stage = show_scenes(*scenes);
     scenes->goto_scene("room_a");
     h->advance(50);
+    g->curr_lang = *languages::load_table("language_eng");
     ads = std::make_shared<CountingAds>();
     g->lib_ads = ads;
     g->zerilo_settings.update({{"gdpr_notice_host", server.host()}, {"network_mode", "http://"},

@@ -1,7 +1,5 @@
 #include "game/lib_ads/lib_remote_config.hpp"
 
-#include <cstdlib>
-
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
@@ -25,17 +23,6 @@ std::string text_of(const Json& v) {
   if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
   if (v.is_number()) return utils::number_text(v.get<double>());
   return v.is_null() ? "" : v.dump();
-}
-
-// A number of an answer: a JSON number, or a text that reads whole as one.
-std::optional<double> as_number(const Json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (!v.is_string()) return std::nullopt;
-  const std::string t = v.get<std::string>();
-  char* end = nullptr;
-  const double d = std::strtod(t.c_str(), &end);
-  if (t.empty() || !end || *end != '\0') return std::nullopt;
-  return d;
 }
 
 std::vector<Mapping> read_mapping() {
@@ -165,7 +152,7 @@ void Config::parse_config(const Json& document) {
     if (document.contains(m.name)) {
       const Json& v = document[m.name];
       if (m.kind == "number") {
-        if (auto n = as_number(v)) {
+        if (auto n = engine::native::json_number(v)) {
           st[m.settings_key] = *n;
         } else {
           const std::string fallback_key = m.settings_key + "_default_value";

@@ -126,7 +126,7 @@ TEST_F(RemoteConfig, TheMappingTable) {
   };
   for (const auto& k : cases) {
     g->zerilo_settings = {{"debug", true}};
-    g->zerilo_settings.update(k.before);
+    if (k.before.is_object()) g->zerilo_settings.update(k.before);
     events->clear();
     new_config()->parse_config(k.document);
     ASSERT_EQ(events->size(), 1u);

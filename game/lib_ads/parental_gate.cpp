@@ -52,25 +52,33 @@ lib_object::NodePtr image(engine::display::Group* parent, const std::string& fil
 void on_release(const lib_object::NodePtr& node, std::weak_ptr<Dialog> owner, std::function<void(Dialog&)> act,
                 std::function<void(bool pressed)> look = nullptr) {
   std::weak_ptr<engine::display::Node> weak = node;
-  node->add_touch_listener([weak, owner, act, look](const TouchEvent& e) {
+  auto held = std::make_shared<int>(-1);  // the touch the control holds, -1: none
+  node->add_touch_listener([weak, owner, act, look, held](const TouchEvent& e) {
     auto d = owner.lock();
     auto n = weak.lock();
     if (!d || !n || d->destroyed()) return true;
-    if (!d->enabled) return true;
+    if (!d->enabled) {
+      *held = -1;
+      return true;
+    }
     if (e.phase == TouchPhase::began) {
+      *held = e.id;
       n->set_focus(e.id);
       if (look) look(true);
       return true;
     }
+    if (*held != e.id) return true;
     const bool inside = engine::widgets::contains(*n, e);
     if (e.phase == TouchPhase::moved) {
       if (!inside) {
         // Sliding off the control gives the touch up.
+        *held = -1;
         n->release_focus(e.id);
         if (look) look(false);
       }
       return true;
     }
+    *held = -1;
     n->release_focus(e.id);
     if (look) look(false);
     if (e.phase == TouchPhase::ended && inside) act(*d);

@@ -14,6 +14,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/lib_ads/crosspromo_menu.hpp"
 #include "game/lib_ads/parental_gate.hpp"
+#include "game/minigames/minigame_choose_menu.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -221,15 +222,7 @@ void Scene::destroy(const engine::scene::SceneEvent&) {
 void Scene::back_key() {
   if (!is_loaded) return;
   is_loaded = false;
-  auto h = hli::main_interface();
-  if (h && h->popup()) {
-    h->destroy_popup(true);
-    is_loaded = true;
-    return;
-  }
-  auto* c = globals().composer;
-  if (h && c && !c->overlay_name().empty() && h->items.count("button_close")) {
-    h->_button_handler({{"name", "button_close"}});
+  if (minigame_choose_menu::close_hud_layer()) {
     is_loaded = true;
     return;
   }
