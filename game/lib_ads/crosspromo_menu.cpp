@@ -212,6 +212,9 @@ void download_next() {
     auto path = icon_path(game);
     if (!path) continue;
     std::string url = icon_url(game);
+    // A path alone lies on the more-games host (a host with a port cannot be stored: the
+    // list file holds no ":").
+    if (!url.empty() && url[0] == '/') url = settings::text(globals().zerilo_settings, "more_games_host") + url;
     for (std::size_t at = url.find("/icons/"); at != std::string::npos; at = url.find("/icons/", at + 11))
       url.replace(at, 7, "/new_icons/");
     std::error_code ec;

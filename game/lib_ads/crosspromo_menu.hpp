@@ -7,6 +7,8 @@
 // seconds (at once without a host), the list inside the app ("cross/crossPromo_<store>.data"
 // with its icons under "cross/") is shown.
 //
+// An icon URL that is a path alone ("/icons/a.png") lies on the more-games host.
+//
 // Names from the service are checked before anything is written: an icon is stored only
 // under a plain picture name ([A-Za-z0-9_-]+ with an optional "-hd", ".png") that no other
 // game of the list uses, and a game whose fields would break the options format is dropped.

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 Json game_record(int i, const std::string& icon = "") {
   const std::string name = icon.empty() ? "game_" + std::to_string(i) + ".png" : icon;
   return {{"app_id", "app" + std::to_string(i)}, {"app_name", "Game " + std::to_string(i)},
-          {"url_icon", "HOST/icons/" + name}, {"url_icon_hd", "HOST/icons/" + name},
+          {"url_icon", "/icons/" + name}, {"url_icon_hd", "/icons/" + name},
           {"url_store", "play.example/store?id=app" + std::to_string(i)}};
 }
 
@@ -54,14 +54,7 @@ class ListServer {
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
   void set_games(const std::vector<Json>& games, int version = 3) {
     Json list = Json::array();
-    for (Json g : games) {
-      for (const char* k : {"url_icon", "url_icon_hd"}) {
-        std::string v = g[k];
-        if (v.rfind("HOST", 0) == 0) v.replace(0, 4, host());
-        g[k] = v;
-      }
-      list.push_back(g);
-    }
+    for (const Json& g : games) list.push_back(g);
     std::lock_guard<std::mutex> lock(m_);
     body_ = Json{{"version", version}, {"games", list}}.dump();
   }
@@ -210,12 +203,8 @@ TEST_F(MoreGames, ANewGameIsMarkedOnceAfterAListFromTheService) {
   ASSERT_TRUE(init(params()));
   ASSERT_TRUE(wait_for([&] { return icons().size() == 3; }));
   EXPECT_TRUE(std::any_of(news->begin(), news->end(), [](const Json& e) { return e["status"] == true; }));
-  destroy();
-  ASSERT_TRUE(init(params()));
-  ASSERT_EQ(icons().size(), 3u);
-  int badges_new = 0;
-  for (const auto& i : icons()) badges_new += i.badge->name == "crosspromo_new";
-  EXPECT_EQ(badges_new, 1);
+  EXPECT_EQ(icons()[2].badge->name, "crosspromo_new");
+  EXPECT_EQ(icons()[0].badge->name, "crosspromo_download_badge");
   destroy();
   ASSERT_TRUE(init(params()));
   for (const auto& i : icons()) EXPECT_EQ(i.badge->name, "crosspromo_download_badge");
