@@ -92,10 +92,13 @@ std::vector<Json> games_of(const Json& list) {
   return out;
 }
 
+// A list as the file holds it: the games under 1, 2, ... (a plain list when there is no
+// from_web, as the file format reads keys 1..n back as one).
 Json list_of(const std::vector<Json>& games, bool from_web) {
+  if (!from_web) return Json(games);
   Json out = Json::object();
   for (std::size_t i = 0; i < games.size(); ++i) out[std::to_string(i + 1)] = games[i];
-  if (from_web) out["from_web"] = true;
+  out["from_web"] = true;
   return out;
 }
 

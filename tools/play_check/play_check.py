@@ -217,7 +217,8 @@ def run(plan_file, game, out, root):
             if "scene" in step:
                 cmd += ["--scene", step["scene"]]
             for key, value in step.get("set", {}).items():
-                cmd += ["--set", "%s=%s" % (key, str(value).replace("{host}", served.get("host", "")))]
+                text = value if isinstance(value, str) else json.dumps(value)
+                cmd += ["--set", "%s=%s" % (key, text.replace("{host}", served.get("host", "")))]
             cmd += ["--script", _path(step["play"], plan_dir, root), "--documents", here(step["documents"])]
             status = subprocess.call(cmd, cwd=out)
             if status != 0:
