@@ -154,10 +154,9 @@ def main():
     }
     for name, colour, light, what in games:
         write(f"cross/{name}.svg", 56, 77, f"the icon of another game: {what} on a coloured card",
-              [rrect(2, 2, 52, 52, 8, colour, ident="card"),
+              [rrect(2, 2, 52, 73, 8, colour, ident="card"),
                f'<path d="M9 9 H30" stroke="{light}" stroke-width="3" stroke-linecap="round"/>',
-               pictures[what],
-               rrect(6, 59, 44, 14, 4, WHITE, ident="name_strip")])
+               f'<g transform="translate(0 9)">' + pictures[what] + "</g>"])
 
 
 if __name__ == "__main__":

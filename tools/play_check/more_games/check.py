@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Checks the dumps of more_games.script: check.py DIR (the dumps' folder)."""
+import os
 import sys
 
 from play_check import loader, named, report
@@ -21,6 +22,8 @@ def main():
             faults.append("the first six icons are not one row: %s" % sorted(first_row))
         elif not (icons[6]["y"] > icons[0]["y"] and abs(icons[6]["x"] - icons[0]["x"]) < 0.5):
             faults.append("the seventh icon does not start the second row")
+    if not os.path.isfile(os.path.join(sys.argv[1], "a", "more_games", "game_7.png")):
+        faults.append("the icons did not come from the list server")
     if "parental_gate" not in named(load("more_games_gate.json")):
         faults.append("a tap on an icon opened no parental gate")
     home = load("more_games_home.json")
