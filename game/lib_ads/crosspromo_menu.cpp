@@ -423,24 +423,13 @@ void generate(bool data_only) {
   s.data_only = data_only;
   auto on_disk = disk_list();
   const bool has_host = !list_url().empty();
-  if (!on_disk) {
-    if (!has_host) {
-      // Nothing can be downloaded: the list inside the app at once.
-      s.ticks = kChecks - 1;
-      check_tick();
-      return;
-    }
-    askForDownload(0);
-    build_grid(false);
-    return;
-  }
-  const double last = version_field("last_update");
-  const std::vector<Json> games = games_of(*on_disk);
-  const bool may_refresh = s.next_refresh_ms <= game_ms();
-  if (has_host && last + kDay <= now_seconds() && s.refreshes < kRefreshCap && may_refresh && s.list_request == 0) {
+  const std::vector<Json> games = on_disk ? games_of(*on_disk) : std::vector<Json>{};
+  const bool stale = version_field("last_update") + kDay <= now_seconds();
+  const bool may_refresh = s.next_refresh_ms <= game_ms() && s.refreshes < kRefreshCap;
+  if (on_disk && has_host && stale && may_refresh && s.list_request == 0) {
     ++s.refreshes;
     askForDownload(1);
-  } else if (all_icons_on_disk(games) && s.list_request == 0) {
+  } else if (on_disk && all_icons_on_disk(games) && s.list_request == 0) {
     s.list = games;
     s.list_from_web = on_disk->is_object() && on_disk->value("from_web", false) == true;
     for (const auto& g : games)
@@ -448,12 +437,12 @@ void generate(bool data_only) {
         post_new_apps(true);
         break;
       }
+  } else if (!has_host) {
+    // Nothing can be downloaded: the list inside the app at once.
+    s.ticks = kChecks - 1;
+    check_tick();
+    return;
   } else if (s.list_request == 0) {
-    if (!has_host) {
-      s.ticks = kChecks - 1;
-      check_tick();
-      return;
-    }
     askForDownload(0);
   }
   build_grid(false);
