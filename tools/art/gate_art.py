@@ -128,6 +128,22 @@ def main():
           [f'<circle id="button" cx="12.5" cy="12.5" r="10.5" fill="{WHITE}" stroke="{INK}" stroke-width="{W}"/>']
           + cross(12.5, 12.5, 4, colour=INK, width=2.4))
 
+    # The more-games grid's badges: a new game's star and the download arrow.
+    import math
+    pts = []
+    for k in range(16):
+        r = 13.5 if k % 2 == 0 else 9.5
+        a = math.pi * k / 8 - math.pi / 2
+        pts.append("%.2f %.2f" % (15 + r * math.cos(a), 15 + r * math.sin(a)))
+    write("images/interface/new.svg", 30, 30, "a red star badge marking a new game",
+          [f'<path id="badge" d="M{" L".join(pts)} Z" fill="{RED}" stroke="{INK}" stroke-width="{W}" stroke-linejoin="round"/>',
+           f'<circle cx="15" cy="15" r="4.5" fill="{WHITE}"/>'])
+    write("images/interface/ui_icon_download.svg", 25, 25, "a round green badge with a white arrow pointing down",
+          [f'<circle id="badge" cx="12.5" cy="12.5" r="10.5" fill="{GREEN}" stroke="{INK}" stroke-width="{W}"/>',
+           f'<path d="M6 9 A7 7 0 0 1 11 5.2" fill="none" stroke="{GREEN_L}" stroke-width="2" stroke-linecap="round"/>',
+           f'<path d="M12.5 6.5 V17 M8 13 L12.5 17.5 L17 13" fill="none" stroke="{WHITE}" stroke-width="2.6" '
+           f'stroke-linecap="round" stroke-linejoin="round"/>'])
+
     # The fallback games: a card with a picture and a name strip, one colour each.
     games = [("tolvy_farm", GREEN, GREEN_L, "a barn"), ("tolvy_space", "#4a5aa8", "#8e98cc", "a rocket"),
              ("tolvy_cafe", GOLD, GOLD_L, "a cup"), ("tolvy_ocean", SKY, SKY_L, "a fish"),
