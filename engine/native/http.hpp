@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -83,5 +84,11 @@ class Http {
   std::thread worker_;
   HttpRequestId next_id_ = 1;
 };
+
+// Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") as %XX, for a
+// value in a query.
+std::string percent_encode(std::string_view value);
+// "?k1=v1&k2=v2..." in the given order, every value percent-encoded; "" for no pairs.
+std::string query_string(const std::vector<std::pair<std::string, std::string>>& pairs);
 
 }  // namespace engine::native

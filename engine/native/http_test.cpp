@@ -254,3 +254,11 @@ TEST_F(HttpTest, DestroyingTheClientDropsRunningRequests) {
   EXPECT_FALSE(called);
   EXPECT_TRUE(scratch_files().empty());
 }
+
+TEST(QueryString, EveryValueIsPercentEncodedInOrder) {
+  EXPECT_EQ(percent_encode("aZ09-._~"), "aZ09-._~");
+  EXPECT_EQ(percent_encode("a+b/c=d e&f"), "a%2Bb%2Fc%3Dd%20e%26f");
+  EXPECT_EQ(percent_encode("\xc3\xa9"), "%C3%A9");
+  EXPECT_EQ(query_string({}), "");
+  EXPECT_EQ(query_string({{"b", "2"}, {"a", "x y"}}), "?b=2&a=x%20y");
+}

@@ -1,5 +1,6 @@
 #include "engine/native/json_file.hpp"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +111,16 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& pat
   }
   logger.always("kept unreadable " + path.string() + " as " + target.filename().string());
   return target;
+}
+
+std::optional<double> json_number(const Json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (!value.is_string()) return std::nullopt;
+  const std::string t = value.get<std::string>();
+  char* end = nullptr;
+  const double d = std::strtod(t.c_str(), &end);
+  if (t.empty() || !end || *end != '\0') return std::nullopt;
+  return d;
 }
 
 }  // namespace engine::native

@@ -17,6 +17,8 @@ inline constexpr int kMaxJsonDepth = 64;
 
 // Parses JSON text; none when it does not parse or nests deeper than `max_depth`.
 std::optional<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
+// A number of a document: a JSON number, or a text that reads whole as one ("2.5").
+std::optional<double> json_number(const Json& value);
 
 // The decoded file, or none when it is missing, unreadable, not JSON (an empty file too) or
 // nested too deep.

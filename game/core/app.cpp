@@ -52,6 +52,7 @@
 #include "game/devtools/minigame_frame_stand.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_choose_menu.hpp"
+#include "game/minigames/minigame_crosspromo_menu.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/home_bedroom.hpp"
 #include "game/rooms/home_school.hpp"
@@ -124,6 +125,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   test_animations::register_scene(*composer_);
   language_test::register_scene(*composer_);
   canvas_samples::register_scenes(*composer_);
+  minigame_crosspromo_menu::register_scene(*composer_);
   minigame_choose_menu::register_scenes(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
   scene_achievements::register_scene(*composer_);
@@ -179,6 +181,8 @@ void App::launch() {
   lo.target_platform = options_.target_platform;
   g_.zerilo_settings = settings::load(lo);
   for (auto& [k, v] : options_.settings_overrides.items()) g_.zerilo_settings[k] = v;
+  // Plain http only where the table allows it (a test server on this machine).
+  if (native_ && settings::flag(g_.zerilo_settings, "allow_plain_http")) native_->http.options().allow_http = true;
   languages::fill_locale_from_environment(g_.device);
   auto& s = startup::state();
   s.seed_override = options_.seed;

@@ -55,6 +55,12 @@ class AdFacade {
   // Whether show_interstitial would show one for the hook now (nothing is shown).
   virtual bool check_will_show_interstitial(const std::string& /*hook*/) { return false; }
 
+  // The banner held back while a notice covers the top of the screen: hide_banner hides it
+  // and sets keep_banner_hidden; show_banner brings one back unless that is still set.
+  virtual void hide_banner() { keep_banner_hidden = true; }
+  virtual bool show_banner() { return false; }
+  bool keep_banner_hidden = false;
+
   // Added by the start-up when it loads the facade; absent on a facade loaded elsewhere.
   std::function<void()> show_exit_shop_ad;
   // The exit-shop cycle's turns left and the promoted games not shown yet.
@@ -89,6 +95,26 @@ class GameNetworks {
   virtual void show_cloud_warning() {}
   // Saves the game to the cloud without asking (never over a higher level).
   virtual void auto_save_game() {}
+};
+
+// The open full-screen views that handle the keys themselves. Reads as true while any is
+// open. `hold()` takes one hold and `release()` gives it back (never below none); assigning
+// true or false does the same, for views that open and close once each.
+class KeyBlock {
+ public:
+  void hold() { ++depth_; }
+  void release() {
+    if (depth_ > 0) --depth_;
+  }
+  int depth() const { return depth_; }
+  explicit operator bool() const { return depth_ > 0; }
+  KeyBlock& operator=(bool on) {
+    on ? hold() : release();
+    return *this;
+  }
+
+ private:
+  int depth_ = 0;
 };
 
 struct Globals {
@@ -134,7 +160,10 @@ struct Globals {
   double effect_time = 100;
 
   // Key routing flags: a full-screen view handles the keys itself / every key is swallowed.
-  bool KEY_EVENT_BLOCKED = false;
+  // KEY_EVENT_BLOCKED counts the open full-screen views that take the keys: each view adds
+  // one hold when it opens and drops it when it closes, so a view closing over another one
+  // leaves the keys with the view below.
+  KeyBlock KEY_EVENT_BLOCKED;
   bool KEY_EVENT_BLOCKED_HANDELED = false;
   // Set when a HUD press opened the rate dialog: holds back the first notification request.
   bool notifications_init_blocked = false;

@@ -48,6 +48,9 @@ std::vector<KeyRule> make_rules() {
       // Consent, age and privacy.
       off("show_age_gate"), off("coppa"), off("show_cmp"), skip("cmp_sfbx_appkey"), off("hide_gdpr_notice"),
       off("hide_privacy_button"), off("parental_gate"), off("gdpr_request"), off("gdpr_consent"),
+      // The maker's servers and pages behind the gate; without a host nothing is asked.
+      skip("remote_config_host"), skip("remote_config_local_host"), skip("gdpr_notice_host"),
+      skip("privacy_policy_url"), skip("more_games_host"), off("parental_gate_inapp"),
       // Analytics, attribution and remote values.
       off("google_analytics"), skip("gaId"), off("google_firebase"), skip("gameanalytics_game_key"),
       skip("gameanalytics_secret_key"), off("ios_use_vendor_identifier_for_gameanalytics"),

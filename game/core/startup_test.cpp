@@ -199,6 +199,8 @@ TEST_F(Startup, ARemoteAnswerWithoutXmasTurnsTheSeasonalPackOff) {
   g().session["xmas_enabled"] = true;
   Json answer{{"success", true}, {"t", 123}};
   auto& s = game::startup::state();
+  // Without a configuration host no answer came, so start-up still listens for its first one.
+  if (s.remote_listener) h->rt().bus().remove(s.remote_listener);
   s.remote_listener = h->rt().bus().add("remote_config_event", [](Json& e) { game::startup::on_remote_config_event(e); });
   h->rt().bus().post("remote_config_event", Json{{"status", "refresh"}, {"response", answer}});
   EXPECT_EQ(g().session["xmas_enabled"], false);

@@ -1,61 +1,115 @@
 #include "game/lib_ads/lib_firebase.hpp"
 
-#include <cmath>
-
-#include "engine/core/runtime.hpp"
+#include "engine/native/native.hpp"
+#include "engine/native/remote_services_stand_in.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 
 namespace game::lib_firebase {
 namespace {
+
 struct State {
-  bool initialized = false;
-  bool file_read = false;
-  std::optional<nlohmann::json> values;
+  bool loaded = false;
+  bool initialised = false;
+  std::shared_ptr<engine::native::FirebaseStandIn> plugin;
 };
-State& state() {
-  State& s = game::globals().module<State>();
-  if (!s.file_read) {
-    s.file_read = true;
-    if (!s.values && game::utils::fileExists("firebase_remote_config.json"))
-      if (auto v = game::utils::loadTable("firebase_remote_config.json"); v && v->is_object()) s.values = *v;
-  }
-  return s;
-}
+State& state() { return globals().module<State>(); }
+
+void log(const std::string& line) { utils::debug_print("LIB_FIREBASE", line, true); }
+void missing() { log("firebase not initialised"); }
+
 }  // namespace
 
-void init_remote_config() { state().initialized = true; }
+engine::native::FirebaseStandIn* plugin() {
+  State& s = state();
+  if (!s.loaded) {
+    s.loaded = true;
+    auto& g = globals();
+    if (g.rt && !g.device.simulator && settings::flag(g.zerilo_settings, "vantorEnterprise")) {
+      engine::native::PathOptions o;
+      o.documents = g.native ? g.native->paths.documents() : g.documents_dir;
+      s.plugin = std::make_shared<engine::native::FirebaseStandIn>(*g.rt, engine::native::Paths(o));
+      s.plugin->SetDebugMode(settings::flag(g.zerilo_settings, "debug"));
+    }
+    init();
+  }
+  return s.plugin.get();
+}
+
+void set_plugin(std::shared_ptr<engine::native::FirebaseStandIn> p) {
+  State& s = state();
+  s.loaded = true;
+  s.plugin = std::move(p);
+}
+
+void init() {
+  State& s = state();
+  if (s.initialised) return;
+  s.initialised = true;
+  log("lib_firebase inititalised");
+}
+
+bool initialised() { return state().initialised; }
+
+void init_remote_config() {
+  log("init_remote_config");
+  if (auto* p = plugin()) p->init_remote_config();
+  else missing();
+}
 
 void fetch_remote_config(std::function<void(const std::string&)> callback) {
-  if (!callback) return;
-  if (!state().values) {
-    callback("failed");
+  log("fetch_remote_config");
+  if (auto* p = plugin()) {
+    p->fetch_remote_config(std::move(callback));
     return;
   }
-  game::globals().rt->timers().after(0, [callback](const engine::TimerEvent&) { callback("success"); }, 1,
-                                     "remote values");
+  missing();
+  if (callback) callback("failed");
+}
+
+void set_remote_config_defaults(const nlohmann::json& defaults) {
+  log("set_remote_config_defaults");
+  if (auto* p = plugin()) p->set_remote_config_defaults(defaults);
+  else missing();
 }
 
 std::optional<nlohmann::json> get_remote_config_value(const std::string& key, const std::string& kind) {
-  const auto& v = state().values;
-  if (!v || !v->contains(key)) return std::nullopt;
-  const auto& x = (*v)[key];
-  // The service converts to the kind asked for; a value it cannot convert answers none.
-  if (kind == "string") return x.is_string() ? x : nlohmann::json(x.dump());
-  if (x.is_number()) return kind == "integer" ? nlohmann::json(std::llround(x.get<double>())) : x;
-  if (x.is_string()) {
-    char* end = nullptr;
-    const std::string t = x.get<std::string>();
-    double d = std::strtod(t.c_str(), &end);
-    if (!t.empty() && end && *end == '\0') return kind == "integer" ? nlohmann::json(std::llround(d)) : nlohmann::json(d);
+  log("get_remote_config_value " + key);
+  auto* p = plugin();
+  if (!p) {
+    missing();
+    return std::nullopt;
   }
-  return std::nullopt;
+  nlohmann::json v = p->get_remote_config_value(key, kind);
+  if (v.is_null()) return std::nullopt;
+  return v;
 }
 
-void set_stand_in_values(std::optional<nlohmann::json> values) {
-  State& s = game::globals().module<State>();
-  s.file_read = true;
-  s.values = std::move(values);
+void set_remote_config_cache_expiration(const nlohmann::json& value) {
+  log("set_remote_config_cache_expiration");
+  if (auto* p = plugin()) p->set_remote_config_cache_expiration(value);
+  else missing();
+}
+
+void get_firebase_installation_id() {
+  log("get_firebase_installation_id");
+  auto* p = plugin();
+  if (!p || !p->installation_calls) {
+    log("firebase not initialised or function does not exist");
+    return;
+  }
+  p->get_firebase_installation_id([](const nlohmann::json&) {});
+}
+
+void get_firebase_installation_auth_token() {
+  log("get_firebase_installation_auth_token");
+  auto* p = plugin();
+  if (!p || !p->installation_calls) {
+    log("firebase not initialised or function does not exist");
+    return;
+  }
+  p->get_firebase_installation_auth_token([](const nlohmann::json&) {});
 }
 
 }  // namespace game::lib_firebase

@@ -1,139 +1,231 @@
 #include "game/lib_ads/lib_remote_config.hpp"
 
-#include <curl/curl.h>
-
 #include "engine/core/log.hpp"
-#include "engine/native/json_file.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/text.hpp"
+#include "engine/native/http.hpp"
+#include "engine/native/json_file.hpp"
 #include "engine/native/native.hpp"
+#include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
+#include "game/core/utils.hpp"
 
 namespace game::lib_remote_config {
 namespace {
 
-engine::log::Logger LOG{"LIB_REMOTE_CONFIG"};
-
-std::string escape(const std::string& s) {
-  char* e = curl_easy_escape(nullptr, s.c_str(), int(s.size()));
-  std::string out = e ? e : "";
-  curl_free(e);
-  return out;
-}
+constexpr const char* kTag = "LIB_REMOTE_CONFIG";
+void log(const std::string& line) { utils::debug_print(kTag, line, true); }
 
 std::string text_of(const Json& v) {
   if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<long long>());
-  if (v.is_number()) return std::to_string(v.get<double>());
   if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
-  return "";
+  if (v.is_number()) return utils::number_text(v.get<double>());
+  return v.is_null() ? "" : v.dump();
+}
+
+std::vector<Mapping> read_mapping() {
+  std::vector<Mapping> out;
+  const Json table = read_data_table("data/lib_ads/remote_config.json", kTag, "no setting is taken from the answer");
+  const Json rows = table.value("mapping", Json::array());
+  for (const auto& r : rows) {
+    if (!r.is_object() || !r.contains("settings_key") || !r.contains("name")) {
+      engine::log::always(kTag, "a mapping record without settings_key or name is skipped");
+      continue;
+    }
+    Mapping m;
+    m.settings_key = r.value("settings_key", "");
+    m.name = r.value("name", "");
+    m.kind = r.value("kind", "");
+    m.value = r.value("value", "");
+    if (r.contains("default_value") && r["default_value"].is_number()) m.default_value = r["default_value"].get<double>();
+    m.force_default = r.value("force_default", false);
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+std::string endpoint_path() {
+  return data_table("data/lib_ads/remote_config.json", kTag).value("path", std::string("/c/zerilo_rc.php"));
 }
 
 }  // namespace
 
-std::shared_ptr<Request> new_config() {
-  auto r = std::make_shared<Request>();
-  const Json& st = game::globals().zerilo_settings;
-  r->app_id = st.contains("more_games_app_id") ? text_of(st["more_games_app_id"]) : "";
-  return r;
+const std::vector<Mapping>& mapping() {
+  static const std::vector<Mapping> table = read_mapping();
+  return table;
 }
 
-std::string Request::url() const {
-  const auto& g = game::globals();
+std::shared_ptr<Config> new_config() {
+  auto c = std::make_shared<Config>();
+  const Json& st = globals().zerilo_settings;
+  if (st.contains("more_games_app_id") && !st["more_games_app_id"].is_null()) c->app_id = text_of(st["more_games_app_id"]);
+  return c;
+}
+
+std::optional<std::string> Config::get_url() const {
+  const auto& g = globals();
   const Json& st = g.zerilo_settings;
-  // The host is a setting of this build; without one there is nothing to ask.
-  const std::string host = st.value("remote_config_host", "");
-  if (host.empty()) return "";
-  const std::string scheme = game::settings::text(st, "network_mode");
-  const bool adult = g.session.contains("coppa") && g.session["coppa"].is_boolean() && !g.session["coppa"].get<bool>();
-  return (scheme.empty() ? "https://" : scheme) + host + "/c/zerilo_rc.php?a=" + escape(app_id) +
-         "&s=" + escape(text_of(st.value("targetPlatform", Json("")))) +
-         "&v=" + escape(text_of(st.value("app_version", Json("")))) + "&vs=" + escape(text_of(st.value("app_version", Json("")))) +
-         "&b=" + escape(text_of(st.value("build", Json("")))) + "&as=" + (adult ? "1" : "0");
+  std::string base;
+  if (mode == "remote") {
+    const std::string host = settings::text(st, "remote_config_host");
+    if (host.empty()) return std::nullopt;
+    base = settings::network_mode(st) + host;
+  } else if (mode == "local" && TOLVY_DEVTOOLS) {
+    const std::string host = settings::text(st, "remote_config_local_host");
+    if (host.empty()) return std::nullopt;
+    base = "http://" + host;
+  } else {
+    log("FATAL ERROR: bad mode");
+    return std::nullopt;
+  }
+  const bool adult = g.session.contains("coppa") && g.session["coppa"] == false;
+  std::string version_string, build;
+  if (g.native) {
+    version_string = g.native->system.app_version;
+    build = g.native->system.build;
+  }
+  return base + endpoint_path() +
+         engine::native::query_string({{"a", app_id.value_or("")},
+                                       {"s", text_of(st.value("targetPlatform", Json("")))},
+                                       {"v", text_of(st.value("app_version", Json("")))},
+                                       {"vs", version_string},
+                                       {"b", build},
+                                       {"as", adult ? "1" : "0"}});
 }
 
-void Request::get_config() {
+void Config::set_mode(const std::string& m) {
+  mode = (m == "local" && TOLVY_DEVTOOLS && settings::flag(globals().zerilo_settings, "debug")) ? "local" : "remote";
+}
+
+void Config::get_config() {
+  auto& g = globals();
+  const auto address = get_url();
+  if (!address) {
+    log("get_config: missing url");
+    return;
+  }
   cancel_request();
-  auto& g = game::globals();
-  const std::string address = url();
-  auto self = shared_from_this();
-  if (address.empty() || !g.native) {
-    // Answer on a later frame, as a network error would.
-    g.rt->timers().after(0, [self](const engine::TimerEvent&) {
-      self->notify({{"status", "error"}, {"info", "no remote configuration host"}});
+  log("get_config: " + *address);
+  if (!g.native) {
+    // No network layer in this run: answered as a transport error on a later frame.
+    std::weak_ptr<Config> weak = shared_from_this();
+    g.rt->timers().after(0, [weak](const engine::TimerEvent&) {
+      if (auto me = weak.lock()) me->notify("error", {{"info", "no network"}});
     }, 1, "remote config");
     return;
   }
-  std::weak_ptr<Request> weak = self;
-  request_ = g.native->http.get(address, [weak](const engine::native::HttpEvent& e) {
-    auto me = weak.lock();
-    if (!me) return;
-    me->request_ = 0;
-    if (e.is_error) {
-      me->notify({{"status", "error"}, {"info", e.error}});
-      return;
-    }
-    if (e.status != 200 && e.status != 304) {
-      me->notify({{"status", "error"}, {"info", "bad response code: " + std::to_string(e.status)}});
-      return;
-    }
-    Json answer = engine::native::parse_json(e.body).value_or(Json(Json::value_t::discarded));
-    if (answer.is_discarded() || !answer.is_object() || answer.value("success", false) != true) {
-      me->notify({{"status", "error"}, {"info", "unsuccessful config response"}});
-      return;
-    }
-    me->parse_config(answer);
-  });
+  // The request keeps its object until the answer, so a caller may let go of it at once.
+  auto self = shared_from_this();
+  download_request = g.native->http.get(*address, [self](const engine::native::HttpEvent& e) { self->on_answer(e); });
 }
 
-void Request::parse_config(const Json& answer) {
-  Json& st = game::globals().zerilo_settings;
-  Json event{{"status", "refresh"}, {"response", answer}};
-  auto set = [&](const std::string& key, Json v) {
-    st[key] = v;
-    event[key] = std::move(v);
-  };
-  for (auto [field, key] : {std::pair{"rd", "rateDialog"}, {"xp", "show_crosspromo_icon"}})
-    if (answer.contains(field)) set(key, text_of(answer[field]) == "1");
-  for (auto [field, key] : {std::pair{"es_i", "exit_shop_interstitial_cnt"}, {"es_x", "exit_shop_crosspromo_cnt"},
-                            {"fod_ban", "fo_delay_banner"}, {"fod_int", "fo_delay_interstitial"}}) {
-    if (answer.contains(field)) {
-      const Json& v = answer[field];
-      double n = 0;
-      char* end = nullptr;
-      const std::string t = text_of(v);
-      if (v.is_number()) n = v.get<double>();
-      else if (!t.empty() && (n = std::strtod(t.c_str(), &end), end && *end == '\0')) {
-      } else n = st.value(std::string(key) + "_default_value", 0.0);
-      set(key, n);
-    } else if (!st.contains(key)) {
-      set(key, 0);
-    }
+void Config::on_answer(const engine::native::HttpEvent& e) {
+  download_request = 0;
+  if (e.is_error) {
+    notify("error", {{"info", e.error}});
+    return;
   }
-  if (answer.contains("mg")) set("more_zerilo_games", answer["mg"]);
-  auto num_or = [&](const char* field, const char* key, double fallback) {
-    double n = fallback;
-    if (answer.contains(field)) {
-      const Json& v = answer[field];
-      if (v.is_number()) n = v.get<double>();
-      else if (v.is_string()) n = std::atof(v.get<std::string>().c_str());
+  if (e.status != 200 && e.status != 304) {
+    notify("error", {{"info", "bad response code: " + std::to_string(e.status)}});
+    return;
+  }
+  const auto doc = engine::native::parse_json(e.body);
+  if (!doc || !doc->is_object() || !doc->contains("success") || (*doc)["success"] == false) {
+    notify("error", {{"info", "unsuccessful config response"}});
+    return;
+  }
+  parse_config(*doc);
+}
+
+void Config::parse_config(const Json& document) {
+  if (!document.is_object()) {
+    notify("error", {{"info", "parse_config: bad config data"}});
+    return;
+  }
+  Json& st = globals().zerilo_settings;
+  Json fields{{"response", document}};
+  for (const auto& key : exclude_settings) log("WARNING: exclude_settings: " + key);
+  for (const Mapping& m : mapping()) {
+    if (std::find(exclude_settings.begin(), exclude_settings.end(), m.settings_key) != exclude_settings.end()) continue;
+    if (document.contains(m.name)) {
+      const Json& v = document[m.name];
+      if (m.kind == "number") {
+        if (auto n = engine::native::json_number(v)) {
+          st[m.settings_key] = *n;
+        } else {
+          const std::string fallback_key = m.settings_key + "_default_value";
+          if (st.contains(fallback_key) && !st[fallback_key].is_null()) st[m.settings_key] = st[fallback_key];
+          else st[m.settings_key] = m.default_value.value_or(0);
+        }
+      } else if (m.kind == "string") {
+        st[m.settings_key] = text_of(v);
+      } else {
+        st[m.settings_key] = text_of(v) == m.value;
+      }
+    } else if (m.force_default && (!st.contains(m.settings_key) || st[m.settings_key].is_null()) && m.default_value) {
+      st[m.settings_key] = *m.default_value;
     }
-    set(key, n);
-  };
-  num_or("es_d", "exit_shop_show_delay", 0);
-  num_or("es_ph", "exit_shop_max_per_hour", 99);
-  num_or("fod_not", "fo_delay_notification", 0);
-  notify(std::move(event));
+    if (st.contains(m.settings_key) && !st[m.settings_key].is_null()) fields[m.settings_key] = st[m.settings_key];
+  }
+  notify("refresh", fields);
 }
 
-void Request::notify(Json event) { game::globals().rt->bus().post("remote_config_event", event); }
-
-void Request::cancel_request() {
-  auto& g = game::globals();
-  if (request_ && g.native) g.native->http.cancel(request_);
-  request_ = 0;
+void Config::notify(const std::string& status, const Json& fields) {
+  Json event{{"name", "remote_config_event"}, {"status", status}};
+  if (fields.is_object())
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+      if (!event.contains(it.key())) event[it.key()] = it.value();
+  log("notify: " + status + (event.contains("info") ? " " + text_of(event["info"]) : ""));
+  if (globals().rt) globals().rt->bus().post("remote_config_event", event);
 }
 
-void Request::destroy() { cancel_request(); }
+void Config::cancel_request() {
+  auto& g = globals();
+  if (download_request && g.native) g.native->http.cancel(download_request);
+  download_request = 0;
+}
+
+void Config::destroy() { cancel_request(); }
+
+#if TOLVY_DEVTOOLS
+namespace {
+std::shared_ptr<engine::display::Group> panel_button(const std::string& label, double y,
+                                                     std::function<void(engine::display::Text&)> act) {
+  auto b = std::make_shared<engine::display::Group>();
+  b->name = "remote_config_" + std::string(y < 30 ? "get" : "mode");
+  b->x = 75;
+  b->y = y;
+  auto r = std::make_shared<engine::display::Rect>(150, 30, 4);
+  r->fill = {0.85f, 0.85f, 0.85f, 1};
+  b->insert(r);
+  auto t = std::make_shared<engine::display::Text>(label, "native.systemFontBold", 12);
+  t->color = {0.1f, 0.1f, 0.1f, 1};
+  b->insert(t);
+  std::weak_ptr<engine::display::Text> wt = t;
+  b->add_touch_listener([act, wt](const engine::TouchEvent& e) {
+    if (e.phase == engine::TouchPhase::ended)
+      if (auto text = wt.lock()) act(*text);
+    return true;
+  });
+  return b;
+}
+}  // namespace
+
+std::shared_ptr<engine::display::Group> test(double x, double y) {
+  auto panel = std::make_shared<engine::display::Group>();
+  panel->name = "remote_config_test";
+  panel->x = x;
+  panel->y = y;
+  auto config = new_config();
+  panel->insert(panel_button("Get config", 15, [config](engine::display::Text&) { config->get_config(); }));
+  panel->insert(panel_button("Mode: " + config->mode, 45, [config](engine::display::Text& label) {
+    config->set_mode(config->mode == "local" ? "remote" : "local");
+    label.text = "Mode: " + config->mode;
+  }));
+  return panel;
+}
+#endif
 
 }  // namespace game::lib_remote_config

@@ -872,18 +872,24 @@ void MenuScene::hide(const engine::scene::SceneEvent& e) {
   });
 }
 
-void MenuScene::back_key() {
-  if (!is_loaded) return;
-  is_loaded = false;
-  auto h = hud();
+bool close_hud_layer() {
+  auto h = hli::main_interface();
   if (h && h->popup()) {
     h->destroy_popup(true);
-    is_loaded = true;
-    return;
+    return true;
   }
   auto* c = globals().composer;
   if (h && c && !c->overlay_name().empty() && h->items.count("button_close")) {
     h->_button_handler({{"name", "button_close"}});
+    return true;
+  }
+  return false;
+}
+
+void MenuScene::back_key() {
+  if (!is_loaded) return;
+  is_loaded = false;
+  if (close_hud_layer()) {
     is_loaded = true;
     return;
   }

@@ -157,6 +157,10 @@ class MenuScene : public GameScene {
   std::shared_ptr<Menu> menu;
 };
 
+// The back key's first duty on the menu screens: closes the HUD's open popup (running its
+// close hook), else the open overlay through the HUD's close button. True when it closed one.
+bool close_hud_layer();
+
 // Leaves for the saved room ("home_livingroom" when none is saved), without a transition.
 void goto_saved_room();
 

@@ -13,6 +13,8 @@ The plan says, as data, what to run in DIR (emptied first), in order:
        {"copy": "saved", "to": "golf_docs"},          (a folder or a file)
        {"play": "golf.script", "scene": "minigame_golf", "seed": 3, "documents": "golf_docs"},
        {"write": "golf_docs/extra.json", "text": "{}"},
+       {"serve": "server_files"},                      (a loopback server for the rest of the plan)
+       {"play": "menu.script", "set": {"more_games_host": "{host}"}, "documents": "m"},
        {"check": "check.py", "args": ["{out}"]}]}
 
 A play step runs the game with --headless [--seed N] [--scene NAME] --script FILE
@@ -150,6 +152,53 @@ def _path(p, plan_dir, root):
     return os.path.join(plan_dir, p) if os.sep not in p else os.path.join(root, p)
 
 
+def plain_png(name, w=56, h=77):
+    """A PNG of one colour (taken from the name), for a served picture the folder lacks."""
+    import struct
+    import zlib
+    c = zlib.crc32(name.encode())
+    rgb = bytes(((c >> 16) & 255, (c >> 8) & 255, c & 255))
+    raw = b"".join(b"\x00" + rgb * w for _ in range(h))
+    chunk = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def serve(folder):
+    """Serves the folder's files on a free loopback port for the rest of the plan; "{host}" in
+    a served file reads as the server's host and port, and a picture (".png") the folder lacks
+    is answered with a plain one. Answers "127.0.0.1:PORT"."""
+    import http.server
+    import threading
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            path = os.path.normpath(os.path.join(folder, self.path.split("?")[0].lstrip("/")))
+            inside = path.startswith(os.path.abspath(folder))
+            if inside and path.endswith(".png") and not os.path.isfile(path):
+                body = plain_png(os.path.basename(path))
+            elif not inside or not os.path.isfile(path):
+                self.send_error(404)
+                return
+            else:
+                with open(path, "rb") as f:
+                    body = f.read()
+            if not path.endswith(".png"):
+                body = body.replace(b"{host}", ("127.0.0.1:%d" % self.server.server_port).encode())
+            self.send_response(200)
+            self.send_header("Content-Type", "image/png" if path.endswith(".png") else "application/json")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return "127.0.0.1:%d" % server.server_port
+
+
 def run(plan_file, game, out, root):
     plan_dir = os.path.dirname(os.path.abspath(plan_file))
     with open(plan_file) as f:
@@ -157,13 +206,19 @@ def run(plan_file, game, out, root):
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     here = lambda p: os.path.join(out, p)
+    served = {}
     for step in plan["steps"]:
-        if "play" in step:
+        if "serve" in step:
+            served["host"] = serve(_path(step["serve"], plan_dir, root))
+        elif "play" in step:
             cmd = [game, "--headless"]
             if "seed" in step:
                 cmd += ["--seed", str(step["seed"])]
             if "scene" in step:
                 cmd += ["--scene", step["scene"]]
+            for key, value in step.get("set", {}).items():
+                text = value if isinstance(value, str) else json.dumps(value)
+                cmd += ["--set", "%s=%s" % (key, text.replace("{host}", served.get("host", "")))]
             cmd += ["--script", _path(step["play"], plan_dir, root), "--documents", here(step["documents"])]
             status = subprocess.call(cmd, cwd=out)
             if status != 0:
