@@ -57,7 +57,7 @@ std::vector<KeyRule> make_rules() {
       off("firebase_remote_config"), off("disable_remote_config"), off("singular_enabled"),
       skip("singular_api_key"), skip("singular_secret"), def("singular_forwarded_events", Json::array()),
       // Game services and cloud save.
-      off("is_gpgs_platform"), off("game_services_enabled"), off("local_game_services"),
+      off("is_gpgs_platform"), off("game_services_enabled"), off("local_game_services"), skip("backup_help_url"),
       cond("snapshot_file_name"), def("achievements", Json::object()), def("leaderboards", Json::object()),
       def("events", Json::object()),
       // Notifications.
