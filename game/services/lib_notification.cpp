@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/native/notifications_stand_in.hpp"
 #include "engine/native/paths.hpp"
@@ -185,10 +186,13 @@ bool register_notifications() {
                           : nullptr;
   std::vector<std::size_t> pool;
   auto* rt = globals().rt;
+  // The reminders are drawn from a source of their own, so that scheduling them leaves the
+  // game's random sequence (and every seeded replay of play) as it was.
+  engine::Random draw(rt ? static_cast<std::uint64_t>(rt->device_clock().seconds()) : 1);
   for (std::size_t i = 0; i < count; ++i) {
     if (pool.empty())
       for (std::size_t k = 0; k < n; ++k) pool.push_back(k);
-    const std::size_t at = rt ? static_cast<std::size_t>(rt->random()(0, static_cast<long long>(pool.size()) - 1)) : 0;
+    const std::size_t at = static_cast<std::size_t>(draw(0, static_cast<long long>(pool.size()) - 1));
     const std::size_t index = pool[at];
     pool.erase(pool.begin() + static_cast<long>(at));
     Json record = list[index].is_object() ? list[index] : Json::object();

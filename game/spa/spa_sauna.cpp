@@ -301,7 +301,8 @@ void SaunaRoom::turn_clock() {
     clock->transitions.set(g + "_new", lib_object::tweens().to(news, {{"alpha", 1}}, ease(100, "", 50 + lag)));
     clock->transitions.set(g + "_old", lib_object::tweens().to(olds, {{"alpha", 0}}, ease(100, "", 100 + lag)));
   }
-  set_character_animation(dog(false) && dog(false)->props.value("on_towel", false) ? "sauna_sit_clock" : "sauna_clock");
+  // Every turn is a new thing to watch, even while the last one's clip still plays.
+  set_character_animation(dog(false) && dog(false)->props.value("on_towel", false) ? "sauna_sit_clock" : "sauna_clock", true);
 }
 
 void SaunaRoom::turn_shower(bool on) {

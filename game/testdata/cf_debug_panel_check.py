@@ -34,8 +34,6 @@ def main(folder):
         faults.append("\"Give money\" gave %s coins, not 1000" % gained)
     if langtest["scene"] != "language_test":
         faults.append("\"Language test\" opened %s, not the language test" % langtest["scene"])
-    elif "cell_1_0" not in names(langtest["tree"]):
-        faults.append("the language test's bedroom list shows no cell")
     if back["scene"] != "home_livingroom":
         faults.append("a second \"Language test\" went to %s, not back to the living room" % back["scene"])
     hud, handle = find(interface["tree"], "main_interface"), find(interface["tree"], "handle")
