@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
+#include "engine/core/log.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/cache_probe.hpp"
@@ -62,6 +64,40 @@ TEST(MinigameCache, AGamesSceneNamesItsLatePicturesToReadAhead) {
     }
     EXPECT_TRUE(std::none_of(images.begin(), images.end(), [](const std::string& i) { return i.find("-hd.") != std::string::npos; }));
     g.harness->advance(1000);
+    ASSERT_TRUE(g.app->composer().goto_scene("home_livingroom"));
+    g.harness->advance(1500);
+  }
+  g.stop();
+}
+
+// The end of a round draws its panel, its reward and the continue offer from pictures read
+// ahead: no frame after the game's end reads a file on the drawing thread.
+TEST(MinigameCache, TheEndOfARoundReadsNoPictureAtItsFirstDraw) {
+  testing::LaunchedGame g;
+  g.start("minigame-end-reads", false, "home_livingroom", nlohmann::json::object(), testing::LaunchedGame::drawn());
+  g.past_first_run();
+  ASSERT_NE(g.app->renderer(), nullptr);
+  for (const auto& [scene, finished] : {std::pair{"minigame_bug_connect", true}, std::pair{"minigame_moto_racer", false}}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(g.app->composer().goto_scene(scene));
+    g.harness->advance(3000);
+    auto* s = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->ui(), nullptr);
+    engine::testing::LogCapture log;
+    engine::log::set_debug(true);
+    s->ui()->death_controller(finished);
+    int reads = 0;
+    for (int i = 0; i < 120; ++i) {
+      g.harness->frame();
+      reads += g.app->renderer()->stats().image_reads;
+    }
+    std::string late;
+    for (const auto& l : log.lines) {
+      if (l.find("at its first draw") != std::string::npos) late += l + "\n";
+    }
+    engine::log::set_debug(false);
+    EXPECT_EQ(reads, 0) << late;
     ASSERT_TRUE(g.app->composer().goto_scene("home_livingroom"));
     g.harness->advance(1500);
   }

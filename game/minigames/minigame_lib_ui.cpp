@@ -134,16 +134,30 @@ SetupSlider setup_slider(double value) {
   return out;
 }
 
-const std::vector<std::string>& late_images() {
-  static const std::vector<std::string> files = [] {
-    std::vector<std::string> out;
-    for (const char* f : {"ui_mg_big_coins.png", "ui_egg_icon.png", "ui_bar_coin_1.png", "button_tick_45_unactive.png",
-                          "button_x_45_unactive.png", "slider_sheet_empty.png", "ui_status_pb_bg.png", "ui_status_pb_bg_shadow.png",
-                          "ui_status_pb_empty.png", "ui_status_pb_fill.png"})
-      out.push_back(std::string(k_interface) + f);
-    return out;
-  }();
-  return files;
+std::vector<std::string> late_images() {
+  std::vector<std::string> out;
+  for (const char* f : {"ui_mg_big_coins.png", "ui_egg_icon.png", "ui_bar_coin_1.png", "button_tick_45_unactive.png",
+                        "button_x_45_unactive.png", "slider_sheet_empty.png", "ui_status_pb_bg.png", "ui_status_pb_bg_shadow.png",
+                        "ui_status_pb_empty.png", "ui_status_pb_fill.png"})
+    out.push_back(std::string(k_interface) + f);
+  const auto& d = home_lib_interface::defs();
+  auto add = [&](const std::string& f) {
+    if (!f.empty()) out.push_back(f);
+  };
+  // The end panel's and the continue offer's box.
+  if (auto it = d.box_skins.find("round"); it != d.box_skins.end()) {
+    const auto& k = it->second;
+    for (const std::string* f : {&k.corner_top, &k.corner_bottom, &k.edge_top, &k.edge_bottom, &k.side, &k.center}) add(*f);
+  }
+  // The continue offer's big price pill and its currencies.
+  if (auto it = d.price_bar_skins.find("big"); it != d.price_bar_skins.end()) {
+    const auto& k = it->second;
+    for (const std::string* f : {&k.side, &k.middle, &k.active_side, &k.active_middle}) add(*f);
+  }
+  for (const char* icon : {"coins_xl", "diamonds_xl", "video_xl"}) {
+    if (auto it = d.currency_icons.find(icon); it != d.currency_icons.end()) add(it->second.image);
+  }
+  return out;
 }
 
 }  // namespace detail

@@ -14,8 +14,9 @@ inline constexpr const char* k_ui = "images/minigames/ui_minigames/";
 inline constexpr const char* k_interface = "images/interface/";
 
 // The interface's pictures the frame shows only late in a game (the reward's coins or eggs,
-// the continue offer's buttons, the tiredness bar): its scene reads them ahead with the game's.
-const std::vector<std::string>& late_images();
+// the continue offer's buttons and box, the tiredness bar): its scene reads them ahead with the
+// game's.
+std::vector<std::string> late_images();
 
 struct Rgb {
   int r, g, b;

@@ -230,7 +230,7 @@ void MinigameScene::create(const engine::scene::SceneEvent&) {
   // The game's pictures and the frame's are read while the scene comes in.
   images = folder_images("images/minigames/" + name() + "/");
   for (auto& f : folder_images(minigame_lib_ui::detail::k_ui)) images.push_back(std::move(f));
-  const auto& late = minigame_lib_ui::detail::late_images();
+  const auto late = minigame_lib_ui::detail::late_images();
   images.insert(images.end(), late.begin(), late.end());
   onBackButtonPressed = [this] {
     if (!ui_) return;
