@@ -12,6 +12,7 @@
 //   scene_frame --list       the names of every scene the game registers, one a line
 //   scene_frame --frames=N   measures N frames instead of 600 (a longer run for a profiler)
 //   scene_frame --plain      cached groups draw plainly: the figures without their pictures
+//   scene_frame --reads      names on stderr each picture a measured frame reads at its first draw
 // A home place is measured with the ad banner up (counter "banner" 1).
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 
 #include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
+#include "engine/core/log.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/minigames/minigame_bubbles.hpp"
@@ -37,6 +39,7 @@ namespace {
 constexpr int warm_up_frames = bench::warm_up_frames;
 int measured_frames = 600;  // --frames=N measures N frames (for profiling)
 bool plain_groups = false;  // --plain: cached groups draw plainly (the figure without them)
+bool name_reads = false;    // --reads: the pictures read late, named on stderr
 constexpr double budget_ms = 0.8;
 constexpr double goal_ms = 0.5;
 constexpr double worst_budget_ms = 4;  // a frame that takes longer shows as a hitch
@@ -225,6 +228,16 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   int shown_frames = 0;
   int frame_number = 0;
   double worst = 0;
+  // What the worst frame did besides drawing: pictures read at their first draw, cached
+  // groups pictured again.
+  int late_reads = 0, worst_reads = 0, worst_redraws = 0;
+  auto* renderer = g.app->renderer();
+  if (name_reads) {
+    engine::log::set_debug(true);
+    engine::log::set_sink([scene](const std::string& line) {
+      if (line.find("at its first draw") != std::string::npos) std::cerr << scene << ": " << line << "\n";
+    });
+  }
   for (auto _ : state) {
     if (listening) ask();
     if (play) play(frame_number++);
@@ -232,10 +245,23 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     g.harness->frame();
     const double took = bench::thread_cpu_seconds() - t0;
     state.SetIterationTime(took);
-    worst = std::max(worst, took);
+    const int reads = renderer ? renderer->stats().image_reads : 0;
+    late_reads += reads;
+    if (took > worst) {
+      worst = took;
+      worst_reads = reads;
+      worst_redraws = renderer ? renderer->stats().cache_redraws : 0;
+    }
     if (listening && both_shown()) ++shown_frames;
   }
+  if (name_reads) {
+    engine::log::set_sink(nullptr);
+    engine::log::set_debug(false);
+  }
   state.counters["worst_ms"] = worst * 1000;
+  state.counters["late_reads"] = late_reads;
+  state.counters["worst_reads"] = worst_reads;
+  state.counters["worst_redraws"] = worst_redraws;
   if (listening) state.counters["listening_frames"] = shown_frames;
   if (auto* r = g.app->renderer()) {
     state.counters["draw_calls"] = r->stats().draw_calls;
@@ -259,6 +285,7 @@ int main(int argc, char** argv) {
     }
     if (a.rfind("--frames=", 0) == 0) measured_frames = std::max(1, std::atoi(a.c_str() + 9));
     else if (a == "--plain") plain_groups = true;
+    else if (a == "--reads") name_reads = true;
     else if (a.rfind("--", 0) == 0) rest.push_back(argv[i]);
     else scenes.push_back(a);
   }

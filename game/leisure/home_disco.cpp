@@ -64,7 +64,13 @@ void HomeDisco::create(const engine::scene::SceneEvent&) {
   }
   lib_character::add_animations_to_storage(clips);
   std::weak_ptr<HomeDisco> self = weak_from_this();
-  open_room([this] { add_extras(); },
+  open_room([this] {
+              // The floor and wall lights change with the music and the reflectors turn: a
+              // picture of these layers would be drawn again every few frames.
+              for (const char* l : {"back", "middle"})
+                if (room->layers.count(l)) room->layers[l]->cached = false;
+              add_extras();
+            },
             [self] {
               auto s = self.lock();
               if (!s) return;

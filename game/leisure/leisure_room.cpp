@@ -60,6 +60,7 @@ void LeisureRoom::open_room(std::function<void()> built, std::function<void()> e
   room->friend_mode = lib_stats::state().friend_mode;
   room->create = [this, built] {
     build(*room);
+    cache_still_layers();
     room->on_create();
     if (built) built();
   };
