@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/runtime.hpp"
+#include "engine/display/preload.hpp"
 #include "engine/particles/kit_records.hpp"
 
 namespace engine::particles {
@@ -215,6 +217,13 @@ bool Kit::create_type(const std::string& name, const Settings& settings) {
   t->serial = next_serial_++;
   t->s = settings;
   types_.emplace(name, std::move(t));
+  // A type is made before its first particle: its pictures are read meanwhile, so the first
+  // burst does not read them on the frame that draws it.
+  if (auto& pre = rt_.single<display::ImagePreloader>(); pre.read_ahead) {
+    std::vector<std::string> files = settings.images;
+    if (!settings.sheet.empty()) files.push_back(settings.sheet);
+    if (!files.empty()) pre.read_ahead(files);
+  }
   return true;
 }
 

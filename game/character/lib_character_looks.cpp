@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/display/preload.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/character/items_def_wardrobe.hpp"
@@ -17,7 +18,25 @@
 
 namespace game::lib_character {
 
+
 namespace sk = engine::skeleton;
+
+namespace {
+// The clips swap the face's pieces (mouths, eyes) as they play: every piece of the pet's skin
+// is read ahead when the skin is set, so no clip reads a picture on the frame that first shows it.
+void read_skin_ahead(const sk::Skeleton& skeleton) {
+  auto& pre = globals().rt->single<engine::display::ImagePreloader>();
+  if (!pre.read_ahead || !skeleton.skin()) return;
+  std::vector<std::string> files;
+  auto add = [&](const sk::Skin& from) {
+    for (const auto& e : from.entries())
+      if (e.attachment) files.push_back("images/tolvy_spine/" + e.attachment->image_name() + ".png");
+  };
+  add(*skeleton.skin());
+  if (auto d = skeleton.data()->default_skin()) add(*d);
+  pre.read_ahead(files);
+}
+}  // namespace
 
 namespace {
 
@@ -142,6 +161,7 @@ void Character::set_full_skin(const Json& override) {
   char_skeleton->set_skin(skin);
   char_skeleton->set_to_setup_pose();
   char_skeleton->update_world_transform();
+  read_skin_ahead(*char_skeleton);
 }
 
 std::shared_ptr<engine::display::Image> Character::get_spine_image_handle(const sk::Skin& from,

@@ -33,6 +33,23 @@ void remove_when_left(const std::string& me) {
   });
 }
 
+// The pictures a game borrows from other games' folders (its row's "read_ahead").
+std::vector<std::string> borrowed_images(const std::string& scene) {
+  static const std::map<std::string, std::vector<std::string>> rows = [] {
+    std::map<std::string, std::vector<std::string>> out;
+    auto doc = utils::loadTable("data/minigames/minigame_scenes.json", utils::Base::resource);
+    if (!doc || !doc->is_object()) return out;
+    for (const auto& [name, v] : doc->items()) {
+      if (!v.is_object() || !v.contains("read_ahead") || !v["read_ahead"].is_array()) continue;
+      for (const auto& f : v["read_ahead"])
+        if (f.is_string()) out[name].push_back(f.get<std::string>());
+    }
+    return out;
+  }();
+  auto it = rows.find(scene);
+  return it == rows.end() ? std::vector<std::string>{} : it->second;
+}
+
 std::map<std::string, SceneRow> read_rows() {
   std::map<std::string, SceneRow> rows;
   auto doc = utils::loadTable("data/minigames/minigame_scenes.json", utils::Base::resource);
@@ -232,6 +249,8 @@ void MinigameScene::create(const engine::scene::SceneEvent&) {
   for (auto& f : folder_images(minigame_lib_ui::detail::k_ui)) images.push_back(std::move(f));
   const auto late = minigame_lib_ui::detail::late_images();
   images.insert(images.end(), late.begin(), late.end());
+  const auto borrowed = borrowed_images(name());
+  images.insert(images.end(), borrowed.begin(), borrowed.end());
   onBackButtonPressed = [this] {
     if (!ui_) return;
     if (back_key_first()) return;
