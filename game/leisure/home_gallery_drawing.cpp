@@ -110,6 +110,8 @@ void Board::create_board() {
   files = files::read_list(docs());
   build_landscape();
   build_easel();
+  // The landscape and the easel's tools stand still but for the clouds and what is touched.
+  for (const char* l : {"background", "front"}) layers[l]->cached = true;
   // The exit button above all layers, with the top bar under it.
   const double L = lib_dimensions::min_x() - sx_cx(), T = lib_dimensions::min_y() - sx_cy();
   auto bar = image("images/minigames/ui_minigames/ui_mg_black.png", lib_dimensions::W(), 25, this, 0, T + 20, "top_bar");
