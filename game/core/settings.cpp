@@ -87,6 +87,8 @@ const SecretSource k_secret_sources[] = {
     {"singular_secret", "TOLVY_SINGULAR_SECRET"},
     {"ironsource_adquality_app_key", "TOLVY_IRONSOURCE_ADQUALITY_APP_KEY"},
     {"cmp_sfbx_appkey", "TOLVY_CMP_SFBX_APPKEY"},
+    {"inmobi_account_id", "TOLVY_INMOBI_ACCOUNT_ID"},
+    {"mobvista_app_key", "TOLVY_MOBVISTA_APP_KEY"},
 };
 
 // Reads a settings file that must hold a JSON object; none (with a log line) otherwise.
