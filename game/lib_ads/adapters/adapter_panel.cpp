@@ -23,10 +23,10 @@ std::string button_name(const std::string& label) {
 }
 
 // One push button in the platform's plain grey look; it acts on release.
-GroupPtr push_button(const std::string& label, double width, double x, double y,
+GroupPtr push_button(const std::string& name, const std::string& label, double width, double x, double y,
                      std::function<void(engine::display::Text&)> act) {
   auto b = std::make_shared<engine::display::Group>();
-  b->name = button_name(label);
+  b->name = button_name(name);
   b->x = x;
   b->y = y;
   auto back = std::make_shared<engine::display::Rect>(width, 30, 3);
@@ -171,10 +171,11 @@ std::shared_ptr<engine::display::Group> test(NetworkAdapter& adapter, double x, 
       if (!shown(b)) continue;
       if (!first) at += first_in_group ? 50 : 25;
       first = first_in_group = false;
-      std::string label = utils::text_field(b, "label");
+      const std::string name = utils::text_field(b, "label");
+      std::string label = name;
       if (utils::text_field(b, "do") == "sticker")
         label = std::string("Banner sticker: ") + (utils::number_field(game::globals().zerilo_settings, "banner_sticker", 2) != 0 ? "ON" : "OFF");
-      panel->insert(push_button(label, utils::number_field(b, "width", 150), 75, at, [weak, b](engine::display::Text& t) {
+      panel->insert(push_button(name, label, utils::number_field(b, "width", 150), 75, at, [weak, b](engine::display::Text& t) {
         if (auto a = weak.lock()) press(*a, b, t);
       }));
     }
@@ -187,7 +188,7 @@ std::shared_ptr<engine::display::Group> generate_ad_inspector_button(NetworkAdap
   if (!settings::flag(game::globals().zerilo_settings, "debug") && !force) return nullptr;
   std::weak_ptr<NetworkAdapter> weak = admob.shared_from_this();
   const Json p = params.is_object() ? params : Json::object();
-  auto button = push_button("Ad Inspector", 150, utils::number_field(p, "x", 0), utils::number_field(p, "y", 0),
+  auto button = push_button("Ad Inspector", "Ad Inspector", 150, utils::number_field(p, "x", 0), utils::number_field(p, "y", 0),
                             [weak](engine::display::Text& t) {
                               if (auto a = weak.lock()) press(*a, Json{{"do", "ad_inspector"}}, t);
                             });

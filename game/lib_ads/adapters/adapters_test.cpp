@@ -4,8 +4,12 @@
 #include "game/lib_ads/adapters/adapter_frame.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
 
 #include "engine/display/stage.hpp"
+#include "engine/display/text.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/utils.hpp"
 #include "game/lib_ads/adapters/networks.hpp"
@@ -575,3 +579,127 @@ TEST_F(Adapters, TheCoreServesARewardedVideoThroughARealAdapter) {
 
 }  // namespace
 }  // namespace game::lib_ads_adapters
+
+#if TOLVY_DEVTOOLS
+
+#include "game/core/app.hpp"
+#include "game/lib_ads/adapters/adapter_panel.hpp"
+
+namespace game::lib_ads_adapters {
+namespace {
+
+// The y of the first button of each group, in order: a new group begins 50 below the button
+// before it, a button of the same group 25 below.
+std::vector<double> group_starts(const engine::display::Group& panel) {
+  std::vector<double> out;
+  double last = -1000;
+  for (const auto& c : panel.children()) {
+    if (c->y - last > 30) out.push_back(c->y);
+    last = c->y;
+  }
+  return out;
+}
+
+class AdapterPanel : public Adapters {
+ protected:
+  std::shared_ptr<engine::display::Group> open(NetworkAdapter& a) {
+    auto p = test(a, 20, 0);
+    stage->insert(p);
+    return p;
+  }
+  bool press(const std::string& label) {
+    std::string name = "adapter_test_";
+    for (char c : label) name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+    return h->tap(name);
+  }
+};
+
+TEST_F(AdapterPanel, TheAdmobPanelKeepsItsGroupsAndItsBannerButtonsChangeOnlyACopy) {
+  auto& a = make("admob");
+  auto panel = open(a);
+  EXPECT_EQ(group_starts(*panel), (std::vector<double>{15, 65, 365, 490, 590, 690, 790}));
+  // A banner-size button loads its copy of the test hook; the next button gets the hook as it was.
+  ASSERT_TRUE(press("Init"));
+  panel->y = -200;  // the size buttons further down come into the window
+  ASSERT_TRUE(press("Show banner (CUSTOM)"));
+  panel->y = 0;
+  ASSERT_TRUE(press("Show banner top"));
+  const auto loads = a.plugin()->calls_of("load_banner");
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_EQ(loads[0].args.value("size", ""), "CUSTOM");
+  EXPECT_EQ(loads[0].args.value("width", 0.0), 300);
+  EXPECT_EQ(loads[0].args.value("height", 0.0), 40);
+  EXPECT_EQ(loads[1].args.value("size", ""), "BANNER");
+  EXPECT_EQ(a.plugin()->call_count("destroy_banner"), 2u);
+  // The sticker button flips its label and tells the plug-in.
+  panel->y = -300;
+  auto sticker = [&] {
+    for (const auto& c : panel->children())
+      if (auto* b = dynamic_cast<engine::display::Group*>(c.get()); b && b->name == "adapter_test_banner_sticker")
+        return dynamic_cast<engine::display::Text&>(*b->children().back()).text;
+    return std::string();
+  };
+  EXPECT_EQ(sticker(), "Banner sticker: ON");
+  ASSERT_TRUE(press("Banner sticker"));
+  EXPECT_EQ(sticker(), "Banner sticker: OFF");
+  EXPECT_EQ(a.plugin()->calls_of("set_auto_banner_sticker").back().args.value("on", true), false);
+  // The single inspector button only in debug builds or when forced.
+  g->zerilo_settings["debug"] = false;
+  EXPECT_EQ(generate_ad_inspector_button(a, Json::object(), false), nullptr);
+  EXPECT_NE(generate_ad_inspector_button(a, Json{{"x", 10}}, true), nullptr);
+}
+
+TEST_F(AdapterPanel, AppLovinRowsFollowItsMaxSettingAndReadyButtonsReportWithoutAPlugIn) {
+  g->zerilo_settings["vantorEnterprise"] = false;
+  std::vector<Json> infos;
+  h->rt().bus().add("info_event", [&](Json& e) { infos.push_back(e); });
+  auto& a = make("applovin");
+  auto off = open(a);
+  EXPECT_EQ(group_starts(*off), (std::vector<double>{0, 50, 150, 200, 300}));
+  ASSERT_TRUE(press("is Interstitial Ready"));
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].value("interstitial_ready", ""), "nil");
+  off->remove_self();
+  g->zerilo_settings["applovin_max"] = true;
+  auto on = open(a);
+  EXPECT_EQ(group_starts(*on), (std::vector<double>{0, 50, 150, 250}));
+  EXPECT_TRUE(press("Mediation Debugger"));
+  EXPECT_FALSE(press("Load Rewarded NO zone"));
+  // Every panel can be built and pressed without a plug-in.
+  for (const auto& [id, n] : networks()) {
+    auto p = test(make(id), 0, 0);
+    EXPECT_FALSE(p->children().empty()) << id;
+  }
+}
+
+// The AdColony panel over the living room, for a look (written to the temporary folder).
+TEST(AdapterPanelScreen, TheAdcolonyPanelOverTheGame) {
+  const auto docs = std::filesystem::temp_directory_path() / ("tolvy-adapter-panel-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(docs);
+  std::filesystem::create_directories(docs);
+  engine::testing::HarnessOptions ho;
+  ho.window = true;
+  ho.window_width = 1138;
+  ho.window_height = 640;
+  auto harness = std::make_unique<engine::testing::Harness>(ho);
+  AppOptions o;
+  o.documents = docs;
+  o.seed = 3;
+  auto app = std::make_unique<App>(harness->rt(), harness->window(), o);
+  app->launch();
+  harness->advance(500);
+  auto a = adapter("adcolony");
+  ASSERT_NE(a, nullptr);
+  auto panel = test(*a, 20, 2);
+  globals().stage->insert(panel);
+  harness->advance(100);
+  EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / "tolvy-adapter-panel.png").string()));
+  panel->remove_self();
+  a.reset();
+  app.reset();
+  harness.reset();
+  std::filesystem::remove_all(docs);
+}
+}  // namespace
+}  // namespace game::lib_ads_adapters
+#endif
