@@ -22,30 +22,6 @@ std::string button_name(const std::string& label) {
   return out;
 }
 
-// One push button in the platform's plain grey look; it acts on release.
-GroupPtr push_button(const std::string& name, const std::string& label, double width, double x, double y,
-                     std::function<void(engine::display::Text&)> act) {
-  auto b = std::make_shared<engine::display::Group>();
-  b->name = button_name(name);
-  b->x = x;
-  b->y = y;
-  auto back = std::make_shared<engine::display::Rect>(width, 30, 3);
-  back->fill = {0.86f, 0.86f, 0.86f, 1};
-  back->stroke = {0.55f, 0.55f, 0.55f, 1};
-  back->stroke_width = 1;
-  b->insert(back);
-  auto text = std::make_shared<engine::display::Text>(label, "native.systemFontBold", 12);
-  text->color = {0.12f, 0.12f, 0.12f, 1};
-  b->insert(text);
-  std::weak_ptr<engine::display::Text> wt = text;
-  b->add_touch_listener([act, wt](const engine::TouchEvent& e) {
-    if (e.phase == engine::TouchPhase::ended)
-      if (auto t = wt.lock()) act(*t);
-    return true;
-  });
-  return b;
-}
-
 std::string yes_no(bool v) { return v ? "true" : "false"; }
 
 void info_event(const std::string& provider, const std::string& field, const Json& value) {
@@ -147,6 +123,29 @@ void press(NetworkAdapter& a, const Json& b, engine::display::Text& label) {
 }
 }  // namespace
 
+std::shared_ptr<engine::display::Group> debug_button(const std::string& name, const std::string& label, double width,
+                                                     double x, double y, std::function<void(engine::display::Text&)> act) {
+  auto b = std::make_shared<engine::display::Group>();
+  b->name = name;
+  b->x = x;
+  b->y = y;
+  auto back = std::make_shared<engine::display::Rect>(width, 30, 3);
+  back->fill = {0.86f, 0.86f, 0.86f, 1};
+  back->stroke = {0.55f, 0.55f, 0.55f, 1};
+  back->stroke_width = 1;
+  b->insert(back);
+  auto text = std::make_shared<engine::display::Text>(label, "native.systemFontBold", 12);
+  text->color = {0.12f, 0.12f, 0.12f, 1};
+  b->insert(text);
+  std::weak_ptr<engine::display::Text> wt = text;
+  b->add_touch_listener([act, wt](const engine::TouchEvent& e) {
+    if (e.phase == engine::TouchPhase::ended)
+      if (auto t = wt.lock()) act(*t);
+    return true;
+  });
+  return b;
+}
+
 Json settings_test(const std::string& provider) {
   const Json& all = data_table("data/lib_ads/settings_test.json", "LIB_ADS_SETTINGS_TEST");
   const std::string store = settings::text(game::globals().zerilo_settings, "targetPlatform");
@@ -175,7 +174,7 @@ std::shared_ptr<engine::display::Group> test(NetworkAdapter& adapter, double x, 
       std::string label = name;
       if (utils::text_field(b, "do") == "sticker")
         label = std::string("Banner sticker: ") + (utils::number_field(game::globals().zerilo_settings, "banner_sticker", 2) != 0 ? "ON" : "OFF");
-      panel->insert(push_button(name, label, utils::number_field(b, "width", 150), 75, at, [weak, b](engine::display::Text& t) {
+      panel->insert(debug_button(button_name(name), label, utils::number_field(b, "width", 150), 75, at, [weak, b](engine::display::Text& t) {
         if (auto a = weak.lock()) press(*a, b, t);
       }));
     }
@@ -188,7 +187,7 @@ std::shared_ptr<engine::display::Group> generate_ad_inspector_button(NetworkAdap
   if (!settings::flag(game::globals().zerilo_settings, "debug") && !force) return nullptr;
   std::weak_ptr<NetworkAdapter> weak = admob.shared_from_this();
   const Json p = params.is_object() ? params : Json::object();
-  auto button = push_button("Ad Inspector", "Ad Inspector", 150, utils::number_field(p, "x", 0), utils::number_field(p, "y", 0),
+  auto button = debug_button(button_name("Ad Inspector"), "Ad Inspector", 150, utils::number_field(p, "x", 0), utils::number_field(p, "y", 0),
                             [weak](engine::display::Text& t) {
                               if (auto a = weak.lock()) press(*a, Json{{"do", "ad_inspector"}}, t);
                             });

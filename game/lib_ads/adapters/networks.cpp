@@ -32,6 +32,13 @@ double hook_number(const Json& hook, const char* key, double fallback) {
   return fallback;
 }
 
+// The hook's banner size name, else the setting's, else "BANNER".
+std::string banner_size(const Json& hook) {
+  std::string size = utils::text_field(hook, "banner_size");
+  if (size.empty()) size = settings::text(cfg(), "banner_size");
+  return size.empty() ? "BANNER" : size;
+}
+
 int sticker_image() {
   const double v = utils::number_field(cfg(), "banner_sticker", 2);
   return static_cast<int>(v);
@@ -67,9 +74,7 @@ class Admob : public NetworkAdapter {
     a["child_directed"] = setting("child_directed");
     a["dff"] = setting("dff");
     a["orientation"] = settings::text(cfg(), "orientation").empty() ? "portrait" : settings::text(cfg(), "orientation");
-    std::string size = utils::text_field(hook, "banner_size");
-    if (size.empty()) size = settings::text(cfg(), "banner_size");
-    a["size"] = size.empty() ? "BANNER" : size;
+    a["size"] = banner_size(hook);
     a["width"] = hook_number(hook, "banner_width", screen.content_width() - 2 * screen.screen_origin_x());
     a["height"] = hook_number(hook, "banner_height", 50);
     a["safe_area"] = safe_area_offset(store(), g.device.inset_top, screen.image_scale_factor());
@@ -231,9 +236,7 @@ class Huawei : public NetworkAdapter {
     Json a = NetworkAdapter::load_args(kind, hook);
     a["slot"] = hook.value("pid", Json());
     if (kind == "banner") {
-      std::string size = utils::text_field(hook, "banner_size");
-      if (size.empty()) size = settings::text(cfg(), "banner_size");
-      a["size"] = size.empty() ? "BANNER" : size;
+      a["size"] = banner_size(hook);
       a["width"] = hook_number(hook, "banner_width", 320);
       a["height"] = hook_number(hook, "banner_height", 50);
     }
