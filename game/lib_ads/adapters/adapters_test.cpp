@@ -305,8 +305,11 @@ TEST_F(Adapters, ARewardedVideoLoadsPlaysToItsEndOrIsLeftEarlyOverTheStandIn) {
   h->advance(50);
   EXPECT_EQ(last(), "video_event displayed");
   ASSERT_TRUE(h->inspector().find_on_screen("ad_fullscreen"));
+  EXPECT_TRUE(g->KEY_EVENT_BLOCKED);  // the back key stays with the ad
   h->advance(3000);
   EXPECT_EQ(last(), "video_event playback_ended true");
+  a.plugin()->close_fullscreen();
+  EXPECT_FALSE(g->KEY_EVENT_BLOCKED);
 
   // Left early: the network's "aborted" word, no reward.
   a.load_rewarded_video(hook);
@@ -518,6 +521,11 @@ TEST_F(Adapters, AppodealAnswersLoadsBeforeReturningFromWhatItHasCached) {
   h->advance(3100);
   EXPECT_EQ(last(), "video_event playback_ended true");
   EXPECT_EQ(events.back()["_event"].value("status", ""), "playback_finished");
+  // Gone from the cache once shown, and cached again by the plug-in after the close.
+  EXPECT_FALSE(a.is_rewarded_video_ready(Json::object()));
+  a.plugin()->close_fullscreen();
+  h->advance(600);
+  EXPECT_TRUE(a.is_rewarded_video_ready(Json::object()));
 }
 
 TEST_F(Adapters, NetworkRulesAtTheStart) {

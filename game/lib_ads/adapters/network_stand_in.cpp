@@ -74,6 +74,7 @@ void NetworkStandIn::command(const std::string& method, const Json& args) {
 
 void NetworkStandIn::start_with_listener(const Json& args, Listener listener, bool auto_cache) {
   listener_ = std::move(listener);
+  auto_cache_ = auto_cache;
   init(args);
   if (!auto_cache) return;
   for (const char* kind : {"interstitial", "rewarded", "banner"}) load(kind, Json::object());
@@ -188,6 +189,9 @@ bool NetworkStandIn::show(const std::string& kind) {
       }
     g.stage->insert(fullscreen_);
   }
+  // The network's own view takes the back key while it is up.
+  if (!holds_keys_) g.KEY_EVENT_BLOCKED.hold();
+  holds_keys_ = true;
   std::weak_ptr<int> alive = alive_;
   engine::native::post_next_frame(runtime(), [this, alive, kind] {
     if (!alive.expired()) report(kind, "displayed", std::nullopt);
@@ -206,12 +210,16 @@ void NetworkStandIn::close_fullscreen() {
   fullscreen_.reset();
   const std::string kind = showing_;
   showing_.clear();
+  if (holds_keys_) game::globals().KEY_EVENT_BLOCKED.release();
+  holds_keys_ = false;
   if (kind.empty()) return;
   if (kind == "rewarded" && playing_) {
     playing_ = false;
     report(kind, "playback_ended", false);
   }
   report(kind, "closed", std::nullopt);
+  // A network that caches by itself fetches the next ad of the kind once one is gone.
+  if (auto_cache_) load(kind, Json::object());
 }
 
 void NetworkStandIn::draw_banner(bool bottom) {

@@ -72,6 +72,8 @@ class NetworkStandIn : public engine::native::PluginStandIn {
   std::string showing_;   // the kind on screen, empty when none
   bool playing_ = false;  // a rewarded video still running
   Listener listener_;
+  bool auto_cache_ = false;
+  bool holds_keys_ = false;  // a hold on the game's back key while the full-screen ad is up
   std::shared_ptr<engine::display::Group> banner_, fullscreen_;
   std::uint64_t frame_hook_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
