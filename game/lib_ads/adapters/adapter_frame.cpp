@@ -19,7 +19,6 @@ std::string upper(const std::string& s) {
 }
 
 const char* load_action(const std::string& kind) {
-  if (kind == "video") return "video_load";
   if (kind == "rewarded") return "rewarded_load";
   if (kind == "banner") return "banner_load";
   return "interstitial_load";
@@ -129,13 +128,13 @@ void NetworkAdapter::load(const std::string& kind, const std::string& op, const 
     return;
   }
   if (load_own(kind, hook)) return;
-  log(load_action(kind));
+  log(kind == "video" ? net_.video_log + "_load" : load_action(kind));
   if (plugin_) plugin_->load(kind, load_args(kind, hook));
 }
 
 void NetworkAdapter::show(const std::string& kind, const std::string& op, const Json& /*hook*/) {
   debug(op);
-  log(kind == "video" ? "video_show" : "interstitial_show");
+  log(kind == "video" ? net_.video_log + "_show" : "interstitial_show");
   if (plugin_ && plugin_->is_loaded(kind)) plugin_->show(kind);
 }
 

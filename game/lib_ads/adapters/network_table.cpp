@@ -167,6 +167,7 @@ std::map<std::string, Network> read_networks(const Json& document, std::vector<s
           ok = false;
         }
     net.impression_event = n.value("impression_event", "");
+    net.video_log = n.value("video_log", "interstitial");
     if (n.contains("panel")) net.panel = n["panel"];
     if (ok) out[id] = std::move(net);
   }

@@ -49,6 +49,9 @@ struct Network {
   // Readiness from the plug-in ("plugin") or from `rewarded_video_preloaded` ("flag").
   std::string ready = "plugin";
   std::vector<StatusRow> rows;
+  // The analytics word of a skippable video's load and show: "interstitial" ("_load",
+  // "_show") for most networks, "video" for some.
+  std::string video_log = "interstitial";
   // The event the plug-in raises for each shown ad's earnings, where it has one.
   std::string impression_event;
   Json panel;  // the test panel's layout where the network gives its own; else null
