@@ -53,6 +53,7 @@
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_choose_menu.hpp"
 #include "game/minigames/minigame_crosspromo_menu.hpp"
+#include "game/lib_ads/adapters/adapter_frame.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/home_bedroom.hpp"
 #include "game/rooms/home_school.hpp"
@@ -105,6 +106,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
       renderer_.reset();
     }
   }
+  // Every ad network's adapter, over its stand-in network.
+  lib_ads_adapters::register_all();
   rooms::register_home_bedroom(*composer_);
   rooms::register_home_school(*composer_);
   hospital::register_scenes(*composer_);

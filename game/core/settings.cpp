@@ -43,7 +43,7 @@ std::vector<KeyRule> make_rules() {
       off("ironsource_mediation"), on("ironsource_demandOnly"), off("ironsource_disable_dff"),
       off("ironsource_impressions_log_singular"), off("ironsource_impressions_log_firebase"),
       skip("ironsource_level_play_listeners"), skip("ironsource_rv_manual_mode"), off("ironsource_test_suite"),
-      off("ironsource_adquality"), skip("ironsource_adquality_app_key"), off("force_simulated_ads"),
+      off("ironsource_adquality"), skip("ironsource_adquality_app_key"), skip("inmobi_account_id"), skip("mobvista_app_key"), off("force_simulated_ads"),
       off("simulateAds"), on("ads_fake_fill"), def("ads_test_devices", Json::object()), skip("ads_server_host"),
       // Consent, age and privacy.
       off("show_age_gate"), off("coppa"), off("show_cmp"), skip("cmp_sfbx_appkey"), off("hide_gdpr_notice"),
@@ -87,6 +87,8 @@ const SecretSource k_secret_sources[] = {
     {"singular_secret", "TOLVY_SINGULAR_SECRET"},
     {"ironsource_adquality_app_key", "TOLVY_IRONSOURCE_ADQUALITY_APP_KEY"},
     {"cmp_sfbx_appkey", "TOLVY_CMP_SFBX_APPKEY"},
+    {"inmobi_account_id", "TOLVY_INMOBI_ACCOUNT_ID"},
+    {"mobvista_app_key", "TOLVY_MOBVISTA_APP_KEY"},
 };
 
 // Reads a settings file that must hold a JSON object; none (with a log line) otherwise.

@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/network_check.hpp"
 #include "game/core/utils.hpp"
 
 #include "engine/native/json_file.hpp"
@@ -187,6 +188,6 @@ void saveSession() {
 
 Json copy_table(const Json& value) { return value; }
 
-bool testNetworkConnection() { return true; }
+bool testNetworkConnection() { return globals().module<network_check::State>().connected; }
 
 }  // namespace game::utils

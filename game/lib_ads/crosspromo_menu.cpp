@@ -14,7 +14,9 @@
 #include "engine/widgets/scroll_view.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/languages.hpp"
 #include "game/core/lib_loading.hpp"
+#include "game/core/lib_system_ui.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/load_save.hpp"
 #include "game/core/settings.hpp"
@@ -450,6 +452,14 @@ void generate(bool data_only) {
 
 bool askForDownload(int mode) {
   State& s = state();
+  if (!utils::testNetworkConnection()) {
+    engine::native::AlertOptions o;
+    o.title = languages::get_text("mng_no_connection_title");
+    o.text = languages::get_text("mng_no_connection_text");
+    o.buttons = {languages::get_text("mng_no_connection_ok")};
+    lib_system_ui::show_alert(o, [](const engine::native::AlertAnswer&) {});
+    return false;
+  }
   if (mode == 0) {
     if (!s.data.is_null()) {
       download_next();

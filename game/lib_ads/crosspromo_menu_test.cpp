@@ -13,7 +13,9 @@
 #include "engine/display/shapes.hpp"
 #include "engine/native/native.hpp"
 #include "engine/widgets/scroll_view.hpp"
+#include "game/core/languages.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/network_check.hpp"
 #include "game/core/load_save.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
@@ -235,6 +237,21 @@ TEST_F(MoreGames, OfflineRefreshesWaitLongerEachTime) {
   ASSERT_TRUE(init(params()));
   ASSERT_TRUE(wait_for([&] { return icons().size() == 1; }, 3000));
   EXPECT_EQ(refresh_backoff(), (std::vector<double>{5000, 10000, 20000}));
+}
+
+TEST_F(MoreGames, WithoutAConnectionAnAlertSaysSoAndNothingIsAsked) {
+  g->module<network_check::State>().connected = false;
+  languages::set_language(0);  // English
+  ASSERT_TRUE(init(params()));
+  ASSERT_TRUE(native->alerts.is_open());
+  const auto* o = native->alerts.options(*native->alerts.top());
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->title, "More games");
+  EXPECT_EQ(o->text, "You need working internet connection to see other games!");
+  EXPECT_EQ(o->buttons, std::vector<std::string>{"OK"});
+  EXPECT_FALSE(askForDownload(1));
+  h->advance(1000);
+  EXPECT_EQ(server.list_requests(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,273 @@
+#include "game/lib_ads/adapters/network_stand_in.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/native/ad_plugins.hpp"
+#include "engine/native/async.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/lib_object.hpp"
+#include "game/lib_ads/lib_ads_utils.hpp"
+
+namespace game::lib_ads_adapters {
+namespace {
+engine::log::Logger LOG{"AD_NETWORK_STAND_IN"};
+constexpr double k_banner_width = 320, k_banner_height = 50;
+
+std::string load_method(const std::string& kind) {
+  if (kind == "rewarded") return "load_rewarded_video";
+  return "load_" + kind;
+}
+
+// A picture of the ad card inside a group, by the name the scripts find it under.
+void add_picture(engine::display::Group& group, const std::string& image, double w, double h, const std::string& name,
+                 double x = 0, double y = 0) {
+  auto made = lib_object::add_image(Json{{"image", image}, {"width", w}, {"height", h}, {"x", x}, {"y", y}}, &group);
+  if (made.object) made.object->name = name;
+}
+}  // namespace
+
+NetworkStandIn::NetworkStandIn(const Network& network)
+    : engine::native::PluginStandIn(*game::globals().rt, lib_ads_utils::stand_in_paths(), "ad_network_" + network.id),
+      net_(network) {
+  const auto& s = game::globals().zerilo_settings;
+  fills = !(s.contains("ads_fake_fill") && s["ads_fake_fill"] == false);
+  std::weak_ptr<int> alive = alive_;
+  frame_hook_ = runtime().on_stage(engine::Stage::late_enter_frame, [this, alive](const engine::FrameInfo&) {
+    if (!alive.expired()) keep_on_top();
+  });
+}
+
+NetworkStandIn::~NetworkStandIn() {
+  runtime().remove_stage(frame_hook_);
+  if (banner_) banner_->remove_self();
+  if (fullscreen_) fullscreen_->remove_self();
+}
+
+void NetworkStandIn::save() {
+  Json loaded = Json::object();
+  for (const auto& [k, v] : loaded_) loaded[k] = v;
+  state()["loaded"] = loaded;
+  engine::native::save_calls(*this);
+}
+
+void NetworkStandIn::SetDebugMode(bool on) {
+  record("SetDebugMode", Json{{"on", on}});
+  save();
+}
+
+void NetworkStandIn::init(const Json& args) {
+  record("init", args);
+  state()["initialized"] = true;
+  save();
+}
+
+void NetworkStandIn::set_test_mode(bool on) {
+  record("set_test_mode", Json{{"on", on}});
+  save();
+}
+
+void NetworkStandIn::command(const std::string& method, const Json& args) {
+  record(method, args);
+  save();
+}
+
+void NetworkStandIn::start_with_listener(const Json& args, Listener listener, bool auto_cache) {
+  listener_ = std::move(listener);
+  auto_cache_ = auto_cache;
+  init(args);
+  if (!auto_cache) return;
+  for (const char* kind : {"interstitial", "rewarded", "banner"}) load(kind, Json::object());
+}
+
+void NetworkStandIn::raise(const Json& event) {
+  if (listener_) {
+    listener_(event);
+    return;
+  }
+  Json e = event;
+  game::globals().rt->bus().post(net_.event_name, e);
+}
+
+void NetworkStandIn::report(const std::string& kind, const std::string& action, std::optional<bool> success,
+                            const std::string& info) {
+  // The outcome by the action the network logs for it; a video left early is "aborted" or
+  // "cancelled" in the network's words, and a network with neither reports only its close.
+  const std::string family = kind == "video" ? "interstitial" : kind;
+  std::vector<std::string> logs;
+  if (action == "preload" || action == "show") logs = {family + (success == true ? "_loaded" : "_noads")};
+  else if (action == "playback_ended") logs = success == true ? std::vector<std::string>{"rewarded_finished"}
+                                                              : std::vector<std::string>{"rewarded_aborted", "rewarded_cancelled"};
+  else logs = {family + "_" + action};
+  const StatusRow* row = nullptr;
+  for (const auto& l : logs)
+    if (!row) row = row_logged(net_, l);
+  if (!row) return;
+  Json e{{"name", net_.event_name}, {"provider", net_.id}, {"type", row->type}, {"status", row->status}};
+  if (!info.empty()) e["info"] = info;
+  raise(e);
+  if (action == "displayed" && !net_.impression_event.empty()) {
+    // The earnings of the shown ad, as the network's impression report writes them.
+    Json record{{"adNetwork", net_.id}, {"adUnit", family}, {"instanceName", "stand_in"}, {"revenue", 0.001}};
+    Json imp{{"name", net_.impression_event}, {"provider", net_.id}, {"impressionData", record.dump()}};
+    game::globals().rt->bus().post(net_.impression_event, imp);
+  }
+}
+
+void NetworkStandIn::load(const std::string& kind, const Json& args) {
+  const std::string method = load_method(kind);
+  std::weak_ptr<int> alive = alive_;
+  const double wait = delay_ms;
+  call(method, args, Json{{"fill", fills}}, [this, alive, kind, args, wait](const engine::native::StandInAnswer& a) {
+    if (alive.expired()) return;
+    engine::native::post_after(runtime(), wait, [this, alive, kind, args, a] {
+      if (alive.expired()) return;
+      const bool ok = a.ok && a.value.value("fill", true);
+      answer_load(kind, ok, a.ok ? std::string("no fill") : a.error, args);
+    });
+  });
+  save();
+}
+
+void NetworkStandIn::answer_load(const std::string& kind, bool ok, const std::string& why, const Json& args) {
+  loaded_[kind] = ok;
+  LOG(net_.id + " " + kind + (ok ? ": filled" : ": no fill"));
+  save();
+  if (kind == "banner") {
+    if (ok) draw_banner(utils::text_field(args, "yAlign") == "bottom");
+    report(kind, "show", ok, ok ? std::string() : why);
+    return;
+  }
+  report(kind, "preload", ok, ok ? std::string() : why);
+}
+
+bool NetworkStandIn::is_loaded(const std::string& kind) const {
+  auto it = loaded_.find(kind);
+  return it != loaded_.end() && it->second;
+}
+
+bool NetworkStandIn::show(const std::string& kind) {
+  record("show_" + kind);
+  if (!is_loaded(kind)) {
+    save();
+    return false;
+  }
+  loaded_[kind] = false;
+  save();
+  if (kind == "banner") {
+    show_banner();
+    return true;
+  }
+  auto& g = game::globals();
+  if (fullscreen_) fullscreen_->remove_self();
+  fullscreen_.reset();
+  showing_ = kind;
+  playing_ = kind == "rewarded";
+  if (g.stage) {
+    const auto& screen = g.rt->screen();
+    const double w = screen.actual_content_width(), h = screen.actual_content_height();
+    fullscreen_ = std::make_shared<engine::display::Group>();
+    fullscreen_->name = "ad_fullscreen";
+    fullscreen_->x = screen.screen_origin_x() + w / 2;
+    fullscreen_->y = screen.screen_origin_y() + h / 2;
+    auto back = std::make_shared<engine::display::Rect>(w, h);
+    back->name = "ad_fullscreen_back";
+    back->fill = {0.08f, 0.1f, 0.16f, 1};
+    // The ad takes every touch, so the game beneath gets none.
+    back->add_touch_listener([](const engine::TouchEvent&) { return true; });
+    fullscreen_->insert(back);
+    add_picture(*fullscreen_, "images/lib_ads/ad_fullscreen.png", 400, 250, "ad_fullscreen_picture");
+    add_picture(*fullscreen_, "images/lib_ads/ad_close.png", 32, 32, "ad_close", w / 2 - 24, -h / 2 + 24);
+    for (const auto& c : fullscreen_->children())
+      if (c->name == "ad_close") {
+        std::weak_ptr<int> alive = alive_;
+        c->add_touch_listener([this, alive](const engine::TouchEvent& e) {
+          if (alive.expired()) return false;
+          if (e.phase == engine::TouchPhase::ended) close_fullscreen();
+          return true;
+        });
+      }
+    g.stage->insert(fullscreen_);
+  }
+  // The network's own view takes the back key while it is up.
+  if (!holds_keys_) g.KEY_EVENT_BLOCKED.hold();
+  holds_keys_ = true;
+  std::weak_ptr<int> alive = alive_;
+  engine::native::post_next_frame(runtime(), [this, alive, kind] {
+    if (!alive.expired()) report(kind, "displayed", std::nullopt);
+  });
+  if (kind == "rewarded")
+    engine::native::post_after(runtime(), video_ms, [this, alive] {
+      if (alive.expired() || !playing_) return;
+      playing_ = false;
+      report("rewarded", "playback_ended", true);
+    });
+  return true;
+}
+
+void NetworkStandIn::close_fullscreen() {
+  if (fullscreen_) fullscreen_->remove_self();
+  fullscreen_.reset();
+  const std::string kind = showing_;
+  showing_.clear();
+  if (holds_keys_) game::globals().KEY_EVENT_BLOCKED.release();
+  holds_keys_ = false;
+  if (kind.empty()) return;
+  if (kind == "rewarded" && playing_) {
+    playing_ = false;
+    report(kind, "playback_ended", false);
+  }
+  report(kind, "closed", std::nullopt);
+  // A network that caches by itself fetches the next ad of the kind once one is gone.
+  if (auto_cache_) load(kind, Json::object());
+}
+
+void NetworkStandIn::draw_banner(bool bottom) {
+  auto& g = game::globals();
+  if (!g.stage) return;
+  const auto& screen = g.rt->screen();
+  if (!banner_) {
+    banner_ = std::make_shared<engine::display::Group>();
+    banner_->name = "ad_banner";
+    // A press on the card opens nothing here, so it reaches the game beneath.
+    add_picture(*banner_, "images/lib_ads/ad_banner.png", k_banner_width, k_banner_height, "ad_banner_picture");
+    g.stage->insert(banner_);
+  }
+  banner_->x = screen.content_width() / 2;
+  banner_->y = bottom ? screen.screen_origin_y() + screen.actual_content_height() - k_banner_height / 2
+                      : screen.screen_origin_y() + k_banner_height / 2;
+  banner_->is_visible = true;
+}
+
+void NetworkStandIn::show_banner() {
+  record("show_banner");
+  if (banner_) banner_->is_visible = true;
+  save();
+}
+
+void NetworkStandIn::hide_banner() {
+  record("hide_banner");
+  if (banner_) banner_->is_visible = false;
+  save();
+}
+
+void NetworkStandIn::destroy_banner() {
+  record("destroy_banner");
+  if (banner_) banner_->remove_self();
+  banner_.reset();
+  loaded_["banner"] = false;
+  save();
+}
+
+void NetworkStandIn::keep_on_top() {
+  auto& g = game::globals();
+  if (!g.stage || g.stage->children().empty()) return;
+  // The full-screen ad stands above the banner, and both above the game.
+  if (banner_ && banner_->parent() == g.stage.get() && g.stage->children().back() != banner_ &&
+      g.stage->children().back() != fullscreen_)
+    g.stage->to_front(banner_.get());
+  if (fullscreen_ && fullscreen_->parent() == g.stage.get() && g.stage->children().back() != fullscreen_)
+    g.stage->to_front(fullscreen_.get());
+}
+
+}  // namespace game::lib_ads_adapters

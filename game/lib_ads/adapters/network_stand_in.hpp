@@ -1,0 +1,82 @@
+#pragma once
+// The stand-in for one ad network's phone plug-in. No ad network exists on this desktop, so
+// each adapter drives one of these: it answers loads a moment later (500 ms of game time) in
+// that network's own words, read backwards from the network's status table, as the event
+// the network's plug-in raises (`AdmobEvent` {provider, type, status, info}). Its banner is a
+// drawn card "ad_banner" at the asked edge of the visible screen; its interstitials and
+// videos a drawn screen "ad_fullscreen" with a close control "ad_close". A rewarded video
+// plays for `video_ms`, then reports its end; closed earlier it reports the video left early.
+// Tests script each load ("load_interstitial", "load_video", "load_rewarded_video",
+// "load_banner") with a fill, a failure (its text is the report's `info`) or a delay; the
+// setting `ads_fake_fill` off makes every load fail. Calls and state are kept in
+// "stand_ins/ad_network_<provider>.json".
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/display/node.hpp"
+#include "engine/native/plugin_stand_in.hpp"
+#include "game/lib_ads/adapters/network_table.hpp"
+
+namespace game::lib_ads_adapters {
+
+class NetworkStandIn : public engine::native::PluginStandIn {
+ public:
+  using Listener = std::function<void(const Json&)>;
+  explicit NetworkStandIn(const Network& network);
+  ~NetworkStandIn() override;
+
+  void SetDebugMode(bool on);
+  // The plug-in's start with the network's arguments (secrets already masked by the caller).
+  void init(const Json& args);
+  void set_test_mode(bool on);
+  // A plug-in function that answers nothing (test devices, sticker, pause, ...): recorded.
+  void command(const std::string& method, const Json& args = Json::object());
+  // A plug-in that reports to a listener handed to it rather than on the bus; with
+  // `auto_cache` it fetches one ad of each kind by itself after the start.
+  void start_with_listener(const Json& args, Listener listener, bool auto_cache);
+
+  // kind: "interstitial", "video" (skippable), "rewarded" or "banner".
+  void load(const std::string& kind, const Json& args);
+  bool is_loaded(const std::string& kind) const;
+  // Shows the loaded ad of the kind; nothing when none is loaded.
+  bool show(const std::string& kind);
+  void show_banner();
+  void hide_banner();
+  void destroy_banner();
+
+  double delay_ms = 500;
+  double video_ms = 3000;
+  bool fills = true;
+
+  std::shared_ptr<engine::display::Group> banner() const { return banner_; }
+  std::shared_ptr<engine::display::Group> fullscreen() const { return fullscreen_; }
+  // Taps the close control, as a player would.
+  void close_fullscreen();
+
+  // Reports an outcome in the network's words (event, action, success from its table);
+  // nothing when the network has no word for it.
+  void report(const std::string& kind, const std::string& action, std::optional<bool> success,
+              const std::string& info = {});
+
+ private:
+  void answer_load(const std::string& kind, bool ok, const std::string& why, const Json& args);
+  void raise(const Json& event);
+  void draw_banner(bool bottom);
+  void keep_on_top();
+  void save();
+
+  const Network& net_;
+  std::map<std::string, bool> loaded_;
+  std::string showing_;   // the kind on screen, empty when none
+  bool playing_ = false;  // a rewarded video still running
+  Listener listener_;
+  bool auto_cache_ = false;
+  bool holds_keys_ = false;  // a hold on the game's back key while the full-screen ad is up
+  std::shared_ptr<engine::display::Group> banner_, fullscreen_;
+  std::uint64_t frame_hook_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace game::lib_ads_adapters
