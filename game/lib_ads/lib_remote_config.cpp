@@ -11,6 +11,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/devtools/debug_buttons.hpp"
 
 namespace game::lib_remote_config {
 namespace {
@@ -190,28 +191,6 @@ void Config::cancel_request() {
 void Config::destroy() { cancel_request(); }
 
 #if TOLVY_DEVTOOLS
-namespace {
-std::shared_ptr<engine::display::Group> panel_button(const std::string& label, double y,
-                                                     std::function<void(engine::display::Text&)> act) {
-  auto b = std::make_shared<engine::display::Group>();
-  b->name = "remote_config_" + std::string(y < 30 ? "get" : "mode");
-  b->x = 75;
-  b->y = y;
-  auto r = std::make_shared<engine::display::Rect>(150, 30, 4);
-  r->fill = {0.85f, 0.85f, 0.85f, 1};
-  b->insert(r);
-  auto t = std::make_shared<engine::display::Text>(label, "native.systemFontBold", 12);
-  t->color = {0.1f, 0.1f, 0.1f, 1};
-  b->insert(t);
-  std::weak_ptr<engine::display::Text> wt = t;
-  b->add_touch_listener([act, wt](const engine::TouchEvent& e) {
-    if (e.phase == engine::TouchPhase::ended)
-      if (auto text = wt.lock()) act(*text);
-    return true;
-  });
-  return b;
-}
-}  // namespace
 
 std::shared_ptr<engine::display::Group> test(double x, double y) {
   auto panel = std::make_shared<engine::display::Group>();
@@ -219,8 +198,8 @@ std::shared_ptr<engine::display::Group> test(double x, double y) {
   panel->x = x;
   panel->y = y;
   auto config = new_config();
-  panel->insert(panel_button("Get config", 15, [config](engine::display::Text&) { config->get_config(); }));
-  panel->insert(panel_button("Mode: " + config->mode, 45, [config](engine::display::Text& label) {
+  panel->insert(debug_buttons::button("remote_config_get", "Get config", 75, 15, [config](engine::display::Text&) { config->get_config(); }));
+  panel->insert(debug_buttons::button("remote_config_mode", "Mode: " + config->mode, 75, 45, [config](engine::display::Text& label) {
     config->set_mode(config->mode == "local" ? "remote" : "local");
     label.text = "Mode: " + config->mode;
   }));
