@@ -695,6 +695,8 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
   auto ad_label = std::make_shared<engine::display::Text>(game::languages::get_text("crosspromo_ad_label"), "native.systemFontBold", 9);
   ad_label->color = {0.2f, 0.125f, 0.094f, 1};
   ad_label->name = "ad_label";
+  // The label keeps inside the tag in every language.
+  if (const double w = ad_label->width(); w > 38) ad_label->x_scale = ad_label->y_scale = 38 / w;
   ad_label->x = ad->x + 22.5;
   ad_label->y = ad->y - 15.5;
   front->insert(ad_label);
