@@ -26,10 +26,20 @@ std::shared_ptr<engine::display::Group> button(const std::string& name, const st
   return b;
 }
 
+Column::Column(const std::string& name, double x, double y, std::weak_ptr<int> alive)
+    : panel(lib_object::new_object()), alive_(std::move(alive)) {
+  panel->name = name;
+  panel->x = x;
+  panel->y = y;
+}
+
 std::shared_ptr<engine::display::Text> Column::add(const std::string& label, Action act) {
   ++count_;
-  auto b = button(prefix_ + std::to_string(count_), label, 75, 15 + 32.0 * (count_ - 1), std::move(act));
-  panel_->insert(b);
+  auto b = button(panel->name + "_" + std::to_string(count_), label, 75, 15 + 32.0 * (count_ - 1),
+                  [alive = alive_, act = std::move(act)](engine::display::Text& text) {
+                    if (!alive.expired()) act(text);
+                  });
+  panel->insert(b);
   return std::static_pointer_cast<engine::display::Text>(b->find("label"));
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/display/node.hpp"
 #include "engine/display/text.hpp"
+#include "game/core/lib_object.hpp"
 
 namespace game::debug_buttons {
 
@@ -15,16 +16,18 @@ using Action = std::function<void(engine::display::Text& label)>;
 // One button with its centre at (x, y), named `name`; its label is the child "label".
 std::shared_ptr<engine::display::Group> button(const std::string& name, const std::string& label, double x, double y, Action act);
 
-// Buttons one under the other inside `panel`, the first with its top at the panel's origin.
+// A panel named `name` at (x, y) holding buttons one under the other, the first with its top
+// at the panel's origin. The buttons act only while `alive` (the owner's life token) lasts.
 class Column {
  public:
-  explicit Column(std::shared_ptr<engine::display::Group> panel, std::string prefix) : panel_(std::move(panel)), prefix_(std::move(prefix)) {}
-  // Adds a button named prefix + n (n from 1); returns its label.
+  Column(const std::string& name, double x, double y, std::weak_ptr<int> alive);
+  // Adds a button named name + "_" + n (n from 1); returns its label.
   std::shared_ptr<engine::display::Text> add(const std::string& label, Action act);
+  // The panel; its destroy hook is the owner's to set.
+  std::shared_ptr<lib_object::LibObject> panel;
 
  private:
-  std::shared_ptr<engine::display::Group> panel_;
-  std::string prefix_;
+  std::weak_ptr<int> alive_;
   int count_ = 0;
 };
 

@@ -24,18 +24,10 @@ void thank(bool success) {
 }  // namespace
 
 std::shared_ptr<engine::display::Group> Facade::test(double x, double y) {
-  auto panel = lib_object::new_object();
-  panel->name = "lib_ads_test";
-  panel->x = x;
-  panel->y = y;
-  debug_buttons::Column column(panel, "lib_ads_test_");
   // A panel that outlives the core does nothing.
-  std::weak_ptr<int> alive = alive_;
-  auto add = [&column, alive](const std::string& label, std::function<void(engine::display::Text&)> fn) {
-    return column.add(label, [alive, fn](engine::display::Text& text) {
-      if (!alive.expired()) fn(text);
-    });
-  };
+  debug_buttons::Column column("lib_ads_test", x, y, alive_);
+  auto panel = column.panel;
+  auto add = [&column](const std::string& label, debug_buttons::Action fn) { return column.add(label, std::move(fn)); };
   add("Init", [this](engine::display::Text&) { init(); });
   add("Preload interstitial", [this](engine::display::Text&) { preload_interstitial(); });
   add("Show interstitial", [this](engine::display::Text&) { show_interstitial("change_scene", false); });
@@ -59,6 +51,7 @@ std::shared_ptr<engine::display::Group> Facade::test(double x, double y) {
     show_video(k_video_hook);
   });
   std::weak_ptr<engine::display::Text> weak_label = video;
+  std::weak_ptr<int> alive = alive_;
   const auto listener = globals().rt->bus().add("rewarded_video_event", [this, alive, weak_label, asked](Json& e) {
     auto label = weak_label.lock();
     if (alive.expired() || !label || !e.is_object()) return;

@@ -20,17 +20,10 @@ void print(const Json& answer) { LOG("answer: " + answer.dump()); }
 }  // namespace
 
 std::shared_ptr<engine::display::Group> Backend::test(double x, double y) {
-  auto panel = lib_object::new_object();
-  panel->name = "lib_icloud_test";
-  panel->x = x;
-  panel->y = y;
-  debug_buttons::Column column(panel, "lib_icloud_test_");
   // A panel that outlives the backend does nothing.
-  std::weak_ptr<int> alive = life_;
-  auto add = [&column, alive](const std::string& label, std::function<void()> fn) {
-    column.add(label, [alive, fn](engine::display::Text&) {
-      if (!alive.expired()) fn();
-    });
+  debug_buttons::Column column("lib_icloud_test", x, y, life_);
+  auto add = [&column](const std::string& label, std::function<void()> fn) {
+    column.add(label, [fn](engine::display::Text&) { fn(); });
   };
   add("Init", [this] { init(); });
   add("Is connected", [this] {
@@ -57,7 +50,7 @@ std::shared_ptr<engine::display::Group> Backend::test(double x, double y) {
   add("Restore owned items", [] {
     if (auto* f = lib_gamenetworks::facade()) f->sync_owned_items(true);
   });
-  return panel;
+  return column.panel;
 }
 
 }  // namespace game::lib_icloud
