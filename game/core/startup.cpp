@@ -35,6 +35,7 @@
 #include "game/services/lib_daily_challenge_def.hpp"
 #include "game/services/lib_welcome_back.hpp"
 #include "game/services/lib_gamenetworks.hpp"
+#include "game/services/lib_icloud.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_restore_backup.hpp"
 #include "game/state/lib_stats.hpp"
@@ -169,9 +170,9 @@ void session_step() {
   s.session_done = true;
   session::load_or_create();
   if (target_platform() == "itunes" && !g().session.contains("icloud_connected")) {
-    // There is no iCloud here: the account check answers "not connected".
+    // The cloud switch starts as the account stands once the iCloud backend has asked.
     rt().timers().after(2000, [](const engine::TimerEvent&) {
-      g().session["icloud_connected"] = false;
+      g().session["icloud_connected"] = lib_icloud::state().is_connected;
       utils::saveSession();
     }, 1, "icloud state");
   }

@@ -237,3 +237,35 @@ TEST_F(Startup, ACorruptSessionFileNeitherStopsTheStartNorIsLost) {
 }
 
 }  // namespace game
+
+namespace game {
+
+TEST_F(Startup, OnIosTheCloudSwitchTakesTheAccountStateTwoSecondsAfterTheStartOnce) {
+  struct Case {
+    const char* platform;
+    const char* account;  // the stand-in's account state, or none
+    const char* session;  // a session file already there, or none
+    Json expected;        // the key after 2 s; null: absent
+  };
+  const Case cases[] = {
+      {"itunes", nullptr, nullptr, true},
+      {"itunes", "no_account", nullptr, false},
+      {"itunes", nullptr, R"({"icloud_connected": false})", false},
+      {"play", nullptr, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.platform) + " " + (c.account ? c.account : "-") + " " + (c.session ? c.session : "-"));
+    fs::remove_all(docs);
+    fs::create_directories(docs / "stand_ins");
+    if (c.account) std::ofstream(docs / "stand_ins" / "icloud.json") << Json{{"account", c.account}}.dump();
+    if (c.session) std::ofstream(docs / "session.dat") << c.session;
+    start({{"targetPlatform", c.platform}, {"is_gpgs_platform", false}}, 1500);
+    EXPECT_EQ(g().session.value("icloud_connected", Json()), c.session ? Json(false) : Json());
+    h->advance(1500);
+    const std::string file = g().zerilo_settings.value("session_data_file", "session.dat");
+    EXPECT_EQ(g().session.value("icloud_connected", Json()), c.expected);
+    EXPECT_EQ(read(file).value("icloud_connected", Json()), c.expected);
+  }
+}
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "game/interface/home_lib_interface.hpp"
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/display/stage.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -372,7 +374,14 @@ TEST_F(Hud, TheFriendButtonMakesRoomForCrossPromotionOnlyBelow510Units) {
 }
 
 TEST_F(Hud, TheCrossPromotionButtonOpensTheCarouselOnARelease) {
-  g->zerilo_settings["show_crosspromo_button"] = true;
+  g->zerilo_settings.update({{"show_crosspromo_button", true}, {"show_crosspromo_icon", true}, {"showAds", true}});
+  // One promoted game with its pictures on disk: the button shows its icon.
+  utils::saveTable({{"assets_data", {{{"app_sku", "game.a"},
+                                       {"icon", {{"image", "h/icon_a.png"}}},
+                                       {"image_landscape", {{"image", "h/wide_a.png"}}}}}}},
+                   "crosspromo_icon.json");
+  std::filesystem::create_directories(docs / "crosspromo");
+  for (const char* f : {"icon_a.png", "wide_a.png"}) std::ofstream(docs / "crosspromo" / f) << "png";
   past_first_run();
   auto hud = enter("home_livingroom");
   h->advance(800);
@@ -380,7 +389,8 @@ TEST_F(Hud, TheCrossPromotionButtonOpensTheCarouselOnARelease) {
   ASSERT_TRUE(h->tap("button_crosspromo"));
   h->advance(300);
   EXPECT_EQ(lib_crosspromo_icon::opened().size(), before + 1);
-  lib_crosspromo_icon::close_crosspromo();
+  EXPECT_EQ(lib_crosspromo_icon::opened().back(), "game.a");
+  lib_crosspromo_icon::destroy();
 }
 
 TEST_F(Hud, TheVerticalLayoutStacksTheMenuAtTheRightEdge) {

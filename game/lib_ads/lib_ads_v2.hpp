@@ -73,6 +73,10 @@ class Facade : public game::AdFacade {
   void show_ad_loading_screen(bool on, bool force = false);
   void show_banner_border(bool on, const game::Json& hook = {}, bool remove = false);
   void set_debug_params(const game::Json& params);
+#if TOLVY_DEVTOOLS
+  // The developer's column of ad buttons at (x, y); no screen of the game opens it.
+  std::shared_ptr<engine::display::Group> test(double x, double y);
+#endif
   void set_xp_counted_mode(bool on) { xp_counted_mode = on; }
   bool get_xp_counted_mode() const { return xp_counted_mode; }
   void set_ads_displayed_logging(bool on) { ads_displayed_logging = on; }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/stage.hpp"
+#include "engine/display/text.hpp"
+#include "engine/native/native.hpp"
+#include "game/core/lib_object.hpp"
 #include "game/core/utils.hpp"
 #include "game/lib_ads/fake_ad_network.hpp"
 #include "game/lib_ads/lib_ads_utils.hpp"
@@ -437,6 +440,49 @@ TEST_F(AdServing, HouseAdsTakeTheirPositionAndBackfillWhenTheNetworksFail) {
   EXPECT_EQ(core->xp_backfill_mode, true);
   EXPECT_EQ(core->road_map["interstitial"]["hooks"][1]["success"], true);
 }
+
+#if TOLVY_DEVTOOLS
+TEST_F(AdServing, TheDeveloperPanelDrivesTheCoreAndThanksForAWatchedVideo) {
+  engine::native::NativeSettings ns;
+  ns.paths.documents = docs;
+  auto native = std::make_unique<engine::native::NativeServices>(h->rt(), std::make_shared<engine::display::Group>(), ns);
+  g->native = native.get();
+  serve(k_three);
+  auto panel = core->test(10, 10);
+  stage->insert(panel);
+  // The column is taller than the screen: each button is brought to the middle to be pressed.
+  auto press = [&](int n) {
+    panel->y = 160 - (15 + 32.0 * (n - 1));
+    return h->tap("lib_ads_test_" + std::to_string(n));
+  };
+  auto label = [&](int n) {
+    auto b = std::static_pointer_cast<engine::display::Group>(panel->find("lib_ads_test_" + std::to_string(n)));
+    return std::static_pointer_cast<engine::display::Text>(b->find("label"));
+  };
+  // The banner toggle says its state.
+  EXPECT_EQ(label(8)->text, "Keep banner hidden false");
+  ASSERT_TRUE(press(8));
+  EXPECT_TRUE(core->keep_banner_hidden);
+  EXPECT_EQ(label(8)->text, "Keep banner hidden true");
+  // Reset times: the last ad's time and every record and list of the data go.
+  core->global_last_ad_shown = 99;
+  core->data = {{"n", 3}, {"gift_box_video", {1, 2}}, {"ads_displayed", {{"count", 4}}}};
+  ASSERT_TRUE(press(15));
+  EXPECT_EQ(core->global_last_ad_shown, 0);
+  EXPECT_EQ(core->data, (Json{{"n", 3}}));
+  // The video button follows the readiness answers; a watched video is thanked for.
+  h->rt().bus().post("rewarded_video_event", Json{{"action", "preload"}});
+  h->advance(20);
+  EXPECT_EQ(label(12)->text, "Show video");
+  ASSERT_TRUE(press(12));
+  h->advance(3100);
+  ASSERT_TRUE(native->alerts.is_open());
+  EXPECT_EQ(native->alerts.options(*native->alerts.top())->title, "Thanks");
+  panel->remove_self();
+  std::static_pointer_cast<lib_object::LibObject>(panel)->destroy();
+  g->native = nullptr;
+}
+#endif
 
 }  // namespace
 }  // namespace game::lib_ads_v2

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -38,6 +39,18 @@ std::string plain_name(const std::string& name) {
 }
 
 fs::path cache_dir() { return game::globals().documents_dir / "xpcache"; }
+
+// Deletes the files of the cache that are neither the template nor a picture of the creative
+// (and the parts of downloads that never finished).
+void drop_unreferenced(std::set<std::string> keep, const std::string& template_name) {
+  if (!template_name.empty()) keep.insert(template_name);
+  std::error_code ec;
+  std::vector<fs::path> gone;
+  for (const auto& f : fs::directory_iterator(cache_dir(), ec))
+    if (f.is_regular_file(ec) && !keep.count(f.path().filename().string())) gone.push_back(f.path());
+  for (const auto& p : gone) fs::remove(p, ec);
+  if (!gone.empty()) LOG("house-ad cache: " + std::to_string(gone.size()) + " old files removed");
+}
 
 void log_action(const std::string& action) { lib_ads_utils::log(Json{{"category", "ads_zerilo"}, {"action", action}}); }
 
@@ -93,9 +106,9 @@ HouseAds::HouseAds() {
 
 HouseAds::~HouseAds() {
   *alive_ = 1;
-  if (key_listener_ && game::globals().rt) game::globals().rt->input().remove_listener(key_listener_);
   if (running_ && client()) client()->cancel(running_);
-  if (view) view->remove_self();
+  if (view) view->destroy();
+  if (backdrop) backdrop->remove_self();
 }
 
 bool HouseAds::offers(const std::string& op) const {
@@ -294,6 +307,8 @@ void HouseAds::fetch_images() {
                                   ? "http://" + address
                                   : "https://" + address);
   }
+  // What the new creative does not name goes, unless a view still shows it.
+  if (!view) drop_unreferenced(names, plain_name(utils::text_field(creative_data, "template")));
   if (queue_.empty()) {
     ready = true;
     running_ = 0;
@@ -326,72 +341,34 @@ void HouseAds::show_interstitial(const Json&) {
   if (!ready) return;
   log_action("interstitial_show");
   ready = false;
-  if (view) view->remove_self();
+  if (view) view->destroy();
   view.reset();
   const std::string name = plain_name(creative_data.contains("template") ? utils::to_text(creative_data["template"]) : "");
   auto tpl = name.empty() ? std::nullopt : utils::loadTable("xpcache/" + name);
   auto& g = game::globals();
   if (!tpl || !g.stage || !g.rt) return notify("display_error", {{"info", "Creative data error"}});
   const auto& screen = g.rt->screen();
-  view = std::make_shared<engine::display::Group>();
-  view->name = "zerilo_creative";
+  // The area: the visible screen (this build has no unsafe insets to leave out).
   const double w = screen.actual_content_width(), h = screen.actual_content_height();
-  view->x = screen.screen_origin_x() + w / 2;
-  view->y = screen.screen_origin_y() + h / 2;
-  auto back = std::make_shared<engine::display::Rect>(w, h);
-  back->name = "zerilo_creative_back";
-  back->fill = {0, 0, 0, 1};
-  back->add_touch_listener([](const engine::TouchEvent&) { return true; });
-  view->insert(back);
-  // The creative's first picture over the area, then the action and the close control.
-  for (auto& [key, v] : creative_data["assets"].items()) {
-    std::string file = v.is_string() ? v.get<std::string>() : "";
-    file = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
-    if (!safe_picture_name(file)) continue;
-    auto pic = lib_object::add_image(Json{{"image", (cache_dir() / file).string()}, {"width", w * 0.8}, {"height", h * 0.8}}, view.get());
-    if (pic.object) pic.object->name = "zerilo_creative_picture";
-    break;
-  }
-  const std::string link = creative_data.value("url", "");
+  view = new_creative_view(Json{{"assets_data", creative_data}, {"template_data", *tpl}}, w, h);
+  if (!view) return notify("display_error", {{"info", "Creative creation error"}});
   std::weak_ptr<int> alive = alive_;
-  auto action = lib_object::add_image(Json{{"image", "images/lib_ads/ad_fullscreen.png"}, {"width", w * 0.8}, {"height", h * 0.8}}, view.get());
-  if (action.object) {
-    action.object->name = "zerilo_creative_action";
-    action.object->alpha = 0.01;
-    action.object->add_touch_listener([this, alive, link](const engine::TouchEvent& e) {
-      if (alive.expired() || e.phase != engine::TouchPhase::ended) return true;
-      // Only store pages open, and only once a parent has passed the gate.
-      if (!engine::native::web_address_allowed(link, false)) {
-        LOG("house-ad link refused");
-        return true;
-      }
-      parental_gate::show_dialog({[this, alive, link] {
-                                    if (alive.expired()) return;
-                                    if (auto* n = game::globals().native) n->launcher.open_url(link);
-                                    close_view(true);
-                                  },
-                                  nullptr, false});
-      return true;
-    });
-  }
-  auto close = lib_object::add_image(Json{{"image", "images/lib_ads/ad_close.png"}, {"width", 32}, {"height", 32}, {"x", w / 2 - 24}, {"y", -h / 2 + 24}},
-                                     view.get());
-  if (close.object) {
-    close.object->name = "zerilo_creative_close";
-    close.object->add_touch_listener([this, alive](const engine::TouchEvent& e) {
-      if (!alive.expired() && e.phase == engine::TouchPhase::ended) close_view(false);
-      return true;
-    });
-  }
-  g.stage->insert(view);
+  view->on_close = [this, alive](bool clicked) {
+    if (!alive.expired()) close_view(clicked);
+  };
   g.KEY_EVENT_BLOCKED = true;
-  // The view owns the back key while it is up; it closes the view once it has stood 1000 ms.
-  opened_at_ = g.rt->time_ms();
-  key_listener_ = g.rt->input().add_key_listener([this, alive](const engine::KeyEvent& e) {
-    if (alive.expired() || !view) return false;
-    if (e.is_back() && e.phase == engine::KeyPhase::down && game::globals().rt->time_ms() - opened_at_ >= 1000) close_view(false);
-    return true;
-  });
+  const double cx = screen.screen_origin_x() + w / 2, cy = screen.screen_origin_y() + h / 2;
+  view->x = cx;
+  view->y = cy;
+  auto back = std::make_shared<engine::display::Rect>(w, h);
+  back->fill = {0, 0, 0, 1};
+  backdrop = back;
+  backdrop->name = "zerilo_creative_back";
+  backdrop->x = cx;
+  backdrop->y = cy;
+  backdrop->add_touch_listener([](const engine::TouchEvent&) { return true; });
+  g.stage->insert(backdrop);
+  g.stage->insert(view);
   notify("displayed");
   creative_data = Json();
 }
@@ -399,12 +376,13 @@ void HouseAds::show_interstitial(const Json&) {
 void HouseAds::close_view(bool clicked) {
   if (!view) return;
   auto& g = game::globals();
-  if (key_listener_ && g.rt) g.rt->input().remove_listener(key_listener_);
-  key_listener_ = 0;
   g.KEY_EVENT_BLOCKED = false;
   if (clicked) notify("clicked");
   notify("closed");
-  view->remove_self();
+  if (backdrop) backdrop->remove_self();
+  backdrop.reset();
+  // The view destroys itself after this hook; it is only let go here.
+  view->on_close = nullptr;
   view.reset();
 }
 

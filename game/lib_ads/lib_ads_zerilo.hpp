@@ -15,6 +15,7 @@
 #include "engine/display/node.hpp"
 #include "engine/native/http.hpp"
 #include "game/lib_ads/ad_provider.hpp"
+#include "game/lib_ads/lib_ads_zerilo_view.hpp"
 
 namespace game::lib_ads_zerilo {
 
@@ -44,7 +45,8 @@ class HouseAds : public ad_provider::AdProvider {
   std::string adid, aaid, referrer_token;
   // The HTTP client (default: the game's own).
   engine::native::Http* http = nullptr;
-  std::shared_ptr<engine::display::Group> view;
+  CreativeViewPtr view;
+  std::shared_ptr<engine::display::Node> backdrop;
   // The fixed request address, or empty without a host.
   std::string request_url;
   std::string endpoint;
@@ -63,8 +65,6 @@ class HouseAds : public ad_provider::AdProvider {
   std::string app_id_;
   std::vector<std::pair<std::string, std::string>> queue_;  // {file name, address}
   engine::native::HttpRequestId running_ = 0;
-  std::uint64_t key_listener_ = 0;
-  double opened_at_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

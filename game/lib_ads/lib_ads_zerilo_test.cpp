@@ -6,6 +6,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <fstream>
+#include <set>
 #include <mutex>
 #include <thread>
 
@@ -29,7 +31,11 @@ class HouseAdServer {
       if (req.has_param("ref")) {
         res.set_content(R"({"success":true})", "application/json");
       } else if (req.has_param("tpl")) {
-        res.set_content(Json{{"success", true}, {"template", {{"version", tpl_version}, {"blocks", Json::array()}}}}.dump(), "application/json");
+        Json layout{{"items",
+                     {{"zerilo_creative_picture", {{"asset", "bg"}}},
+                      {"zerilo_creative_action", {{"asset", "bg"}, {"w", 300}, {"h", 200}, {"touch_id", "action"}, {"z", 2}}},
+                      {"zerilo_creative_close", {{"type", "rect"}, {"w", 32}, {"h", 32}, {"x", 200}, {"y", -130}, {"touch_id", "close"}, {"z", 3}}}}}};
+        res.set_content(Json{{"success", true}, {"template", {{"version", tpl_version}, {"layout", layout}}}}.dump(), "application/json");
       } else if (req.has_param("cn")) {
         res.set_content("{}", "application/json");
       } else {
@@ -160,6 +166,17 @@ TEST_F(HouseAdsTest, TheCacheKeepsPlainPngPicturesAndRefusesNamesThatCouldHitASa
   for (const auto& q : server.taken())
     if (q.count("cn") && q.find("cn")->second == "loaded") reported = q.find("rid")->second == "r+1/=";
   EXPECT_TRUE(reported);
+  // The next creative's load clears what it does not name out of the cache.
+  std::ofstream(docs / "xpcache" / "stray.png") << "x";
+  std::ofstream(docs / "xpcache" / "tpl_old") << "{}";
+  server.creative = {{"template", "tpl_b"}, {"tpl_version", 3}, {"assets", {{"bg", picture("next.png")}}}};
+  ads = make();
+  ads->load_interstitial(Json{{"pid", "house1"}});
+  ASSERT_TRUE(until([&] { return ads->ready; }));
+  std::set<std::string> kept;
+  for (const auto& f : std::filesystem::directory_iterator(docs / "xpcache")) kept.insert(f.path().filename().string());
+  EXPECT_EQ(kept, (std::set<std::string>{"next.png", "tpl_b"}));
+  EXPECT_TRUE(std::filesystem::exists(docs / "tolvy.db.json"));
 }
 
 TEST_F(HouseAdsTest, APictureThatIsNotPngFailsTheLoadAndLeavesNoFile) {

@@ -12,7 +12,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #if TOLVY_DEVTOOLS
-#include "game/lib_ads/adapters/adapter_panel.hpp"
+#include "game/devtools/debug_buttons.hpp"
 #endif
 
 namespace game::lib_remote_config {
@@ -193,16 +193,15 @@ void Config::cancel_request() {
 void Config::destroy() { cancel_request(); }
 
 #if TOLVY_DEVTOOLS
+
 std::shared_ptr<engine::display::Group> test(double x, double y) {
   auto panel = std::make_shared<engine::display::Group>();
   panel->name = "remote_config_test";
   panel->x = x;
   panel->y = y;
   auto config = new_config();
-  panel->insert(lib_ads_adapters::debug_button("remote_config_get", "Get config", 150, 75, 15,
-                                               [config](engine::display::Text&) { config->get_config(); }));
-  panel->insert(lib_ads_adapters::debug_button("remote_config_mode", "Mode: " + config->mode, 150, 75, 45,
-                                               [config](engine::display::Text& label) {
+  panel->insert(debug_buttons::button("remote_config_get", "Get config", 75, 15, [config](engine::display::Text&) { config->get_config(); }));
+  panel->insert(debug_buttons::button("remote_config_mode", "Mode: " + config->mode, 75, 45, [config](engine::display::Text& label) {
     config->set_mode(config->mode == "local" ? "remote" : "local");
     label.text = "Mode: " + config->mode;
   }));

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/text.hpp"
 #include "engine/native/gpgs_stand_in.hpp"
 #include "engine/native/icloud_stand_in.hpp"
 #include "engine/native/json_file.hpp"
 #include "game/core/core_test_support.hpp"
+#include "game/core/lib_object.hpp"
 #include "game/core/utils.hpp"
 #include "game/services/lib_gpgs_local.hpp"
 #include "game/services/lib_gpgs_v3.hpp"
@@ -260,6 +262,42 @@ TEST_F(SnapshotBackends, ICloudRecordsAnswerNotFoundNetworkAndUpdates) {
   EXPECT_EQ(results[0]["real_name"], "network_unavailable");
   EXPECT_EQ(answers.back()["data"]["info"], "network_unavailable");
 }
+
+#if TOLVY_DEVTOOLS
+TEST_F(SnapshotBackends, TheICloudPanelSavesDeletesAndKeepsTheOwnedItemsRecord) {
+  g_.zerilo_settings.update({{"is_gpgs_platform", false}, {"targetPlatform", "itunes"}, {"snapshot_file_name", "save"}});
+  services = gn::load();
+  run_for(200);
+  auto* b = dynamic_cast<lib_icloud::Backend*>(services->icloud());
+  ASSERT_TRUE(b && b->is_connected());
+  auto panel = b->test(0, 0);
+  auto press = [&](const std::string& label) {
+    for (const auto& child : panel->children()) {
+      auto button = std::static_pointer_cast<engine::display::Group>(child);
+      auto text = std::static_pointer_cast<engine::display::Text>(button->find("label"));
+      if (text && text->text == label) {
+        engine::TouchEvent e;
+        e.phase = engine::TouchPhase::ended;
+        button->dispatch_touch(e);
+        run_for(100);
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto& records = b->plugin()->state()["records"];
+  ASSERT_TRUE(press("Save game"));
+  EXPECT_TRUE(records.contains("save"));
+  ASSERT_TRUE(press("Delete saved game"));
+  EXPECT_FALSE(records.contains("save"));
+  ASSERT_TRUE(press("Save owned items"));
+  ASSERT_TRUE(records.contains("owned_items"));
+  EXPECT_EQ(records["owned_items"].value("type", ""), "owned_items_rec");
+  ASSERT_TRUE(press("Delete owned items"));
+  EXPECT_FALSE(records.contains("owned_items"));
+  std::static_pointer_cast<lib_object::LibObject>(panel)->destroy();
+}
+#endif
 
 }  // namespace
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 
@@ -41,6 +42,10 @@ class Backend : public lib_gamenetworks::Backend {
   void delete_record(const std::string& name, RecordCallback cb);
 
   engine::native::ICloudStandIn* plugin() const { return plugin_.get(); }
+#if TOLVY_DEVTOOLS
+  // The developer's column of buttons at (x, y), one per operation; no screen opens it.
+  std::shared_ptr<engine::display::Group> test(double x, double y);
+#endif
   bool initialized = false;
 
  private:
