@@ -18,15 +18,6 @@ namespace {
 using engine::tween::Params;
 namespace inv = home_lib_inventory;
 
-NodePtr item(MapObject& o, const std::string& name) {
-  auto it = o.items.find(name);
-  return it == o.items.end() ? nullptr : it->second;
-}
-engine::display::GroupPtr group(MapObject& o, const std::string& name) {
-  if (auto it = o.groups.find(name); it != o.groups.end()) return it->second;
-  if (auto it = o.layers.find(name); it != o.layers.end()) return it->second;
-  return nullptr;
-}
 std::shared_ptr<inv::HousePart> window_part(const NodePtr& n) { return std::dynamic_pointer_cast<inv::HousePart>(n); }
 
 template <class B>
@@ -46,7 +37,7 @@ std::vector<NodePtr> Lights::windows() const {
   auto o = self.lock();
   if (!o) return out;
   for (const char* name : {"window_l", "window_r", "window_rnd", "window_t"})
-    if (auto w = item(*o, name)) out.push_back(w);
+    if (auto w = part_of(*o, name)) out.push_back(w);
   return out;
 }
 
@@ -57,7 +48,7 @@ void Lights::turn_lights_on(bool skip_now, std::optional<double> delay_ms) {
   auto& r = rt().random();
   if (kind == Kind::skyline) {
     const std::string pick = "night_" + std::to_string(r(1, 3));
-    if (auto n = item(*o, pick))
+    if (auto n = part_of(*o, pick))
       if (auto p = n->parent()) p->to_front(n.get());
   } else if (!skip_now && kind == Kind::block) {
     if (!lit_windows.empty()) {
@@ -98,7 +89,7 @@ void Lights::on_set_darkness(bool night, bool instant) {
   if (!o) return;
   if (kind == Kind::house) {
     for (const char* name : {"shine", "fence_r_shine", "fence_l_shine"}) {
-      auto s = item(*o, name);
+      auto s = part_of(*o, name);
       if (!s) continue;
       const std::string slot = std::string("shine_") + name;
       o->cancel_transition(slot);
@@ -151,7 +142,7 @@ void add_block_building_functions(World&, MapObject& object) {
 void add_house_functions(World&, MapObject& object) {
   auto b = add_lights(object, Lights::Kind::house);
   // The shadow widens at its foot: a trapezoid.
-  if (auto s = item(object, "shadow")) {
+  if (auto s = part_of(object, "shadow")) {
     s->path.x1 = 0.5;
     s->path.x2 = -10;
     s->path.x3 = 10;
@@ -177,10 +168,10 @@ void add_house_functions(World&, MapObject& object) {
     auto o = me ? me->self.lock() : nullptr;
     if (!o) return;
     // The porch roof takes the colour of the house roof.
-    auto roof = item(*o, "roof");
-    if (auto entrance = item(*o, "entrance"); entrance && roof && roof->props.contains("selected_id")) {
+    auto roof = part_of(*o, "roof");
+    if (auto entrance = part_of(*o, "entrance"); entrance && roof && roof->props.contains("selected_id")) {
       const Json& row = inv::variant_row(inv::def_list("house_colors_roof_def"), roof->props.value("selected_id", 0));
-      auto porch_roof = entrance->props.contains("roof") ? nullptr : item(*o, "entrance_roof");
+      auto porch_roof = entrance->props.contains("roof") ? nullptr : part_of(*o, "entrance_roof");
       if (auto e = std::dynamic_pointer_cast<LibObject>(entrance); e && e->items.count("roof")) porch_roof = e->items["roof"];
       if (row.is_object() && row.contains("tint") && row["tint"].is_array() && porch_roof) {
         const Json& t = row["tint"];
@@ -188,8 +179,8 @@ void add_house_functions(World&, MapObject& object) {
         porch_roof->tint = engine::display::Color{float(c(0)), float(c(1)), float(c(2)), 1};
       }
     }
-    auto top = item(*o, "walls_top");
-    auto wr = item(*o, "window_r");
+    auto top = part_of(*o, "walls_top");
+    auto wr = part_of(*o, "window_r");
     const Json& row = inv::variant_row(inv::def_list("house_top_def"), top ? top->props.value("selected_id", 1) : 1);
     const bool cube = row.is_object() && row.value("is_cube", false);
     const Json windows = row.is_object() ? row.value("windows", Json::object()) : Json::object();
@@ -200,10 +191,10 @@ void add_house_functions(World&, MapObject& object) {
     };
     if (wr && row.is_object()) at("window_r", wr->x, wr->y);
     if (cube) {
-      if (auto g = group(*o, "cube")) {
+      if (auto g = group_of(*o, "cube")) {
         if (top) g->insert(top);
         if (wr) g->insert(wr);
-        if (auto wt = item(*o, "window_t")) {
+        if (auto wt = part_of(*o, "window_t")) {
           g->to_front(wt.get());
         } else if (wr) {
           double x = 0, y = 0;
@@ -222,7 +213,7 @@ void add_house_functions(World&, MapObject& object) {
         }
       }
     } else {
-      if (auto g = group(*o, "day")) {
+      if (auto g = group_of(*o, "day")) {
         // Back from the cube: the top storey goes low in the day group (it stays where it is there).
         if (top && top->parent() != g.get()) g->insert(std::min<std::size_t>(2, g->num_children()), top);
         if (wr) g->insert(wr);
@@ -230,8 +221,8 @@ void add_house_functions(World&, MapObject& object) {
       o->destroy_item("window_t");
     }
     for (const char* name : {"fence_r", "night_1"})
-      if (auto g = group(*o, name)) g->is_visible = !cube;
-    if (auto rnd = item(*o, "window_rnd")) rnd->is_visible = !cube;
+      if (auto g = group_of(*o, name)) g->is_visible = !cube;
+    if (auto rnd = part_of(*o, "window_rnd")) rnd->is_visible = !cube;
   };
 }
 
@@ -242,7 +233,7 @@ void Disco::bounce_house(bool on) {
   if (!o) return;
   o->cancel_transition("beat");
   beating = on && o->is_night;
-  auto main = group(*o, "main");
+  auto main = group_of(*o, "main");
   if (!main) return;
   if (!beating) {
     main->x_scale = main->y_scale = 1;
@@ -306,9 +297,9 @@ void add_landline_functions(World&, MapObject& object) {
   const Json* look = lib_stats::get_room_data("livingroom", "bird");
   const int id = look && look->is_number() ? look->get<int>() : 1;
   inv::BirdPtr bird;
-  if (auto b = item(object, "bird"); b) bird = std::dynamic_pointer_cast<inv::Bird>(b);
+  if (auto b = part_of(object, "bird"); b) bird = std::dynamic_pointer_cast<inv::Bird>(b);
   if (!bird) {
-    auto spot = item(object, "bird_spot");
+    auto spot = part_of(object, "bird_spot");
     auto parent = spot && spot->parent() ? spot->parent() : static_cast<engine::display::Group*>(&object);
     bird = inv::new_bird(Json{{"id", id}, {"x", spot ? spot->x : 0.0}, {"y", spot ? spot->y : 0.0}}, parent);
     if (bird) {
@@ -325,13 +316,13 @@ void add_landline_functions(World&, MapObject& object) {
   object.on_show = [wo, darkness] {
     auto o = std::static_pointer_cast<MapObject>(wo.lock());
     if (!o) return;
-    if (auto b = std::dynamic_pointer_cast<inv::Bird>(item(*o, "bird"))) b->start(true);
+    if (auto b = std::dynamic_pointer_cast<inv::Bird>(part_of(*o, "bird"))) b->start(true);
     darkness(game_flag("night"), true);
   };
   object.on_hide = [wo] {
     auto o = std::static_pointer_cast<MapObject>(wo.lock());
     if (!o) return;
-    if (auto b = std::dynamic_pointer_cast<inv::Bird>(item(*o, "bird"))) b->start(false);
+    if (auto b = std::dynamic_pointer_cast<inv::Bird>(part_of(*o, "bird"))) b->start(false);
   };
   object.touch_animate = [wo](std::function<void()> done) {
     auto o = std::static_pointer_cast<MapObject>(wo.lock());
@@ -341,12 +332,12 @@ void add_landline_functions(World&, MapObject& object) {
     }
     rt().bus().post("bird_animation_event", Json{{"action", "outside_touch"}});
     const bool banner = utils::is_true(globals().zerilo_settings, "showAds") && globals().lib_ads && globals().lib_ads->is_banner_shown();
-    if (auto b = item(*o, "bird"); b && banner)
+    if (auto b = part_of(*o, "bird"); b && banner)
       o->transitions.set("bird_down", lib_object::tweens().to(b, {{"y", b->y + 25}}, Params(300)));
     // Each pole bends down and springs back, the wires' ends sinking with it; the second 100 ms later.
     auto bend = [o](const std::string& pole, const char* right_wire, const char* left_wire, double sink, double delay,
                     std::function<void()> end) {
-      if (auto p = group(*o, pole)) {
+      if (auto p = group_of(*o, pole)) {
         std::vector<TweenStep> steps = {{{{"yScale", 0.9}}, 100, "outSine", delay}, {{{"yScale", 1}}, 1000, "outElastic"}};
         run_steps(*o, pole, p, std::move(steps), end);
       } else if (end) {
@@ -354,7 +345,7 @@ void add_landline_functions(World&, MapObject& object) {
       }
       for (const auto& [wire, corners] : {std::pair{right_wire, std::pair{"path.y3", "path.y4"}},
                                           std::pair{left_wire, std::pair{"path.y1", "path.y2"}}}) {
-        auto w = item(*o, wire);
+        auto w = part_of(*o, wire);
         if (!w) continue;
         std::vector<TweenStep> steps = {{{{corners.first, sink}, {corners.second, sink}}, 100, "outSine", delay},
                                         {{{corners.first, 0}, {corners.second, 0}}, 1000, "outElastic"}};

@@ -118,6 +118,34 @@ void Floater::set_top_corners(double dx, double dy) {
   path.y1 = path.y4 = dy;
 }
 
+void Floater::chase_corners(const std::string& slot, double to_x, double to_y, engine::tween::Params p) {
+  auto o = self.lock();
+  if (!o || !o->items.count("tentacle_back")) return;
+  const auto& path = o->items["tentacle_back"]->path;
+  chase = 0;
+  chase_from_x = path.x1;
+  chase_from_y = path.y1;
+  chase_to_x = to_x;
+  chase_to_y = to_y;
+  std::weak_ptr<Floater> wme = std::static_pointer_cast<Floater>(o->behaviour);
+  engine::tween::FieldTarget ft;
+  ft.key = this;
+  ft.owner = std::weak_ptr<const void>(o->behaviour);
+  ft.fields.push_back(engine::tween::Field{[wme] {
+                                             auto m = wme.lock();
+                                             return m ? m->chase : 1.0;
+                                           },
+                                           [wme](double v) {
+                                             auto m = wme.lock();
+                                             if (!m) return;
+                                             m->chase = v;
+                                             m->set_top_corners(m->chase_from_x + v * (m->chase_to_x - m->chase_from_x),
+                                                                m->chase_from_y + v * (m->chase_to_y - m->chase_from_y));
+                                           },
+                                           1});
+  o->transitions.set(slot, lib_object::tweens().to(ft, std::move(p)));
+}
+
 void Floater::make_tentacles() {
   auto o = self.lock();
   auto layer = std::dynamic_pointer_cast<engine::display::Group>(float_layer());
@@ -205,25 +233,7 @@ bool Floater::touch(const engine::TouchEvent& e) {
       if (grabbed) {
         set_top_corners(layer->x, layer->y);
       } else if (!o->transitions.get("grab") || !lib_object::tweens().exists(o->transitions.get("grab"))) {
-        auto& path = o->items["tentacle_back"]->path;
-        chase = 0;
-        chase_from_x = path.x1;
-        chase_from_y = path.y1;
-        chase_to_x = layer->x;
-        chase_to_y = layer->y;
         std::weak_ptr<Floater> wme = std::static_pointer_cast<Floater>(o->behaviour);
-        engine::tween::FieldTarget ft;
-        ft.key = this;
-        ft.owner = std::weak_ptr<const void>(o->behaviour);
-        ft.fields.push_back(engine::tween::Field{[wme] { auto m = wme.lock(); return m ? m->chase : 1.0; },
-                                                 [wme](double v) {
-                                                   auto m = wme.lock();
-                                                   if (!m) return;
-                                                   m->chase = v;
-                                                   m->set_top_corners(m->chase_from_x + v * (m->chase_to_x - m->chase_from_x),
-                                                                      m->chase_from_y + v * (m->chase_to_y - m->chase_from_y));
-                                                 },
-                                                 1});
         Params p(250, "inExpo");
         p.on_complete = [wme] {
           auto m = wme.lock();
@@ -238,7 +248,7 @@ bool Floater::touch(const engine::TouchEvent& e) {
           m->start_countdown();
           sounds::play_sound("tentacle_out_water");
         };
-        o->transitions.set("grab", lib_object::tweens().to(ft, p));
+        chase_corners("grab", layer->x, layer->y, std::move(p));
       } else {
         chase_to_x = layer->x;
         chase_to_y = layer->y;
@@ -301,25 +311,7 @@ void Floater::pull_back(bool on) {
     };
     o->transitions.set("pull_back_1", lib_object::tweens().to(layer, {{"x", 0}, {"y", 150}}, dive));
     if (o->items.count("tentacle_back")) {
-      auto& path = o->items["tentacle_back"]->path;
-      chase = 0;
-      chase_from_x = path.x1;
-      chase_from_y = path.y1;
-      chase_to_x = 0;
-      chase_to_y = 150;
-      engine::tween::FieldTarget ft;
-      ft.key = this;
-      ft.owner = std::weak_ptr<const void>(o->behaviour);
-      ft.fields.push_back(engine::tween::Field{[wme] { auto m = wme.lock(); return m ? m->chase : 1.0; },
-                                               [wme](double v) {
-                                                 auto m = wme.lock();
-                                                 if (!m) return;
-                                                 m->chase = v;
-                                                 m->set_top_corners(m->chase_from_x + v * (m->chase_to_x - m->chase_from_x),
-                                                                    m->chase_from_y + v * (m->chase_to_y - m->chase_from_y));
-                                               },
-                                               1});
-      o->transitions.set("pull_back_2", lib_object::tweens().to(ft, Params(250)));
+      chase_corners("pull_back_2", 0, 150, Params(250));
     }
     auto w = world.lock();
     auto pet = w ? w->get_character() : nullptr;

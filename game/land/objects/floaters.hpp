@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/tween/tween.hpp"
 #include "game/land/land_world.hpp"
 
 namespace game::land {
@@ -33,6 +34,8 @@ struct Floater : Behaviour {
  private:
   void make_tentacles();
   void set_top_corners(double dx, double dy);
+  // Moves the tentacle's top corners from where they are to (to_x, to_y) as the tween runs.
+  void chase_corners(const std::string& slot, double to_x, double to_y, engine::tween::Params p);
   void start_countdown();
 };
 

@@ -22,18 +22,10 @@ namespace {
 using engine::TouchPhase;
 using engine::tween::Params;
 
-NodePtr item_of(MapObject& o, const char* name) {
-  auto it = o.items.find(name);
-  return it == o.items.end() ? nullptr : it->second;
-}
-NodePtr group_of(MapObject& o, const char* name) {
-  auto it = o.groups.find(name);
-  return it == o.groups.end() ? nullptr : it->second;
-}
 
 // The pet lies in the hammock when the `character` group holds it.
 bool hammock_taken(MapObject& o) {
-  auto g = std::dynamic_pointer_cast<engine::display::Group>(group_of(o, "character"));
+  auto g = group_of(o, "character");
   if (!g) return false;
   for (const auto& c : g->children())
     if (std::dynamic_pointer_cast<lib_character::Character>(c)) return true;
@@ -65,7 +57,7 @@ void Island::reset_hammock(bool keep) {
     g->x_scale = g->y_scale = 1;
     g->x = g->y = 0;
   }
-  if (auto s = item_of(*o, "hammock_shadow")) {
+  if (auto s = part_of(*o, "hammock_shadow")) {
     s->x_scale = s->y_scale = 1;
     s->x = orig_x;
     s->y = orig_y;
@@ -80,7 +72,7 @@ void Island::bounce_hammock(bool released, bool catapult) {
   reset_hammock(released);
   auto front = group_of(*o, "hammock_front"), back = group_of(*o, "hammock_back");
   auto pet_group = group_of(*o, "character");
-  auto shadow = item_of(*o, "hammock_shadow");
+  auto shadow = part_of(*o, "hammock_shadow");
   struct Leg {
     const char* slot;
     NodePtr node;
@@ -116,7 +108,7 @@ void Island::swing() {
   };
   run_steps(*o, "hammock_b", group_of(*o, "hammock_front"), cloth_steps());
   run_steps(*o, "hammock_f", group_of(*o, "hammock_back"), cloth_steps());
-  if (auto shadow = item_of(*o, "hammock_shadow")) {
+  if (auto shadow = part_of(*o, "hammock_shadow")) {
     std::vector<TweenStep> s;
     const double sx[] = {1 - 0.1 * k, 1, 1 + 0.05 * k, 1};
     const double sy[] = {orig_y - 3 * k, orig_y, orig_y + 2 * k, orig_y};
@@ -201,7 +193,7 @@ bool Island::touch_hammock(const engine::TouchEvent& e) {
   if (!o || !o->enabled || !hammock_taken(*o)) return false;
   auto pet = w ? w->get_character() : nullptr;
   if (pet && pet->current_state != "hanging_net") return true;
-  auto area = item_of(*o, "touch_area");
+  auto area = part_of(*o, "touch_area");
   if (e.phase == TouchPhase::began) {
     if (area) area->set_focus(e.id);
     o->props["hammock_focus"] = true;
@@ -229,7 +221,7 @@ bool Island::touch_hammock(const engine::TouchEvent& e) {
     for (const char* cloth : {"hammock_front", "hammock_back"})
       if (auto g = group_of(*o, cloth)) g->y_scale = 1 + s / 100;
     if (auto g = group_of(*o, "character")) g->y = s * 10 / 15;
-    if (auto sh = item_of(*o, "hammock_shadow")) sh->x_scale = 1 - s * 0.5 / 15;
+    if (auto sh = part_of(*o, "hammock_shadow")) sh->x_scale = 1 - s * 0.5 / 15;
     do_bounce = true;
     return true;
   }
@@ -414,7 +406,7 @@ void add_island_functions(World& world, MapObject& object) {
   object.behaviour = b;
   b->self = std::static_pointer_cast<MapObject>(object.shared_from_this());
   b->world = std::static_pointer_cast<World>(world.shared_from_this());
-  if (auto s = item_of(object, "hammock_shadow")) {
+  if (auto s = part_of(object, "hammock_shadow")) {
     b->orig_x = s->x;
     b->orig_y = s->y;
     b->orig_a = s->alpha;
@@ -438,7 +430,7 @@ void add_island_functions(World& world, MapObject& object) {
     if (orig) orig();
   };
   // The touch area: an invisible outline in the front cloth that still takes touches.
-  if (auto front = std::dynamic_pointer_cast<engine::display::Group>(group_of(object, "hammock_front"))) {
+  if (auto front = group_of(object, "hammock_front")) {
     auto area = std::make_shared<engine::display::Polygon>(
         std::vector<double>{-83, 0, -40, 13, 0, 18, 40, 15, 83, 6, 40, 50, 0, 65, -50, 50});
     area->name = "touch_area";

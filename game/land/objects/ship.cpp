@@ -18,15 +18,6 @@ namespace {
 using engine::TouchPhase;
 using engine::tween::Params;
 
-NodePtr part(MapObject& o, const char* name) {
-  auto it = o.items.find(name);
-  return it == o.items.end() ? nullptr : it->second;
-}
-engine::display::GroupPtr layer_or_group(MapObject& o, const char* name) {
-  if (auto it = o.layers.find(name); it != o.layers.end()) return it->second;
-  if (auto it = o.groups.find(name); it != o.groups.end()) return it->second;
-  return nullptr;
-}
 const char* const kFlags[] = {"flag_s", "flag_t"};
 
 }  // namespace
@@ -51,7 +42,7 @@ void Ship::post_create() {
   if (!o) return;
   orig_sailing_speed = w ? w->sail_speed : tables().constants.sail_speed;
   std::weak_ptr<Ship> wme = std::static_pointer_cast<Ship>(o->behaviour);
-  if (auto cannon = part(*o, "cannon"))
+  if (auto cannon = part_of(*o, "cannon"))
     cannon->add_touch_listener([wme](const engine::TouchEvent& e) {
       auto me = wme.lock();
       return me && me->touch(e, "cannon");
@@ -70,7 +61,7 @@ void Ship::set_sails(bool fast, bool at_once) {
   if (!o) return;
   o->cancel_transition("sails");
   fast_mode = fast;
-  auto on = part(*o, "fast_sail_on"), off = part(*o, "fast_sail_off");
+  auto on = part_of(*o, "fast_sail_on"), off = part_of(*o, "fast_sail_off");
   if (on && off) {
     if (at_once) {
       on->is_visible = fast;
@@ -100,12 +91,12 @@ void Ship::fix_layout() {
   if (!o) return;
   o->destroy_item("fast_sail_off");
   o->destroy_item("fast_sail_on");
-  auto sails = part(*o, "sails");
+  auto sails = part_of(*o, "sails");
   const int look = sails && sails->props.contains("selected_id") && sails->props["selected_id"].is_number()
                        ? sails->props["selected_id"].get<int>()
                        : 1;
   const Json& row = home_lib_inventory::variant_row(home_lib_inventory::def_list("ship_fast_sails_def"), look);
-  auto group = layer_or_group(*o, "fast_sails");
+  auto group = group_of(*o, "fast_sails");
   if (!row.is_object() || !group) return;
   std::weak_ptr<Ship> wme = std::static_pointer_cast<Ship>(o->behaviour);
   for (const auto& [name, key, x] : {std::tuple{"fast_sail_off", "off", 2.0}, std::tuple{"fast_sail_on", "on", 3.0}}) {
@@ -130,7 +121,7 @@ bool Ship::touch(const engine::TouchEvent& e, const std::string& kind) {
   auto o = self.lock();
   if (!o || !o->enabled) return false;
   if (kind == "cannon") {
-    auto g = layer_or_group(*o, "character");
+    auto g = group_of(*o, "character");
     bool aboard = false;
     if (g)
       for (const auto& c : g->children())
@@ -154,7 +145,7 @@ bool Ship::touch(const engine::TouchEvent& e, const std::string& kind) {
 
 void Ship::shoot() {
   auto o = self.lock();
-  auto cannon = o ? part(*o, "cannon") : nullptr;
+  auto cannon = o ? part_of(*o, "cannon") : nullptr;
   if (!cannon) return;
   is_shooting = true;
   o->cancel_transition("cannon");
@@ -163,16 +154,16 @@ void Ship::shoot() {
   recoil.on_complete = [wme] {
     auto me = wme.lock();
     auto o2 = me ? me->self.lock() : nullptr;
-    auto c = o2 ? part(*o2, "cannon") : nullptr;
+    auto c = o2 ? part_of(*o2, "cannon") : nullptr;
     if (!c) return;
     o2->timers.set("cannon", lib_object::timers().after(200, [wme](const engine::TimerEvent&) {
       auto m = wme.lock();
       auto o3 = m ? m->self.lock() : nullptr;
-      auto c3 = o3 ? part(*o3, "cannon") : nullptr;
+      auto c3 = o3 ? part_of(*o3, "cannon") : nullptr;
       if (!c3) return;
       sounds::play_sound("ship_cannon");
       double cx = 0, cy = 0, sx = 0, sy = 0;
-      auto back = layer_or_group(*o3, "back");
+      auto back = group_of(*o3, "back");
       const double mx = c3->x + c3->width() + 3, my = c3->y - 1;
       if (back) back->local_to_content(mx, my, cx, cy);
       else c3->local_to_content(0, 0, cx, cy);
@@ -209,7 +200,7 @@ void Ship::water_ring(bool one_burst) { wave_particles("ship_water_ring", true, 
 
 void Ship::float_on(bool on, bool soft, bool keep) {
   auto o = self.lock();
-  auto main = o ? layer_or_group(*o, "main") : nullptr;
+  auto main = o ? group_of(*o, "main") : nullptr;
   if (!o) return;
   o->cancel_transition("float_r");
   o->cancel_transition("float_y");
@@ -248,7 +239,7 @@ void Ship::float_on(bool on, bool soft, bool keep) {
 
 void Ship::on_insert_char(bool boarding) {
   auto o = self.lock();
-  auto main = o ? layer_or_group(*o, "main") : nullptr;
+  auto main = o ? group_of(*o, "main") : nullptr;
   if (!o) return;
   o->cancel_transition("drop_char");
   o->cancel_transition("float_y");
@@ -278,7 +269,7 @@ void Ship::read_flags() {
   if (!o || flags_read) return;
   flags_read = true;
   for (int i = 0; i < 2; ++i) {
-    auto f = part(*o, kFlags[i]);
+    auto f = part_of(*o, kFlags[i]);
     if (!f) continue;
     f->effect.get("amount", flag_effect_data[i].amount);
     f->effect.get("intensity", flag_effect_data[i].intensity);
@@ -292,7 +283,7 @@ void Ship::flags(bool sailing) {
   if (!o) return;
   read_flags();
   for (int i = 0; i < 2; ++i) {
-    auto f = part(*o, kFlags[i]);
+    auto f = part_of(*o, kFlags[i]);
     if (!f || f->effect.name.empty()) continue;
     const Flag& n = flag_effect_data[i];
     f->effect.set("speed", sailing ? n.speed * 3 : n.speed);
@@ -307,7 +298,7 @@ void Ship::flags(bool sailing) {
 void Ship::start(double new_speed, bool no_tween) {
   auto o = self.lock();
   if (!o || !o->is_visible || new_speed == speed) return;
-  auto main = layer_or_group(*o, "main");
+  auto main = group_of(*o, "main");
   if (new_speed != 0) {
     o->x_scale = new_speed > 0 ? 1 : -1;
     float_on(false, false, true);
@@ -357,7 +348,7 @@ void Ship::on_edit(bool on) {
   if (!o) return;
   if (speed != 0) start(0, true);
   float_on(!on, true, false);
-  if (auto g = layer_or_group(*o, "edit_buttons_group")) g->x_scale = o->x_scale;
+  if (auto g = group_of(*o, "edit_buttons_group")) g->x_scale = o->x_scale;
 }
 
 void add_ship_functions(World& world, MapObject& object) {

@@ -46,6 +46,17 @@ void run_steps(LibObject& owner, const std::string& slot, const NodePtr& node, s
   run_from(row, 0);
 }
 
+NodePtr part_of(LibObject& o, const std::string& name) {
+  auto it = o.items.find(name);
+  return it == o.items.end() ? nullptr : it->second;
+}
+
+engine::display::GroupPtr group_of(LibObject& o, const std::string& name) {
+  if (auto it = o.groups.find(name); it != o.groups.end()) return it->second;
+  if (auto it = o.layers.find(name); it != o.layers.end()) return it->second;
+  return nullptr;
+}
+
 void send_action(const std::string& action, Json extra) {
   extra["action"] = action;
   extra["event_id"] = lib_stats::kMainCharacter;

@@ -26,6 +26,11 @@ struct TweenStep {
 void run_steps(LibObject& owner, const std::string& slot, const NodePtr& node, std::vector<TweenStep> steps,
                std::function<void()> done = nullptr);
 
+// An object's item by name, or nothing.
+NodePtr part_of(LibObject& o, const std::string& name);
+// An object's group by name, else its layer of that name, or nothing.
+engine::display::GroupPtr group_of(LibObject& o, const std::string& name);
+
 // A pet reaction ("stats_update" with the action and extra fields).
 void send_action(const std::string& action, Json extra = Json::object());
 // A task of the daily challenges.
