@@ -333,6 +333,21 @@ TEST_F(SeaObjectsTest, TheShipFiresOnlyWithThePetAboardAndIsSavedWhereItStops) {
   EXPECT_EQ((*saved)["dir"], -1);
   EXPECT_EQ((*saved)["sails"], 0);
   EXPECT_NEAR((*saved)["x"].get<double>(), world->content_to_world(ship->x).value_or(-1), 1e-6);
+  // A saved record that is not a table is ignored (normal sails) and written whole at the next save.
+  ls::set_room_data("tolvyland", "ship_data", Json("junk"));
+  auto other = new_map_object("ship", "ship_bad_data", Json(), true);
+  world->layers["character_sea"]->insert(other);
+  add_ship_functions(*world, *other);
+  auto b2 = std::dynamic_pointer_cast<Ship>(other->behaviour);
+  ASSERT_NE(b2, nullptr);
+  EXPECT_FALSE(b2->fast_mode);
+  EXPECT_DOUBLE_EQ(world->sail_speed, normal);
+  b2->save_data();
+  saved = ls::get_room_data("tolvyland", "ship_data");
+  ASSERT_NE(saved, nullptr);
+  ASSERT_TRUE(saved->is_object());
+  for (const char* key : {"x", "dir", "sails"}) EXPECT_TRUE((*saved)[key].is_number()) << key;
+  other->destroy();
 }
 
 // The island with the pet in its hammock, the ship with the pet aboard under its fast sails,
