@@ -424,6 +424,7 @@ bool World::fling_cloud(Cloud& c, const engine::TouchEvent& e) {
 void World::build() {
   for (const char* l : kLayers) add_layer(l)->name = l;
   world_zero_offset = rt().screen().content_width() / 2;
+  sail_speed = tables().constants.sail_speed;
   world_zero = 0;
   world_size = 0;
   world_map.clear();

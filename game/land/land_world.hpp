@@ -96,6 +96,8 @@ class World : public LandObject {
   bool is_walking = false, is_running = false, stopped = true;
   double walk_start_time = -1e9, touch_start_time = 0;
   double sea_alpha = 1, sea_alpha_diff = 0.015;
+  // The scroll speed while the pet sails; the ship's fast sails triple it.
+  double sail_speed = 3;
   // The pet of the land room, when one is shown (set by the scene).
   std::function<CharacterPtr()> character_source;
   // A stored touch event of the last map action.

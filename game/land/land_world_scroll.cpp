@@ -298,6 +298,9 @@ void World::walk(bool on, int face, bool run) {
     is_walking = is_running = false;
     return;
   }
+  // The ship sails against the scroll, so it keeps its place on the screen.
+  if (auto ship = std::dynamic_pointer_cast<MapObject>(pet->ship_obj); ship && pet->current_state == "ship")
+    ship->call("start", Json{{"speed", on ? -speed : 0.0}});
   if (on) {
     if (pet->current_state != "ship") {
       pet->walk_to(std::nullopt);
@@ -394,7 +397,7 @@ bool World::touch(const engine::TouchEvent& e) {
         deny = !go;
       }
     } else if (pet->current_state == "ship") {
-      chosen = k().sail_speed;
+      chosen = sail_speed;
       const double sx = pet->ship_obj ? pet->ship_obj->x : pet->x;
       go = check_control("can_sail", content_to_world(sx - direction * chosen)).first;
       deny = !go;

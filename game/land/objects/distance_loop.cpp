@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/land/land_world.hpp"
+#include "game/land/land_objects.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::land {
@@ -119,6 +120,43 @@ void DistanceLoop::on_settings(const Json& e) {
     return;
   }
   apply();
+}
+
+void add_loop_hooks(MapObject& object, std::shared_ptr<DistanceLoop> loop) {
+  std::weak_ptr<DistanceLoop> wl = loop;
+  auto chain = [](std::function<void()> before, std::function<void()> then) {
+    return [before, then] {
+      if (before) before();
+      then();
+    };
+  };
+  object.on_change_position = [wl](double) {
+    if (auto l = wl.lock()) l->apply();
+  };
+  object.on_show = chain(object.on_show, [wl] {
+    if (auto l = wl.lock()) {
+      l->refresh_sound_volume();
+      l->listen(true);
+      l->check();
+    }
+  });
+  object.on_hide = chain(object.on_hide, [wl] {
+    if (auto l = wl.lock()) {
+      l->listen(false);
+      l->check();
+    }
+  });
+  // The object holds the loop through its destroy hook, which lets it go.
+  auto orig = object.on_destroy;
+  auto held = std::make_shared<std::shared_ptr<DistanceLoop>>(std::move(loop));
+  object.on_destroy = [held, orig] {
+    if (auto& l = *held) {
+      l->listen(false);
+      l->stop();
+      l.reset();
+    }
+    if (orig) orig();
+  };
 }
 
 }  // namespace game::land

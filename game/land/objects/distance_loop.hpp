@@ -66,4 +66,12 @@ class DistanceLoop {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+class MapObject;
+
+// Gives a map object the loop's hooks: on show it listens to the sound switch and checks (the
+// loop starts at once when it may play), on hide it stops listening and checks, a change of
+// position applies the level, and the destroy hook lets everything go before the previous one.
+// Hooks the object had already are kept and run first.
+void add_loop_hooks(MapObject& object, std::shared_ptr<DistanceLoop> loop);
+
 }  // namespace game::land

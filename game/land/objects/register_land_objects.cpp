@@ -5,9 +5,14 @@
 #include "game/land/brewing/plant.hpp"
 #include "game/land/brewing/potion_table.hpp"
 #include "game/land/land_world.hpp"
+#include "game/land/objects/bee_bush.hpp"
+#include "game/land/objects/buildings.hpp"
+#include "game/land/objects/floaters.hpp"
 #include "game/land/objects/hen_house.hpp"
+#include "game/land/objects/island.hpp"
 #include "game/land/objects/mailbox.hpp"
 #include "game/land/objects/scooter.hpp"
+#include "game/land/objects/ship.hpp"
 #include "game/land/objects/shark.hpp"
 #include "game/land/objects/water_side.hpp"
 
@@ -67,6 +72,19 @@ void register_land_objects() {
   m["add_mailbox_functions"] = add_mailbox_functions;
   m["add_hen_house_functions"] = add_hen_house_functions;
   m["add_spa_functions"] = add_spa_functions;
+  // The sea's island, ship and floaters; the town's buildings; the bee bush.
+  m["add_island_functions"] = add_island_functions;
+  m["add_floater_functions"] = add_floater_functions;
+  m["add_floater_particles_functions"] = add_floater_particles_functions;
+  m["add_bottle_functions"] = add_bottle_functions;
+  m["add_ship_functions"] = add_ship_functions;
+  m["add_city_skyline_functions"] = add_city_skyline_functions;
+  m["add_block_building_functions"] = add_block_building_functions;
+  m["add_house_functions"] = add_house_functions;
+  m["add_tolvy_home_functions"] = add_house_functions;
+  m["add_disco_functions"] = add_disco_functions;
+  m["add_landline_functions"] = add_landline_functions;
+  m["add_bee_bush_functions"] = add_bee_bush_functions;
   item_functions()["check_mailbox"] = [](World&, MapObject& o, const engine::TouchEvent&) { check_mailbox(o); };
   item_functions()["collect_potion"] = [](World&, MapObject& o, const engine::TouchEvent&) {
     if (auto c = brewing::cauldron_of(&o)) c->collect_potion(o.touched_part);

@@ -1,0 +1,261 @@
+// The land's buildings and the bee bush on the launched game: the house lights by night, the
+// block building's windows, the disco's music and beat, the landline's bounce and the bees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/runtime.hpp"
+#include "game/core/app_test_support.hpp"
+#include "game/land/home_tolvyland.hpp"
+#include "game/land/objects/bee_bush.hpp"
+#include "game/land/objects/buildings.hpp"
+#include "game/rooms/house_props.hpp"
+#include "game/sound/sounds.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace {
+
+using game::Json;
+using namespace game::land;
+namespace ls = game::lib_stats;
+namespace inv = game::home_lib_inventory;
+
+class TownObjectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_.start("townobjects-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
+    game::globals().session["updated_cauldron_2021"] = true;
+    game_.harness->rt().bus().add("bird_animation_event", [this](Json& e) { bird_events.push_back(e.value("action", "")); });
+    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
+    game_.harness->advance(600);
+    land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
+    ASSERT_NE(land, nullptr);
+    world = land->world();
+    ASSERT_NE(world, nullptr);
+  }
+  void TearDown() override {
+    for (auto& o : made)
+      if (!o->destroyed()) o->destroy();
+    made.clear();
+    world.reset();
+    game_.stop();
+  }
+  // A map object of the template `id` (a bare one without a template) standing at the world
+  // place of the map entry `at`, shown.
+  MapObjectPtr place(const std::string& id, const std::string& name, const std::string& at, bool editable = false) {
+    auto o = new_map_object(id, name, Json(), editable);
+    o->idx = name;
+    for (std::size_t i = 0; i < world->world_map.size(); ++i)
+      if (world->world_map[i].name == at) o->map_index = int(i) + 1;
+    world->layers["map_objects"]->insert(o);
+    world->items[name] = o;
+    made.push_back(o);
+    return o;
+  }
+  double entry_x(const std::string& name) const {
+    for (const auto& e : world->world_map)
+      if (e.name == name) return e.x;
+    return 0;
+  }
+  void at_distance(const std::string& entry, double d) { world->world_zero = world->world_size - (entry_x(entry) + d); }
+  void night(MapObject& o, bool on, bool instant) {
+    o.is_night = on;
+    if (o.on_set_darkness) o.on_set_darkness(on, instant);
+  }
+  void advance(double ms) { game_.harness->advance(ms); }
+
+  game::testing::LaunchedGame game_;
+  HomeTolvyland* land = nullptr;
+  WorldPtr world;
+  std::vector<MapObjectPtr> made;
+  std::vector<std::string> bird_events;
+};
+
+TEST_F(TownObjectsTest, AHouseFlipsOneLightAtATimeByNightAndNoneByDayOrWhileEdited) {
+  auto o = place("house", "house_test", "house_01", true);
+  // Windows of the furniture library in place of the template's pictures.
+  for (const char* name : {"window_l", "window_r"}) {
+    o->destroy_item(name);
+    auto w = inv::new_house_window(Json{{"id", 1}, {"def", "house_windows_left_def"}}, o.get());
+    ASSERT_NE(w, nullptr);
+    w->name = name;
+    o->items[name] = w;
+  }
+  add_house_functions(*world, *o);
+  auto b = std::dynamic_pointer_cast<Lights>(o->behaviour);
+  ASSERT_NE(b, nullptr);
+  // The shadow is a trapezoid, wider at its foot.
+  EXPECT_DOUBLE_EQ(o->items["shadow"]->path.x2, -10);
+  EXPECT_DOUBLE_EQ(o->items["shadow"]->path.x3, 10);
+  auto lit = [&] {
+    int n = 0;
+    for (const auto& w : b->windows())
+      if (auto p = std::dynamic_pointer_cast<inv::HousePart>(w); p && p->is_light_on) ++n;
+    return n;
+  };
+  // An animated nightfall: nothing in the first two seconds, one light within four.
+  night(*o, true, false);
+  advance(1900);
+  EXPECT_EQ(lit(), 0);
+  advance(2200);
+  EXPECT_EQ(lit(), 1);
+  // Dawn: every window dark at once.
+  night(*o, false, false);
+  EXPECT_EQ(lit(), 0);
+  // Shown again at night: one flip at once; the flips go on every 15 to 30 s.
+  o->is_night = true;
+  o->on_show();
+  EXPECT_EQ(lit(), 1);
+  bool flipped = false;
+  for (int t = 0; t < 31 && !flipped; ++t) {
+    advance(1000);
+    flipped = lit() != 1;
+  }
+  EXPECT_TRUE(flipped);
+  // Out of view the windows keep their state and stop flipping.
+  o->on_hide();
+  const int kept = lit();
+  advance(40000);
+  EXPECT_EQ(lit(), kept);
+  // While the player edits the house every window is dark; leaving edit mode flips one at once.
+  o->on_show();
+  auto ed = std::dynamic_pointer_cast<EditableObject>(o);
+  ASSERT_NE(ed, nullptr);
+  ASSERT_TRUE(ed->on_edit);
+  ed->on_edit(true);
+  EXPECT_EQ(lit(), 0);
+  advance(40000);
+  EXPECT_EQ(lit(), 0);
+  ed->on_edit(false);
+  EXPECT_EQ(lit(), 1);
+}
+
+TEST_F(TownObjectsTest, ABlockBuildingTogglesOneLitWindowAndDarkensByDay) {
+  auto o = place("", "block_test", "city_01");
+  std::vector<NodePtr> windows;
+  for (int i = 1; i <= 3; ++i) {
+    auto w = std::make_shared<engine::display::Group>();
+    w->name = "window_night_" + std::to_string(i);
+    w->is_visible = false;
+    o->insert(w);
+    o->items[w->name] = w;
+    windows.push_back(w);
+  }
+  add_block_building_functions(*world, *o);
+  auto shown = [&] { return int(std::count_if(windows.begin(), windows.end(), [](const NodePtr& w) { return w->is_visible; })); };
+  night(*o, true, true);
+  EXPECT_EQ(shown(), 1);
+  o->on_hide();
+  advance(40000);
+  EXPECT_EQ(shown(), 1);
+  o->on_show();
+  EXPECT_NE(shown(), 1);
+  night(*o, false, false);
+  EXPECT_EQ(shown(), 0);
+}
+
+TEST_F(TownObjectsTest, TheDiscoIsSilentByDayAndBeatsToItsMusicAtNight) {
+  auto o = place("", "disco_test", "house_05");
+  auto main = o->add_layer("main");
+  add_disco_functions(*world, *o);
+  auto b = std::dynamic_pointer_cast<Disco>(o->behaviour);
+  auto loop = b->loop.lock();
+  ASSERT_NE(loop, nullptr);
+  at_distance("house_05", 0);
+  o->on_show();
+  EXPECT_EQ(loop->channel("disco_ambient"), 0);
+  EXPECT_FALSE(b->beating);
+  night(*o, true, false);
+  EXPECT_GT(loop->channel("disco_ambient"), 0);
+  EXPECT_TRUE(b->beating);
+  double lowest = 1;
+  for (int i = 0; i < 10; ++i) {
+    advance(20);
+    lowest = std::min(lowest, main->y_scale);
+  }
+  EXPECT_NEAR(lowest, 0.995, 0.002);
+  for (auto [d, level] : {std::pair{300.0, 0.5}, {600.0, 0.0}, {700.0, 0.0}}) {
+    at_distance("house_05", d);
+    loop->apply();
+    EXPECT_DOUBLE_EQ(loop->level(), level) << d;
+  }
+  // The sound switch stops the music at once and brings it back.
+  game::sounds::toggleSound(false);
+  EXPECT_EQ(loop->channel("disco_ambient"), 0);
+  game::sounds::toggleSound(true);
+  EXPECT_GT(loop->channel("disco_ambient"), 0);
+  // Daybreak: the music goes and the building is still.
+  night(*o, false, false);
+  advance(1100);
+  EXPECT_EQ(loop->channel("disco_ambient"), 0);
+  EXPECT_FALSE(b->beating);
+  EXPECT_DOUBLE_EQ(main->y_scale, 1);
+}
+
+TEST_F(TownObjectsTest, TheLandlineBendsItsPolesAndGoesOnAfterTheSecond) {
+  auto o = place("", "landline_test", "house_02");
+  for (const char* pole : {"pole_1", "pole_2"}) o->add_layer(pole);
+  for (const char* wire : {"wire_1", "wire_2", "wire_3"}) {
+    auto w = std::make_shared<engine::display::Group>();
+    w->name = wire;
+    o->insert(w);
+    o->items[wire] = w;
+  }
+  add_landline_functions(*world, *o);
+  night(*o, true, true);
+  EXPECT_EQ(bird_events.back(), "outside_sleep");
+  bool done = false;
+  o->touch_animate([&] { done = true; });
+  EXPECT_EQ(bird_events.back(), "outside_touch");
+  advance(100);
+  EXPECT_NEAR(o->layers["pole_1"]->y_scale, 0.9, 1e-3);
+  EXPECT_NEAR(o->items["wire_1"]->path.y3, 22, 1e-3);
+  EXPECT_NEAR(o->items["wire_2"]->path.y1, 22, 1e-3);
+  advance(1000);
+  EXPECT_FALSE(done);
+  advance(150);
+  EXPECT_TRUE(done);
+  EXPECT_NEAR(o->layers["pole_2"]->y_scale, 1, 1e-3);
+  night(*o, false, true);
+  EXPECT_EQ(bird_events.back(), "outside_wake_up");
+}
+
+TEST_F(TownObjectsTest, TheBeesGoHomeOneAfterTheOtherAtNightfallAndTheBuzzFades) {
+  auto o = place("bee_bush", "bee_bush_test", "house_03");
+  add_bee_bush_functions(*world, *o);
+  auto b = std::dynamic_pointer_cast<BeeBush>(o->behaviour);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->bees.size(), 3u);
+  at_distance("house_03", 0);
+  o->on_show();
+  auto loop = b->loop.lock();
+  ASSERT_NE(loop, nullptr);
+  EXPECT_GT(loop->channel("bees_loop"), 0);
+  for (auto& bee : b->bees) EXPECT_TRUE(bee->is_visible) << bee->name;
+  // 400 units away the buzz is silent.
+  at_distance("house_03", 400);
+  loop->apply();
+  EXPECT_DOUBLE_EQ(loop->level(), 0);
+  at_distance("house_03", 0);
+  night(*o, true, false);
+  // The bees set off 200, 400 and 600 ms after the change and end inside, hidden.
+  advance(150);
+  for (auto& bee : b->bees) EXPECT_TRUE(bee->is_visible);
+  advance(5000);
+  for (auto& bee : b->bees) EXPECT_FALSE(bee->is_visible) << bee->name;
+  EXPECT_EQ(loop->channel("bees_loop"), 0);
+  // A bush that comes into view at night shows no bees and no buzz.
+  o->on_hide();
+  o->on_show();
+  for (auto& bee : b->bees) EXPECT_FALSE(bee->is_visible);
+  EXPECT_EQ(loop->channel("bees_loop"), 0);
+  // Daybreak: out they come and the buzz is back.
+  night(*o, false, false);
+  advance(2000);
+  for (auto& bee : b->bees) EXPECT_TRUE(bee->is_visible);
+  EXPECT_GT(loop->channel("bees_loop"), 0);
+}
+
+}  // namespace
