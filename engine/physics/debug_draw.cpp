@@ -77,4 +77,44 @@ void World::draw_debug(display::Group& layer, double line_width) const {
   }
 }
 
+// ---- the draw mode ----
+
+namespace {
+struct DrawModeSetting {
+  explicit DrawModeSetting(Runtime&) {}
+  DrawMode mode = DrawMode::normal;
+};
+}  // namespace
+
+void set_draw_mode(Runtime& rt, DrawMode mode) { rt.single<DrawModeSetting>().mode = mode; }
+DrawMode draw_mode(Runtime& rt) { return rt.single<DrawModeSetting>().mode; }
+
+// In hybrid mode the outlines are traced anew each frame, after the step, in the group that
+// holds the first body's owner (the world's coordinates), in front of everything there.
+void World::update_overlay() {
+  display::Group* group = nullptr;
+  if (b2_ && draw_mode(rt_) == DrawMode::hybrid)
+    for (const Synced& s : synced_)
+      if (!s.node.expired() && s.owner && s.owner->parent()) {
+        group = s.owner->parent();
+        break;
+      }
+  if (!group) {
+    if (overlay_) overlay_->remove_self();
+    overlay_.reset();
+    return;
+  }
+  if (!overlay_) {
+    overlay_ = std::make_shared<display::Group>();
+    overlay_->name = "physics_draw_mode";
+  }
+  if (overlay_->parent() != group) {
+    overlay_->remove_self();
+    group->insert(overlay_);
+  } else {
+    group->to_front(overlay_.get());
+  }
+  draw_debug(*overlay_);
+}
+
 }  // namespace engine::physics

@@ -40,12 +40,16 @@ World::World(Runtime& rt) : rt_(rt), relay_(std::make_unique<ContactRelay>(*this
     if (dt <= 0 || dt > 2 * frame) dt = frame;  // first step after a long pause: one frame
     step(dt);
   });
-  events_stage_ = rt_.on_stage(Stage::physics_events, [this](const FrameInfo&) { deliver_contacts(); });
+  events_stage_ = rt_.on_stage(Stage::physics_events, [this](const FrameInfo&) {
+    deliver_contacts();
+    update_overlay();
+  });
 }
 
 World::~World() {
   rt_.remove_stage(physics_stage_);
   rt_.remove_stage(events_stage_);
+  if (overlay_) overlay_->remove_self();
   destroying_ = true;
   for (auto& j : joints_) j->b2_ = nullptr;
   for (auto& b : bodies_) b->b2_ = nullptr;
