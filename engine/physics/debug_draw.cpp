@@ -2,8 +2,10 @@
 #include "engine/physics/physics.hpp"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/physics/b2_glue.hpp"
+#include "engine/physics/draw_mode.hpp"
 
 namespace engine::physics {
 
@@ -83,38 +85,58 @@ namespace {
 struct DrawModeSetting {
   explicit DrawModeSetting(Runtime&) {}
   DrawMode mode = DrawMode::normal;
+  std::unordered_map<const World*, std::shared_ptr<display::Group>> layers;
 };
+DrawModeSetting& setting(Runtime& rt) { return rt.single<DrawModeSetting>(); }
 }  // namespace
 
-void set_draw_mode(Runtime& rt, DrawMode mode) { rt.single<DrawModeSetting>().mode = mode; }
-DrawMode draw_mode(Runtime& rt) { return rt.single<DrawModeSetting>().mode; }
+void set_draw_mode(Runtime& rt, DrawMode mode) { setting(rt).mode = mode; }
+DrawMode draw_mode(Runtime& rt) { return setting(rt).mode; }
 
-// In hybrid mode the outlines are traced anew each frame, after the step, in the group that
-// holds the first body's owner (the world's coordinates), in front of everything there.
-void World::update_overlay() {
+std::shared_ptr<display::Group> draw_mode_layer(Runtime& rt, const World& world) {
+  auto& layers = setting(rt).layers;
+  auto it = layers.find(&world);
+  return it == layers.end() ? nullptr : it->second;
+}
+
+void draw_mode_forget(Runtime& rt, const World& world) {
+  auto& layers = setting(rt).layers;
+  auto it = layers.find(&world);
+  if (it == layers.end()) return;
+  if (it->second) it->second->remove_self();
+  layers.erase(it);
+}
+
+void draw_mode_frame(Runtime& rt, const World& world) {
+  auto& s = setting(rt);
   display::Group* group = nullptr;
-  if (b2_ && draw_mode(rt_) == DrawMode::hybrid)
-    for (const Synced& s : synced_)
-      if (!s.node.expired() && s.owner && s.owner->parent()) {
-        group = s.owner->parent();
+  std::vector<DebugOutline> outlines;
+  if (world.running() && s.mode == DrawMode::hybrid) {
+    outlines = world.debug_outlines();
+    for (const DebugOutline& o : outlines) {
+      auto owner = o.body ? o.body->node() : nullptr;
+      if (owner && owner->parent()) {
+        group = owner->parent();
         break;
       }
+    }
+  }
   if (!group) {
-    if (overlay_) overlay_->remove_self();
-    overlay_.reset();
+    draw_mode_forget(rt, world);
     return;
   }
-  if (!overlay_) {
-    overlay_ = std::make_shared<display::Group>();
-    overlay_->name = "physics_draw_mode";
+  auto& layer = s.layers[&world];
+  if (!layer) {
+    layer = std::make_shared<display::Group>();
+    layer->name = "physics_draw_mode";
   }
-  if (overlay_->parent() != group) {
-    overlay_->remove_self();
-    group->insert(overlay_);
+  if (layer->parent() != group) {
+    layer->remove_self();
+    group->insert(layer);
   } else {
-    group->to_front(overlay_.get());
+    group->to_front(layer.get());
   }
-  draw_debug(*overlay_);
+  world.draw_debug(*layer);
 }
 
 }  // namespace engine::physics

@@ -274,12 +274,6 @@ struct DebugOutline {
   std::vector<Vec2> points;    // a circle comes as a polygon of 16 points
 };
 
-// How every world of a runtime is drawn: `normal` shows only the display objects, `hybrid`
-// traces every body's outline over them on a layer in front of the first body's group.
-enum class DrawMode { normal, hybrid };
-void set_draw_mode(Runtime& rt, DrawMode mode);
-DrawMode draw_mode(Runtime& rt);
-
 class World {
  public:
   explicit World(Runtime& rt);
@@ -351,8 +345,6 @@ class World {
   // rectangles (the layer is emptied first).
   std::vector<DebugOutline> debug_outlines() const;
   void draw_debug(display::Group& layer, double line_width = 1) const;
-  // The layer the hybrid mode draws on, while it is shown.
-  const std::shared_ptr<display::Group>& draw_mode_layer() const { return overlay_; }
 
   // One step and the contact delivery, as the runtime's stages run them.
   void step(double seconds);
@@ -389,11 +381,8 @@ class World {
   void reset_settings();
   void log(const std::string& message) const;
 
-  void update_overlay();
-
   Runtime& rt_;
   std::uint64_t physics_stage_ = 0, events_stage_ = 0;
-  std::shared_ptr<display::Group> overlay_;
   std::unique_ptr<b2World> b2_;
   std::unique_ptr<ContactRelay> relay_;
   b2Body* ground_ = nullptr;

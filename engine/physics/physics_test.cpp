@@ -1,4 +1,5 @@
 #include "engine/physics/physics.hpp"
+#include "engine/physics/draw_mode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -561,10 +562,10 @@ TEST_F(PhysicsWorld, HybridDrawModeTracesTheBodiesInFrontOfTheirGroup) {
   node(0, 300, 400, 20);
   world->add_body(root->child(1), fixed());
   frames(1);
-  EXPECT_FALSE(world->draw_mode_layer());
+  EXPECT_FALSE(draw_mode_layer(*rt, *world));
   set_draw_mode(*rt, DrawMode::hybrid);
   frames(1);
-  auto layer = world->draw_mode_layer();
+  auto layer = draw_mode_layer(*rt, *world);
   ASSERT_TRUE(layer);
   EXPECT_EQ(layer->parent(), root.get());
   EXPECT_EQ(root->child(root->num_children() - 1), layer);
@@ -586,11 +587,11 @@ TEST_F(PhysicsWorld, HybridDrawModeTracesTheBodiesInFrontOfTheirGroup) {
   other->insert(r);
   later.add_body(r, fixed());
   frames(1);
-  ASSERT_TRUE(later.draw_mode_layer());
-  EXPECT_EQ(later.draw_mode_layer()->parent(), other.get());
+  ASSERT_TRUE(draw_mode_layer(*rt, later));
+  EXPECT_EQ(draw_mode_layer(*rt, later)->parent(), other.get());
   set_draw_mode(*rt, DrawMode::normal);
   frames(1);
-  EXPECT_FALSE(world->draw_mode_layer());
+  EXPECT_FALSE(draw_mode_layer(*rt, *world));
   EXPECT_EQ(root->num_children(), 2u);
 }
 

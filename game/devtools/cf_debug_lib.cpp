@@ -24,7 +24,7 @@
 #include "game/devtools/fps.hpp"
 #include "game/devtools/lib_debug_helper.hpp"
 #include "engine/particles/kit.hpp"
-#include "engine/physics/physics.hpp"
+#include "engine/physics/draw_mode.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/room_scene.hpp"
@@ -226,6 +226,8 @@ void challenge_tick() {
   Json record = utils::loadTable(lib_daily_challenge::kDataFile).value_or(Json::object());
   if (!record.is_object()) record = Json::object();
   record["index"] = n;
+  // The challenges read the index a choice stored before the plain one: the walk sets both.
+  if (record.contains("real_index")) record["real_index"] = n;
   utils::saveTable(record, lib_daily_challenge::kDataFile);
   const Json& def = defs[std::size_t(n) - 1];
   engine::log::always("CF_LIB", "DAILY CHALLENGE TEST " + std::to_string(n) + ". " +

@@ -17,6 +17,7 @@
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
 #include "engine/core/log.hpp"
+#include "engine/physics/draw_mode.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/core/utils.hpp"
 #include "game/services/lib_daily_challenge.hpp"
@@ -388,7 +389,7 @@ TEST_F(CfDebugGame, DrawModeTracesTheBodiesOnlyInHybrid) {
       if (node.contains("children"))
         for (const auto& c : node["children"]) walk(c);
     };
-    walk(h->dump());
+    walk(h->dump()["tree"]);
     return n;
   };
   h->frame();

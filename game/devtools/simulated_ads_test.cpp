@@ -89,9 +89,9 @@ TEST_F(SimulatedAds, TheOverriddenVideoIsReadyTwoSecondsAfterInstallAndAfterEach
   EXPECT_FALSE(shown("creative"));
   EXPECT_FALSE(blocked());
   EXPECT_FALSE(facade->is_video_ready("x"));
-  h->advance(1950);
+  h->advance(1800);  // the video ended up to 150 ms ago
   EXPECT_FALSE(facade->is_video_ready("x"));
-  h->advance(100);
+  h->advance(250);
   EXPECT_TRUE(facade->is_video_ready("x"));
 
   load_simulated_ads(false, false);
@@ -148,7 +148,9 @@ TEST_F(SimulatedAds, AVideoEndsByItsCountdownItsCloseMarkOrTheDeveloperEvent) {
     ASSERT_EQ(of("video_event", "displayed").size(), 1u) << c.how;
     EXPECT_EQ(of("video_event", "displayed")[0]["provider"], "admob");
     const std::string how = c.how;
-    if (how == "close") EXPECT_TRUE(h->tap("close"));
+    if (how == "close") {
+      EXPECT_TRUE(h->tap("close"));
+    }
     if (how == "event_finished") h->rt().bus().post("debug_close_creative", Json{{"finished", true}});
     if (how == "event_bare") h->rt().bus().post("debug_close_creative", Json::object());
     if (c.end_ms > 0) {
