@@ -354,4 +354,29 @@ TEST(SimulatedAdsDrawn, CreativesCoverTheScreen) {
 
 }  // namespace
 }  // namespace game::simulated_ads
+
+#else
+namespace game::simulated_ads {
+namespace {
+
+// A build without the developer tools: the two entry points only log, once each, and the core
+// keeps its real adapters.
+TEST(SimulatedAdsOff, TheEntryPointsOnlyLog) {
+  engine::testing::Harness h;
+  Globals g;
+  g.rt = &h.rt();
+  g.zerilo_settings = {{"debug", true}};
+  set_globals(&g);
+  std::vector<std::string> lines;
+  engine::log::set_sink([&](const std::string& l) { lines.push_back(l); });
+  EXPECT_EQ(load_simulated_ads(true), std::optional<bool>(false));
+  EXPECT_EQ(lines.size(), 1u);
+  engine::log::set_sink(nullptr);
+  EXPECT_FALSE(std::dynamic_pointer_cast<lib_ads_zerilo::HouseAds>(get_lib_ads_simulated_plugin(Json{{"provider", "admob"}})));
+  EXPECT_TRUE(std::dynamic_pointer_cast<lib_ads_zerilo::HouseAds>(get_lib_ads_simulated_plugin(Json{{"provider", "zerilo"}})));
+  set_globals(nullptr);
+}
+
+}  // namespace
+}  // namespace game::simulated_ads
 #endif
