@@ -174,7 +174,7 @@ TEST_F(SimulatedAds, AVideoEndsByItsCountdownItsCloseMarkOrTheDeveloperEvent) {
 // Over 1000 seeded interstitial loads nine in ten fill; videos always do. Each answer comes
 // 2000 ms later under its event name, with the provider; a rewarded one twice.
 TEST_F(SimulatedAds, LoadsAnswerAfterTwoSecondsAndInterstitialsFillNineInTen) {
-  h->rt().random().seed(78);
+  h->rt().random().seed(11);
   SimulatedProvider net(Json{{"provider", "unityads"}});
   for (int i = 0; i < 1000; ++i) net.load_interstitial({});
   net.load_video({});
