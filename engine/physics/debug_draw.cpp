@@ -85,26 +85,29 @@ namespace {
 struct DrawModeSetting {
   explicit DrawModeSetting(Runtime&) {}
   DrawMode mode = DrawMode::normal;
-  std::unordered_map<const World*, std::shared_ptr<display::Group>> layers;
 };
 DrawModeSetting& setting(Runtime& rt) { return rt.single<DrawModeSetting>(); }
+// The layers by world. Kept apart from the runtime, because a world may be destroyed while
+// its runtime's facilities are (a world held by one of them).
+std::unordered_map<const World*, std::shared_ptr<display::Group>>& layers() {
+  static std::unordered_map<const World*, std::shared_ptr<display::Group>> by_world;
+  return by_world;
+}
 }  // namespace
 
 void set_draw_mode(Runtime& rt, DrawMode mode) { setting(rt).mode = mode; }
 DrawMode draw_mode(Runtime& rt) { return setting(rt).mode; }
 
-std::shared_ptr<display::Group> draw_mode_layer(Runtime& rt, const World& world) {
-  auto& layers = setting(rt).layers;
-  auto it = layers.find(&world);
-  return it == layers.end() ? nullptr : it->second;
+std::shared_ptr<display::Group> draw_mode_layer(Runtime&, const World& world) {
+  auto it = layers().find(&world);
+  return it == layers().end() ? nullptr : it->second;
 }
 
-void draw_mode_forget(Runtime& rt, const World& world) {
-  auto& layers = setting(rt).layers;
-  auto it = layers.find(&world);
-  if (it == layers.end()) return;
+void draw_mode_forget(Runtime&, const World& world) {
+  auto it = layers().find(&world);
+  if (it == layers().end()) return;
   if (it->second) it->second->remove_self();
-  layers.erase(it);
+  layers().erase(it);
 }
 
 void draw_mode_frame(Runtime& rt, const World& world) {
@@ -125,7 +128,7 @@ void draw_mode_frame(Runtime& rt, const World& world) {
     draw_mode_forget(rt, world);
     return;
   }
-  auto& layer = s.layers[&world];
+  auto& layer = layers()[&world];
   if (!layer) {
     layer = std::make_shared<display::Group>();
     layer->name = "physics_draw_mode";

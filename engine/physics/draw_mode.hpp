@@ -18,7 +18,8 @@ DrawMode draw_mode(Runtime& rt);
 // The layer the hybrid mode draws the world on, while it is shown.
 std::shared_ptr<display::Group> draw_mode_layer(Runtime& rt, const World& world);
 
-// The world's frame work for the mode, and its end (the world's own calls).
+// The world's frame work for the mode, and its end (the world's own calls; the end does not
+// touch the runtime, which may be going).
 void draw_mode_frame(Runtime& rt, const World& world);
 void draw_mode_forget(Runtime& rt, const World& world);
 
