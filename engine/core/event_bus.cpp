@@ -1,5 +1,7 @@
 #include "engine/core/event_bus.hpp"
 
+#include "engine/core/probe.hpp"
+
 #include <algorithm>
 
 namespace engine {
@@ -65,7 +67,13 @@ void EventBus::post(const std::string& name, Json& event) {
     auto& vec = listeners_[name];
     if (i >= vec.size() || vec[i].removed) continue;
     Listener fn = vec[i].fn;  // a copy: the listener may remove itself
-    fn(event);
+    if (auto* profiler = probe::of(this)) {
+      const double t0 = probe::now_ms();
+      fn(event);
+      profiler->call("event", name, probe::now_ms() - t0);
+    } else {
+      fn(event);
+    }
   }
   --depth_;
   if (depth_ == 0 && dirty_) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
+#include "engine/core/probe.hpp"
 
 namespace engine {
 
@@ -87,13 +88,29 @@ void Runtime::handle_app_event(AppEvent e) {
     if (fn) fn(e);
 }
 
+namespace {
+const char* stage_name(Stage s) {
+  static const char* const names[] = {"tweens",         "enter_frame", "late_enter_frame", "physics",
+                                      "physics_events", "particles",   "skeletons",        "draw"};
+  return names[static_cast<int>(s)];
+}
+}  // namespace
+
 void Runtime::run_stage(Stage s, const FrameInfo& fi) {
+  auto* profiler = probe::of(this);
+  if (profiler) profiler->phase(stage_name(s));
   const std::size_t n = stages_.size();  // stages added now run from the next frame
   for (std::size_t i = 0; i < n; ++i) {
     if (stages_[i].stage != s || !stages_[i].fn) continue;
     auto fn = stages_[i].fn;
     try {
-      fn(fi);
+      if (profiler) {
+        const double t0 = probe::now_ms();
+        fn(fi);
+        profiler->call("frame", stage_name(s), probe::now_ms() - t0);
+      } else {
+        fn(fi);
+      }
     } catch (const std::exception& ex) {
       report_error(std::string("error in frame handler: ") + ex.what());
     }
@@ -128,9 +145,12 @@ void Runtime::frame() {
   last_frame_time_ = now;
   FrameInfo fi{now, delta, ++frame_};
 
+  auto* profiler = probe::of(this);
+  if (profiler) profiler->phase("input");
   input_.deliver(now);
 
   // 2. Work finished on other threads.
+  if (profiler) profiler->phase("posted");
   std::vector<std::function<void()>> posted;
   {
     std::lock_guard<std::mutex> lock(post_mutex_);
@@ -145,6 +165,7 @@ void Runtime::frame() {
   }
 
   // 3. Timers, tweens, the per-frame events.
+  if (profiler) profiler->phase("timers");
   try {
     timers_.update();
   } catch (const std::exception& ex) {
@@ -164,6 +185,7 @@ void Runtime::frame() {
 
   std::erase_if(stages_, [](const StageFn& s) { return !s.fn; });
   std::erase_if(app_listeners_, [](const auto& p) { return !p.second; });
+  if (profiler) profiler->phase("idle");
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/core/timers.hpp"
 
+#include "engine/core/probe.hpp"
+
 #include <algorithm>
 
 namespace engine {
@@ -120,7 +122,14 @@ void Timers::update() {
       e->cancelled = true;
       e->cb = nullptr;
     }
-    if (cb) cb(ev);
+    if (!cb) continue;
+    if (auto* profiler = probe::of(this)) {
+      const double t0 = probe::now_ms();
+      cb(ev);
+      profiler->call("timer", name.empty() ? std::string_view("(unnamed)") : std::string_view(name), probe::now_ms() - t0);
+    } else {
+      cb(ev);
+    }
   }
   firing_ = false;
   sweep();

@@ -2,8 +2,10 @@
 #include "engine/physics/physics.hpp"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/physics/b2_glue.hpp"
+#include "engine/physics/draw_mode.hpp"
 
 namespace engine::physics {
 
@@ -75,6 +77,69 @@ void World::draw_debug(display::Group& layer, double line_width) const {
       layer.insert(line);
     }
   }
+}
+
+// ---- the draw mode ----
+
+namespace {
+struct DrawModeSetting {
+  explicit DrawModeSetting(Runtime&) {}
+  DrawMode mode = DrawMode::normal;
+};
+DrawModeSetting& setting(Runtime& rt) { return rt.single<DrawModeSetting>(); }
+// The layers by world. Kept apart from the runtime, because a world may be destroyed while
+// its runtime's facilities are (a world held by one of them).
+std::unordered_map<const World*, std::shared_ptr<display::Group>>& layers() {
+  static std::unordered_map<const World*, std::shared_ptr<display::Group>> by_world;
+  return by_world;
+}
+}  // namespace
+
+void set_draw_mode(Runtime& rt, DrawMode mode) { setting(rt).mode = mode; }
+DrawMode draw_mode(Runtime& rt) { return setting(rt).mode; }
+
+std::shared_ptr<display::Group> draw_mode_layer(Runtime&, const World& world) {
+  auto it = layers().find(&world);
+  return it == layers().end() ? nullptr : it->second;
+}
+
+void draw_mode_forget(Runtime&, const World& world) {
+  auto it = layers().find(&world);
+  if (it == layers().end()) return;
+  if (it->second) it->second->remove_self();
+  layers().erase(it);
+}
+
+void draw_mode_frame(Runtime& rt, const World& world) {
+  auto& s = setting(rt);
+  display::Group* group = nullptr;
+  std::vector<DebugOutline> outlines;
+  if (world.running() && s.mode == DrawMode::hybrid) {
+    outlines = world.debug_outlines();
+    for (const DebugOutline& o : outlines) {
+      auto owner = o.body ? o.body->node() : nullptr;
+      if (owner && owner->parent()) {
+        group = owner->parent();
+        break;
+      }
+    }
+  }
+  if (!group) {
+    draw_mode_forget(rt, world);
+    return;
+  }
+  auto& layer = layers()[&world];
+  if (!layer) {
+    layer = std::make_shared<display::Group>();
+    layer->name = "physics_draw_mode";
+  }
+  if (layer->parent() != group) {
+    layer->remove_self();
+    group->insert(layer);
+  } else {
+    group->to_front(layer.get());
+  }
+  world.draw_debug(*layer);
 }
 
 }  // namespace engine::physics

@@ -1,4 +1,5 @@
 #include "engine/physics/physics.hpp"
+#include "engine/physics/draw_mode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -550,6 +551,48 @@ TEST_F(PhysicsWorld, DebugOutlinesInWorldUnits) {
   Group layer;
   world->draw_debug(layer);
   EXPECT_EQ(layer.num_children(), 4u);
+}
+
+// Hybrid drawing traces the bodies in front of their group every frame and follows a falling
+// body; normal drawing takes the layer away. The mode belongs to the runtime, so a world made
+// later draws the same way.
+TEST_F(PhysicsWorld, HybridDrawModeTracesTheBodiesInFrontOfTheirGroup) {
+  auto box = node(100, 50, 20, 10);
+  world->add_body(box, dynamic());
+  node(0, 300, 400, 20);
+  world->add_body(root->child(1), fixed());
+  frames(1);
+  EXPECT_FALSE(draw_mode_layer(*rt, *world));
+  set_draw_mode(*rt, DrawMode::hybrid);
+  frames(1);
+  auto layer = draw_mode_layer(*rt, *world);
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->parent(), root.get());
+  EXPECT_EQ(root->child(root->num_children() - 1), layer);
+  ASSERT_EQ(layer->num_children(), 8u);  // two boxes, four edges each
+  auto top_of_lines = [&] {
+    double top = 1e9;
+    for (std::size_t i = 0; i < 4; ++i) top = std::min(top, layer->child(i)->y);
+    return top;
+  };
+  const double before = top_of_lines();
+  EXPECT_NEAR(before, box->y - 5, 1);
+  frames(10);
+  EXPECT_GT(top_of_lines(), before);  // it fell, and its outline with it
+  EXPECT_NEAR(top_of_lines(), box->y - 5, 1);
+  World later(*rt);
+  later.start();
+  auto other = std::make_shared<Group>();
+  auto r = std::make_shared<Rect>(10, 10);
+  other->insert(r);
+  later.add_body(r, fixed());
+  frames(1);
+  ASSERT_TRUE(draw_mode_layer(*rt, later));
+  EXPECT_EQ(draw_mode_layer(*rt, later)->parent(), other.get());
+  set_draw_mode(*rt, DrawMode::normal);
+  frames(1);
+  EXPECT_FALSE(draw_mode_layer(*rt, *world));
+  EXPECT_EQ(root->num_children(), 2u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/physics/b2_glue.hpp"
+#include "engine/physics/draw_mode.hpp"
 
 namespace engine::physics {
 
@@ -40,12 +41,16 @@ World::World(Runtime& rt) : rt_(rt), relay_(std::make_unique<ContactRelay>(*this
     if (dt <= 0 || dt > 2 * frame) dt = frame;  // first step after a long pause: one frame
     step(dt);
   });
-  events_stage_ = rt_.on_stage(Stage::physics_events, [this](const FrameInfo&) { deliver_contacts(); });
+  events_stage_ = rt_.on_stage(Stage::physics_events, [this](const FrameInfo&) {
+    deliver_contacts();
+    draw_mode_frame(rt_, *this);
+  });
 }
 
 World::~World() {
   rt_.remove_stage(physics_stage_);
   rt_.remove_stage(events_stage_);
+  draw_mode_forget(rt_, *this);
   destroying_ = true;
   for (auto& j : joints_) j->b2_ = nullptr;
   for (auto& b : bodies_) b->b2_ = nullptr;

@@ -24,9 +24,14 @@
 #include "game/devtools/fps.hpp"
 #include "game/devtools/lib_debug_helper.hpp"
 #include "engine/particles/kit.hpp"
+#include "engine/physics/draw_mode.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/room_scene.hpp"
+#include "game/services/lib_daily_challenge.hpp"
+#include "game/services/lib_daily_challenge_def.hpp"
+#include "game/services/lib_gamenetworks.hpp"
+#include "game/services/lib_gpgs_v3.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_backup.hpp"
@@ -113,6 +118,21 @@ void refresh_character(const Json& fields = Json::object()) {
 // The game-service entries act only on the Play build with the game services loaded.
 bool game_services_on() { return globals().zerilo_settings.value("targetPlatform", "") == "play" && globals().gamenetworks; }
 
+// The Play Games backend of the loaded game services, when the game-service entries may act.
+lib_gpgs_v3::Backend* gpgs_backend() {
+  if (!game_services_on()) return nullptr;
+  auto* services = dynamic_cast<lib_gamenetworks::GameServices*>(globals().gamenetworks.get());
+  return services ? dynamic_cast<lib_gpgs_v3::Backend*>(services->backend()) : nullptr;
+}
+
+// The physics drawing of every world: hybrid first, then normal, and so on.
+void toggle_draw_mode() {
+  auto& s = panel_state();
+  s.draw_mode = s.draw_mode == "hybrid" ? "normal" : "hybrid";
+  engine::physics::set_draw_mode(*globals().rt, s.draw_mode == "hybrid" ? engine::physics::DrawMode::hybrid
+                                                                         : engine::physics::DrawMode::normal);
+}
+
 long long draw(long long lo, long long hi) { return globals().rt->random()(lo, hi); }
 
 void clear_game_data(std::initializer_list<const char*> keys) {
@@ -195,11 +215,25 @@ void native_dialog(int n) {
 
 
 // One tick of the challenge walk: only while the HUD is up with no popup open. The walk counts
-// on through the challenge numbers; a number without a definition does nothing more.
+// on through the challenge numbers; a number with a definition becomes the stored challenge,
+// the challenges start over from it and its reward popup opens.
 void challenge_tick() {
   auto& hud = home_lib_interface::main_interface();
   if (!hud || hud->popup()) return;
-  ++panel_state().challenge_counter;
+  const int n = ++panel_state().challenge_counter;
+  const Json& defs = lib_daily_challenge_def::table();
+  if (!defs.is_array() || n > int(defs.size())) return;
+  Json record = utils::loadTable(lib_daily_challenge::kDataFile).value_or(Json::object());
+  if (!record.is_object()) record = Json::object();
+  record["index"] = n;
+  // The challenges read the index a choice stored before the plain one: the walk sets both.
+  if (record.contains("real_index")) record["real_index"] = n;
+  utils::saveTable(record, lib_daily_challenge::kDataFile);
+  const Json& def = defs[std::size_t(n) - 1];
+  engine::log::always("CF_LIB", "DAILY CHALLENGE TEST " + std::to_string(n) + ". " +
+                                    (def.is_object() ? def.value("text", "") : std::string()));
+  lib_daily_challenge::restart();
+  hud->show_challenge_reward_popup(true);
 }
 
 void start_challenges() {
@@ -544,6 +578,15 @@ Action action_for(const std::string& name, bool later_xp) {
            scene->create(e);
          }
        }},
+      {"gpgs_snapshots_load",
+       [](int) {
+         if (auto* gpgs = gpgs_backend()) gpgs->load_snapshots(true);
+       }},
+      {"gpgs_snapshots_dialog",
+       [](int) {
+         if (auto* gpgs = gpgs_backend()) gpgs->show_snapshots_dialog("");
+       }},
+      {"draw_mode", [](int) { toggle_draw_mode(); }},
       {"gpgs_achievement",
        [](int) {
          if (!game_services_on()) return;

@@ -16,6 +16,12 @@
 #include "game/rooms/room_scene.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
+#include "engine/core/log.hpp"
+#include "engine/physics/draw_mode.hpp"
+#include "engine/physics/physics.hpp"
+#include "game/core/utils.hpp"
+#include "game/services/lib_daily_challenge.hpp"
+#include "game/services/lib_daily_challenge_def.hpp"
 
 #if TOLVY_DEVTOOLS
 namespace game::cf_debug_lib {
@@ -275,6 +281,7 @@ TEST_F(CfDebugGame, HiddenHandleStillOpens) {
 // last one stopped.
 TEST_F(CfDebugGame, ChallengeWalk) {
   start();
+  lib_daily_challenge_def::set_table(Json::array());  // numbers without a definition only count
   auto walks = [&] {
     int n = 0;
     for (const auto& t : h->rt().timers().list()) n += t.name == "challenge walk";
@@ -298,6 +305,105 @@ TEST_F(CfDebugGame, ChallengeWalk) {
   h->advance(250);
   EXPECT_EQ(challenge_counter(), counted + 2);
   EXPECT_EQ(walks(), 1);
+}
+
+// A number with a definition becomes the stored challenge and opens its reward popup; the walk
+// waits while the popup is open and takes the next number about 100 ms after it closes.
+TEST_F(CfDebugGame, ChallengeWalkOpensEachDefinedChallengeInTurn) {
+  start();
+  Json defs = Json::array();
+  for (int i = 1; i <= 3; ++i)
+    defs.push_back({{"level", 1}, {"day", 1}, {"text", "task " + std::to_string(i)}, {"task", {{"event_name", "radio_on"}, {"count", 1}}}});
+  lib_daily_challenge_def::set_table(defs);
+  auto& hud = home_lib_interface::main_interface();
+  ASSERT_TRUE(hud);
+  std::vector<std::string> lines;
+  engine::log::set_sink([&](const std::string& l) { lines.push_back(l); });
+  for (int n = 1; n <= 3; ++n) {
+    if (n == 1) press("challenges");
+    h->advance(150);
+    ASSERT_TRUE(hud->popup()) << n;
+    EXPECT_EQ(challenge_counter(), n);
+    const auto record = utils::loadTable(lib_daily_challenge::kDataFile);
+    ASSERT_TRUE(record) << n;
+    EXPECT_EQ((*record)["index"], n);
+    EXPECT_EQ(lib_daily_challenge::get_challenge().value("index", 0), n);
+    h->advance(500);
+    EXPECT_EQ(challenge_counter(), n);  // waits on the open popup
+    hud->destroy_popup();
+    h->frame();
+  }
+  engine::log::set_sink(nullptr);
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("DAILY CHALLENGE TEST 2. task 2") != std::string::npos; }),
+            lines.end());
+  // Past the table the walk only counts.
+  h->advance(300);
+  EXPECT_FALSE(hud->popup());
+  EXPECT_GT(challenge_counter(), 3);
+}
+
+// The game-service entries act only on "play" with the game services loaded.
+TEST_F(CfDebugGame, GameServiceEntriesNeedPlayAndTheServices) {
+  struct Recorder : GameNetworks {
+    int increments = 0;
+    void increment_achievement(const std::string& name, double amount) override {
+      increments += name == "achievement_card_master" && amount == 1;
+    }
+    void submit_event(const std::string&, double) override {}
+    void sync_owned_items(bool) override {}
+  };
+  start();
+  struct Case {
+    const char* platform;
+    bool services;
+    int want;
+  } cases[] = {{"play", true, 1}, {"play", false, 0}, {"itunes", true, 0}, {"windows", true, 0}};
+  for (const auto& c : cases) {
+    auto rec = std::make_shared<Recorder>();
+    app->globals().zerilo_settings["targetPlatform"] = c.platform;
+    app->globals().gamenetworks = c.services ? rec : nullptr;
+    press("gpgs_achievement");
+    press("gpgs_snapshots_load");  // a recorder has no Play Games backend: nothing happens
+    press("gpgs_snapshots_dialog");
+    EXPECT_EQ(rec->increments, c.want) << c.platform << c.services;
+  }
+  app->globals().gamenetworks = nullptr;
+}
+
+// "Draw mode" switches every world's drawing: hybrid first, then normal. In hybrid the
+// bodies' outlines are in what the game shows.
+TEST_F(CfDebugGame, DrawModeTracesTheBodiesOnlyInHybrid) {
+  start();
+  engine::physics::World world(h->rt());
+  world.start();
+  auto box = std::make_shared<engine::display::Rect>(40, 40);
+  box->x = 200;
+  box->y = 100;
+  app->globals().stage->insert(box);
+  world.add_body(box, {});
+  auto outlines = [&] {
+    int n = 0;
+    std::function<void(const Json&)> walk = [&](const Json& node) {
+      if (node.value("name", "") == "physics_outline") ++n;
+      if (node.contains("children"))
+        for (const auto& c : node["children"]) walk(c);
+    };
+    walk(h->dump()["tree"]);
+    return n;
+  };
+  h->frame();
+  EXPECT_EQ(outlines(), 0);
+  press("draw_mode");
+  EXPECT_EQ(engine::physics::draw_mode(h->rt()), engine::physics::DrawMode::hybrid);
+  h->frame();
+  EXPECT_EQ(outlines(), 4);
+  press("draw_mode");
+  EXPECT_EQ(engine::physics::draw_mode(h->rt()), engine::physics::DrawMode::normal);
+  h->frame();
+  EXPECT_EQ(outlines(), 0);
+  world.stop();
+  box->remove_self();
 }
 
 // Next on the last language gives the first; previous on the first gives the last; the choice

@@ -112,6 +112,10 @@ Facade::Facade() {
   change_scene_max_counter = num("change_scene_max_counter", 7);
   banner_border_offset = settings::text(s, "orientation") == "landscape" ? -8 : 0;
   simulated_mode = debug && setting_on("force_simulated_ads");
+  if (simulated_mode && !TOLVY_DEVTOOLS) {
+    LOG.always("force_simulated_ads: this build has no developer tools: the networks stay real");
+    simulated_mode = false;
+  }
   provider_mode = s.contains("ads_provider_mode") && s["ads_provider_mode"].is_string()
                       ? s["ads_provider_mode"].get<std::string>()
                       : "";
@@ -385,6 +389,7 @@ void Facade::restart_ads() {
 }
 
 bool Facade::ad_unit_enabled(const std::string& kind) const {
+  if (overrides.ad_unit_enabled) return overrides.ad_unit_enabled(kind);
   if (std::find(units_off.begin(), units_off.end(), kind) != units_off.end()) return false;
   if (!live) return true;
   const bool on = setting_on("showAds") || (show_rewarded && kind == "video");

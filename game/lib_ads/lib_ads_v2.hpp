@@ -176,6 +176,15 @@ class Facade : public game::AdFacade {
   // True once load() (or a test) made it the running core.
   bool live = false;
 
+  // Answers a developer tool may lay over the core's own while it runs (empty: the core's
+  // own answer).
+  struct Overrides {
+    std::function<bool(const std::string& placement)> is_video_ready;
+    std::function<bool(const std::string& kind)> ad_unit_enabled;
+    std::function<void(const std::string& placement)> show_video;
+  };
+  Overrides overrides;
+
  private:
   double now() const;
   game::Json* hook_at(const std::string& kind, int position);

@@ -356,6 +356,7 @@ bool Facade::preload_video() {
 }
 
 void Facade::show_video(const std::string& hook_name) {
+  if (overrides.show_video) return overrides.show_video(hook_name);
   videos_shown.push_back(hook_name);
   if (!live || scripted_video(hook_name)) {
     // A bare facade answers what the test scripted, on the next frame.
@@ -438,6 +439,7 @@ VideoReadiness Facade::video_readiness(const std::string& hook_name, bool check_
 }
 
 bool Facade::is_video_ready(const std::string& hook_name) {
+  if (overrides.is_video_ready) return overrides.is_video_ready(hook_name);
   video_loads.push_back(hook_name);
   if (scripted_video(hook_name)) return true;
   if (!live) return false;

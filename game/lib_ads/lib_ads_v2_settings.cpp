@@ -8,7 +8,7 @@
 #include "game/core/build_info.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
-#include "game/lib_ads/fake_ad_network.hpp"
+#include "game/devtools/simulated_ads.hpp"
 #include "game/lib_ads/lib_ads_utils.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/lib_ads/lib_ads_v2_internal.hpp"
@@ -207,7 +207,8 @@ void Facade::parse_settings() {
       if (p == "adcolony" || p == "vungle")
         rec["init_params"]["sid"] = hook.contains("sid") ? Json::array({hook["sid"]}) : Json::array();
       providers_data[p] = rec;
-      adapters[p] = simulated_mode ? std::make_shared<fake_ad_network::FakeAdNetwork>(p) : ad_provider::make_adapter(p);
+      adapters[p] = simulated_mode ? simulated_ads::get_lib_ads_simulated_plugin(Json{{"provider", p}})
+                                    : ad_provider::make_adapter(p);
     } else {
       auto& ip = providers_data[p]["init_params"];
       if (p == "admob" && ty == "interstitial") ip = ids();

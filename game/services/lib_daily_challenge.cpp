@@ -304,6 +304,11 @@ void start_listening(bool on) {
   if (on) s.listener = rt->bus().add("daily_challenge", [](Json& e) { challenge_listen_funciton(e); });
 }
 
+void restart() {
+  state().initialized = false;
+  init();
+}
+
 void init() {
   auto& s = state();
   if (s.initialized) return;

@@ -13,6 +13,8 @@ inline constexpr const char* kUsedFile = "lib_challenge_used.json";
 
 // Once a run: starts listening and loads the stored challenge, or chooses one.
 void init();
+// Starts over: forgets the start and runs init() again, which reads the record back.
+void restart();
 // The current challenge record itself: a copy of the definition with `index`,
 // `is_completed`, `current_day` (from 1) and `current_date`; empty while there is none.
 nlohmann::json& get_challenge();
