@@ -121,9 +121,9 @@ def mandala_2():
 
 def mandala_3():
     m = 'mandala_3_'
-    pts, mid = sector_pts(108, 140, math.radians(30))
+    pts, mid = sector_pts(108, 140, math.radians(36))
     ray = Shape([[(0, -32), (11, 30), (-11, 30)]])
-    return (around(m + 'sector', Shape([pts]), 12, round(mid, 2), 15) + [Region(m + 'disk', disc(108))]
+    return (around(m + 'sector', Shape([pts]), 10, round(mid, 2), 18) + [Region(m + 'disk', disc(108))]
             + around(m + 'ray', ray, 12, 70) + [Region(m + 'ring', ring(26, 38)), Region(m + 'centre', disc(26))])
 
 
@@ -136,7 +136,45 @@ def mandala_4():
     return out + [Region(m + 'centre', disc(26))]
 
 
-MANDALAS = [mandala_1, mandala_2, mandala_3, mandala_4]
+def mandala_5():
+    m = 'mandala_5_'
+    return ([Region(m + 'band', ring(124, 140)), Region(m + 'disk', disc(124))]
+            + around(m + 'petal', Shape([ellipse_pts(14, 34)]), 10, 80) + around(m + 'dot', disc(7), 10, 108, 18)
+            + [Region(m + 'centre', disc(30))])
+
+
+def mandala_6():
+    m = 'mandala_6_'
+    long_ray = Shape([[(0, -52), (14, 0), (0, 52), (-14, 0)]])
+    short_ray = Shape([[(0, -22), (10, 0), (0, 22), (-10, 0)]])
+    hexagon = Shape([[(24 * math.cos(math.pi / 3 * k), 24 * math.sin(math.pi / 3 * k)) for k in range(6)]])
+    return ([Region(m + 'disk', disc(140))] + around(m + 'ray', long_ray, 6, 80) + around(m + 'spark', short_ray, 6, 115, 30)
+            + [Region(m + 'centre', hexagon)])
+
+
+def mandala_7():
+    m = 'mandala_7_'
+    out = []
+    for name, r1, r2, count, start in (('outer', 96, 140, 16, 0), ('inner', 40, 96, 8, 22.5)):
+        pts, mid = sector_pts(r1, r2, math.radians(360.0 / count))
+        out += around(m + name, Shape([pts]), count, round(mid, 2), start)
+    return out + [Region(m + 'centre', disc(40))]
+
+
+def mandala_8():
+    m = 'mandala_8_'
+    tri = Shape([[(0, -30), (14, 26), (-14, 26)]])
+    return ([Region(m + 'band', ring(110, 140))] + around(m + 'dot', disc(9), 8, 125, 22.5) + [Region(m + 'disk', disc(110))]
+            + around(m + 'point', tri, 8, 75) + [Region(m + 'centre', disc(30))])
+
+
+def mandala_9():
+    m = 'mandala_9_'
+    return ([Region(m + 'disk', disc(140))] + around(m + 'leaf', Shape([ellipse_pts(12, 40)]), 12, 95)
+            + around(m + 'bud', Shape([ellipse_pts(11, 16)]), 6, 38, 15) + [Region(m + 'centre', disc(16))])
+
+
+MANDALAS = [mandala_1, mandala_2, mandala_3, mandala_4, mandala_5, mandala_6, mandala_7, mandala_8, mandala_9]
 
 
 def points(ring_pts, dx, dy):
@@ -183,6 +221,16 @@ def compact(value):
     return json.dumps(value, separators=(',', ':'))
 
 
+def table(about, key, records, head, tail):
+    """A data file: its note, then one line a region (or map) within each mandala's record."""
+    text = ['{', ' "_about": "Made by tools/art/mandala_art.py. %s",' % about, ' "%s": [' % key]
+    for k, lines in enumerate(records):
+        text.append(head)
+        text.append(',\n'.join('   ' + line for line in lines))
+        text.append(tail + (',' if k + 1 < len(records) else ''))
+    return '\n'.join(text + [' ]', '}', ''])
+
+
 def make(_root):
     files, defs, maps = {}, [], []
     for k, build in enumerate(MANDALAS, 1):
@@ -197,23 +245,12 @@ def make(_root):
         objects.append({'name': 'stroke', 'file': stroke + '.png', 'x': 0, 'y': 0, 'width': SIZE, 'height': SIZE, 'rotation': 0})
         defs.append(objects)
         maps.append([particle_map(regions, i) for i in range(len(regions))])
-    about = ('Made by tools/art/mandala_art.py. ')
-    text = ['{', ' "_about": "%sOne record per mandala id, from 1: its drawing objects, regions bottom to top, the line art \\"stroke\\" last. Images in images/spa/mandala/.",' % about,
-            ' "mandalas": [']
-    for k, objects in enumerate(defs):
-        text.append('  {"objects": [')
-        text.append(',\n'.join('   ' + compact(o) for o in objects))
-        text.append('  ]}' + (',' if k + 1 < len(defs) else ''))
-    text += [' ]', '}', '']
-    files[DATA + 'mandalas.json'] = '\n'.join(text)
-    text = ['{', ' "_about": "%sBy mandala id, then region number: the rows of the region\'s particle map, top to bottom; 1 marks a cell where a paint particle may start.",' % about,
-            ' "maps": [']
-    for k, regions in enumerate(maps):
-        text.append('  [')
-        text.append(',\n'.join('   ' + compact(m) for m in regions))
-        text.append('  ]' + (',' if k + 1 < len(maps) else ''))
-    text += [' ]', '}', '']
-    files[DATA + 'particles_mandalas.json'] = '\n'.join(text)
+    files[DATA + 'mandalas.json'] = table(
+        'One record per mandala id, from 1: its drawing objects, regions bottom to top, the line art \\"stroke\\" last. '
+        'Images in images/spa/mandala/.', 'mandalas', [[compact(o) for o in objects] for objects in defs], '  {"objects": [', '  ]}')
+    files[DATA + 'particles_mandalas.json'] = table(
+        "By mandala id, then region number: the rows of the region's particle map, top to bottom; 1 marks a cell where a "
+        'paint particle may start.', 'maps', [[compact(m) for m in regions] for regions in maps], '  [', '  ]')
     files.update(scene_art())
     return files
 
