@@ -516,19 +516,23 @@ void GlitterTube::float_step(bool out) {
 void Table::preload_particles() {
   smoke_pool.clear();
   sparkle_pool.clear();
-  for (int k = 0; k < 100; ++k) smoke_pool.push_back(take_particle(true));
-  for (int k = 0; k < 50; ++k) sparkle_pool.push_back(take_particle(false));
-  particles_made = 0;
+  for (int k = 0; k < 100; ++k) smoke_pool.push_back(make_particle(true));
+  for (int k = 0; k < 50; ++k) sparkle_pool.push_back(make_particle(false));
 }
 
-// A new particle of its kind, invisible, drawn above every layer; preload_particles pools them.
 NodePtr Table::take_particle(bool smoke) {
   auto& pool = smoke ? smoke_pool : sparkle_pool;
-  if (!pool.empty()) {
-    NodePtr p = pool.front();
-    pool.pop_front();
-    return p;
+  if (pool.empty()) {
+    ++particles_made;
+    return make_particle(smoke);
   }
+  NodePtr p = pool.front();
+  pool.pop_front();
+  return p;
+}
+
+// A new particle of its kind, invisible, drawn above every layer.
+NodePtr Table::make_particle(bool smoke) {
   NodePtr p;
   if (smoke) {
     p = std::make_shared<Image>("images/particles/smoke.png", 55, 50);
@@ -542,7 +546,6 @@ NodePtr Table::take_particle(bool smoke) {
   p->name = smoke ? "smoke" : "sparkle";
   p->alpha = 0;
   if (particles) particles->insert(p);
-  ++particles_made;
   return p;
 }
 

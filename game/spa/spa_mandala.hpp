@@ -183,7 +183,9 @@ class Table : public lib_object::LibObject {
   // Sets the undo and clear buttons active or not.
   void set_buttons(bool undo_on, bool clear_on);
   bool button_active(const std::string& key) const;
+  // The first idle particle of its pool, or a new one when the pool is dry.
   engine::display::NodePtr take_particle(bool smoke);
+  engine::display::NodePtr make_particle(bool smoke);
   void return_particle(const engine::display::NodePtr& p, bool smoke);
   void destroy() override;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/assets.hpp"
@@ -15,6 +16,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/state/lib_stats.hpp"
 
 namespace {
 
@@ -22,11 +24,14 @@ using game::Json;
 using engine::TouchEvent;
 using engine::TouchPhase;
 namespace md = game::spa::mandala;
+namespace ls = game::lib_stats;
 
 class SpaMandalaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     game_.start("spa-mandala-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
   }
   void TearDown() override { game_.stop(); }
   // Enters the table from the reception and waits out the colours menu's intro when asked.
@@ -59,6 +64,11 @@ class SpaMandalaTest : public ::testing::Test {
   static std::array<float, 3> colour(int id) {
     auto c = md::palette_color(id);
     return {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+  }
+  // The visible tip of a brush: 30 units in from its left end.
+  std::pair<double, double> brush_tip(md::Table& t, int id) {
+    const auto b = t.colors_menu->brush_of(id)->node->content_bounds();
+    return {b.x_min + 30, (b.y_min + b.y_max) / 2};
   }
   game::testing::LaunchedGame game_;
 };
@@ -301,8 +311,10 @@ TEST_F(SpaMandalaTest, TheWheelSwitchesOnATapAndOnlyGlidesOnADrag) {
   EXPECT_EQ(centred, 1);
   EXPECT_NE(t->mandalas_menu->target->id, 2);
   // The wheel keeps the ids in order around it.
+  auto around = t->mandalas_menu->slides;  // the wheel's order is that of the unbent places
+  std::sort(around.begin(), around.end(), [](const auto& a, const auto& b) { return a->y < b->y; });
   std::vector<int> ids;
-  for (const auto& s : t->mandalas_menu->slides) ids.push_back(s->id);
+  for (const auto& s : around) ids.push_back(s->id);
   const int n = static_cast<int>(ids.size());
   for (int k = 0; k + 1 < n; ++k) EXPECT_EQ(ids[static_cast<std::size_t>(k + 1)], ids[static_cast<std::size_t>(k)] % n + 1);
 }
@@ -318,10 +330,10 @@ TEST_F(SpaMandalaTest, TheWheelShrinksAndBendsWithDistance) {
   struct Case {
     double o, scale, shown;
   };
-  for (const Case& c : {Case{0, 1, 0}, Case{55, 0.8, 48.5}, Case{110, 0.6, 81.1}, Case{165, 0.4, 95.2}}) {
+  for (const Case& c : {Case{0, 1, 0}, Case{55, 0.8, 48.11}, Case{110, 0.6, 80.96}, Case{165, 0.4, 95.22}, Case{220, 0.2, 83.76}}) {
     m.layout(ref.get(), c.o);
     EXPECT_NEAR(ref->node->x_scale, c.scale, 1e-9) << c.o;
-    EXPECT_NEAR(ref->shown_y, c.shown, 0.1) << c.o;
+    EXPECT_NEAR(ref->shown_y, c.shown, 0.01) << c.o;
   }
 }
 
@@ -337,21 +349,20 @@ TEST_F(SpaMandalaTest, BrushesSelectOnATapAndCoastAfterAFlick) {
   auto t = enter();
   ASSERT_TRUE(t && t->colors_menu);
   auto& cm = *t->colors_menu;
-  double x = 0, y = 0;
-  ASSERT_TRUE(game_.harness->position_of("color_9", x, y));
-  game_.harness->tap(x - 40, y);
+  auto [x, y] = brush_tip(*t, 9);
+  game_.harness->tap(x, y);
   game_.harness->advance(300);
   EXPECT_EQ(t->tool.color, 9);
   std::vector<double> before;
   for (const auto& s : cm.slides) before.push_back(s->y);
-  ASSERT_TRUE(game_.harness->position_of("color_10", x, y));
-  game_.harness->drag(x - 40, y, x - 40, y + 20, 2000);  // slow: 0.01 units per ms
+  std::tie(x, y) = brush_tip(*t, 10);
+  game_.harness->drag(x, y, x, y + 20, 2000);  // slow: 0.01 units per ms
   game_.harness->advance(500);
   EXPECT_EQ(t->tool.color, 9);
   EXPECT_EQ(cm.glide_frame, 0u);
   EXPECT_NEAR(cm.slides.front()->y - before.front(), 20, 2);  // left between two brushes
-  ASSERT_TRUE(game_.harness->position_of("color_12", x, y));
-  game_.harness->drag(x - 40, y, x - 40, y - 150, 150);
+  std::tie(x, y) = brush_tip(*t, 12);
+  game_.harness->drag(x, y, x, y - 150, 150);
   game_.harness->advance(2000);
   ASSERT_TRUE(cm.target);
   EXPECT_NEAR(cm.target->y, 0, 1);
@@ -418,6 +429,8 @@ TEST(SpaMandalaLayout, TheTableFillsWideAndSquareScreens) {
     ho.window_width = w;
     ho.window_height = h;
     g.start("spa-mandala-layout-" + std::to_string(w), false, "", Json::object(), ho);
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
     auto& c = g.app->composer();
     ASSERT_TRUE(c.goto_scene("spa_reception"));
     g.harness->advance(600);
