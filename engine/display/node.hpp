@@ -79,6 +79,9 @@ struct HitArea {
   enum Kind { bounds, polygon, alpha } kind = bounds;
   std::vector<double> points;     // polygon: x, y pairs in local coordinates
   double alpha_threshold = 0.5;   // alpha: an image pixel must be at least this opaque
+  // With a mask set: the object takes a touch only where its mask shows it (luminance times
+  // opacity at least one half), on top of the kind's own test.
+  bool by_mask = false;
 };
 
 enum class NodeKind { node, group, container, snapshot, image, rect, circle, polygon, line, text, bitmap_text, sprite, mesh };

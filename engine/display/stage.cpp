@@ -113,7 +113,22 @@ const Pixels& Stage::pixels_for(const std::string& file, double w, double h) {
   return pixels_[file] = std::move(p);
 }
 
+bool Stage::mask_shows(const Node& n, const Affine& t, double x, double y) {
+  const MaskSetting& m = *n.mask;
+  const Pixels& px = pixels_for(m.file, 1, 1);
+  if (px.empty() || px.placeholder) return false;
+  double mx, my;
+  (t * Affine::make(m.x, m.y, m.rotation, m.x_scale, m.y_scale)).inverse().apply(x, y, mx, my);
+  const double u = mx / px.w + 0.5, v = my / px.h + 0.5;
+  if (u < 0 || v < 0 || u > 1 || v > 1) return false;
+  const int ix = std::min(px.w - 1, int(u * px.w)), iy = std::min(px.h - 1, int(v * px.h));
+  const std::uint8_t* p = &px.rgba[(std::size_t(iy) * std::size_t(px.w) + std::size_t(ix)) * 4];
+  const double lum = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255.0;
+  return lum * p[3] / 255.0 >= 0.5;
+}
+
 bool Stage::leaf_hits(const Node& n, const Affine& t, double x, double y) {
+  if (n.hit.by_mask && n.mask && !mask_shows(n, t, x, y)) return false;
   double lx, ly;
   t.inverse().apply(x, y, lx, ly);
   if (n.kind() == NodeKind::line) {

@@ -53,6 +53,8 @@ class Stage : public Group {
  private:
   void collect(const NodePtr& n, const Affine& parent, double x, double y, std::vector<NodePtr>& out, bool& any);
   bool leaf_hits(const Node& n, const Affine& t, double x, double y);
+  // Whether the object's mask shows it at the content point (x, y).
+  bool mask_shows(const Node& n, const Affine& t, double x, double y);
   const Pixels& pixels_for(const std::string& file, double w, double h);
   std::map<int, std::weak_ptr<Node>> focus_;
   std::map<int, engine::TouchEvent> latest_;  // touches in progress, for a "cancelled" phase

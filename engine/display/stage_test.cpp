@@ -144,6 +144,34 @@ TEST(StageTouch, HitAreasBoundsPolygonAlpha) {
   log.listen(*im, "im", true);
   EXPECT_FALSE(stage->dispatch(touch(330, 300)));
   EXPECT_TRUE(stage->dispatch(touch(270, 300)));
+
+  // A mask that limits touches: a rectangle takes them only where its mask is white and
+  // opaque, through the mask's own place, scale and turn; without the flag the mask is only drawn.
+  Pixels mk;
+  mk.w = 20;
+  mk.h = 10;
+  mk.rgba.assign(800, 0);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x)
+      for (int k = 0; k < 4; ++k) mk.rgba[std::size_t(y * 20 + x) * 4 + std::size_t(k)] = 255;  // left half white
+  ASSERT_TRUE(save_pixels_png(mk, (dir / "mask.png").string()));
+  auto masked = std::make_shared<Rect>(40, 40);
+  masked->x = 100;
+  masked->y = 400;
+  masked->set_mask("mask.png");
+  stage->insert(masked);
+  struct Case {
+    double scale, turn, x;
+    bool by_mask, hit;
+  };
+  for (const Case& c : {Case{1, 0, 95, true, true}, Case{1, 0, 105, true, false}, Case{1, 0, 105, false, true},
+                        Case{2, 0, 85, true, true}, Case{2, 0, 119, true, false}, Case{1, 0, 85, true, false},
+                        Case{1, 180, 105, true, true}, Case{1, 180, 95, true, false}}) {
+    masked->mask->x_scale = masked->mask->y_scale = c.scale;
+    masked->mask->rotation = c.turn;
+    masked->hit.by_mask = c.by_mask;
+    EXPECT_EQ(stage->hits(*masked, c.x, 400), c.hit) << c.scale << " " << c.turn << " " << c.x << " " << c.by_mask;
+  }
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -14,6 +14,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/rooms/room_sounds.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/spa/spa_mandala.hpp"
 #include "game/spa/spa_reception.hpp"
 
 namespace game::spa {
@@ -184,64 +185,17 @@ std::shared_ptr<Light> new_light(const Hall& hall) {
 
 // ---- the mandala corner ----
 
-namespace {
-const Json& shared_json(const char* file) {
-  struct Data {
-    std::map<std::string, Json> files;
-  };
-  auto& d = globals().module<Data>();
-  auto it = d.files.find(file);
-  if (it != d.files.end()) return it->second;
-  auto text = utils::read_file(globals().resource_dir / "data/spa" / file);
-  Json j = text ? Json::parse(*text, nullptr, false) : Json::array();
-  if (!j.is_array()) j = Json::array();
-  return d.files[file] = j;
-}
-// The definition of mandala `id`: the mandala table's when it exists and names the id, its
-// first mandala for an id it does not name, else the corner's own small one.
-Json mandala_definition(int id) {
-  const Json& all = shared_json("mandalas.json");
-  if (!all.empty()) {
-    const std::size_t i = id >= 1 && static_cast<std::size_t>(id) <= all.size() ? static_cast<std::size_t>(id - 1) : 0;
-    const Json& m = all[i].is_object() && all[i].contains("objects") ? all[i]["objects"] : all[i];
-    if (m.is_array()) return m;
-  }
-  return reception_data().value("mandala_fallback", Json::array());
-}
-}  // namespace
-
 void Mandala::set_color(int region, const Json& id) {
   auto it = items.find("img_" + std::to_string(region));
   if (it == items.end()) return;
-  auto r = std::dynamic_pointer_cast<engine::display::Rect>(it->second);
-  if (!r) return;
-  std::array<double, 4> c{1, 1, 1, 1};
-  if (id.is_number_integer() && id.get<int>() >= 1 && id.get<int>() <= 30)
-    for (const Json& p : shared_json("mandala_palette.json"))
-      if (p.is_object() && p.value("id", 0) == id.get<int>()) c = utils::rgb2kel(p.value("rgb", Json::array()));
-  r->fill = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), 1};
+  if (auto r = std::dynamic_pointer_cast<engine::display::Rect>(it->second))
+    mandala::fill_color(*r, id.is_number_integer() ? id.get<int>() : mandala::kWhite);
 }
 
 void Mandala::set_glitter(int region, const std::string& name) {
   auto it = items.find("glitter_" + std::to_string(region));
   if (it == items.end()) return;
-  if (name.empty()) {
-    it->second->alpha = 0;
-    return;
-  }
-  const Json& g = sec("glitter_patterns");
-  const std::string file = g.contains(name) ? utils::text_field(g, name) : utils::text_field(g, "other");
-  auto img = std::make_shared<Image>(std::string(kImages) + file, it->second->width(), it->second->height());
-  img->name = it->second->name;
-  img->mask = it->second->mask;
-  img->rotation = it->second->rotation + static_cast<double>(rt().random()(1, 360));
-  img->x = it->second->x;
-  img->y = it->second->y;
-  if (auto* parent = it->second->parent()) {
-    it->second->remove_self();
-    parent->insert(img);
-  }
-  it->second = img;
+  if (auto r = std::dynamic_pointer_cast<engine::display::Rect>(it->second)) mandala::fill_glitter(*r, name);
 }
 
 std::shared_ptr<Mandala> new_mandala(const Hall& hall) {
@@ -253,36 +207,37 @@ std::shared_ptr<Mandala> new_mandala(const Hall& hall) {
   int chosen = 1;
   if (globals().session.contains("choosen_mandala") && globals().session["choosen_mandala"].is_number_integer())
     chosen = globals().session["choosen_mandala"].get<int>();
-  const Json def = mandala_definition(chosen);
-  Json saved = utils::loadTable("spa_mandala_colors").value_or(Json());
-  const Json entry = saved.is_object() ? saved.value(std::to_string(chosen), Json::object()) : Json::object();
-  if (entry.is_object()) {
-    if (entry.contains("colors") && entry["colors"].is_array()) m->colors = entry["colors"];
-    if (entry.contains("glitter") && entry["glitter"].is_object()) m->glitter = entry["glitter"];
+  // A chosen id the set does not name shows mandala 1.
+  const auto& defs = mandala::definitions();
+  if (chosen < 1 || static_cast<std::size_t>(chosen) > defs.size()) chosen = 1;
+  const mandala::ColorState saved = mandala::read_colors();
+  if (static_cast<std::size_t>(chosen) <= saved.size()) {
+    const mandala::Entry& e = saved[static_cast<std::size_t>(chosen - 1)];
+    m->colors = e.colors;
+    for (const auto& [region, name] : e.glitter) m->glitter[std::to_string(region)] = name;
   }
   double sx = 0, sy = 0;
   int n = 0;
-  for (const Json& o : def) {
+  const std::vector<mandala::Object> none;
+  for (const mandala::Object& o : defs.empty() ? none : defs[static_cast<std::size_t>(chosen - 1)].objects) {
     ++n;
-    const std::string name = utils::text_field(o, "name"), file = utils::text_field(o, "image");
-    const double x = num(o, "x", 0), y = num(o, "y", 0), w = num(o, "width", 10), h = num(o, "height", 10);
-    if (name == "stroke") {
-      auto img = std::make_shared<Image>("images/spa/mandala/" + file, w, h);
+    if (o.is_lines()) {
+      auto img = std::make_shared<Image>(std::string(mandala::kImages) + o.file, o.width, o.height);
       img->name = "lines";
-      img->x = sx = x;
-      img->y = sy = y;
+      img->x = sx = o.x;
+      img->y = sy = o.y;
       m->layers["lines"]->insert(img);
       m->items["lines"] = img;
       continue;
     }
-    const std::string mask = file.size() > 4 ? file.substr(0, file.size() - 4) : file;
+    const std::string mask = o.file.size() > 4 ? o.file.substr(0, o.file.size() - 4) : o.file;
     for (const char* kind : {"img_", "glitter_"}) {
-      auto r = std::make_shared<engine::display::Rect>(w, h);
+      auto r = std::make_shared<engine::display::Rect>(o.width, o.height);
       r->name = kind + std::to_string(n);
-      r->x = x;
-      r->y = y;
-      r->rotation = num(o, "rotation", 0);
-      utils::set_thumb_mask(r.get(), "images/spa/mandala/" + mask);
+      r->x = o.x;
+      r->y = o.y;
+      r->rotation = o.rotation;
+      utils::set_thumb_mask(r.get(), std::string(mandala::kImages) + mask);
       m->layers["mandala"]->insert(r);
       m->items[r->name] = r;
     }

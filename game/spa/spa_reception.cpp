@@ -1,5 +1,7 @@
 #include "game/spa/spa_reception.hpp"
 
+#include "game/spa/spa_mandala.hpp"
+
 #include "game/spa/spa_nose.hpp"
 #include "game/spa/spa_pool.hpp"
 #include "game/spa/spa_sauna.hpp"
@@ -422,6 +424,7 @@ void register_scenes(engine::scene::SceneManager& composer) {
   register_sauna(composer);
   register_nose(composer);
   register_smoothie(composer);
+  register_mandala(composer);
   if (!composer.has_scene(kReception)) composer.register_scene(kReception, [] { return std::make_shared<SpaReception>(); });
 }
 

@@ -226,20 +226,29 @@ TEST_F(SpaReceptionTest, AFloorTapWalksThePetAllTheWayToTheTap) {
   EXPECT_GE(count("walk"), 1);
 }
 
-// The corner shows the chosen mandala in the colours of the colours file: a palette colour by
-// its id, white for 30 and for an id outside the palette.
+// The corner shows the chosen mandala in the colours of the colours file (an array, element k
+// for mandala k): a palette colour by its id, white for 30 and for an id outside the palette,
+// and the glitter stored under a region's number.
 TEST_F(SpaReceptionTest, TheMandalaCornerPaintsItsRegionsFromThePalette) {
-  ASSERT_TRUE(game::utils::saveTable(Json{{"1", {{"colors", {1, 30, 99}}}}}, "spa_mandala_colors"));
+  game::globals().session["choosen_mandala"] = 2;
+  ASSERT_TRUE(game::utils::saveTable(
+      Json::array({{{"colors", {5}}}, {{"colors", {1, 30, 99}}, {"glitter", {{"4", "glitter_purple"}}}}}), "spa_mandala_colors"));
   ASSERT_TRUE(enter());
   auto m = std::static_pointer_cast<game::lib_object::LibObject>(item("mandala"));
   auto fill = [&](int n) { return std::dynamic_pointer_cast<engine::display::Rect>(m->items.at("img_" + std::to_string(n)))->fill; };
   EXPECT_NEAR(fill(1).r, 32 / 255.0, 1e-6);
   EXPECT_NEAR(fill(1).g, 115 / 255.0, 1e-6);
   EXPECT_NEAR(fill(1).b, 0, 1e-6);
-  for (int n : {2, 3}) {
+  for (int n : {2, 3, 4}) {
     EXPECT_NEAR(fill(n).r, 1, 1e-6) << n;
     EXPECT_NEAR(fill(n).g, 1, 1e-6) << n;
   }
+  auto glitter = [&](int n) { return std::dynamic_pointer_cast<engine::display::Rect>(m->items.at("glitter_" + std::to_string(n))); };
+  ASSERT_TRUE(glitter(4)->image_fill);
+  EXPECT_NE(glitter(4)->image_fill->file.find("glitter_purple_pattern"), std::string::npos);
+  EXPECT_TRUE(glitter(4)->image_fill->repeat);
+  EXPECT_FALSE(glitter(3)->image_fill);
+  EXPECT_EQ(glitter(3)->fill.a, 0);
 }
 
 TEST_F(SpaReceptionTest, PropsSwallowBusyTouchesAndSendTheirActions) {

@@ -225,18 +225,6 @@ class Art:
         self.put(REC, 'statue', 18, 26, 'a small stone statue of a sitting dog',
                  self.rect(2, 18, 14, 7.4, s['stone'], 2) + self.path('M4 18 Q3 8 9 6 Q15 8 14 18 Z', light(s['stone'], 0.1)) + self.ell(9, 5, 4.4, 4.4, light(s['stone'], 0.1)))
 
-    def draw_mandala(self):
-        s, P = self.s, self.p
-        petals = ''.join(self.ell(110 + 70 * math.cos(a * math.pi / 4), 110 + 70 * math.sin(a * math.pi / 4), 32, 32, P['white'], False) for a in range(8))
-        self.put(MAN, 'mandala_1_1', 220, 220, 'the outer ring of a mandala, a white mask', petals)
-        inner = ''.join(self.ell(75 + 40 * math.cos((a + 0.5) * math.pi / 3), 75 + 40 * math.sin((a + 0.5) * math.pi / 3), 24, 24, P['white'], False) for a in range(6))
-        self.put(MAN, 'mandala_1_2', 150, 150, 'the petals of a mandala, a white mask', inner)
-        self.put(MAN, 'mandala_1_3', 60, 60, 'the heart of a mandala, a white mask', self.ell(30, 30, 29, 29, P['white'], False))
-        lines = ''.join(self.ell(115 + 70 * math.cos(a * math.pi / 4), 115 + 70 * math.sin(a * math.pi / 4), 32, 32, 'none') for a in range(8))
-        lines += ''.join(self.ell(115 + 40 * math.cos((a + 0.5) * math.pi / 3), 115 + 40 * math.sin((a + 0.5) * math.pi / 3), 24, 24, 'none') for a in range(6))
-        lines += self.ell(115, 115, 29, 29, 'none')
-        self.put(MAN, 'mandala_1_stroke', 230, 230, 'the line art of a mandala', lines.replace('stroke-width="1.25"', 'stroke-width="3"'))
-
     def draw_decorations(self):
         s, P = self.s, self.p
         for i, (c, what) in enumerate(((s['teal'], 'a lotus flower'), (s['lilac'], 'stones stacked by the water'))):
@@ -476,7 +464,6 @@ def main():
     def make(root):
         art = Art(palette(root))
         art.draw_reception()
-        art.draw_mandala()
         art.draw_decorations()
         art.draw_pool()
         art.draw_pool_props()
