@@ -54,8 +54,9 @@ std::shared_ptr<RecipeBook> new_recipe_book(RecipeBookParams params) {
   book->x = params.x;
   book->y = params.y;
   const auto& sc = rt().screen();
-  auto bg = std::make_shared<engine::display::Rect>(sc.content_width() - 2 * sc.screen_origin_x(),
-                                                    sc.content_height() - 2 * sc.screen_origin_y());
+  // The whole visible screen, and never less than the design area, whatever the window's shape.
+  auto bg = std::make_shared<engine::display::Rect>(std::max(570.0, sc.content_width() - 2 * sc.screen_origin_x()),
+                                                    std::max(360.0, sc.content_height() - 2 * sc.screen_origin_y()));
   bg->name = "bg";
   bg->fill = {0, 0, 0, 0.25};
   book->insert(bg);
