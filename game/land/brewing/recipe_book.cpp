@@ -69,32 +69,7 @@ std::shared_ptr<RecipeBook> new_recipe_book(RecipeBookParams params) {
   auto parchment = book->add_layer("parchment");
   parchment->y = params.offset_y;
   put(art("parchment.png", 208, 225), parchment.get(), "parchment", 0, 0);
-  engine::widgets::ScrollViewOptions so;
-  so.id = "recipes_list";
-  so.width = 210;
-  so.height = 225;
-  so.hide_background = true;
-  so.horizontal_scroll_disabled = true;
-  so.top_padding = 40;
-  so.bottom_padding = 20;
-  so.mask_to_bounds = true;
-  book->list = engine::widgets::ScrollView::make(engine::widgets::Context(rt(), lib_object::tweens()), so);
-  book->list->name = "recipes_list";
-  book->list->x = -105;
-  book->list->y = -112.5;
-  parchment->insert(book->list);
-  book->groups["recipes_list"] = book->list;
-  // A finger on the list during the opening move takes hold of the list at once.
-  book->list->add_touch_listener([wb](const engine::TouchEvent& e) {
-    auto b = std::static_pointer_cast<RecipeBook>(wb.lock());
-    if (b && e.phase == engine::TouchPhase::began && b->transitions.get("scroll_view")) {
-      b->cancel_transition("scroll_view");
-      b->list->set_is_locked(false, engine::widgets::Axis::vertical);
-    }
-    return false;
-  });
   put(art("parchment_shade.png", 208, 225), parchment.get(), "parchment_shade", 0, 0);
-  book->load_recipes();
   book->enabled = true;
   book->enable = [wb](bool on) {
     if (auto b = std::static_pointer_cast<RecipeBook>(wb.lock())) b->enabled = on;
@@ -106,6 +81,37 @@ std::shared_ptr<RecipeBook> new_recipe_book(RecipeBookParams params) {
   };
   if (params.group) params.group->insert(book);
   return book;
+}
+
+void RecipeBook::make_list() {
+  auto parchment = layers["parchment"];
+  engine::widgets::ScrollViewOptions so;
+  so.id = "recipes_list";
+  so.width = 210;
+  so.height = 225;
+  so.hide_background = true;
+  so.horizontal_scroll_disabled = true;
+  so.top_padding = 40;
+  so.bottom_padding = 20;
+  so.mask_to_bounds = true;
+  list = engine::widgets::ScrollView::make(engine::widgets::Context(rt(), lib_object::tweens()), so);
+  list->name = "recipes_list";
+  list->x = -105;
+  list->y = -112.5;
+  // Under the parchment's shade, its last picture.
+  parchment->insert(parchment->num_children() - 1, list);
+  groups["recipes_list"] = list;
+  // A finger on the list during the opening move takes hold of the list at once.
+  std::weak_ptr<engine::display::Node> wb = weak_from_this();
+  list->add_touch_listener([wb](const engine::TouchEvent& e) {
+    auto b = std::static_pointer_cast<RecipeBook>(wb.lock());
+    if (b && b->list && e.phase == engine::TouchPhase::began && b->transitions.get("scroll_view")) {
+      b->cancel_transition("scroll_view");
+      b->list->set_is_locked(false, engine::widgets::Axis::vertical);
+    }
+    return false;
+  });
+  load_recipes();
 }
 
 void RecipeBook::load_recipes() {
@@ -200,6 +206,19 @@ void RecipeBook::stop_opening_move() { cancel_transition("scroll_view"); }
 
 void RecipeBook::show(bool on) {
   is_visible = on;
+  // The list runs on the runtime's frames, so it lives only while the book is open; it comes
+  // back where the player left it.
+  if (!on && list) {
+    list_y_ = list->content_y();
+    cancel_transition("scroll_view");
+    list->remove_self();
+    groups.erase("recipes_list");
+    list.reset();
+  }
+  if (on && !list) {
+    make_list();
+    if (list_y_) list->scroll_to_position(std::nullopt, *list_y_, 0);
+  }
   if (on) {
     refresh_ingredients();
     if (!shown_before) {

@@ -22,6 +22,7 @@ class RecipeBook : public MapObject {
   bool shown = false, shown_before = false;
   std::shared_ptr<engine::widgets::ScrollView> list;
 
+  // Lays out the list (made anew at each opening) with every recipe under its chapter.
   void load_recipes();
   void refresh_ingredients();
   void show(bool on);
@@ -29,7 +30,9 @@ class RecipeBook : public MapObject {
 
  private:
   void stop_opening_move();
+  void make_list();
   std::optional<int> focus_;
+  std::optional<double> list_y_;
 };
 
 std::shared_ptr<RecipeBook> new_recipe_book(RecipeBookParams params);
