@@ -9,6 +9,7 @@
 #include "game/land/objects/golf_hole.hpp"
 #include "game/land/objects/pigeon.hpp"
 #include "game/land/objects/placeholders.hpp"
+#include "game/land/objects/small_objects.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -246,6 +247,61 @@ TEST_F(SmallObjectsTest, ABirdPlaceholderSeatsABirdOnlyAtItsTimeOfDay) {
     if (std::find(keep.begin(), keep.end(), b->idx) == keep.end()) world->out_birds.push_back(b->idx);
   for (int i = 0; i < 12; ++i) o->on_show();
   EXPECT_EQ(o->timers.get("spawn_bird_spot_test"), 0u);
+}
+
+TEST_F(SmallObjectsTest, TheMountainSendsTheBirdsOffOnlyByNightAndTheFieldAlways) {
+  struct Case {
+    void (*mixin)(World&, MapObject&);
+    bool night;
+    bool flies;
+  };
+  const Case cases[] = {{add_breaker_mountain_functions, false, false},
+                        {add_breaker_mountain_functions, true, true},
+                        {add_field_functions, false, true}};
+  for (const Case& c : cases) {
+    ls::set_game_data("night", c.night ? 1 : 0);
+    double x = 0, y = 0;
+    world->layers["map_objects"]->content_to_local(240, 250, x, y);
+    auto bird = world->spawn_bird(false, Json{{"force_spawn", true}, {"start_state", "ground"}, {"x", x}, {"y", y}, {"bird_id", 1},
+                                              {"group", "map_objects"}});
+    ASSERT_NE(bird, nullptr);
+    ASSERT_EQ(bird->current_state, "idle");
+    auto o = make("cactus", c.mixin);
+    ASSERT_TRUE(o->on_touch_animate);
+    o->on_touch_animate(began());
+    EXPECT_EQ(bird->current_state == "fly", c.flies) << (c.night ? "night" : "day");
+    bird->killed = true;  // back to the pool at the next frame
+    game_.harness->advance(50);
+  }
+}
+
+// A part naming another template is that template's object; one naming a maker is the maker's.
+TEST_F(SmallObjectsTest, APartCanBeANestedObjectOrAMadeOne) {
+  auto o = make("balloon", [](World&, MapObject&) {});
+  auto nested = build_part(*o, Json{{"name", "hole_copy"}, {"object_id", "golf_hole"}, {"x", 5}, {"scale", 0.5}, {"alpha", 0.5}}, 20, "hole_copy");
+  auto copy = std::dynamic_pointer_cast<MapObject>(nested);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->layers.count("ball") && copy->layers.count("hole"));
+  EXPECT_FALSE(copy->action.is_object());
+  EXPECT_DOUBLE_EQ(copy->x, 5);
+  EXPECT_DOUBLE_EQ(copy->x_scale, 0.5);
+  EXPECT_DOUBLE_EQ(copy->alpha, 0.5);
+  EXPECT_EQ(o->items["hole_copy"], nested);
+  Json seen;
+  creature_factories()["new_test_thing"] = [&seen](const Json& params, engine::display::Group&) -> NodePtr {
+    seen = params;
+    return std::make_shared<engine::display::Group>();
+  };
+  auto made_one = build_part(*o, Json{{"name", "thing"}, {"object_id", "new_test_thing"}, {"lib", "constructors"}, {"x", 3}, {"y", -4}, {"rotation", 10}},
+                             21, "thing");
+  creature_factories().erase("new_test_thing");
+  ASSERT_NE(made_one, nullptr);
+  EXPECT_EQ(seen, (Json{{"id", "new_test_thing"}, {"name", "thing"}, {"x", 3}, {"y", -4}}));
+  EXPECT_DOUBLE_EQ(made_one->rotation, 10);
+  EXPECT_NE(made_one->parent(), nullptr);
+  // A maker nobody registered makes no part.
+  EXPECT_EQ(build_part(*o, Json{{"name", "ghost"}, {"object_id", "new_nobody"}, {"lib", "inventory"}}, 22, "ghost"), nullptr);
+  EXPECT_FALSE(o->items.count("ghost"));
 }
 
 }  // namespace
