@@ -131,11 +131,83 @@ Json resolve_row(Json row) {
 
 }  // namespace
 
+std::map<std::string, PartConstructor>& creature_factories() {
+  static std::map<std::string, PartConstructor> m;
+  return m;
+}
+
+std::map<std::string, PartConstructor>& inventory_constructors() {
+  static std::map<std::string, PartConstructor> m;
+  return m;
+}
+
+namespace {
+
+// A part that is an object: a creature, a furniture-library object or a nested map object
+// of another template, with the row's turn, alpha, visibility and scale.
+NodePtr build_object_part(const Json& row, engine::display::Group& parent, const std::string& part) {
+  const std::string id = row["object_id"].get<std::string>();
+  const std::string lib = row.value("lib", std::string());
+  const double x = row.value("x", 0.0), y = row.value("y", 0.0);
+  NodePtr node;
+  if (lib == "constructors" || lib == "inventory") {
+    auto& table = lib == "constructors" ? creature_factories() : inventory_constructors();
+    auto it = table.find(id);
+    if (it == table.end()) {
+      engine::log::always("LAND", "no " + lib + " maker " + id + " for the part " + part);
+      return nullptr;
+    }
+    Json params{{"x", x}, {"y", y}};
+    if (lib == "constructors") {
+      params["id"] = id;
+      params["name"] = part;
+    } else {
+      params["id"] = row.value("def_id", Json());
+      params["def_name"] = row.value("def_name", Json());
+    }
+    node = it->second(params, parent);
+    if (node && !node->parent()) parent.insert(node);
+  } else {
+    // A template that names itself, near or far, stops at a few levels.
+    static int depth = 0;
+    if (depth >= 4) {
+      engine::log::always("LAND", "the part " + part + " nests " + id + " too deep");
+      return nullptr;
+    }
+    ++depth;
+    auto nested = new_map_object(id, part);
+    --depth;
+    nested->x = x;
+    nested->y = y;
+    const bool day_night = (nested->layers.count("day") && nested->layers.count("night")) || (nested->groups.count("day") && nested->groups.count("night"));
+    if (day_night && !nested->set_darkness) add_darkness_functions(*nested);
+    parent.insert(nested);
+    node = nested;
+  }
+  if (!node) return nullptr;
+  if (row.contains("rotation") && row["rotation"].is_number()) node->rotation = row["rotation"].get<double>();
+  if (row.contains("alpha") && row["alpha"].is_number()) node->alpha = row["alpha"].get<double>();
+  if (row.contains("visible") && row["visible"].is_boolean()) node->is_visible = row["visible"].get<bool>();
+  const double s = row.value("scale", 1.0);
+  node->x_scale = row.value("scale_x", s);
+  node->y_scale = row.value("scale_y", s);
+  if (auto lo = std::dynamic_pointer_cast<LandObject>(node); lo && !lo->set_darkness && lib != "") {
+    const bool dn = (lo->layers.count("day") && lo->layers.count("night")) || (lo->groups.count("day") && lo->groups.count("night"));
+    if (dn) add_darkness_functions(*lo);
+  }
+  node->name = part;
+  return node;
+}
+
+}  // namespace
+
 NodePtr build_part(MapObject& o, Json row, int place, const std::string& part) {
   row = resolve_row(std::move(row));
   engine::display::Group* parent = part_parent(o, row);
   NodePtr node;
-  if (row.value("empty", false) || !row.contains("image")) {
+  if (row.contains("object_id") && row["object_id"].is_string() && !row.value("empty", false)) {
+    node = build_object_part(row, *parent, part);
+  } else if (row.value("empty", false) || !row.contains("image")) {
     auto g = std::make_shared<engine::display::Group>();
     g->x = row.value("x", 0.0);
     g->y = row.value("y", 0.0);

@@ -108,6 +108,13 @@ class EditableObject : public MapObject {
 };
 using EditableObjectPtr = std::shared_ptr<EditableObject>;
 
+// Makers of parts that are objects of their own (a template row with `object_id` and `lib`):
+// "constructors" are the land's creatures (`new_sheep` ...), "inventory" the furniture
+// library's. Each gets {id, x, y, name or def_name} and the part's parent; null: no part.
+using PartConstructor = std::function<NodePtr(const Json& params, engine::display::Group& parent)>;
+std::map<std::string, PartConstructor>& creature_factories();
+std::map<std::string, PartConstructor>& inventory_constructors();
+
 // Builds the parts of the template `id` (or `looks` of a preset house) into a new object; an
 // editable one takes its looks from the room data.
 MapObjectPtr new_map_object(const std::string& id, const std::string& name, const Json& looks = Json(), bool editable = false);

@@ -572,6 +572,19 @@ TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
     world->setup_potion_cooking(Json{{"target", {{"idx", "door"}}}});
     harness->advance(2500);
     shot("cooking");
+    world->show_potions_recipe(true);
+    harness->advance(2500);
+    shot("recipe_book");
+    world->show_potions_recipe(false);
+    world->load_map(x_of("balloon") - 60);
+    harness->advance(1500);
+    shot("golf_balloon");
+    world->load_map(x_of("picnic_place"));
+    harness->advance(500);
+    world->setup_picnic_place(Json::object());
+    harness->advance(2500);
+    shot("picnic");
+    world.reset();  // the world goes before the runtime its scroll views run on
     app.reset();
     harness.reset();
     std::filesystem::remove_all(docs);

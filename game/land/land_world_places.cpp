@@ -566,8 +566,7 @@ void World::show_potions_recipe(std::optional<bool> show) {
     if (!book) return;
     book->name = "potions_recipe";
     book->x = rt().screen().content_width() / 2;
-    const bool banner = utils::is_true(globals().zerilo_settings, "showAds") && globals().lib_ads && globals().lib_ads->is_banner_shown();
-    book->y = rt().screen().content_height() / 2 + (banner ? 25 : 0);
+    book->y = rt().screen().content_height() / 2;
     layers["interface_1"]->insert(book);
     items["potions_recipe"] = book;
   }

@@ -299,6 +299,7 @@ void Cauldron::collect_potion(const std::string& part) {
   if (auto it = fns.find("setup_potion_cooking"); it != fns.end()) {
     engine::TouchEvent e = w->action_event;
     tree->touched_part = opened ? "recipe" : "door";
+    w->action_part = tree->touched_part;
     it->second(*w, e);
   }
 }

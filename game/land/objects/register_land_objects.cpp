@@ -1,19 +1,28 @@
 #include "game/land/objects/register_land_objects.hpp"
 
+#include "game/core/globals.hpp"
+#include "game/core/utils.hpp"
 #include "game/land/brewing/brewing_data.hpp"
 #include "game/land/brewing/cauldron.hpp"
 #include "game/land/brewing/plant.hpp"
 #include "game/land/brewing/potion_table.hpp"
+#include "game/land/brewing/recipe_book.hpp"
 #include "game/land/land_world.hpp"
 #include "game/land/objects/bee_bush.hpp"
 #include "game/land/objects/buildings.hpp"
 #include "game/land/objects/floaters.hpp"
+#include "game/land/objects/balloon.hpp"
+#include "game/land/objects/golf_hole.hpp"
 #include "game/land/objects/hen_house.hpp"
 #include "game/land/objects/island.hpp"
 #include "game/land/objects/mailbox.hpp"
+#include "game/land/objects/picnic_place.hpp"
+#include "game/land/objects/pigeon.hpp"
+#include "game/land/objects/placeholders.hpp"
 #include "game/land/objects/scooter.hpp"
 #include "game/land/objects/ship.hpp"
 #include "game/land/objects/shark.hpp"
+#include "game/land/objects/small_objects.hpp"
 #include "game/land/objects/water_side.hpp"
 
 namespace game::land {
@@ -85,6 +94,25 @@ void register_land_objects() {
   m["add_disco_functions"] = add_disco_functions;
   m["add_landline_functions"] = add_landline_functions;
   m["add_bee_bush_functions"] = add_bee_bush_functions;
+  // The small touchable things, the recipe book, the picnic and the creatures.
+  m["add_golf_hole_functions"] = add_golf_hole_functions;
+  m["add_balloon_functions"] = add_balloon_functions;
+  m["add_field_functions"] = add_field_functions;
+  m["add_breaker_mountain_functions"] = add_breaker_mountain_functions;
+  m["add_anthill_functions"] = add_anthill_functions;
+  m["add_river_functions"] = add_river_functions;
+  m["add_ladybird_functions"] = add_ladybird_functions;
+  m["add_picnic_place_functions"] = add_picnic_place_functions;
+  m["add_bird_placeholder_functions"] = add_bird_placeholder_functions;
+  bird_factory() = [](World&, const std::string&) -> std::shared_ptr<PoolBird> { return new_pigeon(Json{{"bird_id", 1}}); };
+  recipe_book_factory() = [](World& world) -> MapObjectPtr {
+    brewing::RecipeBookParams p;
+    p.world = std::static_pointer_cast<World>(world.shared_from_this());
+    // The parchment moves down out of an advertising banner's way; the dim backdrop stays.
+    const bool banner = utils::is_true(globals().zerilo_settings, "showAds") && globals().lib_ads && globals().lib_ads->is_banner_shown();
+    p.offset_y = banner ? 25 : 0;
+    return brewing::new_recipe_book(p);
+  };
   item_functions()["check_mailbox"] = [](World&, MapObject& o, const engine::TouchEvent&) { check_mailbox(o); };
   item_functions()["collect_potion"] = [](World&, MapObject& o, const engine::TouchEvent&) {
     if (auto c = brewing::cauldron_of(&o)) c->collect_potion(o.touched_part);

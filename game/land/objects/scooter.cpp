@@ -1,5 +1,7 @@
 #include "game/land/objects/scooter.hpp"
 
+#include "game/land/objects/stay_reset.hpp"
+
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/effects/lib_particles.hpp"
@@ -157,17 +159,11 @@ void add_scooter_functions(World& world, MapObject& object) {
     if (auto me = wb.lock()) me->ride(std::move(done));
     else if (done) done();
   };
-  auto prev_touch = object.on_touch;
-  object.on_touch = [wb, prev_touch](MapObject& self, const engine::TouchEvent& e, const std::string& part) {
-    auto me = wb.lock();
-    if (me && me->needs_reset && e.phase == engine::TouchPhase::began) me->reset();
-    return prev_touch ? prev_touch(self, e, part) : true;
-  };
-  auto prev_hide = object.on_hide;
-  object.on_hide = [wb, prev_hide] {
-    if (auto me = wb.lock(); me && me->needs_reset) me->reset();
-    if (prev_hide) prev_hide();
-  };
+  reset_after_action(
+      object, [wb] { auto me = wb.lock(); return me && me->needs_reset; },
+      [wb] {
+        if (auto me = wb.lock()) me->reset();
+      });
   auto orig = object.on_destroy;
   object.on_destroy = [orig] {
     lib_particles::Options gone;
