@@ -193,8 +193,19 @@ TEST_F(Looks, TheWardrobeFollowsItsRules) {
   auto sk = utils::loadTable("images/tolvy_spine/tolvy_skeleton.json", utils::Base::resource);
   auto eng = utils::loadTable("languages/language_eng.json", utils::Base::resource);
   ASSERT_TRUE(rec && sk && eng);
-  auto faults = items_def_wardrobe::validate(*rec, *sk, *eng);
-  for (auto& f : faults) ADD_FAILURE() << f;
+  // Every image a row or its skin names is drawn (or shipped as a picture).
+  const auto assets = std::filesystem::path(TOLVY_SOURCE_DIR) / "assets";
+  const auto drawn = [&](const std::string& png) {
+    const std::string svg = png.substr(0, png.size() - 4) + ".svg";
+    return std::filesystem::exists(assets / "art" / svg) || std::filesystem::exists(assets / png);
+  };
+  for (auto& f : items_def_wardrobe::validate(*rec, *sk, *eng, drawn)) ADD_FAILURE() << f;
+  // Each row has its name in every language's table.
+  for (const char* lang : {"deu", "fra", "spa", "ita", "por", "ptb"}) {
+    auto table = utils::loadTable(std::string("languages/language_") + lang + ".json", utils::Base::resource);
+    ASSERT_TRUE(table) << lang;
+    for (auto& f : items_def_wardrobe::validate(*rec, *sk, *table)) ADD_FAILURE() << lang << ": " << f;
+  }
   // The rows other places name by position.
   EXPECT_EQ(items_def_wardrobe::item("costume", 17)->skin, "costume_17");
   for (int i : {34, 35, 36}) EXPECT_TRUE(items_def_wardrobe::item("costume", i)->always_on);
@@ -208,6 +219,16 @@ TEST_F(Looks, TheWardrobeFollowsItsRules) {
   bad["eyes"].erase(0);
   bad["shoes"][1].erase("sort_index");
   EXPECT_EQ(items_def_wardrobe::validate(bad, *sk, *eng).size(), 3u);
+  // Trousers drawn into the shirt's attachment would hide it; an undrawn sleeve; a name missing.
+  Json clash = *rec;
+  clash["bottoms"][2]["skin"] = "clothes_02";
+  clash["clothes"][9]["sleeve"] = "clothes_99_sleeve";
+  clash["bottoms"][21]["name_index"] = 23;
+  const auto faults = items_def_wardrobe::validate(clash, *sk, *eng, drawn);
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_EQ(std::count_if(faults.begin(), faults.end(),
+                          [](const std::string& f) { return f.find("top/top as bottoms does") != std::string::npos; }),
+            1);
 }
 
 }  // namespace

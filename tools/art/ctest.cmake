@@ -78,3 +78,5 @@ add_test(NAME furniture_art_is_generated
   COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art/furniture_art.py --root ${TOLVY_ROOT} --check)
 # The pet's skeleton document and part drawings are what the generator writes from its data.
 add_test(NAME pet_skeleton_fresh COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art/pet_art.py --check)
+# The tops' and bottoms' shop pictures, catalogue rows and names are the ones their table makes.
+add_test(NAME pet_wardrobe_is_generated COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art/pet_wardrobe.py --check)
