@@ -41,7 +41,7 @@ bool loaded();
 // Checks a record against the rules the game relies on: every list present with its size,
 // numbers on every row, skin names the skeleton has, a name in the language table, no two
 // categories worn together drawing into the same attachment, and, when `drawn` is given, a
-// picture for every image a row or its skin names (`drawn` answers for "images/....png").
+// picture for every image a row or its skin names (`drawn` answers for an image path).
 // One message per fault.
 std::vector<std::string> validate(const nlohmann::json& record, const nlohmann::json& skeleton,
                                   const nlohmann::json& language,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -87,6 +88,45 @@ TEST_F(Looks, TheCombinedSkin) {
     for (auto& s : c.want) EXPECT_TRUE(has(*pet, s)) << s;
     for (auto& s : c.not_want) EXPECT_FALSE(has(*pet, s)) << s;
     EXPECT_EQ(pet->char_skeleton->skin(), pet->skin);
+    pet->destroy();
+  }
+}
+
+// A top and bottoms worn together both show: the top over the body, the bottoms over the belly,
+// sleeves in place of the upper arms, trouser legs in place of the thighs (and shins for long
+// trousers); what a piece does not cover stays fur.
+TEST_F(Looks, ATopAndBottomsAreDrawnTogether) {
+  struct Case {
+    int clothes, bottoms;
+    bool sleeves, shins;
+  };
+  const Case cases[] = {
+      {1, 1, true, true},     // a shirt and jeans
+      {19, 6, true, true},    // the glitter shirt and flares
+      {3, 2, false, false},   // a sleeveless top and shorts
+      {37, 9, true, false},   // a dress over a skirt
+      {64, 22, true, false},  // the sports shirt and shorts
+  };
+  lib_stats::set_character_data("costume", 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.clothes) + "/" + std::to_string(c.bottoms));
+    lib_stats::set_character_data("clothes", c.clothes);
+    lib_stats::set_character_data("bottoms", c.bottoms);
+    auto pet = make_pet();
+    const auto& data = *pet->skeleton_data;
+    const auto image = [&](const char* slot) {
+      const int s = data.find_slot(slot);
+      auto a = s >= 0 ? pet->skin->find(s, data.slots[std::size_t(s)].attachment) : nullptr;
+      return a ? a->image_name() : std::string();
+    };
+    char top[32], bottoms[32];
+    std::snprintf(top, sizeof top, "wardrobe/clothes_%02d", c.clothes);
+    std::snprintf(bottoms, sizeof bottoms, "wardrobe/bottoms_%02d", c.bottoms);
+    EXPECT_EQ(image("top"), top);
+    EXPECT_EQ(image("doctor_body"), bottoms);
+    EXPECT_EQ(image("r_leg_up"), std::string(bottoms) + "_thigh_r");
+    EXPECT_EQ(image("r_arm_up"), c.sleeves ? std::string(top) + "_sleeve_r" : "c4/r_arm_up");
+    EXPECT_EQ(image("l_leg_middle"), c.shins ? std::string(bottoms) + "_shin_l" : "c4/l_leg_middle");
     pet->destroy();
   }
 }
@@ -227,7 +267,7 @@ TEST_F(Looks, TheWardrobeFollowsItsRules) {
   const auto faults = items_def_wardrobe::validate(clash, *sk, *eng, drawn);
   ASSERT_EQ(faults.size(), 3u);
   EXPECT_EQ(std::count_if(faults.begin(), faults.end(),
-                          [](const std::string& f) { return f.find("top/top as bottoms does") != std::string::npos; }),
+                          [](const std::string& f) { return f.find("as bottoms does") != std::string::npos; }),
             1);
 }
 
