@@ -545,33 +545,27 @@ TOP_VIEW, TOP_W, TOP_H = (17, 7, 256, 205), 85.3, 68.3
 DRESS_VIEW_H = 253
 BOTTOM_VIEW, BOTTOM_W, BOTTOM_H = (12, 23, 246, 68), 81.2, 22.4
 SKIRT_VIEW_H = 102
+FRAMES = {'clothes': (DRESSES, TOP_VIEW, TOP_W, TOP_H, DRESS_VIEW_H),
+          'bottoms': (SKIRTS, BOTTOM_VIEW, BOTTOM_W, BOTTOM_H, SKIRT_VIEW_H)}
 
 
 def shop_rows():
     """The catalogue rows, by list."""
     rows = {'clothes': [], 'bottoms': []}
-    for i, d in enumerate(CLOTHES, 1):
-        name = 'clothes_%02d' % i
-        r = dict(skin=name, **level_and_price('clothes', i), name_array='wardrobe_clothes', name_index=i, sort_index=i)
-        if d[0] in DRESSES:
-            h = round(TOP_H * DRESS_VIEW_H / TOP_VIEW[3], 1)
-            r.update(img=name, w=TOP_W, h=h, off_x=0, off_y=round(4 - TOP_H / 2 + h / 2, 1))
-        else:
-            r.update(img=name, w=TOP_W, h=TOP_H, off_x=0, off_y=4)
-        if d[0] in SLEEVED:
-            r.update(sleeve=name + '_sleeve', sw=14, sh=22)
-        rows['clothes'].append(r)
-    for i, d in enumerate(BOTTOMS, 1):
-        name = 'bottoms_%02d' % i
-        r = dict(skin=name, **level_and_price('bottoms', i), name_array='wardrobe_bottoms', name_index=i, sort_index=i)
-        if d[0] in SKIRTS:
-            h = round(BOTTOM_H * SKIRT_VIEW_H / BOTTOM_VIEW[3], 1)
-            r.update(img=name, w=BOTTOM_W, h=h, off_x=0, off_y=round(30 - BOTTOM_H / 2 + h / 2, 1))
-        else:
-            r.update(img=name, w=BOTTOM_W, h=BOTTOM_H, off_x=0, off_y=30, mid=name + '_leg')
-            if d[0] in LEGGED:
+    for cat, designs in (('clothes', CLOTHES), ('bottoms', BOTTOMS)):
+        for i, d in enumerate(designs, 1):
+            name = '%s_%02d' % (cat, i)
+            _, w, h = shop_frame(cat, d)
+            base_h, base_y = (TOP_H, 4) if cat == 'clothes' else (BOTTOM_H, 30)
+            r = dict(skin=name, **level_and_price(cat, i), name_array='wardrobe_' + cat, name_index=i, sort_index=i,
+                     img=name, w=w, h=h, off_x=0, off_y=round(base_y - base_h / 2 + h / 2, 1) if h != base_h else base_y)
+            if cat == 'clothes' and d[0] in SLEEVED:
+                r.update(sleeve=name + '_sleeve', sw=14, sh=22)
+            if cat == 'bottoms' and d[0] not in SKIRTS:
+                r['mid'] = name + '_leg'
+            if cat == 'bottoms' and d[0] in LEGGED:
                 r['bot'] = name + '_foot'
-        rows['bottoms'].append(r)
+            rows[cat].append(r)
     return rows
 
 
@@ -597,6 +591,15 @@ def level_and_price(cat, i):
     return r
 
 
+def shop_frame(cat, d):
+    """The view box of the pet's drawing that the shop shows, and the picture's size."""
+    tall_kinds, (x, y, vw, vh), w, h, tall_vh = FRAMES[cat]
+    if d[0] in tall_kinds:
+        h = round(h * tall_vh / vh, 1)
+        vh = tall_vh
+    return '%d %d %d %d' % (x, y, vw, vh), w, h
+
+
 def shop_pictures():
     import pet_art  # the skeleton's painters, for the torso and belly drawings
     made = {}
@@ -607,31 +610,21 @@ def shop_pictures():
             fn(cv)
             drawn[skin] = cv.t.svg((0, 0, 0), '')
     base = 'assets/art/images/shop/wardrobe/'
-    for i, d in enumerate(CLOTHES, 1):
-        name = 'clothes_%02d' % i
-        x, y, vw, vh = TOP_VIEW
-        w, h = TOP_W, TOP_H
-        if d[0] in DRESSES:
-            vh, h = DRESS_VIEW_H, round(TOP_H * DRESS_VIEW_H / TOP_VIEW[3], 1)
-        made[base + name + '.svg'] = shop_main(drawn[name], '%d %d %d %d' % (x, y, vw, vh), w, h,
-                                               'the top %s (%s) as the shop and the wish bubble show it' % (name, d[4]))
-        if d[0] in SLEEVED:
-            made[base + name + '_sleeve.svg'] = shop_piece(14, 22, 'the sleeve of %s over the front arm' % name,
-                                                           rgb(d[1]), rgb(d[2]), d[0], d[3])
-    for i, d in enumerate(BOTTOMS, 1):
-        name = 'bottoms_%02d' % i
-        x, y, vw, vh = BOTTOM_VIEW
-        w, h = BOTTOM_W, BOTTOM_H
-        if d[0] in SKIRTS:
-            vh, h = SKIRT_VIEW_H, round(BOTTOM_H * SKIRT_VIEW_H / BOTTOM_VIEW[3], 1)
-        made[base + name + '.svg'] = shop_main(drawn[name], '%d %d %d %d' % (x, y, vw, vh), w, h,
-                                               'the bottoms %s (%s) as the shop shows them' % (name, d[4]))
-        if d[0] not in SKIRTS:
-            cut_at = 18 if d[0] == 'shorts' else None
-            made[base + name + '_leg.svg'] = shop_piece(17, 30, 'a leg of %s' % name, rgb(d[1]), rgb(d[2]), d[0], d[3], cut_at)
-        if d[0] in LEGGED:
-            made[base + name + '_foot.svg'] = shop_piece(18, 19, 'the lower leg of %s, over the paw' % name,
-                                                         rgb(d[1]), rgb(d[2]), d[0], d[3], 12)
+    titles = {'clothes': 'the top %s (%s) as the shop and the wish bubble show it',
+              'bottoms': 'the bottoms %s (%s) as the shop shows them'}
+    for cat, designs in (('clothes', CLOTHES), ('bottoms', BOTTOMS)):
+        for i, d in enumerate(designs, 1):
+            name = '%s_%02d' % (cat, i)
+            view, w, h = shop_frame(cat, d)
+            made[base + name + '.svg'] = shop_main(drawn[name], view, w, h, titles[cat] % (name, d[4]))
+            colours = (rgb(d[1]), rgb(d[2]), d[0], d[3])
+            if cat == 'clothes' and d[0] in SLEEVED:
+                made[base + name + '_sleeve.svg'] = shop_piece(14, 22, 'the sleeve of %s over the front arm' % name, *colours)
+            if cat == 'bottoms' and d[0] not in SKIRTS:
+                made[base + name + '_leg.svg'] = shop_piece(17, 30, 'a leg of %s' % name, *colours,
+                                                            18 if d[0] == 'shorts' else None)
+            if cat == 'bottoms' and d[0] in LEGGED:
+                made[base + name + '_foot.svg'] = shop_piece(18, 19, 'the lower leg of %s, over the paw' % name, *colours, 12)
     return made
 
 
@@ -639,7 +632,6 @@ def write_rows(root):
     """The clothes and bottoms rows of the catalogue and their names in the language tables."""
     path = os.path.join(root, 'assets/data/items_def_wardrobe.json')
     text = open(path).read()
-    doc = json.loads(text)
     rows = shop_rows()
     lines = text.split('\n')
     out = []
@@ -653,12 +645,11 @@ def write_rows(root):
             continue
         out.append(ln)
         if key in rows and ln.rstrip().endswith('['):
-            body = ['    ' + json.dumps(r, ensure_ascii=False).replace('": ', '": ').replace(', "', ', "') for r in rows[key]]
+            body = ['    ' + json.dumps(r, ensure_ascii=False) for r in rows[key]]
             out.append(',\n'.join(body))
             skip = True
     new = '\n'.join(out)
     json.loads(new)  # still a document
-    del doc
     with open(path, 'w') as f:
         f.write(new)
     for k, lang in enumerate(LANGS):
