@@ -275,6 +275,14 @@ def heart(x, y, s):
     return pts
 
 
+def mass(c, region, paint):
+    """The polygons drawn as one mass: the outline round all of them, then the fill."""
+    for poly in region:
+        c.polygon(poly, INK, INK, W * 2)
+    for poly in region:
+        c.polygon(poly, paint)
+
+
 # ---- tops ----
 def torso_region(kind):
     hem = 150 if kind in LONG else HEM
@@ -292,11 +300,7 @@ def draw_top(c, d):
     m, a, ink = fixed(*main), fixed(*acc), INK
     edge = fixed(*shade(main, 0.6))
     region = torso_region(kind)
-    # outline, then fill
-    for poly in region:
-        c.polygon(poly, ink, ink, W * 2)
-    for poly in region:
-        c.polygon(poly, m)
+    mass(c, region, m)
     pattern(c, pat, main, acc, region, (-165, 115, 145, 385))
     # one lighter shape towards the top left
     with c.inside(*region):
@@ -403,10 +407,7 @@ def draw_belly(c, d):
     m, a = fixed(*main), fixed(*acc)
     edge = fixed(*shade(main, 0.6))
     region = belly_region(kind)
-    for poly in region:
-        c.polygon(poly, INK, INK, W * 2)
-    for poly in region:
-        c.polygon(poly, m)
+    mass(c, region, m)
     if pat not in ('band', 'pocket', 'plain'):
         pattern(c, pat, main, acc, region, (-160, 110, 140, 240))
     with c.inside(*region):
@@ -436,15 +437,13 @@ def draw_leg(c, d, side, part):
             region = [cut(ellipse_pts(x, 165, 53, 62), 118, 'above')]
         else:
             region = [ellipse_pts(x, 165, 52, 62)]
-        c.polygon(region[0], INK, INK, W * 2)
-        c.polygon(region[0], m)
+        mass(c, region, m)
         box = (x - 60, 100, x + 60, 232)
     else:
         x = SHIN[side]
         wide = 31 if kind == 'flares' else 24
         region = [[(x - 24, 122), (x + 24, 122), (x + wide, 40), (x - wide, 40)]]
-        c.polygon(region[0], INK, INK, W * 2)
-        c.polygon(region[0], m)
+        mass(c, region, m)
         box = (x - 32, 30, x + 32, 130)
     if pat in ('stripes', 'vstripes', 'check', 'dots', 'sequins', 'rainbow', 'zigzag', 'blobs', 'stars', 'flowers', 'pleats'):
         pattern(c, pat, main, acc, region, box)
