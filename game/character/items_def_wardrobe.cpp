@@ -57,9 +57,9 @@ Record& record() {
 // The sizes the skeleton's skins give each list.
 const std::map<std::string, std::size_t>& sizes() {
   static const std::map<std::string, std::size_t> s = {
-      {"skins", 11}, {"eyes", 8},     {"clothes", 8},  {"hats", 8},    {"glasses", 26},
+      {"skins", 11}, {"eyes", 8},     {"clothes", 64}, {"hats", 8},    {"glasses", 26},
       {"shoes", 4},  {"neck", 4},     {"necklace", 4}, {"earings", 4}, {"wings", 4},
-      {"bottoms", 4}, {"costume", 36}, {"eyelashes", 1}};
+      {"bottoms", 22}, {"costume", 36}, {"eyelashes", 1}};
   return s;
 }
 }  // namespace
@@ -93,9 +93,32 @@ Item* mutable_item(const std::string& category, int index) {
 
 bool loaded() { return record().ok; }
 
-std::vector<std::string> validate(const Json& rec, const Json& skeleton, const Json& language) {
+namespace {
+// The attachments of a skin as "slot/name", and the images they draw.
+void skin_entries(const Json& skeleton, const std::string& skin, std::set<std::string>& keys, std::set<std::string>& images) {
+  if (!skeleton.contains("skins") || !skeleton["skins"].is_object()) return;
+  auto it = skeleton["skins"].find(skin);
+  if (it == skeleton["skins"].end() || !it->is_object()) return;
+  for (auto& [slot, entries] : it->items()) {
+    if (!entries.is_object()) continue;
+    for (auto& [name, a] : entries.items()) {
+      keys.insert(slot + "/" + name);
+      images.insert(a.is_object() && a.contains("name") && a["name"].is_string() ? a["name"].get<std::string>() : name);
+    }
+  }
+}
+
+// The categories a pet wears at the same time, each in attachments of its own.
+bool worn_together(const std::string& cat) { return cat != "skins" && cat != "eyes" && cat != "costume"; }
+
+}  // namespace
+
+std::vector<std::string> validate(const Json& rec, const Json& skeleton, const Json& language,
+                                  const std::function<bool(const std::string&)>& drawn) {
   std::vector<std::string> out;
   std::set<std::string> skins;
+  std::map<std::string, std::string> owner;  // "slot/name" -> the worn-together category drawing into it
+  std::set<std::string> clashes;
   if (skeleton.contains("skins") && skeleton["skins"].is_object())
     for (auto& [k, v] : skeleton["skins"].items()) skins.insert(k);
   if (!rec.is_object()) return {"the record is not an object"};
@@ -118,12 +141,36 @@ std::vector<std::string> validate(const Json& rec, const Json& skeleton, const J
       if (r.contains("currency") && r["currency"] != "coins" && r["currency"] != "diamonds")
         out.push_back(where + ": unknown currency");
       const bool needs_skin = cat != "skins" && cat != "eyes";
+      std::vector<std::string> worn_skins;
       if (needs_skin) {
         const std::string s = r.value("skin", "");
         if (!skins.count(s)) out.push_back(where + ": skin \"" + s + "\" is no skin of the skeleton");
+        else worn_skins.push_back(s);
       }
       if (r.contains("shower_hair") && !skins.count(r.value("shower_hair", "")))
         out.push_back(where + ": shower_hair is no skin of the skeleton");
+      else if (r.contains("shower_hair"))
+        worn_skins.push_back(r.value("shower_hair", ""));
+      std::set<std::string> keys, images;
+      for (const auto& s : worn_skins) skin_entries(skeleton, s, keys, images);
+      if (worn_together(cat))
+        for (const auto& k : keys) {
+          auto [at, fresh] = owner.emplace(k, cat);
+          if (!fresh && at->second != cat && clashes.insert(at->second + "/" + cat).second)
+            out.push_back(where + ": draws into " + k + " as " + at->second + " does, so one hides the other");
+        }
+      if (drawn) {
+        for (const auto& i : images)
+          if (!drawn("images/tolvy_spine/" + i + ".png")) out.push_back(where + ": no drawing of " + i);
+        std::vector<std::string> pictures;
+        for (const char* k : {"img", "img2", "sleeve", "mid", "mid2", "bot", "bot2", "boot", "back"})
+          if (r.contains(k) && r[k].is_string()) pictures.push_back(r[k]);
+        if (r.contains("images") && r["images"].is_array())
+          for (const auto& e : r["images"])
+            if (e.is_object() && e.contains("img") && e["img"].is_string()) pictures.push_back(e["img"]);
+        for (const auto& p : pictures)
+          if (!drawn("images/shop/wardrobe/" + p + ".png")) out.push_back(where + ": no shop picture " + p);
+      }
       if (r.contains("always_on") && cat != "costume" && cat != "hats" && cat != "earings")
         out.push_back(where + ": always_on outside costume, hats and earings");
       const std::string arr = r.value("name_array", "");
@@ -131,7 +178,7 @@ std::vector<std::string> validate(const Json& rec, const Json& skeleton, const J
       const Json* texts = language.contains(arr) ? &language[arr] : nullptr;
       const Json* entry = texts && texts->is_array() && ni >= 1 && ni <= int(texts->size()) ? &(*texts)[std::size_t(ni - 1)] : nullptr;
       if (!entry || !entry->is_object() || !entry->value("text", Json()).is_string())
-        out.push_back(where + ": no English name (" + arr + " " + std::to_string(ni) + ")");
+        out.push_back(where + ": no name in the table (" + arr + " " + std::to_string(ni) + ")");
     }
   }
   return out;

@@ -3,6 +3,7 @@
 // hats, ...). An item is named by its category and its list position, counted from 1. Read once
 // from assets/data/items_def_wardrobe.json; a missing or broken file leaves every list empty,
 // with one log line.
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -38,8 +39,12 @@ Item* mutable_item(const std::string& category, int index);
 // False when the file could not be read (the lists are then empty).
 bool loaded();
 // Checks a record against the rules the game relies on: every list present with its size,
-// numbers on every row, skin names the skeleton has. One message per fault.
+// numbers on every row, skin names the skeleton has, a name in the language table, no two
+// categories worn together drawing into the same attachment, and, when `drawn` is given, a
+// picture for every image a row or its skin names (`drawn` answers for an image path).
+// One message per fault.
 std::vector<std::string> validate(const nlohmann::json& record, const nlohmann::json& skeleton,
-                                  const nlohmann::json& language);
+                                  const nlohmann::json& language,
+                                  const std::function<bool(const std::string&)>& drawn = nullptr);
 
 }  // namespace game::items_def_wardrobe

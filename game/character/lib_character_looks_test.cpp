@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -87,6 +88,45 @@ TEST_F(Looks, TheCombinedSkin) {
     for (auto& s : c.want) EXPECT_TRUE(has(*pet, s)) << s;
     for (auto& s : c.not_want) EXPECT_FALSE(has(*pet, s)) << s;
     EXPECT_EQ(pet->char_skeleton->skin(), pet->skin);
+    pet->destroy();
+  }
+}
+
+// A top and bottoms worn together both show: the top over the body, the bottoms over the belly,
+// sleeves in place of the upper arms, trouser legs in place of the thighs (and shins for long
+// trousers); what a piece does not cover stays fur.
+TEST_F(Looks, ATopAndBottomsAreDrawnTogether) {
+  struct Case {
+    int clothes, bottoms;
+    bool sleeves, shins;
+  };
+  const Case cases[] = {
+      {1, 1, true, true},     // a shirt and jeans
+      {19, 6, true, true},    // the glitter shirt and flares
+      {3, 2, false, false},   // a sleeveless top and shorts
+      {37, 9, true, false},   // a dress over a skirt
+      {64, 22, true, false},  // the sports shirt and shorts
+  };
+  lib_stats::set_character_data("costume", 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.clothes) + "/" + std::to_string(c.bottoms));
+    lib_stats::set_character_data("clothes", c.clothes);
+    lib_stats::set_character_data("bottoms", c.bottoms);
+    auto pet = make_pet();
+    const auto& data = *pet->skeleton_data;
+    const auto image = [&](const char* slot) {
+      const int s = data.find_slot(slot);
+      auto a = s >= 0 ? pet->skin->find(s, data.slots[std::size_t(s)].attachment) : nullptr;
+      return a ? a->image_name() : std::string();
+    };
+    char top[32], bottoms[32];
+    std::snprintf(top, sizeof top, "wardrobe/clothes_%02d", c.clothes);
+    std::snprintf(bottoms, sizeof bottoms, "wardrobe/bottoms_%02d", c.bottoms);
+    EXPECT_EQ(image("top"), top);
+    EXPECT_EQ(image("doctor_body"), bottoms);
+    EXPECT_EQ(image("r_leg_up"), std::string(bottoms) + "_thigh_r");
+    EXPECT_EQ(image("r_arm_up"), c.sleeves ? std::string(top) + "_sleeve_r" : "c4/r_arm_up");
+    EXPECT_EQ(image("l_leg_middle"), c.shins ? std::string(bottoms) + "_shin_l" : "c4/l_leg_middle");
     pet->destroy();
   }
 }
@@ -193,8 +233,19 @@ TEST_F(Looks, TheWardrobeFollowsItsRules) {
   auto sk = utils::loadTable("images/tolvy_spine/tolvy_skeleton.json", utils::Base::resource);
   auto eng = utils::loadTable("languages/language_eng.json", utils::Base::resource);
   ASSERT_TRUE(rec && sk && eng);
-  auto faults = items_def_wardrobe::validate(*rec, *sk, *eng);
-  for (auto& f : faults) ADD_FAILURE() << f;
+  // Every image a row or its skin names is drawn (or shipped as a picture).
+  const auto assets = std::filesystem::path(TOLVY_SOURCE_DIR) / "assets";
+  const auto drawn = [&](const std::string& png) {
+    const std::string svg = png.substr(0, png.size() - 4) + ".svg";
+    return std::filesystem::exists(assets / "art" / svg) || std::filesystem::exists(assets / png);
+  };
+  for (auto& f : items_def_wardrobe::validate(*rec, *sk, *eng, drawn)) ADD_FAILURE() << f;
+  // Each row has its name in every language's table.
+  for (const char* lang : {"deu", "fra", "spa", "ita", "por", "ptb"}) {
+    auto table = utils::loadTable(std::string("languages/language_") + lang + ".json", utils::Base::resource);
+    ASSERT_TRUE(table) << lang;
+    for (auto& f : items_def_wardrobe::validate(*rec, *sk, *table)) ADD_FAILURE() << lang << ": " << f;
+  }
   // The rows other places name by position.
   EXPECT_EQ(items_def_wardrobe::item("costume", 17)->skin, "costume_17");
   for (int i : {34, 35, 36}) EXPECT_TRUE(items_def_wardrobe::item("costume", i)->always_on);
@@ -208,6 +259,16 @@ TEST_F(Looks, TheWardrobeFollowsItsRules) {
   bad["eyes"].erase(0);
   bad["shoes"][1].erase("sort_index");
   EXPECT_EQ(items_def_wardrobe::validate(bad, *sk, *eng).size(), 3u);
+  // Trousers drawn into the shirt's attachment would hide it; an undrawn sleeve; a name missing.
+  Json clash = *rec;
+  clash["bottoms"][2]["skin"] = "clothes_02";
+  clash["clothes"][9]["sleeve"] = "clothes_99_sleeve";
+  clash["bottoms"][21]["name_index"] = 23;
+  const auto faults = items_def_wardrobe::validate(clash, *sk, *eng, drawn);
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_EQ(std::count_if(faults.begin(), faults.end(),
+                          [](const std::string& f) { return f.find("as bottoms does") != std::string::npos; }),
+            1);
 }
 
 }  // namespace

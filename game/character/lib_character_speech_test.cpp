@@ -581,8 +581,9 @@ TEST_F(Wardrobe, BrimsBehindTheHeadTrouserFeetAndHiddenLegsFollowTheirRows) {
   const auto trousers = names("bottoms", 3);
   for (const char* n : {"mid_leg_l", "bot_leg_l", "mid_leg_r", "bot_leg_r"})
     EXPECT_NE(std::find(trousers.begin(), trousers.end(), n), trousers.end()) << n;
-  const auto plain = names("bottoms", 1);
-  EXPECT_EQ(std::find(plain.begin(), plain.end(), "bot_leg_l"), plain.end());
+  const auto shorts = names("bottoms", 2);  // a leg and no foot piece
+  EXPECT_NE(std::find(shorts.begin(), shorts.end(), "mid_leg_l"), shorts.end());
+  EXPECT_EQ(std::find(shorts.begin(), shorts.end(), "bot_leg_l"), shorts.end());
   const auto dress = names("costume", 12);
   EXPECT_EQ(std::find(dress.begin(), dress.end(), "leg_l"), dress.end()) << "hide_leg";
   EXPECT_NE(std::find(dress.begin(), dress.end(), "leg_r"), dress.end());

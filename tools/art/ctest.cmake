@@ -80,3 +80,5 @@ add_test(NAME furniture_art_is_generated
 add_test(NAME pet_skeleton_fresh COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art/pet_art.py --check)
 add_test(NAME mandala_art_is_generated
   COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art/mandala_art.py --check)
+# The tops' and bottoms' shop pictures, catalogue rows and names are the ones their table makes.
+add_test(NAME pet_wardrobe_is_generated COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art/pet_wardrobe.py --check)

@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from svg import Drawing, fixed, fur, Paint, ROOT  # noqa: E402
 import pet_costumes as costumes  # noqa: E402
 import pet_glasses as glasses  # noqa: E402
+import pet_wardrobe  # noqa: E402
 
 
 # ---- bones: name, parent, local x, y, rotation, length ----
@@ -620,8 +621,10 @@ def ward(skin, slot, att, image, fn, cx, cy, w, h):
 for _i in range(1, 37):
     ward('costume_%02d' % _i, 'top', 'top', 'wardrobe/costume_%02d_top' % _i, costumes.COATS[_i], -10, 255, 300, 260)
     ward('costume_%02d' % _i, 'hat', 'hat', 'wardrobe/costume_%02d_hat' % _i, costumes.HATS[_i], 30, 610, 300, 180)
+# The tops and bottoms, with their sleeves and trouser legs (pet_wardrobe.py).
+for _piece in pet_wardrobe.pieces():
+    ward(*_piece)
 for _i in range(1, 9):
-    ward('clothes_%02d' % _i, 'top', 'top', 'wardrobe/clothes_%02d' % _i, lambda c, col=colour(_i): draw_top(c, col, _i % 2 == 0), -10, 255, 300, 260)
     ward('hats_%02d' % _i, 'hat', 'hat', 'wardrobe/hats_%02d' % _i, lambda c, col=colour(_i + 2), k=_i % 4: draw_hat(c, col, k), 30, 610, 300, 180)
 ward('shower_cap', 'hat', 'hat', 'wardrobe/shower_cap', lambda c: draw_hat(c, (200, 230, 250), 3), 30, 610, 300, 180)
 # Each pair of glasses is its own frame (glasses.py).
@@ -642,8 +645,6 @@ for _i in range(1, 5):
     ward('wings_%02d' % _i, 'wings', 'wings', 'wardrobe/wings_%02d' % _i,
          lambda c, col=_col: (c.ellipse(-70, 340, 60, 90, fixed(*col), fixed(*(v * 0.6 for v in col)), 4, 0.9),
                               c.ellipse(-20, 350, 45, 70, fixed(*col), fixed(*(v * 0.6 for v in col)), 4, 0.9)), -45, 350, 160, 200)
-    ward('bottoms_%02d' % _i, 'top', 'top', 'wardrobe/bottoms_%02d' % _i,
-         lambda c, col=_col: c.ellipse_cut(-15, 235, 124, 84, fixed(*col), 0, 215, keep='below'), -10, 190, 280, 100)
 
 # The golf outfit: a polo dress, a peaked cap and white shoes.
 ward('dress_14', 'top', 'top', 'wardrobe/dress_14', lambda c: draw_top(c, (250, 250, 250)), -10, 255, 300, 260)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the dumps of the gym scripts: the room's named pieces, the squat control on screen
-once the pet was dropped onto the machine, the shop opened from the HUD, and the door's way out
-to the land."""
+"""Checks the dumps of the gym scripts: the room's named pieces, the pet in its training outfit,
+the squat control on screen once the pet was dropped onto the machine, the shop opened from the
+HUD, and the door's way out to the land."""
 import sys
 
 from play_check import loader, need_shown, shown_names
@@ -23,6 +23,10 @@ if room.get("scene") != "home_gym":
     faults.append(f"gym_room.json: the scene is {room.get('scene')!r}")
 need(room, "gym_room.json", ["floor", "wall", "mirror", "door_left", "squat_machine", "hand_weights", "room_bicycle",
                              "halfball", "poster", "wall_bars", "character", "reflection"])
+outfit = (room.get("pet") or {}).get("skins", [])
+for skin in ("clothes_64", "bottoms_22", "shoes_02"):
+    if skin not in outfit:
+        faults.append(f"gym_room.json: the pet trains without {skin} ({outfit})")
 squat = load("gym_squat.json")
 need(squat, "gym_squat.json", ["controls", "button", "control", "control_inner", "marker_l", "marker_r", "bg"])
 pet = squat.get("pet") or {}
