@@ -116,33 +116,39 @@ TEST_F(Portrait, AnObjectsGamePointLeavesTheViewAsItWas) {
   }
 }
 
-// Each portrait game stands upright in the area with the bars beside it.
-TEST_F(Portrait, EachPortraitGameIsUprightWithBarsBesideIt) {
+// Each portrait game stands upright in the area with the bars beside it. One case a game: each
+// loads a whole game at the 16:9 window's scale.
+class PortraitGame : public Portrait, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PortraitGame, StandsUprightWithBarsBesideIt) {
   real_games();
   screen(1920, 1080);
-  for (const char* scene : {"minigame_brick_breaker", "minigame_bubbles", "minigame_jumper", "minigame_crossy",
-                            "minigame_surf_race", "minigame_treasure_island"}) {
-    ui = enter(scene);
-    ASSERT_TRUE(ui) << scene;
-    auto view = std::dynamic_pointer_cast<engine::display::Group>(stage->find("portrait_view"));
-    ASSERT_TRUE(view) << scene;
-    EXPECT_EQ(view->rotation, 0) << scene;
-    EXPECT_NEAR(view->x_scale, 320.0 / 480, 1e-9) << scene;
-    EXPECT_TRUE(view->find("portrait_bar_left")) << scene;
-    EXPECT_TRUE(view->find("portrait_bar_right")) << scene;
-    // A frame turned with its game stands upright inside the area, the pause button with it.
-    if (ui->is_rotated && ui->pause_button) {
-      const auto b = ui->pause_button->content_bounds();
-      EXPECT_GT(b.x_min, view->x) << scene;
-      EXPECT_LT(b.x_max, view->x + 320 * view->x_scale) << scene;
-    }
-    ui.reset();
-    scenes->goto_scene("home_kitchen");
-    h->advance(300);
-    scenes->remove_scene(scene);
-    h->frame();
+  const char* scene = GetParam();
+  ui = enter(scene);
+  ASSERT_TRUE(ui) << scene;
+  auto view = std::dynamic_pointer_cast<engine::display::Group>(stage->find("portrait_view"));
+  ASSERT_TRUE(view) << scene;
+  EXPECT_EQ(view->rotation, 0) << scene;
+  EXPECT_NEAR(view->x_scale, 320.0 / 480, 1e-9) << scene;
+  EXPECT_TRUE(view->find("portrait_bar_left")) << scene;
+  EXPECT_TRUE(view->find("portrait_bar_right")) << scene;
+  // A frame turned with its game stands upright inside the area, the pause button with it.
+  if (ui->is_rotated && ui->pause_button) {
+    const auto b = ui->pause_button->content_bounds();
+    EXPECT_GT(b.x_min, view->x) << scene;
+    EXPECT_LT(b.x_max, view->x + 320 * view->x_scale) << scene;
   }
+  ui.reset();
+  scenes->goto_scene("home_kitchen");
+  h->advance(300);
+  scenes->remove_scene(scene);
+  h->frame();
 }
+
+INSTANTIATE_TEST_SUITE_P(EachGame, PortraitGame,
+                         ::testing::Values("minigame_brick_breaker", "minigame_bubbles", "minigame_jumper",
+                                           "minigame_crossy", "minigame_surf_race", "minigame_treasure_island"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param).substr(9); });
 
 // The scene's clean-up removes every effect once on leaving; no game removes them again.
 TEST_F(Portrait, LeavingAGameRemovesItsEffectsOnceAndQuietly) {
