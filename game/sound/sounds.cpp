@@ -201,11 +201,6 @@ engine::audio::Audio* audio() {
   return st ? st->audio.get() : nullptr;
 }
 
-void set_channel_pitch(int channel, double pitch) {
-  if (channel <= 0 || !settings::flag(globals().zerilo_settings, "allow_pitch")) return;
-  if (auto* a = audio()) a->set_pitch(channel, pitch);
-}
-
 #ifndef GENERATED_SOUNDS_DIR
 #define GENERATED_SOUNDS_DIR ""
 #endif

@@ -97,8 +97,6 @@ const SoundRecord* find_def(const std::string& name);
 bool is_loaded(const std::string& name);
 Channels& channels();
 engine::audio::Audio* audio();
-// Sets the pitch of a channel's source, only while the setting "allow_pitch" is on.
-void set_channel_pitch(int channel, double pitch);
 
 void load_sound(const std::string& name);
 

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/audio/audio.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/settings.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/event_callbacks.hpp"
@@ -68,7 +70,10 @@ void LandCharacter::start_animation(const std::string& name) {
   send(event_id, clip, Json{{"random_walk", true}});
 }
 
-void LandCharacter::set_pitch(double pitch) { sounds::set_channel_pitch(kExtraCharacterChannel, pitch); }
+void LandCharacter::set_pitch(double pitch) {
+  if (!settings::flag(globals().zerilo_settings, "allow_pitch")) return;
+  if (auto* a = sounds::audio()) a->set_pitch(kExtraCharacterChannel, pitch);
+}
 
 void LandCharacter::say_hello(const std::string& name, std::optional<int> direction) {
   walk_to(std::nullopt, false, true);
