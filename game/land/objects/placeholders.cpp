@@ -36,7 +36,7 @@ void add_bird_placeholder_functions(World& world, MapObject& object) {
     auto o = std::static_pointer_cast<MapObject>(wo.lock());
     if (!w || w->destroyed() || !o) return;
     const Json& p = o->props;
-    const bool night_bird = p.value("bird_night", Json(false)).is_boolean() && p["bird_night"].get<bool>();
+    const bool night_bird = p.contains("bird_night") && p["bird_night"].is_boolean() && p["bird_night"].get<bool>();
     if (night_now() != night_bird) return;
     // The pool holds as many birds as may be out at once.
     if (w->out_birds.size() >= w->birds().size() || rt().random()(1, 100) > 50) return;
@@ -61,7 +61,7 @@ void add_bird_placeholder_functions(World& world, MapObject& object) {
         if (q.contains(k)) options[k] = q[k];
       if (q.contains("bird_scale") && q["bird_scale"].is_number()) options["scale"] = q["bird_scale"];
       if (auto bird = w2->spawn_bird(false, options)) {
-        bird->linked_object_id = q.value("linked_object_id", Json("")).is_string() ? q["linked_object_id"].get<std::string>() : "";
+        bird->linked_object_id = q.contains("linked_object_id") && q["linked_object_id"].is_string() ? q["linked_object_id"].get<std::string>() : "";
         bird->speed_factor = o2->speed_factor;
       }
     }));
