@@ -49,8 +49,11 @@ class CreaturesTest : public ::testing::Test {
   MapObjectPtr make(const std::string& id, void (*mixin)(World&, MapObject&), const Json& props = Json::object()) {
     auto o = new_map_object(id, id + "_test_" + std::to_string(made.size()));
     o->props.update(props);
+    o->x = 240;  // on screen: a skeleton off screen stands still
+    o->y = 270;
     world->layers["map_objects"]->insert(o);
     mixin(*world, *o);
+    add_darkness_functions(*o);  // as the world does for an object with day and night parts
     made.push_back(o);
     return o;
   }
