@@ -25,16 +25,24 @@ double offset(const Json& props, const char* key) {
   return double(rt().random()(std::min(lo, hi), std::max(lo, hi)));
 }
 
+// Chains fn after the object's hook, run while the world and the object live.
+void after_hook(World& world, MapObject& object, std::function<void()> MapObject::*hook,
+                std::function<void(const WorldPtr&, const MapObjectPtr&)> fn) {
+  std::weak_ptr<engine::display::Node> ww = world.weak_from_this(), wo = object.weak_from_this();
+  auto prev = object.*hook;
+  object.*hook = [ww, wo, prev, fn] {
+    if (prev) prev();
+    auto w = std::static_pointer_cast<World>(ww.lock());
+    auto o = std::static_pointer_cast<MapObject>(wo.lock());
+    if (w && !w->destroyed() && o) fn(w, o);
+  };
+}
+
 }  // namespace
 
 void add_bird_placeholder_functions(World& world, MapObject& object) {
-  std::weak_ptr<engine::display::Node> ww = world.weak_from_this(), wo = object.weak_from_this();
-  auto prev_show = object.on_show;
-  object.on_show = [ww, wo, prev_show] {
-    if (prev_show) prev_show();
-    auto w = std::static_pointer_cast<World>(ww.lock());
-    auto o = std::static_pointer_cast<MapObject>(wo.lock());
-    if (!w || w->destroyed() || !o) return;
+  after_hook(world, object, &MapObject::on_show, [](const WorldPtr& w, const MapObjectPtr& o) {
+    std::weak_ptr<engine::display::Node> ww = w, wo = o;
     const Json& p = o->props;
     const bool night_bird = p.contains("bird_night") && p["bird_night"].is_boolean() && p["bird_night"].get<bool>();
     if (night_now() != night_bird) return;
@@ -65,7 +73,7 @@ void add_bird_placeholder_functions(World& world, MapObject& object) {
         bird->speed_factor = o2->speed_factor;
       }
     }));
-  };
+  });
 }
 
 }  // namespace game::land
@@ -133,13 +141,7 @@ void add_char_placeholder_functions(World& world, MapObject& object) {
   } else if (names.is_null()) {
     object.props.erase("character_name");
   }
-  std::weak_ptr<engine::display::Node> ww = world.weak_from_this(), wo = object.weak_from_this();
-  auto prev_show = object.on_show;
-  object.on_show = [ww, wo, prev_show] {
-    if (prev_show) prev_show();
-    auto w = std::static_pointer_cast<World>(ww.lock());
-    auto o = std::static_pointer_cast<MapObject>(wo.lock());
-    if (!w || w->destroyed() || !o) return;
+  after_hook(world, object, &MapObject::on_show, [](const WorldPtr& w, const MapObjectPtr& o) {
     const Json& p = o->props;
     const std::string daytime = p.contains("char_daytime") && p["char_daytime"].is_string() ? p["char_daytime"].get<std::string>() : "";
     if (!daytime.empty() && (daytime == "night") != night_now()) return;
@@ -185,13 +187,8 @@ void add_char_placeholder_functions(World& world, MapObject& object) {
       return true;
     };
     if (!flag(p, "no_enter_frame")) wait_to_greet(*w, *o);
-  };
-  auto prev_hide = object.on_hide;
-  object.on_hide = [ww, wo, prev_hide] {
-    if (prev_hide) prev_hide();
-    auto w = std::static_pointer_cast<World>(ww.lock());
-    auto o = std::static_pointer_cast<MapObject>(wo.lock());
-    if (!w || w->destroyed() || !o) return;
+  });
+  after_hook(world, object, &MapObject::on_hide, [](const WorldPtr& w, const MapObjectPtr& o) {
     auto c = extra_character_of(*w);
     if (!c || !holds(*c, *o)) return;
     c->stop_runtime();
@@ -200,7 +197,7 @@ void add_char_placeholder_functions(World& world, MapObject& object) {
     c->props.erase("placeholder_id");
     c->is_visible = false;
     o->on_map_enterFrame = nullptr;
-  };
+  });
 }
 
 }  // namespace game::land
