@@ -555,6 +555,9 @@ TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
     world->load_map(x_of("hen_house"));
     harness->advance(1500);
     shot("hen_house");
+    world->load_map(x_of("sheep_01") + 100);
+    harness->advance(1500);
+    shot("sheep");
     world->load_map(x_of("scooter") - 60);
     harness->advance(1500);
     shot("scooter");

@@ -189,7 +189,16 @@ MapObjectPtr World::create_map_object(std::size_t index) {
     o->name = e.name;
     o->idx = e.name;
     o->map_id = e.id;
-    if (e.id == "extra_character") o->no_world_update = true;
+    if (e.id == "extra_character") {
+      o->no_world_update = true;
+      // The land's other dog lives in its map object, which the placeholders carry.
+      if (auto it = creature_factories().find("new_character"); it != creature_factories().end())
+        if (auto c = it->second(Json{{"id", "new_character"}, {"name", e.name}}, *o)) {
+          c->is_visible = false;
+          if (!c->parent()) o->insert(c);
+          o->items["character"] = c;
+        }
+    }
   } else {
     o = new_map_object(e.id, e.name, e.looks, e.editable);
     if (auto ed = std::dynamic_pointer_cast<EditableObject>(o); ed && (e.name == "tolvy_home" || e.name == "ship")) {
@@ -236,7 +245,8 @@ MapObjectPtr World::create_map_object(std::size_t index) {
 void World::apply_mixins(MapObject& o) {
   static const char* const kById[] = {"wc_bush", "waterfall", "picnic_place", "cauldron", "island", "ship", "house",
                                       "hen_house", "bee_bush", "golf_hole", "anthill", "balloon", "river", "ladybird",
-                                      "scooter", "bird_placeholder", "field", "disco", "landline", "sheep"};
+                                      "scooter", "bird_placeholder", "field", "disco", "landline", "sheep",
+                                      "char_placeholder"};
   auto& m = object_mixins();
   auto run = [&](const std::string& n) {
     if (auto it = m.find(n); it != m.end()) it->second(*this, o);

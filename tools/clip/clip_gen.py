@@ -330,7 +330,7 @@ PLACEHOLDER_RULES = [
     ('catapult', 'hop', 0.8), ('monster', 'hop', 0.8), ('shark_attack', 'hop', 0.8), ('dance', 'dance', 2),
     ('eat_no', 'no', 1.2), ('deny', 'no', 1.2), ('bad', 'sick', 1.6667), ('wrong', 'sick', 1.6667), ('fail', 'sad', 1.2),
     ('eat', 'eat', 1.6667), ('coconut beg', 'excited', 1.6), ('sick', 'sick', 2), ('dr', 'sick', 2),
-    ('gym', 'excited', 1.6),
+    ('gym', 'excited', 1.6), ('hello', 'wave', 1.6667),
     ('note:tired', 'tired', 2), ('need', 'tired', 2), ('hungry', 'tired', 2), ('happy', 'happy', 2),
     ('pleased', 'happy', 2), ('cuddle', 'happy', 2), ('came_home', 'happy', 2), ('accept', 'happy', 2),
     ('heal', 'happy', 2), ('friend_visit', 'wave', 1.6667), ('waving', 'wave', 1.6667), ('selfie', 'wave', 1.6667),

@@ -5,11 +5,14 @@
 
 The layout's entry names are unique; every id has a template (bar those the world builds
 itself); the names other places look up are present; the cursor brings the world to its
-length; and every function a map action names is one the world knows.
+length; and every function a map action names is one the world knows. The sheep's tables
+fit its skeleton: every action plays a sequence, every sequence's clips are skeleton clips,
+every picture has a drawing of its size, and every clip event has sounds.
 """
 import argparse
 import json
 import os
+import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -19,6 +22,8 @@ REQUIRED = ["extra_character", "island", "dog_house", "wc_bush", "waterfall", "w
             "treasure_bottle", "sea_rock_01", "sea_rock_04", "bench_01", "bench_02", "bench_03", "bench_04"]
 WORLD_FUNCTIONS = {"_put_character_to_dog_house", "setup_picnic_place", "setup_potion_cooking", "setup_potion_eating"}
 ITEM_FUNCTIONS = {"check_mailbox", "collect_potion"}
+CONSTRUCTORS = {"new_sheep", "new_character"}
+SHEEP = ("images", "outside", "shortcuts", "sheep")
 LENGTH = 19535
 TAIL = 290
 
@@ -71,6 +76,60 @@ def check(layout, templates):
             if n and n in seen:
                 faults.append("template %s names the part %s twice" % (tid, n))
             seen.add(n)
+            if p.get("lib") == "constructors" and p.get("object_id") not in CONSTRUCTORS:
+                faults.append("template %s: no maker %s" % (tid, p.get("object_id")))
+    return faults
+
+
+def svg_size(path):
+    head = open(path).read(400)
+    w, h = re.search(r'width="([0-9.]+)"', head), re.search(r'height="([0-9.]+)"', head)
+    return (float(w.group(1)), float(h.group(1))) if w and h else None
+
+
+def check_sheep(root):
+    faults = []
+    folder = os.path.join(root, "assets", *SHEEP)
+    load = lambda *p: json.load(open(os.path.join(*p)))
+    skeleton = load(folder, "sheep_skeleton.json")
+    clip_names = [r.get("name") for r in load(folder, "def_animations_sheep.json")]
+    sequences = load(folder, "def_sequences_sheep.json")
+    events = load(root, "assets", "data", "def_events_sheep.json")
+    groups = load(root, "assets", "data", "sounds_def.json")["event_sound_groups"]
+    clips = skeleton.get("animations", {})
+    for n in clip_names:
+        if n not in clips:
+            faults.append("sheep: the clip %s is not in the skeleton" % n)
+    for name in ("idle", "random"):
+        if name not in sequences:
+            faults.append("sheep: no sequence %s" % name)
+    for name, variants in sequences.items():
+        for v in variants:
+            for key in ("id_animation_start", "id_animation_loop", "id_animation_end"):
+                for i in v.get(key, []):
+                    if not 1 <= i <= len(clip_names):
+                        faults.append("sheep: sequence %s names no clip %s" % (name, i))
+            for n in v.get("next_animations", []):
+                if n not in sequences:
+                    faults.append("sheep: sequence %s goes on to no sequence %s" % (name, n))
+    for action, row in events.items():
+        seq = row.get("animation", {}).get("anim_name")
+        if seq not in sequences:
+            faults.append("sheep: the action %s plays no sequence %s" % (action, seq))
+    art = os.path.join(root, "assets", "art", *SHEEP, "images")
+    for slot, attachments in skeleton["skins"]["default"].items():
+        for att, region in attachments.items():
+            svg = os.path.join(art, att + ".svg")
+            if not os.path.exists(svg):
+                faults.append("sheep: no drawing of %s" % att)
+            elif svg_size(svg) != (region["width"], region["height"]):
+                faults.append("sheep: %s is drawn at %s, not %sx%s" % (att, svg_size(svg), region["width"], region["height"]))
+    for name, clip in clips.items():
+        for ev in clip.get("events", []):
+            if ev["name"] not in skeleton.get("events", {}):
+                faults.append("sheep: clip %s fires the undeclared event %s" % (name, ev["name"]))
+            if ev["name"] not in groups:
+                faults.append("sheep: the event %s of %s has no sounds" % (ev["name"], name))
     return faults
 
 
@@ -81,7 +140,7 @@ def main():
     data = os.path.join(a.root, "assets", "data", "land")
     layout = json.load(open(os.path.join(data, "world_map_layout.json")))["world_map_layout"]
     templates = json.load(open(os.path.join(data, "map_object_templates.json")))["map_object_templates"]
-    faults = check(layout, templates)
+    faults = check(layout, templates) + check_sheep(a.root)
     for f in faults:
         print("land_check: " + f)
     if faults:

@@ -15,11 +15,13 @@
 #include "game/land/objects/golf_hole.hpp"
 #include "game/land/objects/hen_house.hpp"
 #include "game/land/objects/island.hpp"
+#include "game/land/objects/land_character.hpp"
 #include "game/land/objects/mailbox.hpp"
 #include "game/land/objects/picnic_place.hpp"
 #include "game/land/objects/pigeon.hpp"
 #include "game/land/objects/placeholders.hpp"
 #include "game/land/objects/scooter.hpp"
+#include "game/land/objects/sheep.hpp"
 #include "game/land/objects/ship.hpp"
 #include "game/land/objects/shark.hpp"
 #include "game/land/objects/small_objects.hpp"
@@ -104,6 +106,11 @@ void register_land_objects() {
   m["add_ladybird_functions"] = add_ladybird_functions;
   m["add_picnic_place_functions"] = add_picnic_place_functions;
   m["add_bird_placeholder_functions"] = add_bird_placeholder_functions;
+  // The sheep, the land's other dog and the spots that lend it a place.
+  m["add_sheep_functions"] = add_sheep_functions;
+  m["add_char_placeholder_functions"] = add_char_placeholder_functions;
+  creature_factories()["new_sheep"] = [](const Json& p, engine::display::Group&) -> NodePtr { return new_sheep(p); };
+  creature_factories()["new_character"] = [](const Json& p, engine::display::Group&) -> NodePtr { return new_character(p); };
   bird_factory() = [](World&, const std::string&) -> std::shared_ptr<PoolBird> { return new_pigeon(Json{{"bird_id", 1}}); };
   recipe_book_factory() = [](World& world) -> MapObjectPtr {
     brewing::RecipeBookParams p;
