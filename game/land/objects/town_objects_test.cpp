@@ -9,6 +9,7 @@
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/objects/bee_bush.hpp"
 #include "game/land/objects/buildings.hpp"
+#include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/house_props.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -130,6 +131,59 @@ TEST_F(TownObjectsTest, AHouseFlipsOneLightAtATimeByNightAndNoneByDayOrWhileEdit
   EXPECT_EQ(lit(), 0);
   ed->on_edit(false);
   EXPECT_EQ(lit(), 1);
+}
+
+TEST_F(TownObjectsTest, ACubeHouseShowsItsTopWindowAndAFlatTopDropsIt) {
+  // A preset house with a cube top storey and the second roof colour.
+  auto o = new_map_object("house", "house_cube", Json{{"walls_top", 4}, {"roof", 2}});
+  o->idx = "house_cube";
+  world->layers["map_objects"]->insert(o);
+  made.push_back(o);
+  // Its windows, porch and top storey are the furniture library's.
+  for (const char* name : {"window_l", "window_r", "window_rnd", "entrance", "walls_top"})
+    EXPECT_NE(std::dynamic_pointer_cast<inv::HousePart>(o->items[name]), nullptr) << name;
+  add_house_functions(*world, *o);
+  add_darkness_functions(*o);
+  o->fix_layout();
+  auto cube = o->groups.at("cube");
+  auto wr = std::dynamic_pointer_cast<inv::HousePart>(o->items.at("window_r"));
+  ASSERT_TRUE(o->items.count("window_t"));
+  auto wt = std::dynamic_pointer_cast<inv::HousePart>(o->items.at("window_t"));
+  ASSERT_NE(wt, nullptr);
+  EXPECT_EQ(wt->parent(), cube.get());
+  EXPECT_EQ(wr->parent(), cube.get());
+  EXPECT_EQ(o->items.at("walls_top")->parent(), cube.get());
+  EXPECT_DOUBLE_EQ(wt->rotation, 2);
+  EXPECT_EQ(wt->id, wr->id);
+  EXPECT_EQ(wt->props.value("item_id", -1), 0);
+  // Both top windows stand where the top storey's row puts them.
+  const Json& row = inv::variant_row(inv::def_list("house_top_def"), 4);
+  EXPECT_DOUBLE_EQ(wt->x, row["windows"]["window_t"]["x"].get<double>());
+  EXPECT_DOUBLE_EQ(wr->y, row["windows"]["window_r"]["y"].get<double>());
+  // No round window, right fence or its night look on a cube.
+  EXPECT_FALSE(o->items.at("window_rnd")->is_visible);
+  EXPECT_FALSE(o->groups.at("fence_r")->is_visible);
+  EXPECT_FALSE(o->groups.at("night_1")->is_visible);
+  // The porch roof takes the house roof's colour.
+  auto entrance = std::dynamic_pointer_cast<inv::HousePart>(o->items.at("entrance"));
+  const Json& tint = inv::variant_row(inv::def_list("house_colors_roof_def"), 2)["tint"];
+  EXPECT_NEAR(entrance->items.at("roof")->tint.g, tint[1].get<double>() / 255, 1e-6);
+  // Night reaches every window, the made one too: its night glass shows.
+  o->set_darkness(true, true);
+  EXPECT_TRUE(wt->is_night.value_or(false));
+  EXPECT_DOUBLE_EQ(wt->layers.at("night")->alpha, 1);
+  EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<inv::HousePart>(o->items.at("window_l"))->layers.at("night")->alpha, 1);
+  // Back to a gabled top: the top window goes, the round window and the fence come back, and
+  // the right window returns to the ground floor.
+  auto top = std::dynamic_pointer_cast<inv::HousePart>(o->items.at("walls_top"));
+  top->set(1);
+  top->props["selected_id"] = 1;
+  o->fix_layout();
+  EXPECT_FALSE(o->items.count("window_t"));
+  EXPECT_TRUE(o->items.at("window_rnd")->is_visible);
+  EXPECT_TRUE(o->groups.at("fence_r")->is_visible);
+  EXPECT_EQ(top->parent(), o->groups.at("day").get());
+  EXPECT_DOUBLE_EQ(wr->y, -55);
 }
 
 TEST_F(TownObjectsTest, ABlockBuildingTogglesOneLitWindowAndDarkensByDay) {
