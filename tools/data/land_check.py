@@ -29,7 +29,6 @@ HOUSE_GROUPS = ["cube", "day", "fence_r", "night_1"]
 # Parts (items), layers and groups that each id's behaviour looks up.
 NEEDS = {
     "house": (HOUSE_PARTS, [], HOUSE_GROUPS),
-    "tolvy_home": (HOUSE_PARTS, [], HOUSE_GROUPS),
     "disco": ([], ["main"], []),
     "landline": (["bird", "wire_1", "wire_2", "wire_3"], ["pole_1", "pole_2"], []),
     "bee_bush": (["hive"], [], ["bee_group_front", "bee_group_back"]),
