@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/core/app.hpp"
 #include "game/core/app_test_support.hpp"
+#include "game/interface/home_lib_interface.hpp"
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/objects/bee_bush.hpp"
 #include "game/land/objects/buildings.hpp"
@@ -310,6 +315,60 @@ TEST_F(TownObjectsTest, TheBeesGoHomeOneAfterTheOtherAtNightfallAndTheBuzzFades)
   advance(2000);
   for (auto& bee : b->bees) EXPECT_TRUE(bee->is_visible);
   EXPECT_GT(loop->channel("bees_loop"), 0);
+}
+
+// Pictures of the town and the small things of the land at both screen shapes, for the eye:
+// the city, the disco, a cube house and the telephone line at night, the rest by day.
+TEST(TownScreens, TheTownAtNightAndTheSmallThingsByDayAtBothShapes) {
+  for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
+    const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-town-screens-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    engine::testing::HarnessOptions ho;
+    ho.window = true;
+    ho.window_width = w;
+    ho.window_height = h;
+    auto harness = std::make_unique<engine::testing::Harness>(ho);
+    game::AppOptions opts;
+    opts.documents = docs;
+    opts.seed = 3;
+    auto app = std::make_unique<game::App>(harness->rt(), harness->window(), opts);
+    app->launch();
+    harness->advance(1000);
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
+    ls::set_daily_reward_subscription_date(ls::now());
+    if (auto hud = game::home_lib_interface::main_interface()) {
+      hud->show_startup_dialog(false);
+      hud->destroy_popup();
+    }
+    ASSERT_TRUE(app->composer().goto_scene("home_tolvyland"));
+    harness->advance(2500);
+    harness->tap("daily_reward_dialog");
+    harness->advance(5500);
+    auto* land = dynamic_cast<HomeTolvyland*>(app->composer().get_scene("home_tolvyland"));
+    ASSERT_NE(land, nullptr);
+    auto world = land->world();
+    const auto x_of = [&](const std::string& name) {
+      for (const auto& e : world->world_map)
+        if (e.name == name) return e.x;
+      return 0.0;
+    };
+    const auto shot = [&](const std::string& place, bool night) {
+      ls::set_game_data("night", night ? 1 : 0);
+      world->load_map(x_of(place));
+      land->set_darkness(night, true);
+      harness->advance(1500);
+      EXPECT_TRUE(world->object(place) && world->object(place)->is_visible) << place;
+      EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-town-" + place + "-" + shape + ".png")).string()));
+    };
+    for (const char* place : {"city_20", "disco", "house_09", "landline"}) shot(place, true);
+    for (const char* place : {"house_02", "bee_bush", "breaker_mountain", "anthill", "field", "river"}) shot(place, false);
+    app.reset();
+    harness.reset();
+    std::filesystem::remove_all(docs);
+  }
 }
 
 }  // namespace
