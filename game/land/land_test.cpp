@@ -17,7 +17,6 @@
 #include "game/core/app_test_support.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -351,7 +350,7 @@ TEST_F(LandTest, EditingSteppingWrapsAndRefusingRestoresTheLook) {
   int others = 0;
   auto reset_others = [&](const std::string&) { ++others; };
   o->stick("walls_top", -1, {}, reset_others, Json::object());
-  EXPECT_EQ(o->look_of("walls_top"), int(game::home_lib_inventory::def_list("house_top_def").size()));  // left of the first is the last
+  EXPECT_EQ(o->look_of("walls_top"), 3);  // left of the first is the last (the cube tops are not offered here)
   o->stick("walls_top", 1, {}, reset_others, Json::object());
   EXPECT_EQ(o->look_of("walls_top"), 1);  // right of the last is the first
   o->stick("walls_top", 1, {}, reset_others, Json::object());
