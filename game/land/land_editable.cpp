@@ -11,6 +11,7 @@
 #include "game/land/land_objects.hpp"
 #include "game/rooms/edit_mode.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/props.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::land {
@@ -62,6 +63,11 @@ void EditableObject::set(int look, const std::string& part) {
   NodePtr node = it->second;
   if (auto own = std::dynamic_pointer_cast<EditableObject>(node)) {
     own->set(look, part);
+    return;
+  }
+  // A furniture-library part (a house window, the entrance) changes its own look.
+  if (auto prop = std::dynamic_pointer_cast<inv::Prop>(node)) {
+    prop->set(look);
     return;
   }
   auto rit = part_rows.find(part);

@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
+#include "game/rooms/house_props.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -56,10 +57,32 @@ void add_darkness_functions(LandObject& object) {
         o->transitions.set(slot, lib_object::tweens().to(part, {{"alpha", target}}, p));
       }
     }
-    for (auto& [key, item] : o->items)
+    for (auto& [key, item] : o->items) {
       if (auto land = std::dynamic_pointer_cast<LandObject>(item); land && land->set_darkness) land->set_darkness(night, instant);
+      else if (auto part = std::dynamic_pointer_cast<inv::HousePart>(item); part && part->set_darkness) part->set_darkness(night, instant);
+    }
     o->is_night = night;
     if (o->on_set_darkness) o->on_set_darkness(night, instant);
+  };
+}
+
+void add_house_part_darkness(inv::HousePart& part) {
+  std::weak_ptr<engine::display::Node> w = part.weak_from_this();
+  part.set_darkness = [w](std::optional<bool> night_state, bool instant) {
+    auto p = std::static_pointer_cast<inv::HousePart>(w.lock());
+    if (!p || p->destroyed()) return;
+    const bool night = night_state.value_or(false);
+    if (!p->is_visible) instant = true;
+    for (const char* name : kNightParts) {
+      auto layer = night_part(*p, name);
+      if (!layer) continue;
+      const std::string slot = std::string("set_darkness_") + name;
+      p->cancel_transition(slot);
+      if (instant) layer->alpha = night ? 1 : 0;
+      else p->transitions.set(slot, lib_object::tweens().to(layer, {{"alpha", night ? 1 : 0}}, engine::tween::Params(1000, night ? "inQuad" : "outSine")));
+    }
+    p->is_night = night;
+    p->on_set_darkness(night, instant);
   };
 }
 
@@ -163,7 +186,8 @@ NodePtr build_object_part(const Json& row, engine::display::Group& parent, const
       params["name"] = part;
     } else {
       params["id"] = row.value("def_id", Json());
-      params["def_name"] = row.value("def_name", Json());
+      // The catalogue table: the row's own def_name, else the table its look comes from.
+      params["def_name"] = row.contains("def_name") ? row["def_name"] : row.value("def", Json());
     }
     node = it->second(params, parent);
     if (node && !node->parent()) parent.insert(node);

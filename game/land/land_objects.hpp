@@ -12,6 +12,10 @@
 #include "game/core/lib_object.hpp"
 #include "game/land/land_data.hpp"
 
+namespace game::home_lib_inventory {
+class HousePart;
+}
+
 namespace game::land {
 
 using lib_object::LibObject;
@@ -35,6 +39,10 @@ using LandObjectPtr = std::shared_ptr<LandObject>;
 // "night_1" to "night_4" fade to alpha 1 at night and 0 by day (1000 ms, at once when instant
 // or hidden); its items with a switch of their own are switched too.
 void add_darkness_functions(LandObject& object);
+
+// Gives a house part of the furniture library (a window, the entrance, the upper storey) the
+// same day-night switch: its "night" layers fade in at night, its shine fades out.
+void add_house_part_darkness(home_lib_inventory::HousePart& part);
 
 // What a behaviour keeps on its object: the object holds it, it holds the object weakly.
 struct Behaviour {

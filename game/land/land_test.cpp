@@ -350,7 +350,7 @@ TEST_F(LandTest, EditingSteppingWrapsAndRefusingRestoresTheLook) {
   int others = 0;
   auto reset_others = [&](const std::string&) { ++others; };
   o->stick("walls_top", -1, {}, reset_others, Json::object());
-  EXPECT_EQ(o->look_of("walls_top"), 3);  // left of the first is the last
+  EXPECT_EQ(o->look_of("walls_top"), 3);  // left of the first is the last (the cube tops are not offered here)
   o->stick("walls_top", 1, {}, reset_others, Json::object());
   EXPECT_EQ(o->look_of("walls_top"), 1);  // right of the last is the first
   o->stick("walls_top", 1, {}, reset_others, Json::object());

@@ -5,9 +5,11 @@
 
 The layout's entry names are unique; every id has a template (bar those the world builds
 itself); the names other places look up are present; the cursor brings the world to its
-length; and every function a map action names is one the world knows. The sheep's tables
-fit its skeleton: every action plays a sequence, every sequence's clips are skeleton clips,
-every picture has a drawing of its size, and every clip event has sounds.
+length; and every function a map action names is one the world knows. The templates give the
+parts their behaviours look up; parts made by the furniture library name a maker and tables of
+the catalogue; the houses' top storeys say where their windows stand; sprites name a sheet.
+The sheep's tables fit its skeleton: every action plays a sequence, every sequence's clips are
+skeleton clips, every picture has a drawing of its size, and every clip event has sounds.
 """
 import argparse
 import json
@@ -26,6 +28,21 @@ CONSTRUCTORS = {"new_sheep", "new_character"}
 SHEEP = ("images", "outside", "shortcuts", "sheep")
 LENGTH = 19535
 TAIL = 290
+INVENTORY_MAKERS = {"new_house_window", "new_house_entrance", "new_house_top", "new_bird"}
+HOUSE_PARTS = ["shadow", "walls_top", "roof", "entrance", "window_l", "window_r", "window_rnd"]
+HOUSE_GROUPS = ["cube", "day", "fence_r", "night_1"]
+# Parts (items), layers and groups that each id's behaviour looks up.
+NEEDS = {
+    "house": (HOUSE_PARTS, [], HOUSE_GROUPS),
+    "disco": ([], ["main"], []),
+    "landline": (["bird", "wire_1", "wire_2", "wire_3"], ["pole_1", "pole_2"], []),
+    "bee_bush": (["hive"], [], ["bee_group_front", "bee_group_back"]),
+    "anthill": (["ants"], [], []),
+    "river": (["stream"], [], []),
+    "ladybird": (["ladybird"], [], []),
+}
+SPRITE_PARTS = {"anthill": "ants", "river": "stream", "ladybird": "ladybird"}
+TAG_NEEDS = {"city_skyline": ["night_1", "night_2", "night_3"]}
 
 
 def check(layout, templates):
@@ -78,6 +95,66 @@ def check(layout, templates):
             seen.add(n)
             if p.get("lib") == "constructors" and p.get("object_id") not in CONSTRUCTORS:
                 faults.append("template %s: no maker %s" % (tid, p.get("object_id")))
+    used = {}
+    for row in layout:
+        if row.get("name") != "_CONTROL_" and row.get("id") in templates:
+            used.setdefault(row["id"], set()).add(row.get("tag"))
+    for tid, tags in used.items():
+        parts = templates[tid]
+        names = {p.get("name") for p in parts}
+        layers = {p.get("layer") for p in parts}
+        groups = {p.get("group") for p in parts}
+        items, need_layers, need_groups = NEEDS.get(tid, ([], [], []))
+        for n in items:
+            if n not in names:
+                faults.append("template %s has no part %s" % (tid, n))
+        for n in need_layers:
+            if n not in layers:
+                faults.append("template %s has no layer %s" % (tid, n))
+        for n in need_groups:
+            if n not in groups:
+                faults.append("template %s has no group %s" % (tid, n))
+        if tid in SPRITE_PARTS:
+            part = next((p for p in parts if p.get("name") == SPRITE_PARTS[tid]), {})
+            if not part.get("sprite_data"):
+                faults.append("template %s: %s is no sprite" % (tid, SPRITE_PARTS[tid]))
+        for tag in tags:
+            for n in TAG_NEEDS.get(tag, []):
+                if n not in names:
+                    faults.append("template %s (tag %s) has no part %s" % (tid, tag, n))
+            if tag == "block_building" and not any("window_night_" in (n or "") for n in names):
+                faults.append("template %s (tag block_building) has no window_night_ part" % tid)
+    return faults
+
+
+def check_parts(templates, catalogue, sprites):
+    """The parts' makers, catalogue tables and sprite sheets, and the houses' top storeys."""
+    faults = []
+    for tid, parts in templates.items():
+        for p in parts:
+            name = p.get("name", "?")
+            if p.get("lib") == "inventory" and p.get("object_id") not in INVENTORY_MAKERS:
+                faults.append("%s.%s: no furniture-library maker %s" % (tid, name, p.get("object_id")))
+            for key in ("def", "tint_def"):
+                if key in p and p[key] not in catalogue:
+                    faults.append("%s.%s: the catalogue has no %s" % (tid, name, p[key]))
+            if p.get("sprite_data") and p["sprite_data"] not in sprites:
+                faults.append("%s.%s: no sprite sheet %s" % (tid, name, p["sprite_data"]))
+    tops = catalogue.get("house_top_def", [])
+    if not any(r.get("is_cube") for r in tops):
+        faults.append("house_top_def has no cube top")
+    for i, r in enumerate(tops, 1):
+        w = r.get("windows") or {}
+        if "window_r" not in w:
+            faults.append("house_top_def row %d does not place window_r" % i)
+        if r.get("is_cube") and "window_t" not in w:
+            faults.append("house_top_def row %d is a cube without window_t" % i)
+    roofs = catalogue.get("house_colors_roof_def", [])
+    if not roofs:
+        faults.append("house_colors_roof_def is empty")
+    for i, r in enumerate(roofs, 1):
+        if not isinstance(r.get("tint"), list) or len(r["tint"]) < 3:
+            faults.append("house_colors_roof_def row %d has no tint" % i)
     return faults
 
 
@@ -140,7 +217,9 @@ def main():
     data = os.path.join(a.root, "assets", "data", "land")
     layout = json.load(open(os.path.join(data, "world_map_layout.json")))["world_map_layout"]
     templates = json.load(open(os.path.join(data, "map_object_templates.json")))["map_object_templates"]
-    faults = check(layout, templates) + check_sheep(a.root)
+    catalogue = json.load(open(os.path.join(a.root, "assets", "data", "home_lib_inventory_def.json")))
+    sprites = json.load(open(os.path.join(a.root, "assets", "data", "sprite_sheets_def_sprites.json")))
+    faults = check(layout, templates) + check_parts(templates, catalogue, sprites) + check_sheep(a.root)
     for f in faults:
         print("land_check: " + f)
     if faults:

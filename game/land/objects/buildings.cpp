@@ -203,6 +203,7 @@ void add_house_functions(World&, MapObject& object) {
                                                  {"def_name", "house_windows_right_def"}, {"x", x}, {"y", y}},
                                             g.get());
           if (made) {
+            add_house_part_darkness(*made);
             made->name = "window_t";
             made->rotation = 2;
             made->props["item_id"] = 0;
@@ -224,6 +225,33 @@ void add_house_functions(World&, MapObject& object) {
       if (auto g = group_of(*o, name)) g->is_visible = !cube;
     if (auto rnd = part_of(*o, "window_rnd")) rnd->is_visible = !cube;
   };
+}
+
+// ---- the furniture library's house parts ----
+
+std::map<std::string, PartConstructor> inventory_part_makers() {
+  using Maker = inv::HousePartPtr (*)(Json, engine::display::Group*);
+  std::map<std::string, PartConstructor> out;
+  for (auto [name, make] : {std::pair<const char*, Maker>{"new_house_window", inv::new_house_window},
+                            {"new_house_entrance", inv::new_house_entrance},
+                            {"new_house_top", inv::new_house_top}}) {
+    out[name] = [make](const Json& params, engine::display::Group& parent) -> NodePtr {
+      Json p = params;
+      // The library's own table stands when the part names none.
+      if (!p.contains("def_name") || !p["def_name"].is_string()) p.erase("def_name");
+      if (!p.contains("id") || !p["id"].is_number()) p["id"] = 1;
+      auto part = make(p, &parent);
+      if (part) add_house_part_darkness(*part);
+      return part;
+    };
+  }
+  // The telephone line's bird is the living room's.
+  out["new_bird"] = [](const Json& params, engine::display::Group& parent) -> NodePtr {
+    Json p = params;
+    if (!p.contains("id") || !p["id"].is_number()) p["id"] = 1;
+    return inv::new_bird(p, &parent);
+  };
+  return out;
 }
 
 // ---- disco ----

@@ -2,6 +2,7 @@
 // The land's buildings by night: the city skyline and the block buildings change their lit
 // windows, the houses switch their window lights one at a time, the disco house thumps and
 // plays its music when near and dark, and the telephone line carries the living room's bird.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,11 @@ struct Disco : Behaviour {
   void check_sounds(std::optional<double> fade_ms);
   void bounce_house(bool on);
 };
+
+// Makers of the furniture library's parts named by land templates ("inventory" parts): the
+// houses' windows, entrances and upper storeys, each with the land's day-night switch, and the
+// living room's bird.
+std::map<std::string, PartConstructor> inventory_part_makers();
 
 void add_city_skyline_functions(World& world, MapObject& object);
 void add_block_building_functions(World& world, MapObject& object);

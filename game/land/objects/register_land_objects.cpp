@@ -124,6 +124,8 @@ void register_land_objects() {
   item_functions()["collect_potion"] = [](World&, MapObject& o, const engine::TouchEvent&) {
     if (auto c = brewing::cauldron_of(&o)) c->collect_potion(o.touched_part);
   };
+  // The houses' windows, entrances and upper storeys and the line's bird come from the furniture library.
+  for (auto& [name, make] : inventory_part_makers()) inventory_constructors()[name] = make;
   fill_ingredient_tables();
   plant_factory() = make_plant;
 }

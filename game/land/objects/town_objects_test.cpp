@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 #include "engine/core/runtime.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/core/app.hpp"
 #include "game/core/app_test_support.hpp"
+#include "game/interface/home_lib_interface.hpp"
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/objects/bee_bush.hpp"
 #include "game/land/objects/buildings.hpp"
+#include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/house_props.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -130,6 +136,59 @@ TEST_F(TownObjectsTest, AHouseFlipsOneLightAtATimeByNightAndNoneByDayOrWhileEdit
   EXPECT_EQ(lit(), 0);
   ed->on_edit(false);
   EXPECT_EQ(lit(), 1);
+}
+
+TEST_F(TownObjectsTest, ACubeHouseShowsItsTopWindowAndAFlatTopDropsIt) {
+  // A preset house with a cube top storey and the second roof colour.
+  auto o = new_map_object("house", "house_cube", Json{{"walls_top", 4}, {"roof", 2}});
+  o->idx = "house_cube";
+  world->layers["map_objects"]->insert(o);
+  made.push_back(o);
+  // Its windows, porch and top storey are the furniture library's.
+  for (const char* name : {"window_l", "window_r", "window_rnd", "entrance", "walls_top"})
+    EXPECT_NE(std::dynamic_pointer_cast<inv::HousePart>(o->items[name]), nullptr) << name;
+  add_house_functions(*world, *o);
+  add_darkness_functions(*o);
+  o->fix_layout();
+  auto cube = o->groups.at("cube");
+  auto wr = std::dynamic_pointer_cast<inv::HousePart>(o->items.at("window_r"));
+  ASSERT_TRUE(o->items.count("window_t"));
+  auto wt = std::dynamic_pointer_cast<inv::HousePart>(o->items.at("window_t"));
+  ASSERT_NE(wt, nullptr);
+  EXPECT_EQ(wt->parent(), cube.get());
+  EXPECT_EQ(wr->parent(), cube.get());
+  EXPECT_EQ(o->items.at("walls_top")->parent(), cube.get());
+  EXPECT_DOUBLE_EQ(wt->rotation, 2);
+  EXPECT_EQ(wt->id, wr->id);
+  EXPECT_EQ(wt->props.value("item_id", -1), 0);
+  // Both top windows stand where the top storey's row puts them.
+  const Json& row = inv::variant_row(inv::def_list("house_top_def"), 4);
+  EXPECT_DOUBLE_EQ(wt->x, row["windows"]["window_t"]["x"].get<double>());
+  EXPECT_DOUBLE_EQ(wr->y, row["windows"]["window_r"]["y"].get<double>());
+  // No round window, right fence or its night look on a cube.
+  EXPECT_FALSE(o->items.at("window_rnd")->is_visible);
+  EXPECT_FALSE(o->groups.at("fence_r")->is_visible);
+  EXPECT_FALSE(o->groups.at("night_1")->is_visible);
+  // The porch roof takes the house roof's colour.
+  auto entrance = std::dynamic_pointer_cast<inv::HousePart>(o->items.at("entrance"));
+  const Json& tint = inv::variant_row(inv::def_list("house_colors_roof_def"), 2)["tint"];
+  EXPECT_NEAR(entrance->items.at("roof")->tint.g, tint[1].get<double>() / 255, 1e-6);
+  // Night reaches every window, the made one too: its night glass shows.
+  o->set_darkness(true, true);
+  EXPECT_TRUE(wt->is_night.value_or(false));
+  EXPECT_DOUBLE_EQ(wt->layers.at("night")->alpha, 1);
+  EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<inv::HousePart>(o->items.at("window_l"))->layers.at("night")->alpha, 1);
+  // Back to a gabled top: the top window goes, the round window and the fence come back, and
+  // the right window returns to the ground floor.
+  auto top = std::dynamic_pointer_cast<inv::HousePart>(o->items.at("walls_top"));
+  top->set(1);
+  top->props["selected_id"] = 1;
+  o->fix_layout();
+  EXPECT_FALSE(o->items.count("window_t"));
+  EXPECT_TRUE(o->items.at("window_rnd")->is_visible);
+  EXPECT_TRUE(o->groups.at("fence_r")->is_visible);
+  EXPECT_EQ(top->parent(), o->groups.at("day").get());
+  EXPECT_DOUBLE_EQ(wr->y, -55);
 }
 
 TEST_F(TownObjectsTest, ABlockBuildingTogglesOneLitWindowAndDarkensByDay) {
@@ -256,6 +315,60 @@ TEST_F(TownObjectsTest, TheBeesGoHomeOneAfterTheOtherAtNightfallAndTheBuzzFades)
   advance(2000);
   for (auto& bee : b->bees) EXPECT_TRUE(bee->is_visible);
   EXPECT_GT(loop->channel("bees_loop"), 0);
+}
+
+// Pictures of the town and the small things of the land at both screen shapes, for the eye:
+// the city, the disco, a cube house and the telephone line at night, the rest by day.
+TEST(TownScreens, TheTownAtNightAndTheSmallThingsByDayAtBothShapes) {
+  for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
+    const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-town-screens-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    engine::testing::HarnessOptions ho;
+    ho.window = true;
+    ho.window_width = w;
+    ho.window_height = h;
+    auto harness = std::make_unique<engine::testing::Harness>(ho);
+    game::AppOptions opts;
+    opts.documents = docs;
+    opts.seed = 3;
+    auto app = std::make_unique<game::App>(harness->rt(), harness->window(), opts);
+    app->launch();
+    harness->advance(1000);
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::state().tutorial_mode = false;
+    ls::set_daily_reward_subscription_date(ls::now());
+    if (auto hud = game::home_lib_interface::main_interface()) {
+      hud->show_startup_dialog(false);
+      hud->destroy_popup();
+    }
+    ASSERT_TRUE(app->composer().goto_scene("home_tolvyland"));
+    harness->advance(2500);
+    harness->tap("daily_reward_dialog");
+    harness->advance(5500);
+    auto* land = dynamic_cast<HomeTolvyland*>(app->composer().get_scene("home_tolvyland"));
+    ASSERT_NE(land, nullptr);
+    auto world = land->world();
+    const auto x_of = [&](const std::string& name) {
+      for (const auto& e : world->world_map)
+        if (e.name == name) return e.x;
+      return 0.0;
+    };
+    const auto shot = [&](const std::string& place, bool night) {
+      ls::set_game_data("night", night ? 1 : 0);
+      world->load_map(x_of(place));
+      land->set_darkness(night, true);
+      harness->advance(1500);
+      EXPECT_TRUE(world->object(place) && world->object(place)->is_visible) << place;
+      EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-town-" + place + "-" + shape + ".png")).string()));
+    };
+    for (const char* place : {"city_20", "disco", "house_09", "landline"}) shot(place, true);
+    for (const char* place : {"house_02", "bee_bush", "breaker_mountain", "anthill", "field", "river"}) shot(place, false);
+    app.reset();
+    harness.reset();
+    std::filesystem::remove_all(docs);
+  }
 }
 
 }  // namespace
