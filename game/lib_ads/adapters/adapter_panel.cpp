@@ -121,6 +121,18 @@ std::string first_label(NetworkAdapter& a, const Json& b) {
   return label;
 }
 
+// A button is 150 wide, or 250 when one of the labels it can show would not fit in 150.
+double button_width(NetworkAdapter& a, const Json& b) {
+  if (b.contains("width")) return utils::number_field(b, "width", 150);
+  for (const char* key : {"label", "on_label", "off_label"}) {
+    std::string label = key == std::string("label") ? first_label(a, b) : utils::text_field(b, key);
+    if (label.empty()) continue;
+    const engine::display::Text t(label, "native.systemFontBold", 12);
+    if (t.width() > 150 - 8) return 250;
+  }
+  return 150;
+}
+
 // The `info_event` of a ready button: the answer as a boolean or as text ("nil" where asked
 // for when there is no plug-in).
 void report_ready(NetworkAdapter& a, const Json& b, const char* legacy_field, bool ready) {
@@ -214,7 +226,7 @@ void press(NetworkAdapter& a, const Json& b, engine::display::Text& label) {
     if (!has("set_gdpr_status")) return;
     const int now = plugin->answer("get_gdpr_status") == 1 ? 4 : 1;
     plugin->command("set_gdpr_status", Json{{"value", now}});
-    label.text = now == 1 ? "Set GDPR Consent to 0" : "Set GDPR Consent to 1";
+    label.text = utils::text_field(b, now == 1 ? "on_label" : "off_label");
   } else if (act == "test_mode") {
     if (plugin) plugin->set_test_mode(b.value("on", false));
   } else if (act == "sticker") {
@@ -341,7 +353,7 @@ std::shared_ptr<engine::display::Group> test(NetworkAdapter& adapter, double x, 
           panel->insert(suite);
           continue;
         }
-        panel->insert(debug_button(name, first_label(adapter, b), utils::number_field(b, "width", 150), 75, at,
+        panel->insert(debug_button(name, first_label(adapter, b), button_width(adapter, b), 75, at,
                                    [weak, b](engine::display::Text& t) {
                                      if (auto a = weak.lock()) press(*a, b, t);
                                    }));

@@ -941,6 +941,13 @@ TEST_F(AdapterPanel, EachNetworksPanelHasItsOwnButtonsInItsGroups) {
     for (std::string fn; std::getline(lacks, fn, ',');) a.plugin()->lacks.insert(fn);
     auto p = test(a, 0, 0);
     EXPECT_EQ(labels(*p), c.labels) << c.provider << " " << c.settings.dump();
+    // Every label fits inside its button.
+    for (const auto& child : p->children()) {
+      auto* button = dynamic_cast<engine::display::Group*>(child.get());
+      ASSERT_NE(button, nullptr);
+      const auto& parts = button->children();
+      EXPECT_LT(parts.back()->width(), parts.front()->width() - 4) << c.provider << " " << button->name;
+    }
     EXPECT_EQ(group_starts(*p), c.starts) << c.provider << " " << c.settings.dump();
   }
 }
@@ -1071,8 +1078,9 @@ TEST(AdapterPanelScreen, TheAdcolonyPanelOverTheGame) {
   harness.reset();
   std::filesystem::remove_all(docs);
 }
-// Three of the networks' own panels over the living room, at 16:9 and at 4:3, each in two
-// shots (the top of the panels, then their lower rows), for a look in the temporary folder.
+// Three of the networks' own panels over the living room, at 16:9 and at 4:3: all three whole
+// at a small scale, then the Huawei panel's top at its own size, for a look in the temporary
+// folder.
 TEST(AdapterPanelScreen, TheirOwnPanelsOverTheGameAtBothShapes) {
   for (const auto& [w, h, shape] : {std::tuple{1138, 640, "16x9"}, std::tuple{960, 720, "4x3"}}) {
     const auto docs = std::filesystem::temp_directory_path() / ("tolvy-adapter-panels-" + std::to_string(::getpid()));
@@ -1088,24 +1096,28 @@ TEST(AdapterPanelScreen, TheirOwnPanelsOverTheGameAtBothShapes) {
     o.seed = 3;
     auto app = std::make_unique<App>(harness->rt(), harness->window(), o);
     app->launch();
-    harness->advance(500);
+    harness->advance(4000);
     const auto& screen = harness->rt().screen();
+    const double left = screen.screen_origin_x(), top = screen.screen_origin_y();
     std::vector<std::shared_ptr<engine::display::Group>> panels;
-    int column = 0;
     for (const char* id : {"ironsource", "huawei", "superawesome"}) {
       auto a = adapter(id);
       ASSERT_NE(a, nullptr) << id;
-      auto p = test(*a, screen.screen_origin_x() + 8 + 160 * column++, screen.screen_origin_y() + 2);
+      auto p = test(*a, left + 30 + 150 * panels.size(), top + 4);
+      p->x_scale = p->y_scale = 0.45;
       globals().stage->insert(p);
       panels.push_back(p);
     }
-    for (int shot = 0; shot < 2; ++shot) {
-      for (auto& p : panels) p->y = screen.screen_origin_y() + 2 - shot * 300;
+    auto shot = [&](const std::string& what) {
       harness->advance(100);
-      const auto png = std::filesystem::temp_directory_path() /
-                       ("tolvy-adapter-panels-" + std::string(shape) + "-" + std::to_string(shot + 1) + ".png");
+      const auto png = std::filesystem::temp_directory_path() / ("tolvy-adapter-panels-" + std::string(shape) + "-" + what + ".png");
       EXPECT_TRUE(app->screenshot(png.string()));
-    }
+    };
+    shot("all");
+    panels[0]->is_visible = panels[2]->is_visible = false;
+    panels[1]->x_scale = panels[1]->y_scale = 1;
+    panels[1]->x = left + 60;
+    shot("huawei");
     for (auto& p : panels) p->remove_self();
     panels.clear();
     app.reset();
