@@ -118,6 +118,18 @@ void NetworkAdapter::init(const Json& params) {
   listen();
 }
 
+void NetworkAdapter::init_marked(const Json& params, bool listen_first, bool start_plugin) {
+  debug("init");
+  if (initialized) return;
+  initialized = true;
+  if (listen_first) listen();
+  if (has_init_ids(params)) {
+    log("init");
+    if (plugin_ && start_plugin) plugin_->init(init_args(params));
+  }
+  if (!listen_first) listen();
+}
+
 void NetworkAdapter::load(const std::string& kind, const std::string& op, const Json& hook) {
   debug(op);
   if (auto need = net_.load_needs.find(kind); need != net_.load_needs.end() && !hook_has(hook, need->second)) {

@@ -83,6 +83,10 @@ class NetworkAdapter : public ad_provider::AdProvider, public std::enable_shared
   virtual bool load_own(const std::string& /*kind*/, const Json& /*hook*/) { return false; }
 
   bool hook_has(const Json& hook, const std::string& field) const;
+  // The start of a network whose first start counts with or without its ids: the plug-in is
+  // started only with them (and `start_plugin`), and only then is the start logged; the
+  // listener is added before or after that.
+  void init_marked(const Json& params, bool listen_first, bool start_plugin = true);
   // A load whose hook lacks `field`: answered at once as missing, the plug-in not called.
   void answer_missing(const std::string& kind, const std::string& op, const std::string& field);
   void listen();

@@ -1050,54 +1050,54 @@ TEST_F(AdapterPanel, PanelButtonsDriveTheirNetworkAndRelabelThemselves) {
   panel->remove_self();
 }
 
-// The AdColony panel over the living room, for a look (written to the temporary folder).
-TEST(AdapterPanelScreen, TheAdcolonyPanelOverTheGame) {
-  const auto docs = std::filesystem::temp_directory_path() / ("tolvy-adapter-panel-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(docs);
-  std::filesystem::create_directories(docs);
-  engine::testing::HarnessOptions ho;
-  ho.window = true;
-  ho.window_width = 1138;
-  ho.window_height = 640;
-  auto harness = std::make_unique<engine::testing::Harness>(ho);
-  AppOptions o;
-  o.documents = docs;
-  o.seed = 3;
-  auto app = std::make_unique<App>(harness->rt(), harness->window(), o);
-  app->launch();
-  harness->advance(500);
-  auto a = adapter("adcolony");
-  ASSERT_NE(a, nullptr);
-  auto panel = test(*a, 20, 2);
-  globals().stage->insert(panel);
-  harness->advance(100);
-  EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / "tolvy-adapter-panel.png").string()));
-  panel->remove_self();
-  a.reset();
-  app.reset();
-  harness.reset();
-  std::filesystem::remove_all(docs);
-}
-// Three of the networks' own panels over the living room, at 16:9 and at 4:3: all three whole
-// at a small scale, then the Huawei panel's top at its own size, for a look in the temporary
-// folder.
-TEST(AdapterPanelScreen, TheirOwnPanelsOverTheGameAtBothShapes) {
-  for (const auto& [w, h, shape] : {std::tuple{1138, 640, "16x9"}, std::tuple{960, 720, "4x3"}}) {
-    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-adapter-panels-" + std::to_string(::getpid()));
+// The game launched in a window of the size, its first screen up, for a look at panels over it.
+struct GameInAWindow {
+  GameInAWindow(int width, int height, double settle_ms) {
     std::filesystem::remove_all(docs);
     std::filesystem::create_directories(docs);
     engine::testing::HarnessOptions ho;
     ho.window = true;
-    ho.window_width = w;
-    ho.window_height = h;
-    auto harness = std::make_unique<engine::testing::Harness>(ho);
+    ho.window_width = width;
+    ho.window_height = height;
+    harness = std::make_unique<engine::testing::Harness>(ho);
     AppOptions o;
     o.documents = docs;
     o.seed = 3;
-    auto app = std::make_unique<App>(harness->rt(), harness->window(), o);
+    app = std::make_unique<App>(harness->rt(), harness->window(), o);
     app->launch();
-    harness->advance(4000);
-    const auto& screen = harness->rt().screen();
+    harness->advance(settle_ms);
+  }
+  ~GameInAWindow() {
+    app.reset();
+    harness.reset();
+    std::filesystem::remove_all(docs);
+  }
+  void shot(const std::string& file) {
+    harness->advance(100);
+    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / file).string()));
+  }
+  std::filesystem::path docs = std::filesystem::temp_directory_path() / ("tolvy-adapter-panel-" + std::to_string(::getpid()));
+  std::unique_ptr<engine::testing::Harness> harness;
+  std::unique_ptr<App> app;
+};
+
+// The AdColony panel over the living room (written to the temporary folder).
+TEST(AdapterPanelScreen, TheAdcolonyPanelOverTheGame) {
+  GameInAWindow game(1138, 640, 500);
+  auto a = adapter("adcolony");
+  ASSERT_NE(a, nullptr);
+  auto panel = test(*a, 20, 2);
+  globals().stage->insert(panel);
+  game.shot("tolvy-adapter-panel.png");
+  panel->remove_self();
+}
+
+// Three of the networks' own panels over the living room, at 16:9 and at 4:3: all three whole
+// at a small scale, then the Huawei panel's top at its own size.
+TEST(AdapterPanelScreen, TheirOwnPanelsOverTheGameAtBothShapes) {
+  for (const auto& [w, h, shape] : {std::tuple{1138, 640, "16x9"}, std::tuple{960, 720, "4x3"}}) {
+    GameInAWindow game(w, h, 4000);
+    const auto& screen = game.harness->rt().screen();
     const double left = screen.screen_origin_x(), top = screen.screen_origin_y();
     std::vector<std::shared_ptr<engine::display::Group>> panels;
     for (const char* id : {"ironsource", "huawei", "superawesome"}) {
@@ -1108,21 +1108,13 @@ TEST(AdapterPanelScreen, TheirOwnPanelsOverTheGameAtBothShapes) {
       globals().stage->insert(p);
       panels.push_back(p);
     }
-    auto shot = [&](const std::string& what) {
-      harness->advance(100);
-      const auto png = std::filesystem::temp_directory_path() / ("tolvy-adapter-panels-" + std::string(shape) + "-" + what + ".png");
-      EXPECT_TRUE(app->screenshot(png.string()));
-    };
-    shot("all");
+    const std::string name = std::string("tolvy-adapter-panels-") + shape;
+    game.shot(name + "-all.png");
     panels[0]->is_visible = panels[2]->is_visible = false;
     panels[1]->x_scale = panels[1]->y_scale = 1;
     panels[1]->x = left + 60;
-    shot("huawei");
+    game.shot(name + "-huawei.png");
     for (auto& p : panels) p->remove_self();
-    panels.clear();
-    app.reset();
-    harness.reset();
-    std::filesystem::remove_all(docs);
   }
 }
 }  // namespace

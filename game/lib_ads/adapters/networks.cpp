@@ -452,16 +452,8 @@ class Chartboost : public NetworkAdapter {
   bool sdk_logging = false;
   bool* own_switch(const std::string& name) override { return name == "sdk_logging" ? &sdk_logging : nullptr; }
 
-  void init(const Json& params) override {
-    debug("init");
-    if (initialized) return;
-    initialized = true;
-    if (has_init_ids(params)) {
-      log("init");
-      if (plugin_ && !windows_) plugin_->init(init_args(params));
-    }
-    listen();
-  }
+  // The Windows module has no start of its own.
+  void init(const Json& params) override { init_marked(params, false, !windows_); }
   bool isLoaded() const { return plugin_ && plugin_->is_loaded("interstitial"); }
   void show_interstitial(const Json&) override {
     const bool loaded = isLoaded();
@@ -520,15 +512,7 @@ class Chartboost : public NetworkAdapter {
 class Fyber : public NetworkAdapter {
  public:
   using NetworkAdapter::NetworkAdapter;
-  void init(const Json& params) override {
-    debug("init");
-    if (initialized) return;
-    initialized = true;
-    listen();
-    if (!has_init_ids(params)) return;
-    log("init");
-    if (plugin_) plugin_->init(init_args(params));
-  }
+  void init(const Json& params) override { init_marked(params, true); }
   void show_rewarded_video(const Json&) override {
     debug("show_rewarded_video");
     log("rewarded_show");
