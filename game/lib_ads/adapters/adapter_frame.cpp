@@ -118,18 +118,34 @@ void NetworkAdapter::init(const Json& params) {
   listen();
 }
 
+void NetworkAdapter::init_marked(const Json& params, bool listen_first, bool start_plugin) {
+  debug("init");
+  if (initialized) return;
+  initialized = true;
+  if (listen_first) listen();
+  if (has_init_ids(params)) {
+    log("init");
+    if (plugin_ && start_plugin) plugin_->init(init_args(params));
+  }
+  if (!listen_first) listen();
+}
+
 void NetworkAdapter::load(const std::string& kind, const std::string& op, const Json& hook) {
   debug(op);
   if (auto need = net_.load_needs.find(kind); need != net_.load_needs.end() && !hook_has(hook, need->second)) {
-    debug(op + ": the hook has no " + need->second);
-    Json record{{"provider", net_.id}, {"action", kind == "banner" ? "show" : "preload"}, {"success", false},
-                {"info", "missing_id"}};
-    dispatch(answer_event(kind), record);
+    answer_missing(kind, op, need->second);
     return;
   }
   if (load_own(kind, hook)) return;
   log(kind == "video" ? net_.video_log + "_load" : load_action(kind));
   if (plugin_) plugin_->load(kind, load_args(kind, hook));
+}
+
+void NetworkAdapter::answer_missing(const std::string& kind, const std::string& op, const std::string& field) {
+  debug(op + ": the hook has no " + field);
+  Json record{{"provider", net_.id}, {"action", kind == "banner" ? "show" : "preload"}, {"success", false},
+              {"info", "missing_id"}};
+  dispatch(answer_event(kind), record);
 }
 
 void NetworkAdapter::show(const std::string& kind, const std::string& op, const Json& /*hook*/) {

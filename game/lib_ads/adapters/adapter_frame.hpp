@@ -52,6 +52,14 @@ class NetworkAdapter : public ad_provider::AdProvider, public std::enable_shared
   bool initialized = false;
   bool rewarded_video_preloaded = false;
 
+  // A named switch of the network's own that its test panel reads or flips (ironSource's
+  // "demand_only", "banners_enabled" and "auto_banner_sticker", Chartboost's "sdk_logging");
+  // none where the network has no such switch.
+  virtual bool* own_switch(const std::string& /*name*/) { return nullptr; }
+  // The network's test-suite button (ironSource, developer builds); none elsewhere. `fresh`
+  // drops a button made before and makes a new one.
+  virtual std::shared_ptr<engine::display::Group> load_test_suite(bool /*force*/, bool /*fresh*/ = false) { return nullptr; }
+
   // The module's debug line: "LIB_ADS_<ID> (<seconds>): message", only while `debug` is on.
   void debug(const std::string& message) const;
   // The analytics record {category "ads_<id>", action}.
@@ -75,6 +83,12 @@ class NetworkAdapter : public ad_provider::AdProvider, public std::enable_shared
   virtual bool load_own(const std::string& /*kind*/, const Json& /*hook*/) { return false; }
 
   bool hook_has(const Json& hook, const std::string& field) const;
+  // The start of a network whose first start counts with or without its ids: the plug-in is
+  // started only with them (and `start_plugin`), and only then is the start logged; the
+  // listener is added before or after that.
+  void init_marked(const Json& params, bool listen_first, bool start_plugin = true);
+  // A load whose hook lacks `field`: answered at once as missing, the plug-in not called.
+  void answer_missing(const std::string& kind, const std::string& op, const std::string& field);
   void listen();
   void dispatch(const std::string& name, Json record) const;
 

@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <functional>
+#include <sstream>
+#include <tuple>
 
+#include "engine/core/log.hpp"
 #include "engine/display/stage.hpp"
 #include "engine/display/text.hpp"
 #include "game/core/data_tables.hpp"
@@ -366,8 +370,13 @@ TEST_F(Adapters, WithoutAPlugInEveryOperationIsSafeAndNothingAnswers) {
     EXPECT_FALSE(a.is_rewarded_video_ready(hook)) << id;
   }
   h->advance(5000);
-  // Appodeal's load answers from its cache at once (empty without its plug-in); no other.
-  for (const auto& e : events) EXPECT_EQ(e.value("provider", ""), "appodeal") << e.dump();
+  // Appodeal's load answers from its cache at once (empty without its plug-in), Chartboost's
+  // rewarded load with a no-fill of its own making; no other.
+  for (const auto& e : events) {
+    const std::string p = e.value("provider", "");
+    EXPECT_TRUE(p == "appodeal" || (p == "chartboost" && e.value("name", "") == "video_event" && e.value("success", true) == false))
+        << e.dump();
+  }
 }
 
 TEST_F(Adapters, TheWindowsPathServesAdmobChartboostAndFyberOnly) {
@@ -455,7 +464,10 @@ TEST_F(Adapters, IronsourceFlagsFollowItsModeAndImpressionsReachAttributionAndAn
     h->advance(600);
     EXPECT_EQ(last(), c.banners ? "banner_event show true" : "none") << c.settings.dump();
   }
+  // Impressions are listened to only when a start finds one of their switches on.
+  made.clear();
   g->zerilo_settings["ironsource_impressions_log_firebase"] = true;
+  make("ironsource").init(Json{{"pid", "key"}});
   analytics.clear();
   Json rec{{"adNetwork", "n"}, {"adUnit", "rewarded_video"}, {"instanceName", "i"}, {"revenue", 0.02}};
   h->rt().bus().post("IronsourceImpressionEvent", Json{{"impressionData", rec.dump()}});
@@ -585,6 +597,174 @@ TEST_F(Adapters, TheCoreServesARewardedVideoThroughARealAdapter) {
   g->lib_ads.reset();
 }
 
+// ironSource's start in the order its plug-in needs, with the debug lines a developer reads.
+TEST_F(Adapters, IronsourceSetsItsOptionsBeforeItsStartAndChecksItsIntegrationInMediation) {
+  std::vector<std::string> lines;
+  engine::log::set_sink([&](const std::string& l) { lines.push_back(l); });
+  g->zerilo_settings.update(Json{{"ironsource_mediation", true}, {"ironsource_rv_manual_mode", true},
+                                 {"ironsource_level_play_listeners", false}, {"ironsource_impressions_log_singular", true},
+                                 {"ironsource_test_suite", true}, {"banner_sticker", 0}});
+  auto& a = make("ironsource");
+  a.init(Json{{"pid", "key"}});
+  a.init(Json{{"pid", "key"}});
+  engine::log::set_sink(nullptr);
+  std::vector<std::string> order;
+  for (const auto& c : a.plugin()->calls())
+    if (c.method != "SetDebugMode") order.push_back(c.method);
+  EXPECT_EQ(order, (std::vector<std::string>{"set_rv_manual_mode", "set_level_play_listeners", "set_banners_enabled",
+                                             "enable_impression_listener", "enable_test_suite", "init",
+                                             "set_auto_banner_sticker", "get_auto_banner_sticker", "check_integration"}));
+  EXPECT_EQ(a.plugin()->calls_of("init")[0].args.value("fifth", false), true);
+  EXPECT_EQ(a.plugin()->calls_of("set_auto_banner_sticker")[0].args, (Json{{"on", false}, {"image", 0}}));
+  auto said = [&](const std::string& text) {
+    for (const auto& l : lines)
+      if (l.find("LIB_ADS_IRONSOURCE (") == 0 && l.find(text) != std::string::npos) return true;
+    return false;
+  };
+  for (const char* text : {"init (demandOnly_mode = false, mediation = true)", "Set ironsource rv_manual_mode to: true",
+                           "Set ironsource level_play_listeners to: false", "Set ironsource banners_enabled to: true",
+                           "auto_banner_sticker: false"})
+    EXPECT_TRUE(said(text)) << text;
+  // The test-suite button stands at the foot of the screen and opens the network's suite.
+  ASSERT_TRUE(h->tap("adapter_test_is_test_suite"));
+  EXPECT_EQ(a.plugin()->call_count("launch_test_suite"), 1u);
+  // Without the plug-in the start logs on every call and never counts.
+  made.clear();
+  g->zerilo_settings["vantorEnterprise"] = false;
+  auto& none = make("ironsource");
+  none.init(Json{{"pid", "key"}});
+  none.init(Json{{"pid", "key"}});
+  EXPECT_FALSE(none.initialized);
+}
+
+TEST_F(Adapters, IronsourceBannersOffOrWithoutTheirSwitchOnlySaySoAndBannerLoadsFillTheirSize) {
+  std::vector<std::string> lines;
+  engine::log::set_sink([&](const std::string& l) { lines.push_back(l); });
+  auto& off = make("ironsource");
+  off.init(Json{{"pid", "key"}});
+  off.load_banner(Json{{"sid", "b"}});
+  off.hide_banner(Json::object());
+  off.show_banner(Json::object());
+  off.destroy_banner(Json::object());
+  engine::log::set_sink(nullptr);
+  int disabled = 0;
+  for (const auto& l : lines) disabled += l.find("banners disabled") != std::string::npos;
+  EXPECT_EQ(disabled, 4);
+  EXPECT_EQ(off.plugin()->call_count("load_banner") + off.plugin()->call_count("hide_banner"), 0u);
+  made.clear();
+  g->zerilo_settings["ironsource_mediation"] = true;
+  auto& on = make("ironsource");
+  on.init(Json{{"pid", "key"}});
+  on.load_banner(Json{{"sid", "b"}, {"banner_width", "abc"}});
+  const Json args = on.plugin()->calls_of("load_banner")[0].args;
+  EXPECT_EQ(args, (Json{{"sid", "b"}, {"yAlign", "top"}, {"size", "BANNER"}, {"width", 320}, {"height", 50}}));
+}
+
+// Networks whose plug-ins lack a call, or that answer in a way of their own.
+TEST_F(Adapters, ChartboostWithoutARewardedVideoAnswersANoFillOfItsOwnBeforeTheLoadReturns) {
+  // On a phone with a plug-in the rewarded load goes to the network.
+  auto& phone = make("chartboost");
+  phone.init(Json{{"pid", "p"}, {"sid", "s"}});
+  phone.load_rewarded_video(Json::object());
+  EXPECT_EQ(last(), "none");
+  h->advance(600);
+  EXPECT_EQ(last(), "video_event preload true");
+  EXPECT_TRUE(phone.is_rewarded_video_ready(Json::object()));
+  // The Windows module has no rewarded video.
+  made.clear();
+  events.clear();
+  g->zerilo_settings["targetPlatform"] = "windows";
+  g->zerilo_settings["vantorEnterprise"] = false;
+  auto& cb = make("chartboost");
+  ASSERT_TRUE(cb.windows_path());
+  cb.load_rewarded_video(Json::object());
+  EXPECT_EQ(last(), "none");  // nobody listens before the start
+  cb.init(Json{{"pid", "p"}, {"sid", "s"}});
+  EXPECT_EQ(cb.plugin()->call_count("init"), 0u);  // the Windows module has no start
+  cb.load_rewarded_video(Json::object());
+  EXPECT_EQ(last(), "video_event preload false");
+  EXPECT_EQ(events.back().value("provider", ""), "chartboost");
+  EXPECT_FALSE(cb.is_rewarded_video_ready(Json::object()));
+  for (const char* e : {"applicationSuspend", "applicationResume", "applicationExit"}) cb.onSystemEvent(e);
+  std::vector<std::string> sent;
+  for (const auto& c : cb.plugin()->calls()) sent.push_back(c.method);
+  EXPECT_EQ(sent, (std::vector<std::string>{"on_pause", "on_resume", "destroy"}));
+}
+
+TEST_F(Adapters, NetworksSayWhatTheyLackOrWhyTheyShowNothing) {
+  struct Case {
+    const char* provider;
+    const char* lacks;  // a plug-in function taken away, or none
+    std::function<void(NetworkAdapter&)> act;
+    const char* says;
+  };
+  const Json hook{{"pid", "p"}, {"sid", "s"}};
+  const Case cases[] = {
+      {"mytarget", "load_banner", [&](NetworkAdapter& a) { a.load_banner(hook); }, "load_banner not implemented"},
+      {"mytarget", "show_banner", [&](NetworkAdapter& a) { a.show_banner(hook); }, "show_banner not implemented"},
+      {"mytarget", "hide_banner", [&](NetworkAdapter& a) { a.hide_banner(hook); }, "hide_banner not implemented"},
+      {"superawesome", nullptr, [&](NetworkAdapter& a) { a.show_rewarded_video(hook); }, "Rewarded not ready p"},
+      {"chartboost", nullptr, [&](NetworkAdapter& a) { a.show_interstitial(hook); }, "show_interstitial false"},
+      {"fyber", nullptr, [&](NetworkAdapter& a) { a.onSystemEvent("applicationExit"); }, "destroy_fyber_banner"},
+      {"chartboost", nullptr, [&](NetworkAdapter& a) { a.onSystemEvent("applicationSuspend"); }, "pause_chartboost true"},
+  };
+  for (const auto& c : cases) {
+    made.clear();
+    events.clear();
+    auto& a = make(c.provider);
+    if (c.lacks) a.plugin()->lacks.insert(c.lacks);
+    a.init(hook);
+    std::vector<std::string> lines;
+    engine::log::set_sink([&](const std::string& l) { lines.push_back(l); });
+    c.act(a);
+    engine::log::set_sink(nullptr);
+    h->advance(600);
+    bool said = false;
+    for (const auto& l : lines) said = said || l.find(c.says) != std::string::npos;
+    EXPECT_TRUE(said) << c.provider << ": " << c.says;
+    EXPECT_EQ(last(), "none") << c.provider << ": " << c.says;
+  }
+}
+
+// The start and load rules of the smaller networks, against their stand-ins.
+TEST_F(Adapters, SmallNetworksStartAndLoadWithTheIdsTheirNetworksTake) {
+  struct Case {
+    const char* provider;
+    Json init, load;  // what reaches the plug-in's start and its interstitial load
+    Json hook;
+  };
+  const Case cases[] = {
+      {"avocarrot", {{"test_mode", false}}, {{"pid", "p"}}, {{"pid", "p"}}},
+      {"mytarget", {{"gdpr_consent", false}, {"gdpr_request", false}}, {{"sid", "s"}}, {{"sid", "s"}}},
+      {"smaato", {{"pid", "p"}}, {{"pid", "p"}, {"sid", "s"}}, {{"pid", "p"}, {"sid", "s"}}},
+      {"startapp", {{"pid", "p"}}, Json::object(), {{"pid", "p"}, {"sid", "s"}}},
+      {"fyber", {{"pid", "p"}, {"sid", "s"}}, Json::object(), {{"pid", "p"}, {"sid", "s"}}},
+      {"superawesome", Json::object(), {{"pid", "p"}}, {{"pid", "p"}}},
+  };
+  for (const auto& c : cases) {
+    made.clear();
+    auto& a = make(c.provider);
+    a.init(Json{{"pid", "p"}, {"sid", "s"}});
+    ASSERT_EQ(a.plugin()->call_count("init"), 1u) << c.provider;
+    EXPECT_EQ(a.plugin()->calls_of("init")[0].args, c.init) << c.provider;
+    a.load_interstitial(c.hook);
+    ASSERT_EQ(a.plugin()->call_count("load_interstitial"), 1u) << c.provider;
+    EXPECT_EQ(a.plugin()->calls_of("load_interstitial")[0].args, c.load) << c.provider;
+  }
+  // ONE by AOL and Smaato need both ids; a hook with one is answered as missing at once.
+  auto& one = make("onemobile");
+  one.init(Json{{"pid", "p"}});
+  events.clear();
+  one.load_interstitial(Json{{"sid", "s"}});
+  EXPECT_EQ(last(), "interstitial_event preload false");
+  EXPECT_EQ(one.plugin()->call_count("load_interstitial"), 0u);
+  // SuperAwesome's start sets its test mode.
+  made.clear();
+  auto& sa = make("superawesome");
+  sa.init(Json::object());
+  EXPECT_EQ(sa.plugin()->call_count("set_test_mode"), 1u);
+}
+
 }  // namespace
 }  // namespace game::lib_ads_adapters
 
@@ -680,33 +860,262 @@ TEST_F(AdapterPanel, AppLovinRowsFollowItsMaxSettingAndReadyButtonsReportWithout
   }
 }
 
-// The AdColony panel over the living room, for a look (written to the temporary folder).
+// The labels of a panel's buttons, top to bottom, as built.
+std::string labels(const engine::display::Group& panel) {
+  std::string out;
+  for (const auto& c : panel.children())
+    if (auto* b = dynamic_cast<engine::display::Group*>(c.get()); b && !b->children().empty())
+      if (auto* t = dynamic_cast<engine::display::Text*>(b->children().back().get())) out += (out.empty() ? "" : "|") + t->text;
+  return out;
+}
+
+// Every other network's panel: its buttons as its network gives them, in their groups.
+TEST_F(AdapterPanel, EachNetworksPanelHasItsOwnButtonsInItsGroups) {
+  struct Case {
+    const char* provider;
+    Json settings;
+    const char* lacks;  // plug-in functions taken away, comma-separated
+    std::vector<double> starts;
+    std::string labels;
+  };
+  const char* const rewarded = "Load Rewarded|Show Rewarded|Rewarded Ready";
+  const std::string is = std::string("Init|Load interstitial|Show interstitial|Interstitial Ready|Load Rewarded|Show Rewarded|") +
+                         "Rewarded Ready|Check integration|";
+  const std::string hw = "Load interstitial image|Load interstitial video|Show interstitial|is Interstitial Ready|"
+                         "Load Rewarded|Show Rewarded|is Rewarded Ready|Set Content W|Set Content PI|Set Content J|"
+                         "Set Content A|Clear Content Rating";
+  const std::string one = "Init|Show banner|Hide banner|Load interstitial|Show interstitial";
+  const std::string vungle = std::string("Init|Init - restrict ID|Load interstitial|Show interstitial|Interstitial ready|") + rewarded;
+  const Case cases[] = {
+      {"ironsource", Json::object(), "", {15, 65, 165, 265, 315, 415, 540},
+       (is + "Int Load: inst 1|Int Show: inst 1|Int Ready: inst 1|Int Load: inst 2|Int Show: inst 2|Int Ready: inst 2|"
+             "RV Load: inst 1|RV Show: inst 1|RV Ready: inst 1")},
+      {"ironsource", {{"ironsource_mediation", true}, {"ironsource_test_suite", true}}, "", {15, 65, 165, 265, 340, 371.25, 502.5},
+       (is + "IS Test Suite|Banner pos: top|Show banner|Show banner LARGE|Show banner RECT|Show banner SMART|"
+             "Show banner CUSTOM|Hide banner|Unhide banner|Destroy banner|Banner sticker: ON")},
+      {"vungle", Json::object(), "", {0, 75, 175, 275, 325},
+       (vungle + "|Logging toggle|Get GDPR Status|GDPR Status Toggle")},
+      {"vungle", Json::object(), "SetSDKLogging,get_gdpr_status,set_gdpr_status", {0, 75, 175}, vungle},
+      {"unityads", Json::object(), "", {15, 65, 165, 265},
+       "Init|Load video|Show video|is Video Ready|Load Rewarded|Show Rewarded|is Rewarded Ready|Enable API debug"},
+      {"huawei", Json::object(), "", {15, 65, 240, 340, 465, 565},
+       ("Init|Banner pos: top|Show banner|Show banner LARGE|Show banner RECT|Show banner SMART|Show banner CUSTOM|"
+        "Hide banner|Unhide banner|Destroy banner|" + hw)},
+      {"huawei", {{"banners_disabled", true}}, "", {15, 65, 190, 290}, ("Init|" + hw)},
+      {"inmobi", Json::object(), "", {15, 65, 165, 265},
+       "Init|Load interstitial|Show interstitial|Interstitial ready|Load interstitial 2|Show interstitial 2|"
+       "Interstitial ready 2|Load Rewarded|Show Rewarded|Rewarded Ready"},
+      {"mobvista", Json::object(), "", {15, 65, 165, 265},
+       "Init|Load interstitial|Show interstitial|Interstitial Ready|Load Video|Show Video|Video Ready|Load Rewarded|"
+       "Show Rewarded|Rewarded Ready"},
+      {"kidoz", Json::object(), "", {15, 65, 165},
+       "Kidoz Init|Load interstitial|Show interstitial|Interstitial ready|Load Rewarded|Show Rewarded|is Rewarded Ready"},
+      {"appodeal", Json::object(), "", {15, 65, 190, 290},
+       "Init|Load banner|Show banner|Hide banner|Banner ready|Load interstitial|Show interstitial|Interstitial ready|"
+       "Load rewarded|Show rewarded|Rewarded ready"},
+      {"avocarrot", Json::object(), "", {15, 65, 140, 215, 315},
+       "Init|Show banner|Hide banner|Load interstitial|Show interstitial|Load Rewarded|Show Rewarded|Rewarded Ready|"
+       "Set Test Devices|List Test Devices|Clear Test Devices"},
+      {"chartboost", Json::object(), "", {15, 65, 140, 240},
+       "Init|Load interstitial|Show interstitial|Load Rewarded|Show Rewarded|Rewarded Ready|SDK logging"},
+      {"fyber", Json::object(), "", {15, 65, 140, 215},
+       "Init|Show banner|Hide banner|Load interstitial|Show interstitial|Load rewarded|Show rewarded|Rewarded ready"},
+      {"mytarget", Json::object(), "", {15, 65, 140, 215}, (one + "|" + rewarded)},
+      {"onemobile", Json::object(), "", {15, 65, 140}, one},
+      {"smaato", Json::object(), "", {15, 65, 140, 215, 290}, (one + "|Load video|Show video|" + rewarded)},
+      {"startapp", Json::object(), "", {15, 65, 140, 240},
+       "Init|Show banner|Hide banner|Load interstitial|Show interstitial|Interstitial ready|Load Rewarded|Show Rewarded|"
+       "Rewarded Ready"},
+      {"superawesome", Json::object(), "", {15, 65, 165, 265, 365, 440, 515},
+       "Init|Load interstitial|Show interstitial|Interstitial ready|Load video|Show video|Video ready|Load rewarded|"
+       "Show rewarded|Rewarded ready|Parental gate on|Parental gate off|Test mode on|Test mode off|Check webview|"
+       "Enable webview chk"},
+  };
+  const Json base = g->zerilo_settings;
+  for (const auto& c : cases) {
+    made.clear();
+    g->zerilo_settings = base;
+    g->zerilo_settings.update(c.settings);
+    auto& a = make(c.provider);
+    std::stringstream lacks(c.lacks);
+    for (std::string fn; std::getline(lacks, fn, ',');) a.plugin()->lacks.insert(fn);
+    auto p = test(a, 0, 0);
+    EXPECT_EQ(labels(*p), c.labels) << c.provider << " " << c.settings.dump();
+    // Every label fits inside its button.
+    for (const auto& child : p->children()) {
+      auto* button = dynamic_cast<engine::display::Group*>(child.get());
+      ASSERT_NE(button, nullptr);
+      const auto& parts = button->children();
+      EXPECT_LT(parts.back()->width(), parts.front()->width() - 4) << c.provider << " " << button->name;
+    }
+    EXPECT_EQ(group_starts(*p), c.starts) << c.provider << " " << c.settings.dump();
+  }
+}
+
+// What the buttons of the networks' own kinds do: switches that relabel themselves, the
+// banner edge and sizes, plug-in calls, ready answers as info events.
+TEST_F(AdapterPanel, PanelButtonsDriveTheirNetworkAndRelabelThemselves) {
+  std::vector<Json> infos;
+  h->rt().bus().add("info_event", [&](Json& e) { infos.push_back(e); });
+  std::shared_ptr<engine::display::Group> panel;
+  // Brings the button into the window and taps it.
+  auto tap = [&](const std::string& label) {
+    std::string name = "adapter_test_";
+    for (char c : label) name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+    for (const auto& c : panel->children())
+      if (c->name == name) panel->y = 160 - c->y;
+    return h->tap(name);
+  };
+  auto label_of = [&](const std::string& start) {
+    std::stringstream in(labels(*panel));
+    for (std::string l; std::getline(in, l, '|');)
+      if (l.rfind(start, 0) == 0) return l;
+    return std::string();
+  };
+  auto open_for = [&](const char* id, Json settings) -> NetworkAdapter& {
+    made.clear();
+    if (panel) panel->remove_self();
+    g->zerilo_settings.update(settings);
+    auto& a = make(id);
+    panel = open(a);
+    return a;
+  };
+
+  auto& is = open_for("ironsource", {{"ironsource_mediation", true}});
+  ASSERT_TRUE(tap("Banner pos"));
+  EXPECT_EQ(label_of("Banner pos"), "Banner pos: bottom");
+  ASSERT_TRUE(tap("Show banner LARGE"));
+  EXPECT_EQ(is.plugin()->call_count("destroy_banner"), 1u);
+  EXPECT_EQ(is.plugin()->call_count("load_banner"), 0u);  // 100 ms after the destroy
+  h->advance(150);
+  ASSERT_TRUE(tap("Show banner CUSTOM"));
+  h->advance(150);
+  const auto loads = is.plugin()->calls_of("load_banner");
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_EQ(loads[0].args.value("size", ""), "LARGE");
+  EXPECT_EQ(loads[0].args.value("yAlign", ""), "bottom");
+  EXPECT_EQ(loads[1].args.value("width", 0.0), 400);
+  EXPECT_EQ(loads[1].args.value("height", 0.0), 40);
+  ASSERT_TRUE(tap("Banner sticker"));
+  EXPECT_EQ(label_of("Banner sticker"), "Banner sticker: OFF");
+  EXPECT_EQ(is.plugin()->calls_of("show_banner_sticker").back().args, (Json{{"on", false}}));
+  ASSERT_TRUE(tap("Interstitial Ready"));
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(infos.back(), (Json{{"name", "info_event"}, {"provider", "ironsource"}, {"interstitial_ready", "false"}}));
+
+  g->zerilo_settings.erase("ironsource_mediation");
+  auto& demand = open_for("ironsource", Json::object());
+  ASSERT_TRUE(tap("Int Load: inst 2"));
+  EXPECT_EQ(demand.plugin()->calls_of("load_interstitial").back().args.value("sid", ""), "ironsource-test-do-interstitial-2");
+  ASSERT_TRUE(tap("RV Ready: inst 1"));
+  EXPECT_EQ(infos.back().value("rewarded_ready", ""), "false");
+
+  auto& vu = open_for("vungle", Json::object());
+  ASSERT_TRUE(tap("Logging toggle"));
+  EXPECT_EQ(label_of("Turn SDK"), "Turn SDK logging OFF");
+  EXPECT_EQ(vu.plugin()->calls_of("SetSDKLogging").back().args, (Json{{"on", true}}));
+  ASSERT_TRUE(tap("Logging toggle"));
+  EXPECT_EQ(label_of("Turn SDK"), "Turn SDK logging ON");
+  ASSERT_TRUE(tap("GDPR Status Toggle"));
+  EXPECT_EQ(label_of("Set GDPR"), "Set GDPR Consent to 0");
+  ASSERT_TRUE(tap("GDPR Status Toggle"));
+  EXPECT_EQ(label_of("Set GDPR"), "Set GDPR Consent to 1");
+  EXPECT_EQ(vu.plugin()->calls_of("set_gdpr_status").back().args, (Json{{"value", 4}}));
+
+  auto& un = open_for("unityads", Json::object());
+  ASSERT_TRUE(tap("API debug"));
+  EXPECT_EQ(label_of("Disable"), "Disable API debug");
+  EXPECT_EQ(un.plugin()->calls_of("SetDebugMode").back().args, (Json{{"debug", true}, {"api", true}}));
+
+  auto& hw = open_for("huawei", Json::object());
+  ASSERT_TRUE(tap("Set Content PI"));
+  ASSERT_TRUE(tap("Clear Content Rating"));
+  const auto ratings = hw.plugin()->calls_of("set_content_rating");
+  ASSERT_EQ(ratings.size(), 2u);
+  EXPECT_EQ(ratings[0].args, (Json{{"code", "PI"}}));
+  EXPECT_EQ(ratings[1].args, Json::object());
+  ASSERT_TRUE(tap("is Rewarded Ready"));
+  EXPECT_EQ(infos.back().value("rewarded_ready", true), false);
+
+  auto& sa = open_for("superawesome", Json::object());
+  ASSERT_TRUE(tap("Webview check"));
+  EXPECT_EQ(label_of("Disable webview"), "Disable webview chk");
+  ASSERT_TRUE(tap("Parental gate off"));
+  EXPECT_EQ(sa.plugin()->calls_of("set_parental_gate_mode").back().args, (Json{{"on", false}}));
+
+  auto& cb = open_for("chartboost", Json::object());
+  ASSERT_TRUE(tap("SDK logging"));
+  EXPECT_TRUE(*cb.own_switch("sdk_logging"));
+  EXPECT_EQ(cb.plugin()->calls_of("SetSDKLogging").back().args, (Json{{"on", true}}));
+  panel->remove_self();
+}
+
+// The game launched in a window of the size, its first screen up, for a look at panels over it.
+struct GameInAWindow {
+  GameInAWindow(int width, int height, double settle_ms) {
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    engine::testing::HarnessOptions ho;
+    ho.window = true;
+    ho.window_width = width;
+    ho.window_height = height;
+    harness = std::make_unique<engine::testing::Harness>(ho);
+    AppOptions o;
+    o.documents = docs;
+    o.seed = 3;
+    app = std::make_unique<App>(harness->rt(), harness->window(), o);
+    app->launch();
+    harness->advance(settle_ms);
+  }
+  ~GameInAWindow() {
+    app.reset();
+    harness.reset();
+    std::filesystem::remove_all(docs);
+  }
+  void shot(const std::string& file) {
+    harness->advance(100);
+    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / file).string()));
+  }
+  std::filesystem::path docs = std::filesystem::temp_directory_path() / ("tolvy-adapter-panel-" + std::to_string(::getpid()));
+  std::unique_ptr<engine::testing::Harness> harness;
+  std::unique_ptr<App> app;
+};
+
+// The AdColony panel over the living room (written to the temporary folder).
 TEST(AdapterPanelScreen, TheAdcolonyPanelOverTheGame) {
-  const auto docs = std::filesystem::temp_directory_path() / ("tolvy-adapter-panel-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(docs);
-  std::filesystem::create_directories(docs);
-  engine::testing::HarnessOptions ho;
-  ho.window = true;
-  ho.window_width = 1138;
-  ho.window_height = 640;
-  auto harness = std::make_unique<engine::testing::Harness>(ho);
-  AppOptions o;
-  o.documents = docs;
-  o.seed = 3;
-  auto app = std::make_unique<App>(harness->rt(), harness->window(), o);
-  app->launch();
-  harness->advance(500);
+  GameInAWindow game(1138, 640, 500);
   auto a = adapter("adcolony");
   ASSERT_NE(a, nullptr);
   auto panel = test(*a, 20, 2);
   globals().stage->insert(panel);
-  harness->advance(100);
-  EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / "tolvy-adapter-panel.png").string()));
+  game.shot("tolvy-adapter-panel.png");
   panel->remove_self();
-  a.reset();
-  app.reset();
-  harness.reset();
-  std::filesystem::remove_all(docs);
+}
+
+// Three of the networks' own panels over the living room, at 16:9 and at 4:3: all three whole
+// at a small scale, then the Huawei panel's top at its own size.
+TEST(AdapterPanelScreen, TheirOwnPanelsOverTheGameAtBothShapes) {
+  for (const auto& [w, h, shape] : {std::tuple{1138, 640, "16x9"}, std::tuple{960, 720, "4x3"}}) {
+    GameInAWindow game(w, h, 4000);
+    const auto& screen = game.harness->rt().screen();
+    const double left = screen.screen_origin_x(), top = screen.screen_origin_y();
+    std::vector<std::shared_ptr<engine::display::Group>> panels;
+    for (const char* id : {"ironsource", "huawei", "superawesome"}) {
+      auto a = adapter(id);
+      ASSERT_NE(a, nullptr) << id;
+      auto p = test(*a, left + 30 + 150 * panels.size(), top + 4);
+      p->x_scale = p->y_scale = 0.45;
+      globals().stage->insert(p);
+      panels.push_back(p);
+    }
+    const std::string name = std::string("tolvy-adapter-panels-") + shape;
+    game.shot(name + "-all.png");
+    panels[0]->is_visible = panels[2]->is_visible = false;
+    panels[1]->x_scale = panels[1]->y_scale = 1;
+    panels[1]->x = left + 60;
+    game.shot(name + "-huawei.png");
+    for (auto& p : panels) p->remove_self();
+  }
 }
 }  // namespace
 }  // namespace game::lib_ads_adapters

@@ -69,7 +69,23 @@ void NetworkStandIn::set_test_mode(bool on) {
 
 void NetworkStandIn::command(const std::string& method, const Json& args) {
   record(method, args);
+  // A setter keeps its value for the getter of the same name.
+  if (method.rfind("set_", 0) == 0) {
+    Json v = args;
+    if (args.is_object() && args.contains("value")) v = args["value"];
+    else if (args.is_object() && args.contains("on")) v = args["on"];
+    state()["values"][method.substr(4)] = v;
+  }
   save();
+}
+
+Json NetworkStandIn::answer(const std::string& getter) {
+  record(getter);
+  save();
+  const std::string key = getter.rfind("get_", 0) == 0 ? getter.substr(4) : getter;
+  auto values = state().find("values");
+  if (values == state().end() || !values->is_object() || !values->contains(key)) return Json();
+  return (*values)[key];
 }
 
 void NetworkStandIn::start_with_listener(const Json& args, Listener listener, bool auto_cache) {

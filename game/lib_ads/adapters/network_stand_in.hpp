@@ -12,6 +12,7 @@
 // "stand_ins/ad_network_<provider>.json".
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,12 @@ class NetworkStandIn : public engine::native::PluginStandIn {
   void set_test_mode(bool on);
   // A plug-in function that answers nothing (test devices, sticker, pause, ...): recorded.
   void command(const std::string& method, const Json& args = Json::object());
+  // Whether the plug-in has a function that not every version of it has; tests take one
+  // away through `lacks`.
+  bool has(const std::string& function) const { return !lacks.count(function); }
+  std::set<std::string> lacks;
+  // A plug-in getter ("get_gdpr_status"): what the matching setter last stored, else null.
+  Json answer(const std::string& getter);
   // A plug-in that reports to a listener handed to it rather than on the bus; with
   // `auto_cache` it fetches one ad of each kind by itself after the start.
   void start_with_listener(const Json& args, Listener listener, bool auto_cache);
