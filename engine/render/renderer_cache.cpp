@@ -206,12 +206,17 @@ struct CachedGroup {
   };
   std::vector<Segment> segments;
   std::vector<RunPicture> pictures;
+  std::uint64_t pictured_at = 0;  // the last frame that showed a picture
 };
 
 // At most this many pictures a cached group: each is as large as the surface.
 constexpr int kMaxPictures = 3;
 // A child that changed twice within this many frames is left out of the pictures.
 constexpr std::uint64_t kLiveFrames = 30;
+// The pictures outlast frames drawn wholly plainly (a child added, or one that starts to move,
+// draws its group plainly for a frame or two) by this many frames: the runs that come back
+// unchanged show them again rather than being drawn anew.
+constexpr std::uint64_t kKeepFrames = 300;
 
 Look look_of(const Node& n) {
   Digest d;
@@ -317,7 +322,8 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
       cg->segments.push_back(seg);
     }
     if (int(cg->pictures.size()) < pictures) cg->pictures.resize(std::size_t(pictures));
-    if (pictures == 0) cg->pictures.clear();
+    if (pictures > 0) cg->pictured_at = frame_number;
+    else if (frame_number - cg->pictured_at > kKeepFrames) cg->pictures.clear();
   }
   if (g.clips()) push_clip(g, t);
   Affine inner = t;
