@@ -111,6 +111,18 @@ class RenderTest : public ::testing::Test {
     return im;
   }
 
+  // A cached layer on the root holding a green ground of 300 by 200 centred at (160, 200).
+  GroupPtr cached_layer_on_ground() {
+    auto layer = std::make_shared<Group>();
+    layer->cached = true;
+    root->insert(layer);
+    auto ground = std::make_shared<Rect>(300, 200);
+    ground->x = 160, ground->y = 200;
+    ground->fill = {0, 0.6f, 0, 1};
+    layer->insert(ground);
+    return layer;
+  }
+
   static Window* window_;
   static fs::path dir_;
   Renderer renderer;
@@ -1111,13 +1123,7 @@ TEST_F(RenderTest, ACachedGroupIsDrawnAgainOnlyAfterAChangeBelowIt) {
 // layer with nothing but the clear colour under it is pictured too. Either way the frame
 // looks as the same objects drawn plainly do.
 TEST_F(RenderTest, ACachedLayerLeavesOutOnlyTheChildThatKeepsMoving) {
-  auto layer = std::make_shared<Group>();
-  layer->cached = true;
-  root->insert(layer);
-  auto ground = std::make_shared<Rect>(300, 200);
-  ground->x = 160, ground->y = 200;
-  ground->fill = {0, 0.6f, 0, 1};
-  layer->insert(ground);
+  auto layer = cached_layer_on_ground();
   auto shade = std::make_shared<Rect>(120, 120);
   shade->x = 120, shade->y = 200;
   shade->fill = {0.5f, 0.5f, 1, 1};
@@ -1163,13 +1169,7 @@ TEST_F(RenderTest, ACachedLayerLeavesOutOnlyTheChildThatKeepsMoving) {
 // frames it takes to be known as moving; the picture of the rest is kept through them and
 // shown again, not drawn anew.
 TEST_F(RenderTest, ACachedLayerKeepsItsPictureWhileAMovingChildComesIn) {
-  auto layer = std::make_shared<Group>();
-  layer->cached = true;
-  root->insert(layer);
-  auto ground = std::make_shared<Rect>(300, 200);
-  ground->x = 160, ground->y = 200;
-  ground->fill = {0, 0.6f, 0, 1};
-  layer->insert(ground);
+  auto layer = cached_layer_on_ground();
   for (int i = 0; i < 3; ++i) draw();
   ASSERT_EQ(renderer.stats().cache_plain, 0);
   auto bird = std::make_shared<Rect>(20, 20);
