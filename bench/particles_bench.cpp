@@ -74,6 +74,6 @@ BENCHMARK(BM_ParticleUpdate10k)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   return bench::run(argc, argv,
                     {{"particles_update_10k", "BM_ParticleUpdate10k", "ms", 0.2, "", "", ""},
-                     {"particles_live", "BM_ParticleUpdate10k", "particles", 9000, "", "", "live"},
+                     bench::floor("particles_live", "BM_ParticleUpdate10k", "particles", 9000, "live"),
                      {"particles_batches", "BM_ParticleUpdate10k", "groups", 3, "", "", "batches"}}, 5);
 }

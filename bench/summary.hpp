@@ -1,6 +1,6 @@
 #pragma once
 // A main() for benchmark executables: runs Google Benchmark as usual, then prints one summary
-// line per figure, "NAME: VALUE UNIT (budget LIMIT)" or
+// line per figure, "NAME: VALUE UNIT (budget LIMIT)", "NAME: VALUE UNIT (floor LEAST, at least: ...)" or
 // "NAME: VALUE UNIT (peer PEER_NAME PEER_VALUE, ratio R)", where a ratio above 1 means ours is
 // faster. Values are the benchmark's mean CPU time per iteration on the main thread (its real
 // or manual time when it asks for that), or a named counter; the median over repetitions.
@@ -36,6 +36,8 @@ struct Figure {
   // > 0 (with a budget): the figure aimed at, printed beside the budget with which of the two
   // the value meets.
   double goal = 0;
+  // The budget is the least the value may be (a count that must be reached), not the most.
+  bool floor = false;
 };
 
 // A figure compared with a budget (a counter's value when `counter` is given).
@@ -56,6 +58,14 @@ inline Figure paired(const std::string& name, const std::string& benchmark, cons
                      const std::string& counter, const std::string& peer_name, const std::string& peer_counter) {
   Figure f(name, benchmark, unit, 0, peer_name, benchmark, counter);
   f.peer_counter = peer_counter;
+  return f;
+}
+
+// A counter that must reach at least `least`: printed "NAME: VALUE UNIT (floor LEAST: ...)".
+inline Figure floor(const std::string& name, const std::string& benchmark, const std::string& unit, double least,
+                    const std::string& counter) {
+  Figure f = budget(name, benchmark, unit, least, counter);
+  f.floor = true;
   return f;
 }
 
@@ -175,7 +185,10 @@ inline int run(int argc, char** argv, const std::vector<Figure>& figures, int re
       std::printf("%s: %.4g %s (peer %s %.4g, ratio %.2f)\n", f.name.c_str(), v, f.unit.c_str(),
                   f.peer_name.c_str(), pv, v > 0 ? pv / v : 0.0);
     } else {
-      if (f.goal > 0)
+      if (f.floor)
+        std::printf("%s: %.4g %s (floor %.4g, at least: %s)\n", f.name.c_str(), v, f.unit.c_str(), f.budget,
+                    v >= f.budget ? "reached" : "below the floor");
+      else if (f.goal > 0)
         std::printf("%s: %.4g %s (budget %.4g, goal %.4g: %s)\n", f.name.c_str(), v, f.unit.c_str(), f.budget, f.goal,
                     v <= f.goal ? "meets the goal" : v <= f.budget ? "within the budget" : "over the budget");
       else

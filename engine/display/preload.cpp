@@ -16,6 +16,7 @@ void add(const std::string& file, std::vector<std::string>& out) {
 
 void images_below(const Node& n, std::vector<std::string>& out) {
   if (!n.is_visible) return;
+  if (n.mask) add(n.mask->file, out);
   switch (n.kind()) {
     case NodeKind::image: add(static_cast<const Image&>(n).file, out); break;
     case NodeKind::sprite: {

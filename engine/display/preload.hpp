@@ -18,7 +18,7 @@ struct ImagePreloader {
   std::function<void(const std::vector<std::string>&)> read_ahead;
 };
 
-// The image files a subtree shows (images, sprite sheets, meshes, image fills; hidden objects
+// The image files a subtree shows (images, sprite sheets, meshes, image fills, masks; hidden objects
 // left out), each once, in the order met.
 void images_below(const Node& n, std::vector<std::string>& out);
 

@@ -109,6 +109,9 @@ void Renderer::Impl::commit() {
     }
     record_piece(box.x0, box.y0, box.x1, box.y1);
   }
+  if (track_drawn)
+    drawn_box = {std::min(drawn_box.x0, box.x0), std::min(drawn_box.y0, box.y0), std::max(drawn_box.x1, box.x1),
+                 std::max(drawn_box.y1, box.y1)};
   // The latest open batch of the same state takes the piece, unless a batch drawn after
   // that one covers part of it (then the order matters and a new batch starts).
   std::size_t target = open_batches;

@@ -182,6 +182,9 @@ struct RunPicture {
   std::unique_ptr<RenderTarget> target;
   std::uint64_t digest = 0;  // the look the picture shows
   bool valid = false;
+  // The part of the surface the run drew on (content units); the rest of the picture is clear,
+  // so only this part is shown.
+  float drawn[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
 };
 
 // What the renderer keeps on a cached group: each child's look of the frame before, and the
@@ -206,12 +209,17 @@ struct CachedGroup {
   };
   std::vector<Segment> segments;
   std::vector<RunPicture> pictures;
+  std::uint64_t pictured_at = 0;  // the last frame that showed a picture
 };
 
 // At most this many pictures a cached group: each is as large as the surface.
 constexpr int kMaxPictures = 3;
 // A child that changed twice within this many frames is left out of the pictures.
 constexpr std::uint64_t kLiveFrames = 30;
+// The pictures outlast frames drawn wholly plainly (a child added, or one that starts to move,
+// draws its group plainly for a frame or two) by this many frames: the runs that come back
+// unchanged show them again rather than being drawn anew.
+constexpr std::uint64_t kKeepFrames = 300;
 
 Look look_of(const Node& n) {
   Digest d;
@@ -317,7 +325,8 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
       cg->segments.push_back(seg);
     }
     if (int(cg->pictures.size()) < pictures) cg->pictures.resize(std::size_t(pictures));
-    if (pictures == 0) cg->pictures.clear();
+    if (pictures > 0) cg->pictured_at = frame_number;
+    else if (frame_number - cg->pictured_at > kKeepFrames) cg->pictures.clear();
   }
   if (g.clips()) push_clip(g, t);
   Affine inner = t;
@@ -375,6 +384,8 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
       }
       rendering_cache = true;
+      track_drawn = true;
+      drawn_box = {1e30f, 1e30f, -1e30f, -1e30f};
       const bool steady = under_steady;
       const std::uint64_t under = under_digest;
       // The group's clip, when it has one, holds in the picture as on the surface.
@@ -382,6 +393,8 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
       for (std::size_t i = begin; i < end && i < g.num_children(); ++i) draw_node(*g.child(i), inner, 1.0);
       if (g.clips()) pop_clip();
       flush();
+      track_drawn = false;
+      pic.drawn[0] = drawn_box.x0, pic.drawn[1] = drawn_box.y0, pic.drawn[2] = drawn_box.x1, pic.drawn[3] = drawn_box.y1;
       under_steady = steady;
       under_digest = under;
       rendering_cache = false;
@@ -396,9 +409,29 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
       ++frame_stats.cache_redraws;
     }
   }
-  // The picture covers the surface pixel for pixel: each texel lands on its own pixel.
+  // The picture lies on the surface pixel for pixel: each texel lands on its own pixel. One
+  // drawn on what lay under it covers the surface whole; another only the whole pixels around
+  // what its run drew (the rest of it is clear), which spares the driver the empty area.
   const double W = surface.px_w, H = surface.px_h;
-  const double px[4] = {0, 0, W, W}, py[4] = {0, H, H, 0};
+  double x0 = 0, y0 = 0, x1 = W, y1 = H;
+  if (!on_under) {
+    const Box b{pic.drawn[0], pic.drawn[1], pic.drawn[2], pic.drawn[3]};
+    if (b.x0 > b.x1 || b.y0 > b.y1) {  // the run drew nothing
+      under_steady = under_steady && alpha >= 1;
+      under_digest = digest;
+      return;
+    }
+    const double ax = b.x0 * surface.sx + surface.ox, bx = b.x1 * surface.sx + surface.ox;
+    const double ay = b.y0 * surface.sy + surface.oy, by = b.y1 * surface.sy + surface.oy;
+    x0 = std::clamp(std::floor(std::min(ax, bx)) - 1, 0.0, W), x1 = std::clamp(std::ceil(std::max(ax, bx)) + 1, 0.0, W);
+    y0 = std::clamp(std::floor(std::min(ay, by)) - 1, 0.0, H), y1 = std::clamp(std::ceil(std::max(ay, by)) + 1, 0.0, H);
+    if (x0 >= x1 || y0 >= y1) {
+      under_steady = under_steady && alpha >= 1;
+      under_digest = digest;
+      return;
+    }
+  }
+  const double px[4] = {x0, x0, x1, x1}, py[4] = {y0, y1, y1, y0};
   Pt cp[4];
   double uv[8];
   for (int i = 0; i < 4; ++i) {

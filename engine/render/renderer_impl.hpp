@@ -347,6 +347,9 @@ struct Renderer::Impl {
   void draw_run(const Group& g, std::size_t begin, std::size_t end, const Affine& t, const Affine& inner, RunPicture& pic,
                 std::uint64_t digest, bool on_under, double alpha);
   bool rendering_cache = false;  // drawing a cached group's picture (one inside it draws plainly)
+  // While a picture is drawn: the bounds (content units) of every piece put in it.
+  bool track_drawn = false;
+  Box drawn_box{0, 0, 0, 0};
   std::uint64_t frame_number = 0;  // counts frames: a frame drawn in several passes counts once
   bool in_changed_frame = false;   // draw_changed's passes are under way
   void draw_node(const Node& n, const Affine& parent, double parent_alpha);

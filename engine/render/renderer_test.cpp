@@ -111,6 +111,18 @@ class RenderTest : public ::testing::Test {
     return im;
   }
 
+  // A cached layer on the root holding a green ground of 300 by 200 centred at (160, 200).
+  GroupPtr cached_layer_on_ground() {
+    auto layer = std::make_shared<Group>();
+    layer->cached = true;
+    root->insert(layer);
+    auto ground = std::make_shared<Rect>(300, 200);
+    ground->x = 160, ground->y = 200;
+    ground->fill = {0, 0.6f, 0, 1};
+    layer->insert(ground);
+    return layer;
+  }
+
   static Window* window_;
   static fs::path dir_;
   Renderer renderer;
@@ -1111,13 +1123,7 @@ TEST_F(RenderTest, ACachedGroupIsDrawnAgainOnlyAfterAChangeBelowIt) {
 // layer with nothing but the clear colour under it is pictured too. Either way the frame
 // looks as the same objects drawn plainly do.
 TEST_F(RenderTest, ACachedLayerLeavesOutOnlyTheChildThatKeepsMoving) {
-  auto layer = std::make_shared<Group>();
-  layer->cached = true;
-  root->insert(layer);
-  auto ground = std::make_shared<Rect>(300, 200);
-  ground->x = 160, ground->y = 200;
-  ground->fill = {0, 0.6f, 0, 1};
-  layer->insert(ground);
+  auto layer = cached_layer_on_ground();
   auto shade = std::make_shared<Rect>(120, 120);
   shade->x = 120, shade->y = 200;
   shade->fill = {0.5f, 0.5f, 1, 1};
@@ -1157,6 +1163,29 @@ TEST_F(RenderTest, ACachedLayerLeavesOutOnlyTheChildThatKeepsMoving) {
   root->insert(0, under);
   for (int i = 0; i < 3; ++i) draw();
   expect_near(120, 200, {0, 77, 0, 255});
+}
+
+// A child that comes into a cached layer and keeps moving draws the layer plainly for the
+// frames it takes to be known as moving; the picture of the rest is kept through them and
+// shown again, not drawn anew.
+TEST_F(RenderTest, ACachedLayerKeepsItsPictureWhileAMovingChildComesIn) {
+  auto layer = cached_layer_on_ground();
+  for (int i = 0; i < 3; ++i) draw();
+  ASSERT_EQ(renderer.stats().cache_plain, 0);
+  auto bird = std::make_shared<Rect>(20, 20);
+  bird->fill = {1, 0, 0, 1};
+  bird->y = 150;
+  layer->insert(bird);
+  int redraws = 0;
+  for (int i = 0; i < 10; ++i) {
+    bird->x = 60 + 4 * i;
+    draw();
+    redraws += renderer.stats().cache_redraws;
+  }
+  EXPECT_EQ(redraws, 0);
+  EXPECT_EQ(renderer.stats().cache_plain, 1) << "the bird alone";
+  expect_near(60 + 36, 150, {255, 0, 0, 255});
+  expect_near(200, 250, {0, 153, 0, 255});
 }
 
 // A text wholly off the surface is not even rasterised; once it comes in, it is.
@@ -1203,6 +1232,40 @@ TEST_F(RenderTest, AnImageReadAheadIsDrawnWithoutARead) {
   expect_near(150, 150, {255, 0, 255, 255});
   renderer.detach();
   EXPECT_FALSE(pre.read_ahead);
+}
+
+// A mask named by its "-hd" file, as a game names its masks on a dense screen, is drawn at its
+// first frame from the read of its plain name at the screen's size (the name a folder's list
+// gives): the reads are known by the file they read.
+TEST_F(RenderTest, AMaskNamedByItsHdFileIsDrawnFromTheReadOfItsPlainName) {
+  write_png((dir_ / "cmask.png").string(), 20, 20, [](int x, int) { return x < 10 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; });
+  write_png((dir_ / "cmask-hd.png").string(), 40, 40, [](int x, int) { return x < 20 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; });
+  screen.base_width = 160;  // two pixels a unit: the "-hd" pictures
+  screen.base_height = 200;
+  DrawnStage run(screen);
+  renderer.attach(run.rt, run.stage);
+  auto& pre = run.rt.single<ImagePreloader>();
+  ASSERT_TRUE(pre.read_ahead);
+  pre.read_ahead({"cmask.png", "white.png"});
+  auto im = std::make_shared<Image>("white.png", 40, 40);
+  im->x = 80;
+  im->y = 100;
+  im->set_mask("cmask-hd.png");
+  ASSERT_TRUE(im->mask);
+  im->mask->x_scale = im->mask->y_scale = 0.5;
+  std::vector<std::string> named;
+  images_below(*im, named);
+  EXPECT_EQ(named, (std::vector<std::string>{"cmask-hd.png", "white.png"}));
+  run.stage.insert(im);
+  run.rt.frame();
+  EXPECT_EQ(renderer.stats().image_reads, 0);
+  renderer.draw(run.stage, run.rt.screen(), 0);
+  frame = renderer.read_pixels();
+  // The mask covers 70..90 units across (140..180 pixels), white on its left half.
+  expect_near(150, 240, {255, 255, 255, 255});
+  expect_near(170, 240, {0, 0, 0, 255});
+  expect_near(130, 240, {0, 0, 0, 255});
+  renderer.detach();
 }
 
 }  // namespace

@@ -90,13 +90,19 @@ void TextureCache::clear() {
     if (e.atlas.own && e.atlas.tex) glDeleteTextures(1, &e.atlas.tex);
   pages_.clear();
   entries_.clear();
+  by_path_.clear();
   repeat_.clear();
   white_ = white_own_ = TexRef{};
   ++generation_;
 }
 
 void TextureCache::forget(const std::string& file) {
-  ahead_.drop(file);
+  if (assets_)
+    for (bool hd : {false, true}) {
+      const std::string path = assets_->resolve(file, hd);
+      ahead_.drop(path);
+      if (auto p = by_path_.find(path); p != by_path_.end() && p->second == file) by_path_.erase(p);
+    }
   auto it = entries_.find(file);
   if (it == entries_.end()) return;
   if (it->second.own.tex) glDeleteTextures(1, &it->second.own.tex);
@@ -242,8 +248,11 @@ TexRef TextureCache::white_own() {
 }
 
 display::Pixels TextureCache::read(const std::string& file, double w, double h, double ps, bool hd) {
+  return read_path(file, assets_ ? assets_->resolve(file, hd) : "", w, h, ps);
+}
+
+display::Pixels TextureCache::read_path(const std::string& file, const std::string& path, double w, double h, double ps) {
   display::Pixels px;
-  std::string path = assets_ ? assets_->resolve(file, hd) : "";
   if (!path.empty()) px = display::load_pixels(path);
   if (px.empty()) {
     if (path.empty()) LOG("missing image " + file + ": drawn as a placeholder");
@@ -277,11 +286,28 @@ TextureCache::Entry& TextureCache::place(const std::string& file, display::Pixel
 TextureCache::Entry& TextureCache::load(const std::string& file, double w, double h, double ps, bool hd) {
   auto it = entries_.find(file);
   if (it != entries_.end()) return it->second;
-  AheadReader::Read r;
-  if (hd == hd_ahead_ && ahead_.take(file, r)) return place(file, std::move(r.pixels), &r.visible);
+  // Read ahead reads are known by the file they read: a picture named with its "-hd" ending
+  // (a mask) finds the read of its plain name at the screen's size, and the other way round.
+  const std::string path = assets_ ? assets_->resolve(file, hd) : "";
+  if (!path.empty()) {
+    if (auto same = by_path_.find(path); same != by_path_.end() && same->second != file) {
+      auto e = entries_.find(same->second);
+      if (e != entries_.end() && e->second.atlas.tex) {
+        Entry alias;
+        alias.atlas = e->second.atlas;  // the same place on the page; a texture of its own reads again
+        return entries_[file] = std::move(alias);
+      }
+    }
+    AheadReader::Read r;
+    if (ahead_.take(path, r)) {
+      by_path_[path] = file;
+      return place(file, std::move(r.pixels), &r.visible);
+    }
+  }
   ++reads_;
   LOG("read " + file + " at its first draw");
-  return place(file, read(file, w, h, ps, hd), nullptr);
+  if (!path.empty()) by_path_[path] = file;
+  return place(file, read_path(file, path, w, h, ps), nullptr);
 }
 
 void TextureCache::read_ahead(const std::string& file, bool hd) {
@@ -291,7 +317,10 @@ void TextureCache::read_ahead(const std::string& file, bool hd) {
     hd_ahead_ = hd;
   }
   const std::string path = assets_ ? assets_->resolve(file, hd) : "";
-  if (!path.empty()) ahead_.ask(file, path);  // a missing file's placeholder is made on use
+  if (path.empty()) return;  // a missing file's placeholder is made on use
+  if (auto same = by_path_.find(path); same != by_path_.end() && entries_.count(same->second)) return;
+  by_path_[path] = file;
+  ahead_.ask(path, path);
 }
 
 void TextureCache::place_read(std::size_t budget_px) {
@@ -299,9 +328,11 @@ void TextureCache::place_read(std::size_t budget_px) {
   for (const auto& k : ahead_.done()) {
     if (placed >= budget_px) break;
     AheadReader::Read r;
-    if (entries_.count(k) || !ahead_.take(k, r)) continue;
+    if (!ahead_.take(k, r)) continue;
+    auto owner = by_path_.find(k);
+    if (owner == by_path_.end() || entries_.count(owner->second)) continue;
     placed += std::size_t(r.pixels.w) * std::size_t(r.pixels.h);
-    place(k, std::move(r.pixels), &r.visible);
+    place(owner->second, std::move(r.pixels), &r.visible);
   }
 }
 

@@ -132,12 +132,15 @@ class TextureCache {
   bool pack(display::Pixels& px, TexRef& out);
   // The image's premultiplied pixels, or its placeholder.
   display::Pixels read(const std::string& file, double w, double h, double pixel_scale, bool hd);
+  display::Pixels read_path(const std::string& file, const std::string& path, double w, double h, double pixel_scale);
   Entry& load(const std::string& file, double w, double h, double pixel_scale, bool hd);
   Entry& place(const std::string& file, display::Pixels px, const TexRef* visible);
   int page_size();
   display::AssetPaths* assets_;
   std::vector<Page> pages_;
   std::map<std::string, Entry> entries_;
+  // Each file read (ahead or at a draw) and the image name its pixels are placed under.
+  std::map<std::string, std::string> by_path_;
   std::map<GLuint, bool> repeat_;
   TexRef white_, white_own_;
   unsigned generation_ = 0;
