@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "game/lib_ads/adapters/adapters_test_support.hpp"
+#include "game/lib_ads/lib_ads_utils.hpp"
 
 namespace game::lib_ads_adapters {
 namespace {
@@ -24,6 +25,11 @@ class Admob : public Adapters {
     auto* a = dynamic_cast<AdmobAdapter*>(&make("admob"));
     EXPECT_NE(a, nullptr);
     return *a;
+  }
+  // Settings of another build: the ad helpers read the store again.
+  void build(const char* platform) {
+    g->zerilo_settings["targetPlatform"] = platform;
+    lib_ads_utils::state().loaded = false;
   }
   bool printed(const std::string& text) const {
     for (const auto& l : lines)
@@ -78,7 +84,7 @@ TEST_F(Admob, WhatTheBackEndLacksEndsInADebugLine) {
   for (const auto& c : cases) {
     made.clear();
     lines.clear();
-    g->zerilo_settings["targetPlatform"] = c.platform;
+    build(c.platform);
     auto& a = admob();
     a.plugin()->lacks = c.lacks;
     a.init(Json{{"sid", "s"}});
@@ -108,7 +114,7 @@ TEST_F(Admob, TheMediationVariantIsAPlugInOfItsOwnOnPlayBuildsOnly) {
   for (const auto& c : cases) {
     made.clear();
     events.clear();
-    g->zerilo_settings["targetPlatform"] = c.platform;
+    build(c.platform);
     g->zerilo_settings["admob_mediation"] = c.setting;
     auto& a = admob();
     ASSERT_NE(a.plugin(), nullptr) << c.platform;
@@ -126,7 +132,7 @@ TEST_F(Admob, TheMediationVariantIsAPlugInOfItsOwnOnPlayBuildsOnly) {
 TEST_F(Admob, SystemEventsPauseResumeAndReleaseOnlyTheWindowsModule) {
   for (const char* platform : {"windows", "play"}) {
     made.clear();
-    g->zerilo_settings["targetPlatform"] = platform;
+    build(platform);
     const bool windows = std::string(platform) == "windows";
     auto& a = admob();
     a.init(Json{{"sid", "s"}});
@@ -145,7 +151,7 @@ TEST_F(Admob, SystemEventsPauseResumeAndReleaseOnlyTheWindowsModule) {
 // The Windows module answers readiness later, through a callback; until then the flag keeps
 // its value. A plug-in is asked at once.
 TEST_F(Admob, TheReadinessRefreshFollowsTheBackEndsAnswer) {
-  g->zerilo_settings["targetPlatform"] = "windows";
+  build("windows");
   auto& w = admob();
   w.init(Json::object());
   w.load_rewarded_video(Json{{"pid", "u"}});
@@ -162,7 +168,7 @@ TEST_F(Admob, TheReadinessRefreshFollowsTheBackEndsAnswer) {
   EXPECT_FALSE(w.rewarded_video_preloaded);
 
   made.clear();
-  g->zerilo_settings["targetPlatform"] = "play";
+  build("play");
   auto& p = admob();
   p.init(Json{{"sid", "s"}});
   p.load_rewarded_video(Json{{"pid", "u"}});
@@ -173,7 +179,7 @@ TEST_F(Admob, TheReadinessRefreshFollowsTheBackEndsAnswer) {
 }
 
 TEST_F(Admob, TheWindowsModuleGetsItsWordsAndShowsAnInterstitialOnceItSaysOneIsLoaded) {
-  g->zerilo_settings["targetPlatform"] = "windows";
+  build("windows");
   g->zerilo_settings["ads_test_mode"] = true;
   auto& a = admob();
   a.init(Json::object());

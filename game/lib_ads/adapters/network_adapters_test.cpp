@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "game/lib_ads/adapters/adapters_test_support.hpp"
+#include "game/lib_ads/lib_ads_utils.hpp"
 
 namespace game::lib_ads_adapters {
 namespace {
@@ -25,6 +26,11 @@ class OwnNetworks : public Adapters {
     auto* a = dynamic_cast<T*>(&make(id));
     EXPECT_NE(a, nullptr) << id;
     return *a;
+  }
+  // Settings of another build: the ad helpers read the store again.
+  void build(const char* platform) {
+    g->zerilo_settings["targetPlatform"] = platform;
+    lib_ads_utils::state().loaded = false;
   }
   bool printed(const std::string& text) const {
     for (const auto& l : lines)
@@ -248,7 +254,7 @@ TEST_F(OwnNetworks, UnityAdsDebugSwitchTestModeAndAStartWithoutItsPlugIn) {
 TEST_F(OwnNetworks, AdcolonySetsItsTestModeAtTheStartOffIosAndAgainWhenTheNetworkHasStarted) {
   for (const char* platform : {"play", "itunes"}) {
     made.clear();
-    g->zerilo_settings["targetPlatform"] = platform;
+    build(platform);
     auto& a = as<AdcolonyAdapter>("adcolony");
     a.init(Json{{"pid", "app"}, {"sid", "z1,,z2,z3"}});
     const std::size_t at_start = std::string(platform) == "itunes" ? 0 : 1;
