@@ -4,9 +4,11 @@
 // fresh under the current settings.
 #include <gtest/gtest.h>
 
+#include "engine/core/log.hpp"
 #include "engine/display/stage.hpp"
 #include "game/lib_ads/adapters/adapter_frame.hpp"
 #include "game/lib_ads/adapters/networks.hpp"
+#include "game/lib_ads/lib_ads_utils.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
 namespace game::lib_ads_adapters {
@@ -57,6 +59,37 @@ class Adapters : public rooms::testing::RoomsTest {
   std::vector<std::shared_ptr<NetworkAdapter>> made;
   std::vector<Json> events;
   std::vector<std::string> analytics;
+};
+
+// The same, with the debug lines caught, adapters of a network's own class, and the settings
+// of another build.
+class AdapterLines : public Adapters {
+ protected:
+  void SetUp() override {
+    Adapters::SetUp();
+    engine::log::set_sink([this](const std::string& line) { lines.push_back(line); });
+  }
+  void TearDown() override {
+    engine::log::set_sink(nullptr);
+    Adapters::TearDown();
+  }
+  template <class T>
+  T& as(const std::string& id) {
+    auto* a = dynamic_cast<T*>(&make(id));
+    EXPECT_NE(a, nullptr) << id;
+    return *a;
+  }
+  // The ad helpers read the store again, as a build for that store would.
+  void build(const char* platform) {
+    g->zerilo_settings["targetPlatform"] = platform;
+    lib_ads_utils::state().loaded = false;
+  }
+  bool printed(const std::string& text) const {
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
 };
 
 }  // namespace game::lib_ads_adapters

@@ -4,39 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
 #include "game/lib_ads/adapters/adapters_test_support.hpp"
-#include "game/lib_ads/lib_ads_utils.hpp"
 
 namespace game::lib_ads_adapters {
 namespace {
 
-class Admob : public Adapters {
+class Admob : public AdapterLines {
  protected:
-  void SetUp() override {
-    Adapters::SetUp();
-    engine::log::set_sink([this](const std::string& line) { lines.push_back(line); });
-  }
-  void TearDown() override {
-    engine::log::set_sink(nullptr);
-    Adapters::TearDown();
-  }
-  AdmobAdapter& admob() {
-    auto* a = dynamic_cast<AdmobAdapter*>(&make("admob"));
-    EXPECT_NE(a, nullptr);
-    return *a;
-  }
-  // Settings of another build: the ad helpers read the store again.
-  void build(const char* platform) {
-    g->zerilo_settings["targetPlatform"] = platform;
-    lib_ads_utils::state().loaded = false;
-  }
-  bool printed(const std::string& text) const {
-    for (const auto& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
+  AdmobAdapter& admob() { return as<AdmobAdapter>("admob"); }
 };
 
 TEST_F(Admob, NativeAdsLoadShowAndAnswerOnTheirOwnEvent) {
