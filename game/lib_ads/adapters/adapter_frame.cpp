@@ -31,7 +31,8 @@ const char* answer_event(const std::string& kind) {
 }
 }  // namespace
 
-NetworkAdapter::NetworkAdapter(const Network& network) : net_(network), rt_(game::globals().rt) {
+NetworkAdapter::NetworkAdapter(const Network& network, const std::string& plugin_name)
+    : net_(network), rt_(game::globals().rt) {
   auto& g = game::globals();
   const auto& s = g.zerilo_settings;
   const bool native = settings::flag(s, "vantorEnterprise") && !g.device.simulator;
@@ -41,8 +42,9 @@ NetworkAdapter::NetworkAdapter(const Network& network) : net_(network), rt_(game
   bool have = net_.plugin == "always" || (net_.plugin == "android" ? android : ios || android);
   if (!have && net_.windows_path && store == "windows") have = windows_ = true;
   if (!have || !g.rt) return;
-  plugin_ = std::make_shared<NetworkStandIn>(net_);
-  if (!windows_) plugin_->SetDebugMode(settings::flag(s, "debug"));
+  plugin_ = std::make_shared<NetworkStandIn>(net_, windows_ ? std::string() : plugin_name);
+  if (!windows_ && plugin_->has("SetDebugMode"))
+    plugin_->SetDebugMode(settings::flag(s, "debug"), net_.api_debug ? std::optional<bool>(false) : std::nullopt);
 }
 
 NetworkAdapter::~NetworkAdapter() {
@@ -148,22 +150,29 @@ void NetworkAdapter::answer_missing(const std::string& kind, const std::string& 
   dispatch(answer_event(kind), record);
 }
 
-void NetworkAdapter::show(const std::string& kind, const std::string& op, const Json& /*hook*/) {
+bool NetworkAdapter::show_has_ids(const std::string& kind, const Json& hook) const {
+  auto need = net_.show_needs.find(kind);
+  return need == net_.show_needs.end() || hook_has(hook, need->second);
+}
+
+bool NetworkAdapter::show(const std::string& kind, const std::string& op, const Json& hook) {
   debug(op);
   log(kind == "video" ? net_.video_log + "_show" : "interstitial_show");
-  if (plugin_ && plugin_->is_loaded(kind)) plugin_->show(kind);
+  if (!plugin_ || !show_has_ids(kind, hook) || (net_.show_asks && !plugin_->is_loaded(kind))) return false;
+  return plugin_->show(kind);
 }
 
-void NetworkAdapter::show_rewarded_video(const Json& hook) {
+bool NetworkAdapter::show_rewarded(const Json& hook) {
   debug("show_rewarded_video");
   log("rewarded_show");
-  if (!plugin_ || !is_rewarded_video_ready(hook)) return;
+  if (!plugin_ || !show_has_ids("rewarded", hook) || !is_rewarded_video_ready(hook)) return false;
   rewarded_video_preloaded = false;
-  plugin_->show("rewarded");
+  return plugin_->show("rewarded");
 }
 
-bool NetworkAdapter::is_rewarded_video_ready(const Json& /*hook*/) {
-  const bool ready = net_.ready == "flag" ? rewarded_video_preloaded : plugin_ && plugin_->is_loaded("rewarded");
+bool NetworkAdapter::is_rewarded_video_ready(const Json& hook) {
+  const bool asked = net_.ready_needs.empty() || hook_has(hook, net_.ready_needs);
+  const bool ready = asked && (net_.ready == "flag" ? rewarded_video_preloaded : plugin_ && plugin_->is_loaded("rewarded"));
   debug(std::string("is_rewarded_video_ready: ") + (ready ? "true" : "false"));
   return ready;
 }
@@ -199,7 +208,10 @@ void NetworkAdapter::on_adsRequest(const Json& event) {
     return;
   const StatusRow* row = find_row(net_, utils::text_field(event, "type"),
                                   utils::text_field(event, "status"));
-  if (!row) return;
+  if (!row) {
+    unmatched(event);
+    return;
+  }
   if (row->preloaded) rewarded_video_preloaded = *row->preloaded;
   if (!row->log.empty()) log(row->log);
   if (row->then == "set_test_mode" && plugin_)

@@ -21,7 +21,8 @@ namespace game::lib_ads_adapters {
 
 class NetworkAdapter : public ad_provider::AdProvider, public std::enable_shared_from_this<NetworkAdapter> {
  public:
-  explicit NetworkAdapter(const Network& network);
+  // plugin_name: the plug-in to load where the network has a variant of its plug-in.
+  explicit NetworkAdapter(const Network& network, const std::string& plugin_name = {});
   ~NetworkAdapter() override;
 
   const std::string& provider_id() const override { return net_.id; }
@@ -31,9 +32,13 @@ class NetworkAdapter : public ad_provider::AdProvider, public std::enable_shared
   void load_interstitial(const Json& hook) override { load("interstitial", "load_interstitial", hook); }
   void show_interstitial(const Json& hook) override { show("interstitial", "show_interstitial", hook); }
   void load_video(const Json& hook) override { load("video", "load_video", hook); }
-  void show_video(const Json& hook) override { show("video", "show_video", hook); }
+  void show_video(const Json& hook) override { show_skippable(hook); }
   void load_rewarded_video(const Json& hook) override { load("rewarded", "load_rewarded_video", hook); }
-  void show_rewarded_video(const Json& hook) override;
+  void show_rewarded_video(const Json& hook) override { show_rewarded(hook); }
+  // The two video shows with the answer some networks give: by default whether the video
+  // was started (a network's own rule may answer whether its plug-in is there).
+  virtual bool show_rewarded(const Json& hook);
+  virtual bool show_skippable(const Json& hook) { return show("video", "show_video", hook); }
   bool is_rewarded_video_ready(const Json& hook) override;
   void load_banner(const Json& hook) override { load("banner", "load_banner", hook); }
   virtual void show_banner(const Json& hook);
@@ -79,9 +84,13 @@ class NetworkAdapter : public ad_provider::AdProvider, public std::enable_shared
   virtual void before_init(const Json& /*params*/) {}
   // Plug-in set-up of the network's own after the first start (test devices, sticker, ...).
   virtual void after_init(const Json& /*params*/) {}
+  // A plug-in report that no row of the table knows (dropped after this).
+  virtual void unmatched(const Json& /*event*/) {}
   // A load the network handles in its own way; true when it did.
   virtual bool load_own(const std::string& /*kind*/, const Json& /*hook*/) { return false; }
 
+  // The show of a loaded interstitial or skippable video; true when the plug-in showed one.
+  bool show(const std::string& kind, const std::string& op, const Json& hook);
   bool hook_has(const Json& hook, const std::string& field) const;
   // The start of a network whose first start counts with or without its ids: the plug-in is
   // started only with them (and `start_plugin`), and only then is the start logged; the
@@ -89,6 +98,7 @@ class NetworkAdapter : public ad_provider::AdProvider, public std::enable_shared
   void init_marked(const Json& params, bool listen_first, bool start_plugin = true);
   // A load whose hook lacks `field`: answered at once as missing, the plug-in not called.
   void answer_missing(const std::string& kind, const std::string& op, const std::string& field);
+  bool show_has_ids(const std::string& kind, const Json& hook) const;
   void listen();
   void dispatch(const std::string& name, Json record) const;
 
@@ -99,7 +109,6 @@ class NetworkAdapter : public ad_provider::AdProvider, public std::enable_shared
 
  private:
   void load(const std::string& kind, const std::string& op, const Json& hook);
-  void show(const std::string& kind, const std::string& op, const Json& hook);
 
   std::uint64_t listener_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

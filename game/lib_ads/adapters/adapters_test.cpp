@@ -16,60 +16,13 @@
 #include "engine/display/text.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/utils.hpp"
+#include "game/lib_ads/adapters/adapters_test_support.hpp"
 #include "game/lib_ads/adapters/networks.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
 namespace game::lib_ads_adapters {
 namespace {
-
-class Adapters : public rooms::testing::RoomsTest {
- protected:
-  void SetUp() override {
-    RoomsTest::SetUp();
-    g->zerilo_settings = {{"item_packs", Json::object()}, {"targetPlatform", "play"}, {"vantorEnterprise", true},
-                          {"debug", true}};
-    stage = std::make_shared<engine::display::Stage>();
-    stage->attach(h->rt());
-    g->stage = stage;
-    h->inspector().watch(stage, nullptr);
-    for (const char* e : {"interstitial_event", "video_event", "banner_event", "panel_event", "native_ad_event"})
-      h->rt().bus().add(e, [this](Json& ev) { events.push_back(ev); });
-    h->rt().bus().add("analytics_event", [this](Json& e) { analytics.push_back(e.value("log_name", "")); });
-  }
-  void TearDown() override {
-    made.clear();
-    g->lib_ads.reset();
-    g->stage.reset();
-    stage->detach();
-    RoomsTest::TearDown();
-  }
-  // A fresh adapter of the network, as the game makes it under the current settings.
-  NetworkAdapter& make(const std::string& id) {
-    const Network* n = network(id);
-    EXPECT_NE(n, nullptr) << id;
-    made.push_back(make_network_adapter(*n));
-    return *made.back();
-  }
-  void raw(const std::string& name, const std::string& provider, const std::string& type, const std::string& status,
-           Json extra = Json::object()) {
-    Json e{{"name", name}, {"provider", provider}, {"type", type}, {"status", status}};
-    e.update(extra);
-    h->rt().bus().post(name, e);
-  }
-  std::string last() const {
-    if (events.empty()) return "none";
-    const Json& e = events.back();
-    std::string s = e.value("name", "") + " " + e.value("action", "");
-    if (e.contains("success")) s += e["success"].get<bool>() ? " true" : " false";
-    return s;
-  }
-
-  std::shared_ptr<engine::display::Stage> stage;
-  std::vector<std::shared_ptr<NetworkAdapter>> made;
-  std::vector<Json> events;
-  std::vector<std::string> analytics;
-};
 
 TEST(AdapterTable, TheShippedTableHasEveryNetworkWithTheOperationsItsNetworkOffers) {
   Globals gl;
@@ -396,6 +349,8 @@ TEST_F(Adapters, TheWindowsPathServesAdmobChartboostAndFyberOnly) {
   a.rewarded_video_preloaded = false;
   a.onSystemEvent("applicationResume");
   EXPECT_EQ(a.plugin()->call_count("on_resume"), 1u);
+  EXPECT_FALSE(a.is_rewarded_video_ready(Json::object()));  // until the module answers
+  h->advance(50);
   EXPECT_TRUE(a.is_rewarded_video_ready(Json::object()));
 }
 

@@ -16,6 +16,7 @@ constexpr double k_banner_width = 320, k_banner_height = 50;
 
 std::string load_method(const std::string& kind) {
   if (kind == "rewarded") return "load_rewarded_video";
+  if (kind == "native") return "load_native_ad";
   return "load_" + kind;
 }
 
@@ -27,9 +28,14 @@ void add_picture(engine::display::Group& group, const std::string& image, double
 }
 }  // namespace
 
-NetworkStandIn::NetworkStandIn(const Network& network)
-    : engine::native::PluginStandIn(*game::globals().rt, lib_ads_utils::stand_in_paths(), "ad_network_" + network.id),
-      net_(network) {
+NetworkStandIn::NetworkStandIn(const Network& network, const std::string& plugin_name)
+    : engine::native::PluginStandIn(*game::globals().rt, lib_ads_utils::stand_in_paths(),
+                                    "ad_network_" + (plugin_name.empty() ? network.id : plugin_name)),
+      net_(network),
+      plugin_name_(plugin_name.empty() ? network.id : plugin_name) {
+  if (auto it = state().find("lacks"); it != state().end() && it->is_array())
+    for (const auto& f : *it)
+      if (f.is_string()) lacks.insert(f.get<std::string>());
   const auto& s = game::globals().zerilo_settings;
   fills = !(s.contains("ads_fake_fill") && s["ads_fake_fill"] == false);
   std::weak_ptr<int> alive = alive_;
@@ -51,8 +57,10 @@ void NetworkStandIn::save() {
   engine::native::save_calls(*this);
 }
 
-void NetworkStandIn::SetDebugMode(bool on) {
-  record("SetDebugMode", Json{{"on", on}});
+void NetworkStandIn::SetDebugMode(bool on, std::optional<bool> api_debug) {
+  Json args{{"on", on}};
+  if (api_debug) args["api_debug"] = *api_debug;
+  record("SetDebugMode", args);
   save();
 }
 
@@ -116,8 +124,10 @@ void NetworkStandIn::report(const std::string& kind, const std::string& action, 
                                                               : std::vector<std::string>{"rewarded_aborted", "rewarded_cancelled"};
   else logs = {family + "_" + action};
   const StatusRow* row = nullptr;
+  if (kind == "native")
+    row = row_for(net_, "native_ad_event", action, action == "preload" ? success : std::nullopt);
   for (const auto& l : logs)
-    if (!row) row = row_logged(net_, l);
+    if (!row && kind != "native") row = row_logged(net_, l);
   if (!row) return;
   Json e{{"name", net_.event_name}, {"provider", net_.id}, {"type", row->type}, {"status", row->status}};
   if (!info.empty()) e["info"] = info;
@@ -157,13 +167,22 @@ void NetworkStandIn::answer_load(const std::string& kind, bool ok, const std::st
   report(kind, "preload", ok, ok ? std::string() : why);
 }
 
+void NetworkStandIn::ask_loaded(const std::string& method, const std::string& kind, std::function<void(bool)> answer) {
+  std::weak_ptr<int> alive = alive_;
+  call(method, Json::object(), Json::object(), [this, alive, kind, answer](const engine::native::StandInAnswer& a) {
+    if (alive.expired()) return;
+    answer(a.ok && is_loaded(kind));
+  });
+  save();
+}
+
 bool NetworkStandIn::is_loaded(const std::string& kind) const {
   auto it = loaded_.find(kind);
   return it != loaded_.end() && it->second;
 }
 
 bool NetworkStandIn::show(const std::string& kind) {
-  record("show_" + kind);
+  record(kind == "native" ? std::string("show_native_ad") : "show_" + kind);
   if (!is_loaded(kind)) {
     save();
     return false;

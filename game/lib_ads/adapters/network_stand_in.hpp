@@ -9,9 +9,12 @@
 // Tests script each load ("load_interstitial", "load_video", "load_rewarded_video",
 // "load_banner") with a fill, a failure (its text is the report's `info`) or a delay; the
 // setting `ads_fake_fill` off makes every load fail. Calls and state are kept in
-// "stand_ins/ad_network_<provider>.json".
+// "stand_ins/ad_network_<plug-in>.json" (the plug-in is the provider id, or a variant of the
+// network's plug-in such as "admob_mediation"). A list "lacks" in that file (or `lacks`)
+// names the plug-in functions this plug-in does not have, as older plug-ins lack some.
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <memory>
 #include <string>
@@ -25,10 +28,11 @@ namespace game::lib_ads_adapters {
 class NetworkStandIn : public engine::native::PluginStandIn {
  public:
   using Listener = std::function<void(const Json&)>;
-  explicit NetworkStandIn(const Network& network);
+  // plugin_name: the plug-in's own name where it is not the provider id.
+  explicit NetworkStandIn(const Network& network, const std::string& plugin_name = {});
   ~NetworkStandIn() override;
 
-  void SetDebugMode(bool on);
+  void SetDebugMode(bool on, std::optional<bool> api_debug = std::nullopt);
   // The plug-in's start with the network's arguments (secrets already masked by the caller).
   void init(const Json& args);
   void set_test_mode(bool on);
@@ -44,7 +48,16 @@ class NetworkStandIn : public engine::native::PluginStandIn {
   // `auto_cache` it fetches one ad of each kind by itself after the start.
   void start_with_listener(const Json& args, Listener listener, bool auto_cache);
 
-  // kind: "interstitial", "video" (skippable), "rewarded" or "banner".
+  // Whether the plug-in has the function; every function but those in `lacks`.
+  bool has(const std::string& function) const { return !lacks.count(function); }
+  std::set<std::string> lacks;
+  const std::string& plugin_name() const { return plugin_name_; }
+
+  // A question the plug-in answers later through a callback (the Windows module's "isLoaded",
+  // "isVideoLoaded"): the loaded state of the kind at the time of the answer.
+  void ask_loaded(const std::string& method, const std::string& kind, std::function<void(bool)> answer);
+
+  // kind: "interstitial", "video" (skippable), "rewarded", "banner" or "native".
   void load(const std::string& kind, const Json& args);
   bool is_loaded(const std::string& kind) const;
   // Shows the loaded ad of the kind; nothing when none is loaded.
@@ -75,6 +88,7 @@ class NetworkStandIn : public engine::native::PluginStandIn {
   void save();
 
   const Network& net_;
+  std::string plugin_name_;
   std::map<std::string, bool> loaded_;
   std::string showing_;   // the kind on screen, empty when none
   bool playing_ = false;  // a rewarded video still running

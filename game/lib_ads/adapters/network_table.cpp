@@ -13,7 +13,10 @@ const std::set<std::string> k_events = {"interstitial_event", "video_event", "ba
 const std::set<std::string> k_operations = {
     "init", "load_interstitial", "show_interstitial", "load_video", "show_video", "load_rewarded_video",
     "show_rewarded_video", "is_rewarded_video_ready", "load_banner", "show_banner", "hide_banner",
-    "destroy_banner", "load_panel", "show_panel", "hide_panel", "onSystemEvent"};
+    "destroy_banner", "load_panel", "show_panel", "hide_panel", "onSystemEvent",
+    // operations of a network's own, reached from its system events or its test panel
+    "load_native_ad", "show_native_ad", "pause_admob", "destroy_admob", "is_rewarded_video_ready_check_async",
+    "set_test_mode", "set_loaded_check_timer", "set_content_rating", "set_api_debug"};
 const std::set<std::string> k_log_actions = {
     "interstitial_loaded", "interstitial_noads", "interstitial_error", "interstitial_displayed",
     "interstitial_closed", "interstitial_clicked", "rewarded_loaded", "rewarded_noads", "rewarded_displayed",
@@ -132,6 +135,12 @@ std::map<std::string, Network> read_networks(const Json& document, std::vector<s
     net.init_needs = texts(n.value("init_needs", Json::array()));
     net.init_marks_always = n.value("init_marks_always", true);
     net.test_mode = n.value("test_mode", false);
+    net.show_asks = n.value("show_asks", true);
+    net.ready_needs = n.value("ready_needs", "");
+    net.api_debug = n.value("api_debug", false);
+    if (auto it = n.find("show_needs"); it != n.end() && it->is_object())
+      for (const auto& [kind, field] : it->items())
+        if (field.is_string()) net.show_needs[kind] = field;
     net.ready = n.value("ready", "plugin");
     if (net.ready != "plugin" && net.ready != "flag") {
       errors.push_back(id + ": ready comes from the plug-in or the flag");

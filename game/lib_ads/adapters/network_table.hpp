@@ -46,6 +46,15 @@ struct Network {
   // The hook id each load needs, by kind ("interstitial", "video", "rewarded", "banner");
   // a kind not listed loads without one.
   std::map<std::string, std::string> load_needs;
+  // A show asks the plug-in whether an ad is loaded first; false: the plug-in is asked to
+  // show regardless and decides itself.
+  bool show_asks = true;
+  // The hook id a show needs before the plug-in is asked, by kind (the show's log is written
+  // regardless), and the id a readiness question needs (without it the answer is false).
+  std::map<std::string, std::string> show_needs;
+  std::string ready_needs;
+  // The plug-in's debug switch takes a second flag, the network's API debug (off at first).
+  bool api_debug = false;
   // Readiness from the plug-in ("plugin") or from `rewarded_video_preloaded` ("flag").
   std::string ready = "plugin";
   std::vector<StatusRow> rows;

@@ -1,7 +1,6 @@
 #include "game/lib_ads/adapters/networks.hpp"
 
 #include <cmath>
-#include <sstream>
 
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
@@ -13,6 +12,8 @@
 #include "engine/display/stage.hpp"
 #include "game/lib_ads/adapters/adapter_panel.hpp"
 #endif
+#include "game/lib_ads/adapters/admob_adapter.hpp"
+#include "game/lib_ads/adapters/network_adapters.hpp"
 
 namespace game::lib_ads_adapters {
 namespace {
@@ -20,112 +21,6 @@ const Json& cfg() { return game::globals().zerilo_settings; }
 bool setting(const char* key) { return settings::flag(cfg(), key); }
 // A setting that is on unless it is set to false.
 bool setting_unless_false(const char* key) { return !(cfg().contains(key) && cfg()[key] == false); }
-std::string store() { return settings::text(cfg(), "targetPlatform"); }
-
-// A number of the hook, also when it is written as text; the fallback otherwise.
-double hook_number(const Json& hook, const char* key, double fallback) {
-  auto it = hook.find(key);
-  if (it == hook.end()) return fallback;
-  if (it->is_number()) return it->get<double>();
-  if (it->is_string()) {
-    const std::string t = *it;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (!t.empty() && end && *end == '\0') return v;
-  }
-  return fallback;
-}
-
-// The hook's banner size name, else the setting's, else "BANNER".
-std::string banner_size(const Json& hook) {
-  std::string size = utils::text_field(hook, "banner_size");
-  if (size.empty()) size = settings::text(cfg(), "banner_size");
-  return size.empty() ? "BANNER" : size;
-}
-
-int sticker_image() {
-  const double v = utils::number_field(cfg(), "banner_sticker", 2);
-  return static_cast<int>(v);
-}
-
-// What the plug-in gets in place of an account key: that one is set, never the key itself.
-Json masked(const char* secret_key) { return settings::text(cfg(), secret_key).empty() ? Json() : Json("(set)"); }
-
-class Admob : public NetworkAdapter {
- public:
-  using NetworkAdapter::NetworkAdapter;
-  bool auto_banner_sticker = sticker_image() != 0;
-
- protected:
-  bool mediation() const { return store() == "play" && setting("admob_mediation"); }
-  Json init_args(const Json& params) const override {
-    Json a = NetworkAdapter::init_args(params);
-    a["mediation"] = mediation();
-    return a;
-  }
-  void after_init(const Json&) override {
-    if (!plugin_) return;
-    if (auto devices = lib_ads_utils::get_test_devices()) plugin_->command("set_test_devices", *devices);
-    plugin_->command("set_test_mode", Json{{"on", setting("ads_test_mode")}});
-    plugin_->command("set_auto_banner_sticker", Json{{"on", auto_banner_sticker}, {"image", sticker_image()}});
-  }
-  Json load_args(const std::string& kind, const Json& hook) const override {
-    Json a = NetworkAdapter::load_args(kind, hook);
-    if (kind != "banner") return a;
-    auto& g = game::globals();
-    const auto& screen = g.rt->screen();
-    a["test_mode"] = setting("ads_test_mode");
-    a["child_directed"] = setting("child_directed");
-    a["dff"] = setting("dff");
-    a["orientation"] = settings::text(cfg(), "orientation").empty() ? "portrait" : settings::text(cfg(), "orientation");
-    a["size"] = banner_size(hook);
-    a["width"] = hook_number(hook, "banner_width", screen.content_width() - 2 * screen.screen_origin_x());
-    a["height"] = hook_number(hook, "banner_height", 50);
-    a["safe_area"] = safe_area_offset(store(), g.device.inset_top, screen.image_scale_factor());
-    return a;
-  }
-
- public:
-  bool is_rewarded_video_ready(const Json& hook) override {
-    // The Windows module answers readiness through a callback the flag keeps.
-    if (!windows_) return NetworkAdapter::is_rewarded_video_ready(hook);
-    debug(std::string("is_rewarded_video_ready: ") + (rewarded_video_preloaded ? "true" : "false"));
-    return rewarded_video_preloaded;
-  }
-  void onSystemEvent(const std::string& type) override {
-    NetworkAdapter::onSystemEvent(type);
-    if (!windows_ || !plugin_) return;
-    if (type == "applicationSuspend") plugin_->command("on_pause");
-    if (type == "applicationExit") plugin_->command("on_destroy");
-    if (type == "applicationResume") {
-      plugin_->command("on_resume");
-      rewarded_video_preloaded = plugin_->is_loaded("rewarded");
-    }
-  }
-};
-
-class Adcolony : public NetworkAdapter {
- public:
-  using NetworkAdapter::NetworkAdapter;
-
- protected:
-  // The zones come as a list, or as one text of comma-separated zones.
-  Json init_args(const Json& params) const override {
-    Json a = NetworkAdapter::init_args(params);
-    Json zones = Json::array();
-    if (params["sid"].is_string()) {
-      debug("Convert zones to table");
-      std::stringstream in(params["sid"].get<std::string>());
-      for (std::string z; std::getline(in, z, ',');)
-        if (!z.empty()) zones.push_back(z);
-    } else {
-      zones = params["sid"];
-    }
-    utils::print_r(zones, "adcolony zones");
-    a["sid"] = zones;
-    return a;
-  }
-};
 
 class Ironsource : public NetworkAdapter {
  public:
@@ -290,130 +185,6 @@ class Ironsource : public NetworkAdapter {
   bool mediation_ = false, demand_only_ = true, banners_ = false;
   std::uint64_t impressions_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-};
-
-// On iOS a Vungle load that hears nothing for 15 s is answered from the plug-in's loaded state.
-class Vungle : public NetworkAdapter {
- public:
-  using NetworkAdapter::NetworkAdapter;
-  ~Vungle() override { cancel_checks(); }
-
-  void onSystemEvent(const std::string& type) override {
-    NetworkAdapter::onSystemEvent(type);
-    if (type == "applicationExit") cancel_checks();
-  }
-  bool check_pending(const std::string& kind) const { return checks_.count(kind) > 0; }
-
- protected:
-  bool load_own(const std::string& kind, const Json& hook) override {
-    if (store() == "itunes" && plugin_ && rt_) arm(kind);
-    (void)hook;
-    return false;
-  }
-  bool before_dispatch(const StatusRow& row, Json&) override {
-    if (row.action == "preload") cancel(row.event == "video_event" ? "rewarded" : "interstitial");
-    return true;
-  }
-
- private:
-  void arm(const std::string& kind) {
-    cancel(kind);
-    std::weak_ptr<int> alive = alive_;
-    checks_[kind] = rt_->timers().after(15000, [this, alive, kind](const engine::TimerEvent&) {
-      if (alive.expired()) return;
-      checks_.erase(kind);
-      const bool loaded = plugin_ && plugin_->is_loaded(kind);
-      dispatch(kind == "rewarded" ? "video_event" : "interstitial_event",
-               Json{{"provider", net_.id}, {"action", "preload"}, {"success", loaded}});
-    });
-  }
-  void cancel(const std::string& kind) {
-    auto it = checks_.find(kind);
-    if (it == checks_.end()) return;
-    if (rt_) rt_->timers().cancel(it->second);
-    checks_.erase(it);
-  }
-  void cancel_checks() {
-    while (!checks_.empty()) cancel(checks_.begin()->first);
-  }
-  std::map<std::string, engine::TimerId> checks_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-};
-
-// Huawei's test mode sends the network's two test slots in turn in place of the hook's slot.
-class Huawei : public NetworkAdapter {
- public:
-  using NetworkAdapter::NetworkAdapter;
-  int test_pid_index = 0;
-
- protected:
-  Json load_args(const std::string& kind, const Json& hook) const override {
-    Json a = NetworkAdapter::load_args(kind, hook);
-    a["slot"] = hook.value("pid", Json());
-    if (kind == "banner") {
-      a["size"] = banner_size(hook);
-      a["width"] = hook_number(hook, "banner_width", 320);
-      a["height"] = hook_number(hook, "banner_height", 50);
-    }
-    return a;
-  }
-  bool load_own(const std::string& kind, const Json& hook) override {
-    if (kind != "interstitial" || !setting("huawei_ads_test_ids") || !plugin_) return false;
-    test_pid_index = 1 + test_pid_index % 2;
-    Json a = load_args(kind, hook);
-    a["slot"] = test_pid_index == 1 ? "teste9ih9j0rc3" : "testb4znbuh3n2";
-    log("interstitial_load");
-    plugin_->load(kind, a);
-    return true;
-  }
-};
-
-class Inmobi : public NetworkAdapter {
- public:
-  using NetworkAdapter::NetworkAdapter;
-
- protected:
-  Json init_args(const Json& params) const override {
-    Json a = NetworkAdapter::init_args(params);
-    a["account_id"] = masked("inmobi_account_id");
-    a["gdpr_request"] = lib_ads_utils::load().gdpr_request ? 1 : 0;
-    a["age_restricted"] = true;
-    return a;
-  }
-};
-
-class Mobvista : public NetworkAdapter {
- public:
-  using NetworkAdapter::NetworkAdapter;
-  // A rewarded show needs the hook's `tid` as well as its `sid`.
-  void show_rewarded_video(const Json& hook) override {
-    if (hook_has(hook, "tid")) return NetworkAdapter::show_rewarded_video(hook);
-    debug("show_rewarded_video");
-    log("rewarded_show");
-  }
-
- protected:
-  Json init_args(const Json& params) const override {
-    Json a = NetworkAdapter::init_args(params);
-    a["app_key"] = masked("mobvista_app_key");
-    return a;
-  }
-};
-
-// Kidoz starts only with both ids, and then alone logs its start.
-class Kidoz : public NetworkAdapter {
- public:
-  using NetworkAdapter::NetworkAdapter;
-  void init(const Json& params) override {
-    debug("init");
-    if (initialized) return;
-    initialized = true;
-    if (has_init_ids(params)) {
-      log("init");
-      if (plugin_) plugin_->init(init_args(params));
-    }
-    listen();
-  }
 };
 
 // SuperAwesome starts without ids or consent flags; with the game's own parental gate on, the
@@ -687,6 +458,27 @@ std::shared_ptr<NetworkAdapter> made(const Network& n) {
 }
 }  // namespace
 
+// A number of the hook, also when it is written as text; the fallback otherwise.
+double hook_number(const Json& hook, const char* key, double fallback) {
+  auto it = hook.find(key);
+  if (it == hook.end()) return fallback;
+  if (it->is_number()) return it->get<double>();
+  if (it->is_string()) {
+    const std::string t = *it;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (!t.empty() && end && *end == '\0') return v;
+  }
+  return fallback;
+}
+
+// The hook's banner size name, else the setting's, else "BANNER".
+std::string banner_size(const Json& hook) {
+  std::string size = utils::text_field(hook, "banner_size");
+  if (size.empty()) size = settings::text(game::globals().zerilo_settings, "banner_size");
+  return size.empty() ? "BANNER" : size;
+}
+
 int safe_area_offset(const std::string& target, double inset_top, double content_scale_y) {
   if (target == "itunes" || content_scale_y <= 0) return 0;
   return static_cast<int>(std::ceil(inset_top / content_scale_y - 1e-9));
@@ -694,13 +486,13 @@ int safe_area_offset(const std::string& target, double inset_top, double content
 
 std::shared_ptr<NetworkAdapter> make_network_adapter(const Network& n) {
   using Maker = std::shared_ptr<NetworkAdapter> (*)(const Network&);
+  if (n.id == "admob") return std::make_shared<AdmobAdapter>(n);
+  if (auto a = make_own_adapter(n)) return a;
   static const std::map<std::string, Maker> own = {
-      {"admob", made<Admob>},       {"adcolony", made<Adcolony>}, {"ironsource", made<Ironsource>},
-      {"vungle", made<Vungle>},     {"huawei", made<Huawei>},     {"inmobi", made<Inmobi>},
-      {"mobvista", made<Mobvista>}, {"kidoz", made<Kidoz>},       {"superawesome", made<Superawesome>},
-      {"appodeal", made<Appodeal>},  {"chartboost", made<Chartboost>}, {"fyber", made<Fyber>},
-      {"mytarget", made<Mytarget>},  {"avocarrot", made<Avocarrot>},   {"onemobile", made<PidNetwork>},
-      {"smaato", made<PidNetwork>},  {"startapp", made<PidNetwork>}};
+      {"ironsource", made<Ironsource>}, {"superawesome", made<Superawesome>}, {"appodeal", made<Appodeal>},
+      {"chartboost", made<Chartboost>}, {"fyber", made<Fyber>},         {"mytarget", made<Mytarget>},
+      {"avocarrot", made<Avocarrot>},   {"onemobile", made<PidNetwork>}, {"smaato", made<PidNetwork>},
+      {"startapp", made<PidNetwork>}};
   auto it = own.find(n.id);
   return it == own.end() ? std::make_shared<NetworkAdapter>(n) : it->second(n);
 }
