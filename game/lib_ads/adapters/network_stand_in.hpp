@@ -48,9 +48,6 @@ class NetworkStandIn : public engine::native::PluginStandIn {
   // `auto_cache` it fetches one ad of each kind by itself after the start.
   void start_with_listener(const Json& args, Listener listener, bool auto_cache);
 
-  // Whether the plug-in has the function; every function but those in `lacks`.
-  bool has(const std::string& function) const { return !lacks.count(function); }
-  std::set<std::string> lacks;
   const std::string& plugin_name() const { return plugin_name_; }
 
   // A question the plug-in answers later through a callback (the Windows module's "isLoaded",

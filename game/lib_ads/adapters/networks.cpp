@@ -21,6 +21,8 @@ const Json& cfg() { return game::globals().zerilo_settings; }
 bool setting(const char* key) { return settings::flag(cfg(), key); }
 // A setting that is on unless it is set to false.
 bool setting_unless_false(const char* key) { return !(cfg().contains(key) && cfg()[key] == false); }
+std::string store() { return settings::text(cfg(), "targetPlatform"); }
+int sticker_image() { return static_cast<int>(utils::number_field(cfg(), "banner_sticker", 2)); }
 
 class Ironsource : public NetworkAdapter {
  public:
