@@ -37,6 +37,7 @@ const Tables& tables() {
     i.variations = row.value("variations", Json::array());
     i.variations_base = row.value("variations_base", Json::array());
     i.variations_shadow = row.value("variations_shadow", Json::array());
+    i.row = row;
     t->ingredients.push_back(std::move(i));
   }
   n = 0;

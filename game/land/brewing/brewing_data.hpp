@@ -17,6 +17,7 @@ struct Ingredient {
   int particle_id = 1;
   double r_offset_x = 0, r_offset_y = 0, pick_offset = 20;
   Json image, variations, variations_base, variations_shadow;
+  Json row;  // the whole row as read
 };
 
 struct Recipe {

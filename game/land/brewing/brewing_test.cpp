@@ -1,6 +1,6 @@
 // Brewing on the land: matching contents against the recipes, the cooking clock with the
 // fire, the explosion, collecting, the one-time return of old contents, the hint over the
-// cauldron, and the loops that fade with distance.
+// cauldron, the loops that fade with distance, and pulling up a growing plant.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +8,11 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/app_test_support.hpp"
 #include "game/core/globals.hpp"
+#include "engine/display/sprite.hpp"
+#include "engine/particles/kit.hpp"
+#include "game/effects/lib_particles.hpp"
 #include "game/land/brewing/cauldron.hpp"
+#include "game/land/brewing/plant.hpp"
 #include "game/land/brewing/potion_table.hpp"
 #include "game/land/brewing/recipe_hint.hpp"
 #include "game/land/home_tolvyland.hpp"
@@ -481,6 +485,300 @@ TEST_F(BrewingTest, TheBushBouncesAndTheTreeDoorOpens) {
   EXPECT_FALSE(tree->items["door_opened"]->is_visible);
   bush->destroy();
   tree->destroy();
+}
+
+
+// The hint's mode, its showing and its rows follow the pot, the fire and whether the table is open.
+TEST_F(BrewingTest, TheHintsModeFollowsThePotTheFireAndTheTable) {
+  struct Case {
+    const char* what;
+    std::vector<int> contents;
+    bool fire, open;
+    std::optional<std::string> mode;
+    bool shown;
+    int rows;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, false, true, std::nullopt, false, 0},
+      {"two recipes left", {28}, false, true, "potions", true, 2},
+      {"one recipe left", {28, 3}, false, true, "potions", true, 1},
+      {"a misfit, fire out", {28, 1}, false, true, "boom", true, 0},
+      {"a misfit, fire burning", {28, 1}, true, true, std::nullopt, false, 0},
+      {"complete, fire out", {28, 3, 9}, false, true, "fire", true, 0},
+      {"complete, fire burning", {28, 3, 9}, true, true, "wait", true, 0},
+      {"table closed", {28}, false, false, std::nullopt, false, 0},
+      {"table closed, a misfit", {28, 1}, false, false, "boom", false, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ls::set_game_data("cauldron", Json::array(), true);
+    for (const char* key : {"cauldron_ts", "cauldron_tl"}) ls::set_game_data(key, nullptr, true);
+    auto c = make();
+    c->is_shown = k.open;
+    c->set_fire(k.fire, true);
+    for (int id : k.contents) c->add_ingredient(id);
+    if (k.contents.empty()) c->recipe_hint(c->check_recipe());
+    auto h = c->hint();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->mode, k.mode);
+    EXPECT_EQ(h->is_shown, k.shown);
+    // The first rows come in at once; every other change fades in 150 ms, and the rows leave
+    // when the fade of theirs ends.
+    if (k.mode == "potions") {
+      EXPECT_DOUBLE_EQ(h->layers["potions"]->alpha, 1);
+    }
+    advance(200);
+    EXPECT_EQ(h->potions_cnt.value_or(0), k.rows);
+    EXPECT_EQ(h->row(1) != nullptr, k.rows >= 1);
+    EXPECT_EQ(h->row(2) != nullptr, k.rows == 2);
+    for (const char* l : {"potions", "fire", "boom", "wait", "done"})
+      EXPECT_DOUBLE_EQ(h->layers[l]->alpha, k.mode == l ? 1 : 0) << l;
+    c->set_fire(false, true);
+    c->object()->destroy();
+    cauldrons.pop_back();
+  }
+}
+
+// The clock stands while the fire is out; a new visit's hint starts it at the time already
+// cooked. The mode pictures are drawn in half sepia, the rows in their own colours.
+TEST_F(BrewingTest, TheHintsClockStartsAtTheProgressAlreadyMade) {
+  auto c = make();
+  c->is_shown = true;
+  add(*c, {28});
+  auto h = c->hint();
+  ASSERT_NE(h->row(1), nullptr);
+  EXPECT_TRUE(h->row(1)->items["ingredient_1"]->effect.name.empty());
+  EXPECT_TRUE(h->row(1)->items["potion"]->effect.name.empty());
+  for (const char* key : {"firewood", "boom_splat", "clock_back", "clock_left", "clock_pointer", "kettle_back", "kettle_front"}) {
+    ASSERT_TRUE(h->items.count(key)) << key;
+    double intensity = 0;
+    EXPECT_EQ(h->items[key]->effect.name, "filter.sepia") << key;
+    EXPECT_TRUE(h->items[key]->effect.get("intensity", intensity) && intensity == 0.5) << key;
+  }
+  // The warning is the splat's first frame, standing still.
+  auto splat = std::dynamic_pointer_cast<engine::display::Sprite>(h->items["boom_splat"]);
+  ASSERT_NE(splat, nullptr);
+  EXPECT_EQ(splat->frame(), 1);
+  EXPECT_FALSE(splat->is_playing());
+  add(*c, {3, 9});
+  EXPECT_EQ(h->mode, "fire");
+  c->set_fire(true, true);
+  EXPECT_EQ(h->mode, "wait");
+  advance(4000);
+  c->set_fire(false, true);
+  EXPECT_EQ(h->mode, "fire");
+  const double stood = h->clock_progress;
+  EXPECT_NEAR(stood, 0.4, 0.03);
+  advance(3000);
+  EXPECT_DOUBLE_EQ(h->clock_progress, stood);
+  // The next visit: a new cauldron from the stored state, its table opened.
+  auto d = make();
+  d->is_shown = true;
+  d->check_ingredients(nullptr, 0);
+  auto g = d->hint();
+  EXPECT_EQ(g->mode, "fire");
+  d->set_fire(true, true);
+  EXPECT_EQ(g->mode, "wait");
+  EXPECT_NEAR(g->clock_progress, 0.4, 0.03);
+  EXPECT_NEAR(g->items["clock_pointer"]->rotation, 360 * g->clock_progress, 1e-6);
+  advance(3000);
+  EXPECT_NEAR(g->clock_progress, 0.7, 0.03);
+  advance(3200);
+  EXPECT_TRUE(d->is_cooked);
+  EXPECT_EQ(g->mode, "done");
+  // The finished potion stands in the kettle, turned and in sepia too; the crash context is clear.
+  auto place = g->groups["potion_place"];
+  ASSERT_EQ(place->num_children(), 1);
+  const auto& potion = place->child(0);
+  EXPECT_DOUBLE_EQ(potion->rotation, -20);
+  EXPECT_DOUBLE_EQ(potion->x_scale, 0.6);
+  EXPECT_EQ(potion->effect.name, "filter.sepia");
+  EXPECT_TRUE(game::globals().utils.error_description.empty());
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A plant at the middle of the screen, and the touches that pull it.
+class PlantTest : public BrewingTest {
+ protected:
+  PlantPtr plant(int id, int variation = 1) {
+    PlantParams p;
+    p.id = id;
+    p.variation_id = variation;
+    p.x = 240;
+    p.y = 220;
+    p.group = world->layers["interface"].get();
+    p.collect_callback = [this](const engine::TouchEvent&) { ++collected; };
+    auto made = new_growing_ingredient(p);
+    plants.push_back(made);
+    return made;
+  }
+  // A finger `r` units from the plant's origin at `bearing` degrees (270 straight up).
+  static engine::TouchEvent at(const Plant& pl, engine::TouchPhase phase, double bearing, double r = 50) {
+    double ox = 0, oy = 0;
+    pl.local_to_content(0, 0, ox, oy);
+    engine::TouchEvent e;
+    e.phase = phase;
+    e.x = ox + r * std::cos(bearing * kPi / 180);
+    e.y = oy + r * std::sin(bearing * kPi / 180);
+    return e;
+  }
+  static engine::TouchEvent moved(const engine::TouchEvent& from, double dx, double dy,
+                                  engine::TouchPhase phase = engine::TouchPhase::moved) {
+    engine::TouchEvent e = from;
+    e.phase = phase;
+    e.x += dx;
+    e.y += dy;
+    return e;
+  }
+  static bool in(const std::string& emitter, const Plant& pl) {
+    auto node = lib_particles_kit().emitter_node(emitter);
+    return node && node->parent() == &pl;
+  }
+  static engine::particles::Kit& lib_particles_kit() { return game::lib_particles::particles(); }
+  void TearDown() override {
+    plants.clear();
+    BrewingTest::TearDown();
+  }
+  std::vector<PlantPtr> plants;
+  int collected = 0;
+};
+
+// The lean follows the finger's bearing only within `pick_offset` (20) either way, the shadow
+// slides a tenth of it, and the release springs the plant back the short way.
+TEST_F(PlantTest, TheLeanFollowsTheFingerWithinItsOffsetAndSpringsBackTheShortWay) {
+  using engine::TouchPhase;
+  struct Case {
+    std::vector<double> leans;  // bearing changes of the successive moves
+    double rotation, shadow_x, rest;
+  };
+  const std::vector<Case> cases = {
+      {{10}, 10, 1, 0}, {{-10}, 350, -1, 360}, {{10, 25}, 10, 1, 0}, {{-15, -30}, 345, -1.5, 360}, {{-19, 19}, 19, 1.9, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.rotation);
+    auto pl = plant(1);
+    auto main = pl->layers["main"], shadow = pl->layers["shadow"];
+    EXPECT_TRUE(pl->handle_touch(at(*pl, TouchPhase::began, 270)));
+    // Sideways and a little down from the start: the plant leans but is not stretched.
+    for (double lean : k.leans) pl->handle_touch(at(*pl, TouchPhase::moved, 270 + lean));
+    EXPECT_NEAR(main->rotation, k.rotation, 1e-6);
+    EXPECT_NEAR(shadow->x, k.shadow_x, 1e-6);
+    EXPECT_DOUBLE_EQ(main->x_scale, 1);
+    pl->handle_touch(at(*pl, TouchPhase::ended, 270 + k.leans.back()));
+    // A left lean never swings through 0 on its way back.
+    for (int t = 0; t < 16; ++t) {
+      advance(50);
+      if (k.rest == 360) {
+        EXPECT_GT(main->rotation, 320);
+      }
+    }
+    EXPECT_NEAR(main->rotation, k.rest, 0.5);
+    EXPECT_NEAR(shadow->x, 0, 0.05);
+    EXPECT_FALSE(pl->picked);
+  }
+}
+
+// A touch that stays within 3 units of its start shows the way up on release; none picks.
+TEST_F(PlantTest, ATapShowsTheWayUpAndPicksNothing) {
+  using engine::TouchPhase;
+  struct Case {
+    double dx, dy;
+    bool hint;
+  };
+  const std::vector<Case> cases = {{0, 0, true}, {2, -2, true}, {3, 0, true}, {0, 4, false}, {-4, 0, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.dx) + "," + std::to_string(k.dy));
+    auto pl = plant(12);
+    const auto start = at(*pl, TouchPhase::began, 270, 20);
+    pl->handle_touch(start);
+    pl->handle_touch(moved(start, k.dx, k.dy));
+    EXPECT_EQ(pl->show_hint, k.hint);
+    pl->handle_touch(moved(start, k.dx, k.dy, TouchPhase::ended));
+    EXPECT_FALSE(pl->is_focus);
+    EXPECT_FALSE(pl->picked);
+    EXPECT_EQ(in("E_DIRECTION_HINT", *pl), k.hint);
+    if (k.hint) {
+      auto node = lib_particles_kit().emitter_node("E_DIRECTION_HINT");
+      const auto b = pl->content_bounds();
+      EXPECT_NEAR(node->y, -0.25 * (b.y_max - b.y_min), 1e-6);
+      EXPECT_DOUBLE_EQ(node->rotation, 0);  // straight up
+    }
+    advance(1000);
+  }
+  EXPECT_EQ(collected, 0);
+}
+
+// The pulling sound plays once per pull and not at all with sound off; the pick comes during the
+// move, with the glitter at the finger, and the release after it is not the plant's.
+TEST_F(PlantTest, APullPlaysItsSoundOnceAndPicksDuringTheMove) {
+  using engine::TouchPhase;
+  auto pl = plant(1);
+  const auto start = at(*pl, TouchPhase::began, 270, 20);
+  pl->handle_touch(start);
+  pl->handle_touch(moved(start, 0, -10));
+  ASSERT_TRUE(pl->pull_channel.has_value());
+  const int ch = *pl->pull_channel;
+  EXPECT_TRUE(game::sounds::audio()->is_active(ch));
+  pl->handle_touch(moved(start, 0, -20));
+  EXPECT_EQ(pl->pull_channel, ch);
+  // Stretched upwards within its bounds.
+  EXPECT_DOUBLE_EQ(pl->layers["main"]->x_scale, 0.9);
+  EXPECT_DOUBLE_EQ(pl->layers["main"]->y_scale, 1.1);
+  EXPECT_DOUBLE_EQ(pl->layers["main"]->y, -0.5);
+  const auto last = moved(start, 0, -41);
+  pl->handle_touch(last);
+  EXPECT_TRUE(pl->picked);
+  EXPECT_EQ(collected, 1);
+  EXPECT_FALSE(pl->is_focus);
+  EXPECT_TRUE(in("E_INGREDIENT_COLLECT", *pl));
+  auto burst = lib_particles_kit().emitter_node("E_INGREDIENT_COLLECT");
+  double lx = 0, ly = 0;
+  pl->content_to_local(last.x, last.y, lx, ly);
+  EXPECT_NEAR(burst->x, lx, 1e-6);
+  EXPECT_NEAR(burst->y, ly, 1e-6);
+  EXPECT_FALSE(pl->dispatch_touch(moved(start, 0, -41, TouchPhase::ended)));
+  EXPECT_EQ(collected, 1);
+  // Sound off: nothing plays and no channel is kept.
+  game::sounds::toggleSound(false);
+  auto quiet = plant(1);
+  const auto s2 = at(*quiet, TouchPhase::began, 270, 20);
+  quiet->handle_touch(s2);
+  quiet->handle_touch(moved(s2, 0, -10));
+  EXPECT_FALSE(quiet->pull_channel.has_value());
+  game::sounds::toggleSound(true);
+}
+
+// Each kind's look before and after it is picked.
+TEST_F(PlantTest, EachKindShowsItsLookBeforeAndAfterPicking) {
+  struct Case {
+    int id;
+    const char* kind;
+    bool has_base, base_before, shadow_after;
+    double fruit_x, fruit_y;
+  };
+  const std::vector<Case> cases = {
+      {4, "single", false, true, false, 0, 0},
+      {1, "combined", true, true, true, -29, -29},
+      {12, "swapped", true, false, true, 0, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.kind);
+    auto pl = plant(k.id);
+    ASSERT_NE(pl, nullptr);
+    EXPECT_EQ(pl->kind, k.kind);
+    EXPECT_EQ(pl->data.value("name", ""), ingredient(k.id)->name);
+    EXPECT_EQ(pl->items.count("base") > 0, k.has_base);
+    EXPECT_TRUE(pl->items.count("shadow"));
+    EXPECT_TRUE(pl->groups["pick"]->is_visible);
+    EXPECT_EQ(pl->groups["base"]->is_visible, k.base_before);
+    EXPECT_DOUBLE_EQ(pl->items["pick"]->x, k.fruit_x);
+    EXPECT_DOUBLE_EQ(pl->items["pick"]->y, k.fruit_y);
+    pl->pick(at(*pl, engine::TouchPhase::moved, 270, 45));
+    EXPECT_FALSE(pl->groups["pick"]->is_visible);
+    EXPECT_TRUE(pl->groups["base"]->is_visible);
+    EXPECT_EQ(pl->layers["shadow"]->is_visible, k.shadow_after);
+  }
 }
 
 }  // namespace

@@ -60,18 +60,18 @@ bool Plant::handle_touch(const engine::TouchEvent& e) {
   if (e.phase == TouchPhase::began) {
     reset(true);
     set_focus(e.id);
-    is_focus_ = true;
-    show_hint_ = true;
-    angle_ = bearing(e);
+    is_focus = true;
+    show_hint = true;
+    angle = bearing(e);
     start_x_ = e.x;
     start_y_ = e.y;
     pull_channel.reset();
     return true;
   }
-  if (!is_focus_) return true;
+  if (!is_focus) return true;
   if (e.phase == TouchPhase::moved) {
-    const double lean = wrap360(bearing(e) - angle_);
-    const double off = std::clamp(data.value("pick_offset", 20.0), 0.0, 180.0);
+    const double lean = wrap360(bearing(e) - angle);
+    const double off = std::clamp(pick_offset, 0.0, 180.0);
     if (lean < off || lean > 360 - off) {
       main->rotation = lean;
       shadow->x = 0.1 * (lean > 180 ? lean - 360 : lean);
@@ -91,7 +91,7 @@ bool Plant::handle_touch(const engine::TouchEvent& e) {
       }
       if (d > 40) {
         release_focus(e.id);
-        is_focus_ = false;
+        is_focus = false;
         sounds::play_sound("out_pull_ingred");
         pick(e);
         return true;
@@ -99,15 +99,15 @@ bool Plant::handle_touch(const engine::TouchEvent& e) {
     } else {
       main->x_scale = main->y_scale = 1;
     }
-    if (d > 3) show_hint_ = false;
+    if (d > 3) show_hint = false;
     return true;
   }
   // Ended or cancelled.
   release_focus(e.id);
-  is_focus_ = false;
+  is_focus = false;
   sounds::play_sound("out_release_ingred");
   reset(false);
-  if (show_hint_) {
+  if (show_hint) {
     lib_particles::Options o;
     const auto b = content_bounds();
     o.x = 0;
@@ -149,8 +149,10 @@ PlantPtr new_growing_ingredient(const PlantParams& p) {
   auto plant = std::make_shared<Plant>();
   plant->id = p.id;
   plant->kind = row->kind;
-  plant->data = Json{{"name", row->name}, {"kind", row->kind}, {"pick_offset", row->pick_offset}};
+  plant->data = row->row;
+  plant->pick_offset = row->pick_offset;
   plant->params = Json{{"id", p.id}, {"x", p.x}, {"y", p.y}};
+  if (p.variation_id) plant->params["variation_id"] = *p.variation_id;
   const int count = row->variations.is_array() ? int(row->variations.size()) : 0;
   plant->variation_id = p.variation_id && *p.variation_id >= 1 && *p.variation_id <= std::max(1, count)
                             ? *p.variation_id

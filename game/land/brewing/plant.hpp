@@ -23,10 +23,15 @@ class Plant : public MapObject {
  public:
   int id = 0, variation_id = 1;
   std::string kind, uuid;
-  Json data;
+  Json data;  // the ingredient's row of the table
+  double pick_offset = 20;  // how far it may lean either way, in degrees
   bool picked = false;
   std::optional<int> pull_channel;
   std::function<void(const engine::TouchEvent& e)> collect_callback;
+  // While a touch holds the plant: it has the focus, the finger has stayed within 3 units of
+  // its start (a tap shows the way to pull), and the finger's bearing when the touch began.
+  bool is_focus = false, show_hint = false;
+  double angle = 0;
 
   bool handle_touch(const engine::TouchEvent& e);
   void reset(bool instant);
@@ -35,8 +40,7 @@ class Plant : public MapObject {
  private:
   friend std::shared_ptr<Plant> new_growing_ingredient(const PlantParams& p);
   std::uint64_t listener_ = 0;
-  bool is_focus_ = false, show_hint_ = false;
-  double angle_ = 0, start_x_ = 0, start_y_ = 0;
+  double start_x_ = 0, start_y_ = 0;
   double bearing(const engine::TouchEvent& e) const;
 };
 using PlantPtr = std::shared_ptr<Plant>;

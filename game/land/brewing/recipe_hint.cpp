@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/sprite.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/sprite_sheets_def.hpp"
+#include "game/core/utils.hpp"
 #include "game/land/brewing/cauldron.hpp"
 #include "game/state/items_def_food.hpp"
 
@@ -28,6 +31,27 @@ NodePtr image(const Json& spec, engine::display::Group* parent, const std::strin
 }
 
 Json spec(const std::string& file, double w, double h) { return Json{{"image", file}, {"width", w}, {"height", h}}; }
+
+// The mode pictures are drawn in half sepia, like an old drawing on the parchment.
+NodePtr sepia(NodePtr n) {
+  if (n) {
+    n->set_effect("filter.sepia");
+    n->effect.set("intensity", 0.5);
+  }
+  return n;
+}
+
+// The fleas' splat cut from its sheet, standing on its first frame.
+NodePtr splat(engine::display::Group* parent) {
+  const Json layout = sprite_sheets_def::getFleasSheetData().value("splat", Json::array());
+  const Json seqs = sprite_sheets_def::getFleasSequencesData().value("splat", Json::array());
+  if (!layout.is_array() || layout.size() < 4) return nullptr;
+  auto sheet = engine::display::ImageSheet::make("images/hospital/hospital_fleas/f4_splat_f4.png", layout[3]);
+  auto sp = std::make_shared<engine::display::Sprite>(sheet, seqs.is_array() && seqs.size() >= 4 ? seqs[3] : Json());
+  sp->set_frame(1);
+  parent->insert(sp);
+  return sp;
+}
 
 // A food's picture: its definition as an image spec.
 Json potion_spec(int food_id) {
@@ -113,21 +137,26 @@ void RecipeHint::build() {
   items["parchment"] = image(spec(std::string(kTree) + "parchment_small.png", 137, 73.1), layers["back"].get(), "parchment");
   for (const char* l : kModes) layers[l]->alpha = 0;
   // The firewood, alone or with the warning over it.
-  items["firewood"] = image(spec(std::string(kTree) + "firewood.png", 60, 40), layers["fire"].get(), "firewood", 0, 5);
-  image(spec(std::string(kTree) + "firewood.png", 60, 40), layers["boom"].get(), "boom_wood", 0, 12);
-  items["boom_splat"] = image(spec("images/hospital/hospital_fleas/f4_splat_f4.png", 50, 50), layers["boom"].get(), "boom_splat", 0, -8);
+  items["firewood"] = sepia(image(spec(std::string(kTree) + "firewood.png", 60, 40), layers["fire"].get(), "firewood", 0, 5));
+  sepia(image(spec(std::string(kTree) + "firewood.png", 60, 40), layers["boom"].get(), "boom_wood", 0, 12));
+  if (auto sp = sepia(splat(layers["boom"].get()))) {
+    sp->name = "boom_splat";
+    sp->y = -8;
+    sp->x_scale = sp->y_scale = 50.0 / 64;
+    items["boom_splat"] = sp;
+  }
   for (int i = 0; i < 3; ++i) {
     auto puff = image(spec(std::string(kTree) + "smoke_puff.png", 18, 14), layers["boom"].get(), "puff_" + std::to_string(i + 1),
                       -22.0 + 22 * i, -24.0 + (i == 1 ? -6 : 0));
-    if (puff) puff->alpha = 0.6;
+    if (puff) sepia(puff)->alpha = 0.6;
   }
   // The clock: a face, two halves of fill under masks, and the pointer.
   auto& w = layers["wait"];
-  items["clock_back"] = image(spec(std::string(kClock) + "ui_mg_clock_back.png", 59, 59), w.get(), "clock_back");
+  items["clock_back"] = sepia(image(spec(std::string(kClock) + "ui_mg_clock_back.png", 59, 59), w.get(), "clock_back"));
   const bool hd = globals().suffix == "-hd";
   const std::string mask = std::string(kClock) + "ui_mg_clock_mask" + (hd ? "-hd.png" : ".png");
   auto half = [&](double hx, double mask_x, const std::string& key) {
-    auto img = image(spec(std::string(kClock) + "ui_mg_clock_fill.png", 17.5, 35), w.get(), key, hx, 0);
+    auto img = sepia(image(spec(std::string(kClock) + "ui_mg_clock_fill.png", 17.5, 35), w.get(), key, hx, 0));
     if (!img) return;
     if (hx < 0) img->x_scale = -1;
     img->set_mask(mask);
@@ -139,15 +168,15 @@ void RecipeHint::build() {
   };
   half(-8.75, 9.25, "clock_left");
   half(8.75, -9.25, "clock_right");
-  if (auto p = image(spec(std::string(kClock) + "ui_mg_clock_pointer.png", 5, 18), w.get(), "clock_pointer")) {
+  if (auto p = sepia(image(spec(std::string(kClock) + "ui_mg_clock_pointer.png", 5, 18), w.get(), "clock_pointer"))) {
     p->anchor_y = 1;
     items["clock_pointer"] = p;
   }
   // The kettle: its back, the potion, its front.
   auto& d = layers["done"];
-  items["kettle_back"] = image(spec(std::string(kTree) + "hint_kettle_back.png", 90, 70), d.get(), "kettle_back");
+  items["kettle_back"] = sepia(image(spec(std::string(kTree) + "hint_kettle_back.png", 90, 70), d.get(), "kettle_back"));
   add_group("potion_place", "done")->name = "potion_place";
-  items["kettle_front"] = image(spec(std::string(kTree) + "hint_kettle_front.png", 90, 70), d.get(), "kettle_front");
+  items["kettle_front"] = sepia(image(spec(std::string(kTree) + "hint_kettle_front.png", 90, 70), d.get(), "kettle_front"));
   set_clock_progress(0, true);
   alpha = 0;
   x_scale = y_scale = 0.9;
@@ -233,24 +262,27 @@ void RecipeHint::set_mode(const std::optional<std::string>& m, bool instant) {
   }
   if (instant && !(m && *m == "potions")) {
     for (int n = 1; n <= 2; ++n) destroy_item("recipe_" + std::to_string(n));
+    destroy_item("wrong");
     potions_cnt.reset();
   }
   if (!m) show(false);
   play_continue_clock(m && *m == "wait");
   if (m && *m == "done") {
+    // Each step names the recipe and what it found, so a crash report tells where it stopped.
     auto c = cauldron.lock();
-    const Recipe* r = c && c->recipe_id ? recipe(*c->recipe_id) : nullptr;
-    globals().utils.error_description = "set mode done 1 " + std::to_string(c && c->recipe_id ? *c->recipe_id : 0);
-    auto place = groups["potion_place"];
-    if (place) {
+    const int index = c && c->recipe_id ? *c->recipe_id : 0;
+    auto& context = globals().utils.error_description;
+    context = "set mode done 1 " + std::to_string(index);
+    const Recipe* r = recipe(index);
+    context = "set mode done 2 " + std::to_string(index) + " " + (r ? std::to_string(r->potion_id) : std::string("none"));
+    const Json look = r ? potion_spec(r->potion_id) : Json();
+    const std::string file = look.is_object() ? utils::text_field(look, "image") : std::string();
+    context = "set mode done 3 " + std::to_string(index) + " " + (file.empty() ? std::string("none") : file);
+    if (auto place = groups["potion_place"]) {
       place->remove_all();
-      if (r) {
-        globals().utils.error_description = "set mode done 2 " + std::to_string(r->potion_id);
-        if (auto p = image(potion_spec(r->potion_id), place.get(), "done_potion", 0, -16)) {
-          globals().utils.error_description = "set mode done 3 " + std::to_string(r->potion_id);
-          p->x_scale = p->y_scale = 0.6;
-          p->rotation = -20;
-        }
+      if (auto p = look.is_object() ? sepia(image(look, place.get(), "done_potion", 0, -16)) : nullptr) {
+        p->x_scale = p->y_scale = 0.6;
+        p->rotation = -20;
       }
     }
   }
