@@ -113,7 +113,7 @@ class SoundsTest : public testing::CoreTest {
 TEST_F(SoundsTest, TableHoldsEveryNameWithItsFolderStemAndVolume) {
   start();
   const auto& def = sounds::sounds_def();
-  ASSERT_EQ(def.size(), 1412u);
+  ASSERT_EQ(def.size(), 1417u);
 
   std::map<std::string, int> by_folder;
   int renamed = 0, not_full_volume = 0;
@@ -132,7 +132,7 @@ TEST_F(SoundsTest, TableHoldsEveryNameWithItsFolderStemAndVolume) {
                                                    {"rewards/", 3},
                                                    {"hospital/", 12},
                                                    {"spa/", 89},
-                                                   {"outside/", 114},
+                                                   {"outside/", 119},
                                                    {"disco/", 31},
                                                    {"minigames/", 489},
                                                    {"animations/", 563}}));

@@ -201,7 +201,10 @@ void NetworkAdapter::dispatch(const std::string& name, Json record) const {
 }
 
 void NetworkAdapter::on_adsRequest(const Json& event) {
+  const Json dashes(std::string(40, '-'));
+  if (net_.dump_dashes) utils::print_r(dashes);
   utils::print_r(event, net_.dump_label);
+  if (net_.dump_dashes) utils::print_r(dashes);
   if (!event.is_object()) return;
   if (net_.checks_event && (utils::text_field(event, "name") != net_.event_name ||
                             utils::text_field(event, "provider") != net_.id))

@@ -493,6 +493,17 @@ TEST_F(Adapters, AppodealAnswersLoadsBeforeReturningFromWhatItHasCached) {
   a.plugin()->close_fullscreen();
   h->advance(600);
   EXPECT_TRUE(a.is_rewarded_video_ready(Json::object()));
+  // Its raw events are dumped between two lines of dashes.
+  g->zerilo_settings["debug"] = true;
+  engine::testing::LogCapture log;
+  a.on_adsRequest(Json{{"type", "interstitial"}, {"status", "cached"}});
+  std::size_t caption = log.lines.size();
+  for (std::size_t i = log.lines.size(); i-- > 0;)
+    if (log.lines[i].find("APPODEAL ADS EVENT:") != std::string::npos) caption = i;
+  ASSERT_LT(caption, log.lines.size());
+  ASSERT_GT(caption, 0u);
+  EXPECT_NE(log.lines[caption - 1].find("----------"), std::string::npos);
+  EXPECT_EQ(log.count("----------"), 2);
 }
 
 TEST_F(Adapters, NetworkRulesAtTheStart) {

@@ -108,6 +108,7 @@ std::map<std::string, Network> read_networks(const Json& document, std::vector<s
     net.id = id;
     net.event_name = n["event"];
     net.dump_label = n.value("dump", "");
+    net.dump_dashes = n.value("dump_dashes", false);
     if (net.dump_label.empty()) {
       for (char c : id) net.dump_label += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       net.dump_label += " ADS EVENT:";

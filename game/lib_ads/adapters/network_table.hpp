@@ -32,6 +32,7 @@ struct Network {
   std::string id;          // provider id, "admob"
   std::string event_name;  // the plug-in's event, "AdmobEvent"
   std::string dump_label;  // raw-event dump caption, "ADMOB ADS EVENT:"
+  bool dump_dashes = false;  // the dump stands between two lines of dashes
   std::set<std::string> offers;
   // Where the plug-in exists: "native" (iOS and Android builds), "android" (Android builds
   // only) or "always" (every build).
