@@ -40,6 +40,8 @@ class NetworkAdapter : public ad_provider::AdProvider, public std::enable_shared
   virtual bool show_rewarded(const Json& hook);
   virtual bool show_skippable(const Json& hook) { return show("video", "show_video", hook); }
   bool is_rewarded_video_ready(const Json& hook) override;
+  // Refreshes `rewarded_video_preloaded` from the plug-in (AdMob, Avocarrot); nothing elsewhere.
+  virtual void is_rewarded_video_ready_check_async() {}
   void load_banner(const Json& hook) override { load("banner", "load_banner", hook); }
   virtual void show_banner(const Json& hook);
   void hide_banner(const Json& hook) override;

@@ -540,6 +540,24 @@ TEST_F(Adapters, FyberAnswersReadinessFromWhatItsNetworkReported) {
   EXPECT_FALSE(a.is_rewarded_video_ready(Json::object()));
 }
 
+// Avocarrot's readiness refresh waits for its plug-in's answer and sends nothing.
+TEST_F(AdapterLines, AvocarrotRefreshesReadinessFromItsPlugInsLaterAnswer) {
+  g->zerilo_settings["debug"] = true;
+  auto& a = make("avocarrot");
+  a.init(Json{{"pid", "p"}});
+  a.load_rewarded_video(Json{{"pid", "p"}});
+  h->advance(600);
+  ASSERT_TRUE(a.plugin()->is_loaded("rewarded"));
+  a.rewarded_video_preloaded = false;
+  events.clear();
+  a.is_rewarded_video_ready_check_async();
+  EXPECT_FALSE(a.rewarded_video_preloaded);
+  h->advance(50);
+  EXPECT_TRUE(a.rewarded_video_preloaded);
+  EXPECT_TRUE(printed("is_rewarded_video_ready_check_native: true"));
+  EXPECT_TRUE(events.empty());
+}
+
 // The core with the shipped networks: a rewarded video of the ironSource hook, served by
 // its adapter over the stand-in, pays once.
 TEST_F(Adapters, TheCoreServesARewardedVideoThroughARealAdapter) {

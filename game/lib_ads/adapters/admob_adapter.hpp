@@ -30,7 +30,7 @@ class AdmobAdapter : public NetworkAdapter {
   void pause_admob(bool on);
   void destroy_admob();
   // Refreshes `rewarded_video_preloaded` from the back end; the Windows module answers later.
-  void is_rewarded_video_ready_check_async();
+  void is_rewarded_video_ready_check_async() override;
 
   bool auto_banner_sticker = true;
   int banner_sticker_image = 2;

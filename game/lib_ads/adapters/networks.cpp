@@ -339,6 +339,16 @@ class Mytarget : public NetworkAdapter {
 class Avocarrot : public NetworkAdapter {
  public:
   using NetworkAdapter::NetworkAdapter;
+  // The plug-in answers through a callback; nothing is sent.
+  void is_rewarded_video_ready_check_async() override {
+    if (!plugin_) return;
+    std::weak_ptr<NetworkAdapter> self = weak_from_this();
+    plugin_->ask_loaded("is_video_loaded", "rewarded", [this, self](bool loaded) {
+      if (self.expired()) return;
+      debug(std::string("is_rewarded_video_ready_check_native: ") + (loaded ? "true" : "false"));
+      rewarded_video_preloaded = loaded;
+    });
+  }
 
  protected:
   Json init_args(const Json&) const override { return Json{{"test_mode", setting("ads_test_mode")}}; }
