@@ -80,8 +80,9 @@ void report(const std::string& action, std::function<void(bool ok)> done = nullp
     return;
   }
   log(url);
+  // A server error answers the request too, but the report did not go through.
   g.native->http.get(url, [done](const engine::native::HttpEvent& e) {
-    if (done) done(!e.is_error);
+    if (done) done(!e.is_error && e.status >= 200 && e.status <= 299);
   });
 }
 

@@ -188,6 +188,8 @@ TEST_F(Notice_, AFailedOpenReportWritesNothingAndTheCloseReportStillGoes) {
   server.fail_open = true;
   init();
   ASSERT_TRUE(wait_for([&] { return server.actions().size() >= 2; }));
+  // The server's 500 has reached the game once no request is pending.
+  ASSERT_TRUE(wait_for([&] { return native->http.pending() == 0; }));
   h->advance(200);
   EXPECT_FALSE(seen());
   EXPECT_DOUBLE_EQ(strip_height(notice()), 36);
