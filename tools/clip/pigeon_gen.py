@@ -10,9 +10,10 @@ a sparrow, a tit, a seagull, a crow and a bat (the bat has no tail). Units are s
 move, so a clip never inherits the last one's pose. The output is committed; --check fails
 when it is out of date. The drawings are written by tools/art/bird_art.py.
 """
-import json
 import os
 import sys
+
+import generated
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -315,22 +316,7 @@ def outputs():
 
 
 def main():
-    check = '--check' in sys.argv[1:]
-    stale = []
-    for name, doc in outputs().items():
-        path = os.path.join(OUT, name)
-        text = json.dumps(doc, indent=1) + '\n'
-        if check:
-            if not os.path.exists(path) or open(path).read() != text:
-                stale.append(name)
-        else:
-            os.makedirs(OUT, exist_ok=True)
-            with open(path, 'w') as f:
-                f.write(text)
-    if stale:
-        print('out of date (run tools/clip/pigeon_gen.py): ' + ', '.join(stale))
-        return 1
-    return 0
+    return generated.write_or_check(OUT, outputs(), 'tools/clip/pigeon_gen.py')
 
 
 if __name__ == '__main__':
