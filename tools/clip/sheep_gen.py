@@ -8,9 +8,10 @@ Its skeleton is in skeleton units (four to a content unit), y up, the root at th
 Clips are few key poses with the default easing; every clip that loops starts and ends in
 its own rest pose. The output is committed; --check fails when it is out of date.
 """
-import json
 import os
 import sys
+
+import generated
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -200,22 +201,7 @@ def outputs():
 
 
 def main():
-    check = '--check' in sys.argv[1:]
-    stale = []
-    for name, doc in outputs().items():
-        path = os.path.join(OUT, name)
-        text = json.dumps(doc, indent=1) + '\n'
-        if check:
-            if not os.path.exists(path) or open(path).read() != text:
-                stale.append(name)
-        else:
-            os.makedirs(OUT, exist_ok=True)
-            with open(path, 'w') as f:
-                f.write(text)
-    if stale:
-        print('out of date (run tools/clip/sheep_gen.py): ' + ', '.join(stale))
-        return 1
-    return 0
+    return generated.write_or_check(OUT, outputs(), 'tools/clip/sheep_gen.py')
 
 
 if __name__ == '__main__':

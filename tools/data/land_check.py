@@ -10,6 +10,9 @@ parts their behaviours look up; parts made by the furniture library name a maker
 the catalogue; the houses' top storeys say where their windows stand; sprites name a sheet.
 The sheep's tables fit its skeleton: every action plays a sequence, every sequence's clips are
 skeleton clips, every picture has a drawing of its size, and every clip event has sounds.
+The wild birds' skeleton has a skin for each of the six kinds, each dressing the body, head,
+wings and legs (the bat has no tail) with drawings of their sizes, and every clip the birds
+play.
 """
 import argparse
 import json
@@ -26,6 +29,13 @@ WORLD_FUNCTIONS = {"_put_character_to_dog_house", "setup_picnic_place", "setup_p
 ITEM_FUNCTIONS = {"check_mailbox", "collect_potion"}
 CONSTRUCTORS = {"new_sheep", "new_character"}
 SHEEP = ("images", "outside", "shortcuts", "sheep")
+BIRDS = ("images", "outside", "pigeon")
+# Skin by kind, the parts each skin must dress, and the clips the birds play.
+BIRD_SKINS = {"1": "pigeon", "2": "sparrow", "3": "tit", "4": "seagull", "5": "crow", "6": "bat"}
+BIRD_PARTS = {"body", "head", "wing_f", "wing_b", "leg_f", "leg_b"}
+BIRD_CLIPS = ["fly", "idle1", "idle2", "idle3", "idle_long1", "idle_long2", "idle_long3", "crow_fly", "crow_idle1",
+              "crow_idle2", "crow_idle3", "seagull_fly4", "seagull_idle1", "seagull_idle2", "seagull_idle3", "bat_fly1",
+              "bat_fly2", "bat_fly3", "bat_idle"]
 LENGTH = 19535
 TAIL = 290
 INVENTORY_MAKERS = {"new_house_window", "new_house_entrance", "new_house_top", "new_bird"}
@@ -34,6 +44,7 @@ HOUSE_GROUPS = ["cube", "day", "fence_r", "night_1"]
 # Parts (items), layers and groups that each id's behaviour looks up.
 NEEDS = {
     "house": (HOUSE_PARTS, [], HOUSE_GROUPS),
+    "tolvy_home": (HOUSE_PARTS, [], HOUSE_GROUPS),
     "disco": ([], ["main"], []),
     "landline": (["bird", "wire_1", "wire_2", "wire_3"], ["pole_1", "pole_2"], []),
     "bee_bush": (["hive"], [], ["bee_group_front", "bee_group_back"]),
@@ -210,6 +221,44 @@ def check_sheep(root):
     return faults
 
 
+def check_birds(root):
+    faults = []
+    skeleton = json.load(open(os.path.join(root, "assets", *BIRDS, "pigeon_skeleton.json")))
+    skins = skeleton.get("skins", {})
+    slots = {s["name"] for s in skeleton.get("slots", [])}
+    art = os.path.join(root, "assets", "art", *BIRDS)
+    for skin, kind in BIRD_SKINS.items():
+        if skin not in skins:
+            faults.append("birds: no skin %s (%s)" % (skin, kind))
+            continue
+        missing = BIRD_PARTS - set(skins[skin])
+        if kind != "bat":
+            missing |= {"tail"} - set(skins[skin])
+        if missing:
+            faults.append("birds: the %s dresses no %s" % (kind, ", ".join(sorted(missing))))
+        for slot, attachments in skins[skin].items():
+            if slot not in slots:
+                faults.append("birds: the %s dresses the unknown slot %s" % (kind, slot))
+            for att, region in attachments.items():
+                svg = os.path.join(art, region.get("path", att) + ".svg")
+                if not os.path.exists(svg):
+                    faults.append("birds: no drawing of %s" % region.get("path", att))
+                elif svg_size(svg) != (region["width"], region["height"]):
+                    faults.append("birds: %s is drawn at %s, not %sx%s" % (region.get("path", att), svg_size(svg),
+                                                                          region["width"], region["height"]))
+    clips = skeleton.get("animations", {})
+    for n in BIRD_CLIPS:
+        if n not in clips:
+            faults.append("birds: no clip %s" % n)
+        elif not any(tl for b in clips[n].get("bones", {}).values() for tl in b.values()):
+            faults.append("birds: the clip %s moves nothing" % n)
+    for name, clip in clips.items():
+        for ev in clip.get("events", []):
+            if ev["name"] not in skeleton.get("events", {}):
+                faults.append("birds: clip %s fires the undeclared event %s" % (name, ev["name"]))
+    return faults
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", default=ROOT)
@@ -219,7 +268,7 @@ def main():
     templates = json.load(open(os.path.join(data, "map_object_templates.json")))["map_object_templates"]
     catalogue = json.load(open(os.path.join(a.root, "assets", "data", "home_lib_inventory_def.json")))
     sprites = json.load(open(os.path.join(a.root, "assets", "data", "sprite_sheets_def_sprites.json")))
-    faults = check(layout, templates) + check_parts(templates, catalogue, sprites) + check_sheep(a.root)
+    faults = check(layout, templates) + check_parts(templates, catalogue, sprites) + check_sheep(a.root) + check_birds(a.root)
     for f in faults:
         print("land_check: " + f)
     if faults:

@@ -4,8 +4,8 @@
 
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
+#include "game/land/objects/placeholders.hpp"
 #include "game/sound/sounds.hpp"
-#include "game/state/lib_stats.hpp"
 
 namespace game::land {
 
@@ -23,12 +23,9 @@ const std::vector<BirdKind>& kinds() {
   return k;
 }
 
-bool night_now() {
-  const Json* v = lib_stats::get_game_data("night");
-  return v && v->is_number() && v->get<double>() == 1;
-}
-
 double fps() { return double(rt().fps()); }
+
+constexpr const char* kFolder = "images/outside/pigeon/";
 
 }  // namespace
 
@@ -74,14 +71,10 @@ bool Pigeon::set_up(const Json& o) {
   data = k;
   kind = k->name;
   is_night = night_now();
-  if (drawing) drawing->remove_self();
-  auto made = LibObject::add_image(Json{{"image", "images/outside/pigeon/bird_" + k->name + ".png"}, {"width", 24}, {"height", 20}, {"anchor_y", 1}},
-                                   this);
-  drawing = made.object;
-  if (drawing) {
-    drawing->name = "skeleton";
-    drawing->x_scale = -k->scale;
-    drawing->y_scale = k->scale;
+  if (spine) {
+    spine->set_skin(k->skin);
+    spine->x_scale = -k->scale;
+    spine->y_scale = k->scale;
   }
   x = o.value("x", 0.0);
   y = o.value("y", 0.0);
@@ -114,6 +107,7 @@ void Pigeon::next_animation(const std::string& state) {
   const auto& list = bird_clips(kind, state == "fly");
   clip = list[std::size_t(rt().random()(0, (long long)list.size() - 1))];
   current_state = state;
+  if (spine && spine->state) spine->state->set_animation(0, clip, false);
 }
 
 void Pigeon::fly(bool on) {
@@ -186,10 +180,31 @@ void Pigeon::day_night(bool night) {
 std::shared_ptr<Pigeon> new_pigeon(const Json& options) {
   auto b = std::make_shared<Pigeon>();
   std::weak_ptr<engine::display::Node> wb = b;
+  lib_object_spine::Params p;
+  p.json_filename = std::string(kFolder) + "pigeon_skeleton";
+  p.images_dir = kFolder;
+  p.animation_mode = "manual";
+  p.play_event_sounds = true;
+  b->spine = lib_object_spine::new_spine_object(p);
+  b->spine->name = "skeleton";
+  b->spine->object_name = "outside_bird";
+  b->spine->play_spine_event_sound_condition = [wb] {
+    auto me = wb.lock();
+    return me && shown_in_tree(*me);
+  };
+  b->spine->on_spine_event = [wb](const lib_object_spine::SpineEvent& e) {
+    auto me = std::static_pointer_cast<Pigeon>(wb.lock());
+    if (!me || e.phase != "onComplete" || e.trackIndex != 0) return;
+    me->next_animation(me->current_state == "fly" ? "fly" : "idle");
+  };
+  b->spine->create();
+  b->insert(b->spine);
+  b->drawing = b->spine;
   b->start = [wb](bool on) {
     auto me = std::static_pointer_cast<Pigeon>(wb.lock());
     if (!me) return;
     me->listening = on;
+    if (me->spine) me->spine->start(on);
     if (on) me->next_animation(me->is_flying ? "fly" : "idle");
   };
   b->set = [wb](const Json& o) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/character/lib_object_spine.hpp"
 #include "game/land/land_world.hpp"
 
 namespace game::land {
@@ -30,11 +31,15 @@ class Pigeon : public PoolBird {
   std::string kind, clip;
   bool disabled = false, listening = false;
   int touch_cnt = 0;
+  // The skeleton (the drawing, mirrored by the kind's scale) and the ground shadow.
+  lib_object_spine::SpineObjectPtr spine;
   NodePtr drawing, shadow;
 
   // Sets the bird up from the options; false when no kind fits.
   bool set_up(const Json& options);
   void set_shadow(bool on);
+  // Draws a clip of the kind for the state ("fly" or idle) and plays it once on track 0; each
+  // completion draws the next one the same way.
   void next_animation(const std::string& state = "idle");
   void fly(bool on);
   void fly_off(std::optional<int> dir = std::nullopt, std::optional<double> speed = std::nullopt);

@@ -111,7 +111,7 @@ void register_land_objects() {
   m["add_char_placeholder_functions"] = add_char_placeholder_functions;
   creature_factories()["new_sheep"] = [](const Json& p, engine::display::Group&) -> NodePtr { return new_sheep(p); };
   creature_factories()["new_character"] = [](const Json& p, engine::display::Group&) -> NodePtr { return new_character(p); };
-  bird_factory() = [](World&, const std::string&) -> std::shared_ptr<PoolBird> { return new_pigeon(Json{{"bird_id", 1}}); };
+  bird_factory() = [](World&, const std::string&) -> std::shared_ptr<PoolBird> { return new_pigeon(Json{{"bird_id", 1}, {"no_autostart", true}}); };
   recipe_book_factory() = [](World& world) -> MapObjectPtr {
     brewing::RecipeBookParams p;
     p.world = std::static_pointer_cast<World>(world.shared_from_this());

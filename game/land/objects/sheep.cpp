@@ -19,13 +19,6 @@ void send(const std::string& action, Json extra = Json::object()) {
   rt().bus().post(kEvent, extra);
 }
 
-// Shown on screen: the node and every group above it visible.
-bool shown(const engine::display::Node& n) {
-  for (const engine::display::Node* p = &n; p; p = p->parent())
-    if (!p->is_visible) return false;
-  return true;
-}
-
 std::shared_ptr<SpineObject> sheep_of(MapObject& o) {
   auto it = o.items.find("sheep");
   return it == o.items.end() ? nullptr : std::dynamic_pointer_cast<SpineObject>(it->second);
@@ -53,7 +46,7 @@ lib_object_spine::SpineObjectPtr new_sheep(const Json& params, engine::display::
   std::weak_ptr<engine::display::Node> w = sheep;
   sheep->play_spine_event_sound_condition = [w] {
     auto s = w.lock();
-    return s && shown(*s);
+    return s && shown_in_tree(*s);
   };
   // Started or stopped, a sheep tells the others (and itself, when started) what to play now.
   sheep->on_start = [](bool) { send(night_now() ? "sleep" : "idle"); };

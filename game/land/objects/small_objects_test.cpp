@@ -1,6 +1,7 @@
 // The land's small touchable things on the launched game: the golf ball's putt and the
 // balloon's flight, each put back when the game stays on the land after its map action; the
-// birds, their kinds by habitat and time, their touches and the seats the placeholders give.
+// birds, their kinds by habitat and time, their clips, their touches and the seats the
+// placeholders give.
 #include <gtest/gtest.h>
 
 #include "game/core/app_test_support.hpp"
@@ -210,6 +211,54 @@ TEST_F(SmallObjectsTest, ABirdTurnsBackThreeTimesAndLeavesAtDayOrNight) {
   pooled->set_darkness(true, false);
   EXPECT_FALSE(pooled->disabled);
   EXPECT_EQ(pooled->current_state, "preload");
+}
+
+bool listed(const std::vector<std::string>& list, const std::string& s) { return std::find(list.begin(), list.end(), s) != list.end(); }
+
+TEST_F(SmallObjectsTest, EachKindIdlesThroughItsClipsAndFliesWithItsOwnAfterATouch) {
+  struct Case {
+    int id;
+    const char* kind;
+  };
+  // Each kind dresses its own skin, mirrored by its scale, and plays only its own clips.
+  for (Case c : {Case{1, "pigeon"}, Case{4, "seagull"}, Case{5, "crow"}, Case{6, "bat"}}) {
+    SCOPED_TRACE(c.kind);
+    auto b = new_pigeon(Json{{"bird_id", c.id}, {"no_autostart", true}});
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->spine, nullptr);
+    ASSERT_NE(b->spine->state, nullptr) << "the skeleton did not load";
+    EXPECT_EQ(b->spine->skin_name, b->data->skin);
+    EXPECT_DOUBLE_EQ(b->spine->x_scale, -b->data->scale);
+    world->layers["birds"]->insert(b);
+    world->layers["birds"]->content_to_local(240, 200, b->x, b->y);
+    // Every clip the skeleton starts on its first track, in order.
+    std::vector<std::string> starts;
+    auto* spine = b->spine.get();
+    auto own = spine->on_spine_event;
+    spine->on_spine_event = [&starts, spine, own](const game::lib_object_spine::SpineEvent& e) {
+      if (e.phase == "onStart" && e.trackIndex == 0) starts.push_back(spine->current_clip());
+      if (own) own(e);
+    };
+    // Seated: one idle clip after another, each drawn from the kind's idle list.
+    b->current_state = "idle";
+    b->start(true);
+    game_.harness->advance(9000);
+    EXPECT_GE(starts.size(), 3u);
+    for (const auto& s : starts) EXPECT_TRUE(listed(bird_clips(c.kind, false), s)) << s;
+    // A touch sends it up: from then on only the kind's flying clips.
+    starts.clear();
+    EXPECT_TRUE(b->touch(began()));
+    EXPECT_EQ(b->current_state, "fly");
+    game_.harness->advance(3000);
+    EXPECT_GE(starts.size(), 2u);
+    for (const auto& s : starts) EXPECT_TRUE(listed(bird_clips(c.kind, true), s)) << s;
+    // Stopped (back in the pool), it plays nothing more.
+    b->start(false);
+    starts.clear();
+    game_.harness->advance(3000);
+    EXPECT_TRUE(starts.empty());
+    b->remove_self();
+  }
 }
 
 TEST_F(SmallObjectsTest, ABirdPlaceholderSeatsABirdOnlyAtItsTimeOfDay) {

@@ -14,6 +14,7 @@
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/objects/bee_bush.hpp"
 #include "game/land/objects/buildings.hpp"
+#include "game/land/objects/pigeon.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/house_props.hpp"
 #include "game/sound/sounds.hpp"
@@ -317,8 +318,42 @@ TEST_F(TownObjectsTest, TheBeesGoHomeOneAfterTheOtherAtNightfallAndTheBuzzFades)
   EXPECT_GT(loop->channel("bees_loop"), 0);
 }
 
+TEST_F(TownObjectsTest, ThePlayersHouseLightsItsWindowsAtNightAndKeepsThemDarkWhileEdited) {
+  world->load_map(entry_x("tolvy_home"));
+  advance(500);
+  auto home = world->object("tolvy_home");
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(home->is_visible);
+  auto lights = std::dynamic_pointer_cast<Lights>(home->behaviour);
+  ASSERT_NE(lights, nullptr);
+  // Its windows are the furniture library's, like the preset houses'.
+  ASSERT_GE(lights->windows().size(), 3u);
+  auto lit = [&] {
+    int n = 0;
+    for (const auto& w : lights->windows())
+      if (auto p = std::dynamic_pointer_cast<inv::HousePart>(w); p && p->is_light_on) ++n;
+    return n;
+  };
+  EXPECT_EQ(lit(), 0);
+  ls::set_game_data("night", 1);
+  land->set_darkness(true, false);
+  advance(4500);
+  EXPECT_EQ(lit(), 1);
+  auto ed = std::dynamic_pointer_cast<EditableObject>(home);
+  ASSERT_NE(ed, nullptr);
+  ASSERT_TRUE(ed->on_edit);
+  ed->on_edit(true);
+  EXPECT_EQ(lit(), 0);
+  ed->on_edit(false);
+  EXPECT_EQ(lit(), 1);
+  ls::set_game_data("night", 0);
+  land->set_darkness(false, false);
+  EXPECT_EQ(lit(), 0);
+}
+
 // Pictures of the town and the small things of the land at both screen shapes, for the eye:
-// the city, the disco, a cube house and the telephone line at night, the rest by day.
+// the city, the disco, a cube house, the player's house and the telephone line at night, the
+// rest by day; seated and flying birds of each kind by day in the meadow, bats at night.
 TEST(TownScreens, TheTownAtNightAndTheSmallThingsByDayAtBothShapes) {
   for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
     const std::string shape = std::to_string(w) + "x" + std::to_string(h);
@@ -363,8 +398,51 @@ TEST(TownScreens, TheTownAtNightAndTheSmallThingsByDayAtBothShapes) {
       EXPECT_TRUE(world->object(place) && world->object(place)->is_visible) << place;
       EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-town-" + place + "-" + shape + ".png")).string()));
     };
-    for (const char* place : {"city_20", "disco", "house_09", "landline"}) shot(place, true);
+    for (const char* place : {"city_20", "disco", "house_09", "landline", "tolvy_home"}) shot(place, true);
     for (const char* place : {"house_02", "bee_bush", "breaker_mountain", "anthill", "field", "river"}) shot(place, false);
+    // Birds of their own (the pool holds two): seated on the grass and flying in the sky.
+    std::vector<std::shared_ptr<Pigeon>> birds;
+    const auto bird = [&](int id, double cx, double cy, bool flying) {
+      auto layer = world->layers[flying ? "map_objects_top" : "map_objects"];
+      double lx = 0, ly = 0;
+      layer->content_to_local(cx, cy, lx, ly);
+      auto b = new_pigeon(Json{{"bird_id", id}, {"x", lx}, {"y", ly}, {"shadow", !flying}});
+      ASSERT_NE(b, nullptr);
+      layer->insert(b);
+      b->x_scale = cx < 240 ? 1 : -1;
+      if (flying) b->fly(true);
+      birds.push_back(b);
+    };
+    world->load_map(x_of("sheep_01") + 100);
+    harness->advance(500);
+    const double top = harness->rt().screen().screen_origin_y();
+    bird(2, 150, 272, false);
+    bird(3, 190, 276, false);
+    bird(1, 330, 280, false);
+    bird(1, 120, top + 70, true);
+    bird(4, 380, top + 110, true);
+    bird(5, 260, top + 50, true);
+    harness->advance(700);
+    for (const auto& b : birds) EXPECT_FALSE(b->spine->current_clip().empty()) << b->kind;
+    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-town-birds-" + shape + ".png")).string()));
+    for (const auto& b : birds) {
+      b->start(false);
+      b->remove_self();
+    }
+    birds.clear();
+    // At night: bats, one flying and one on the ground.
+    ls::set_game_data("night", 1);
+    land->set_darkness(true, true);
+    harness->advance(1000);
+    bird(6, 200, top + 80, true);
+    bird(6, 300, 276, false);
+    harness->advance(600);
+    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-town-bats-" + shape + ".png")).string()));
+    for (const auto& b : birds) {
+      b->start(false);
+      b->remove_self();
+    }
+    birds.clear();
     app.reset();
     harness.reset();
     std::filesystem::remove_all(docs);

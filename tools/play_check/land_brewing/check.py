@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks brew.script's dumps and documents in the folder given: the three plants picked, their
-ingredients thrown into the cauldron as one recipe, the fire lit, the potion collected into the
-food stock and the ingredients used up."""
+ingredients thrown into the cauldron as one recipe, the fire lit, the potion collected once into
+the food stock and the ingredients used up."""
 import json
 import os
 import sys
@@ -33,10 +33,17 @@ def main(folder):
     if "cauldron" in game("collected.json"):
         faults.append("the cauldron was not emptied by collecting")
     owned = json.load(open(os.path.join(folder, "docs", "lib_stats_owned.json")))
+    before = json.load(open(os.path.join(folder, "owned_before.json")))
+    qty = lambda stock, potion: stock.get("food", {}).get(potion, {}).get("qty", 0)
     if recipe:
+        # The potion joins the stock once (the day's gift may bring one of the same as well).
         potion = str(recipe[0]["potion_id"])
-        if owned.get("food", {}).get(potion, {}).get("qty") != 1:
-            faults.append("the potion %s is not in the food stock" % potion)
+        if qty(owned, potion) < qty(before, potion) + 1:
+            faults.append("the potion %s did not join the food stock (%r -> %r)" % (potion, qty(before, potion), qty(owned, potion)))
+        log = os.path.join(folder, "docs", "analytics_firebase_analytics.jsonl")
+        collected = [r for r in map(json.loads, open(log)) if r.get("name") == "collect_potion"] if os.path.exists(log) else []
+        if len(collected) != 1:
+            faults.append("the potion was collected %d times" % len(collected))
         for i in full:
             if owned.get("ingredients", {}).get(str(i), {}).get("qty") != 0:
                 faults.append("ingredient %d was not used up" % i)
