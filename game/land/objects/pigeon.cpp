@@ -73,6 +73,8 @@ bool Pigeon::set_up(const Json& o) {
   is_night = night_now();
   if (spine) {
     spine->set_skin(k->skin);
+    // Posed once, so the new kind shows before its first frame.
+    if (spine->skeleton) spine->skeleton->update_world_transform();
     spine->x_scale = -k->scale;
     spine->y_scale = k->scale;
   }
