@@ -277,11 +277,11 @@ std::shared_ptr<ColorsMenu> add_colors_menu(Table& t, double x, double y) {
     sh->y = 3;
     img("brush_back.png");
     img("brush_tint.png")->tint = tint;
+    // The shade is drawn a tenth darker than the bristles' own grey, so it needs no brightness
+    // effect and batches with the rest of the strip.
     auto mul = img("brush_multiply.png");
     mul->tint = tint;
     mul->blend = engine::display::BlendMode::multiply;
-    mul->effect.name = "filter.brightness";
-    mul->effect.set("intensity", -0.1);
     auto add = img("brush_add.png");
     add->blend = engine::display::BlendMode::add;
     add->alpha = 0.5;

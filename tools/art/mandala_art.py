@@ -293,7 +293,7 @@ def scene_art():
                                     + PEN.rect(79, 9, 68, 12, S['wood'], r=6) + PEN.rect(84, 11, 40, 3, svg.light(S['wood']), r=1.5, line=False))
     f[MAN + 'brush_tint.svg'] = doc(149, 30, 'the bristles of a paint brush, white for a tint', PEN.path(tip, '#ffffff'))
     f[MAN + 'brush_multiply.svg'] = doc(149, 30, 'the shade of the bristles, for multiply blending',
-                                        PEN.path('M6 16 Q18 24 46 21 L58 20 L58 22 L46 23 Q18 26 4 15 Z', '#d0d0d0', line=False))
+                                        PEN.path('M6 16 Q18 24 46 21 L58 20 L58 22 L46 23 Q18 26 4 15 Z', '#b7b7b7', line=False))
     f[MAN + 'brush_add.svg'] = doc(149, 30, 'the gloss of the bristles, for additive blending',
                                    PEN.path('M12 12 Q22 8 44 10 L44 12 Q24 11 12 14 Z', '#ffffff', line=False))
     # The undo and clear buttons, each plain and lit.
