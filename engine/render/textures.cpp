@@ -386,8 +386,8 @@ void TextureCache::read_together(const std::vector<std::string>& files, bool hd)
 }
 
 // The set's members go on one page kept for sets: the page its members placed before are on, or
-// else the last one opened, when all of them fit on what is left of it, else a new one (large
-// enough for them if one can be).
+// else the last one opened, when all of them fit on what is left of it, else a new one. Members
+// that do not fit the page of those placed before go on another page.
 std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
   struct Item {
     std::string file;
@@ -431,15 +431,9 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
       if (fits(pages_[i])) page = i;
       break;
     }
+  // Pages for sets are as large as the first: the characters of a scene share one.
   auto open = [&] {
-    int size = page_size() / 2;
-    while (size < page_size()) {
-      Page trial;
-      trial.size = size;
-      if (fits(trial)) break;
-      size *= 2;
-    }
-    pages_.push_back(new_page(size));
+    pages_.push_back(new_page(page_size()));
     pages_.back().together = true;
     return pages_.size() - 1;
   };
