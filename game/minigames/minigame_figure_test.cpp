@@ -320,12 +320,11 @@ TEST_F(Figure, ThePhysicsGamesNameOnlySkinsAndClipsThatExist) {
 // shows eyes and a mouth the ride's other clips do not, and the frames that first draw them
 // read no picture.
 TEST(FigurePieces, APieceAClipSwapsInIsDrawnWithoutARead) {
+  // Started in the ride: no pet of another scene has read the skin before.
   testing::LaunchedGame g;
-  g.start("figure-pieces", false, "home_livingroom", Json::object(), testing::LaunchedGame::drawn());
-  g.past_first_run();
+  g.start("figure-pieces", false, "minigame_moto_racer", Json::object(), testing::LaunchedGame::drawn());
   ASSERT_NE(g.app->renderer(), nullptr);
-  ASSERT_TRUE(g.app->composer().goto_scene("minigame_moto_racer"));
-  g.harness->advance(3000);
+  g.harness->advance(2000);
   auto* s = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
   ASSERT_NE(s, nullptr);
   auto moto = std::dynamic_pointer_cast<minigame_moto_racer::MinigameMotoRacer>(s->game().object);
