@@ -16,6 +16,9 @@ struct ImagePreloader {
   template <class Runtime>
   explicit ImagePreloader(Runtime&) {}
   std::function<void(const std::vector<std::string>&)> read_ahead;
+  // Files that draw together (a skeleton's pieces): read ahead as one set and placed on one
+  // atlas page, so that what draws them is one batch.
+  std::function<void(const std::vector<std::string>&)> read_together;
 };
 
 // The image files a subtree shows (images, sprite sheets, meshes, image fills, masks; hidden objects

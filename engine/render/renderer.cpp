@@ -35,10 +35,13 @@ void Renderer::attach(Runtime& rt, display::Stage& stage) {
     ++frames_drawn_;
   });
   rt.single<display::SnapshotReader>().read = [this](display::Snapshot& s) { return capture(s); };
-  rt.single<display::ImagePreloader>().read_ahead = [this, &rt](const std::vector<std::string>& files) {
+  auto hd = [&rt] { return rt.screen().scale() >= 1.75; };  // the size the drawing picks
+  rt.single<display::ImagePreloader>().read_ahead = [this, hd](const std::vector<std::string>& files) {
     if (!ok()) return;
-    const bool hd = rt.screen().scale() >= 1.75;
-    for (const auto& f : files) impl_->textures.read_ahead(f, hd);
+    for (const auto& f : files) impl_->textures.read_ahead(f, hd());
+  };
+  rt.single<display::ImagePreloader>().read_together = [this, hd](const std::vector<std::string>& files) {
+    if (ok()) impl_->textures.read_together(files, hd());
   };
 }
 
@@ -47,6 +50,7 @@ void Renderer::detach() {
     impl_->rt->remove_stage(impl_->stage_id);
     impl_->rt->single<display::SnapshotReader>().read = nullptr;
     impl_->rt->single<display::ImagePreloader>().read_ahead = nullptr;
+    impl_->rt->single<display::ImagePreloader>().read_together = nullptr;
   }
   impl_->rt = nullptr;
 }

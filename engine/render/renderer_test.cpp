@@ -3,7 +3,10 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include "engine/display/sprite.hpp"
 #include "engine/display/stage.hpp"
 #include "engine/display/text.hpp"
+#include "engine/render/textures.hpp"
 
 namespace engine::render {
 namespace {
@@ -1266,6 +1270,80 @@ TEST_F(RenderTest, AMaskNamedByItsHdFileIsDrawnFromTheReadOfItsPlainName) {
   expect_near(170, 240, {0, 0, 0, 255});
   expect_near(130, 240, {0, 0, 0, 255});
   renderer.detach();
+}
+
+// Pieces read together (a skeleton's skin) share one page, though the page the loose pictures
+// fill has room for only some of them, and a piece placed loose before is moved onto it.
+TEST_F(RenderTest, PiecesReadTogetherShareOneAtlasPage) {
+  std::vector<std::string> pieces;
+  for (int i = 0; i < 6; ++i) {
+    pieces.push_back("piece" + std::to_string(i) + ".png");
+    write_png((dir_ / pieces.back()).string(), 60, 50 + i, [i](int, int) { return Rgba{std::uint8_t(40 * i), 0, 255, 255}; });
+  }
+  write_png((dir_ / "loose_a.png").string(), 100, 100, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  write_png((dir_ / "loose_b.png").string(), 120, 120, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);  // pages of 256: the loose ones leave room for two pieces
+  const GLuint loose = tc.image("loose_a.png", 0, 0, 1, false, false).tex;
+  const TexRef early = tc.image("piece0.png", 0, 0, 1, false, false);
+  EXPECT_EQ(early.tex, loose);
+  EXPECT_EQ(tc.image("loose_b.png", 0, 0, 1, false, false).tex, loose);
+  const unsigned generation = tc.generation();
+  tc.take_reads();
+  tc.read_together(pieces, false);
+  std::set<GLuint> pages;
+  for (const auto& p : pieces) {
+    const TexRef r = tc.image(p, 0, 0, 1, false, false);
+    EXPECT_EQ(r.w, 60) << p;
+    pages.insert(r.tex);
+  }
+  EXPECT_EQ(pages.size(), 1u);
+  EXPECT_NE(*pages.begin(), loose);
+  EXPECT_EQ(tc.take_reads(), 0);
+  EXPECT_GT(tc.generation(), generation) << "an image that kept the moved piece's place looks it up again";
+  // A second set placed when its reads are done goes on the same page while it has room.
+  write_png((dir_ / "piece_more.png").string(), 30, 30, [](int, int) { return Rgba{255, 255, 0, 255}; });
+  tc.read_together({"piece_more.png"}, false);
+  for (int i = 0; i < 200 && tc.atlas_pages() == 2; ++i) {
+    tc.place_read(std::size_t(1) << 20);
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(tc.image("piece_more.png", 0, 0, 1, false, false).tex, *pages.begin());
+  EXPECT_EQ(tc.take_reads(), 0);
+}
+
+// A piece moved onto its set's page draws as it did, and the set draws in one batch with no
+// read on the drawing thread.
+TEST_F(RenderTest, PiecesReadTogetherDrawExactlyInOneBatch) {
+  const std::vector<Rgba> colours{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    files.push_back("drawn_piece" + std::to_string(i) + ".png");
+    write_png((dir_ / files.back()).string(), 10, 10, [c = colours[i]](int, int) { return c; });
+  }
+  DrawnStage run(screen);
+  renderer.attach(run.rt, run.stage);
+  auto& pre = run.rt.single<ImagePreloader>();
+  ASSERT_TRUE(pre.read_together);
+  auto first = std::make_shared<Image>(files[0], 40, 40);
+  first->x = first->y = 40;
+  run.stage.insert(first);
+  renderer.draw(run.stage, run.rt.screen(), 0);  // placed loose
+  pre.read_together(files);
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    auto im = std::make_shared<Image>(files[i], 40, 40);
+    im->x = 40 + 60 * double(i);
+    im->y = 40;
+    run.stage.insert(im);
+  }
+  run.rt.frame();
+  EXPECT_EQ(renderer.stats().image_reads, 0);
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  renderer.draw(run.stage, run.rt.screen(), 0);
+  frame = renderer.read_pixels();
+  for (std::size_t i = 0; i < colours.size(); ++i) expect_near(40 + 60 * int(i), 40, colours[i]);
+  renderer.detach();
+  EXPECT_FALSE(pre.read_together);
 }
 
 }  // namespace

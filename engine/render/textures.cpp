@@ -91,6 +91,8 @@ void TextureCache::clear() {
   pages_.clear();
   entries_.clear();
   by_path_.clear();
+  sets_.clear();
+  set_of_.clear();
   repeat_.clear();
   white_ = white_own_ = TexRef{};
   ++generation_;
@@ -103,6 +105,7 @@ void TextureCache::forget(const std::string& file) {
       ahead_.drop(path);
       if (auto p = by_path_.find(path); p != by_path_.end() && p->second == file) by_path_.erase(p);
     }
+  set_of_.erase(file);
   auto it = entries_.find(file);
   if (it == entries_.end()) return;
   if (it->second.own.tex) glDeleteTextures(1, &it->second.own.tex);
@@ -120,10 +123,11 @@ void TextureCache::set_repeat(GLuint tex, bool repeat) {
 }
 
 int TextureCache::page_size() {
-  if (!page_size_) {
+  if (!page_size_known_) {
     GLint max = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
-    page_size_ = std::clamp(int(max), 1024, 4096);
+    page_size_ = page_size_ > 0 ? std::min(page_size_, int(max)) : std::clamp(int(max), 1024, 4096);
+    page_size_known_ = true;
   }
   return page_size_;
 }
@@ -180,17 +184,21 @@ static void put_on(TextureCache::Page& page, const display::Pixels& px, TexRef& 
 bool TextureCache::pack(display::Pixels& px, TexRef& out) {
   const int w = px.w + 2, h = px.h + 2;
   Page* page = nullptr;
-  for (auto& p : pages_)
+  bool first = true;
+  for (auto& p : pages_) {
+    if (p.together) continue;
+    first = false;
     if (room_on(p, w, h)) {
       page = &p;
       break;
     }
+  }
   if (!page) {
     // The driver clears a new texture's whole memory when it is made, and later pages open in
     // the middle of play (64 MB took some 65 ms): pages after the first are a quarter of its
     // area, unless the image needs more.
     int size = page_size();
-    if (!pages_.empty())
+    if (!first)
       for (size = page_size() / 2; size < page_size() && (w + 1 > size || h + 1 > size);) size *= 2;
     pages_.push_back(new_page(size));
     page = &pages_.back();
@@ -284,6 +292,8 @@ TextureCache::Entry& TextureCache::place(const std::string& file, display::Pixel
 }
 
 TextureCache::Entry& TextureCache::load(const std::string& file, double w, double h, double ps, bool hd) {
+  if (auto set = set_of_.find(file); set != set_of_.end())
+    place_together(std::shared_ptr<Together>(set->second));  // a copy: placing erases the map's
   auto it = entries_.find(file);
   if (it != entries_.end()) return it->second;
   // Read ahead reads are known by the file they read: a picture named with its "-hd" ending
@@ -310,12 +320,23 @@ TextureCache::Entry& TextureCache::load(const std::string& file, double w, doubl
   return place(file, read_path(file, path, w, h, ps), nullptr);
 }
 
+void TextureCache::read_size(bool hd) {
+  if (hd == hd_ahead_) return;
+  // The screen changed size class: what was read is the other size.
+  for (const auto& k : ahead_.done()) ahead_.drop(k);
+  hd_ahead_ = hd;
+  for (const auto& set : sets_)
+    for (auto& [file, path] : set->members) {
+      path = assets_ ? assets_->resolve(file, hd) : "";
+      if (path.empty()) continue;
+      by_path_[path] = file;
+      ahead_.ask(path, path);
+    }
+}
+
 void TextureCache::read_ahead(const std::string& file, bool hd) {
   if (entries_.count(file)) return;
-  if (hd != hd_ahead_) {  // the screen changed size class: what was read is the other size
-    for (const auto& k : ahead_.done()) ahead_.drop(k);
-    hd_ahead_ = hd;
-  }
+  read_size(hd);
   const std::string path = assets_ ? assets_->resolve(file, hd) : "";
   if (path.empty()) return;  // a missing file's placeholder is made on use
   if (auto same = by_path_.find(path); same != by_path_.end() && entries_.count(same->second)) return;
@@ -323,16 +344,145 @@ void TextureCache::read_ahead(const std::string& file, bool hd) {
   ahead_.ask(path, path);
 }
 
+void TextureCache::read_together(const std::vector<std::string>& files, bool hd) {
+  if (!assets_) return;
+  read_size(hd);
+  auto set = std::make_shared<Together>();
+  std::set<std::string> seen;
+  std::set<GLuint> on;  // the pages its placed members are on
+  bool all_placed = true, some_placed = false;
+  for (const auto& file : files) {
+    if (!seen.insert(file).second) continue;
+    const std::string path = assets_->resolve(file, hd);
+    if (path.empty()) continue;  // a missing file's placeholder is made on use
+    if (auto e = entries_.find(file); e != entries_.end()) {
+      if (!e->second.atlas.tex) continue;  // too big for a page: it has a texture of its own
+      on.insert(e->second.atlas.tex);
+      some_placed = true;
+    } else {
+      all_placed = false;
+    }
+    set->members.emplace_back(file, path);
+  }
+  if (set->members.empty()) return;
+  if (on.size() == 1)
+    for (const auto& p : pages_)
+      if (p.tex == *on.begin() && p.together) {
+        // Those placed are together already: the others join them there if they fit.
+        if (all_placed) return;
+        set->page = p.tex;
+        some_placed = false;
+        std::erase_if(set->members, [&](const auto& m) { return entries_.count(m.first) > 0; });
+        break;
+      }
+  for (const auto& [file, path] : set->members) {
+    by_path_[path] = file;
+    ahead_.ask(path, path);
+    set_of_[file] = set;
+  }
+  sets_.push_back(set);
+  // Images that keep a member's old place look it up again, which places the set at once.
+  if (some_placed) ++generation_;
+}
+
+// The set's members go on one page kept for sets: the page its members placed before are on, or
+// else the last one opened, when all of them fit on what is left of it, else a new one. Members
+// that do not fit the page of those placed before go on another page.
+std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
+  struct Item {
+    std::string file;
+    AheadReader::Read read;
+  };
+  std::vector<Item> items;
+  for (const auto& [file, path] : set->members) {
+    auto mine = set_of_.find(file);
+    if (mine == set_of_.end() || mine->second != set) continue;  // a later set places it
+    set_of_.erase(mine);
+    Item it{file, {}};
+    if (ahead_.take(path, it.read)) {
+      items.push_back(std::move(it));
+    } else if (!entries_.count(file)) {
+      ++reads_;
+      items.push_back(Item{file, {read_path(file, path, 0, 0, 1), {}}});
+      find_visible_part(items.back().read.pixels, items.back().read.visible);
+    }
+  }
+  sets_.erase(std::remove(sets_.begin(), sets_.end(), set), sets_.end());
+  if (items.empty()) return 0;
+  // Tallest first: the shelves waste less.
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.read.pixels.h > b.read.pixels.h; });
+  const int atlas_max = page_size() / 2;
+  auto fits = [&](Page p) {
+    for (const auto& it : items) {
+      const auto& px = it.read.pixels;
+      if (px.w > atlas_max || px.h > atlas_max) continue;
+      if (!room_on(p, px.w + 2, px.h + 2)) return false;
+      p.x += px.w + 2;
+      p.shelf = std::max(p.shelf, px.h + 2);
+    }
+    return true;
+  };
+  std::size_t page = pages_.size();
+  for (std::size_t i = 0; i < pages_.size() && set->page; ++i)
+    if (pages_[i].tex == set->page && fits(pages_[i])) page = i;
+  for (std::size_t i = pages_.size(); i-- > 0 && page == pages_.size();)
+    if (pages_[i].together) {
+      if (fits(pages_[i])) page = i;
+      break;
+    }
+  // Pages for sets are as large as the first: the characters of a scene share one.
+  auto open = [&] {
+    pages_.push_back(new_page(page_size()));
+    pages_.back().together = true;
+    return pages_.size() - 1;
+  };
+  if (page == pages_.size()) page = open();
+  std::size_t placed = 0;
+  for (auto& it : items) {
+    auto& px = it.read.pixels;
+    placed += std::size_t(px.w) * std::size_t(px.h);
+    Entry e;
+    if (auto old = entries_.find(it.file); old != entries_.end()) {
+      e.own = old->second.own;  // a texture of its own stays as it is
+    }
+    if (px.w > atlas_max || px.h > atlas_max) {
+      e.pixels = std::move(px);
+    } else {
+      if (!room_on(pages_[page], px.w + 2, px.h + 2)) page = open();  // more than a whole page
+      put_on(pages_[page], px, e.atlas);
+      e.atlas.placeholder = px.placeholder;
+      e.atlas.vis_x0 = it.read.visible.vis_x0, e.atlas.vis_y0 = it.read.visible.vis_y0;
+      e.atlas.vis_x1 = it.read.visible.vis_x1, e.atlas.vis_y1 = it.read.visible.vis_y1;
+    }
+    entries_[it.file] = std::move(e);
+  }
+  return placed;
+}
+
 void TextureCache::place_read(std::size_t budget_px) {
   std::size_t placed = 0;
   for (const auto& k : ahead_.done()) {
     if (placed >= budget_px) break;
+    auto owner = by_path_.find(k);
+    if (owner != by_path_.end() && set_of_.count(owner->second)) continue;  // placed with its set
     AheadReader::Read r;
     if (!ahead_.take(k, r)) continue;
-    auto owner = by_path_.find(k);
     if (owner == by_path_.end() || entries_.count(owner->second)) continue;
     placed += std::size_t(r.pixels.w) * std::size_t(r.pixels.h);
     place(owner->second, std::move(r.pixels), &r.visible);
+  }
+  // A set is placed once all of its reads are done.
+  while (!sets_.empty() && placed < budget_px) {
+    auto set = sets_.front();
+    bool ready = true;
+    for (const auto& [file, path] : set->members)
+      if (auto mine = set_of_.find(file); mine != set_of_.end() && mine->second == set && ahead_.waiting(path)) {
+        ready = false;
+        break;
+      }
+    if (!ready) break;
+    placed += place_together(set);
   }
 }
 
@@ -368,6 +518,11 @@ bool AheadReader::take(const std::string& key, Read& out) {
   out = std::move(it->second);
   done_.erase(it);
   return !out.pixels.empty();
+}
+
+bool AheadReader::waiting(const std::string& key) const {
+  std::lock_guard<std::mutex> l(m_);
+  return pending_.count(key) > 0;
 }
 
 std::vector<std::string> AheadReader::done() const {

@@ -64,6 +64,8 @@ class AheadReader {
   // Takes the key's pixels, waiting for its read if it is still queued; false when the key
   // was never asked for (or its read failed).
   bool take(const std::string& key, Read& out);
+  // Whether the key's read is queued or under way.
+  bool waiting(const std::string& key) const;
   // The keys whose reads are done and not taken yet.
   std::vector<std::string> done() const;
   // Forgets the key: a read of it still under way is thrown away.
@@ -82,7 +84,8 @@ class AheadReader {
 
 class TextureCache {
  public:
-  explicit TextureCache(display::AssetPaths* assets) : assets_(assets) {}
+  // page_size: the side of the first atlas page (0: 4096, or the GL's largest texture if smaller).
+  explicit TextureCache(display::AssetPaths* assets, int page_size = 0) : assets_(assets), page_size_(page_size) {}
   ~TextureCache();
   // An image by file name. own: a texture of its own (for repeat wraps and effects).
   // w, h (content units) and pixel_scale size the placeholder of a missing file.
@@ -98,6 +101,10 @@ class TextureCache {
   // Reads the file on the worker thread, unless it is in the cache already; the pixels are
   // placed by place_read() or at its first use, which waits for the read if need be.
   void read_ahead(const std::string& file, bool hd);
+  // Reads files that draw together (the pieces of a skeleton's skin) ahead as one set, and
+  // places the set on one atlas page kept for such sets, so that whatever draws them batches
+  // into one draw. A member already placed elsewhere is read again and moved there.
+  void read_together(const std::vector<std::string>& files, bool hd);
   // Places images read ahead, up to about `budget_px` pixels of them.
   void place_read(std::size_t budget_px);
   // Image files read by the calling thread since the last call.
@@ -121,6 +128,7 @@ class TextureCache {
     GLuint tex = 0;
     int size = 0;
     int x = 1, y = 1, shelf = 0;
+    bool together = false;  // holds only sets placed by read_together
   };
 
  private:
@@ -135,18 +143,29 @@ class TextureCache {
   display::Pixels read_path(const std::string& file, const std::string& path, double w, double h, double pixel_scale);
   Entry& load(const std::string& file, double w, double h, double pixel_scale, bool hd);
   Entry& place(const std::string& file, display::Pixels px, const TexRef* visible);
+  // The files of one read_together call (name and the file it resolves to), not placed yet.
+  struct Together {
+    std::vector<std::pair<std::string, std::string>> members;
+    GLuint page = 0;  // the page of the set's members placed before, if they share one
+  };
+  // Places the members not placed yet by a later set; the pixels placed.
+  std::size_t place_together(const std::shared_ptr<Together>& set);
+  void read_size(bool hd);
   int page_size();
   display::AssetPaths* assets_;
   std::vector<Page> pages_;
   std::map<std::string, Entry> entries_;
   // Each file read (ahead or at a draw) and the image name its pixels are placed under.
   std::map<std::string, std::string> by_path_;
+  std::deque<std::shared_ptr<Together>> sets_;  // in the order asked
+  std::map<std::string, std::shared_ptr<Together>> set_of_;
   std::map<GLuint, bool> repeat_;
   TexRef white_, white_own_;
   unsigned generation_ = 0;
   Page text_page_;
   unsigned text_generation_ = 0;
   int page_size_ = 0;  // 4096, or the GL's largest texture if smaller
+  bool page_size_known_ = false;
   int reads_ = 0;
   bool hd_ahead_ = false;  // the size that was read ahead
   AheadReader ahead_;      // last: its worker stops before the rest goes

@@ -1,6 +1,7 @@
 #include "engine/skeleton/skeleton.hpp"
 
 #include <cmath>
+#include <set>
 
 #include "engine/core/log.hpp"
 
@@ -242,6 +243,21 @@ AttachmentPtr Skeleton::attachment(int slot, const std::string& name) const {
     if (auto a = skin_->find(slot, name)) return a;
   if (auto def = data_->default_skin()) return def->find(slot, name);
   return nullptr;
+}
+
+std::vector<std::string> Skeleton::piece_files() const {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  auto add = [&](const Skin& from) {
+    for (const auto& e : from.entries())
+      if (auto a = attachment(e.slot, e.name); a && a == e.attachment) {
+        std::string file = image_prefix_ + a->image_name() + ".png";
+        if (seen.insert(file).second) out.push_back(std::move(file));
+      }
+  };
+  if (skin_) add(*skin_);
+  if (auto def = data_->default_skin()) add(*def);
+  return out;
 }
 
 void Skeleton::set_attachment(Slot& slot, const std::string& name) {

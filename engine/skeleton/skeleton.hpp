@@ -86,6 +86,10 @@ class Skeleton {
   const SkinPtr& skin() const { return skin_; }
   // Looks a name up in the current skin, then in the default skin.
   AttachmentPtr attachment(int slot, const std::string& name) const;
+  // The image files of every attachment a slot can show under the current skin (its entries,
+  // then the default skin's that it leaves), as the default image factory names them, each
+  // once: what a clip may swap in, to be read ahead together.
+  std::vector<std::string> piece_files() const;
   // Shows the named attachment in the slot (empty name: nothing).
   void set_attachment(Slot& slot, const std::string& name);
 

@@ -383,6 +383,10 @@ CharacterPtr new_character(const Options& opts = {});
 const Json* skeleton_document();
 // A clip document, read from disk once per run and kept parsed; null when it has none.
 const Json* clip_document(const std::string& name);
+// Reads every piece the skeleton's skin lets its clips show ahead, as one set placed on one
+// atlas page: no clip reads a picture on the frame that first shows it, and the pet draws in
+// one batch.
+void read_skin_ahead(const engine::skeleton::Skeleton& skeleton);
 // Reads the clip documents of the names ahead of need.
 void add_animations_to_storage(const std::vector<std::string>& names);
 // How many clip files were read from disk this run.

@@ -21,22 +21,13 @@ namespace game::lib_character {
 
 namespace sk = engine::skeleton;
 
-namespace {
 // The clips swap the face's pieces (mouths, eyes) as they play: every piece of the pet's skin
-// is read ahead when the skin is set, so no clip reads a picture on the frame that first shows it.
+// is read ahead when the skin is set.
 void read_skin_ahead(const sk::Skeleton& skeleton) {
+  if (!globals().rt) return;
   auto& pre = globals().rt->single<engine::display::ImagePreloader>();
-  if (!pre.read_ahead || !skeleton.skin()) return;
-  std::vector<std::string> files;
-  auto add = [&](const sk::Skin& from) {
-    for (const auto& e : from.entries())
-      if (e.attachment) files.push_back("images/tolvy_spine/" + e.attachment->image_name() + ".png");
-  };
-  add(*skeleton.skin());
-  if (auto d = skeleton.data()->default_skin()) add(*d);
-  pre.read_ahead(files);
+  if (pre.read_together) pre.read_together(skeleton.piece_files());
 }
-}  // namespace
 
 namespace {
 

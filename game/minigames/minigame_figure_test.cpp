@@ -6,7 +6,13 @@
 
 #include <map>
 
+#include "engine/core/log.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "game/character/character_test_support.hpp"
+#include "game/core/app_test_support.hpp"
+#include "game/minigames/minigame_moto_racer.hpp"
+#include "game/minigames/minigame_scene.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/lib_stats.hpp"
@@ -308,6 +314,43 @@ TEST_F(Figure, ThePhysicsGamesNameOnlySkinsAndClipsThatExist) {
     }
     for (const auto& c : names) EXPECT_TRUE(lib_character::clip_document(c)) << c;
   }
+}
+
+// Every piece the pet's clips can swap in is read ahead with its skin: the moto ride's stop
+// shows eyes and a mouth the ride's other clips do not, and the frames that first draw them
+// read no picture.
+TEST(FigurePieces, APieceAClipSwapsInIsDrawnWithoutARead) {
+  // Started in the ride: no pet of another scene has read the skin before.
+  testing::LaunchedGame g;
+  g.start("figure-pieces", false, "minigame_moto_racer", Json::object(), testing::LaunchedGame::drawn());
+  ASSERT_NE(g.app->renderer(), nullptr);
+  g.harness->advance(2000);
+  auto* s = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
+  ASSERT_NE(s, nullptr);
+  auto moto = std::dynamic_pointer_cast<minigame_moto_racer::MinigameMotoRacer>(s->game().object);
+  ASSERT_TRUE(moto && moto->tolvy && moto->tolvy->char_skeleton);
+  auto& skeleton = *moto->tolvy->char_skeleton;
+  const auto* head = skeleton.find_slot("head");
+  ASSERT_NE(head, nullptr);
+  ASSERT_NE(head->attachment_name, "e7") << "the ride shows the stop's eyes already";
+  engine::testing::LogCapture log;
+  engine::log::set_debug(true);
+  moto->tolvy->hold_clips = false;
+  moto->tolvy->play(0, "moto_stop_2", false);
+  int reads = 0;
+  bool shown = false;
+  for (int i = 0; i < 30; ++i) {
+    g.harness->frame();
+    reads += g.app->renderer()->stats().image_reads;
+    shown = shown || skeleton.drawn_image(head->index, "e7") != nullptr;
+  }
+  std::string late;
+  for (const auto& l : log.lines)
+    if (l.find("at its first draw") != std::string::npos) late += l + "\n";
+  engine::log::set_debug(false);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(reads, 0) << late;
+  g.stop();
 }
 
 }  // namespace
