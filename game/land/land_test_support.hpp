@@ -71,4 +71,33 @@ struct LandOnScreen {
   ~LandOnScreen() { close(); }
 };
 
+// The game started on a fresh folder past the tutorial, with the new cauldron, for tests that
+// go to the land: `start`, then whatever must hear the land open, then `open_land`.
+class LandGameTest : public ::testing::Test {
+ protected:
+  // `tag` and the test's name keep each test's documents folder apart.
+  void start(const std::string& tag) {
+    game_.start(tag + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    lib_stats::set_game_data("tutorial_mode", false, true);
+    lib_stats::state().tutorial_mode = false;
+    globals().session["updated_cauldron_2021"] = true;
+  }
+  // Call through ASSERT_NO_FATAL_FAILURE: a land that does not open stops the test.
+  void open_land() {
+    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
+    game_.harness->advance(600);
+    auto* land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
+    ASSERT_NE(land, nullptr);
+    world = land->world();
+    ASSERT_NE(world, nullptr);
+  }
+  void TearDown() override {
+    world.reset();
+    game_.stop();
+  }
+
+  game::testing::LaunchedGame game_;
+  WorldPtr world;
+};
+
 }  // namespace game::land::land_testing
