@@ -7,6 +7,7 @@
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/state/items_def_food.hpp"
 
 namespace game::land::brewing {
 
@@ -23,6 +24,14 @@ int wrap(int i, int n) {
 }
 
 }  // namespace
+
+Json FoodBrowserOptions::food_definition(int id) {
+  const auto* d = items_def_food::get(id);
+  if (!d) return Json();
+  Json j = d->raw;
+  j["is_potion"] = d->is_potion;
+  return j;
+}
 
 FoodBrowser::FoodBrowser(LibObject& owner, FoodBrowserOptions options)
     : owner_(owner.weak_from_this()), owner_raw_(&owner), opt_(std::move(options)) {

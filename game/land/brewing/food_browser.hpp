@@ -24,6 +24,9 @@ struct FoodBrowserOptions {
   engine::display::GroupPtr group;  // holds the browser
   double arrow_x_offset = 0, table_top_y = 0, items_offset = 0, items_scale = 1;
   std::function<Json(int index)> food_items_def;  // a definition, null when none
+  // A food's or a potion's definition, with "is_potion"; null when none: the definitions of
+  // a browser of owned foods or potions.
+  static Json food_definition(int id);
   std::function<std::vector<FoodEntry>()> load_food_items;
   std::string image_def_field;  // empty: the whole definition is the image spec
   bool is_ingredient = false;

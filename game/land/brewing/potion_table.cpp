@@ -74,13 +74,7 @@ PotionTable::PotionTable(World& world, MapObject& object, std::string kind)
       return v;
     };
   } else {
-    o.food_items_def = [](int id) -> Json {
-      const auto* d = items_def_food::get(id);
-      if (!d) return Json();
-      Json j = d->raw;
-      j["is_potion"] = d->is_potion;
-      return j;
-    };
+    o.food_items_def = FoodBrowserOptions::food_definition;
     o.load_food_items = [] {
       std::vector<FoodEntry> v;
       for (const auto& d : items_def_food::all())

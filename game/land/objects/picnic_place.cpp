@@ -59,13 +59,7 @@ PicnicPlace::PicnicPlace(World& world, MapObject& object)
   o.table_top_y = 0;
   o.items_offset = 65;
   o.items_scale = 0.65;
-  o.food_items_def = [](int id) -> Json {
-    const auto* d = items_def_food::get(id);
-    if (!d) return Json();
-    Json j = d->raw;
-    j["is_potion"] = d->is_potion;
-    return j;
-  };
+  o.food_items_def = brewing::FoodBrowserOptions::food_definition;
   o.load_food_items = [] {
     std::vector<brewing::FoodEntry> v;
     for (const auto& d : items_def_food::all())
