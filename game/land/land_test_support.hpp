@@ -56,7 +56,7 @@ struct LandOnScreen {
       if (e.name == name) return e.x;
     return 0.0;
   }
-  // The picture's file; an empty `what` leaves its part of the name out.
+  // The picture's file; an empty `what` is left out of its name.
   std::string picture(const std::string& what) const {
     const std::string file = "tolvy-" + tag + (what.empty() ? "" : "-" + what) + "-" + shape + ".png";
     return (std::filesystem::temp_directory_path() / file).string();
