@@ -5,16 +5,20 @@
 
 namespace game::debug_buttons {
 
-std::shared_ptr<engine::display::Group> button(const std::string& name, const std::string& label, double x, double y, Action act) {
+std::shared_ptr<engine::display::Group> button(const std::string& name, const std::string& label, double x, double y, Action act,
+                                               double width) {
   auto b = std::make_shared<engine::display::Group>();
   b->name = name;
   b->x = x;
   b->y = y;
-  auto r = std::make_shared<engine::display::Rect>(150, 30, 4);
-  r->fill = {0.85f, 0.85f, 0.85f, 1};
+  // The outline keeps rows that overlap (25 apart in the ad networks' panels) apart.
+  auto r = std::make_shared<engine::display::Rect>(width, 30, 3);
+  r->fill = {0.86f, 0.86f, 0.86f, 1};
+  r->stroke = {0.55f, 0.55f, 0.55f, 1};
+  r->stroke_width = 1;
   b->insert(r);
   auto t = std::make_shared<engine::display::Text>(label, "native.systemFontBold", 12);
-  t->color = {0.1f, 0.1f, 0.1f, 1};
+  t->color = {0.12f, 0.12f, 0.12f, 1};
   t->name = "label";
   b->insert(t);
   std::weak_ptr<engine::display::Text> wt = t;

@@ -1,6 +1,7 @@
 #pragma once
-// The plain buttons of the developer panels: a grey 150 by 30 box with a label of size 12,
-// acting on release. A column stacks them from the panel's top down.
+// The plain push buttons of the developer panels: a grey box 30 high (150 wide unless told)
+// with a darker outline and a label of size 12, acting on release. A column stacks them from
+// the panel's top down.
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +14,10 @@ namespace game::debug_buttons {
 
 using Action = std::function<void(engine::display::Text& label)>;
 
-// One button with its centre at (x, y), named `name`; its label is the child "label".
-std::shared_ptr<engine::display::Group> button(const std::string& name, const std::string& label, double x, double y, Action act);
+// One button `width` wide with its centre at (x, y), named `name`; its label is the child
+// "label", its last; `act` may change the label.
+std::shared_ptr<engine::display::Group> button(const std::string& name, const std::string& label, double x, double y, Action act,
+                                               double width = 150);
 
 // A panel named `name` at (x, y) holding buttons one under the other, the first with its top
 // at the panel's origin. The buttons act only while `alive` (the owner's life token) lasts.

@@ -17,6 +17,7 @@
 #include "game/core/app_test_support.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/land/land_test_support.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -494,103 +495,65 @@ TEST_F(LandTest, OneObstacleStillLeavesTheGroundRoundTheWrap) {
 // temporary folder ("tolvy-land-WxH.png") to be looked at.
 TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
   for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
-    const std::string shape = std::to_string(w) + "x" + std::to_string(h);
-    SCOPED_TRACE(shape);
-    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-land-screens-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(docs);
-    std::filesystem::create_directories(docs);
-    engine::testing::HarnessOptions ho;
-    ho.window = true;
-    ho.window_width = w;
-    ho.window_height = h;
-    auto harness = std::make_unique<engine::testing::Harness>(ho);
-    game::AppOptions o;
-    o.documents = docs;
-    o.seed = 3;
-    auto app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
-    app->launch();
-    harness->advance(1000);
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    ls::set_daily_reward_subscription_date(ls::now());
-    if (auto hud = game::home_lib_interface::main_interface()) {
-      hud->show_startup_dialog(false);
-      hud->destroy_popup();
-    }
-    ASSERT_TRUE(app->composer().goto_scene("home_tolvyland"));
-    harness->advance(1500);
-    auto* land = dynamic_cast<HomeTolvyland*>(app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    harness->advance(1000);
-    // Today's gift, collected, closes by itself.
-    harness->tap("daily_reward_dialog");
-    harness->advance(5500);
-    const auto& s = harness->rt().screen();
-    const double left = s.screen_origin_x(), top = s.screen_origin_y();
-    const double right = s.content_width() - left, bottom = s.content_height() - top;
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    land_testing::LandOnScreen s;
+    ASSERT_NO_FATAL_FAILURE(s.open("land", w, h));
+    auto* land = s.land;
+    auto world = s.world;
+    const auto& screen = s.game.harness->rt().screen();
+    const double left = screen.screen_origin_x(), top = screen.screen_origin_y();
+    const double right = screen.content_width() - left, bottom = screen.content_height() - top;
     const auto sky = land->room->items.at("sky")->content_bounds();
     EXPECT_LE(sky.x_min, left + 0.5);
     EXPECT_GE(sky.x_max, right - 0.5);
     EXPECT_LE(sky.y_min, top + 0.5);
-    const auto grass = land->world()->items.at("land")->content_bounds();
+    const auto grass = world->items.at("land")->content_bounds();
     EXPECT_LE(grass.x_min, left + 0.5);
     EXPECT_GE(grass.x_max, right - 0.5);
     EXPECT_GE(grass.y_max, bottom - 0.5);
-    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-" + shape + ".png")).string()));
+    s.shot("");
     land->edit(true);
-    harness->advance(500);
-    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-edit-" + shape + ".png")).string()));
+    s.game.harness->advance(500);
+    s.shot("edit");
     land->edit(false);
     if (auto hud = game::home_lib_interface::main_interface()) hud->destroy_edit_buttons();
     // The objects by the water and the cooking place, looked at in both shapes.
-    auto world = land->world();
-    const auto x_of = [&](const std::string& name) {
-      for (const auto& e : world->world_map)
-        if (e.name == name) return e.x;
-      return 0.0;
-    };
-    const auto shot = [&](const std::string& what) {
-      EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-land-" + what + "-" + shape + ".png")).string()));
-    };
-    world->load_map(x_of("hen_house"));
-    harness->advance(1500);
-    shot("hen_house");
-    world->load_map(x_of("sheep_01") + 100);
-    harness->advance(1500);
-    shot("sheep");
-    world->load_map(x_of("scooter") - 60);
-    harness->advance(1500);
-    shot("scooter");
-    world->load_map(x_of("island") - 120);
+    auto& harness = *s.game.harness;
+    world->load_map(s.x_of("hen_house"));
+    harness.advance(1500);
+    s.shot("hen_house");
+    world->load_map(s.x_of("sheep_01") + 100);
+    harness.advance(1500);
+    s.shot("sheep");
+    world->load_map(s.x_of("scooter") - 60);
+    harness.advance(1500);
+    s.shot("scooter");
+    world->load_map(s.x_of("island") - 120);
     world->put_character_in_sea(true);
     world->start_sharks(true);
-    harness->advance(6000);
-    shot("sea");
+    harness.advance(6000);
+    s.shot("sea");
     world->put_character_in_sea(false);
-    world->load_map(x_of("shower_rock"));
-    harness->advance(1500);
-    shot("shower_rock");
-    world->load_map(x_of("cauldron") - 100);
-    harness->advance(1500);
+    world->load_map(s.x_of("shower_rock"));
+    harness.advance(1500);
+    s.shot("shower_rock");
+    world->load_map(s.x_of("cauldron") - 100);
+    harness.advance(1500);
     world->setup_potion_cooking(Json{{"target", {{"idx", "door"}}}});
-    harness->advance(2500);
-    shot("cooking");
+    harness.advance(2500);
+    s.shot("cooking");
     world->show_potions_recipe(true);
-    harness->advance(2500);
-    shot("recipe_book");
+    harness.advance(2500);
+    s.shot("recipe_book");
     world->show_potions_recipe(false);
-    world->load_map(x_of("balloon") - 60);
-    harness->advance(1500);
-    shot("golf_balloon");
-    world->load_map(x_of("picnic_place"));
-    harness->advance(500);
+    world->load_map(s.x_of("balloon") - 60);
+    harness.advance(1500);
+    s.shot("golf_balloon");
+    world->load_map(s.x_of("picnic_place"));
+    harness.advance(500);
     world->setup_picnic_place(Json::object());
-    harness->advance(2500);
-    shot("picnic");
-    world.reset();  // the world goes before the runtime its scroll views run on
-    app.reset();
-    harness.reset();
-    std::filesystem::remove_all(docs);
+    harness.advance(2500);
+    s.shot("picnic");
   }
 }
 

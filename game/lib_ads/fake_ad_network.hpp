@@ -14,6 +14,7 @@
 #include "engine/native/paths.hpp"
 #include "engine/native/plugin_stand_in.hpp"
 #include "game/lib_ads/ad_provider.hpp"
+#include "game/lib_ads/stand_in_ad_views.hpp"
 
 namespace game::fake_ad_network {
 
@@ -45,8 +46,8 @@ class FakeAdNetwork : public ad_provider::AdProvider, public engine::native::Plu
   bool initialized = false;
 
   // The drawn banner and full-screen view, while they stand.
-  std::shared_ptr<engine::display::Group> banner() const { return banner_; }
-  std::shared_ptr<engine::display::Group> fullscreen() const { return fullscreen_; }
+  std::shared_ptr<engine::display::Group> banner() const { return views_.banner; }
+  std::shared_ptr<engine::display::Group> fullscreen() const { return views_.fullscreen; }
   // Taps the close control, as a player would.
   void close_fullscreen();
 
@@ -54,15 +55,12 @@ class FakeAdNetwork : public ad_provider::AdProvider, public engine::native::Plu
   void load(const std::string& method, const std::string& event, const Json& hook, bool* loaded_flag);
   void post(const std::string& event, Json payload);
   void show_fullscreen(bool video);
-  void keep_banner_on_top();
-  void draw_banner(bool bottom);
   void save_calls();
 
   std::string provider_;
   bool interstitial_loaded_ = false, video_loaded_ = false;
   bool video_playing_ = false, video_is_rewarded_ = false;
-  std::shared_ptr<engine::display::Group> banner_, fullscreen_;
-  std::uint64_t frame_hook_ = 0;
+  stand_in_ad_views::Views views_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

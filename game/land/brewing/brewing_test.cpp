@@ -16,6 +16,7 @@
 #include "game/land/brewing/potion_table.hpp"
 #include "game/land/brewing/recipe_hint.hpp"
 #include "game/land/home_tolvyland.hpp"
+#include "game/land/land_test_support.hpp"
 #include "game/land/objects/water_side.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/items_def_food.hpp"
@@ -28,25 +29,16 @@ using namespace game::land;
 using namespace game::land::brewing;
 namespace ls = game::lib_stats;
 
-class BrewingTest : public ::testing::Test {
+class BrewingTest : public land_testing::LandGameTest {
  protected:
   void SetUp() override {
-    game_.start("brewing-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    game::globals().session["updated_cauldron_2021"] = true;
+    start("brewing");
     game_.harness->rt().bus().add("stats_update", [this](Json& e) { actions.push_back(e.value("action", "")); });
-    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
-    game_.harness->advance(600);
-    auto* land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    world = land->world();
-    ASSERT_NE(world, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_land());
   }
   void TearDown() override {
     cauldrons.clear();
-    world.reset();
-    game_.stop();
+    LandGameTest::TearDown();
   }
   // A cauldron made anew from the stored state, as a visit's world makes it.
   std::shared_ptr<Cauldron> make() {
@@ -67,8 +59,6 @@ class BrewingTest : public ::testing::Test {
   static double num(const char* key) { return ls::get_game_data(key, true)->get<double>(); }
   double now() const { return std::floor(game_.harness->rt().device_clock().seconds()); }
 
-  game::testing::LaunchedGame game_;
-  WorldPtr world;
   std::vector<MapObjectPtr> cauldrons;
   std::vector<std::string> actions;
 };

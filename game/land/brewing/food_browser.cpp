@@ -1,11 +1,13 @@
 #include "game/land/brewing/food_browser.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/state/items_def_food.hpp"
 
 namespace game::land::brewing {
 
@@ -22,6 +24,14 @@ int wrap(int i, int n) {
 }
 
 }  // namespace
+
+Json FoodBrowserOptions::food_definition(int id) {
+  const auto* d = items_def_food::get(id);
+  if (!d) return Json();
+  Json j = d->raw;
+  j["is_potion"] = d->is_potion;
+  return j;
+}
 
 FoodBrowser::FoodBrowser(LibObject& owner, FoodBrowserOptions options)
     : owner_(owner.weak_from_this()), owner_raw_(&owner), opt_(std::move(options)) {
@@ -208,6 +218,48 @@ void FoodBrowser::set_food_item(int slot, int list_index, bool bounce) {
   if (auto tag = o.groups["tag_group_" + k]) {
     tag->remove_self();
     g->insert(tag);
+  }
+}
+
+void FoodBrowser::pick_up(ShownItem& it, const engine::TouchEvent& e, double lift) {
+  it.item->set_focus(e.id);
+  it.focus = true;
+  touch_start_x_ = e.x;
+  touch_start_y_ = e.y;
+  double lx = 0, ly = 0;
+  it.item->parent()->content_to_local(e.x, e.y, lx, ly);
+  it.move_offset_x = it.item->x - lx;
+  it.move_offset_y = it.item->y - ly - lift;
+  it.item->remove_self();
+  opt_.group->insert(it.item);
+}
+
+void FoodBrowser::follow(ShownItem& it, const engine::TouchEvent& e) const {
+  double lx = 0, ly = 0;
+  it.item->parent()->content_to_local(e.x, e.y, lx, ly);
+  it.item->x = lx + it.move_offset_x;
+  it.item->y = ly + it.move_offset_y;
+  if (globals().utils.check_object_position) globals().utils.check_object_position(it.item.get(), Json::object());
+}
+
+void FoodBrowser::let_go(ShownItem& it, const engine::TouchEvent& e) const {
+  it.item->release_focus(e.id);
+  it.focus = false;
+}
+
+bool FoodBrowser::moved_far(const engine::TouchEvent& e) const {
+  return std::hypot(e.x - touch_start_x_, e.y - touch_start_y_) > 5;
+}
+
+void FoodBrowser::set_down(int slot) {
+  ShownItem& s = shown[std::size_t(slot - 1)];
+  if (s.shadow) s.shadow->is_visible = true;
+  auto& groups = owner_raw_->groups;
+  const std::string key = "tag_group_" + std::to_string(slot);
+  if (groups.count(key)) {
+    auto tag = groups[key];
+    tag->remove_self();
+    opt_.group->insert(tag);
   }
 }
 

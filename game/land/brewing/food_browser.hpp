@@ -24,6 +24,9 @@ struct FoodBrowserOptions {
   engine::display::GroupPtr group;  // holds the browser
   double arrow_x_offset = 0, table_top_y = 0, items_offset = 0, items_scale = 1;
   std::function<Json(int index)> food_items_def;  // a definition, null when none
+  // A food's or a potion's definition, with "is_potion"; null when none: the definitions of
+  // a browser of owned foods or potions.
+  static Json food_definition(int id);
   std::function<std::vector<FoodEntry>()> load_food_items;
   std::string image_def_field;  // empty: the whole definition is the image spec
   bool is_ingredient = false;
@@ -62,6 +65,17 @@ class FoodBrowser {
   void set_food_item(int slot, int list_index, bool bounce);
   // Algorithm of using one up: the slot's entry loses one; an emptied entry leaves the list.
   void use_up(int slot, const std::function<void(int id)>& take_from_stock);
+  // A drag of a shown item, for the owner's drag handler: `pick_up` on the touch's start takes
+  // the touch and lifts the item into the browser's group, above the others, keeping the
+  // finger's offset (the item riding `lift` units above it); `follow` moves it after the
+  // finger, where an object may stand; `let_go` gives the touch back.
+  void pick_up(ShownItem& it, const engine::TouchEvent& e, double lift = 0);
+  void follow(ShownItem& it, const engine::TouchEvent& e) const;
+  void let_go(ShownItem& it, const engine::TouchEvent& e) const;
+  // Whether the finger has gone more than 5 units from where the drag began.
+  bool moved_far(const engine::TouchEvent& e) const;
+  // An item back in its slot: its shadow shows and the slot's tag comes back above it.
+  void set_down(int slot);
   const FoodBrowserOptions& options() const { return opt_; }
   std::vector<int> shown_ids() const;
 
@@ -69,6 +83,7 @@ class FoodBrowser {
   std::weak_ptr<engine::display::Node> owner_;
   lib_object::LibObject* owner_raw_;
   FoodBrowserOptions opt_;
+  double touch_start_x_ = 0, touch_start_y_ = 0;
   double slot_x(int slot) const { return (slot - 2) * opt_.items_offset; }
 };
 

@@ -74,13 +74,7 @@ PotionTable::PotionTable(World& world, MapObject& object, std::string kind)
       return v;
     };
   } else {
-    o.food_items_def = [](int id) -> Json {
-      const auto* d = items_def_food::get(id);
-      if (!d) return Json();
-      Json j = d->raw;
-      j["is_potion"] = d->is_potion;
-      return j;
-    };
+    o.food_items_def = FoodBrowserOptions::food_definition;
     o.load_food_items = [] {
       std::vector<FoodEntry> v;
       for (const auto& d : items_def_food::all())
@@ -184,18 +178,9 @@ bool PotionTable::item_move(int slot, const engine::TouchEvent& e) {
   };
   if (e.phase == engine::TouchPhase::began) {
     if (flying_) return true;
-    it.item->set_focus(e.id);
-    it.focus = true;
-    touch_start_x_ = e.x;
-    touch_start_y_ = e.y;
-    double lx = 0, ly = 0;
-    it.item->parent()->content_to_local(e.x, e.y, lx, ly);
-    it.move_offset_x = it.item->x - lx;
-    it.move_offset_y = it.item->y - ly - 40;
-    it.item->remove_self();
-    browser->options().group->insert(it.item);
+    browser->pick_up(it, e, 40);
     if (it.shadow) it.shadow->is_visible = false;
-    o->transitions.set("lift", lib_object::tweens().to(it.item, {{"y", ly + it.move_offset_y}}, Params(50)));
+    o->transitions.set("lift", lib_object::tweens().to(it.item, {{"y", it.item->y - 40}}, Params(50)));
     if (pet_at_table()) {
       pet->set_eyes_target(it.item);
       mouth_opened_ = false;
@@ -206,11 +191,7 @@ bool PotionTable::item_move(int slot, const engine::TouchEvent& e) {
   }
   if (!it.focus) return true;
   if (e.phase == engine::TouchPhase::moved) {
-    double lx = 0, ly = 0;
-    it.item->parent()->content_to_local(e.x, e.y, lx, ly);
-    it.item->x = lx + it.move_offset_x;
-    it.item->y = ly + it.move_offset_y;
-    if (globals().utils.check_object_position) globals().utils.check_object_position(it.item.get(), Json::object());
+    browser->follow(it, e);
     if (pet_at_table()) {
       const bool near = near_mouth();
       if (near && !mouth_opened_) {
@@ -224,10 +205,9 @@ bool PotionTable::item_move(int slot, const engine::TouchEvent& e) {
     return true;
   }
   // Let go.
-  it.item->release_focus(e.id);
-  it.focus = false;
+  browser->let_go(it, e);
   if (pet) pet->reset_eyes();
-  it.is_moved = food_kind == "ingredients" || std::hypot(e.x - touch_start_x_, e.y - touch_start_y_) > 5;
+  it.is_moved = food_kind == "ingredients" || browser->moved_far(e);
   const bool at_table = pet_at_table();
   const bool at_mouth = at_table && near_mouth();
   if (at_table && (at_mouth || (it.is_potion && !it.is_moved))) {
@@ -262,18 +242,10 @@ void PotionTable::go_back(int slot, bool idle) {
   if (idle) post("idle");
   flying_ = true;
   Params p(300, "outSine");
-  const std::string k = std::to_string(slot);
-  p.on_complete = o->guard([this, slot, k] {
+  p.on_complete = o->guard([this, slot] {
     flying_ = false;
     sounds::play_sound("on_table");
-    auto me = self_.lock();
-    ShownItem& s = browser->shown[std::size_t(slot - 1)];
-    if (s.shadow) s.shadow->is_visible = true;
-    if (me && me->groups.count("tag_group_" + k)) {
-      auto tag = me->groups["tag_group_" + k];
-      tag->remove_self();
-      browser->options().group->insert(tag);
-    }
+    browser->set_down(slot);
   });
   o->transitions.set("item_back", lib_object::tweens().to(it.item, {{"x", it.start_x}, {"y", it.start_y}}, p));
 }

@@ -41,7 +41,6 @@ class PotionTable : public Behaviour {
   std::weak_ptr<World> world_;
   bool flying_ = false;
   bool mouth_opened_ = false, dont_want_it_ = false;
-  double touch_start_x_ = 0, touch_start_y_ = 0;
 };
 
 std::shared_ptr<PotionTable> potion_table_of(const MapObject* object);

@@ -7,6 +7,7 @@
 #include "game/land/brewing/cauldron.hpp"
 #include "game/land/brewing/recipe_book.hpp"
 #include "game/land/home_tolvyland.hpp"
+#include "game/land/land_test_support.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -16,19 +17,11 @@ using namespace game::land;
 using namespace game::land::brewing;
 namespace ls = game::lib_stats;
 
-class RecipeBookTest : public ::testing::Test {
+class RecipeBookTest : public land_testing::LandGameTest {
  protected:
   void SetUp() override {
-    game_.start("recipebook-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    game::globals().session["updated_cauldron_2021"] = true;
-    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
-    game_.harness->advance(600);
-    auto* land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    world = land->world();
-    ASSERT_NE(world, nullptr);
+    start("recipebook");
+    ASSERT_NO_FATAL_FAILURE(open_land());
     for (const auto& e : world->world_map)
       if (e.name == "cauldron") world->load_map(e.x);
     game_.harness->advance(100);
@@ -45,8 +38,7 @@ class RecipeBookTest : public ::testing::Test {
   void TearDown() override {
     book.reset();
     cauldron.reset();
-    world.reset();
-    game_.stop();
+    LandGameTest::TearDown();
   }
   double alpha(const std::string& part) const {
     auto it = book->items.find(part);
@@ -61,8 +53,6 @@ class RecipeBookTest : public ::testing::Test {
     book->show(true);
   }
 
-  game::testing::LaunchedGame game_;
-  WorldPtr world;
   std::shared_ptr<Cauldron> cauldron;
   std::shared_ptr<RecipeBook> book;
 };

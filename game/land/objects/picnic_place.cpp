@@ -59,13 +59,7 @@ PicnicPlace::PicnicPlace(World& world, MapObject& object)
   o.table_top_y = 0;
   o.items_offset = 65;
   o.items_scale = 0.65;
-  o.food_items_def = [](int id) -> Json {
-    const auto* d = items_def_food::get(id);
-    if (!d) return Json();
-    Json j = d->raw;
-    j["is_potion"] = d->is_potion;
-    return j;
-  };
+  o.food_items_def = brewing::FoodBrowserOptions::food_definition;
   o.load_food_items = [] {
     std::vector<brewing::FoodEntry> v;
     for (const auto& d : items_def_food::all())
@@ -228,16 +222,7 @@ bool PicnicPlace::item_move(int slot, const engine::TouchEvent& e) {
   };
   if (e.phase == engine::TouchPhase::began) {
     if (is_flying()) return false;
-    it.item->set_focus(e.id);
-    it.focus = true;
-    touch_start_x_ = e.x;
-    touch_start_y_ = e.y;
-    double lx = 0, ly = 0;
-    it.item->parent()->content_to_local(e.x, e.y, lx, ly);
-    it.move_offset_x = it.item->x - lx;
-    it.move_offset_y = it.item->y - ly;
-    it.item->remove_self();
-    browser->options().group->insert(it.item);
+    browser->pick_up(it, e);
     if (at_picnic && pet) {
       pet->set_eyes_target(it.item);
       pet->props["mouth_opened"] = false;
@@ -247,13 +232,9 @@ bool PicnicPlace::item_move(int slot, const engine::TouchEvent& e) {
     return true;
   }
   if (!it.focus) return true;
-  const bool moved_far = std::hypot(e.x - touch_start_x_, e.y - touch_start_y_) > 5;
+  const bool moved_far = browser->moved_far(e);
   if (e.phase == engine::TouchPhase::moved) {
-    double lx = 0, ly = 0;
-    it.item->parent()->content_to_local(e.x, e.y, lx, ly);
-    it.item->x = lx + it.move_offset_x;
-    it.item->y = ly + it.move_offset_y;
-    if (globals().utils.check_object_position) globals().utils.check_object_position(it.item.get(), Json::object());
+    browser->follow(it, e);
     if (moved_far && it.shadow) it.shadow->is_visible = false;
     if (at_picnic && pet) {
       const bool near = near_mouth();
@@ -268,8 +249,7 @@ bool PicnicPlace::item_move(int slot, const engine::TouchEvent& e) {
     }
     return true;
   }
-  it.item->release_focus(e.id);
-  it.focus = false;
+  browser->let_go(it, e);
   if (pet) {
     pet->set_eyes_target(nullptr);
     pet->reset_eyes();
@@ -297,19 +277,12 @@ void PicnicPlace::go_back(int slot) {
   auto o = self_.lock();
   brewing::ShownItem& it = browser->shown[std::size_t(slot - 1)];
   if (!o || !it.item) return;
-  const std::string k = std::to_string(slot);
-  o->transitions.set("food_move", tween(it.item, {{"x", it.start_x}, {"y", it.start_y}}, 300, "outSine", o->guard([this, slot, k] {
+  o->transitions.set("food_move", tween(it.item, {{"x", it.start_x}, {"y", it.start_y}}, 300, "outSine", o->guard([this, slot] {
                        auto me = self_.lock();
                        if (!me) return;
                        me->transitions.erase("food_move");
                        sounds::play_sound("on_blanket");
-                       brewing::ShownItem& s = browser->shown[std::size_t(slot - 1)];
-                       if (s.shadow) s.shadow->is_visible = true;
-                       if (me->groups.count("tag_group_" + k)) {
-                         auto tag = me->groups["tag_group_" + k];
-                         tag->remove_self();
-                         browser->options().group->insert(tag);
-                       }
+                       browser->set_down(slot);
                      })));
 }
 

@@ -32,7 +32,6 @@ class PicnicPlace : public Behaviour {
   bool seated() const;
   std::weak_ptr<MapObject> self_;
   std::weak_ptr<World> world_;
-  double touch_start_x_ = 0, touch_start_y_ = 0;
 };
 
 std::shared_ptr<PicnicPlace> picnic_of(const MapObject* object);

@@ -13,6 +13,7 @@
 #include "game/core/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/land/home_tolvyland.hpp"
+#include "game/land/land_test_support.hpp"
 #include "game/land/objects/floaters.hpp"
 #include "game/land/objects/island.hpp"
 #include "game/land/objects/ship.hpp"
@@ -355,61 +356,29 @@ TEST_F(SeaObjectsTest, TheShipFiresOnlyWithThePetAboardAndIsSavedWhereItStops) {
 // left in the temporary folder ("tolvy-sea-WHAT-WxH.png") to be looked at.
 TEST(SeaScreens, TheIslandTheShipAndTheBottleAtBothShapes) {
   for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
-    const std::string shape = std::to_string(w) + "x" + std::to_string(h);
-    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-sea-screens-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(docs);
-    std::filesystem::create_directories(docs);
-    engine::testing::HarnessOptions ho;
-    ho.window = true;
-    ho.window_width = w;
-    ho.window_height = h;
-    auto harness = std::make_unique<engine::testing::Harness>(ho);
-    game::AppOptions o;
-    o.documents = docs;
-    o.seed = 3;
-    auto app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
-    app->launch();
-    harness->advance(1000);
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    ls::set_daily_reward_subscription_date(ls::now());
-    if (auto hud = game::home_lib_interface::main_interface()) {
-      hud->show_startup_dialog(false);
-      hud->destroy_popup();
-    }
-    ASSERT_TRUE(app->composer().goto_scene("home_tolvyland"));
-    harness->advance(2500);
-    harness->tap("daily_reward_dialog");
-    harness->advance(5500);
-    auto* land = dynamic_cast<HomeTolvyland*>(app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    auto world = land->world();
-    const auto x_of = [&](const std::string& name) {
-      for (const auto& e : world->world_map)
-        if (e.name == name) return e.x;
-      return 0.0;
-    };
-    const auto shot = [&](const std::string& what) {
-      EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-sea-" + what + "-" + shape + ".png")).string()));
-    };
+    land_testing::LandOnScreen s;
+    ASSERT_NO_FATAL_FAILURE(s.open("sea", w, h));
+    auto* land = s.land;
+    auto world = s.world;
+    auto& harness = *s.game.harness;
     land->add_scene_char(true);
-    world->load_map(x_of("island"));
-    harness->advance(500);
+    world->load_map(s.x_of("island"));
+    harness.advance(500);
     EXPECT_TRUE(world->put_character_on_hanging_net(true));
-    harness->advance(1500);
-    shot("island");
+    harness.advance(1500);
+    s.shot("island");
     world->put_character_on_hanging_net(false, true);
-    world->load_map(x_of("ship"));
-    harness->advance(500);
+    world->load_map(s.x_of("ship"));
+    harness.advance(500);
     EXPECT_TRUE(world->put_character_on_ship(true));
     auto ship = world->object("ship");
     ASSERT_NE(ship, nullptr);
     if (auto b = std::dynamic_pointer_cast<Ship>(ship->behaviour)) b->set_sails(true, false);
-    harness->advance(2000);
-    shot("ship");
+    harness.advance(2000);
+    s.shot("ship");
     world->put_character_on_ship(false);
-    world->load_map(x_of("treasure_bottle"));
-    harness->advance(500);
+    world->load_map(s.x_of("treasure_bottle"));
+    harness.advance(500);
     auto bottle = world->object("treasure_bottle");
     ASSERT_NE(bottle, nullptr);
     auto fb = std::dynamic_pointer_cast<Floater>(bottle->behaviour);
@@ -417,13 +386,10 @@ TEST(SeaScreens, TheIslandTheShipAndTheBottleAtBothShapes) {
     bottle->local_to_content(0, 0, ox, oy);
     fb->touch(touch_at(TouchPhase::began, ox, oy - 10));
     fb->touch(touch_at(TouchPhase::moved, ox - 60, oy - 200));
-    harness->advance(270);
+    harness.advance(270);
     fb->touch(touch_at(TouchPhase::moved, ox - 70, oy - 210));
-    shot("bottle");
+    s.shot("bottle");
     fb->touch(touch_at(TouchPhase::ended, ox - 70, oy - 210));
-    app.reset();
-    harness.reset();
-    std::filesystem::remove_all(docs);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "game/core/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/land/home_tolvyland.hpp"
+#include "game/land/land_test_support.hpp"
 #include "game/land/objects/bee_bush.hpp"
 #include "game/land/objects/buildings.hpp"
 #include "game/land/objects/pigeon.hpp"
@@ -356,47 +357,18 @@ TEST_F(TownObjectsTest, ThePlayersHouseLightsItsWindowsAtNightAndKeepsThemDarkWh
 // rest by day; seated and flying birds of each kind by day in the meadow, bats at night.
 TEST(TownScreens, TheTownAtNightAndTheSmallThingsByDayAtBothShapes) {
   for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
-    const std::string shape = std::to_string(w) + "x" + std::to_string(h);
-    const auto docs = std::filesystem::temp_directory_path() / ("tolvy-town-screens-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(docs);
-    std::filesystem::create_directories(docs);
-    engine::testing::HarnessOptions ho;
-    ho.window = true;
-    ho.window_width = w;
-    ho.window_height = h;
-    auto harness = std::make_unique<engine::testing::Harness>(ho);
-    game::AppOptions opts;
-    opts.documents = docs;
-    opts.seed = 3;
-    auto app = std::make_unique<game::App>(harness->rt(), harness->window(), opts);
-    app->launch();
-    harness->advance(1000);
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    ls::set_daily_reward_subscription_date(ls::now());
-    if (auto hud = game::home_lib_interface::main_interface()) {
-      hud->show_startup_dialog(false);
-      hud->destroy_popup();
-    }
-    ASSERT_TRUE(app->composer().goto_scene("home_tolvyland"));
-    harness->advance(2500);
-    harness->tap("daily_reward_dialog");
-    harness->advance(5500);
-    auto* land = dynamic_cast<HomeTolvyland*>(app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    auto world = land->world();
-    const auto x_of = [&](const std::string& name) {
-      for (const auto& e : world->world_map)
-        if (e.name == name) return e.x;
-      return 0.0;
-    };
+    land_testing::LandOnScreen s;
+    ASSERT_NO_FATAL_FAILURE(s.open("town", w, h));
+    auto* land = s.land;
+    auto world = s.world;
+    auto& harness = *s.game.harness;
     const auto shot = [&](const std::string& place, bool night) {
       ls::set_game_data("night", night ? 1 : 0);
-      world->load_map(x_of(place));
+      world->load_map(s.x_of(place));
       land->set_darkness(night, true);
-      harness->advance(1500);
+      harness.advance(1500);
       EXPECT_TRUE(world->object(place) && world->object(place)->is_visible) << place;
-      EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-town-" + place + "-" + shape + ".png")).string()));
+      s.shot(place);
     };
     for (const char* place : {"city_20", "disco", "house_09", "landline", "tolvy_home"}) shot(place, true);
     for (const char* place : {"house_02", "bee_bush", "breaker_mountain", "anthill", "field", "river"}) shot(place, false);
@@ -413,18 +385,18 @@ TEST(TownScreens, TheTownAtNightAndTheSmallThingsByDayAtBothShapes) {
       if (flying) b->fly(true);
       birds.push_back(b);
     };
-    world->load_map(x_of("sheep_01") + 100);
-    harness->advance(500);
-    const double top = harness->rt().screen().screen_origin_y();
+    world->load_map(s.x_of("sheep_01") + 100);
+    harness.advance(500);
+    const double top = harness.rt().screen().screen_origin_y();
     bird(2, 150, 272, false);
     bird(3, 190, 276, false);
     bird(1, 330, 280, false);
     bird(1, 120, top + 70, true);
     bird(4, 380, top + 110, true);
     bird(5, 260, top + 50, true);
-    harness->advance(700);
+    harness.advance(700);
     for (const auto& b : birds) EXPECT_FALSE(b->spine->current_clip().empty()) << b->kind;
-    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-town-birds-" + shape + ".png")).string()));
+    s.shot("birds");
     for (const auto& b : birds) {
       b->start(false);
       b->remove_self();
@@ -433,19 +405,16 @@ TEST(TownScreens, TheTownAtNightAndTheSmallThingsByDayAtBothShapes) {
     // At night: bats, one flying and one on the ground.
     ls::set_game_data("night", 1);
     land->set_darkness(true, true);
-    harness->advance(1000);
+    harness.advance(1000);
     bird(6, 200, top + 80, true);
     bird(6, 300, 276, false);
-    harness->advance(600);
-    EXPECT_TRUE(app->screenshot((std::filesystem::temp_directory_path() / ("tolvy-town-bats-" + shape + ".png")).string()));
+    harness.advance(600);
+    s.shot("bats");
     for (const auto& b : birds) {
       b->start(false);
       b->remove_self();
     }
     birds.clear();
-    app.reset();
-    harness.reset();
-    std::filesystem::remove_all(docs);
   }
 }
 

@@ -4,12 +4,12 @@
 #include <cctype>
 
 #include "engine/core/runtime.hpp"
-#include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/devtools/debug_buttons.hpp"
 #include "game/lib_ads/lib_ads_utils.hpp"
 
 namespace game::lib_ads_adapters {
@@ -292,29 +292,6 @@ std::vector<std::vector<Row>> expand(NetworkAdapter& a, const Json& group, const
 }
 }  // namespace
 
-std::shared_ptr<engine::display::Group> debug_button(const std::string& name, const std::string& label, double width,
-                                                     double x, double y, std::function<void(engine::display::Text&)> act) {
-  auto b = std::make_shared<engine::display::Group>();
-  b->name = name;
-  b->x = x;
-  b->y = y;
-  auto back = std::make_shared<engine::display::Rect>(width, 30, 3);
-  back->fill = {0.86f, 0.86f, 0.86f, 1};
-  back->stroke = {0.55f, 0.55f, 0.55f, 1};
-  back->stroke_width = 1;
-  b->insert(back);
-  auto text = std::make_shared<engine::display::Text>(label, "native.systemFontBold", 12);
-  text->color = {0.12f, 0.12f, 0.12f, 1};
-  b->insert(text);
-  std::weak_ptr<engine::display::Text> wt = text;
-  b->add_touch_listener([act, wt](const engine::TouchEvent& e) {
-    if (e.phase == engine::TouchPhase::ended)
-      if (auto t = wt.lock()) act(*t);
-    return true;
-  });
-  return b;
-}
-
 Json settings_test(const std::string& provider) {
   const Json& all = data_table("data/lib_ads/settings_test.json", "LIB_ADS_SETTINGS_TEST");
   const std::string store = settings::text(game::globals().zerilo_settings, "targetPlatform");
@@ -353,10 +330,12 @@ std::shared_ptr<engine::display::Group> test(NetworkAdapter& adapter, double x, 
           panel->insert(suite);
           continue;
         }
-        panel->insert(debug_button(name, first_label(adapter, b), button_width(adapter, b), 75, at,
-                                   [weak, b](engine::display::Text& t) {
-                                     if (auto a = weak.lock()) press(*a, b, t);
-                                   }));
+        panel->insert(debug_buttons::button(
+            name, first_label(adapter, b), 75, at,
+            [weak, b](engine::display::Text& t) {
+              if (auto a = weak.lock()) press(*a, b, t);
+            },
+            button_width(adapter, b)));
       }
     }
   }
@@ -368,10 +347,10 @@ std::shared_ptr<engine::display::Group> generate_ad_inspector_button(NetworkAdap
   if (!settings::flag(game::globals().zerilo_settings, "debug") && !force) return nullptr;
   std::weak_ptr<NetworkAdapter> weak = admob.shared_from_this();
   const Json p = params.is_object() ? params : Json::object();
-  auto button = debug_button(button_name("Ad Inspector"), "Ad Inspector", 150, utils::number_field(p, "x", 0), utils::number_field(p, "y", 0),
-                            [weak](engine::display::Text& t) {
-                              if (auto a = weak.lock()) press(*a, Json{{"do", "ad_inspector"}}, t);
-                            });
+  auto button = debug_buttons::button(button_name("Ad Inspector"), "Ad Inspector", utils::number_field(p, "x", 0),
+                                      utils::number_field(p, "y", 0), [weak](engine::display::Text& t) {
+                                        if (auto a = weak.lock()) press(*a, Json{{"do", "ad_inspector"}}, t);
+                                      });
   if (group) group->insert(button);
   return button;
 }

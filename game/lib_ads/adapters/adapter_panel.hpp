@@ -6,23 +6,13 @@
 // from what the adapter offers. The test ids come from the debug-only test data
 // "data/lib_ads/settings_test.json", by store, then by provider id.
 #if TOLVY_DEVTOOLS
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/display/node.hpp"
 #include "game/lib_ads/adapters/adapter_frame.hpp"
 
-namespace engine::display {
-class Text;
-}
-
 namespace game::lib_ads_adapters {
-
-// One push button of a developer panel, 30 high in a plain grey look, acting on release;
-// `act` may change its label.
-std::shared_ptr<engine::display::Group> debug_button(const std::string& name, const std::string& label, double width,
-                                                     double x, double y, std::function<void(engine::display::Text&)> act);
 
 // The test data of a network for the setting `targetPlatform`; an empty object when none.
 Json settings_test(const std::string& provider);

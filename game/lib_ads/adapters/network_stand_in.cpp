@@ -2,29 +2,20 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/display/shapes.hpp"
 #include "engine/native/ad_plugins.hpp"
 #include "engine/native/async.hpp"
 #include "game/core/globals.hpp"
-#include "game/core/lib_object.hpp"
 #include "game/lib_ads/lib_ads_utils.hpp"
+#include "game/lib_ads/stand_in_ad_views.hpp"
 
 namespace game::lib_ads_adapters {
 namespace {
 engine::log::Logger LOG{"AD_NETWORK_STAND_IN"};
-constexpr double k_banner_width = 320, k_banner_height = 50;
 
 std::string load_method(const std::string& kind) {
   if (kind == "rewarded") return "load_rewarded_video";
   if (kind == "native") return "load_native_ad";
   return "load_" + kind;
-}
-
-// A picture of the ad card inside a group, by the name the scripts find it under.
-void add_picture(engine::display::Group& group, const std::string& image, double w, double h, const std::string& name,
-                 double x = 0, double y = 0) {
-  auto made = lib_object::add_image(Json{{"image", image}, {"width", w}, {"height", h}, {"x", x}, {"y", y}}, &group);
-  if (made.object) made.object->name = name;
 }
 }  // namespace
 
@@ -36,19 +27,10 @@ NetworkStandIn::NetworkStandIn(const Network& network, const std::string& plugin
   if (auto it = state().find("lacks"); it != state().end() && it->is_array())
     for (const auto& f : *it)
       if (f.is_string()) lacks.insert(f.get<std::string>());
-  const auto& s = game::globals().zerilo_settings;
-  fills = !(s.contains("ads_fake_fill") && s["ads_fake_fill"] == false);
-  std::weak_ptr<int> alive = alive_;
-  frame_hook_ = runtime().on_stage(engine::Stage::late_enter_frame, [this, alive](const engine::FrameInfo&) {
-    if (!alive.expired()) keep_on_top();
-  });
+  fills = stand_in_ad_views::fills();
 }
 
-NetworkStandIn::~NetworkStandIn() {
-  runtime().remove_stage(frame_hook_);
-  if (banner_) banner_->remove_self();
-  if (fullscreen_) fullscreen_->remove_self();
-}
+NetworkStandIn::~NetworkStandIn() = default;
 
 void NetworkStandIn::save() {
   Json loaded = Json::object();
@@ -160,7 +142,7 @@ void NetworkStandIn::answer_load(const std::string& kind, bool ok, const std::st
   LOG(net_.id + " " + kind + (ok ? ": filled" : ": no fill"));
   save();
   if (kind == "banner") {
-    if (ok) draw_banner(utils::text_field(args, "yAlign") == "bottom");
+    if (ok) views_.draw_banner(utils::text_field(args, "yAlign") == "bottom");
     report(kind, "show", ok, ok ? std::string() : why);
     return;
   }
@@ -194,40 +176,15 @@ bool NetworkStandIn::show(const std::string& kind) {
     return true;
   }
   auto& g = game::globals();
-  if (fullscreen_) fullscreen_->remove_self();
-  fullscreen_.reset();
   showing_ = kind;
   playing_ = kind == "rewarded";
-  if (g.stage) {
-    const auto& screen = g.rt->screen();
-    const double w = screen.actual_content_width(), h = screen.actual_content_height();
-    fullscreen_ = std::make_shared<engine::display::Group>();
-    fullscreen_->name = "ad_fullscreen";
-    fullscreen_->x = screen.screen_origin_x() + w / 2;
-    fullscreen_->y = screen.screen_origin_y() + h / 2;
-    auto back = std::make_shared<engine::display::Rect>(w, h);
-    back->name = "ad_fullscreen_back";
-    back->fill = {0.08f, 0.1f, 0.16f, 1};
-    // The ad takes every touch, so the game beneath gets none.
-    back->add_touch_listener([](const engine::TouchEvent&) { return true; });
-    fullscreen_->insert(back);
-    add_picture(*fullscreen_, "images/lib_ads/ad_fullscreen.png", 400, 250, "ad_fullscreen_picture");
-    add_picture(*fullscreen_, "images/lib_ads/ad_close.png", 32, 32, "ad_close", w / 2 - 24, -h / 2 + 24);
-    for (const auto& c : fullscreen_->children())
-      if (c->name == "ad_close") {
-        std::weak_ptr<int> alive = alive_;
-        c->add_touch_listener([this, alive](const engine::TouchEvent& e) {
-          if (alive.expired()) return false;
-          if (e.phase == engine::TouchPhase::ended) close_fullscreen();
-          return true;
-        });
-      }
-    g.stage->insert(fullscreen_);
-  }
+  std::weak_ptr<int> alive = alive_;
+  views_.draw_fullscreen([this, alive] {
+    if (!alive.expired()) close_fullscreen();
+  });
   // The network's own view takes the back key while it is up.
   if (!holds_keys_) g.KEY_EVENT_BLOCKED.hold();
   holds_keys_ = true;
-  std::weak_ptr<int> alive = alive_;
   engine::native::post_next_frame(runtime(), [this, alive, kind] {
     if (!alive.expired()) report(kind, "displayed", std::nullopt);
   });
@@ -241,8 +198,7 @@ bool NetworkStandIn::show(const std::string& kind) {
 }
 
 void NetworkStandIn::close_fullscreen() {
-  if (fullscreen_) fullscreen_->remove_self();
-  fullscreen_.reset();
+  views_.remove_fullscreen();
   const std::string kind = showing_;
   showing_.clear();
   if (holds_keys_) game::globals().KEY_EVENT_BLOCKED.release();
@@ -257,52 +213,23 @@ void NetworkStandIn::close_fullscreen() {
   if (auto_cache_) load(kind, Json::object());
 }
 
-void NetworkStandIn::draw_banner(bool bottom) {
-  auto& g = game::globals();
-  if (!g.stage) return;
-  const auto& screen = g.rt->screen();
-  if (!banner_) {
-    banner_ = std::make_shared<engine::display::Group>();
-    banner_->name = "ad_banner";
-    // A press on the card opens nothing here, so it reaches the game beneath.
-    add_picture(*banner_, "images/lib_ads/ad_banner.png", k_banner_width, k_banner_height, "ad_banner_picture");
-    g.stage->insert(banner_);
-  }
-  banner_->x = screen.content_width() / 2;
-  banner_->y = bottom ? screen.screen_origin_y() + screen.actual_content_height() - k_banner_height / 2
-                      : screen.screen_origin_y() + k_banner_height / 2;
-  banner_->is_visible = true;
-}
-
 void NetworkStandIn::show_banner() {
   record("show_banner");
-  if (banner_) banner_->is_visible = true;
+  if (views_.banner) views_.banner->is_visible = true;
   save();
 }
 
 void NetworkStandIn::hide_banner() {
   record("hide_banner");
-  if (banner_) banner_->is_visible = false;
+  if (views_.banner) views_.banner->is_visible = false;
   save();
 }
 
 void NetworkStandIn::destroy_banner() {
   record("destroy_banner");
-  if (banner_) banner_->remove_self();
-  banner_.reset();
+  views_.remove_banner();
   loaded_["banner"] = false;
   save();
-}
-
-void NetworkStandIn::keep_on_top() {
-  auto& g = game::globals();
-  if (!g.stage || g.stage->children().empty()) return;
-  // The full-screen ad stands above the banner, and both above the game.
-  if (banner_ && banner_->parent() == g.stage.get() && g.stage->children().back() != banner_ &&
-      g.stage->children().back() != fullscreen_)
-    g.stage->to_front(banner_.get());
-  if (fullscreen_ && fullscreen_->parent() == g.stage.get() && g.stage->children().back() != fullscreen_)
-    g.stage->to_front(fullscreen_.get());
 }
 
 }  // namespace game::lib_ads_adapters

@@ -22,6 +22,7 @@
 #include "engine/display/node.hpp"
 #include "engine/native/plugin_stand_in.hpp"
 #include "game/lib_ads/adapters/network_table.hpp"
+#include "game/lib_ads/stand_in_ad_views.hpp"
 
 namespace game::lib_ads_adapters {
 
@@ -67,8 +68,8 @@ class NetworkStandIn : public engine::native::PluginStandIn {
   double video_ms = 3000;
   bool fills = true;
 
-  std::shared_ptr<engine::display::Group> banner() const { return banner_; }
-  std::shared_ptr<engine::display::Group> fullscreen() const { return fullscreen_; }
+  std::shared_ptr<engine::display::Group> banner() const { return views_.banner; }
+  std::shared_ptr<engine::display::Group> fullscreen() const { return views_.fullscreen; }
   // Taps the close control, as a player would.
   void close_fullscreen();
 
@@ -80,8 +81,6 @@ class NetworkStandIn : public engine::native::PluginStandIn {
  private:
   void answer_load(const std::string& kind, bool ok, const std::string& why, const Json& args);
   void raise(const Json& event);
-  void draw_banner(bool bottom);
-  void keep_on_top();
   void save();
 
   const Network& net_;
@@ -92,8 +91,7 @@ class NetworkStandIn : public engine::native::PluginStandIn {
   Listener listener_;
   bool auto_cache_ = false;
   bool holds_keys_ = false;  // a hold on the game's back key while the full-screen ad is up
-  std::shared_ptr<engine::display::Group> banner_, fullscreen_;
-  std::uint64_t frame_hook_ = 0;
+  stand_in_ad_views::Views views_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -10,6 +10,7 @@
 #include "game/lib_ads/lib_singular.hpp"
 #if TOLVY_DEVTOOLS
 #include "engine/display/stage.hpp"
+#include "game/devtools/debug_buttons.hpp"
 #include "game/lib_ads/adapters/adapter_panel.hpp"
 #endif
 #include "game/lib_ads/adapters/admob_adapter.hpp"
@@ -120,13 +121,13 @@ class Ironsource : public NetworkAdapter {
     if (!test_suite_button && g.rt) {
       const auto& screen = g.rt->screen();
       std::weak_ptr<int> alive = alive_;
-      test_suite_button = debug_button("adapter_test_is_test_suite", "IS Test Suite", 150, screen.content_width() / 2,
-                                       screen.screen_origin_y() + screen.actual_content_height() - 15,
-                                       [this, alive](engine::display::Text&) {
-                                         if (alive.expired()) return;
-                                         if (plugin_ && plugin_->has("launch_test_suite")) plugin_->command("launch_test_suite");
-                                         else debug("test suite not available");
-                                       });
+      test_suite_button = debug_buttons::button("adapter_test_is_test_suite", "IS Test Suite", screen.content_width() / 2,
+                                                screen.screen_origin_y() + screen.actual_content_height() - 15,
+                                                [this, alive](engine::display::Text&) {
+                                                  if (alive.expired()) return;
+                                                  if (plugin_ && plugin_->has("launch_test_suite")) plugin_->command("launch_test_suite");
+                                                  else debug("test suite not available");
+                                                });
       if (g.stage) g.stage->insert(test_suite_button);
     }
 #endif
