@@ -986,6 +986,16 @@ TEST_F(RenderTest, OnlyAChangedFrameIsDrawnAgain) {
   };
   for (const auto& c : cases) EXPECT_EQ(drawn_after(c.change), c.drawn) << c.what;
   EXPECT_GT(renderer.frames_unchanged(), 0u);
+  // A hidden panel's texts are made ahead in frames that draw nothing, which stay undrawn.
+  auto panel = std::make_shared<Group>();
+  panel->is_visible = false;
+  panel->ready_ahead = true;
+  auto note = std::make_shared<Text>("ahead", "", 14);
+  panel->insert(note);
+  stage.insert(panel);
+  EXPECT_EQ(drawn_after([] {}), 0u);
+  EXPECT_NE(note->render_data, nullptr);
+  EXPECT_EQ(drawn_after([] {}), 0u);
   // What is drawn again is only the changed part, and the picture is the whole frame's:
   // a piece moved under another one, a piece gone, and one that came.
   auto over = std::make_shared<Rect>(30, 30);
@@ -1167,7 +1177,7 @@ TEST_F(RenderTest, ACachedLayerLeavesOutOnlyTheChildThatKeepsMoving) {
 
 // A child that comes into a cached layer and keeps moving draws the layer plainly for the
 // frames it takes to be known as moving; the picture of the rest is kept through them and
-// shown again, not drawn anew.
+// shown again, not drawn anew, and also once the child stands still.
 TEST_F(RenderTest, ACachedLayerKeepsItsPictureWhileAMovingChildComesIn) {
   auto layer = cached_layer_on_ground();
   for (int i = 0; i < 3; ++i) draw();
@@ -1186,6 +1196,17 @@ TEST_F(RenderTest, ACachedLayerKeepsItsPictureWhileAMovingChildComesIn) {
   EXPECT_EQ(renderer.stats().cache_plain, 1) << "the bird alone";
   expect_near(60 + 36, 150, {255, 0, 0, 255});
   expect_near(200, 250, {0, 153, 0, 255});
+  // The bird then stands still: it stays drawn plainly beside the picture rather than being
+  // given a second picture, whose surface-sized target would cost more than the bird.
+  redraws = 0;
+  for (int i = 0; i < 40; ++i) {
+    draw();
+    redraws += renderer.stats().cache_redraws;
+  }
+  EXPECT_EQ(redraws, 0);
+  EXPECT_EQ(renderer.stats().cache_plain, 1);
+  expect_near(60 + 36, 150, {255, 0, 0, 255});
+  expect_near(200, 250, {0, 153, 0, 255});
 }
 
 // A text wholly off the surface is not even rasterised; once it comes in, it is.
@@ -1200,6 +1221,59 @@ TEST_F(RenderTest, ATextWhollyOutsideTheSurfaceIsNotRasterised) {
   draw();
   EXPECT_NE(label->render_data, nullptr);
   EXPECT_EQ(renderer.stats().vertices, 4);
+}
+
+// A hidden panel marked to be readied has its texts made a few a frame, its hidden parts
+// too, and the frame that shows it makes none and draws what a panel made on the spot draws.
+// A hidden group not so marked is left alone, and a text changed while hidden is made again.
+TEST_F(RenderTest, AHiddenPanelsTextsAreMadeAheadOfTheFrameThatShowsIt) {
+  auto make_panel = [&](double y) {
+    auto panel = std::make_shared<Group>();
+    auto inner = std::make_shared<Group>();
+    inner->is_visible = false;  // a part the panel shows later
+    panel->insert(inner);
+    const char* words[] = {"Game over", "Score", "12", "High score", "34"};
+    for (int i = 0; i < 5; ++i) {
+      auto t = std::make_shared<Text>(words[i], "", 14);
+      t->x = 80 + 40 * (i % 2), t->y = y + 20 * i;
+      (i == 4 ? inner : panel)->insert(t);
+    }
+    root->insert(panel);
+    return panel;
+  };
+  auto plain = make_panel(20);
+  plain->is_visible = false;
+  auto panel = make_panel(20);
+  panel->is_visible = false;
+  panel->ready_ahead = true;
+  int made = 0;
+  for (int i = 0; i < 3; ++i) {
+    draw();
+    EXPECT_LE(renderer.stats().text_rasters, 2) << "frame " << i;
+    made += renderer.stats().text_rasters;
+  }
+  EXPECT_EQ(made, 5);
+  draw();
+  EXPECT_EQ(renderer.stats().text_rasters, 0);
+  EXPECT_EQ(plain->child(1)->render_data, nullptr);
+
+  static_cast<Text&>(*panel->child(1)).text = "Scores";
+  draw();
+  EXPECT_EQ(renderer.stats().text_rasters, 1);
+  static_cast<Text&>(*panel->child(1)).text = "Score";
+  draw();
+
+  panel->is_visible = true;
+  static_cast<Group&>(*panel->child(0)).is_visible = true;
+  draw();
+  EXPECT_EQ(renderer.stats().text_rasters, 0);
+  const Pixels ahead = frame;
+  panel->is_visible = false;
+  plain->is_visible = true;
+  static_cast<Group&>(*plain->child(0)).is_visible = true;
+  draw();
+  EXPECT_EQ(renderer.stats().text_rasters, 5);
+  EXPECT_EQ(frame.rgba, ahead.rgba);
 }
 
 // An image read ahead through the runtime is drawn at its first frame without a read on the
