@@ -381,6 +381,9 @@ CharacterPtr new_character(const Options& opts = {});
 
 // The skeleton document, read from disk once per run.
 const Json* skeleton_document();
+// Reads every piece of the skeleton's skin (and of its data's default skin) ahead of need: the
+// clips swap the face's pieces as they play, so none is read on the frame that first shows it.
+void read_skin_ahead(const engine::skeleton::Skeleton& skeleton);
 // A clip document, read from disk once per run and kept parsed; null when it has none.
 const Json* clip_document(const std::string& name);
 // Reads the clip documents of the names ahead of need.

@@ -21,9 +21,6 @@ namespace game::lib_character {
 
 namespace sk = engine::skeleton;
 
-namespace {
-// The clips swap the face's pieces (mouths, eyes) as they play: every piece of the pet's skin
-// is read ahead when the skin is set, so no clip reads a picture on the frame that first shows it.
 void read_skin_ahead(const sk::Skeleton& skeleton) {
   auto& pre = globals().rt->single<engine::display::ImagePreloader>();
   if (!pre.read_ahead || !skeleton.skin()) return;
@@ -36,7 +33,6 @@ void read_skin_ahead(const sk::Skeleton& skeleton) {
   if (auto d = skeleton.data()->default_skin()) add(*d);
   pre.read_ahead(files);
 }
-}  // namespace
 
 namespace {
 

@@ -215,6 +215,7 @@ void MinigameFigure::build(const std::optional<Looks>& looks) {
   char_skeleton->set_skin(skin);
   char_skeleton->set_to_setup_pose();
   char_skeleton->update_world_transform();
+  lib_character::read_skin_ahead(*char_skeleton);
 
   char_state = std::make_shared<sk::AnimationState>(skeleton_data);
   std::weak_ptr<Node> w = weak_from_this();
