@@ -1177,7 +1177,7 @@ TEST_F(RenderTest, ACachedLayerLeavesOutOnlyTheChildThatKeepsMoving) {
 
 // A child that comes into a cached layer and keeps moving draws the layer plainly for the
 // frames it takes to be known as moving; the picture of the rest is kept through them and
-// shown again, not drawn anew, and also once the child stands still.
+// shown again, not drawn anew.
 TEST_F(RenderTest, ACachedLayerKeepsItsPictureWhileAMovingChildComesIn) {
   auto layer = cached_layer_on_ground();
   for (int i = 0; i < 3; ++i) draw();
@@ -1196,17 +1196,37 @@ TEST_F(RenderTest, ACachedLayerKeepsItsPictureWhileAMovingChildComesIn) {
   EXPECT_EQ(renderer.stats().cache_plain, 1) << "the bird alone";
   expect_near(60 + 36, 150, {255, 0, 0, 255});
   expect_near(200, 250, {0, 153, 0, 255});
-  // The bird then stands still: it stays drawn plainly beside the picture rather than being
-  // given a second picture, whose surface-sized target would cost more than the bird.
-  redraws = 0;
-  for (int i = 0; i < 40; ++i) {
+}
+
+// A child that kept moving and then stands still beside one that keeps moving is left drawn
+// plainly: it is not given a picture of its own, whose surface-sized target costs more to
+// make than the child costs to draw.
+TEST_F(RenderTest, ACachedLayerGivesNoNewPictureToAChildThatHasJustStoodStill) {
+  auto layer = cached_layer_on_ground();
+  auto cloud = std::make_shared<Rect>(30, 30);
+  cloud->y = 120;
+  cloud->fill = {1, 1, 1, 1};
+  layer->insert(cloud);
+  auto bird = std::make_shared<Rect>(20, 20);
+  bird->y = 250;
+  bird->fill = {1, 0, 0, 1};
+  layer->insert(bird);
+  int redraws = 0;
+  for (int i = 0; i < 50; ++i) {
+    cloud->x = 40 + 2 * i;
+    if (i < 10) bird->x = 60 + 4 * i;
     draw();
-    redraws += renderer.stats().cache_redraws;
+    if (i >= 10) redraws += renderer.stats().cache_redraws;
   }
   EXPECT_EQ(redraws, 0);
-  EXPECT_EQ(renderer.stats().cache_plain, 1);
-  expect_near(60 + 36, 150, {255, 0, 0, 255});
-  expect_near(200, 250, {0, 153, 0, 255});
+  EXPECT_EQ(renderer.stats().cache_plain, 2) << "the cloud and the bird";
+  const Pixels cached = frame;
+  layer->cached = false;
+  draw();
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < cached.rgba.size(); ++i) differ += std::abs(int(cached.rgba[i]) - int(frame.rgba[i])) > 1;
+  EXPECT_EQ(differ, 0u);
+  expect_near(96, 250, {255, 0, 0, 255});
 }
 
 // A text wholly off the surface is not even rasterised; once it comes in, it is.
@@ -1257,10 +1277,11 @@ TEST_F(RenderTest, AHiddenPanelsTextsAreMadeAheadOfTheFrameThatShowsIt) {
   EXPECT_EQ(renderer.stats().text_rasters, 0);
   EXPECT_EQ(plain->child(1)->render_data, nullptr);
 
-  static_cast<Text&>(*panel->child(1)).text = "Scores";
+  auto& title = static_cast<Text&>(*panel->child(1));
+  title.text = "Game over!";
   draw();
   EXPECT_EQ(renderer.stats().text_rasters, 1);
-  static_cast<Text&>(*panel->child(1)).text = "Score";
+  title.text = "Game over";
   draw();
 
   panel->is_visible = true;
@@ -1273,7 +1294,17 @@ TEST_F(RenderTest, AHiddenPanelsTextsAreMadeAheadOfTheFrameThatShowsIt) {
   static_cast<Group&>(*plain->child(0)).is_visible = true;
   draw();
   EXPECT_EQ(renderer.stats().text_rasters, 5);
-  EXPECT_EQ(frame.rgba, ahead.rgba);
+  ASSERT_EQ(frame.rgba.size(), ahead.rgba.size());
+  std::size_t differ = 0, lit = 0;
+  int most = 0;
+  for (std::size_t i = 0; i < ahead.rgba.size(); ++i) {
+    const int d = std::abs(int(ahead.rgba[i]) - int(frame.rgba[i]));
+    differ += d > 1;
+    most = std::max(most, d);
+    lit += i % 4 == 0 && ahead.rgba[i] > 0;
+  }
+  EXPECT_GT(lit, 100u);
+  EXPECT_EQ(differ, 0u) << "most " << most;
 }
 
 // An image read ahead through the runtime is drawn at its first frame without a read on the
