@@ -258,6 +258,9 @@ class Group : public Node {
   // that picture until something below the group changes (or the group moves on screen);
   // the group's alpha then fades the picture as one. For layers that stand still.
   bool cached = false;
+  // When set, the renderer readies the texts below this group while it is hidden, a few a
+  // frame, so that the frame that first shows it (a panel built ahead) rasterises none of them.
+  bool ready_ahead = false;
   // True when the children are cut to this group's box (width() by height() around the
   // anchor), in drawing and in hit tests. Containers do; a derived group may.
   virtual bool clips() const { return false; }

@@ -27,6 +27,7 @@ struct RenderStats {
   int vertices = 0;
   int cache_redraws = 0;  // cached groups drawn again into their pictures
   int image_reads = 0;    // image files read by the drawing thread itself
+  int text_rasters = 0;   // texts rasterised (drawn or readied ahead)
   // Cached groups drawn plainly: their look changed since the frame before, or they hold
   // what a picture cannot show (a layer that does so every frame gains nothing by its cache).
   int cache_plain = 0;

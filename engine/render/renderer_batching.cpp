@@ -402,7 +402,10 @@ void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha
 }
 
 void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double parent_alpha) {
-  if (!n.is_visible) return;
+  if (!n.is_visible) {
+    if (n.is_group() && static_cast<const Group&>(n).ready_ahead) ahead_groups.push_back(&static_cast<const Group&>(n));
+    return;
+  }
   const double alpha = parent_alpha * n.alpha;
   if (alpha <= 0) return;
   const Affine t = parent * n.local_transform();
@@ -486,13 +489,26 @@ void Renderer::Impl::draw_text(const Text& tx, const Affine& t, double alpha) {
     to_content(t, p, cp);
     if (outside_surface(cp)) return;
   }
+  const TextTexture* cache = text_texture(tx);
+  if (!cache) return;
+  const TexRef& tex = cache->ref;
+  textured_box(tx, t, alpha, tex, tex.u0, tex.v0, tex.u1, tex.v1, tx.color);
+}
+
+bool Renderer::Impl::text_stale(const Text& tx) const {
+  const auto* cache = static_cast<const TextTexture*>(tx.render_data.get());
+  const bool own = !tx.effect.name.empty();
+  return !cache || !tx.same_raster(cache->key, pixel_scale) || (own && cache->on_page) ||
+         (cache->on_page && cache->page_generation != textures.text_generation());
+}
+
+TextTexture* Renderer::Impl::text_texture(const Text& tx) {
   auto* cache = static_cast<TextTexture*>(tx.render_data.get());
   const bool own = !tx.effect.name.empty();
-  const bool stale = !cache || !tx.same_raster(cache->key, pixel_scale) || (own && cache->on_page) ||
-                     (cache->on_page && cache->page_generation != textures.text_generation());
-  if (stale) {
+  if (text_stale(tx)) {
+    ++frame_stats.text_rasters;
     Pixels px = tx.rasterize(pixel_scale);
-    if (px.empty()) return;
+    if (px.empty()) return nullptr;
     auto made = std::make_shared<TextTexture>();
     made->alive = alive;
     made->key = tx.raster_key(pixel_scale);
@@ -510,8 +526,39 @@ void Renderer::Impl::draw_text(const Text& tx, const Affine& t, double alpha) {
     tx.render_data = made;
     cache = made.get();
   }
-  const TexRef& tex = cache->ref;
-  textured_box(tx, t, alpha, tex, tex.u0, tex.v0, tex.u1, tex.v1, tx.color);
+  return cache;
+}
+
+namespace {
+// Texts readied ahead a frame: a panel's dozen texts are made over a few frames, each frame
+// paying for no more than a few.
+constexpr int kAheadTexts = 2;
+
+// Calls `fn` on each text below `g`, shown or hidden, until it answers false.
+template <class Fn>
+bool each_text_below(const Group& g, Fn&& fn) {
+  for (const auto& c : g.children()) {
+    if (c->kind() == NodeKind::text) {
+      if (!fn(static_cast<const Text&>(*c))) return false;
+    } else if (c->is_group() && (c->kind() == NodeKind::group || c->kind() == NodeKind::container)) {
+      if (!each_text_below(static_cast<const Group&>(*c), fn)) return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+void Renderer::Impl::ready_texts_ahead(int budget) {
+  const auto groups = std::move(ahead_groups);
+  ahead_groups.clear();
+  for (const Group* g : groups) {
+    const bool more = each_text_below(*g, [&](const Text& tx) {
+      if (tx.text.empty() || !text_stale(tx)) return true;
+      text_texture(tx);
+      return --budget > 0;
+    });
+    if (!more) return;
+  }
 }
 
 void Renderer::Impl::draw_bitmap_text(const BitmapText& bt, const Affine& t, double alpha) {
@@ -849,6 +896,9 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
     for (const auto& r : rects) area += r.area();
     if (rects.empty()) {
       shown_pieces.swap(pieces);
+      // Texts made ahead go where nothing shown lies: the picture on screen still holds.
+      ready_texts_ahead(kAheadTexts);
+      shown_texture_writes = texture_writes();
       return false;
     }
     if (area > 0.6f * full_area) rects = {{0, 0, float(w), float(h)}};
@@ -870,6 +920,7 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   shown_pieces.swap(pieces);
   std::copy(place, place + 10, shown_place);
+  ready_texts_ahead(kAheadTexts);
   shown_texture_writes = texture_writes();
   shown_valid = true;
   return true;
@@ -913,11 +964,15 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   under_steady = true;
   under_digest = std::uint64_t(clear.r * 255) << 24 ^ std::uint64_t(clear.g * 255) << 16 ^ std::uint64_t(clear.b * 255) << 8 ^
                  std::uint64_t(clear.a * 255);
+  ahead_groups.clear();
   draw_node(root, Affine{}, 1.0);
   flush();
   if (!dry) {
     set_scissor(Scissor{});
     glDisable(GL_STENCIL_TEST);
+    // A panel built ahead and kept hidden has its texts made a few a frame, after the frame
+    // (a frame drawn in passes does so once, after them).
+    if (!in_changed_frame) ready_texts_ahead(kAheadTexts);
   }
   frame_stats.image_reads = textures.take_reads();
   stats = frame_stats;

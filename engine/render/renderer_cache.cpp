@@ -303,16 +303,22 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
         cg->segments.push_back(seg);
         continue;
       }
-      bool blend = false;
+      bool blend = false, moved = false;
       Digest run;
       run.word(head.h);
       while (i < n && steady[i]) {
         blend = blend || blends[i];
+        moved = moved || cg->changed_before[i] != 0;
         run.word(cg->looks[i]);
         ++i;
       }
       seg.end = i;
-      const bool fits = pictures < kMaxPictures && (!blend || below);
+      // A new picture beside the first costs a surface-sized target, several milliseconds to
+      // make: a run of children that kept moving for a while and have only now stood still
+      // (a bird between two of its clips) is drawn plainly rather than given one.
+      const auto p = std::size_t(pictures);
+      const bool has_target = p < cg->pictures.size() && cg->pictures[p].target;
+      const bool fits = pictures < kMaxPictures && (!blend || below) && (pictures == 0 || has_target || !moved);
       if (fits) {
         seg.picture = pictures++;
         seg.on_under = blend;

@@ -357,6 +357,14 @@ struct Renderer::Impl {
   void draw_image(const Image& im, const Affine& t, double alpha);
   void draw_sprite(const Sprite& sp, const Affine& t, double alpha);
   void draw_text(const Text& tx, const Affine& t, double alpha);
+  // The text's texture at this pixel scale, rasterised first when it has none or a stale one;
+  // null for a text that draws nothing.
+  TextTexture* text_texture(const Text& tx);
+  bool text_stale(const Text& tx) const;
+  // Hidden groups marked ready_ahead met in this frame's draw; their texts are readied after it.
+  std::vector<const Group*> ahead_groups;
+  // Rasterises up to `budget` stale texts below the hidden groups met this frame.
+  void ready_texts_ahead(int budget);
   void draw_bitmap_text(const BitmapText& bt, const Affine& t, double alpha);
   void draw_mesh(const Mesh& m, const Affine& t, double alpha);
   // A particle batch (engine/particles/batch.hpp): its particles' quads, in their order.

@@ -990,6 +990,16 @@ TEST_F(RenderTest, OnlyAChangedFrameIsDrawnAgain) {
   };
   for (const auto& c : cases) EXPECT_EQ(drawn_after(c.change), c.drawn) << c.what;
   EXPECT_GT(renderer.frames_unchanged(), 0u);
+  // A hidden panel's texts are made ahead in frames that draw nothing, which stay undrawn.
+  auto panel = std::make_shared<Group>();
+  panel->is_visible = false;
+  panel->ready_ahead = true;
+  auto note = std::make_shared<Text>("ahead", "", 14);
+  panel->insert(note);
+  stage.insert(panel);
+  EXPECT_EQ(drawn_after([] {}), 0u);
+  EXPECT_NE(note->render_data, nullptr);
+  EXPECT_EQ(drawn_after([] {}), 0u);
   // What is drawn again is only the changed part, and the picture is the whole frame's:
   // a piece moved under another one, a piece gone, and one that came.
   auto over = std::make_shared<Rect>(30, 30);
@@ -1192,6 +1202,37 @@ TEST_F(RenderTest, ACachedLayerKeepsItsPictureWhileAMovingChildComesIn) {
   expect_near(200, 250, {0, 153, 0, 255});
 }
 
+// A child that kept moving and then stands still beside one that keeps moving is left drawn
+// plainly: it is not given a picture of its own, whose surface-sized target costs more to
+// make than the child costs to draw.
+TEST_F(RenderTest, ACachedLayerGivesNoNewPictureToAChildThatHasJustStoodStill) {
+  auto layer = cached_layer_on_ground();
+  auto cloud = std::make_shared<Rect>(30, 30);
+  cloud->y = 120;
+  cloud->fill = {1, 1, 1, 1};
+  layer->insert(cloud);
+  auto bird = std::make_shared<Rect>(20, 20);
+  bird->y = 250;
+  bird->fill = {1, 0, 0, 1};
+  layer->insert(bird);
+  int redraws = 0;
+  for (int i = 0; i < 50; ++i) {
+    cloud->x = 40 + 2 * i;
+    if (i < 10) bird->x = 60 + 4 * i;
+    draw();
+    if (i >= 10) redraws += renderer.stats().cache_redraws;
+  }
+  EXPECT_EQ(redraws, 0);
+  EXPECT_EQ(renderer.stats().cache_plain, 2) << "the cloud and the bird";
+  const Pixels cached = frame;
+  layer->cached = false;
+  draw();
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < cached.rgba.size(); ++i) differ += std::abs(int(cached.rgba[i]) - int(frame.rgba[i])) > 1;
+  EXPECT_EQ(differ, 0u);
+  expect_near(96, 250, {255, 0, 0, 255});
+}
+
 // A text wholly off the surface is not even rasterised; once it comes in, it is.
 TEST_F(RenderTest, ATextWhollyOutsideTheSurfaceIsNotRasterised) {
   auto label = std::make_shared<Text>("far away", "", 14);
@@ -1204,6 +1245,70 @@ TEST_F(RenderTest, ATextWhollyOutsideTheSurfaceIsNotRasterised) {
   draw();
   EXPECT_NE(label->render_data, nullptr);
   EXPECT_EQ(renderer.stats().vertices, 4);
+}
+
+// A hidden panel marked to be readied has its texts made a few a frame, its hidden parts
+// too, and the frame that shows it makes none and draws what a panel made on the spot draws.
+// A hidden group not so marked is left alone, and a text changed while hidden is made again.
+TEST_F(RenderTest, AHiddenPanelsTextsAreMadeAheadOfTheFrameThatShowsIt) {
+  auto make_panel = [&](double y) {
+    auto panel = std::make_shared<Group>();
+    auto inner = std::make_shared<Group>();
+    inner->is_visible = false;  // a part the panel shows later
+    panel->insert(inner);
+    const char* words[] = {"Game over", "Score", "12", "High score", "34"};
+    for (int i = 0; i < 5; ++i) {
+      auto t = std::make_shared<Text>(words[i], "", 14);
+      t->x = 80 + 40 * (i % 2), t->y = y + 20 * i;
+      (i == 4 ? inner : panel)->insert(t);
+    }
+    root->insert(panel);
+    return panel;
+  };
+  auto plain = make_panel(20);
+  plain->is_visible = false;
+  auto panel = make_panel(20);
+  panel->is_visible = false;
+  panel->ready_ahead = true;
+  int made = 0;
+  for (int i = 0; i < 3; ++i) {
+    draw();
+    EXPECT_LE(renderer.stats().text_rasters, 2) << "frame " << i;
+    made += renderer.stats().text_rasters;
+  }
+  EXPECT_EQ(made, 5);
+  draw();
+  EXPECT_EQ(renderer.stats().text_rasters, 0);
+  EXPECT_EQ(plain->child(1)->render_data, nullptr);
+
+  auto& title = static_cast<Text&>(*panel->child(1));
+  title.text = "Game over!";
+  draw();
+  EXPECT_EQ(renderer.stats().text_rasters, 1);
+  title.text = "Game over";
+  draw();
+
+  panel->is_visible = true;
+  static_cast<Group&>(*panel->child(0)).is_visible = true;
+  draw();
+  EXPECT_EQ(renderer.stats().text_rasters, 0);
+  const Pixels ahead = frame;
+  panel->is_visible = false;
+  plain->is_visible = true;
+  static_cast<Group&>(*plain->child(0)).is_visible = true;
+  draw();
+  EXPECT_EQ(renderer.stats().text_rasters, 5);
+  ASSERT_EQ(frame.rgba.size(), ahead.rgba.size());
+  std::size_t differ = 0, lit = 0;
+  int most = 0;
+  for (std::size_t i = 0; i < ahead.rgba.size(); ++i) {
+    const int d = std::abs(int(ahead.rgba[i]) - int(frame.rgba[i]));
+    differ += d > 1;
+    most = std::max(most, d);
+    lit += i % 4 == 0 && ahead.rgba[i] > 0;
+  }
+  EXPECT_GT(lit, 100u);
+  EXPECT_EQ(differ, 0u) << "most " << most;
 }
 
 // An image read ahead through the runtime is drawn at its first frame without a read on the

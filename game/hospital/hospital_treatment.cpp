@@ -22,6 +22,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
+#include "game/minigames/minigame_kit.hpp"
 #include "game/rooms/home_lib_inventory.hpp"
 #include "game/rooms/hospital_props.hpp"
 #include "game/rooms/structure.hpp"
@@ -788,6 +789,9 @@ void TreatmentOverlayScene::create(const engine::scene::SceneEvent&) {
   object->scene = this;
   view()->insert(object);
   object->build();
+  // The treatment's pictures (the creatures it makes later among them) are read while the
+  // scene comes in, not at the frame that first draws each.
+  images = minigame_scene::folder_images("images/hospital/" + pair.overlay_scene + "/");
   onBackButtonPressed = [this] {
     if (is_loaded && object) object->home_release();
   };

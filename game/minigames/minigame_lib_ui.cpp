@@ -309,6 +309,7 @@ void MinigameUi::build() {
   current_state = "game";
   lib_stats::state().scratch.erase("return_from_minigame");
   listen_bus();
+  if (row_.can_continue) build_continue_ahead();
   Json start{{"which", scene_name}, {"start", true}};
   globals().rt->bus().post("minigame", start);
   const Json& factor = globals().zerilo_settings.value("minigame_coins_factor", Json());

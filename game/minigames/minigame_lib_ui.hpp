@@ -102,7 +102,8 @@ class MinigameUi : public lib_object::LibObject {
   GroupPtr main_ui, progress_bar, effects_group, particles_group;
   NodePtr full_bg;
   NodePtr pause_button;
-  // The continue popup's parts (made the first time a continue is offered).
+  // The continue popup's parts (made hidden while the round runs, so that the frame that
+  // offers a continue only shows them).
   std::shared_ptr<home_lib_interface::Price> price_pill;
   GroupPtr continue_popup, clock_group, videos_group, thanks_panel;
   TextPtr continue_title, wait_text;
@@ -186,11 +187,16 @@ class MinigameUi : public lib_object::LibObject {
   void bar_bounce();
   void show_dim(bool on);
   void build_game_over_panel(double score, double best, bool new_best, double reward);
+  // Shows the panel built ahead: its sounds, the reward's sound and the interstitial.
+  void open_game_over_panel(bool new_best, double reward);
   void show_medal();
   void leave_to_return_scene();
   void restart_game();
   void build_pause_popup();
   void build_continue_popup(bool video);
+  // Builds the continue popup hidden, its texts readied by the renderer while it waits.
+  void build_continue_ahead();
+  bool continue_shown_ = false;  // the popup has been offered once (and brought to the front)
   void start_continue_video();
   void continue_after_video();
   bool video_on_offer() const;

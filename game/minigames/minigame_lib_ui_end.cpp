@@ -32,6 +32,10 @@ constexpr const char* k_interstitial_hook = "minigame_game_over_interstitial";
 int digit_count(double v) { return v <= 0 ? 1 : std::max(1, int(std::floor(std::log10(v))) + 1); }
 double round_half_up(double v) { return std::floor(v + 0.5); }
 
+// How long the game-over panel waits over a screen dimmed already: a few frames, for the
+// renderer to make its texts ahead of its first frame.
+constexpr double k_ready_ms = 100;
+
 bool videos_allowed() { return utils::is_true(globals().session, "show_video"); }
 
 std::shared_ptr<engine::display::Stage> stage() {
@@ -110,17 +114,23 @@ void MinigameUi::game_over() {
   if (main_ui) main_ui->is_visible = false;
 
   const double best = std::max(score, saved.stored.value_or(0));
-  auto build = guard([this, score, best, new_best, reward] { build_game_over_panel(score, best, new_best, reward); });
+  // The panel is built now and kept hidden while the screen dims, its texts made by the
+  // renderer a few a frame; the dim's end shows it. Over a screen dimmed already (after the
+  // continue offer) the dim holds still for those few frames.
+  build_game_over_panel(score, best, new_best, reward);
+  game_over_panel->is_visible = false;
+  game_over_panel->ready_ahead = true;
+  auto open = guard([this, new_best, reward] { open_game_over_panel(new_best, reward); });
   cancel_transition("full_bg");
   if (!full_bg->is_visible) {
     full_bg->is_visible = true;
     full_bg->alpha = 0;
     engine::tween::Params p(350);
-    p.on_complete = build;
+    p.on_complete = open;
     transitions.set("full_bg", lib_object::tweens().to(full_bg, {{"alpha", 0.5}}, p));
   } else {
-    engine::tween::Params p(1);
-    p.on_complete = build;
+    engine::tween::Params p(k_ready_ms);
+    p.on_complete = open;
     transitions.set("full_bg", lib_object::tweens().to(full_bg, {{"alpha", 0.5}}, p));
   }
 }
@@ -206,7 +216,11 @@ void MinigameUi::build_game_over_panel(double score, double best, bool new_best,
       lb->x = cx + 35;
     }
   }
+}
 
+void MinigameUi::open_game_over_panel(bool new_best, double reward) {
+  game_over_panel->is_visible = true;
+  const Json& cfg = globals().zerilo_settings;
   if (new_best) {
     highscore_callback = guard([this] { show_medal(); });
     sounds::bgMusic(state().mng_bg_sound, 10000);

@@ -224,12 +224,28 @@ void MinigameUi::build_continue_popup(bool video) {
                          {"title", base(continue_title)}, {"price", base(price_pill)}};
 }
 
+void MinigameUi::build_continue_ahead() {
+  build_continue_popup(video_on_offer());
+  continue_popup->is_visible = false;
+  continue_popup->ready_ahead = true;
+}
+
 void MinigameUi::continue_play() {
   if (destroyed()) return;
   back_button_disabled = true;
   current_state = "continue";
   const bool video = video_on_offer();
   show_dim(true);
+  // A popup built ahead without the video row the offer now has (or with one it no longer
+  // has) is built again.
+  if (continue_popup && !continue_shown_ && bool(videos_group) != continue_videos_enabled()) {
+    continue_popup->remove_self();
+    continue_popup = videos_group = thanks_panel = nullptr;
+    wait_text = nullptr;
+    thanks_play = nullptr;
+  }
+  if (!continue_shown_ && continue_popup) to_front(continue_popup.get());
+  continue_shown_ = true;
   if (!continue_popup) {
     build_continue_popup(video);
     fix_continue_popup();
