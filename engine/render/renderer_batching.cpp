@@ -549,16 +549,16 @@ bool each_text_below(const Group& g, Fn&& fn) {
 }  // namespace
 
 void Renderer::Impl::ready_texts_ahead(int budget) {
-  const auto groups = std::move(ahead_groups);
-  ahead_groups.clear();
-  for (const Group* g : groups) {
+  // The list keeps its storage from frame to frame: a panel kept hidden is listed every frame.
+  for (const Group* g : ahead_groups) {
     const bool more = each_text_below(*g, [&](const Text& tx) {
       if (tx.text.empty() || !text_stale(tx)) return true;
       text_texture(tx);
       return --budget > 0;
     });
-    if (!more) return;
+    if (!more) break;
   }
+  ahead_groups.clear();
 }
 
 void Renderer::Impl::draw_bitmap_text(const BitmapText& bt, const Affine& t, double alpha) {
