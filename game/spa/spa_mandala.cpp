@@ -767,6 +767,10 @@ lib_object::ObjectPtr SpaMandala::construct() {
     }
   }
   if (!t->mandala) t->load_mandala(chosen);
+  // The paper, the drawing and the tools stand still but for what is touched or painted: they
+  // are shown from pictures between changes.
+  for (const char* l : {"background", "mandala", "front"})
+    if (auto it = t->layers.find(l); it != t->layers.end() && it->second) it->second->cached = true;
   t->preload_particles();
   sounds::bgMusic("amb_mandala", 1000);
   return t;
