@@ -128,6 +128,11 @@ class World : public LandObject {
   double frame_factor();
   void restart_frame_clock();
   CharacterPtr get_character() const { return character_source ? character_source() : nullptr; }
+  // The pet sits at a table: the potion table's or the picnic's.
+  bool pet_at_table() const {
+    auto pet = get_character();
+    return pet && pet->current_state == "table";
+  }
   double get_character_position(std::optional<double> x = std::nullopt) const;
   std::optional<double> content_to_world(std::optional<double> x) const;
   std::optional<double> world_to_content(std::optional<double> w) const;

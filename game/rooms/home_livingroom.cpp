@@ -36,9 +36,6 @@ double visible_height() { return inv::shared().screen_bottom - inv::shared().scr
 const std::string kFolder = std::string(inv::kHomeImages) + "livingroom/";
 constexpr double kDarknessAlpha = 0.6;
 
-void bus_action(const std::string& action) {
-  rt().bus().post("stats_update", Json{{"action", action}, {"event_id", lib_stats::kMainCharacter}});
-}
 bool gate_action(const std::string& action) {
   return lib_stats::dispatchEvent(Json{{"action", action}, {"event_id", lib_stats::kMainCharacter}}).allowed;
 }
@@ -267,7 +264,7 @@ void HomeLivingroom::set_lamp(std::optional<bool> state, bool silent) {
   const bool on = state ? *state : !stored_flag("livingroom_lamp_on", true);
   if (!silent) {
     if (pet_well() && pet_on_floor())
-      bus_action(std::string(on ? "turn_light_on" : "turn_light_off") + (room->friend_mode ? "_friend" : ""));
+      lib_stats::post_action(std::string(on ? "turn_light_on" : "turn_light_off") + (room->friend_mode ? "_friend" : ""));
     challenge("livingroom_light");
   }
   lib_stats::set_game_data("livingroom_lamp_on", on ? 1 : 0);
@@ -283,7 +280,7 @@ void HomeLivingroom::on_fireplace(const NodePtr& target) {
     const bool burning = fire && fire->is_burning.value_or(false);
     set_darkness();
     lib_stats::set_game_data("livingroom_fire", burning ? 1 : 0);
-    if (!room->friend_mode && pet_well() && pet_on_floor()) bus_action(burning ? "set_fire_on" : "set_fire_off");
+    if (!room->friend_mode && pet_well() && pet_on_floor()) lib_stats::post_action(burning ? "set_fire_on" : "set_fire_off");
     if (auto bird = item<inv::Bird>("bird"); !room->friend_mode && burning && bird && bird->is_cold) bird_action("fly");
   } else if (kind == "selfie") {
     if (auto pet = room->character()) {
@@ -558,10 +555,10 @@ bool HomeLivingroom::on_chair_touch(const engine::TouchEvent& e) {
   if (e.phase == engine::TouchPhase::moved) {
     if (chair->do_catapult && !chair->will_catapult) {
       chair->will_catapult = true;
-      bus_action("chair_pull");
+      lib_stats::post_action("chair_pull");
     } else if (!chair->do_catapult && chair->will_catapult) {
       chair->will_catapult = false;
-      bus_action("chair_unpull");
+      lib_stats::post_action("chair_unpull");
     }
   }
   return false;
@@ -584,7 +581,7 @@ void HomeLivingroom::throw_from_chair() {
   pet->set_char_flip(false);
   pet->set_char_shadow("show", false);
   const bool hurt = rt().random()(2) == 1;
-  bus_action(hurt ? "chair_fall_hurt" : "chair_fall");
+  lib_stats::post_action(hurt ? "chair_fall_hurt" : "chair_fall");
   pet->current_state = "busy";
   room->cancel_transition("chair_fall_x");
   room->cancel_transition("chair_fall_y");
@@ -612,7 +609,7 @@ void HomeLivingroom::throw_from_chair() {
       if (hurt) {
         static const char* kOuch[] = {"sick_au_25_01", "sick_au_25_02", "sick_au_25_03"};
         rooms::play(kOuch[rt().random()(3) - 1]);
-        bus_action("chair_fall_stand_up");
+        lib_stats::post_action("chair_fall_stand_up");
       } else if (auto c = item<inv::RockingChair>("rocking_chair")) {
         double ccx = 0, ccy = 0, clx = 0, cly = 0;
         c->local_to_content(0, 0, ccx, ccy);
@@ -652,7 +649,7 @@ bool HomeLivingroom::character_touch(const engine::TouchEvent& e) {
         over = std::abs(pet->x - chair->x) < 55 && pet->y < chair->y - drop_offset_y;
       can_drop_on_chair_ = over;
       if (over != can_drop_) {
-        bus_action(over ? "hanging_drop_start" : "hanging_drop_end");
+        lib_stats::post_action(over ? "hanging_drop_start" : "hanging_drop_end");
         can_drop_ = over;
       }
       engine::TouchEvent again = e;

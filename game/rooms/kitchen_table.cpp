@@ -29,11 +29,6 @@ constexpr double kMouthRadius = 50, kOvenRadius = 30, kTapTravel = 5, kHiddenOff
 
 double slot_x(int slot) { return -kSlotStep + kSlotStep * (slot - 1); }
 
-void post_action(const std::string& action, Json extra = Json::object()) {
-  extra["action"] = action;
-  rt().bus().post("stats_update", extra);
-}
-
 lib_stats::GateResult gate(const std::string& action, bool force, bool check_only = false) {
   Json e = {{"action", action}};
   if (check_only) e["check_only"] = true;
@@ -567,13 +562,13 @@ bool KitchenTable::item_move(int slot, const engine::TouchEvent& e) {
     return true;
   }
   fly_back(slot);
-  if (seated) post_action("idle");
+  if (seated) lib_stats::post_action("idle", Json::object(), false);
   return true;
 }
 
 void KitchenTable::eat(int slot) {
   rooms::play("suck_food");
-  post_action("open_mouth");
+  lib_stats::post_action("open_mouth", Json::object(), false);
   if (auto p = pet()) p->mute();
   if (auto s = items.find("food_shadow_" + std::to_string(slot)); s != items.end()) s->second->is_visible = false;
   const int food = slots[slot].item_id;
@@ -605,10 +600,10 @@ void KitchenTable::eat(int slot) {
       utils::logEvent("use_potion_bathroom", Json{{"potion_name", d->name}});
     }
     if (d->is_disease) {
-      post_action(action);
-      post_action("get_sick", Json{{"effects", effects}, {"log_event", true}});
+      lib_stats::post_action(action, Json::object(), false);
+      lib_stats::post_action("get_sick", Json{{"effects", effects}, {"log_event", true}}, false);
     } else {
-      post_action(action, Json{{"effects", effects}});
+      lib_stats::post_action(action, Json{{"effects", effects}}, false);
     }
     rt().bus().post("daily_challenge", Json{{"task", d->name + "_eat"}});
     take_one(slot);

@@ -22,12 +22,6 @@ namespace {
 double now_s() { return std::floor(rt().device_clock().seconds()); }
 double content_width() { return rt().screen().content_width(); }
 
-void post_stats(const std::string& action, Json extra = Json::object()) {
-  extra["action"] = action;
-  extra["event_id"] = lib_stats::kMainCharacter;
-  rt().bus().post("stats_update", extra);
-}
-
 
 // The pet's facing: +1 right, -1 left.
 double facing(const lib_character::Character& pet) { return pet.x_scale < 0 ? -1 : 1; }
@@ -182,7 +176,7 @@ void Room::on_add_scene_char(bool shown) {
   };
   const bool coming_home = !utils::is_true(scratch, "came_home") && !friend_mode && !flag("char_sleeping") && !flag("in_bed");
   if (friend_mode) {
-    post_stats("friend_visit_start");
+    lib_stats::post_action("friend_visit_start");
   } else if (!coming_home) {
     cancel_timer("character_speak");
     timers.set("character_speak", lib_object::timers().after(500, guard([this](const engine::TimerEvent&) {
@@ -216,7 +210,7 @@ void Room::on_add_scene_char(bool shown) {
       return true;
     });
   }
-  if (coming_home) post_stats("came_home");
+  if (coming_home) lib_stats::post_action("came_home");
   scratch["came_home"] = true;
 }
 
@@ -556,7 +550,7 @@ void Room::trash_ended(const std::string& key) {
     } else {
       if (auto b = bin()) b->show(false);
       rooms::play("suck_food");
-      post_stats("open_mouth");
+      lib_stats::post_action("open_mouth");
       pet->mute();
       std::string action = "eat_trash_good";
       if (!piece->eatable) {
@@ -589,7 +583,7 @@ void Room::trash_ended(const std::string& key) {
             if (auto pt = r->character(); pt && pt->current_state == "waiting_for_trash") r->set_char_for_eating(false);
           });
         }
-        post_stats(action, extra);
+        lib_stats::post_action(action, extra);
       };
       const auto [mx, my] = *pet->mouth_point;
       piece->transitions.set("eat", tw.to(piece, {{"x", mx + 7 * facing(*pet)}, {"y", my}, {"xScale", 0.25 * (piece->x_scale < 0 ? -1 : 1)}, {"yScale", 0.25}}, p));
@@ -628,7 +622,7 @@ void Room::trash_ended(const std::string& key) {
         Json t = s->stored_trash();
         t.erase(key);
         s->save_trash(t);
-        if (auto pt = s->character(); pt && pt->current_state == "floor") post_stats("collect_trash");
+        if (auto pt = s->character(); pt && pt->current_state == "floor") lib_stats::post_action("collect_trash");
         rt().bus().post("daily_challenge", Json{{"task", "pick_up_trash"}});
         rooms::play("trash_in_box");
         const double fall_ms = std::hypot(lx, ly - bin->collect_y) / 200 * 1000;

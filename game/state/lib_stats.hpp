@@ -199,6 +199,9 @@ void fix_offline_stats_onSystemEvent(const std::string& event_type);
 inline constexpr const char* kMainCharacter = "main_character";
 // The handler of `stats_update` events; false for an event without an action.
 bool stats_update_listener(Json& event);
+// Posts a `stats_update` event of `action` with the fields of `extra`; of the main character
+// unless `of_pet` is false (an event without an "event_id").
+void post_action(const std::string& action, Json extra = Json::object(), bool of_pet = true);
 // Experience for a purchase: posts an "xp" action by the price band of the currency.
 void currency_to_xp(double amount, const std::string& currency);
 // Experience for the summed rises of food, health, fun and sleep.

@@ -333,6 +333,12 @@ void animate(const Json& event, const lib_stats_events_def::ActionDef* def, cons
 
 // ---- the action handler ----
 
+void post_action(const std::string& action, Json extra, bool of_pet) {
+  extra["action"] = action;
+  if (of_pet) extra["event_id"] = kMainCharacter;
+  rt().bus().post("stats_update", extra);
+}
+
 bool stats_update_listener(Json& event) {
   State& s = state();
   if (!event.is_object()) return false;

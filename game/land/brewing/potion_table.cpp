@@ -19,11 +19,6 @@ namespace {
 using engine::tween::Params;
 namespace ls = lib_stats;
 
-void post(const std::string& action, Json extra = Json::object()) {
-  extra["action"] = action;
-  extra["event_id"] = ls::kMainCharacter;
-  rt().bus().post("stats_update", extra);
-}
 
 bool sick() {
   const Json h = ls::health_priority();
@@ -147,8 +142,7 @@ void PotionTable::run_steps(const engine::display::NodePtr& layer, std::vector<s
 
 bool PotionTable::pet_at_table() const {
   auto w = world_.lock();
-  auto pet = w ? w->get_character() : nullptr;
-  return pet && pet->current_state == "table";
+  return w && w->pet_at_table();
 }
 
 // The seated pet's mouth, in content units: 10 right of the table's place, 100 above the pet's.
@@ -239,7 +233,7 @@ void PotionTable::go_back(int slot, bool idle) {
   auto o = self_.lock();
   ShownItem& it = browser->shown[std::size_t(slot - 1)];
   if (!o || !it.item) return;
-  if (idle) post("idle");
+  if (idle) ls::post_action("idle");
   flying_ = true;
   Params p(300, "outSine");
   p.on_complete = o->guard([this, slot] {
@@ -256,7 +250,7 @@ void PotionTable::eat(int slot) {
   auto w = world_.lock();
   if (!o || !it.item || !w) return;
   sounds::play_sound("suck_food");
-  post("open_mouth");
+  ls::post_action("open_mouth");
   if (auto pet = w->get_character()) pet->mute();
   flying_ = true;
   double tx = 0, ty = 0;
@@ -285,10 +279,10 @@ void PotionTable::eat(int slot) {
       utils::logEvent("use_potion_tolvyland", Json{{"potion_name", n}});
     }
     if (s.is_potion && s.data.value("is_disease", false)) {
-      post(action);
-      post("get_sick", Json{{"effects", effects}, {"log_event", true}});
+      ls::post_action(action);
+      ls::post_action("get_sick", Json{{"effects", effects}, {"log_event", true}});
     } else {
-      post(action, Json{{"effects", effects}});
+      ls::post_action(action, Json{{"effects", effects}});
     }
     if (!s.is_ingredient) rt().bus().post("daily_challenge", Json{{"task", s.data.value("name", "") + "_eat"}});
     const bool ingredients = food_kind == "ingredients";

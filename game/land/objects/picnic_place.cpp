@@ -18,12 +18,6 @@ namespace {
 using engine::tween::Params;
 namespace ls = lib_stats;
 
-void post(const std::string& action, Json extra = Json::object()) {
-  extra["action"] = action;
-  extra["event_id"] = ls::kMainCharacter;
-  rt().bus().post("stats_update", extra);
-}
-
 bool sick() { return ls::health_priority().is_object(); }
 
 engine::tween::TweenId tween(const NodePtr& n, engine::tween::Props to, double ms, const std::string& ease,
@@ -179,13 +173,12 @@ void PicnicPlace::update_food_bag() {
 
 void PicnicPlace::idle() const {
   const bool need = sick() || ls::wc_priority().value_or(false) || ls::sleep_priority().value_or(false);
-  post(need ? "picnic_idle_need" : "picnic_idle");
+  ls::post_action(need ? "picnic_idle_need" : "picnic_idle");
 }
 
 bool PicnicPlace::seated() const {
   auto w = world_.lock();
-  auto pet = w ? w->get_character() : nullptr;
-  return pet && pet->current_state == "table";
+  return w && w->pet_at_table();
 }
 
 std::pair<double, double> PicnicPlace::mouth() const {
@@ -292,7 +285,7 @@ void PicnicPlace::eat(int slot) {
   brewing::ShownItem& it = browser->shown[std::size_t(slot - 1)];
   if (!o || !w || !it.item) return;
   sounds::play_sound("suck_food");
-  post("picnic_open_mouth");
+  ls::post_action("picnic_open_mouth");
   if (auto pet = w->get_character()) pet->mute();
   if (it.shadow) it.shadow->is_visible = false;
   const auto [mx, my] = mouth();
@@ -309,7 +302,7 @@ void PicnicPlace::eat(int slot) {
                        if (!effects.is_array()) effects = Json::array();
                        effects.push_back(Json{{"name", "wc"}, {"value", 1}});
                        std::weak_ptr<PicnicPlace> wme = std::static_pointer_cast<PicnicPlace>(me->behaviour);
-                       post("picnic_eat", Json{{"effects", effects}, {"anim_callback", event_callbacks::add([wme](Json&) {
+                       ls::post_action("picnic_eat", Json{{"effects", effects}, {"anim_callback", event_callbacks::add([wme](Json&) {
                                                  if (auto m = wme.lock()) m->idle();
                                                })}});
                        browser->use_up(slot, [](int id) { ls::inc_food_qty(id, -1, true); });
