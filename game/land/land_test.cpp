@@ -298,9 +298,15 @@ TEST_F(LandTest, ADiveTakesItsTimeAndSurfacesLater) {
 TEST_F(LandTest, ThePoolOfBirdsHoldsTheLimitsAndTakesThemBack) {
   struct Bird : PoolBird {};
   bool fits = true;
-  bird_factory() = [&fits](World&, const std::string&) {
+  int starts = 0;
+  // Like the shipped birds, one starts itself when set up unless told not to.
+  bird_factory() = [&fits, &starts](World&, const std::string&) {
     auto b = std::make_shared<Bird>();
-    b->setup = [&fits](const Json&) { return fits; };
+    b->setup = [&fits, &starts](const Json& o) {
+      if (fits && !o.value("dont_start", false)) ++starts;
+      return fits;
+    };
+    b->start = [&starts](bool on) { starts += on; };
     return b;
   };
   auto w = new_world(nullptr, 0, 0);
@@ -315,6 +321,7 @@ TEST_F(LandTest, ThePoolOfBirdsHoldsTheLimitsAndTakesThemBack) {
   fits = true;
   w->spawn_bird();
   ASSERT_EQ(w->out_birds.size(), 1u);
+  EXPECT_EQ(starts, 1) << "a bird taken from the pool starts once, when it is placed";
   w->spawn_bird();
   EXPECT_EQ(w->out_birds.size(), 1u);  // no second flying bird while one is out
   w->birds_out()[0]->killed = true;

@@ -105,6 +105,7 @@ std::shared_ptr<PoolBird> World::spawn_bird(bool skip, const Json& o) {
       auto b = it == items.end() ? nullptr : std::dynamic_pointer_cast<PoolBird>(it->second);
       bool ok = false;
       if (b) {
+        params["dont_start"] = true;  // started below, once it is placed
         if (b->setup) ok = b->setup(params);
         else {
           if (b->set) b->set(params);
