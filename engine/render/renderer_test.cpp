@@ -1019,9 +1019,7 @@ TEST_F(RenderTest, OnlyAChangedFrameIsDrawnAgain) {
   const Pixels whole = renderer.read_pixels();
   ASSERT_EQ(shown.w, whole.w);
   ASSERT_EQ(shown.h, whole.h);
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < whole.rgba.size(); ++i) differ += std::abs(int(shown.rgba[i]) - int(whole.rgba[i])) > 2;
-  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(engine::testing::channels_apart(shown, whole, 2), 0u);
   // Drawn whole again when every frame counts once more.
   renderer.set_only_changed(false);
   EXPECT_EQ(drawn_after([] {}), 1u);
@@ -1106,9 +1104,7 @@ TEST_F(RenderTest, ACachedGroupIsDrawnAgainOnlyAfterAChangeBelowIt) {
   draw();
   EXPECT_EQ(renderer.stats().cache_redraws, 0) << "the picture was kept";
   ASSERT_EQ(plain.rgba.size(), frame.rgba.size());
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < plain.rgba.size(); ++i) differ += std::abs(int(plain.rgba[i]) - int(frame.rgba[i])) > 1;
-  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(engine::testing::channels_apart(plain, frame, 1), 0u);
   // Half faded: blue over green, no red from under the blue square.
   layer->alpha = 0.5;
   draw();
@@ -1162,9 +1158,7 @@ TEST_F(RenderTest, ACachedLayerLeavesOutOnlyTheChildThatKeepsMoving) {
   const Pixels cached = frame;
   layer->cached = false;
   draw();
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < cached.rgba.size(); ++i) differ += std::abs(int(cached.rgba[i]) - int(frame.rgba[i])) > 1;
-  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(engine::testing::channels_apart(cached, frame, 1), 0u);
   expect_near(120, 200, {0, 77, 0, 255});  // the shade multiplies the ground under it
   // The cloud stops: once it has kept still a while, the whole layer is one picture again.
   layer->cached = true;
@@ -1227,9 +1221,7 @@ TEST_F(RenderTest, ACachedLayerGivesNoNewPictureToAChildThatHasJustStoodStill) {
   const Pixels cached = frame;
   layer->cached = false;
   draw();
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < cached.rgba.size(); ++i) differ += std::abs(int(cached.rgba[i]) - int(frame.rgba[i])) > 1;
-  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(engine::testing::channels_apart(cached, frame, 1), 0u);
   expect_near(96, 250, {255, 0, 0, 255});
 }
 

@@ -3,24 +3,16 @@
 // as the layers drawn plainly.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/cache_probe.hpp"
+#include "engine/testing/test_pictures.hpp"
 #include "game/core/app_test_support.hpp"
 
 namespace game {
 namespace {
 
-// The largest difference of one channel between two frames of one size.
-int largest_difference(const engine::display::Pixels& a, const engine::display::Pixels& b) {
-  if (a.w != b.w || a.h != b.h || a.rgba.size() != b.rgba.size()) return 256;
-  int worst = 0;
-  for (std::size_t i = 0; i < a.rgba.size(); ++i) worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
-  return worst;
-}
+using engine::testing::largest_difference;
 
 TEST(SpaMandalaCache, TheStillTableIsDrawnFromPicturesThatShowEveryChange) {
   testing::LaunchedGame g;
