@@ -267,6 +267,7 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     state.counters["draw_calls"] = r->stats().draw_calls;
     state.counters["objects"] = r->stats().objects;
     state.counters["vertices"] = r->stats().vertices;
+    state.counters["covered_px"] = double(r->stats().covered_px);
   }
   if ((shop != overlays.end() ? composer.overlay_name() : composer.current_name()) != scene) state.SkipWithError(("the scene " + scene + " left itself").c_str());
 }

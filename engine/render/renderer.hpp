@@ -25,6 +25,9 @@ struct RenderStats {
   int draw_calls = 0;  // glDraw* calls of the last frame
   int objects = 0;     // display objects drawn
   int vertices = 0;
+  // Window pixels inside the drawn pieces' bounds: the software GL's setup and binning on the
+  // drawing thread grow with it.
+  long covered_px = 0;
   int cache_redraws = 0;  // cached groups drawn again into their pictures
   int image_reads = 0;    // image files read by the drawing thread itself
   int text_rasters = 0;   // texts rasterised (drawn or readied ahead)

@@ -68,13 +68,6 @@ void Renderer::Impl::commit() {
       idx.clear();
       return;
     }
-    if (piece_has_visible) {
-      box = {std::max(box.x0, piece_visible.x0), std::max(box.y0, piece_visible.y0), std::min(box.x1, piece_visible.x1),
-             std::min(box.y1, piece_visible.y1)};
-      // Wholly transparent where it is left: it changes no pixel, but keeps its place.
-      if (box.x0 > box.x1) box.x0 = box.x1 = (box.x0 + box.x1) / 2;
-      if (box.y0 > box.y1) box.y0 = box.y1 = (box.y0 + box.y1) / 2;
-    }
   }
   if (damage.on && frame_fbo && on_window() && !piece.prog) {
     // Drawing again only a damaged rectangle: a piece wholly outside it is left out, so the
@@ -109,6 +102,8 @@ void Renderer::Impl::commit() {
     }
     record_piece(box.x0, box.y0, box.x1, box.y1);
   }
+  if (!piece.prog && on_window())
+    frame_stats.covered_px += long(std::abs(double(box.x1 - box.x0) * surface.sx * double(box.y1 - box.y0) * surface.sy));
   if (track_drawn)
     drawn_box = {std::min(drawn_box.x0, box.x0), std::min(drawn_box.y0, box.y0), std::max(drawn_box.x1, box.x1),
                  std::max(drawn_box.y1, box.y1)};
@@ -245,7 +240,6 @@ void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program
   piece.full = false;
   piece_vert = verts.size();
   piece_open = true;
-  piece_has_visible = false;
   piece_on_surface = false;
 }
 
@@ -351,7 +345,24 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   color_of(k, alpha, c);
   const Program* prog = n.effect.name.empty() ? nullptr : effect_program(n, tex.tex, tex.w, tex.h);
   Pt p[4], cp[4];
-  box_corners(n, n.width(), n.height(), p);
+  const double w = n.width(), h = n.height();
+  // A plain quad is cut to its image's visible part: the texels outside it are transparent,
+  // the pixels they would cover stay as they are, and the driver's cost grows with the area.
+  double f[4] = {0, 0, 1, 1};
+  const bool trim = !prog && !n.path.any() && visible_fractions(tex, u0, v0, u1, v1, f);
+  if (trim && (f[0] >= f[2] || f[1] >= f[3])) return;  // nothing in it is visible
+  if (trim) {
+    const double x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
+    p[0] = {x0 + f[0] * w, y0 + f[1] * h};
+    p[1] = {x0 + f[0] * w, y0 + f[3] * h};
+    p[2] = {x0 + f[2] * w, y0 + f[3] * h};
+    p[3] = {x0 + f[2] * w, y0 + f[1] * h};
+    const double du = u1 - u0, dv = v1 - v0;
+    u1 = u0 + f[2] * du, v1 = v0 + f[3] * dv;
+    u0 += f[0] * du, v0 += f[1] * dv;
+  } else {
+    box_corners(n, w, h, p);
+  }
   to_content(t, p, cp);
   // A quad wholly outside the surface is not drawn (an effect's vertex kernel may move its
   // corners, so quads under an effect are always drawn).
@@ -360,35 +371,21 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   piece_on_surface = true;
   double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
   quad(cp, uv, c, n.path.any());
-  if (!prog && !n.path.any()) visible_part(n, t, tex, u0, v0, u1, v1);
 }
 
-// The piece's visible part: the texture's visible rectangle as a part of the quad's
-// texture rectangle, through the object's transform.
-void Renderer::Impl::visible_part(const Node& n, const Affine& t, const TexRef& tex, double u0, double v0, double u1,
-                                  double v1) {
-  if (tex.vis_x0 <= 0 && tex.vis_y0 <= 0 && tex.vis_x1 >= 1 && tex.vis_y1 >= 1) return;
-  if (u1 == u0 || v1 == v0) return;
+// The part of the quad's texture rectangle (fractions across and down: x0, y0, x1, y1) that
+// holds the texture's visible rectangle; false when that is the whole quad.
+bool Renderer::Impl::visible_fractions(const TexRef& tex, double u0, double v0, double u1, double v1, double f[4]) {
+  if (tex.vis_x0 <= 0 && tex.vis_y0 <= 0 && tex.vis_x1 >= 1 && tex.vis_y1 >= 1) return false;
+  if (u1 == u0 || v1 == v0) return false;
   auto part = [](double lo, double hi, double a, double b, double& f0, double& f1) {
     f0 = std::clamp((lo - a) / (b - a), 0.0, 1.0);
     f1 = std::clamp((hi - a) / (b - a), 0.0, 1.0);
     if (f0 > f1) std::swap(f0, f1);
   };
-  double fx0, fx1, fy0, fy1;
-  part(tex.u0 + tex.vis_x0 * (tex.u1 - tex.u0), tex.u0 + tex.vis_x1 * (tex.u1 - tex.u0), u0, u1, fx0, fx1);
-  part(tex.v0 + tex.vis_y0 * (tex.v1 - tex.v0), tex.v0 + tex.vis_y1 * (tex.v1 - tex.v0), v0, v1, fy0, fy1);
-  const double w = n.width(), h = n.height(), x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
-  const Pt p[4] = {{x0 + fx0 * w, y0 + fy0 * h}, {x0 + fx0 * w, y0 + fy1 * h}, {x0 + fx1 * w, y0 + fy1 * h},
-                   {x0 + fx1 * w, y0 + fy0 * h}};
-  Pt cp[4];
-  to_content(t, p, cp);
-  Box b{1e30f, 1e30f, -1e30f, -1e30f};
-  for (const Pt& q : cp) {
-    b.x0 = std::min(b.x0, float(q.x)), b.x1 = std::max(b.x1, float(q.x));
-    b.y0 = std::min(b.y0, float(q.y)), b.y1 = std::max(b.y1, float(q.y));
-  }
-  piece_visible = b;
-  piece_has_visible = true;
+  part(tex.u0 + tex.vis_x0 * (tex.u1 - tex.u0), tex.u0 + tex.vis_x1 * (tex.u1 - tex.u0), u0, u1, f[0], f[2]);
+  part(tex.v0 + tex.vis_y0 * (tex.v1 - tex.v0), tex.v0 + tex.vis_y1 * (tex.v1 - tex.v0), v0, v1, f[1], f[3]);
+  return f[0] > 0 || f[1] > 0 || f[2] < 1 || f[3] < 1;
 }
 
 void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha) {

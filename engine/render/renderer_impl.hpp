@@ -213,15 +213,11 @@ struct Renderer::Impl {
   BatchState piece;             // the piece being added: vertices from piece_vert, indices in idx
   std::size_t piece_vert = 0;
   bool piece_open = false;
-  // Where the piece can change the picture, when that is less than its vertices' bounds (the
-  // visible part of an image with a transparent margin).
-  bool piece_has_visible = false;
   bool piece_on_surface = false;  // known to meet the surface (no need to test it again)
   // The surface of this pass holds nothing but its clear colour and cached groups' pictures
   // (`under_digest` says which): a cached run that blends can be pictured over it.
   bool under_steady = true;
   std::uint64_t under_digest = 0;
-  Box piece_visible{0, 0, 0, 0};
   EffectValues next_effect;
   MaskState obj_mask;  // the masks of the piece being added
   // Additive blending on the window is drawn as normal blending with a zero alpha (the same
@@ -315,7 +311,7 @@ struct Renderer::Impl {
   void box_corners(const Node& n, double w, double h, Pt p[4]);
   void textured_box(const Node& n, const Affine& t, double alpha, const TexRef& tex, double u0, double v0, double u1,
                     double v1, const Color& color);
-  void visible_part(const Node& n, const Affine& t, const TexRef& tex, double u0, double v0, double u1, double v1);
+  static bool visible_fractions(const TexRef& tex, double u0, double v0, double u1, double v1, double f[4]);
 
   // ---- surfaces and clipping ----
   // The innermost axis-aligned clip in force, or null.

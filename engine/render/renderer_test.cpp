@@ -813,6 +813,52 @@ TEST_F(RenderTest, TransparentMarginsDoNotKeepPiecesApart) {
   expect_near(135, 103, {255, 0, 0, 255});  // and is drawn over the fill's blue half
 }
 
+// An image's quad is cut to its visible part: turned, flipped, stretched or cut to a part of
+// the file, it draws what the whole quad draws, over fewer pixels; one with nothing visible
+// draws nothing. The same dot with two far corners barely there (alpha 1) is drawn whole.
+TEST_F(RenderTest, AnImageIsDrawnOnlyOverItsVisiblePart) {
+  auto dot = [](int x, int y) { return x >= 6 && x < 10 && y >= 6 && y < 10 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 0, 0}; };
+  write_png(dir_ / "dot_whole.png", 16, 16, [&](int x, int y) { return x == y && (x == 0 || x == 15) ? Rgba{0, 0, 0, 1} : dot(x, y); });
+  write_png(dir_ / "clear.png", 16, 16, [](int, int) { return Rgba{0, 0, 0, 0}; });
+  struct Case {
+    const char* name;
+    double rotation, x_scale, y_scale, anchor_x;
+    double src[4];  // a part of the file (x, y, w, h), or none
+  };
+  const Case cases[] = {
+      {"plain", 0, 1, 1, 0.5, {0, 0, 0, 0}},
+      {"turned", 33, 1, 1, 0.5, {0, 0, 0, 0}},
+      {"flipped and stretched", 0, -1.3, 0.7, 0.2, {0, 0, 0, 0}},
+      {"a part of the file", 12, 1, 1, 0.5, {4, 2, 10, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pixels frames[2];
+    long covered[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      root->remove_all();
+      rect(160, 240, 320, 480, {0.2f, 0.4f, 0.6f, 1});
+      auto im = image(k ? "dot_whole.png" : "dot.png", 161.3, 203.7, 160, 160);
+      im->rotation = c.rotation, im->x_scale = c.x_scale, im->y_scale = c.y_scale, im->anchor_x = c.anchor_x;
+      if (c.src[2] > 0) im->src_x = c.src[0], im->src_y = c.src[1], im->src_w = c.src[2], im->src_h = c.src[3];
+      draw();
+      frames[k] = frame;
+      covered[k] = renderer.stats().covered_px;
+    }
+    int red = 0;  // the dot shows: some 40 units square of it
+    for (std::size_t i = 0; i + 3 < frames[0].rgba.size(); i += 4) red += frames[0].rgba[i] > 200 && frames[0].rgba[i + 2] < 60;
+    EXPECT_GT(red, 600);
+    EXPECT_LE(engine::testing::largest_difference(frames[0], frames[1]), 1);
+    // The whole quad covers the ground and the dot's square; the cut one, the ground and the
+    // dot's six texels with their edge (of sixteen, or of the part's ten by twelve).
+    EXPECT_LT(covered[0] - 320 * 480, (covered[1] - 320 * 480) / 2);
+  }
+  root->remove_all();
+  image("clear.png", 160, 240, 200, 200);
+  draw();
+  EXPECT_EQ(renderer.stats().vertices, 0);
+}
+
 TEST_F(RenderTest, MaskedAndAddedPiecesShareADraw) {
   // The same mask image at three places, an unmasked image and additive glows between them.
   for (int i = 0; i < 3; ++i) {

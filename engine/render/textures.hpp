@@ -29,8 +29,7 @@ struct TexRef {
   bool own = false;  // a texture of its own (coordinates 0..1 cover it all)
   // The part of the image's rectangle (fractions across and down) outside which every
   // texel is fully transparent, grown by a texel for linear filtering. What a quad of it
-  // draws beyond this part leaves the picture as it was, so the batching's overlap test
-  // may ignore it.
+  // draws beyond this part leaves the picture as it was, so plain quads are cut to it.
   float vis_x0 = 0, vis_y0 = 0, vis_x1 = 1, vis_y1 = 1;
 };
 
