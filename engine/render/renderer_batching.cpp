@@ -102,8 +102,14 @@ void Renderer::Impl::commit() {
     }
     record_piece(box.x0, box.y0, box.x1, box.y1);
   }
-  if (!piece.prog && on_window())
-    frame_stats.covered_px += long(std::abs(double(box.x1 - box.x0) * surface.sx * double(box.y1 - box.y0) * surface.sy));
+  if (!piece.prog && on_window()) {
+    // The part of the window the piece's bounds cover (the driver skips what lies outside).
+    const double ax = box.x0 * surface.sx + surface.ox, bx = box.x1 * surface.sx + surface.ox;
+    const double ay = box.y0 * surface.sy + surface.oy, by = box.y1 * surface.sy + surface.oy;
+    const double w = std::min(std::max(ax, bx), double(surface.px_w)) - std::max(std::min(ax, bx), 0.0);
+    const double h = std::min(std::max(ay, by), double(surface.px_h)) - std::max(std::min(ay, by), 0.0);
+    if (w > 0 && h > 0) frame_stats.covered_px += long(w * h);
+  }
   if (track_drawn)
     drawn_box = {std::min(drawn_box.x0, box.x0), std::min(drawn_box.y0, box.y0), std::max(drawn_box.x1, box.x1),
                  std::max(drawn_box.y1, box.y1)};
