@@ -355,19 +355,20 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   // A plain quad is cut to its image's visible part: the texels outside it are transparent,
   // the pixels they would cover stay as they are, and the driver's cost grows with the area.
   double f[4] = {0, 0, 1, 1};
-  const bool trim = !prog && !n.path.any() && visible_fractions(tex, u0, v0, u1, v1, f);
-  if (trim && (f[0] >= f[2] || f[1] >= f[3])) return;  // nothing in it is visible
-  if (trim) {
+  if (!prog && !n.path.any() && visible_fractions(tex, u0, v0, u1, v1, f)) {
+    if (f[0] >= f[2] || f[1] >= f[3]) return;  // nothing in it is visible
+    const double du = u1 - u0, dv = v1 - v0;
+    u1 = u0 + f[2] * du, v1 = v0 + f[3] * dv;
+    u0 += f[0] * du, v0 += f[1] * dv;
+  }
+  if (n.path.any()) {
+    box_corners(n, w, h, p);
+  } else {
     const double x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
     p[0] = {x0 + f[0] * w, y0 + f[1] * h};
     p[1] = {x0 + f[0] * w, y0 + f[3] * h};
     p[2] = {x0 + f[2] * w, y0 + f[3] * h};
     p[3] = {x0 + f[2] * w, y0 + f[1] * h};
-    const double du = u1 - u0, dv = v1 - v0;
-    u1 = u0 + f[2] * du, v1 = v0 + f[3] * dv;
-    u0 += f[0] * du, v0 += f[1] * dv;
-  } else {
-    box_corners(n, w, h, p);
   }
   to_content(t, p, cp);
   // A quad wholly outside the surface is not drawn (an effect's vertex kernel may move its
