@@ -225,6 +225,13 @@ void Renderer::Impl::flush() {
 // effect_program() call just before.
 void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program* prog) {
   commit();
+  last_tex = tex;
+  if (following) {
+    for (const auto& p : following->places)
+      if (p.tex == tex) following->follow = tex;
+    following = nullptr;
+  }
+  if (choosing) following = std::move(choosing);
   under_steady = false;
   if (masks.empty()) obj_mask.count = 0;
   else obj_mask = masks.back();
@@ -454,10 +461,26 @@ void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double paren
 const TexRef& Renderer::Impl::image_texture(const Node& n, const std::string& file, double w, double h) {
   const bool own = !n.effect.name.empty();
   auto* ref = static_cast<ImageRef*>(n.render_data.get());
-  if (ref && ref->own == own && ref->generation == textures.generation() && ref->made_for(file)) return ref->tex;
+  if (ref && ref->own == own && ref->generation == textures.generation() && ref->made_for(file))
+    return ref->places.empty() ? ref->tex : choose_place(std::static_pointer_cast<ImageRef>(n.render_data));
   auto made = std::make_shared<ImageRef>(file, own, textures.generation(), textures.image(file, w, h, pixel_scale, hd, own));
   n.render_data = made;
+  if (own) return made->tex;
+  if (const auto* others = textures.other_places(file)) {
+    made->places.push_back(made->tex);
+    made->places.insert(made->places.end(), others->begin(), others->end());
+    return choose_place(made);
+  }
   return made->tex;
+}
+
+const TexRef& Renderer::Impl::choose_place(const std::shared_ptr<ImageRef>& ref) {
+  choosing = ref;
+  for (GLuint want : {ref->follow, last_tex})
+    if (want)
+      for (const auto& p : ref->places)
+        if (p.tex == want) return p;
+  return ref->places.back();
 }
 
 void Renderer::Impl::draw_image(const Image& im, const Affine& t, double alpha) {
@@ -947,6 +970,8 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   surface.ox = screen.offset_x() * surface.px_w / std::max(1, screen.window_width);
   surface.oy = surface.px_h - screen.offset_y() * surface.px_h / std::max(1, screen.window_height);
   masks.clear();
+  choosing = following = nullptr;
+  last_tex = 0;
   // Images read ahead are placed a few a frame, before the frame asks for them.
   textures.place_read(std::size_t(2) << 20);
   if (!dry) {

@@ -267,7 +267,17 @@ struct Renderer::Impl {
       return file.size() == length &&
              std::memcmp(file.data(), length <= sizeof inline_name ? inline_name : long_name.data(), length) == 0;
     }
+    // An image on more than one set page (a piece two skins share): every place, the first
+    // being tex, and the page of the piece drawn after it last time.
+    std::vector<TexRef> places;
+    GLuint follow = 0;
   };
+  // Of an image's places, the one that batches with its neighbours: the page the next
+  // piece took last time, else the page of the piece before, else its newest place.
+  const TexRef& choose_place(const std::shared_ptr<ImageRef>& ref);
+  std::shared_ptr<ImageRef> choosing;   // chose its place; its own piece comes next
+  std::shared_ptr<ImageRef> following;  // learns the page of the piece that comes next
+  GLuint last_tex = 0;                  // the texture of the piece begun last
 
   // ---- programs ----
   bool init();

@@ -1489,5 +1489,109 @@ TEST_F(RenderTest, PiecesReadTogetherDrawExactlyInOneBatch) {
   EXPECT_FALSE(pre.read_together);
 }
 
+// Two skins that share a piece, dressed again and again (as the disco's dancers are): each
+// stays whole on its own page, with the shared piece in two places, and dressing one again
+// reads nothing and opens no page.
+TEST_F(RenderTest, SetsSharingAPieceStayWholeOnTheirPages) {
+  auto piece = [&](const std::string& name, std::uint8_t red) {
+    write_png((dir_ / name).string(), 60, 60, [red](int, int) { return Rgba{red, 0, 255, 255}; });
+    return name;
+  };
+  const std::string shared = piece("shared_eye.png", 10);
+  std::vector<std::string> a{shared}, b{shared};
+  for (int i = 0; i < 8; ++i) a.push_back(piece("skin_a" + std::to_string(i) + ".png", std::uint8_t(20 + i)));
+  for (int i = 0; i < 8; ++i) b.push_back(piece("skin_b" + std::to_string(i) + ".png", std::uint8_t(40 + i)));
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);  // a page holds 16 pieces: one skin, not two
+  auto placed = [&](const std::vector<std::string>& files) {
+    for (int i = 0; i < 500; ++i) {
+      tc.place_read(std::size_t(1) << 20);
+      bool all = true;
+      for (const auto& f : files) all = all && tc.image(f, 0, 0, 1, false, false).w == 60;
+      if (all) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  // The page of a set: the one place every member has in common.
+  auto page_of = [&](const std::vector<std::string>& files) {
+    std::set<GLuint> common;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      std::set<GLuint> mine{tc.image(files[k], 0, 0, 1, false, false).tex};
+      if (const auto* more = tc.other_places(files[k]))
+        for (const auto& r : *more) mine.insert(r.tex);
+      if (k == 0) common = mine;
+      std::erase_if(common, [&](GLuint t) { return !mine.count(t); });
+    }
+    return common.size() == 1 ? *common.begin() : GLuint(0);
+  };
+  tc.read_together(a, false);
+  placed(a);
+  tc.read_together(b, false);
+  for (int i = 0; i < 500 && !page_of(b); ++i) {
+    tc.place_read(std::size_t(1) << 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const GLuint page_a = page_of(a), page_b = page_of(b);
+  ASSERT_NE(page_a, 0u);
+  ASSERT_NE(page_b, 0u);
+  EXPECT_NE(page_a, page_b);
+  const std::size_t pages = tc.atlas_pages();
+  tc.take_reads();
+  for (int round = 0; round < 4; ++round) {
+    tc.read_together(round % 2 ? a : b, false);
+    tc.place_read(std::size_t(1) << 20);
+  }
+  EXPECT_EQ(tc.atlas_pages(), pages);
+  EXPECT_EQ(tc.take_reads(), 0);
+  EXPECT_EQ(page_of(a), page_a);
+  EXPECT_EQ(page_of(b), page_b);
+}
+
+// A piece with a place on two set pages is drawn from the page of its neighbours: a skin whose
+// shared piece lies between its own draws in one batch, and exactly.
+TEST_F(RenderTest, ASharedPieceDrawsFromItsNeighboursPage) {
+  // Four pieces of a quarter page each fill the first set page.
+  std::vector<std::string> a, b;
+  for (int i = 0; i < 4; ++i) {
+    a.push_back("quarter" + std::to_string(i) + ".png");
+    write_png((dir_ / a.back()).string(), 2040, 2040, [i](int, int) { return Rgba{std::uint8_t(60 * i), 255, 0, 255}; });
+  }
+  const std::vector<Rgba> colours{{255, 0, 0, 255}, {0, 0, 255, 255}};
+  for (int i = 0; i < 2; ++i) {
+    b.push_back("beside" + std::to_string(i) + ".png");
+    write_png((dir_ / b.back()).string(), 20, 20, [c = colours[std::size_t(i)]](int, int) { return c; });
+  }
+  DrawnStage run(screen);
+  renderer.attach(run.rt, run.stage);
+  auto& pre = run.rt.single<ImagePreloader>();
+  ASSERT_TRUE(pre.read_together);
+  pre.read_together(a);
+  auto first = std::make_shared<Image>(a[0], 40, 40);
+  run.stage.insert(first);
+  run.rt.frame();  // the first skin is placed at its first draw
+  first->remove_self();
+  pre.read_together({b[0], a[0], b[1]});
+  // Overlapping, in this order: the shared piece cannot join a batch of its own page.
+  const std::vector<std::string> order{b[0], a[0], b[1]};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    auto im = std::make_shared<Image>(order[i], 40, 40);
+    im->x = 40 + 20 * double(i);
+    im->y = 40;
+    run.stage.insert(im);
+  }
+  for (int i = 0; i < 500; ++i) {
+    run.rt.frame();
+    if (renderer.stats().draw_calls == 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  renderer.draw(run.stage, run.rt.screen(), 0);
+  frame = renderer.read_pixels();
+  expect_near(25, 40, colours[0]);
+  expect_near(45, 40, {0, 255, 0, 255});
+  expect_near(85, 40, colours[1]);
+  renderer.detach();
+}
+
 }  // namespace
 }  // namespace engine::render

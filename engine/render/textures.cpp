@@ -292,8 +292,13 @@ TextureCache::Entry& TextureCache::place(const std::string& file, display::Pixel
 }
 
 TextureCache::Entry& TextureCache::load(const std::string& file, double w, double h, double ps, bool hd) {
-  if (auto set = set_of_.find(file); set != set_of_.end())
-    place_together(std::shared_ptr<Together>(set->second));  // a copy: placing erases the map's
+  // A member with no place yet, or placed loose, goes onto its set's page now; one on
+  // another set's page draws from there until the set is placed.
+  if (auto set = set_of_.find(file); set != set_of_.end()) {
+    auto e = entries_.find(file);
+    if (e == entries_.end() || e->second.atlas.placeholder || !on_set_page(e->second.atlas.tex))
+      place_together(std::shared_ptr<Together>(set->second));  // a copy: placing erases the map's
+  }
   auto it = entries_.find(file);
   if (it != entries_.end()) return it->second;
   // Read ahead reads are known by the file they read: a picture named with its "-hd" ending
@@ -344,50 +349,83 @@ void TextureCache::read_ahead(const std::string& file, bool hd) {
   ahead_.ask(path, path);
 }
 
+bool TextureCache::on_set_page(GLuint tex) const {
+  for (const auto& p : pages_)
+    if (p.tex == tex) return p.together;
+  return false;
+}
+
+bool TextureCache::placed_on(const Entry& e, GLuint tex) {
+  if (e.atlas.tex == tex) return !e.atlas.placeholder;
+  for (const auto& c : e.copies)
+    if (c.tex == tex) return true;
+  return false;
+}
+
+bool TextureCache::whole_on_one_page(const std::vector<std::string>& files) const {
+  std::vector<GLuint> pages;  // the set pages every file so far has a place on
+  bool first = true;
+  for (const auto& file : files) {
+    auto e = entries_.find(file);
+    if (e == entries_.end() || e->second.atlas.placeholder) return false;
+    if (!e->second.atlas.tex) continue;  // too big for a page: it has a texture of its own
+    if (first) {
+      if (on_set_page(e->second.atlas.tex)) pages.push_back(e->second.atlas.tex);
+      for (const auto& c : e->second.copies) pages.push_back(c.tex);
+      first = false;
+    } else {
+      std::erase_if(pages, [&](GLuint t) { return !placed_on(e->second, t); });
+    }
+    if (pages.empty()) return false;
+  }
+  return !first;
+}
+
+const std::vector<TexRef>* TextureCache::other_places(const std::string& file) const {
+  auto e = entries_.find(file);
+  return e == entries_.end() || e->second.copies.empty() ? nullptr : &e->second.copies;
+}
+
 void TextureCache::read_together(const std::vector<std::string>& files, bool hd) {
   if (!assets_) return;
   read_size(hd);
+  // A skin asked again (a pet dressed anew) is mostly one whole on its page already.
+  if (whole_on_one_page(files)) return;
   auto set = std::make_shared<Together>();
   std::set<std::string> seen;
-  std::set<GLuint> on;  // the pages its placed members are on
-  bool all_placed = true, some_placed = false;
+  std::map<GLuint, std::size_t> on;  // set pages and how many members have a place there
+  bool loose = false;                // some member is placed on a page of loose pictures
   for (const auto& file : files) {
     if (!seen.insert(file).second) continue;
+    auto e = entries_.find(file);
+    if (e != entries_.end() && !e->second.atlas.tex) continue;  // a texture of its own
     const std::string path = assets_->resolve(file, hd);
     if (path.empty()) continue;  // a missing file's placeholder is made on use
-    if (auto e = entries_.find(file); e != entries_.end()) {
-      if (!e->second.atlas.tex) continue;  // too big for a page: it has a texture of its own
-      on.insert(e->second.atlas.tex);
-      some_placed = true;
-    } else {
-      all_placed = false;
+    if (e != entries_.end()) {
+      if (on_set_page(e->second.atlas.tex)) ++on[e->second.atlas.tex];
+      else if (!e->second.atlas.placeholder) loose = true;
+      for (const auto& c : e->second.copies) ++on[c.tex];
     }
     set->members.emplace_back(file, path);
   }
   if (set->members.empty()) return;
-  if (on.size() == 1)
-    for (const auto& p : pages_)
-      if (p.tex == *on.begin() && p.together) {
-        // Those placed are together already: the others join them there if they fit.
-        if (all_placed) return;
-        set->page = p.tex;
-        some_placed = false;
-        std::erase_if(set->members, [&](const auto& m) { return entries_.count(m.first) > 0; });
-        break;
-      }
+  for (const auto& [tex, n] : on)
+    if (!set->page || n > on[set->page]) set->page = tex;
+  if (set->page && on[set->page] == set->members.size()) return;
+  // Every member is read, those on the chosen page too: if the others do not fit there the
+  // whole set goes on another page.
   for (const auto& [file, path] : set->members) {
     by_path_[path] = file;
     ahead_.ask(path, path);
     set_of_[file] = set;
   }
   sets_.push_back(set);
-  // Images that keep a member's old place look it up again, which places the set at once.
-  if (some_placed) ++generation_;
+  // Images that keep a loose member's place look it up again, which places the set at once.
+  if (loose) ++generation_;
 }
 
-// The set's members go on one page kept for sets: the page its members placed before are on, or
-// else the last one opened, when all of them fit on what is left of it, else a new one. Members
-// that do not fit the page of those placed before go on another page.
+// The set's members go on one page kept for sets: the page that holds the most of them already,
+// or else the last one opened, when the missing ones fit on what is left of it, else a new one.
 std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
   struct Item {
     std::string file;
@@ -399,13 +437,12 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     if (mine == set_of_.end() || mine->second != set) continue;  // a later set places it
     set_of_.erase(mine);
     Item it{file, {}};
-    if (ahead_.take(path, it.read)) {
-      items.push_back(std::move(it));
-    } else if (!entries_.count(file)) {
+    if (!ahead_.take(path, it.read)) {
       ++reads_;
-      items.push_back(Item{file, {read_path(file, path, 0, 0, 1), {}}});
-      find_visible_part(items.back().read.pixels, items.back().read.visible);
+      it.read.pixels = read_path(file, path, 0, 0, 1);
+      find_visible_part(it.read.pixels, it.read.visible);
     }
+    items.push_back(std::move(it));
   }
   sets_.erase(std::remove(sets_.begin(), sets_.end(), set), sets_.end());
   if (items.empty()) return 0;
@@ -413,10 +450,15 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
   std::stable_sort(items.begin(), items.end(),
                    [](const Item& a, const Item& b) { return a.read.pixels.h > b.read.pixels.h; });
   const int atlas_max = page_size() / 2;
+  auto big = [&](const Item& it) { return it.read.pixels.w > atlas_max || it.read.pixels.h > atlas_max; };
+  auto missing_on = [&](const Item& it, GLuint tex) {
+    auto e = entries_.find(it.file);
+    return e == entries_.end() || !placed_on(e->second, tex);
+  };
   auto fits = [&](Page p) {
     for (const auto& it : items) {
+      if (big(it) || !missing_on(it, p.tex)) continue;
       const auto& px = it.read.pixels;
-      if (px.w > atlas_max || px.h > atlas_max) continue;
       if (!room_on(p, px.w + 2, px.h + 2)) return false;
       p.x += px.w + 2;
       p.shelf = std::max(p.shelf, px.h + 2);
@@ -439,24 +481,40 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
   };
   if (page == pages_.size()) page = open();
   std::size_t placed = 0;
+  bool copied = false;
   for (auto& it : items) {
     auto& px = it.read.pixels;
-    placed += std::size_t(px.w) * std::size_t(px.h);
-    Entry e;
-    if (auto old = entries_.find(it.file); old != entries_.end()) {
-      e.own = old->second.own;  // a texture of its own stays as it is
-    }
-    if (px.w > atlas_max || px.h > atlas_max) {
+    auto old = entries_.find(it.file);
+    if (big(it)) {
+      placed += std::size_t(px.w) * std::size_t(px.h);
+      Entry e;
+      if (old != entries_.end()) e.own = old->second.own;  // a texture of its own stays as it is
       e.pixels = std::move(px);
-    } else {
-      if (!room_on(pages_[page], px.w + 2, px.h + 2)) page = open();  // more than a whole page
-      put_on(pages_[page], px, e.atlas);
-      e.atlas.placeholder = px.placeholder;
-      e.atlas.vis_x0 = it.read.visible.vis_x0, e.atlas.vis_y0 = it.read.visible.vis_y0;
-      e.atlas.vis_x1 = it.read.visible.vis_x1, e.atlas.vis_y1 = it.read.visible.vis_y1;
+      entries_[it.file] = std::move(e);
+      continue;
     }
+    if (!missing_on(it, pages_[page].tex)) continue;  // there already
+    placed += std::size_t(px.w) * std::size_t(px.h);
+    if (!room_on(pages_[page], px.w + 2, px.h + 2)) page = open();  // more than a whole page
+    TexRef r;
+    put_on(pages_[page], px, r);
+    r.placeholder = px.placeholder;
+    r.vis_x0 = it.read.visible.vis_x0, r.vis_y0 = it.read.visible.vis_y0;
+    r.vis_x1 = it.read.visible.vis_x1, r.vis_y1 = it.read.visible.vis_y1;
+    if (old != entries_.end() && old->second.atlas.tex && !old->second.atlas.placeholder &&
+        on_set_page(old->second.atlas.tex)) {
+      // Another set's page keeps it too: a second place, for this set's draws.
+      old->second.copies.push_back(r);
+      copied = true;
+      continue;
+    }
+    Entry e;
+    if (old != entries_.end()) e.own = old->second.own;
+    e.atlas = r;
     entries_[it.file] = std::move(e);
   }
+  // Images that drew a member at its first place learn of the new one.
+  if (copied) ++generation_;
   return placed;
 }
 

@@ -102,8 +102,13 @@ class TextureCache {
   void read_ahead(const std::string& file, bool hd);
   // Reads files that draw together (the pieces of a skeleton's skin) ahead as one set, and
   // places the set on one atlas page kept for such sets, so that whatever draws them batches
-  // into one draw. A member already placed elsewhere is read again and moved there.
+  // into one draw. A member placed loose before is read again and moved there; a member on
+  // another set's page (a piece two skins share) keeps that place and gets a second one, so
+  // that each set stays whole on its page. A set already whole on a page costs no reads.
   void read_together(const std::vector<std::string>& files, bool hd);
+  // The other places of an image on set pages besides the one image() gives; null when it
+  // has none. Any of them draws the same pixels.
+  const std::vector<TexRef>* other_places(const std::string& file) const;
   // Places images read ahead, up to about `budget_px` pixels of them.
   void place_read(std::size_t budget_px);
   // Image files read by the calling thread since the last call.
@@ -135,7 +140,13 @@ class TextureCache {
     display::Pixels pixels;  // kept only until the image is on the GPU
     TexRef atlas;
     TexRef own;
+    std::vector<TexRef> copies;  // more places on set pages, one per page
   };
+  bool on_set_page(GLuint tex) const;
+  // Whether the entry has a place (not a placeholder) on the page.
+  static bool placed_on(const Entry& e, GLuint tex);
+  // Whether one set page holds every file (those too big for a page aside).
+  bool whole_on_one_page(const std::vector<std::string>& files) const;
   bool pack(display::Pixels& px, TexRef& out);
   // The image's premultiplied pixels, or its placeholder.
   display::Pixels read(const std::string& file, double w, double h, double pixel_scale, bool hd);
@@ -145,7 +156,7 @@ class TextureCache {
   // The files of one read_together call (name and the file it resolves to), not placed yet.
   struct Together {
     std::vector<std::pair<std::string, std::string>> members;
-    GLuint page = 0;  // the page of the set's members placed before, if they share one
+    GLuint page = 0;  // the set page that holds the most of its members already
   };
   // Places the members not placed yet by a later set; the pixels placed.
   std::size_t place_together(const std::shared_ptr<Together>& set);
