@@ -341,7 +341,30 @@ void Character::update_spine_animation(double time_ms) {
 }
 
 bool Character::is_off_screen() const {
-  return !parent() || lib_dimensions::is_off_screen(*this);
+  if (!parent()) return true;
+  // Measuring every piece of the skeleton is the costly part, and a pose changes little from
+  // one frame to the next: the pose's box in the pet's own units is measured every few
+  // checks, grown by half its size each way for the limbs' swing, and carried through the
+  // pet's place of the moment, so that a move on or off the screen is seen at once.
+  constexpr int k_checks_per_measure = 8;
+  if (pose_box_checks_ <= 0) {
+    pose_box_ = bounds_under(engine::display::Affine{});
+    const double gx = (pose_box_.x_max - pose_box_.x_min) / 2, gy = (pose_box_.y_max - pose_box_.y_min) / 2;
+    pose_box_ = {pose_box_.x_min - gx, pose_box_.y_min - gy, pose_box_.x_max + gx, pose_box_.y_max + gy};
+    pose_box_checks_ = k_checks_per_measure;
+  }
+  --pose_box_checks_;
+  if (!(pose_box_.x_min <= pose_box_.x_max && pose_box_.y_min <= pose_box_.y_max))
+    return lib_dimensions::is_off_screen(*this);  // nothing measured yet
+  const engine::display::Affine t = content_transform();
+  engine::display::Node::Bounds b{1e300, 1e300, -1e300, -1e300};
+  for (double x : {pose_box_.x_min, pose_box_.x_max})
+    for (double y : {pose_box_.y_min, pose_box_.y_max}) {
+      double cx, cy;
+      t.apply(x, y, cx, cy);
+      b = {std::min(b.x_min, cx), std::min(b.y_min, cy), std::max(b.x_max, cx), std::max(b.y_max, cy)};
+    }
+  return lib_dimensions::is_off_screen(b.x_min, b.y_min, b.x_max, b.y_max);
 }
 
 void Character::set_animation_speed(std::optional<double> ms) {

@@ -51,7 +51,11 @@ double W() { return dimensions().W; }
 double H() { return dimensions().H; }
 bool is_off_screen(const engine::display::Node& n) {
   const auto b = n.content_bounds();
-  return b.x_max < min_x() || b.y_max < min_y() || b.x_min > max_x() || b.y_min > max_y();
+  return is_off_screen(b.x_min, b.y_min, b.x_max, b.y_max);
+}
+
+bool is_off_screen(double x_min, double y_min, double x_max, double y_max) {
+  return x_max < min_x() || y_max < min_y() || x_min > max_x() || y_min > max_y();
 }
 }  // namespace lib_dimensions
 }  // namespace game

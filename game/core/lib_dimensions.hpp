@@ -17,5 +17,7 @@ double W();
 double H();
 // The node's content bounds lie wholly outside the visible screen.
 bool is_off_screen(const engine::display::Node& node);
+// The box (in content units) lies wholly outside the visible screen.
+bool is_off_screen(double x_min, double y_min, double x_max, double y_max);
 
 }  // namespace game::lib_dimensions
