@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace engine::render {
 static log::Logger LOG{"RENDER"};
@@ -226,12 +227,10 @@ void Renderer::Impl::flush() {
 void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program* prog) {
   commit();
   last_tex = tex;
-  if (following) {
+  if (following)
     for (const auto& p : following->places)
       if (p.tex == tex) following->follow = tex;
-    following = nullptr;
-  }
-  if (choosing) following = std::move(choosing);
+  following = std::exchange(choosing, nullptr);
   under_steady = false;
   if (masks.empty()) obj_mask.count = 0;
   else obj_mask = masks.back();
@@ -462,19 +461,20 @@ const TexRef& Renderer::Impl::image_texture(const Node& n, const std::string& fi
   const bool own = !n.effect.name.empty();
   auto* ref = static_cast<ImageRef*>(n.render_data.get());
   if (ref && ref->own == own && ref->generation == textures.generation() && ref->made_for(file))
-    return ref->places.empty() ? ref->tex : choose_place(std::static_pointer_cast<ImageRef>(n.render_data));
+    return ref->places.empty() ? ref->tex : choose_place(ref);
   auto made = std::make_shared<ImageRef>(file, own, textures.generation(), textures.image(file, w, h, pixel_scale, hd, own));
+  if (ref && (choosing == ref || following == ref)) choosing = following = nullptr;  // about to go
   n.render_data = made;
   if (own) return made->tex;
   if (const auto* others = textures.other_places(file)) {
     made->places.push_back(made->tex);
     made->places.insert(made->places.end(), others->begin(), others->end());
-    return choose_place(made);
+    return choose_place(made.get());
   }
   return made->tex;
 }
 
-const TexRef& Renderer::Impl::choose_place(const std::shared_ptr<ImageRef>& ref) {
+const TexRef& Renderer::Impl::choose_place(ImageRef* ref) {
   choosing = ref;
   for (GLuint want : {ref->follow, last_tex})
     if (want)

@@ -274,9 +274,11 @@ struct Renderer::Impl {
   };
   // Of an image's places, the one that batches with its neighbours: the page the next
   // piece took last time, else the page of the piece before, else its newest place.
-  const TexRef& choose_place(const std::shared_ptr<ImageRef>& ref);
-  std::shared_ptr<ImageRef> choosing;   // chose its place; its own piece comes next
-  std::shared_ptr<ImageRef> following;  // learns the page of the piece that comes next
+  // Both are held by their objects, which the frame's drawing does not drop; a reference
+  // replaced mid-frame is let go of first.
+  const TexRef& choose_place(ImageRef* ref);
+  ImageRef* choosing = nullptr;   // chose its place; its own piece comes next
+  ImageRef* following = nullptr;  // learns the page of the piece that comes next
   GLuint last_tex = 0;                  // the texture of the piece begun last
 
   // ---- programs ----
