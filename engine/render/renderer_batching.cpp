@@ -351,7 +351,7 @@ bool Renderer::Impl::outside_surface(const Pt cp[4]) const {
 }
 
 void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, const TexRef& tex, double u0,
-                                  double v0, double u1, double v1, const Color& color) {
+                                  double v0, double u1, double v1, const Color& color, const std::uint8_t* under) {
   std::uint8_t c[4];
   Color k{n.tint.r * color.r, n.tint.g * color.g, n.tint.b * color.b, n.tint.a * color.a};
   color_of(k, alpha, c);
@@ -384,6 +384,44 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   piece_on_surface = true;
   double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
   quad(cp, uv, c, n.path.any());
+  if (under) {
+    // The copy below rides in the mask fields, which an unmasked vertex leaves free; 64 in
+    // the masks field tells the base program so.
+    piece.full = true;
+    for (auto v = verts.end() - 4; v != verts.end(); ++v) {
+      for (int i = 0; i < 4; ++i) v->m[i] = under[i] / 255.f;
+      v->masks += 64.f;
+    }
+  }
+}
+
+bool Renderer::Impl::draw_image_pair(const Node& lower, const Node& upper, const Affine& parent, double parent_alpha) {
+  if (lower.x != upper.x || lower.y != upper.y || lower.kind() != NodeKind::image || upper.kind() != NodeKind::image)
+    return false;
+  auto plain = [](const Node& n) {
+    return n.is_visible && n.alpha > 0 && n.blend == BlendMode::normal && !n.mask && n.effect.name.empty() && !n.path.any();
+  };
+  if (!masks.empty() || !plain(lower) || !plain(upper)) return false;
+  auto& a = static_cast<const Image&>(lower);
+  auto& b = static_cast<const Image&>(upper);
+  if (a.rotation != b.rotation || a.x_scale != b.x_scale || a.y_scale != b.y_scale || a.use_matrix || b.use_matrix ||
+      a.width() != b.width() || a.height() != b.height() || a.anchor_x != b.anchor_x || a.anchor_y != b.anchor_y ||
+      a.src_x != b.src_x || a.src_y != b.src_y || a.src_w != b.src_w || a.src_h != b.src_h || a.file != b.file)
+    return false;
+  std::uint8_t under[4];
+  color_of(a.tint, parent_alpha * a.alpha, under);
+  frame_stats.objects += 2;
+  const TexRef& tex = image_texture(b, b.file, b.width(), b.height());
+  double u0 = tex.u0, v0 = tex.v0, u1 = tex.u1, v1 = tex.v1;
+  if (b.src_w > 0 && b.src_h > 0 && tex.w > 0 && tex.h > 0 && !tex.placeholder) {
+    const double du = (tex.u1 - tex.u0) / tex.w, dv = (tex.v1 - tex.v0) / tex.h;
+    u0 = tex.u0 + b.src_x * du;
+    v0 = tex.v0 + b.src_y * dv;
+    u1 = u0 + b.src_w * du;
+    v1 = v0 + b.src_h * dv;
+  }
+  textured_box(b, parent * b.local_transform(), parent_alpha * b.alpha, tex, u0, v0, u1, v1, Color{}, under);
+  return true;
 }
 
 // The part of the quad's texture rectangle (fractions across and down: x0, y0, x1, y1) that
@@ -408,7 +446,14 @@ void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha
     g.children_anchor_offset(dx, dy);
     inner = t * Affine{1, 0, 0, 1, dx, dy};
   }
-  for (auto& c : g.children()) draw_node(*c, inner, alpha);
+  const auto& kids = g.children();
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    if (i + 1 < kids.size() && draw_image_pair(*kids[i], *kids[i + 1], inner, alpha)) {
+      ++i;
+      continue;
+    }
+    draw_node(*kids[i], inner, alpha);
+  }
 }
 
 void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double parent_alpha) {

@@ -321,8 +321,10 @@ struct Renderer::Impl {
   // True when the quad with these corners (content units) lies wholly outside the surface.
   bool outside_surface(const Pt cp[4]) const;
   void box_corners(const Node& n, double w, double h, Pt p[4]);
+  // under: the premultiplied colour of a copy of the same quad drawn right below it (null
+  // for none), which this one is composited over in the same draw.
   void textured_box(const Node& n, const Affine& t, double alpha, const TexRef& tex, double u0, double v0, double u1,
-                    double v1, const Color& color);
+                    double v1, const Color& color, const std::uint8_t* under = nullptr);
   static bool visible_fractions(const TexRef& tex, double u0, double v0, double u1, double v1, double f[4]);
 
   // ---- surfaces and clipping ----
@@ -363,6 +365,9 @@ struct Renderer::Impl {
   void draw_node(const Node& n, const Affine& parent, double parent_alpha);
   const TexRef& image_texture(const Node& n, const std::string& file, double w, double h);
   void draw_image(const Image& im, const Affine& t, double alpha);
+  // Two plain images of one picture at one place, the second right over the first (a lamp
+  // and its coloured copy): drawn as one quad. False, and nothing drawn, for any other pair.
+  bool draw_image_pair(const Node& lower, const Node& upper, const Affine& parent, double parent_alpha);
   void draw_sprite(const Sprite& sp, const Affine& t, double alpha);
   void draw_text(const Text& tx, const Affine& t, double alpha);
   // The text's texture at this pixel scale, rasterised first when it has none or a stale one;

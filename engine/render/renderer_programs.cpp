@@ -189,7 +189,11 @@ bool Renderer::Impl::init() {
   base = link(vs, std::string("#version 330 core\n") + fragment_head + blend_out_src + fragment_tools +
                       "void main() {\n"
                       "  vec2 uv = v_uv.xy / v_uv.z;\n"
-                      "  put((v_masks >= 32.0 ? texture(u_text, uv) : texture(u_tex, uv)) * v_color * mask_k());\n"
+                      "  vec4 t = mod(v_masks, 64.0) >= 32.0 ? texture(u_text, uv) : texture(u_tex, uv);\n"
+                      "  vec4 c = t * v_color;\n"
+                      "  // 64 and over: a copy in the colour v_mask lies right below, and this one goes over it.\n"
+                      "  if (v_masks >= 64.0) c += (1.0 - c.a) * t * v_mask;\n"
+                      "  put(c * mask_k());\n"
                       "}\n",
               "the base program");
   simple = link(vertex_head + simple_vertex_src,

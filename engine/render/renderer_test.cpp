@@ -1489,6 +1489,62 @@ TEST_F(RenderTest, PiecesReadTogetherDrawExactlyInOneBatch) {
   EXPECT_FALSE(pre.read_together);
 }
 
+// An image right over a copy of itself (a lamp and its coloured light) draws as one quad that
+// looks as the two did one after the other, soft edges, tints and transparency included; a
+// pair that differs in anything is drawn as two.
+TEST_F(RenderTest, AnImageOverItsCopyDrawsAsOneQuadAsTheTwoDid) {
+  write_png(dir_ / "soft_lamp.png", 16, 16, [](int x, int y) {
+    const int d = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));  // 1 in the middle, 15 at the edge
+    return Rgba{255, 255, 255, std::uint8_t(std::clamp(300 - 20 * d, 0, 255))};
+  });
+  auto lamp = [&](Group& into, Color tint, double alpha) {
+    auto im = std::make_shared<Image>("soft_lamp.png", 90, 90);
+    im->x = 150.5, im->y = 210.25, im->rotation = 20, im->x_scale = 1.2;
+    im->tint = tint, im->alpha = alpha;
+    into.insert(im);
+    return im;
+  };
+  struct Case {
+    const char* name;
+    Color lower, upper;
+    double lower_alpha, upper_alpha;
+  };
+  const Case cases[] = {
+      {"opaque tints", {0.1f, 0.1f, 0.1f, 1}, {1, 0.3f, 0.6f, 1}, 1, 1},
+      {"see-through", {0.2f, 0.6f, 1, 0.8f}, {1, 0.5f, 0, 0.6f}, 0.7, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pixels frames[2];
+    int vertices[2] = {0, 0};
+    for (int apart = 0; apart < 2; ++apart) {
+      root->remove_all();
+      rect(160, 240, 320, 480, {0.3f, 0.5f, 0.2f, 1});
+      auto one = std::make_shared<Group>(), two = std::make_shared<Group>();
+      root->insert(one);
+      root->insert(two);
+      lamp(*one, c.lower, c.lower_alpha);
+      lamp(apart ? *two : *one, c.upper, c.upper_alpha);  // siblings, or each in a group of its own
+      draw();
+      frames[apart] = frame;
+      vertices[apart] = renderer.stats().vertices;
+    }
+    EXPECT_EQ(vertices[0] + 4, vertices[1]);
+    // The pair apart rounds its first picture to whole levels before the second goes over it.
+    EXPECT_LE(engine::testing::largest_difference(frames[0], frames[1]), 2);
+    const Rgba mid = at(150, 210);
+    EXPECT_NE(mid.g, 127) << "the lamps show";  // not the backdrop alone
+  }
+  // Any difference keeps the two apart: each is drawn, the upper one over the lower.
+  root->remove_all();
+  lamp(*root, {1, 0, 0, 1}, 1);
+  lamp(*root, {0, 0, 1, 1}, 1)->x += 120;
+  draw();
+  EXPECT_EQ(renderer.stats().vertices, 8);
+  expect_near(150, 210, {255, 0, 0, 255});
+  expect_near(270, 210, {0, 0, 255, 255});
+}
+
 // Two skins that share a piece, dressed again and again (as the disco's dancers are): each
 // stays whole on its own page, with the shared piece in two places, and dressing one again
 // reads nothing and opens no page.
