@@ -411,16 +411,7 @@ bool Renderer::Impl::draw_image_pair(const Node& lower, const Node& upper, const
   std::uint8_t under[4];
   color_of(a.tint, parent_alpha * a.alpha, under);
   frame_stats.objects += 2;
-  const TexRef& tex = image_texture(b, b.file, b.width(), b.height());
-  double u0 = tex.u0, v0 = tex.v0, u1 = tex.u1, v1 = tex.v1;
-  if (b.src_w > 0 && b.src_h > 0 && tex.w > 0 && tex.h > 0 && !tex.placeholder) {
-    const double du = (tex.u1 - tex.u0) / tex.w, dv = (tex.v1 - tex.v0) / tex.h;
-    u0 = tex.u0 + b.src_x * du;
-    v0 = tex.v0 + b.src_y * dv;
-    u1 = u0 + b.src_w * du;
-    v1 = v0 + b.src_h * dv;
-  }
-  textured_box(b, parent * b.local_transform(), parent_alpha * b.alpha, tex, u0, v0, u1, v1, Color{}, under);
+  draw_image(b, parent * b.local_transform(), parent_alpha * b.alpha, under);
   return true;
 }
 
@@ -528,7 +519,7 @@ const TexRef& Renderer::Impl::choose_place(ImageRef* ref) {
   return ref->places.back();
 }
 
-void Renderer::Impl::draw_image(const Image& im, const Affine& t, double alpha) {
+void Renderer::Impl::draw_image(const Image& im, const Affine& t, double alpha, const std::uint8_t* under) {
   const TexRef& tex = image_texture(im, im.file, im.width(), im.height());
   double u0 = tex.u0, v0 = tex.v0, u1 = tex.u1, v1 = tex.v1;
   if (im.src_w > 0 && im.src_h > 0 && tex.w > 0 && tex.h > 0 && !tex.placeholder) {
@@ -538,7 +529,7 @@ void Renderer::Impl::draw_image(const Image& im, const Affine& t, double alpha) 
     u1 = u0 + im.src_w * du;
     v1 = v0 + im.src_h * dv;
   }
-  textured_box(im, t, alpha, tex, u0, v0, u1, v1, Color{});
+  textured_box(im, t, alpha, tex, u0, v0, u1, v1, Color{}, under);
 }
 
 void Renderer::Impl::draw_sprite(const Sprite& sp, const Affine& t, double alpha) {

@@ -364,7 +364,7 @@ struct Renderer::Impl {
   bool in_changed_frame = false;   // draw_changed's passes are under way
   void draw_node(const Node& n, const Affine& parent, double parent_alpha);
   const TexRef& image_texture(const Node& n, const std::string& file, double w, double h);
-  void draw_image(const Image& im, const Affine& t, double alpha);
+  void draw_image(const Image& im, const Affine& t, double alpha, const std::uint8_t* under = nullptr);
   // Two plain images of one picture at one place, the second right over the first (a lamp
   // and its coloured copy): drawn as one quad. False, and nothing drawn, for any other pair.
   bool draw_image_pair(const Node& lower, const Node& upper, const Affine& parent, double parent_alpha);
