@@ -279,7 +279,7 @@ struct Renderer::Impl {
   const TexRef& choose_place(ImageRef* ref);
   ImageRef* choosing = nullptr;   // chose its place; its own piece comes next
   ImageRef* following = nullptr;  // learns the page of the piece that comes next
-  GLuint last_tex = 0;                  // the texture of the piece begun last
+  GLuint last_tex = 0;            // the texture of the piece begun last
 
   // ---- programs ----
   bool init();

@@ -409,9 +409,10 @@ void TextureCache::read_together(const std::vector<std::string>& files, bool hd)
     set->members.emplace_back(file, path);
   }
   if (set->members.empty()) return;
+  std::size_t most = 0;
   for (const auto& [tex, n] : on)
-    if (!set->page || n > on[set->page]) set->page = tex;
-  if (set->page && on[set->page] == set->members.size()) return;
+    if (n > most) set->page = tex, most = n;
+  if (most == set->members.size()) return;
   // Every member is read, those on the chosen page too: if the others do not fit there the
   // whole set goes on another page.
   for (const auto& [file, path] : set->members) {

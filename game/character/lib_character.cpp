@@ -343,9 +343,9 @@ void Character::update_spine_animation(double time_ms) {
 bool Character::is_off_screen() const {
   if (!parent()) return true;
   // Measuring every piece of the skeleton is the costly part, and a pose changes little from
-  // one frame to the next: the pose's box in the pet's own units is measured every few
-  // checks, grown by half its size each way for the limbs' swing, and carried through the
-  // pet's place of the moment, so that a move on or off the screen is seen at once.
+  // one frame to the next: the pose's box in the character's own units is measured every few
+  // checks, grown by half its size each way for the limbs' swing, and carried through its
+  // place of the moment, so that a move on or off the screen is seen at once.
   constexpr int k_checks_per_measure = 8;
   if (pose_box_checks_ <= 0) {
     pose_box_ = bounds_under(engine::display::Affine{});
@@ -354,8 +354,6 @@ bool Character::is_off_screen() const {
     pose_box_checks_ = k_checks_per_measure;
   }
   --pose_box_checks_;
-  if (!(pose_box_.x_min <= pose_box_.x_max && pose_box_.y_min <= pose_box_.y_max))
-    return lib_dimensions::is_off_screen(*this);  // nothing measured yet
   const engine::display::Affine t = content_transform();
   engine::display::Node::Bounds b{1e300, 1e300, -1e300, -1e300};
   for (double x : {pose_box_.x_min, pose_box_.x_max})

@@ -325,7 +325,7 @@ class Character : public lib_object::LibObject, public OptionFields {
   void release_track_callbacks();
 
   bool skip_off_screen_check_ = false;
-  // The pose's box in the pet's own units for the on-screen check, and the checks left
+  // The pose's box in the character's own units for the on-screen check, and the checks left
   // before it is measured again.
   mutable engine::display::Node::Bounds pose_box_;
   mutable int pose_box_checks_ = 0;
