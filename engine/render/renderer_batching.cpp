@@ -734,15 +734,27 @@ void Renderer::Impl::fill_outline(const Shape& s, const Affine& t, double alpha,
   if (base.a <= 0 && !s.image_fill && !s.gradient) return;
   TexRef tex;
   bool repeat = false;
+  // A plain repeating fill wraps within its tile's place on a page, in the shader (the
+  // place rides in the vertices' first mask rectangle, so a masked fill wraps on its own
+  // texture instead).
+  bool tiled = false;
   const ImageFill* f = s.image_fill ? &*s.image_fill : nullptr;
   if (f) {
     repeat = f->repeat;
-    tex = textures.image(f->file, w, h, pixel_scale, hd, repeat || !s.effect.name.empty());
+    if (repeat && s.effect.name.empty() && (masks.empty() || masks.back().count == 0)) {
+      tex = textures.tile(f->file, w, h, pixel_scale, hd);
+      tiled = !tex.own;
+      repeat = !tiled;
+    } else {
+      tex = textures.image(f->file, w, h, pixel_scale, hd, repeat || !s.effect.name.empty());
+    }
   } else {
     tex = s.effect.name.empty() ? textures.white() : textures.white_own();
   }
   const Program* prog = effect_program(s, tex.tex, tex.w, tex.h);
   use(tex.tex, repeat, s.blend, prog);
+  if (tiled) piece.full = true;
+  const std::size_t first_vertex = verts.size();
   // Texture coordinate of a local point: the image over the box, then the fill's
   // scale, rotation and shift.
   const double rot = f ? -f->rotation * M_PI / 180 : 0, cs = std::cos(rot), sn = std::sin(rot);
@@ -759,7 +771,7 @@ void Renderer::Impl::fill_outline(const Shape& s, const Affine& t, double alpha,
     // Repeats start at the box's top-left corner; rotation turns about the centre.
     u = (ru + 0.5) / (f->scale_x != 0 ? f->scale_x : 1) - f->x;
     v = (rv + 0.5) / (f->scale_y != 0 ? f->scale_y : 1) - f->y;
-    if (!repeat) {
+    if (!repeat && !tiled) {
       u = tex.u0 + u * (tex.u1 - tex.u0);
       v = tex.v0 + v * (tex.v1 - tex.v0);
     }
@@ -818,6 +830,12 @@ void Renderer::Impl::fill_outline(const Shape& s, const Affine& t, double alpha,
     }
     for (auto i : tris) idx.push_back(b + i);
   }
+  if (tiled)
+    for (std::size_t i = first_vertex; i < verts.size(); ++i) {
+      Vertex& v = verts[i];
+      v.masks += 128;
+      v.mr[0] = tex.u0, v.mr[1] = tex.v0, v.mr[2] = tex.u1, v.mr[3] = tex.v1;
+    }
 }
 
 void Renderer::Impl::hash_bytes(const void* data, std::size_t bytes) {

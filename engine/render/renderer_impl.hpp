@@ -37,7 +37,9 @@ struct Vertex {
   float m[4];        // the point in the inner and the outer mask image (0..1 inside)
   float mr[8];       // where the inner and the outer mask image lie in their texture (u0, v0, u1, v1)
   float masks;       // how many masks apply to it (0, 1 or 2), plus 4 x its blend mode, plus
-                     // 32 when it samples the text page
+                     // 32 when it samples the text page, plus 64 when a copy of it in the
+                     // colour m lies right below, plus 128 when it is a repeating fill that
+                     // wraps within its tile's place (mr's first rectangle)
   // Left unset: every vertex is written whole where it is made, and growing the frame's
   // buffer need not clear it first.
   Vertex() {}

@@ -189,10 +189,13 @@ bool Renderer::Impl::init() {
   base = link(vs, std::string("#version 330 core\n") + fragment_head + blend_out_src + fragment_tools +
                       "void main() {\n"
                       "  vec2 uv = v_uv.xy / v_uv.z;\n"
+                      "  // 128 and over: a repeating fill, its coordinates in repeats, wraps within its\n"
+                      "  // tile's place on the page (u0, v0, u1, v1).\n"
+                      "  if (v_masks >= 128.0) uv = mix(v_mask_rect.xy, v_mask_rect.zw, fract(uv));\n"
                       "  vec4 t = mod(v_masks, 64.0) >= 32.0 ? texture(u_text, uv) : texture(u_tex, uv);\n"
                       "  vec4 c = t * v_color;\n"
-                      "  // 64 and over: a copy in the colour v_mask lies right below, and this one goes over it.\n"
-                      "  if (v_masks >= 64.0) c += (1.0 - c.a) * t * v_mask;\n"
+                      "  // 64 to 127: a copy in the colour v_mask lies right below, and this one goes over it.\n"
+                      "  if (mod(v_masks, 128.0) >= 64.0) c += (1.0 - c.a) * t * v_mask;\n"
                       "  put(c * mask_k());\n"
                       "}\n",
               "the base program");

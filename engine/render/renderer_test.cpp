@@ -798,8 +798,17 @@ TEST_F(RenderTest, InterleavedStatesBatchWhileThePiecesDoNotOverlap) {
 // state's draw across it, while one whose visible part overlaps starts a draw of its own.
 TEST_F(RenderTest, TransparentMarginsDoNotKeepPiecesApart) {
   image("dot.png", 100, 100, 48, 48);
-  auto fill = rect(128, 100, 16, 40, {1, 1, 1, 1});  // a repeating fill: a texture of its own
+  // A repeating fill under a mask that hides nothing: a texture of its own.
+  auto masked = std::make_shared<Group>();
+  masked->set_mask("white.png");
+  masked->mask->x_scale = masked->mask->y_scale = 100;
+  root->insert(masked);
+  auto fill = std::make_shared<Rect>(16, 40);
+  fill->x = 128;
+  fill->y = 100;
+  fill->fill = {1, 1, 1, 1};
   fill->image_fill = ImageFill{"rows.png", true, 1, 1, 0, 0, 0};
+  masked->insert(fill);
   auto later = image("dot.png", 150, 100, 48, 48);  // its square covers the fill, its dot does not
   draw();
   EXPECT_EQ(renderer.stats().draw_calls, 2);
@@ -1647,6 +1656,62 @@ TEST_F(RenderTest, ASharedPieceDrawsFromItsNeighboursPage) {
   expect_near(45, 40, {0, 255, 0, 255});
   expect_near(85, 40, colours[1]);
   renderer.detach();
+}
+
+// A repeating fill wraps within its tile's place on a page and draws in one batch with the
+// page's images; its picture is the one its own wrapping texture gives (as the fill under a
+// mask still draws), the seams between repeats included, turned, scaled and shifted.
+TEST_F(RenderTest, ARepeatingFillOnAPageDrawsAsItsOwnWrappingTexture) {
+  // Every texel its own colour: each seam blends the opposite edges.
+  write_png(dir_ / "ramp.png", 4, 4, [](int x, int y) {
+    return Rgba{std::uint8_t(x * 80), std::uint8_t(y * 80), std::uint8_t(255 - x * 40), 255};
+  });
+  Pixels frames[2];
+  for (int k = 0; k < 2; ++k) {
+    root->remove_all();
+    auto g = std::make_shared<Group>();
+    g->x = 160;
+    g->y = 240;
+    root->insert(g);
+    if (k == 1) {  // a mask that hides nothing: the fill wraps on a texture of its own
+      g->set_mask("white.png");
+      g->mask->x_scale = g->mask->y_scale = 100;
+    }
+    auto left = std::make_shared<Image>("red.png", 20, 20);
+    left->x = -130;
+    g->insert(left);
+    auto fill = std::make_shared<Rect>(200, 300);
+    fill->fill = {1, 1, 1, 1};
+    fill->image_fill = ImageFill{"ramp.png", true, 0.13, 0.09, 0.3, 0.55, 17};
+    g->insert(fill);
+    auto right = std::make_shared<Image>("red.png", 20, 20);
+    right->x = 130;
+    g->insert(right);
+    draw();
+    if (k == 0) {
+      EXPECT_EQ(renderer.stats().draw_calls, 1);  // the fill between the images, in their draw
+    }
+    frames[k] = frame;
+  }
+  int worst = 0, coloured = 0;
+  for (std::size_t i = 0; i < frames[0].rgba.size(); ++i) {
+    worst = std::max(worst, std::abs(int(frames[0].rgba[i]) - int(frames[1].rgba[i])));
+    if (i % 4 == 1 && frames[0].rgba[i] > 0) ++coloured;
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_GT(coloured, 200 * 300 / 2);  // the fill is there, not both pictures empty
+}
+
+// A strip wider than half a page but low goes onto a page too, and draws with its images.
+TEST_F(RenderTest, AWideStripDrawsFromAPage) {
+  write_png(dir_ / "strip.png", 2100, 12, [](int x, int) { return x < 1050 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
+  image("red.png", 40, 40, 20, 20);
+  image("strip.png", 160, 100, 300, 10);
+  image("red.png", 280, 40, 20, 20);
+  draw();
+  EXPECT_EQ(renderer.stats().draw_calls, 1);
+  expect_near(60, 100, {255, 0, 0, 255});
+  expect_near(260, 100, {0, 0, 255, 255});
 }
 
 }  // namespace

@@ -155,13 +155,15 @@ static TextureCache::Page new_page(int size) {
 }
 
 // Copies premultiplied pixels onto the page at its pen, with a one-pixel border copied
-// from the image's edge so that linear filtering at the edge never reads a neighbour.
-static void put_on(TextureCache::Page& page, const display::Pixels& px, TexRef& out) {
+// from the image's edge so that linear filtering at the edge never reads a neighbour (or,
+// for a tile, from the opposite edge, as a wrapping texture reads it).
+static void put_on(TextureCache::Page& page, const display::Pixels& px, TexRef& out, bool wrap = false) {
   const int w = px.w + 2, h = px.h + 2;
   std::vector<std::uint8_t> buf(std::size_t(w) * h * 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int sx = std::clamp(x - 1, 0, px.w - 1), sy = std::clamp(y - 1, 0, px.h - 1);
+      if (wrap) sx = (x - 1 + px.w) % px.w, sy = (y - 1 + px.h) % px.h;
       std::copy_n(&px.rgba[(std::size_t(sy) * px.w + sx) * 4], 4, &buf[(std::size_t(y) * w + x) * 4]);
     }
   glBindTexture(GL_TEXTURE_2D, page.tex);
@@ -181,7 +183,7 @@ static void put_on(TextureCache::Page& page, const display::Pixels& px, TexRef& 
   page.shelf = std::max(page.shelf, h);
 }
 
-bool TextureCache::pack(display::Pixels& px, TexRef& out) {
+bool TextureCache::pack(display::Pixels& px, TexRef& out, bool wrap) {
   const int w = px.w + 2, h = px.h + 2;
   Page* page = nullptr;
   bool first = true;
@@ -203,8 +205,13 @@ bool TextureCache::pack(display::Pixels& px, TexRef& out) {
     pages_.push_back(new_page(size));
     page = &pages_.back();
   }
-  put_on(*page, px, out);
+  put_on(*page, px, out, wrap);
   return true;
+}
+
+bool TextureCache::on_a_page(int w, int h) {
+  const int size = page_size();
+  return (w <= size / 2 && h <= size / 2) || (w + 3 <= size && h <= size / 8);
 }
 
 bool TextureCache::text_fits(int w, int h) { return w + 2 <= page_size() / 4 && h + 2 <= page_size() / 4; }
@@ -276,8 +283,7 @@ display::Pixels TextureCache::read_path(const std::string& file, const std::stri
 TextureCache::Entry& TextureCache::place(const std::string& file, display::Pixels px, const TexRef* visible) {
   Entry e;
   e.pixels = std::move(px);
-  const int atlas_max = page_size() / 2;
-  if (e.pixels.w <= atlas_max && e.pixels.h <= atlas_max) {
+  if (on_a_page(e.pixels.w, e.pixels.h)) {
     pack(e.pixels, e.atlas);
     e.atlas.placeholder = e.pixels.placeholder;
     if (visible) {
@@ -450,8 +456,7 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
   // Tallest first: the shelves waste less.
   std::stable_sort(items.begin(), items.end(),
                    [](const Item& a, const Item& b) { return a.read.pixels.h > b.read.pixels.h; });
-  const int atlas_max = page_size() / 2;
-  auto big = [&](const Item& it) { return it.read.pixels.w > atlas_max || it.read.pixels.h > atlas_max; };
+  auto big = [&](const Item& it) { return !on_a_page(it.read.pixels.w, it.read.pixels.h); };
   auto missing_on = [&](const Item& it, GLuint tex) {
     auto e = entries_.find(it.file);
     return e == entries_.end() || !placed_on(e->second, tex);
@@ -635,6 +640,17 @@ TexRef TextureCache::image(const std::string& file, double w, double h, double p
     e.pixels = display::Pixels{};
   }
   return e.own;
+}
+
+TexRef TextureCache::tile(const std::string& file, double w, double h, double ps, bool hd) {
+  Entry& e = load(file, w, h, ps, hd);
+  if (e.tile.tex) return e.tile;
+  if (!e.atlas.tex) return image(file, w, h, ps, hd, true);  // too big for a page
+  display::Pixels px = read(file, w, h, ps, hd);
+  if (!on_a_page(px.w, px.h)) return image(file, w, h, ps, hd, true);
+  pack(px, e.tile, true);
+  e.tile.placeholder = px.placeholder;
+  return e.tile;
 }
 
 }  // namespace engine::render

@@ -1,7 +1,8 @@
 #pragma once
-// GL textures of image files: images up to half a page on a side are packed into shared
-// atlas pages (so that a room's art, its HUD and the pet batch into a few draws); bigger
-// ones and those that must repeat or run through an effect get a texture of their own.
+// GL textures of image files: images up to half a page on a side, and low strips up to a
+// page wide, are packed into shared atlas pages (so that a room's art, its HUD and the pet
+// batch into a few draws); bigger ones, and those that must run through an effect or repeat
+// under a mask, get a texture of their own.
 // Missing files become placeholders, made once per name.
 #include <epoxy/gl.h>
 
@@ -89,6 +90,11 @@ class TextureCache {
   // An image by file name. own: a texture of its own (for repeat wraps and effects).
   // w, h (content units) and pixel_scale size the placeholder of a missing file.
   TexRef image(const std::string& file, double w, double h, double pixel_scale, bool hd, bool own);
+  // A repeating fill's image on an atlas page, its one-pixel border copied from the opposite
+  // edges, so that filtering across a seam reads what a wrapping texture would: the fill
+  // wraps within its place (in the shader) and batches with the page. An image too big for a
+  // page gives its own texture (own set), which the GL wraps.
+  TexRef tile(const std::string& file, double w, double h, double pixel_scale, bool hd);
   // The plain white texel of the first atlas page (untextured shapes batch with images).
   TexRef white();
   TexRef white_own();
@@ -140,6 +146,7 @@ class TextureCache {
     display::Pixels pixels;  // kept only until the image is on the GPU
     TexRef atlas;
     TexRef own;
+    TexRef tile;                 // its place as a repeating fill's tile (see tile())
     std::vector<TexRef> copies;  // more places on set pages, one per page
   };
   bool on_set_page(GLuint tex) const;
@@ -147,7 +154,8 @@ class TextureCache {
   static bool placed_on(const Entry& e, GLuint tex);
   // Whether one set page holds every file (those too big for a page aside).
   bool whole_on_one_page(const std::vector<std::string>& files) const;
-  bool pack(display::Pixels& px, TexRef& out);
+  // wrap: the border copies the opposite edges (a tile) instead of its own.
+  bool pack(display::Pixels& px, TexRef& out, bool wrap = false);
   // The image's premultiplied pixels, or its placeholder.
   display::Pixels read(const std::string& file, double w, double h, double pixel_scale, bool hd);
   display::Pixels read_path(const std::string& file, const std::string& path, double w, double h, double pixel_scale);
@@ -162,6 +170,8 @@ class TextureCache {
   std::size_t place_together(const std::shared_ptr<Together>& set);
   void read_size(bool hd);
   int page_size();
+  // An image that goes onto a page: up to half a page each way, or a strip as wide as a page.
+  bool on_a_page(int w, int h);
   display::AssetPaths* assets_;
   std::vector<Page> pages_;
   std::map<std::string, Entry> entries_;
