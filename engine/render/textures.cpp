@@ -494,7 +494,7 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     if (big(it)) {
       placed += std::size_t(px.w) * std::size_t(px.h);
       Entry e;
-      if (old != entries_.end()) e.own = old->second.own;  // a texture of its own stays as it is
+      if (old != entries_.end()) e.own = old->second.own, e.tile = old->second.tile;  // these stay as they are
       e.pixels = std::move(px);
       entries_[it.file] = std::move(e);
       continue;
@@ -515,7 +515,7 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
       continue;
     }
     Entry e;
-    if (old != entries_.end()) e.own = old->second.own;
+    if (old != entries_.end()) e.own = old->second.own, e.tile = old->second.tile;
     e.atlas = r;
     entries_[it.file] = std::move(e);
   }
@@ -645,12 +645,19 @@ TexRef TextureCache::image(const std::string& file, double w, double h, double p
 TexRef TextureCache::tile(const std::string& file, double w, double h, double ps, bool hd) {
   Entry& e = load(file, w, h, ps, hd);
   if (e.tile.tex) return e.tile;
-  if (!e.atlas.tex) return image(file, w, h, ps, hd, true);  // too big for a page
-  display::Pixels px = read(file, w, h, ps, hd);
-  if (!on_a_page(px.w, px.h)) return image(file, w, h, ps, hd, true);
-  pack(px, e.tile, true);
-  e.tile.placeholder = px.placeholder;
-  return e.tile;
+  if (e.atlas.tex) {
+    display::Pixels px = read(file, w, h, ps, hd);
+    if (on_a_page(px.w, px.h)) {
+      pack(px, e.tile, true);
+      e.tile.placeholder = px.placeholder;
+      return e.tile;
+    }
+  }
+  // Too big for a page: it wraps on its own texture (remembered as its tile, so asked again
+  // it neither reads nor looks further).
+  const TexRef own = image(file, w, h, ps, hd, true);
+  e.tile = own;
+  return own;
 }
 
 }  // namespace engine::render
