@@ -15,6 +15,21 @@
 namespace game::sounds {
 
 int event_channel() { return int(constants::num("event_channel", 32)); }
+
+#ifndef GENERATED_SOUNDS_DIR
+#define GENERATED_SOUNDS_DIR ""
+#endif
+
+// A sound of the resource folder, or, when it has none, the one the build made under the same name.
+static std::string sound_file(const std::string& filename) {
+  const auto own = utils::path_for(filename, utils::Base::resource);
+  const std::string generated = GENERATED_SOUNDS_DIR;
+  std::error_code ec;
+  if (generated.empty() || own.empty() || std::filesystem::exists(own, ec)) return own.string();
+  const auto built = std::filesystem::path(generated) / filename;
+  return std::filesystem::exists(built, ec) ? built.string() : own.string();
+}
+
 namespace {
 
 using engine::audio::Audio;
@@ -101,7 +116,7 @@ bool read_table(State& st) {
     const Json& button = table->at(k_button_sound);
     const std::string file =
         "sfx/" + button.value("folder", std::string()) + button.value("stem", std::string("snd_generic")) + ext;
-    st.audio->keep(k_button_sound, utils::path_for(file, utils::Base::resource).string());
+    st.audio->keep(k_button_sound, sound_file(file));
   } catch (const Json::exception& e) {
     k_log.always(std::string("the sound table ") + k_table_file + " is malformed: " + e.what());
     return false;
@@ -199,21 +214,6 @@ Channels& channels() {
 engine::audio::Audio* audio() {
   State* st = state();
   return st ? st->audio.get() : nullptr;
-}
-
-#ifndef GENERATED_SOUNDS_DIR
-#define GENERATED_SOUNDS_DIR ""
-#endif
-
-// A sound of the resource folder, or, when it has none, the one the build synthesized under the
-// same name (the music room's instruments).
-static std::string sound_file(const std::string& filename) {
-  const auto own = utils::path_for(filename, utils::Base::resource);
-  const std::string generated = GENERATED_SOUNDS_DIR;
-  std::error_code ec;
-  if (generated.empty() || own.empty() || std::filesystem::exists(own, ec)) return own.string();
-  const auto built = std::filesystem::path(generated) / filename;
-  return std::filesystem::exists(built, ec) ? built.string() : own.string();
 }
 
 void load_sound(const std::string& name) {

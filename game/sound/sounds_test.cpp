@@ -255,6 +255,7 @@ TEST_F(SoundsTest, NoFreeChannelPlaysNothing) {
 
 TEST_F(SoundsTest, PlayOptionsGiveFadeInLoopsAndCompletion) {
   g_.zerilo_settings["allow_pitch"] = true;
+  use_resources({{"sfx/home/toy.ogg", 250}});
   start();
   audio_->set_pitch(3, 1.5);
   int ended = 0;
@@ -268,7 +269,7 @@ TEST_F(SoundsTest, PlayOptionsGiveFadeInLoopsAndCompletion) {
   EXPECT_DOUBLE_EQ(audio_->pitch(3), 1);
   run(100);
   EXPECT_NEAR(audio_->level(3), 0.5, 0.1);
-  run(300);  // one repeat of the 250 ms tone is still playing
+  run(300);  // one repeat of the 250 ms sound is still playing
   EXPECT_TRUE(audio_->is_active(3));
   run(200);
   EXPECT_FALSE(audio_->is_active(3));
@@ -304,6 +305,7 @@ TEST_F(SoundsTest, StopPlaySoundKeepsTheNewestPerKey) {
 }
 
 TEST_F(SoundsTest, PlayFullSoundLetsTheRunningOneWin) {
+  use_resources({{"sfx/spa/towel_use.ogg", 250}});
   start();
   auto holder = std::make_shared<engine::display::Node>();
   const int ch = sounds::play_full_sound(holder, "towel_use");
