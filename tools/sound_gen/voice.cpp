@@ -389,7 +389,15 @@ Buf talk(const Recipe& rc, double len, Rng& r, const Voice& voice, double base_h
       syl(k * len / n, len / n * 0.85, g, g * r.range(1.0, 1.2), g * r.range(0.85, 1.0), any_vowel(r), any_vowel(r));
     }
   }
-  return speak_all(syls, len, voice, r);
+  Buf out = speak_all(syls, len, voice, r);
+  // Consonants: a lip or tongue click, or a short hiss, before some syllables of words.
+  const bool words = st.empty() || st == "talk" || st == "argue" || st == "angry" || st == "hello" || st == "question" || st == "what" || st == "yes" || st == "no";
+  for (const Syl& s : syls) {
+    if (!words || r.uni() > 0.6) continue;
+    if (r.uni() < 0.6) smack(out, std::max(0.0, s.at - 0.005), r.range(1200, 3200) * voice.size, 0.35, r);
+    else breath(out, std::max(0.0, s.at - 0.03), 0.04, 4500 * voice.size, 5500 * voice.size, 0.3, 0.01, 0.015, r);
+  }
+  return out;
 }
 
 // The cartoon noises of the body.
