@@ -189,18 +189,14 @@ int make(const std::filesystem::path& assets, const std::filesystem::path& out, 
   if (!t.errors.empty()) return 1;
   g_soundfont = TOLVY_SOUNDFONT;
   g_midi_dir = out / "sfx" / ".midi";
-  // The batches share the work by its cost (music takes longest), the same way on every run.
-  std::vector<const Row*> rows;
-  for (const auto& [k, r] : t.rows) rows.push_back(&r);
-  auto cost = [](const Row* r) { return r->recipe.length * (r->recipe.family == "music" ? 4 : 1); };
-  std::stable_sort(rows.begin(), rows.end(), [&](const Row* a, const Row* b) { return cost(a) > cost(b); });
-  std::vector<double> load_of(std::size_t(count), 0.0);
+  // A row's batch follows from its name alone, so batches that read the table at different
+  // moments still share the rows out the same way.
   const std::string tool = tool_id();
   bool ok = true;
-  for (const Row* r : rows) {
-    const std::size_t to = std::size_t(std::min_element(load_of.begin(), load_of.end()) - load_of.begin());
-    load_of[to] += cost(r);
-    if (int(to) == batch) ok = render_row(t, *r, out, tool) && ok;
+  for (const auto& [key, row] : t.rows) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    if (int(h % std::uint64_t(count)) == batch) ok = render_row(t, row, out, tool) && ok;
   }
   return ok ? 0 : 1;
 }
