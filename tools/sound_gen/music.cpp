@@ -94,9 +94,13 @@ struct Gm {
   }
 };
 
-Gm& gm() {
-  static Gm g;
-  return g;
+// A fresh synthesizer for every rendering, so that no state of one piece (reverb, voices) reaches
+// the next and a file is the same whatever was rendered before it. One synthesizer is kept for
+// the process, so that FluidSynth's sample cache holds the soundfont and the fresh ones load fast.
+std::unique_ptr<Gm> fresh_gm() {
+  static Gm keeper;
+  (void)keeper;
+  return std::make_unique<Gm>();
 }
 
 // The score as a MIDI file beside the build's sounds, so a piece can be opened in any sequencer.
@@ -135,7 +139,7 @@ Sound stereo(const Buf& l, const Buf& r) {
 // A loop: the notes that ring past the end are folded onto the start, where the next round is.
 Sound render_loop(const Recipe& rc, const Score& s, double length) {
   keep_midi(rc.key, s);
-  auto [l, r] = gm().render(s, length, 4);
+  auto [l, r] = fresh_gm()->render(s, length, 4);
   const std::size_t n = frames(length);
   for (std::size_t i = n; i < l.size(); ++i) {
     l[i - n] += l[i];
@@ -148,7 +152,7 @@ Sound render_loop(const Recipe& rc, const Score& s, double length) {
 
 Sound render_once(const Recipe& rc, const Score& s, double length, bool mono_out) {
   keep_midi(rc.key, s);
-  auto [l, r] = gm().render(s, length, 0);
+  auto [l, r] = fresh_gm()->render(s, length, 0);
   fade_edges(l, 0, 10);
   fade_edges(r, 0, 10);
   if (!mono_out) return stereo(l, r);
@@ -429,7 +433,7 @@ Sound disco(const Recipe& rc) {
     for (double at : {0.0, 2 * kBeat, 2 * kBeat + k16, 3 * kBeat}) sc.note(at, k16, 0, 60 + int(at * 10) % 12, 110);
   }
   keep_midi(rc.key, sc);
-  auto [l, r] = gm().render(sc, len, 0);
+  auto [l, r] = fresh_gm()->render(sc, len, 0);
   for (std::size_t i = 0; i < l.size(); ++i) l[i] = 0.5 * (l[i] + r[i]);
   // A beat loop is silent well before its end, so a cut at the next beat is clean.
   fade_edges(l, 0, s.rfind("beat", 0) == 0 ? 30 : 12);
