@@ -273,7 +273,7 @@ int check(const std::filesystem::path& assets, const std::filesystem::path& out,
   for (const auto& e : errors) std::fprintf(stderr, "sound check: %s\n", e.c_str());
   std::printf("sound check: %zu files of %zu names, %zu problems\n", used.size(), t.name_to_key.size(), errors.size());
   if (!sheet.empty()) {
-    // One spectrogram per family (and style), laid out on one page by an SVG.
+    // One spectrogram a family, laid out on one page by an SVG.
     std::error_code ec;
     std::filesystem::create_directories(sheet, ec);
     std::ostringstream svg;
