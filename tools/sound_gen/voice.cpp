@@ -141,6 +141,8 @@ Buf bark(const Recipe& rc, double len, Rng& r) {
     syls.push_back(s);
   }
   Buf out = speak_all(syls, len, kPet, r);
+  // Each bark bursts out of the throat: a short puff of breath at its start.
+  for (const Syl& s : syls) breath(out, s.at, std::min(0.03, s.dur * 0.15), 1500 * p, 800 * p, 0.2, 0.002, 0.015, r);
   if (st == "angry") {  // a growl under it
     Syl g{0, len * 0.9, 120 * p, 140 * p, 110 * p, 0.5, 'r', 'r', 0.3, 0.9, 0.5, 0.05, len * 0.3};
     speak(out, g, kPet, r);
