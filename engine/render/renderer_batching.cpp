@@ -170,6 +170,7 @@ void Renderer::Impl::flush() {
   frame_stats.draw_calls += int(open_batches);
   frame_stats.vertices += int(verts.size());
   if (!dry) {
+    gl_time::Span gl;
     // The batches' indices one after the other (a lone batch's as they are).
     const std::vector<std::uint32_t>* indices = &batches[0].idx;
     if (open_batches > 1) {
@@ -948,6 +949,7 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
                             clear.r, clear.g, clear.b, clear.a};
   const int w = surface.px_w, h = surface.px_h;
   if (!frame_target || frame_target->w != w || frame_target->h != h) {
+    gl_time::Span gl;
     frame_target = std::make_unique<RenderTarget>();
     frame_target->alive = alive;
     frame_target->w = w, frame_target->h = h;
@@ -994,6 +996,7 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
   }
   damage = Scissor{};
   frame_fbo = 0;
+  gl_time::Span gl;
   set_scissor(Scissor{});
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_target->fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -1029,6 +1032,7 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   // Images read ahead are placed a few a frame, before the frame asks for them.
   textures.place_read(std::size_t(2) << 20);
   if (!dry) {
+    gl_time::Span gl;
     glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo);
     glViewport(0, 0, surface.px_w, surface.px_h);
     gl_scissor_known = false;
@@ -1051,8 +1055,11 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   draw_node(root, Affine{}, 1.0);
   flush();
   if (!dry) {
-    set_scissor(Scissor{});
-    glDisable(GL_STENCIL_TEST);
+    {
+      gl_time::Span gl;
+      set_scissor(Scissor{});
+      glDisable(GL_STENCIL_TEST);
+    }
     // A panel built ahead and kept hidden has its texts made a few a frame, after the frame
     // (a frame drawn in passes does so once, after them).
     if (!in_changed_frame) ready_texts_ahead(kAheadTexts);

@@ -25,6 +25,7 @@
 #include "engine/display/stage.hpp"
 #include "engine/display/text.hpp"
 #include "engine/render/geometry.hpp"
+#include "engine/render/gl_time.hpp"
 #include "engine/render/textures.hpp"
 
 namespace engine::render {
