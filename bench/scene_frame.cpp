@@ -2,11 +2,16 @@
 // window, the scene shown, 120 frames of warm-up, then 600 frames measured one by one. The
 // figure is the main thread's CPU time of a frame (timers, tweens, per-frame handlers,
 // physics, particles, skeletons and the draw submission); the software GPU's own threads
-// and the wait for them are not counted.
+// and the wait for them are not counted. Of that time, the part inside the renderer's calls
+// into GL (draws, uploads, state changes, the swap) is the driver's; the rest is our own
+// code's, which does not move with the driver.
 //
-//   scene_frame NAME...      two figures per named scene: its mean frame,
-//                            "scene_frame/NAME: X ms (budget 0.8, goal 0.5: ...)", and its
-//                            worst, "scene_frame/NAME_worst: X ms (budget 4)"
+//   scene_frame NAME...      three figures per named scene: its mean frame,
+//                            "scene_frame/NAME: X ms (budget 0.7, goal 0.5: ...)", its own
+//                            part, "scene_frame/NAME_own: X ms (budget 0.25)" (the mean frame
+//                            less its GL calls), and its worst,
+//                            "scene_frame/NAME_worst: X ms (budget 4)"; counters gl_ms (the
+//                            mean frame's GL part), draw_calls (batches), vertices, objects
 //                            (a transit scene, which goes on to another by itself, says
 //                            "not measured (nothing to measure: ...)")
 //   scene_frame --list       the names of every scene the game registers, one a line
@@ -28,6 +33,7 @@
 #include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/gl_time.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/minigames/minigame_bubbles.hpp"
@@ -40,8 +46,9 @@ constexpr int warm_up_frames = bench::warm_up_frames;
 int measured_frames = 600;  // --frames=N measures N frames (for profiling)
 bool plain_groups = false;  // --plain: cached groups draw plainly (the figure without them)
 bool name_reads = false;    // --reads: the pictures read late, named on stderr
-constexpr double budget_ms = 0.8;
+constexpr double budget_ms = 0.7;
 constexpr double goal_ms = 0.5;
+constexpr double own_budget_ms = 0.25;  // the frame less its calls into GL
 constexpr double worst_budget_ms = 4;  // a frame that takes longer shows as a hitch
 using Game = bench::Game;
 using engine::TouchPhase;
@@ -228,6 +235,7 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   int shown_frames = 0;
   int frame_number = 0;
   double worst = 0;
+  double own_total = 0, gl_total = 0;
   // What the worst frame did besides drawing: pictures read at their first draw, cached
   // groups pictured again.
   int late_reads = 0, worst_reads = 0, worst_redraws = 0;
@@ -241,10 +249,14 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
   for (auto _ : state) {
     if (listening) ask();
     if (play) play(frame_number++);
+    const double gl0 = engine::render::gl_time::total;
     const double t0 = bench::thread_cpu_seconds();
     g.harness->frame();
     const double took = bench::thread_cpu_seconds() - t0;
+    const double gl = engine::render::gl_time::total - gl0;
     state.SetIterationTime(took);
+    gl_total += gl;
+    own_total += took - gl;
     const int reads = renderer ? renderer->stats().image_reads : 0;
     late_reads += reads;
     if (took > worst) {
@@ -259,6 +271,9 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     engine::log::set_debug(false);
   }
   state.counters["worst_ms"] = worst * 1000;
+  const double frames = std::max<double>(1, double(state.iterations()));
+  state.counters["own_ms"] = own_total / frames * 1000;
+  state.counters["gl_ms"] = gl_total / frames * 1000;
   state.counters["late_reads"] = late_reads;
   state.counters["worst_reads"] = worst_reads;
   state.counters["worst_redraws"] = worst_redraws;
@@ -304,8 +319,11 @@ int main(int argc, char** argv) {
     const std::string run = name + "/iterations:" + std::to_string(measured_frames) + "/manual_time";
     figures.push_back(bench::budget(name, run, "ms", budget_ms));
     figures.back().goal = goal_ms;
+    figures.push_back(bench::budget(name + "_own", run, "ms", own_budget_ms, "own_ms"));
     figures.push_back(bench::budget(name + "_worst", run, "ms", worst_budget_ms, "worst_ms"));
   }
+  // The frames' GL calls timed on the clock the frames are.
+  engine::render::gl_time::start(bench::thread_cpu_seconds);
   int n = int(rest.size());
   return bench::run(n, rest.data(), figures);
 }

@@ -31,7 +31,10 @@ void Renderer::attach(Runtime& rt, display::Stage& stage) {
       impl_->shown_valid = false;
       draw(stage, rt.screen(), fi.time_ms);
     }
-    impl_->window.swap();
+    {
+      gl_time::Span gl;
+      impl_->window.swap();
+    }
     ++frames_drawn_;
   });
   rt.single<display::SnapshotReader>().read = [this](display::Snapshot& s) { return capture(s); };

@@ -170,6 +170,7 @@ void Renderer::Impl::flush() {
   frame_stats.draw_calls += int(open_batches);
   frame_stats.vertices += int(verts.size());
   if (!dry) {
+    gl_time::Span gl;
     // The batches' indices one after the other (a lone batch's as they are).
     const std::vector<std::uint32_t>* indices = &batches[0].idx;
     if (open_batches > 1) {
@@ -342,12 +343,17 @@ void Renderer::Impl::box_corners(const Node& n, double w, double h, Pt p[4]) {
 }
 
 bool Renderer::Impl::outside_surface(const Pt cp[4]) const {
-  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-  for (int i = 0; i < 4; ++i) {
-    const double px = cp[i].x * surface.sx + surface.ox, py = cp[i].y * surface.sy + surface.oy;
-    x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+  // The corners' extremes in content units, then in pixels: each axis maps monotonically, so
+  // this finds the same pixel box as mapping every corner.
+  double x0 = cp[0].x, x1 = cp[0].x, y0 = cp[0].y, y1 = cp[0].y;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, cp[i].x), x1 = std::max(x1, cp[i].x), y0 = std::min(y0, cp[i].y), y1 = std::max(y1, cp[i].y);
   }
-  return x1 < 0 || y1 < 0 || x0 > surface.px_w || y0 > surface.px_h;
+  if (surface.sx < 0) std::swap(x0, x1);
+  if (surface.sy < 0) std::swap(y0, y1);
+  const double px0 = x0 * surface.sx + surface.ox, px1 = x1 * surface.sx + surface.ox;
+  const double py0 = y0 * surface.sy + surface.oy, py1 = y1 * surface.sy + surface.oy;
+  return px1 < 0 || py1 < 0 || px0 > surface.px_w || py0 > surface.px_h;
 }
 
 void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, const TexRef& tex, double u0,
@@ -358,16 +364,17 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   const Program* prog = n.effect.name.empty() ? nullptr : effect_program(n, tex.tex, tex.w, tex.h);
   Pt p[4], cp[4];
   const double w = n.width(), h = n.height();
+  const bool distorted = n.path.any();
   // A plain quad is cut to its image's visible part: the texels outside it are transparent,
   // the pixels they would cover stay as they are, and the driver's cost grows with the area.
   double f[4] = {0, 0, 1, 1};
-  if (!prog && !n.path.any() && visible_fractions(tex, u0, v0, u1, v1, f)) {
+  if (!prog && !distorted && visible_fractions(tex, u0, v0, u1, v1, f)) {
     if (f[0] >= f[2] || f[1] >= f[3]) return;  // nothing in it is visible
     const double du = u1 - u0, dv = v1 - v0;
     u1 = u0 + f[2] * du, v1 = v0 + f[3] * dv;
     u0 += f[0] * du, v0 += f[1] * dv;
   }
-  if (n.path.any()) {
+  if (distorted) {
     box_corners(n, w, h, p);
   } else {
     const double x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
@@ -383,7 +390,7 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   use(tex.tex, false, n.blend, prog);
   piece_on_surface = true;
   double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
-  quad(cp, uv, c, n.path.any());
+  quad(cp, uv, c, distorted);
   if (under) {
     // The copy below rides in the mask fields, which an unmasked vertex leaves free; 64 in
     // the masks field tells the base program so.
@@ -411,7 +418,7 @@ bool Renderer::Impl::draw_image_pair(const Node& lower, const Node& upper, const
   std::uint8_t under[4];
   color_of(a.tint, parent_alpha * a.alpha, under);
   frame_stats.objects += 2;
-  draw_image(b, parent * b.local_transform(), parent_alpha * b.alpha, under);
+  draw_image(b, compose(parent, b.local_transform()), parent_alpha * b.alpha, under);
   return true;
 }
 
@@ -454,7 +461,7 @@ void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double paren
   }
   const double alpha = parent_alpha * n.alpha;
   if (alpha <= 0) return;
-  const Affine t = parent * n.local_transform();
+  const Affine t = compose(parent, n.local_transform());
   bool masked = n.mask && push_mask(n, t);
   ++frame_stats.objects;
   switch (n.kind()) {
@@ -948,6 +955,7 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
                             clear.r, clear.g, clear.b, clear.a};
   const int w = surface.px_w, h = surface.px_h;
   if (!frame_target || frame_target->w != w || frame_target->h != h) {
+    gl_time::Span gl;
     frame_target = std::make_unique<RenderTarget>();
     frame_target->alive = alive;
     frame_target->w = w, frame_target->h = h;
@@ -994,6 +1002,7 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
   }
   damage = Scissor{};
   frame_fbo = 0;
+  gl_time::Span gl;
   set_scissor(Scissor{});
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_target->fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -1029,6 +1038,7 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   // Images read ahead are placed a few a frame, before the frame asks for them.
   textures.place_read(std::size_t(2) << 20);
   if (!dry) {
+    gl_time::Span gl;
     glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo);
     glViewport(0, 0, surface.px_w, surface.px_h);
     gl_scissor_known = false;
@@ -1051,8 +1061,11 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   draw_node(root, Affine{}, 1.0);
   flush();
   if (!dry) {
-    set_scissor(Scissor{});
-    glDisable(GL_STENCIL_TEST);
+    {
+      gl_time::Span gl;
+      set_scissor(Scissor{});
+      glDisable(GL_STENCIL_TEST);
+    }
     // A panel built ahead and kept hidden has its texts made a few a frame, after the frame
     // (a frame drawn in passes does so once, after them).
     if (!in_changed_frame) ready_texts_ahead(kAheadTexts);

@@ -365,6 +365,7 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
       snapshot_pending = true;
     } else {
       flush();
+      gl_time::Span gl_bind;
       if (on_under) {  // what the surface holds so far lies under the run
         set_scissor(Scissor{});
         glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.fbo);
@@ -389,6 +390,7 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
       }
+      gl_bind.stop();
       rendering_cache = true;
       track_drawn = true;
       drawn_box = {1e30f, 1e30f, -1e30f, -1e30f};
@@ -406,6 +408,7 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
       rendering_cache = false;
       surface = std::move(saved);
       masks = std::move(saved_masks);
+      gl_time::Span gl;
       glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
       glViewport(0, 0, surface.px_w, surface.px_h);
       apply_stencil();

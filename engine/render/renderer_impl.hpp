@@ -25,10 +25,18 @@
 #include "engine/display/stage.hpp"
 #include "engine/display/text.hpp"
 #include "engine/render/geometry.hpp"
+#include "engine/render/gl_time.hpp"
 #include "engine/render/textures.hpp"
 
 namespace engine::render {
 using namespace engine::display;
+
+// p * o, computed as Affine's own product does, inlined: the traversal composes a transform
+// for every object of every frame.
+inline Affine compose(const Affine& p, const Affine& o) {
+  return Affine{p.a * o.a + p.c * o.b, p.b * o.a + p.d * o.b, p.a * o.c + p.c * o.d,
+                p.b * o.c + p.d * o.d, p.a * o.tx + p.c * o.ty + p.tx, p.b * o.tx + p.d * o.ty + p.ty};
+}
 
 struct Vertex {
   float x, y;

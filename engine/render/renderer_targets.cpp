@@ -21,6 +21,7 @@ void Renderer::Impl::set_scissor(const Scissor& want) {
     }
   }
   if (gl_scissor_known && gl_scissor == s) return;
+  gl_time::Span gl;
   if (s.on) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(s.x, s.y, s.w, s.h);
@@ -103,6 +104,7 @@ bool Renderer::Impl::clip_piece(const Surface::Clip& c) {
 
 void Renderer::Impl::apply_stencil() {
   if (dry) return;
+  gl_time::Span gl;
   if (surface.stencil_depth > 0) {
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, surface.stencil_depth, 0xFF);
@@ -125,6 +127,7 @@ void Renderer::Impl::stencil_draw(const std::vector<Vertex>& tris, bool incremen
     }
     return;
   }
+  gl_time::Span gl;
   glEnable(GL_STENCIL_TEST);
   glStencilFunc(GL_EQUAL, surface.stencil_depth, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, increment ? GL_INCR : GL_DECR);
@@ -227,6 +230,7 @@ std::unique_ptr<RenderTarget> Renderer::Impl::make_target(int pw, int ph) {
   made->alive = alive;
   made->w = pw;
   made->h = ph;
+  gl_time::Span gl;
   glGenTextures(1, &made->tex);
   glBindTexture(GL_TEXTURE_2D, made->tex);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -283,15 +287,21 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
   surface.sy = double(rt->h) / s.height();
   surface.ox = rt->w / 2.0;
   surface.oy = rt->h / 2.0;
-  glBindFramebuffer(GL_FRAMEBUFFER, rt->fbo);
-  glViewport(0, 0, rt->w, rt->h);
-  set_scissor(Scissor{});
-  glDisable(GL_STENCIL_TEST);
+  {
+    gl_time::Span gl;
+    glBindFramebuffer(GL_FRAMEBUFFER, rt->fbo);
+    glViewport(0, 0, rt->w, rt->h);
+    set_scissor(Scissor{});
+    glDisable(GL_STENCIL_TEST);
+  }
   if (s.redraw_pending) {
-    glClearColor(s.clear_color.r * s.clear_color.a, s.clear_color.g * s.clear_color.a, s.clear_color.b * s.clear_color.a,
-                 s.clear_color.a);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    {
+      gl_time::Span gl;
+      glClearColor(s.clear_color.r * s.clear_color.a, s.clear_color.g * s.clear_color.a,
+                   s.clear_color.b * s.clear_color.a, s.clear_color.a);
+      glClearStencil(0);
+      glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     draw_children(*s.group, Affine{}, 1.0);
     flush();
   }
@@ -307,6 +317,7 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
   rendering.pop_back();
   surface = std::move(saved);
   masks = std::move(saved_masks);
+  gl_time::Span gl;
   glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
   glViewport(0, 0, surface.px_w, surface.px_h);
   apply_stencil();

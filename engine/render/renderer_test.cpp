@@ -22,6 +22,7 @@
 #include "engine/display/sprite.hpp"
 #include "engine/display/stage.hpp"
 #include "engine/display/text.hpp"
+#include "engine/render/gl_time.hpp"
 #include "engine/render/textures.hpp"
 
 namespace engine::render {
@@ -138,6 +139,32 @@ class RenderTest : public ::testing::Test {
 
 Window* RenderTest::window_ = nullptr;
 fs::path RenderTest::dir_;
+
+// The benchmarks' GL time: a frame's spans of GL calls read the clock once at each end of the
+// outermost span (a nested one reads nothing and adds nothing); with no clock nothing counts.
+int clock_reads = 0;
+double counting_clock() { return double(++clock_reads); }
+
+TEST_F(RenderTest, GlTimeCountsOutermostSpansOnlyAndNothingWithoutAClock) {
+  rect(10, 10, 40, 40, {1, 0, 0, 1});
+  auto clipped = std::make_shared<Container>(60, 60);
+  clipped->x = 100, clipped->y = 100;
+  clipped->insert(std::make_shared<Rect>(100, 100));
+  root->insert(clipped);
+  gl_time::start(nullptr);
+  draw();
+  EXPECT_EQ(gl_time::total, 0);
+  clock_reads = 0;
+  gl_time::start(counting_clock);
+  draw();
+  const double total = gl_time::total;
+  const int depth = gl_time::depth;
+  gl_time::start(nullptr);
+  EXPECT_GT(clock_reads, 0);
+  // Each outermost span read the clock twice, one unit apart.
+  EXPECT_EQ(total * 2, clock_reads);
+  EXPECT_EQ(depth, 0);
+}
 
 TEST_F(RenderTest, TintedImageAndAlpha) {
   auto im = image("white.png", 50, 50, 40, 40);

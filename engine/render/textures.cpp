@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
+#include "engine/render/gl_time.hpp"
 
 namespace engine::render {
 
@@ -63,17 +64,23 @@ static void set_params(bool repeat) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
 }
 
-GLuint upload_texture(const display::Pixels& px) {
+// A texture of its own holding these (premultiplied) pixels.
+static GLuint make_texture(const display::Pixels& p) {
+  gl_time::Span gl;
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   set_params(false);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  display::Pixels p = px;
-  premultiply(p);
   note_texture_write();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.w, p.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
   return t;
+}
+
+GLuint upload_texture(const display::Pixels& px) {
+  display::Pixels p = px;
+  premultiply(p);
+  return make_texture(p);
 }
 
 TextureCache::~TextureCache() { clear(); }
@@ -117,6 +124,7 @@ void TextureCache::set_repeat(GLuint tex, bool repeat) {
   auto it = repeat_.find(tex);
   bool cur = it != repeat_.end() && it->second;
   if (cur == repeat) return;
+  gl_time::Span gl;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   repeat_[tex] = repeat;
@@ -145,6 +153,7 @@ static bool room_on(TextureCache::Page& p, int w, int h) {
 static TextureCache::Page new_page(int size) {
   TextureCache::Page p;
   p.size = size;
+  gl_time::Span gl;
   glGenTextures(1, &p.tex);
   glBindTexture(GL_TEXTURE_2D, p.tex);
   set_params(false);
@@ -166,10 +175,13 @@ static void put_on(TextureCache::Page& page, const display::Pixels& px, TexRef& 
       if (wrap) sx = (x - 1 + px.w) % px.w, sy = (y - 1 + px.h) % px.h;
       std::copy_n(&px.rgba[(std::size_t(sy) * px.w + sx) * 4], 4, &buf[(std::size_t(y) * w + x) * 4]);
     }
-  glBindTexture(GL_TEXTURE_2D, page.tex);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  note_texture_write();
-  glTexSubImage2D(GL_TEXTURE_2D, 0, page.x, page.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+  {
+    gl_time::Span gl;
+    glBindTexture(GL_TEXTURE_2D, page.tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    note_texture_write();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, page.x, page.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+  }
   const float size = float(page.size);
   out.tex = page.tex;
   out.u0 = float(page.x + 1) / size;
@@ -628,13 +640,7 @@ TexRef TextureCache::image(const std::string& file, double w, double h, double p
   if (!own && e.atlas.tex) return e.atlas;
   if (!e.own.tex) {
     display::Pixels px = e.pixels.empty() ? read(file, w, h, ps, hd) : std::move(e.pixels);
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    set_params(false);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    note_texture_write();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.w, px.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.rgba.data());
+    const GLuint t = make_texture(px);
     e.own = TexRef{t, 0, 0, 1, 1, px.w, px.h, px.placeholder, true};
     find_visible_part(px, e.own);
     e.pixels = display::Pixels{};
