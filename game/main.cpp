@@ -180,6 +180,8 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   ho.window_height = 360;
   ho.seed = opt.seed_given ? opt.seed : 1;
   ho.device_start_seconds = double(std::time(nullptr));
+  // Downloads and picture reads end between the same two frames on an idle or a busy machine.
+  ho.await_real_time_work = true;
   engine::testing::Harness h(ho);
   StuckRunGuard guard(300);
   h.set_should_quit([&guard] {
@@ -202,8 +204,10 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
     if (renderer) renderer->draw(app.stage(), h.rt().screen(), h.rt().time_ms());
   };
   // Ends the run: the exit event lets the game save; a signal gives its conventional status.
+  // The quit comes through the harness, whose quitting frame waits for no work under way,
+  // whatever is on screen.
   auto finish = [&](int status) {
-    if (!h.rt().exit_requested()) h.rt().request_exit();
+    if (!h.rt().exit_requested()) h.set_should_quit([] { return true; });
     if (renderer) renderer->set_every_frame(true);
     h.frame();
     if (!g_quit_signal) return status;
@@ -338,9 +342,21 @@ int main(int argc, char** argv) {
   const bool documents_ok = prepare_documents(opt->documents);
   // One game per documents folder, held for the whole run.
   game::DocumentsLock lock;
-  if (lock.take(opt->documents) == game::DocumentsLock::Result::in_use) {
-    const std::string text = "Another Tolvy is already running on the documents folder " + opt->documents +
-                             ". Close it first, or give this one another folder with --documents.";
+  const auto locked = lock.take(opt->documents);
+  // A folder the game can write but not lock could be another game's too: it is refused, as
+  // a folder in use is. In a folder that cannot be written nothing is saved, so none is at risk.
+  if (locked == game::DocumentsLock::Result::in_use ||
+      (locked == game::DocumentsLock::Result::unavailable && documents_ok)) {
+    const std::string lock_file = (std::filesystem::path(opt->documents) / "tolvy.lock").string();
+    const std::string text =
+        locked == game::DocumentsLock::Result::in_use
+            ? "Another Tolvy is already running on the documents folder " + opt->documents +
+                  ". Close it first, or give this one another folder with --documents."
+            : "Tolvy cannot lock its documents folder " + opt->documents + ": the lock file " + lock_file +
+                  " cannot be opened for writing (" + lock.why() +
+                  "). Another game could be saving there. When no other Tolvy runs, remove " + lock_file +
+                  " (or whatever stands at that name) and start again, or give this one another folder with "
+                  "--documents.";
     std::fprintf(stderr, "tolvy: %s\n", text.c_str());
     if (!opt->headless && opt->script.empty())
       SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, game::game_name(), text.c_str(), nullptr);

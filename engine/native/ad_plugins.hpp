@@ -14,7 +14,9 @@ void save_calls(PluginStandIn& s);
 
 class SfbxStandIn : public PluginStandIn {
  public:
-  SfbxStandIn(Runtime& rt, const Paths& paths) : PluginStandIn(rt, paths, "sfbx") {}
+  SfbxStandIn(Runtime& rt, const Paths& paths) : PluginStandIn(rt, paths, "sfbx") {
+    check_state({{"subject", Json::value_t::boolean}, {"consent", Json::value_t::boolean}, {"initialized", Json::value_t::boolean}});
+  }
   void set_debug_mode(bool on);
   // Starts the consent manager; `listener` gets {result}: "success", or "error" on a failure.
   // The key is kept out of the recorded call.
@@ -30,7 +32,9 @@ class SfbxStandIn : public PluginStandIn {
 
 class AdQualityStandIn : public PluginStandIn {
  public:
-  AdQualityStandIn(Runtime& rt, const Paths& paths) : PluginStandIn(rt, paths, "adquality") {}
+  AdQualityStandIn(Runtime& rt, const Paths& paths) : PluginStandIn(rt, paths, "adquality") {
+    check_state({{"initialized", Json::value_t::boolean}});
+  }
   void set_debug_mode(bool on);
   bool is_initialized() const { return state().value("initialized", false); }
   void init(const std::string& app_key, const std::string& log_level, std::function<void(const Json&)> listener);
@@ -38,7 +42,9 @@ class AdQualityStandIn : public PluginStandIn {
 
 class NativeUtilsStandIn : public PluginStandIn {
  public:
-  NativeUtilsStandIn(Runtime& rt, const Paths& paths) : PluginStandIn(rt, paths, "nativeutils") {}
+  NativeUtilsStandIn(Runtime& rt, const Paths& paths) : PluginStandIn(rt, paths, "nativeutils") {
+    check_state({{"installed_packages", Json::value_t::array, -1e15, 1e15, Json::value_t::string}, {"app_icon", Json::value_t::string}});
+  }
   void set_debug_mode(bool on);
   // A random version-4 UUID from OpenSSL's generator; empty when it fails.
   std::string get_random_UUID();

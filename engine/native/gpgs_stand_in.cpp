@@ -16,6 +16,12 @@ Json event_of(const std::string& action, const std::string& mode, bool ok, const
 }  // namespace
 
 GpgsStandIn::GpgsStandIn(Runtime& rt, const Paths& paths) : PluginStandIn(rt, paths, "gpgs") {
+  check_state({{"account", Json::value_t::boolean},
+               {"unavailable", Json::value_t::boolean},
+               {"achievements", Json::value_t::object, -1e15, 1e15, Json::value_t::number_float},
+               {"unlocked", Json::value_t::object, -1e15, 1e15, Json::value_t::boolean},
+               {"leaderboards", Json::value_t::object, -1e15, 1e15, Json::value_t::number_float},
+               {"snapshots", Json::value_t::object, -1e15, 1e15, Json::value_t::object, {{"contents", Json::value_t::string}, {"description", Json::value_t::string}}}});
   for (const char* k : {"achievements", "leaderboards", "snapshots"})
     if (!state()[k].is_object()) state()[k] = Json::object();
 }

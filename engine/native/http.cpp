@@ -3,12 +3,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
 
 #include "engine/core/log.hpp"
+#include "engine/core/real_time_work.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/native/async.hpp"
 #include "engine/native/launcher.hpp"
@@ -70,6 +72,8 @@ struct Http::Shared {
   std::vector<HttpRequestId> cancels;
   bool stop = false;
   CURLM* multi = nullptr;
+  // Transfers handed to the worker whose answers it has not posted yet.
+  std::atomic<int> on_worker{0};
 };
 
 // The callbacks, touched only on the main thread. Posted completions hold it shared, so
@@ -83,6 +87,10 @@ namespace {
 std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
   auto* job = static_cast<Http::Job*>(user);
   const std::size_t len = size * n;
+  if (job->ev.bytes + len > job->opts.max_bytes) {
+    job->ev.too_large = true;
+    return 0;  // ends the transfer
+  }
   job->ev.bytes += len;
   if (job->download) return job->file ? std::fwrite(data, 1, len, job->file) : 0;
   job->ev.body.append(data, len);
@@ -126,6 +134,8 @@ bool prepare(Http::Job& job) {
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(job.opts.timeout_ms));
+  // An answer that says it is too large is refused before its body comes.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.opts.max_bytes));
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(e, CURLOPT_USERAGENT, job.user_agent.c_str());
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
@@ -144,7 +154,13 @@ void finish(Http::Job& job, CURLcode code) {
   long status = 0;
   curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
   job.ev.status = static_cast<int>(status);
-  if (code != CURLE_OK) {
+  if (code == CURLE_FILESIZE_EXCEEDED) job.ev.too_large = true;
+  if (job.ev.too_large) {
+    job.ev.is_error = true;
+    job.ev.error = "the answer is larger than " + std::to_string(job.opts.max_bytes) + " bytes";
+    job.ev.body.clear();
+    job.ev.body.shrink_to_fit();
+  } else if (code != CURLE_OK) {
     job.ev.is_error = true;
     job.ev.timed_out = code == CURLE_OPERATION_TIMEDOUT;
     job.ev.error = job.error_buf[0] ? job.error_buf : curl_easy_strerror(code);
@@ -182,7 +198,11 @@ void answer(const std::weak_ptr<Http::MainSide>& weak, const HttpEvent& ev) {
   if (it == side->callbacks.end()) return;
   Http::Callback cb = std::move(it->second);
   side->callbacks.erase(it);
-  if (ev.is_error) logger("request " + std::to_string(ev.id) + " failed: " + ev.error);
+  if (ev.too_large)
+    logger.always("request " + std::to_string(ev.id) + " dropped: " + ev.error + " (" + ev.url + ")" +
+                  (ev.path.empty() ? std::string() : "; nothing was written"));
+  else if (ev.is_error)
+    logger("request " + std::to_string(ev.id) + " failed: " + ev.error);
   if (cb) cb(ev);
 }
 
@@ -192,6 +212,7 @@ Http::Http(Runtime& rt, HttpOptions opts)
     : rt_(rt), opts_(std::move(opts)), shared_(std::make_shared<Shared>()), main_(std::make_shared<MainSide>()) {
   init_curl_once();
   shared_->multi = curl_multi_init();
+  work_id_ = rt_.single<RealTimeWork>().add([sh = shared_] { return sh->on_worker.load() > 0; });
   if (!shared_->multi) {
     logger.always("cannot start the HTTP worker");
     return;
@@ -206,6 +227,7 @@ Http::Http(Runtime& rt, HttpOptions opts)
       HttpEvent ev = std::move(job->ev);
       job.reset();
       r->post_to_main([main_weak, ev = std::move(ev)] { answer(main_weak, ev); });
+      --sh->on_worker;
     };
     for (;;) {
       std::deque<std::unique_ptr<Job>> incoming;
@@ -231,6 +253,7 @@ Http::Http(Runtime& rt, HttpOptions opts)
           if (it->second->ev.id != id) continue;
           curl_multi_remove_handle(sh->multi, it->first);
           running.erase(it);  // the job's destructor deletes its temporary file
+          --sh->on_worker;
           break;
         }
       }
@@ -257,6 +280,7 @@ Http::Http(Runtime& rt, HttpOptions opts)
 }
 
 Http::~Http() {
+  rt_.single<RealTimeWork>().remove(work_id_);
   main_->callbacks.clear();
   if (!worker_.joinable()) {
     if (shared_->multi) curl_multi_cleanup(shared_->multi);
@@ -285,6 +309,7 @@ HttpRequestId Http::start(const std::string& url, const std::filesystem::path* p
   job->allow_http = opts_.allow_http;
   job->user_agent = opts_.user_agent;
   if (!(opts.timeout_ms > 0)) opts.timeout_ms = opts_.default_timeout_ms;
+  if (opts.max_bytes == 0) opts.max_bytes = opts_.max_bytes;
   job->opts = std::move(opts);
 
   std::string refusal;
@@ -302,6 +327,7 @@ HttpRequestId Http::start(const std::string& url, const std::filesystem::path* p
   }
   {
     std::lock_guard<std::mutex> lock(shared_->m);
+    ++shared_->on_worker;
     shared_->incoming.push_back(std::move(job));
   }
   curl_multi_wakeup(shared_->multi);

@@ -27,11 +27,15 @@ struct HttpOptions {
   bool allow_http = false;  // accept http:// as well as https://
   double default_timeout_ms = 30000;
   std::string user_agent = AppIdentity{}.name;
+  // The largest answer taken, a body or a download: past it the transfer is dropped with one
+  // log line and nothing is kept (nor written, for a download).
+  std::size_t max_bytes = std::size_t(16) << 20;
 };
 
 struct HttpRequestOptions {
   std::vector<std::pair<std::string, std::string>> headers;
   double timeout_ms = 0;  // 0: the default; the whole transfer, connecting included
+  std::size_t max_bytes = 0;  // 0: the default
 };
 
 struct HttpEvent {
@@ -41,6 +45,7 @@ struct HttpEvent {
   // transfer error, or (for downloads only) a status outside 200..299.
   bool is_error = false;
   bool timed_out = false;
+  bool too_large = false;  // the answer passed the size limit and was dropped
   std::string error;  // what went wrong, for the log
   int status = 0;     // the HTTP status, 0 when no answer came
   std::map<std::string, std::string> headers;  // names in lower case; the last one of a name wins
@@ -83,6 +88,7 @@ class Http {
   std::shared_ptr<MainSide> main_;
   std::thread worker_;
   HttpRequestId next_id_ = 1;
+  std::uint64_t work_id_ = 0;  // its probe of work under way (RealTimeWork)
 };
 
 // Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") as %XX, for a

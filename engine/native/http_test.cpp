@@ -33,6 +33,20 @@ class LoopbackServer {
     server_.Get("/file", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(100000, 'z'), "application/octet-stream");
     });
+    // 400 MB said up front, and an answer with no length that never ends.
+    server_.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(std::size_t(400) << 20, "image/png",
+                               [](size_t, size_t, httplib::DataSink& sink) {
+                                 const std::string chunk(65536, 'p');
+                                 return sink.write(chunk.data(), chunk.size());
+                               });
+    });
+    server_.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("image/png", [this](size_t, httplib::DataSink& sink) {
+        const std::string chunk(65536, 'p');
+        return !stopping_ && sink.write(chunk.data(), chunk.size());
+      });
+    });
     server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
     // Sends part of a body, then stalls until the test ends or three seconds pass.
     server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
@@ -208,6 +222,58 @@ TEST_F(HttpTest, FailedDownloadsLeaveNoFileBehind) {
   http.download(server.url("/file"), scratch / "no" / "such.bin", keep());
   EXPECT_TRUE(wait_one().is_error);
   EXPECT_TRUE(scratch_files().empty());
+}
+
+// An answer past the size limit, told up front or found while it comes, is dropped with one
+// log line: a download writes nothing, a body keeps nothing; one right at the limit passes.
+TEST_F(HttpTest, AnAnswerPastTheSizeLimitIsDroppedAndWritesNothing) {
+  const auto target = scratch / "icon.png";
+  struct Case {
+    const char* path;
+    bool download;
+    std::size_t max_bytes;
+  } cases[] = {{"/huge", true, 0}, {"/endless", true, std::size_t(1) << 20}, {"/endless", false, std::size_t(1) << 20},
+               {"/huge", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.download ? " download" : " get"));
+    events.clear();
+    engine::testing::LogCapture cap;
+    HttpRequestOptions o;
+    o.max_bytes = c.max_bytes;
+    if (c.download) http.download(server.url(c.path), target, keep(), o);
+    else http.get(server.url(c.path), keep(), o);
+    const HttpEvent& e = wait_one();
+    EXPECT_TRUE(e.is_error);
+    EXPECT_TRUE(e.too_large);
+    EXPECT_TRUE(e.body.empty());
+    EXPECT_LE(e.bytes, c.max_bytes ? c.max_bytes : http.options().max_bytes);
+    EXPECT_TRUE(scratch_files().empty());
+    EXPECT_EQ(cap.count("dropped: the answer is larger than"), 1);
+  }
+  events.clear();
+  HttpRequestOptions exact;
+  exact.max_bytes = 100000;
+  http.download(server.url("/file"), target, keep(), exact);
+  EXPECT_FALSE(wait_one().is_error);
+  EXPECT_EQ(read_all(target).size(), 100000u);
+}
+
+// On a harness that awaits real-time work, an answer comes with the frame after the request,
+// however long the transfer takes.
+TEST_F(HttpTest, AnAwaitingRunSeesEachAnswerOnTheNextFrame) {
+  engine::testing::HarnessOptions o;
+  o.await_real_time_work = true;
+  engine::testing::Harness awaiting(o);
+  Http client{awaiting.rt(), HttpOptions{true, 10000, "engine-test"}};
+  std::vector<HttpEvent> got;
+  client.get(server.url("/hello"), [&](const HttpEvent& e) { got.push_back(e); });
+  awaiting.frame();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].body, "hi there");
+  client.download(server.url("/slow"), scratch / "slow.bin", [&](const HttpEvent& e) { got.push_back(e); }, {{}, 300});
+  awaiting.frame();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(got[1].timed_out);
 }
 
 TEST_F(HttpTest, CancelledRequestsNeverCallBackAndLeaveNoFile) {

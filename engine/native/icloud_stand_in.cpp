@@ -3,6 +3,8 @@
 namespace engine::native {
 
 ICloudStandIn::ICloudStandIn(Runtime& rt, const Paths& paths) : PluginStandIn(rt, paths, "icloud") {
+  check_state({{"account", Json::value_t::string},
+               {"records", Json::value_t::object, -1e15, 1e15, Json::value_t::object, {{"type", Json::value_t::string}, {"name", Json::value_t::string}, {"fields", Json::value_t::object}}}});
   if (!state()["records"].is_object()) state()["records"] = Json::object();
 }
 

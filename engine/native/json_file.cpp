@@ -20,6 +20,9 @@ const log::Logger logger{"JSON_FILE"};
 }  // namespace
 
 std::optional<Json> parse_json(std::string_view text, int max_depth) {
+  // The parser takes a NUL byte for the end of the text; JSON never holds one unescaped, so
+  // text with one ("123" and a NUL) is refused instead of read as what comes before it.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   bool too_deep = false;
   // The callback's depth counts the containers around the one that starts; once too deep,
   // everything else is dropped unbuilt.
@@ -35,6 +38,11 @@ std::optional<Json> parse_json(std::string_view text, int max_depth) {
       false);
   if (too_deep || j.is_discarded()) return std::nullopt;
   return j;
+}
+
+Json parse_json_value(std::string_view text) {
+  auto j = parse_json(text);
+  return j ? std::move(*j) : Json(Json::value_t::discarded);
 }
 
 std::optional<Json> read_json(const std::filesystem::path& path) {

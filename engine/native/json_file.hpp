@@ -17,6 +17,8 @@ inline constexpr int kMaxJsonDepth = 64;
 
 // Parses JSON text; none when it does not parse or nests deeper than `max_depth`.
 std::optional<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
+// The same as a value: a discarded value when the text does not parse or nests too deep.
+Json parse_json_value(std::string_view text);
 // A number of a document: a JSON number, or a text that reads whole as one ("2.5").
 std::optional<double> json_number(const Json& value);
 

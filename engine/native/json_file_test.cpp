@@ -67,3 +67,31 @@ TEST_F(AtomicWriter, ReplacesAPlainFileAndNeverWritesThroughALeftoverTemporaryLi
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
   EXPECT_EQ(bytes_of(dir / "victim"), "keep me");
 }
+
+// Text that holds more than one value, or a value cut short by a NUL byte, is refused, as is
+// one nested past the limit; a value at the limit and white space around it are read.
+TEST(JsonReader, RefusesTrailingBytesAndDeepNesting) {
+  using engine::native::kMaxJsonDepth;
+  using engine::native::parse_json;
+  auto nested = [](int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); };
+  const struct {
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"123", true},
+      {std::string("123\0", 4), false},
+      {std::string("123\0garbage", 11), false},
+      {std::string("\0", 1), false},
+      {std::string("\"a\0b\"", 5), false},
+      {"123 456", false},
+      {"{} x", false},
+      {" \n{\"a\": [1, 2]}\t ", true},
+      {nested(kMaxJsonDepth), true},
+      {nested(kMaxJsonDepth + 1), false},
+      {nested(100000), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_json(c.text).has_value(), c.read) << c.text.substr(0, 40);
+    EXPECT_EQ(engine::native::parse_json_value(c.text).is_discarded(), !c.read) << c.text.substr(0, 40);
+  }
+}

@@ -1,6 +1,7 @@
 #include "engine/native/plugin_stand_in.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "engine/core/log.hpp"
@@ -12,7 +13,48 @@ namespace engine::native {
 
 namespace {
 const log::Logger logger{"STAND_IN"};
+
+// Longest scripted delay of an answer: a day.
+constexpr double kMaxDelayMs = 86400000;
+
+bool kind_fits(const Json& v, Json::value_t kind) {
+  if (kind == Json::value_t::null) return true;
+  if (kind == Json::value_t::number_float || kind == Json::value_t::number_integer ||
+      kind == Json::value_t::number_unsigned)
+    return v.is_number();
+  return v.type() == kind;
 }
+
+// Clamps a number in place; false for a number that is no figure at all.
+bool clamp_number(Json& v, double min, double max) {
+  const double d = v.get<double>();
+  if (!std::isfinite(d)) return false;
+  if (d < min || d > max) v = std::clamp(d, min, max);
+  return true;
+}
+
+bool fits(Json& v, const StateField& f);
+
+bool fields_fit(Json& record, const std::vector<StateField>& fields) {
+  for (const StateField& f : fields) {
+    auto it = record.find(f.key);
+    if (it != record.end() && !fits(*it, f)) return false;
+  }
+  return true;
+}
+
+bool fits(Json& v, const StateField& f) {
+  if (!kind_fits(v, f.kind)) return false;
+  if (v.is_number()) return clamp_number(v, f.min, f.max);
+  if (!v.is_object() && !v.is_array()) return true;
+  for (auto& m : v) {
+    if (!kind_fits(m, f.member_kind)) return false;
+    if (m.is_number() && !clamp_number(m, f.min, f.max)) return false;
+    if (m.is_object() && !fields_fit(m, f.member_fields)) return false;
+  }
+  return true;
+}
+}  // namespace
 
 PluginStandIn::PluginStandIn(Runtime& rt, const Paths& paths, std::string name, std::string state_file)
     : rt_(rt), name_(std::move(name)) {
@@ -26,7 +68,7 @@ PluginStandIn::PluginStandIn(Runtime& rt, const Paths& paths, std::string name, 
     read_file_script();
   } else {
     logger.always(name_ + ": state file does not parse; starting empty");
-    move_aside(state_path_);
+    if (!move_aside(state_path_)) unwritable_ = true;
   }
 }
 
@@ -50,9 +92,23 @@ void PluginStandIn::read_file_script() {
     if (auto f = entry.find("fill"); f != entry.end()) o.fill = *f;
     if (auto f = entry.find("failure"); f != entry.end() && f->is_string()) o.failure = f->get<std::string>();
     if (auto f = entry.find("failure"); f != entry.end() && f->is_number()) o.failure = f->dump();
-    if (auto f = entry.find("delay_ms"); f != entry.end() && f->is_number()) o.delay_ms = std::max(0.0, f->get<double>());
+    if (auto f = entry.find("delay_ms"); f != entry.end() && f->is_number() && std::isfinite(f->get<double>()))
+      o.delay_ms = std::clamp(f->get<double>(), 0.0, kMaxDelayMs);
     script(method, std::move(o));
   }
+}
+
+bool PluginStandIn::check_state(const std::vector<StateField>& fields) {
+  if (fields_fit(state_, fields)) return true;
+  const auto kept = move_aside(state_path_);
+  logger.always(name_ + ": state file holds a value of the wrong kind; " +
+                (kept ? "kept aside as " + kept->filename().string() : std::string("it could not be kept aside")) +
+                " and started anew");
+  // A file that could not be moved is never written over.
+  if (!kept) unwritable_ = true;
+  state_ = Json::object();
+  scripts_.clear();
+  return false;
 }
 
 std::optional<StandInOutcome> PluginStandIn::take_scripted(const std::string& method) {
@@ -92,6 +148,7 @@ void PluginStandIn::script_delay(const std::string& method, double delay_ms) {
 void PluginStandIn::clear_script(const std::string& method) { scripts_.erase(method); }
 
 bool PluginStandIn::save_state() {
+  if (unwritable_) return false;
   std::error_code ec;
   std::filesystem::create_directories(state_path_.parent_path(), ec);
   return write_json(state_path_, state_);

@@ -32,6 +32,21 @@ struct StandInAnswer {
   std::string error;  // why not, when not ok
 };
 
+// What a stand-in's file holds under one key, checked when the file is read: the kind of
+// value (`null` for any), numbers kept within [min, max], and for a record or a list the
+// kind of each member and, for member records, their own fields.
+struct StateField {
+  StateField(std::string key_, Json::value_t kind_, double min_ = -1e15, double max_ = 1e15,
+             Json::value_t member_kind_ = Json::value_t::null, std::vector<StateField> member_fields_ = {})
+      : key(std::move(key_)), kind(kind_), min(min_), max(max_), member_kind(member_kind_),
+        member_fields(std::move(member_fields_)) {}
+  std::string key;
+  Json::value_t kind;
+  double min, max;
+  Json::value_t member_kind;
+  std::vector<StateField> member_fields;
+};
+
 struct StandInCall {
   std::string method;
   Json args;
@@ -79,6 +94,10 @@ class PluginStandIn {
   Runtime& runtime() { return rt_; }
   // The scripted outcome for this call, when one is queued (taken as call() takes it).
   std::optional<StandInOutcome> take_scripted(const std::string& method);
+  // Checks the state read from the file against its fields (numbers are clamped). A field
+  // of the wrong kind makes the whole file unreadable: it is kept aside, with one log line,
+  // and the stand-in starts anew. False when that happened.
+  bool check_state(const std::vector<StateField>& fields);
 
  private:
   StandInOutcome take_outcome(const std::string& method);
@@ -88,6 +107,7 @@ class PluginStandIn {
   std::string name_;
   std::filesystem::path state_path_;
   Json state_ = Json::object();
+  bool unwritable_ = false;  // its file could not be kept aside: never written over
   std::vector<StandInCall> calls_;
   std::map<std::string, std::deque<StandInOutcome>> scripts_;
   LifeToken life_ = make_life_token();

@@ -1,12 +1,18 @@
 #include "engine/native/plugin_stand_in.hpp"
 
+#include <filesystem>
 #include <fstream>
 
+#include "engine/native/ad_plugins.hpp"
+#include "engine/native/gpgs_stand_in.hpp"
+#include "engine/native/icloud_stand_in.hpp"
+#include "engine/native/notifications_stand_in.hpp"
 #include "engine/native/paths.hpp"
 #include "engine/native/test_support.hpp"
 
 using namespace engine;
 using namespace engine::native;
+namespace fs = std::filesystem;
 
 namespace {
 // A stand-in the way later ones are written: calls that answer, and state kept on disk.
@@ -97,4 +103,55 @@ TEST_F(StandInTest, NoAnswerOnceTheStandInIsGone) {
   own.reset();
   step(5);
   EXPECT_TRUE(answers.empty());
+}
+
+// A stand-in file edited by hand: a value of the wrong kind keeps the file aside and the
+// stand-in starts anew (one log line); a number beyond its range is brought within it; the
+// stand-in goes on working either way.
+TEST_F(StandInTest, ADamagedFileIsKeptAsideAndNumbersAreClamped) {
+  const fs::path dir = scratch / "docs" / "stand_ins";
+  fs::create_directories(dir);
+  auto kept_aside = [&](const char* name) { return fs::exists(dir / (std::string(name) + ".json.broken")); };
+  const struct {
+    const char* name;
+    const char* text;
+    bool kept;
+  } cases[] = {
+      {"notifications", R"({"next_id": "one", "scheduled": []})", true},
+      {"notifications", R"({"scheduled": {"id": 1}})", true},
+      {"notifications", R"({"scheduled": [5]})", true},
+      {"gpgs", R"({"achievements": {"a": "lots"}})", true},
+      {"gpgs", R"({"snapshots": {"s": {"contents": 7}}})", true},
+      {"gpgs", R"({"unavailable": "yes"})", true},
+      {"icloud", R"({"records": {"r": {"type": 1}}})", true},
+      {"sfbx", R"({"subject": "maybe"})", true},
+      {"notifications", R"({"next_id": 2147483647, "badge": -4})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.text);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / (std::string(c.name) + ".json")) << c.text;
+    engine::testing::LogCapture cap;
+    const std::string what = c.name;
+    if (what == "notifications") {
+      NotificationsStandIn n(*rt, paths);
+      const int id = n.schedule_notification(Json{{"text", "hi"}});
+      EXPECT_GE(id, 1);
+      EXPECT_LE(id, 1000000000);
+      EXPECT_GE(n.state().value("badge", 0.0), 0);
+      EXPECT_EQ(n.state()["scheduled"].size(), 1u);
+    } else if (what == "gpgs") {
+      GpgsStandIn g(*rt, paths);
+      EXPECT_FALSE(g.unavailable());
+    } else if (what == "icloud") {
+      ICloudStandIn i(*rt, paths);
+      EXPECT_TRUE(i.state()["records"].empty());
+    } else {
+      SfbxStandIn s(*rt, paths);
+      EXPECT_FALSE(s.is_subject_to_gdpr());
+    }
+    EXPECT_EQ(kept_aside(c.name), c.kept);
+    EXPECT_EQ(cap.count("started anew"), c.kept ? 1 : 0);
+  }
 }

@@ -20,6 +20,7 @@ Json calls_json(const std::vector<StandInCall>& calls) {
 // ---- remote values ----
 
 FirebaseStandIn::FirebaseStandIn(Runtime& rt, const Paths& paths) : PluginStandIn(rt, paths, "firebase") {
+  check_state({{"values", Json::value_t::object}});
   if (state().contains("values") && state()["values"].is_object()) {
     fetched_ = state()["values"];
   } else if (auto p = paths.path_for("firebase_remote_config.json")) {

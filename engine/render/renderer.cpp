@@ -2,6 +2,7 @@
 
 #include "engine/render/renderer_impl.hpp"
 
+#include "engine/core/real_time_work.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/capture.hpp"
 #include "engine/display/preload.hpp"
@@ -46,6 +47,7 @@ void Renderer::attach(Runtime& rt, display::Stage& stage) {
   rt.single<display::ImagePreloader>().read_together = [this, hd](const std::vector<std::string>& files) {
     if (ok()) impl_->textures.read_together(files, hd());
   };
+  impl_->work_id = rt.single<RealTimeWork>().add([this] { return impl_->textures.reading_ahead(); });
 }
 
 void Renderer::detach() {
@@ -54,6 +56,7 @@ void Renderer::detach() {
     impl_->rt->single<display::SnapshotReader>().read = nullptr;
     impl_->rt->single<display::ImagePreloader>().read_ahead = nullptr;
     impl_->rt->single<display::ImagePreloader>().read_together = nullptr;
+    impl_->rt->single<RealTimeWork>().remove(impl_->work_id);
   }
   impl_->rt = nullptr;
 }

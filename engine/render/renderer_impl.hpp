@@ -162,6 +162,7 @@ struct Renderer::Impl {
   std::map<const BitmapFont*, FontTexture> font_textures;
   Runtime* rt = nullptr;
   std::uint64_t stage_id = 0;
+  std::uint64_t work_id = 0;  // the probe of pictures being read (RealTimeWork)
   bool dry = false;  // build batches, issue no GL drawing
 
   // The frame's batches. Each display object adds a piece (its vertices, in one state); a

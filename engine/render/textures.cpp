@@ -601,6 +601,11 @@ bool AheadReader::waiting(const std::string& key) const {
   return pending_.count(key) > 0;
 }
 
+bool AheadReader::busy() const {
+  std::lock_guard<std::mutex> l(m_);
+  return !pending_.empty();
+}
+
 std::vector<std::string> AheadReader::done() const {
   std::lock_guard<std::mutex> l(m_);
   std::vector<std::string> out;

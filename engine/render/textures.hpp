@@ -70,6 +70,8 @@ class AheadReader {
   std::vector<std::string> done() const;
   // Forgets the key: a read of it still under way is thrown away.
   void drop(const std::string& key);
+  // Whether any read is queued or under way.
+  bool busy() const;
 
  private:
   void run();
@@ -117,6 +119,8 @@ class TextureCache {
   const std::vector<TexRef>* other_places(const std::string& file) const;
   // Places images read ahead, up to about `budget_px` pixels of them.
   void place_read(std::size_t budget_px);
+  // Whether a read ahead is still queued or under way on the worker.
+  bool reading_ahead() const { return ahead_.busy(); }
   // Image files read by the calling thread since the last call.
   int take_reads() { return std::exchange(reads_, 0); }
   std::size_t atlas_pages() const { return pages_.size(); }

@@ -1,9 +1,12 @@
 #include "engine/testing/harness.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/log.hpp"
+#include "engine/core/real_time_work.hpp"
 #include "engine/native/json_file.hpp"
 
 namespace engine::testing {
@@ -41,6 +44,7 @@ Harness::Harness(HarnessOptions opts) {
   ro.device_clock = std::move(device);
   ro.seed = opts.seed;
   rt_ = std::make_unique<Runtime>(std::move(ro));
+  await_real_time_work_ = opts.await_real_time_work;
   if (opts.window) {
     window_ = std::make_unique<Window>();
     WindowOptions wo;
@@ -60,9 +64,18 @@ Harness::~Harness() {
 }
 
 void Harness::frame() {
+  bool quitting = false;
   if (should_quit_ && !rt_->exit_requested() && should_quit_()) {
     should_quit_ = nullptr;  // one quit event, delivered by this frame
     rt_->request_exit();
+    quitting = true;
+  }
+  // The quitting frame waits for nothing: what is under way is dropped with the game.
+  if (await_real_time_work_ && !quitting) {
+    // The work's own limits (a transfer's timeout) end it when it hangs; a quit does too.
+    const auto& work = rt_->single<RealTimeWork>();
+    while (work.pending() && !(should_quit_ && should_quit_()))
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   clock_->advance(rt_->frame_ms());
   rt_->frame();

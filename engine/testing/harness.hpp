@@ -56,6 +56,10 @@ struct HarnessOptions {
   bool device_clock_follows = true;               // false: it moves only by jumps
   bool window = false;                            // an offscreen GL window, for tests that draw
   int window_width = 480, window_height = 320;  // the content area, one pixel a unit
+  // Before each frame, wait (in real time) until no work that runs on real time is under way
+  // (RealTimeWork): downloads and picture reads then end between the same two frames however
+  // busy the machine is. Scripted runs of the game set it.
+  bool await_real_time_work = false;
 };
 
 class Harness {
@@ -113,6 +117,7 @@ class Harness {
   std::unique_ptr<Runtime> rt_;
   std::unique_ptr<Window> window_;
   std::function<bool()> should_quit_;
+  bool await_real_time_work_ = false;
 };
 
 }  // namespace engine::testing

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "engine/core/log.hpp"
+#include "engine/core/real_time_work.hpp"
+#include "engine/core/runtime.hpp"
 #include "engine/display/text.hpp"
 
 namespace engine::testing {
@@ -52,3 +58,25 @@ TEST(Harness, ADumpSaysWhatEachTextDraws) {
 
 }  // namespace
 }  // namespace engine::testing
+
+// A run that awaits real-time work lets no frame pass while it is under way, so it ends
+// between the same two frames however long it takes; a plain harness does not wait.
+TEST(Harness, AnAwaitingRunLetsNoFramePassWhileRealTimeWorkIsUnderWay) {
+  for (bool await : {true, false}) {
+    engine::testing::HarnessOptions o;
+    o.await_real_time_work = await;
+    engine::testing::Harness h(o);
+    std::atomic<bool> done{false};
+    const auto id = h.rt().single<engine::RealTimeWork>().add([&] { return !done.load(); });
+    std::thread worker([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+      done = true;
+    });
+    const double t0 = h.rt().time_ms();
+    h.frame();
+    EXPECT_EQ(done.load(), await);
+    EXPECT_DOUBLE_EQ(h.rt().time_ms() - t0, h.rt().frame_ms());
+    worker.join();
+    h.rt().single<engine::RealTimeWork>().remove(id);
+  }
+}

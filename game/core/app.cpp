@@ -54,6 +54,7 @@
 #include "game/minigames/minigame_choose_menu.hpp"
 #include "game/minigames/minigame_crosspromo_menu.hpp"
 #include "game/lib_ads/adapters/adapter_frame.hpp"
+#include "game/lib_ads/parental_gate.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/home_bedroom.hpp"
 #include "game/rooms/home_school.hpp"
@@ -98,6 +99,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   ns.paths.resources = g_.resource_dir;
   native_ = std::make_unique<engine::native::NativeServices>(rt_, native_layer, ns);
   g_.native = native_.get();
+  g_.utils.ask_parent = [](std::function<void()> pass) { parental_gate::show_dialog({std::move(pass), nullptr}); };
   if (window_ && window_->is_open()) {
     renderer_ = std::make_unique<engine::render::Renderer>(*window_);
     if (renderer_->ok()) {

@@ -3,6 +3,7 @@
 // it lives, so a second game on the same folder is refused instead of writing over the
 // first one's saves.
 #include <filesystem>
+#include <string>
 
 namespace game {
 
@@ -10,8 +11,10 @@ class DocumentsLock {
  public:
   enum class Result { held, in_use, unavailable };
   // Takes the lock on "tolvy.lock" in the folder. `unavailable`: the lock file cannot be
-  // made (a folder that cannot be written, where nothing is saved anyway).
+  // opened for writing or locked (a file of another user, a link or a folder at its name, a
+  // folder that cannot be written); `why` then says what stood in the way.
   Result take(const std::filesystem::path& folder);
+  const std::string& why() const { return why_; }
   ~DocumentsLock();
   DocumentsLock() = default;
   DocumentsLock(const DocumentsLock&) = delete;
@@ -19,6 +22,7 @@ class DocumentsLock {
 
  private:
   int fd_ = -1;
+  std::string why_;
 };
 
 }  // namespace game

@@ -33,5 +33,17 @@ TEST(DocumentsLock, ASecondGameOnTheFolderIsRefusedUntilTheFirstEnds) {
   // A folder where the lock file cannot be made is no other game.
   game::DocumentsLock nowhere;
   EXPECT_EQ(nowhere.take(dir / "missing"), game::DocumentsLock::Result::unavailable);
+  // A folder or a link at the lock file's name cannot be locked, and the reason is told.
+  for (bool link : {false, true}) {
+    const fs::path other = dir / (link ? "linked" : "folder");
+    fs::create_directories(other);
+    fs::remove_all(other / "tolvy.lock");
+    if (link) fs::create_symlink(dir / "elsewhere", other / "tolvy.lock");
+    else fs::create_directories(other / "tolvy.lock");
+    game::DocumentsLock blocked;
+    EXPECT_EQ(blocked.take(other), game::DocumentsLock::Result::unavailable) << other;
+    EXPECT_FALSE(blocked.why().empty());
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+  }
   fs::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/native/json_file.hpp"
 #include "game/core/settings.hpp"
 
 namespace game {
@@ -88,7 +89,7 @@ std::optional<LaunchOptions> parse_launch_options(const std::vector<std::string>
         return std::nullopt;
       }
       const std::string text = v.substr(eq + 1);
-      auto parsed = nlohmann::json::parse(text, nullptr, false);
+      auto parsed = engine::native::parse_json_value(text);
       o.settings[key] = parsed.is_discarded() ? nlohmann::json(text) : parsed;
     } else {
       error = "unknown flag \"" + a + "\"";

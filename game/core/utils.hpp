@@ -69,6 +69,10 @@ struct Utils {
   bool showRateDialog = false;
   // Opens the HUD's rate popup with the handler of its answer; set while a HUD exists.
   std::function<void(std::function<void(int answer)> handler)> show_rate_dialog;
+  // Asks a parent before a web or store page opens: `pass` runs only after the right answer
+  // (the parental gate, set up by the game). Unset, `pass` runs at once, as the gate does
+  // while it is switched off.
+  std::function<void(std::function<void()> pass)> ask_parent;
 };
 
 namespace utils {

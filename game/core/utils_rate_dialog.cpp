@@ -14,7 +14,14 @@ void rate_dialog_answer(int answer) {
   Globals& g = globals();
   const long long t = static_cast<long long>(std::floor(g.rt->device_clock().seconds()));
   if (answer == 1) {
-    (g.native ? g.native->launcher : g.rt->single<engine::native::Launcher>()).open_url(text_field(g.zerilo_settings, "ReviewURL"));
+    // The store page opens only once a parent has answered.
+    auto open = [] {
+      Globals& now = globals();
+      (now.native ? now.native->launcher : now.rt->single<engine::native::Launcher>())
+          .open_url(text_field(now.zerilo_settings, "ReviewURL"));
+    };
+    if (g.utils.ask_parent) g.utils.ask_parent(open);
+    else open();
     rate_dialog_file::setRateDialog(2, t);
   } else if (answer == 2) {
     rate_dialog_file::setRateDialog(1, t);

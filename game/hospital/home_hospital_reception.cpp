@@ -8,6 +8,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -68,7 +69,7 @@ const Json& reception_data() {
   auto& d = globals().module<Data>();
   if (!d.ready) {
     auto text = utils::read_file(globals().resource_dir / "data/hospital/reception.json");
-    d.table = text ? Json::parse(*text, nullptr, false) : Json::object();
+    d.table = text ? engine::native::parse_json_value(*text) : Json::object();
     if (!d.table.is_object()) {
       inv::log("ERROR - data/hospital/reception.json does not parse");
       d.table = Json::object();

@@ -249,8 +249,8 @@ class LevelRewardsDialog : public DialogBody {
 
 // ---- letters, promotion, progress timer ----
 
-// Opens the sibling app's store page from the setting selko_url, only as an https address;
-// false (and a log line for a bad address) otherwise.
+// Opens the sibling app's store page from the setting selko_url, only as an https address
+// and only after the parental gate passes; false (and a log line for a bad address) otherwise.
 bool open_sibling_app_page();
 // The lottery's least and greatest prize: constants' lottery_award when it is two whole
 // numbers in order, else 20 and 50.

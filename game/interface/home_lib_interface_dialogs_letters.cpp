@@ -14,6 +14,7 @@
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
+#include "game/lib_ads/parental_gate.hpp"
 #include "game/rooms/room_hooks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
@@ -48,8 +49,12 @@ bool open_sibling_app_page() {
     LOG.always("the sibling app's page: the setting selko_url is not an https address; nothing opened");
     return false;
   }
-  auto* native = game::globals().native;
-  return native && native->launcher.open_url(url);
+  // A store page: a parent answers first.
+  parental_gate::show_dialog({[url] {
+                                if (auto* native = game::globals().native) native->launcher.open_url(url);
+                              },
+                              nullptr});
+  return true;
 }
 
 std::pair<long long, long long> lottery_award() {

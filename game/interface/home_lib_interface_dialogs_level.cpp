@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/widgets/scroll_view.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/character/items_def_wardrobe.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
@@ -48,7 +49,7 @@ std::vector<Found> search(const std::string& table, int level, bool outside) {
   std::string name;
   if (table == "minigames_def") {
     auto text = utils::read_file(game::globals().resource_dir / "data/minigames_def.json");
-    const Json doc = text ? Json::parse(*text, nullptr, false) : Json();
+    const Json doc = text ? engine::native::parse_json_value(*text) : Json();
     const Json& games = doc.is_object() ? doc.value("games", Json::array()) : Json::array();
     for (std::size_t i = 0; games.is_array() && i < games.size(); ++i)
       if (row_matches(games[i], level, outside, name)) out.push_back({{{"id", int(i) + 1}}, name});
@@ -90,7 +91,7 @@ double LevelRewardsDialog::add_category_box(int index, const std::string& box_na
     Json p = {{"action", "add"}, {"category", box_name}, {"items", items}};
     if (box_name == "minigames_box") {
       auto text = utils::read_file(game::globals().resource_dir / "data/minigames_def.json");
-      const Json doc = text ? Json::parse(*text, nullptr, false) : Json();
+      const Json doc = text ? engine::native::parse_json_value(*text) : Json();
       p["def"] = doc.is_object() ? doc.value("games", Json::array()) : Json::array();
     }
     set_breadcrumbs(p);

@@ -204,10 +204,20 @@ void World::collect_ingredient(const std::string& uuid, int id, double x, double
     spin();
     rt().bus().post("stats_update", Json{{"action", "collect_ingredient"}, {"event_id", lib_stats::kMainCharacter}});
   }
-  lib_stats::inc_ingredient_qty(id);
+  {
+    // The ingredient and the plant's going are stored as one change: a crash never gives the
+    // plant twice or loses it. A write that fails gives nothing and keeps the plant's record.
+    lib_stats::Change change;
+    lib_stats::inc_ingredient_qty(id);
+    Json record;
+    if (auto it = growing_data.find(uuid); it != growing_data.end()) {
+      record = std::move(it->second);
+      growing_data.erase(it);
+    }
+    save_growing_ingredients();
+    if (!change.commit() && !record.is_null()) growing_data[uuid] = std::move(record);
+  }
   utils::logEvent("collect_ingredient", Json{{"ingredient", def.value("name", Json())}});
-  growing_data.erase(uuid);
-  save_growing_ingredients();
   const std::string key = "collect_ingredient_" + std::to_string(++tmp_item_counter);
   if (def.contains("image")) {
     Json look = def["image"].is_object() ? def["image"] : Json{{"image", def["image"]}};

@@ -20,6 +20,7 @@ const char* const k_offered[] = {"init", "load_interstitial", "show_interstitial
 FakeAdNetwork::FakeAdNetwork(const std::string& provider)
     : engine::native::PluginStandIn(*game::globals().rt, lib_ads_utils::stand_in_paths(), "lib_ads_" + provider),
       provider_(provider) {
+  check_state({{"initialized", engine::native::Json::value_t::boolean}});
   fills = stand_in_ad_views::fills();
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/native/native.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/core/build_info.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -129,7 +130,7 @@ void Facade::on_settings_downloaded(const engine::native::HttpEvent& e) {
   if (e.is_error || e.status < 200 || e.status > 299) {
     LOG("ad settings request failed: " + (e.error.empty() ? "status " + std::to_string(e.status) : e.error));
   } else {
-    Json doc = Json::parse(e.body, nullptr, false);
+    Json doc = engine::native::parse_json_value(e.body);
     if (!doc.is_discarded() && validate_settings(doc)) {
       data["last_update"] = now();
       save_data_file();
@@ -218,7 +219,7 @@ void Facade::parse_settings() {
     const std::string kind = kind_of_type(ty);
     if (kind.empty()) continue;
     if (hook.contains("par") && hook["par"].is_string() && !hook["par"].get<std::string>().empty()) {
-      Json par = Json::parse(hook["par"].get<std::string>(), nullptr, false);
+      Json par = engine::native::parse_json_value(hook["par"].get<std::string>());
       if (par.is_object())
         for (auto& [k, v] : par.items())
           if (!hook.contains(k) || hook[k] == false) hook[k] = v;

@@ -12,6 +12,7 @@
 #include "engine/native/async.hpp"
 #include "engine/native/launcher.hpp"
 #include "engine/native/native.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/core/build_info.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"
@@ -151,7 +152,7 @@ void HouseAds::init(const Json& params) {
         get(endpoint + "?ref=ref&asku=" + game::lib_ads_v2::detail::percent_encode(referrer_token),
             [alive](const engine::native::HttpEvent& e) {
               if (alive.expired()) return;
-              Json answer = Json::parse(e.body, nullptr, false);
+              Json answer = engine::native::parse_json_value(e.body);
               if (!e.is_error && answer.is_object() && answer.value("success", false) == true)
                 utils::saveTable(Json{{"checked", true}}, "lab_ref.json");
               else
@@ -249,7 +250,7 @@ void HouseAds::load_interstitial(const Json& hook) {
     if (alive.expired()) return;
     if (e.is_error) return fail(e.error);
     if (e.status != 200 && e.status != 304) return fail("creative status: " + std::to_string(e.status), {{"url", url}});
-    Json answer = Json::parse(e.body, nullptr, false);
+    Json answer = engine::native::parse_json_value(e.body);
     if (!answer.is_object() || answer.value("success", false) != true || !answer.contains("assets") || !answer["assets"].is_object())
       return fail("Creative request failed", {{"details", answer.is_object() ? answer.value("info", Json("")) : Json("")}});
     creative_data = answer["assets"];
@@ -273,7 +274,7 @@ void HouseAds::fetch_template(const Json&) {
     if (alive.expired()) return;
     if (e.is_error) return fail(e.error);
     if (e.status != 200 && e.status != 304) return fail("template status: " + std::to_string(e.status), {{"url", url}});
-    Json answer = Json::parse(e.body, nullptr, false);
+    Json answer = engine::native::parse_json_value(e.body);
     if (!answer.is_object() || answer.value("success", false) != true || !answer.contains("template") || !answer["template"].is_object())
       return fail("Error: layout template failed", {{"details", answer.is_object() ? answer.value("info", Json("")) : Json("")}});
     utils::saveTable(answer["template"], "xpcache/" + name);

@@ -21,6 +21,7 @@
 #include "engine/display/text.hpp"
 #include "engine/native/launcher.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/lib_ads/parental_gate.hpp"
@@ -222,7 +223,7 @@ void download_creatives_data(bool refresh) {
         LOG("cross-promotion request failed: " + e.error);
         return;
       }
-      nlohmann::json answer = nlohmann::json::parse(e.body, nullptr, false);
+      nlohmann::json answer = engine::native::parse_json_value(e.body);
       if (answer.is_discarded() || !answer.is_object() || !answer.contains("assets_data") || !answer["assets_data"].is_array()) {
         LOG("cross-promotion answer ignored: no entries");
         return;

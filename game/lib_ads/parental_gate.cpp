@@ -103,6 +103,13 @@ void finish(const std::shared_ptr<Dialog>& d) {
   d->destroy();
 }
 
+// The request does not pass: the caller hears of it, then the gate closes.
+void give_up(Dialog& d) {
+  log("FAILED");
+  if (d.params.fail_callback) d.params.fail_callback();
+  finish(std::static_pointer_cast<Dialog>(d.shared_from_this()));
+}
+
 }  // namespace
 
 Question new_question() {
@@ -176,28 +183,21 @@ void Dialog::build() {
   }
   auto close_button = image(front.get(), "cancel_big.png", 41, 41, kPanelW / 2 - 17, -kPanelH / 2 + 17);
   close_button->name = "gate_close";
-  on_release(close_button, self, [](Dialog& d) {
-    log("FAILED");
-    if (d.params.fail_callback) d.params.fail_callback();
-    finish(std::static_pointer_cast<Dialog>(d.shared_from_this()));
-  });
+  on_release(close_button, self, [](Dialog& d) { give_up(d); });
 
-  auto q = std::make_shared<engine::display::Text>(
-      std::to_string(question.a) + " + " + std::to_string(question.b) + " = ", kFont, 25);
+  auto q = std::make_shared<engine::display::Text>("", kFont, 25);
   q->name = "gate_question";
   q->anchor_x = 0;
-  q->x = -q->width() / 2 - 17;
   q->y = kQuestionY;
   front->insert(q);
   items["question"] = q;
   auto typed = std::make_shared<engine::display::Text>("", kFont, 25);
   typed->name = "gate_input";
   typed->anchor_x = 0;
-  typed->x = q->x + q->width();
   typed->y = kQuestionY;
   front->insert(typed);
   items["input"] = typed;
-  colour(Mood::normal);
+  show_question();
 
   const auto& rows = keypad();
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -229,16 +229,22 @@ void Dialog::build() {
   }
   auto cancel = image(front.get(), "cancel.png", 85, 30, -44, kButtonsY);
   cancel->name = "gate_cancel";
-  on_release(cancel, self, [](Dialog& d) {
-    log("FAILED");
-    if (d.params.fail_callback) d.params.fail_callback();
-    finish(std::static_pointer_cast<Dialog>(d.shared_from_this()));
-  });
+  on_release(cancel, self, [](Dialog& d) { give_up(d); });
   auto cont = image(front.get(), "continue.png", 85, 30, 44, kButtonsY);
   cont->name = "gate_continue";
   on_release(cont, self, [](Dialog& d) { d.check_answer(); });
   log("question " + std::to_string(question.a) + " + " + std::to_string(question.b) + " = " +
       std::to_string(question.s));
+}
+
+void Dialog::show_question() {
+  auto q = std::dynamic_pointer_cast<engine::display::Text>(items["question"]);
+  auto t = std::dynamic_pointer_cast<engine::display::Text>(items["input"]);
+  if (!q || !t) return;
+  q->text = std::to_string(question.a) + " + " + std::to_string(question.b) + " = ";
+  q->x = -q->width() / 2 - 17;
+  t->x = q->x + q->width();
+  colour(Mood::normal);
 }
 
 void Dialog::show_input() {
@@ -272,6 +278,7 @@ void Dialog::check_answer() {
   }
   log("WRONG");
   colour(Mood::wrong);
+  ++wrong_in_row;
   // Sideways about the screen's centre: -5, +5, -5, +3, -3, back (380 ms in all).
   struct Step {
     double dx, ms;
@@ -284,7 +291,16 @@ void Dialog::check_answer() {
     auto d = self.lock();
     if (!d || d->destroyed()) return;
     if (i == std::size(steps)) {
-      d->colour(Mood::normal);
+      // Trying every answer does not pass: a wrong answer brings a new question, and the
+      // third in a row closes the gate as Cancel does (it may be opened again).
+      if (d->wrong_in_row >= kWrongAnswersAllowed) {
+        give_up(*d);
+        return;
+      }
+      d->question = new_question();
+      log("question " + std::to_string(d->question.a) + " + " + std::to_string(d->question.b) + " = " +
+          std::to_string(d->question.s));
+      d->show_question();
       d->input.clear();
       d->show_input();
       d->enabled = true;

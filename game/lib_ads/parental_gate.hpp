@@ -35,6 +35,9 @@ void press(std::vector<int>& input, const std::string& key);
 // The typed digits read as a decimal number; -1 when none are typed.
 int typed_value(const std::vector<int>& input);
 
+// Wrong answers in a row after which the gate closes.
+inline constexpr int kWrongAnswersAllowed = 3;
+
 class Dialog : public lib_object::LibObject {
  public:
   Params params;
@@ -44,6 +47,10 @@ class Dialog : public lib_object::LibObject {
 
   // Continue: right answers pass after 1000 ms, wrong ones shake for 380 ms.
   void check_answer();
+  // Wrong answers given one after the other; the third closes the gate.
+  int wrong_in_row = 0;
+  // Shows the question (in grey) with the typed digits after it.
+  void show_question();
   // Shows the typed digits after the question.
   void show_input();
   // In grey, green (right) or red (wrong).

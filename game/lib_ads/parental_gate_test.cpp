@@ -128,14 +128,19 @@ TEST_F(Gate, ARightAnswerPassesAfterASecondAndASecondRequestIsIgnored) {
   EXPECT_FALSE(h->inspector().find_on_screen("parental_gate"));
 }
 
-TEST_F(Gate, AWrongAnswerShakesThenClearsAndKeepsTheQuestion) {
+// Trying every answer does not pass: each wrong answer shakes and brings a new question, and
+// the third wrong one in a row closes the gate as Cancel does; it can be opened again.
+TEST_F(Gate, AWrongAnswerShakesAndAsksAnewAndTheThirdInARowCloses) {
   show_dialog(counting());
   h->advance(50);
   auto d = open_dialog();
-  const Question q = d->question;
   const double cx = d->x;
+  auto question_text = [&] {
+    auto t = std::dynamic_pointer_cast<engine::display::Text>(d->items["question"]);
+    return t ? t->text : std::string();
+  };
   // One digit is always wrong: every sum has two.
-  answer({std::to_string(q.s % 10)});
+  answer({std::to_string(d->question.s % 10)});
   EXPECT_FALSE(d->enabled);
   h->advance(100);
   EXPECT_NE(d->x, cx);
@@ -143,14 +148,31 @@ TEST_F(Gate, AWrongAnswerShakesThenClearsAndKeepsTheQuestion) {
   EXPECT_TRUE(d->enabled);
   EXPECT_DOUBLE_EQ(d->x, cx);
   EXPECT_TRUE(d->input.empty());
-  EXPECT_EQ(d->question.s, q.s);
-  // Continue with nothing typed is wrong too; then the right answer still passes.
+  EXPECT_EQ(question_text(), std::to_string(d->question.a) + " + " + std::to_string(d->question.b) + " = ");
+  // Continue with nothing typed is wrong too; the right answer to the question now shown passes.
   ASSERT_TRUE(h->tap("gate_continue"));
   h->advance(420);
+  EXPECT_TRUE(is_open());
   answer(right_keys());
   h->advance(1100);
   EXPECT_EQ(passed, 1);
   EXPECT_EQ(failed, 0);
+  // Three wrong answers in a row close the gate.
+  for (int round = 0; round < 2; ++round) {
+    show_dialog(counting());
+    h->advance(50);
+    d = open_dialog();
+    ASSERT_TRUE(d);
+    for (int i = 0; i < kWrongAnswersAllowed; ++i) {
+      EXPECT_TRUE(is_open()) << i;
+      ASSERT_TRUE(h->tap("gate_continue"));
+      h->advance(420);
+    }
+    EXPECT_FALSE(is_open());
+    EXPECT_FALSE(g->KEY_EVENT_BLOCKED);
+    EXPECT_EQ(failed, round + 1);
+  }
+  EXPECT_EQ(passed, 1);
 }
 
 TEST_F(Gate, CancelAndCloseCallFailThenClose) {

@@ -231,14 +231,7 @@ double score_to_coins(double score, double multiplier, double divisor) {
   return std::floor(score * multiplier / divisor);
 }
 
-Json load_scores() {
-  auto doc = utils::load_document("scores.dat");
-  Json out = Json::object();
-  if (doc.status != utils::Document::ok || !doc.value.is_object()) return out;
-  for (auto& [k, v] : doc.value.items())
-    if (v.is_number()) out[k] = v;
-  return out;
-}
+Json load_scores() { return lib_stats::best_scores(); }
 
 // ---- construction ----
 

@@ -261,8 +261,7 @@ struct ModuleState {
 ModuleState& state();
 inline constexpr int max_continue_videos = 1000;
 
-// Best scores by scene, from scores.dat: an unreadable file is kept aside and counts as
-// empty; a value that is not a number counts as no best for that game.
+// Best scores by scene, as the store holds them (scores.dat is their published copy).
 Json load_scores();
 
 }  // namespace game::minigame_lib_ui

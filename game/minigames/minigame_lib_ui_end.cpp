@@ -282,19 +282,19 @@ void MinigameUi::game_over_increase_stats(double reward, double score, std::opti
 MinigameUi::Saved MinigameUi::save_score() {
   Saved out;
   const double score = score_pill.last_score;
-  Json scores = load_scores();
+  const Json scores = load_scores();
   if (scores.contains(scene_name)) out.stored = scores[scene_name].get<double>();
   out.new_best = score != 0 && (!out.stored || *out.stored <= score);
-  if (out.new_best) {
-    scores[scene_name] = score;
-    utils::saveTable(scores, "scores.dat");
-  }
+  // The best and the reward are stored as one change: a crash never keeps one without the other.
+  lib_stats::Change change;
+  if (out.new_best) lib_stats::set_best_score(scene_name, score);
   if (score != 0) submit_score_to_game_network(score, scene_name);
   const double divisor = row_.score_to_coins_override.value_or(get_score_to_coins());
   out.reward = score_to_coins(score, state().score_multiply, divisor);
   std::optional<int> lvl;
   if (row_.show_level) lvl = level;
   game_over_increase_stats(out.reward, score, lvl, out.new_best);
+  change.commit();
   return out;
 }
 

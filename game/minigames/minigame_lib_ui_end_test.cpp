@@ -10,6 +10,7 @@
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
 #include "game/minigames/minigame_test_support.hpp"
+#include "game/state/kill_test_support.hpp"
 
 namespace game::minigame_lib_ui {
 namespace {
@@ -167,8 +168,7 @@ TEST_F(FrameGameOver, AFinishedGameWinsWithoutAContinue) {
   set_diamonds(50);
   lib_stats::state().scratch.erase("x");
   const std::string completed = g->curr_lang["mng_game_completed"]["text"];
-  scores();
-  utils::saveTable(Json{{"minigame_golf", 500}}, "scores.dat");
+  lib_stats::set_best_score("minigame_golf", 500);
   end_with("minigame_golf", 40, true, completed);
   EXPECT_EQ(ui->current_state, "game_over");
   EXPECT_EQ(text("game_over_title")->text, completed);
@@ -178,7 +178,9 @@ TEST_F(FrameGameOver, AFinishedGameWinsWithoutAContinue) {
 
 TEST_F(FrameGameOver, AnUnreadableScoresFileIsKeptAside) {
   set_diamonds(0);
+  // The file as an older save left it, read as the store reads one.
   { std::ofstream(docs / "scores.dat") << "{ not json"; }
+  lib_stats::load_best_scores();
   end_with("minigame_bubbles", 60);
   EXPECT_EQ(scores()["minigame_bubbles"], 60);
   bool kept = false;
@@ -186,9 +188,39 @@ TEST_F(FrameGameOver, AnUnreadableScoresFileIsKeptAside) {
     kept |= e.path().filename().string().rfind("scores.dat.broken", 0) == 0;
   EXPECT_TRUE(kept);
   { std::ofstream(docs / "scores.dat") << R"({"minigame_bubbles": "lots", "minigame_golf": 30})"; }
+  lib_stats::load_best_scores();
   end_with("minigame_bubbles", 10);
   EXPECT_EQ(result(), "mng_new_hiscore");
   EXPECT_EQ(scores()["minigame_golf"], 30);
+}
+
+// A new best and its reward are one saved change: killed at any write step, the restarted game
+// has both or neither; the best is in scores.dat once the change is stored.
+TEST_F(FrameGameOver, ABestAndItsRewardKilledAtAnyWriteStepAreStoredTogether) {
+  set_diamonds(0);
+  end_with("minigame_bubbles", 100);
+  const double coins = stat("coins");
+  std::vector<double> paid_coins;  // the coins stored with the new best
+  const int kills = game::state_testing::kill_at_every_step(
+      docs, [&] { end_with("minigame_bubbles", 120); },
+      [&](int n, const game::state_testing::OnDisk& d) {
+        const Json stats = d.doc.value("stats", Json::object());
+        const Json stored = stats.value("coins", Json(0));
+        const double stored_coins = stored.is_number() ? stored.get<double>() : -1;
+        auto it = d.items.find("scores");
+        const Json best = it == d.items.end() ? Json() : it->second.value("minigame_bubbles", Json());
+        if (best == 120) paid_coins.push_back(stored_coins);
+        else EXPECT_TRUE(stored_coins == coins && best == 100)
+            << "killed at step " << n << ": coins " << stored_coins << ", best " << best.dump();
+      });
+  EXPECT_GE(kills, 3);
+  // Stored whole, the best is published to scores.dat; every kill that kept it kept the reward.
+  end_with("minigame_bubbles", 120);
+  ASSERT_GT(ui->c_incr, 0);
+  for (double c : paid_coins) EXPECT_EQ(c, stat("coins"));
+  auto file = utils::loadTable("scores.dat");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ((*file)["minigame_bubbles"], 120);
 }
 
 TEST_F(FrameGameOver, TheBackKeyWaitsForTheButtonsWhileAnInterstitialIsDue) {

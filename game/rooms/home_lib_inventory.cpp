@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
 #include "engine/particles/settings.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/room_sounds.hpp"
@@ -44,7 +45,7 @@ Json read_json(const std::string& relative, const char* what) {
     engine::log::always("HOME_LIB_INVENTORY", std::string("ERROR - ") + what + " " + relative + " is missing");
     return Json::object();
   }
-  Json j = Json::parse(*text, nullptr, false);
+  Json j = engine::native::parse_json_value(*text);
   if (!j.is_object()) {
     engine::log::always("HOME_LIB_INVENTORY", std::string("ERROR - ") + what + " " + relative + " does not parse");
     return Json::object();

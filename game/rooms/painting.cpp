@@ -9,6 +9,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/skeleton/skeleton.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/character/items_def_wardrobe.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/globals.hpp"
@@ -228,7 +229,7 @@ void SelfiePhoto::load_selfie(bool take_new, const std::shared_ptr<lib_character
   } else {
     auto text = utils::read_file(path);
     if (!text) return;
-    list = Json::parse(*text, nullptr, false);
+    list = engine::native::parse_json_value(*text);
     const std::string fault = list.is_discarded() ? "it does not parse" : selfie_parts_fault(list);
     if (!fault.empty()) {
       if (reported().insert(path.string()).second)

@@ -6,6 +6,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/friend_visits.hpp"
@@ -72,7 +73,7 @@ const std::vector<PrizeSpot>& hidden_prize_spots() {
   if (!s.ready) {
     s.ready = true;
     auto text = utils::read_file(globals().resource_dir / "data/hidden_prizes.json");
-    Json d = text ? Json::parse(*text, nullptr, false) : Json();
+    Json d = text ? engine::native::parse_json_value(*text) : Json();
     if (!d.is_object() || !d.contains("spots") || !d["spots"].is_array()) {
       log("ERROR - data/hidden_prizes.json is missing or broken: no prize can hide");
       return s.list;

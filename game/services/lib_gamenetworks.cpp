@@ -173,7 +173,7 @@ void GameServices::set_local_achievement(const std::string& json_text) {
   if (!gpgs_platform()) return;
   auto t = settings().find("achievements");
   if (t == settings().end() || !t->is_object()) return;
-  Json remote = Json::parse(json_text, nullptr, false);
+  Json remote = engine::native::parse_json_value(json_text);
   if (!remote.is_object()) {
     LOG.always("the remote achievement progress does not decode; dropped");
     return;

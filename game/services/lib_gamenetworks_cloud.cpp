@@ -119,7 +119,7 @@ void GameServices::on_save_load(const Json& e) {
   };
   if (task == "load_game" && ok) {
     const std::string file = snapshot_name();
-    Json doc = Json::parse(utils::text_field(e, "game_state"), nullptr, false);
+    Json doc = engine::native::parse_json_value(utils::text_field(e, "game_state"));
     if (doc.is_discarded() || file.empty() ||
         !engine::native::write_json(globals().documents_dir / file, doc)) {
       LOG.always("the downloaded snapshot cannot be kept; not loaded");
@@ -184,7 +184,7 @@ void GameServices::sync_owned_items(bool merge_local) {
       const Json rd = data.value("record_data", Json::object());
       const Json c = rd.value("contents", Json::object());
       if (utils::text_field(c, "type") == "string" && c.contains("string") && c["string"].is_string())
-        remote = Json::parse(c["string"].get<std::string>(), nullptr, false);
+        remote = engine::native::parse_json_value(c["string"].get<std::string>());
       if (!remote.is_object()) {
         LOG.always("the cloud's owned items do not decode; nothing merged");
         return;

@@ -7,6 +7,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/sprite.hpp"
 #include "engine/widgets/button.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_items.hpp"
@@ -37,7 +38,7 @@ struct SetData {
 
 Json read_json(const char* file) {
   auto text = utils::read_file(globals().resource_dir / "data/spa" / file);
-  return text ? Json::parse(*text, nullptr, false) : Json();
+  return text ? engine::native::parse_json_value(*text) : Json();
 }
 
 SetData& set_data() {

@@ -113,6 +113,10 @@ Json export_data(const Json& params) {
       doc[f] = lib_stats::state().owned_items;
       continue;
     }
+    if (f == "scores.dat" && lib_stats::state().best_scores.is_object() && !lib_stats::state().best_scores.empty()) {
+      doc[f] = lib_stats::state().best_scores;
+      continue;
+    }
     if (!game::utils::fileExists(f)) continue;
     if (auto v = game::utils::loadTable(f)) doc[f] = std::move(*v);
   }
@@ -201,6 +205,7 @@ bool import_data(const Json& params) {
     }
   }
   lib_stats::load_owned_items();
+  lib_stats::load_best_scores();
   return ok;
 }
 

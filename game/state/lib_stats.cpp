@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kDbName = "tolvy.db";
 constexpr const char* kOwnedFile = "lib_stats_owned.json";
 constexpr const char* kRentedFile = "lib_stats_rented.json";
+constexpr const char* kScoresFile = "scores.dat";
 const char* const kNeeds[] = {"food", "health", "fun", "sleep"};
 
 
@@ -270,12 +271,30 @@ void write_rented() { state().rented_dirty = true; }
 
 // The published copies of the item trees, written after the database holds them: the files
 // older saves and outside readers know. A file that is there but cannot be read is left as it is.
-void publish_items(bool owned, bool rented) {
+void publish_items(bool owned, bool rented, bool scores) {
   State& s = state();
   if (owned && s.owned_items.is_object() && !s.owned_unwritable && game::state_db::step("publish owned"))
     game::utils::saveTable(s.owned_items, kOwnedFile);
   if (rented && s.rented_items.is_object() && !s.rented_unwritable && game::state_db::step("publish rented"))
     game::utils::saveTable(s.rented_items, kRentedFile);
+  if (scores && s.best_scores.is_object() && !s.scores_unwritable && game::state_db::step("publish scores"))
+    game::utils::saveTable(s.best_scores, kScoresFile);
+}
+
+// Keeps the finite numbers of a scores record; answers how many entries were dropped.
+int check_scores(Json& scores) {
+  int dropped = 0;
+  Json out = Json::object();
+  if (scores.is_object()) {
+    for (auto& [k, v] : scores.items()) {
+      if (v.is_number() && std::isfinite(v.get<double>())) out[k] = v;
+      else ++dropped;
+    }
+  } else if (!scores.is_null()) {
+    ++dropped;
+  }
+  scores = std::move(out);
+  return dropped;
 }
 
 // Tells the player once, until a save works again, that the game cannot be saved.
@@ -297,30 +316,38 @@ void tell_cannot_save() {
                   {"distance", 40}});
 }
 
-// The item trees stored beside the document, when the database holds them; a tree it does
-// not hold yet (an older save) comes from its file.
+// Takes the record the database holds under `name` as the tree, stored and writable; false
+// when it holds none.
+bool take_stored(game::state_db::Items& items, const char* name, Json& tree, bool& unwritable, bool& dirty) {
+  auto it = items.values.find(name);
+  if (it == items.values.end()) return false;
+  tree = std::move(it->second);
+  unwritable = false;
+  dirty = false;
+  return true;
+}
+
+// The item trees and the best scores stored beside the document, when the database holds
+// them; one it does not hold yet (an older save) comes from its file.
 void load_item_trees() {
   State& s = state();
   game::state_db::Items items;
   if (s.conn.db) items = game::state_db::read_items(s.conn.db);
-  if (auto it = items.values.find("owned"); it != items.values.end()) {
-    s.owned_items = std::move(it->second);
+  if (take_stored(items, "owned", s.owned_items, s.owned_unwritable, s.owned_dirty))
     say_wrong_types(check_item_tree(s.owned_items), "the owned items");
-    s.owned_unwritable = false;
-    s.owned_dirty = false;
-  } else {
+  else
     load_owned_items();
-  }
-  if (auto it = items.values.find("rented"); it != items.values.end()) {
-    s.rented_items = std::move(it->second);
-    s.rented_unwritable = false;
-    s.rented_dirty = false;
+  if (take_stored(items, "rented", s.rented_items, s.rented_unwritable, s.rented_dirty)) {
     say_wrong_types(check_item_tree(s.rented_items), "the rented items");
     clamp_rented_times(s.rented_items);
     set_rented_event();
   } else {
     load_rented_items();
   }
+  if (take_stored(items, "scores", s.best_scores, s.scores_unwritable, s.scores_dirty))
+    say_wrong_types(check_scores(s.best_scores), "the best scores");
+  else
+    load_best_scores();
 }
 
 Json empty_owned_tree() {
@@ -653,9 +680,11 @@ bool save() {
   // A tree whose file could not be read is not stored: the file stays the one to read.
   const bool owned = s.owned_dirty && s.owned_items.is_object() && !s.owned_unwritable;
   const bool rented = s.rented_dirty && s.rented_items.is_object() && !s.rented_unwritable;
+  const bool scores = s.scores_dirty && s.best_scores.is_object() && !s.scores_unwritable;
   std::vector<std::pair<std::string, const Json*>> items;
   if (owned) items.emplace_back("owned", &s.owned_items);
   if (rented) items.emplace_back("rented", &s.rented_items);
+  if (scores) items.emplace_back("scores", &s.best_scores);
   std::string why;
   if (!game::state_db::write_state(s.conn.db, s.data, items, why)) {
     close_database();  // the next try opens afresh
@@ -663,9 +692,10 @@ bool save() {
   }
   if (owned) s.owned_dirty = false;
   if (rented) s.rented_dirty = false;
+  if (scores) s.scores_dirty = false;
   s.save_failing = false;
   s.save_failure_told = false;
-  publish_items(owned, rented);
+  publish_items(owned, rented, scores);
   return true;
 }
 
@@ -678,6 +708,8 @@ Change::Change() {
   s.before_rented = s.rented_items;
   s.before_owned_dirty = s.owned_dirty;
   s.before_rented_dirty = s.rented_dirty;
+  s.before_scores = s.best_scores;
+  s.before_scores_dirty = s.scores_dirty;
 }
 
 Change::~Change() { commit(); }
@@ -700,10 +732,12 @@ bool Change::commit() {
     s.rented_items = std::move(s.before_rented);
     s.owned_dirty = s.before_owned_dirty;
     s.rented_dirty = s.before_rented_dirty;
+    s.best_scores = std::move(s.before_scores);
+    s.scores_dirty = s.before_scores_dirty;
     s.change_failed = true;
     update_interface();
   }
-  s.before_data = s.before_owned = s.before_rented = Json();
+  s.before_data = s.before_owned = s.before_rented = s.before_scores = Json();
   return ok;
 }
 
@@ -924,6 +958,34 @@ void load_owned_items() {
   // import) is stored at once.
   write_owned();
   if (s.initialized) save();
+}
+
+// ---- the mini-games' best scores ----
+
+void load_best_scores() {
+  State& s = state();
+  auto d = game::utils::load_document(kScoresFile);
+  s.scores_unwritable = d.status == game::utils::Document::unreadable;
+  s.best_scores = d.status == game::utils::Document::ok ? std::move(d.value) : Json::object();
+  say_wrong_types(check_scores(s.best_scores), kScoresFile);
+  // The database takes what the file held with the next save; scores read again later (a
+  // backup import) replace what it holds at once.
+  s.scores_dirty = d.status == game::utils::Document::ok || s.initialized;
+  if (s.initialized) save();
+}
+
+const Json& best_scores() {
+  State& s = state();
+  if (!s.best_scores.is_object()) s.best_scores = Json::object();
+  return s.best_scores;
+}
+
+void set_best_score(const std::string& scene_name, double score) {
+  State& s = state();
+  if (scene_name.empty() || !std::isfinite(score)) return;
+  if (!s.best_scores.is_object()) s.best_scores = Json::object();
+  s.best_scores[scene_name] = figure(score);
+  s.scores_dirty = true;
 }
 
 double get_food_qty(const Json& id) { return number_or(member(qty_entry("food", id), "qty"), 0); }

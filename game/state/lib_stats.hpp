@@ -51,11 +51,16 @@ struct State {
   // Trees changed since they were last stored with the document.
   bool owned_dirty = false;
   bool rented_dirty = false;
+  // The mini-games' best scores by scene (scores.dat is their published copy), kept with the
+  // document so that a best and its reward are stored together.
+  Json best_scores;
+  bool scores_unwritable = false;
+  bool scores_dirty = false;
   // The change being made (see `Change`): how deep, and the game as it was before it.
   int change_depth = 0;
   bool change_failed = false;
-  Json before_data, before_owned, before_rented;
-  bool before_owned_dirty = false, before_rented_dirty = false;
+  Json before_data, before_owned, before_rented, before_scores;
+  bool before_owned_dirty = false, before_rented_dirty = false, before_scores_dirty = false;
   std::uint64_t rent_timer = 0;
 
   // Needs tick.
@@ -170,6 +175,15 @@ bool is_minigame_owned(const std::string& scene_name);
 void save_owned_item(const std::string& category, const std::string& group, const Json& id, bool unset = false);
 bool is_item_owned(const std::string& category, const std::string& group, const Json& id);
 void print_owned_items();
+
+// ---- the mini-games' best scores ----
+// Reads scores.dat into the store (an older save, a backup just imported): only finite numbers
+// count; a file that did not parse is kept aside, one that cannot be read is never written.
+void load_best_scores();
+// The best score of each mini-game by scene name (an object).
+const Json& best_scores();
+// Records a new best; it is stored with the change it is made in (the game's reward).
+void set_best_score(const std::string& scene_name, double score);
 
 // ---- rented items ----
 void load_rented_items();

@@ -48,6 +48,20 @@ case "$case_name" in
       fail "exit status $?"
     ! grep -q -e "ALSA" -e "AL lib" -e "AUDIO" "$work/out" || fail "audio lines in a headless run"
     ;;
+  lock_cannot_be_taken)
+    # A folder or a link at the lock file's name: the game does not start, and says why and what to do.
+    for what in folder link; do
+      rm -rf "$work/docs"
+      mkdir -p "$work/docs"
+      if [ "$what" = folder ]; then mkdir "$work/docs/tolvy.lock"; else ln -s "$work/elsewhere" "$work/docs/tolvy.lock"; fi
+      "$tolvy" --headless --documents "$work/docs" --seconds 0.2 >"$work/out" 2>&1
+      rc=$?
+      [ "$rc" -eq 1 ] || fail "$what: exit status $rc, not 1"
+      grep -q "cannot lock its documents folder" "$work/out" || fail "$what: no message saying the folder cannot be locked"
+      grep -q "remove .*tolvy.lock" "$work/out" || fail "$what: the message does not say what to do"
+      [ ! -e "$work/docs/tolvy.db" ] && [ ! -e "$work/elsewhere" ] || fail "$what: the refused game wrote files"
+    done
+    ;;
   documents_not_a_folder)
     # A headless run goes on unsaved: one line says so and where the writers' failures went.
     : >"$work/file"

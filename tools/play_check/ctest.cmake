@@ -16,3 +16,14 @@ if(Python3_Interpreter_FOUND)
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
   endforeach()
 endif()
+# Three checks that once moved under load, played on an idle and on a busy machine: the dumps
+# must be the same.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME game_script_busy_and_idle
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/play_check/busy_idle.py --game $<TARGET_FILE:tolvy>
+            --root ${TOLVY_ROOT} --out ${CMAKE_BINARY_DIR}/play-check/busy_and_idle
+            ${TOLVY_ROOT}/tools/play_check/more_games/plan.json ${TOLVY_ROOT}/tools/play_check/land_island/plan.json
+            ${TOLVY_ROOT}/tools/play_check/spa_smoothie/plan.json)
+  set_tests_properties(game_script_busy_and_idle PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy" RUN_SERIAL TRUE)
+endif()

@@ -199,7 +199,8 @@ def serve(folder):
     return "127.0.0.1:%d" % server.server_port
 
 
-def run(plan_file, game, out, root):
+def run(plan_file, game, out, root, seed=None):
+    """Plays the plan into `out`; `seed` seeds the play steps that name no seed of their own."""
     plan_dir = os.path.dirname(os.path.abspath(plan_file))
     with open(plan_file) as f:
         plan = json.load(f)
@@ -212,8 +213,8 @@ def run(plan_file, game, out, root):
             served["host"] = serve(_path(step["serve"], plan_dir, root))
         elif "play" in step:
             cmd = [game, "--headless"]
-            if "seed" in step:
-                cmd += ["--seed", str(step["seed"])]
+            if "seed" in step or seed is not None:
+                cmd += ["--seed", str(step.get("seed", seed))]
             if "scene" in step:
                 cmd += ["--scene", step["scene"]]
             for key, value in step.get("set", {}).items():

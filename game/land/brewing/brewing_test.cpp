@@ -3,6 +3,7 @@
 // cauldron, the loops that fade with distance, and pulling up a growing plant.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
@@ -20,6 +21,7 @@
 #include "game/land/objects/water_side.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/items_def_food.hpp"
+#include "game/state/kill_test_support.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -403,6 +405,54 @@ TEST_F(TableTest, AnIngredientDroppedAtTheCauldronsMouthGoesIn) {
   EXPECT_EQ(cauldron->whats_cooking, (std::vector<int>{11}));
   EXPECT_DOUBLE_EQ(ls::get_ingredient_qty(11), 1);
   EXPECT_TRUE(world->object("potion_tree")->enabled);
+}
+
+// A pick and a throw are one saved change each: killed at any write step, the restarted game
+// has the ingredient in the stock and the plant gone, or neither; in the cauldron or in the
+// stock, never both and never lost.
+TEST_F(TableTest, APickAndAThrowKilledAtAnyWriteStepLeaveTheGameWhole) {
+  using game::state_testing::OnDisk;
+  auto stored_qty = [](const OnDisk& d, int id) {
+    auto it = d.items.find("owned");
+    if (it == d.items.end()) return -1.0;
+    const Json q = it->second.value("ingredients", Json::object()).value(std::to_string(id), Json::object()).value("qty", Json());
+    return q.is_number() ? q.get<double>() : 0.0;
+  };
+  auto game_list = [](const OnDisk& d, const char* key) {
+    const Json v = d.doc.value("game", Json::object()).value(key, Json::array());
+    return v.is_array() ? v : Json::array();
+  };
+  // The pick.
+  ASSERT_FALSE(world->growing_data.empty());
+  const std::string uuid = world->growing_data.begin()->first;
+  const Json record = world->growing_data.begin()->second;
+  const int picked = record.value("id", 0);
+  const double held = ls::get_ingredient_qty(picked);
+  const int pick_kills = game::state_testing::kill_at_every_step(
+      game_.docs, [&] { world->collect_ingredient(uuid, picked, 100, 100); },
+      [&](int n, const OnDisk& d) {
+        const Json growing = game_list(d, "ing_growing");
+        const bool there = std::find(growing.begin(), growing.end(), record) != growing.end();
+        const double q = stored_qty(d, picked);
+        EXPECT_TRUE((q == held + 1 && !there) || (q == held && there))
+            << "pick killed at step " << n << ": " << q << " in the stock, the plant " << (there ? "there" : "gone");
+      });
+  EXPECT_GE(pick_kills, 3);
+  // The throw.
+  stock({{11, 2}});
+  ASSERT_TRUE(ls::save());
+  const int throw_kills = game::state_testing::kill_at_every_step(
+      game_.docs,
+      [&] {
+        drop_near_cauldron(40, 0);
+        advance(400);
+      },
+      [&](int n, const OnDisk& d) {
+        const Json pot = game_list(d, "cauldron");
+        const double in_pot = double(std::count(pot.begin(), pot.end(), Json(11)));
+        EXPECT_EQ(stored_qty(d, 11) + in_pot, 2) << "throw killed at step " << n << ": " << pot.dump();
+      });
+  EXPECT_GE(throw_kills, 3);
 }
 
 TEST_F(TableTest, ThePetAtTheTableDrinksPotionsAndASickPetRefusesIngredients) {

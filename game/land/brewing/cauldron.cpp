@@ -308,14 +308,21 @@ void Cauldron::collect() {
   auto o = self_.lock();
   if (!o || !recipe_id) return;
   const Recipe* r = recipe(*recipe_id);
+  {
+    // The potion leaves the cauldron and goes into the stock as one change; a write that
+    // fails leaves it waiting in the cauldron.
+    ls::Change change;
+    store("cauldron_ts", nullptr);
+    store("cauldron_tl", nullptr);
+    store("cauldron", nullptr);
+    if (r) ls::inc_food_qty(r->potion_id, 1);
+    if (!change.commit()) return;
+  }
   is_cooked = false;
   is_cooking = false;
   recipe_id.reset();
   whats_cooking.clear();
   check_sounds();
-  store("cauldron_ts", nullptr);
-  store("cauldron_tl", nullptr);
-  store("cauldron", nullptr);
   // The hint goes: it fades out and is destroyed; a hidden one waits for the next collection.
   if (hint_) {
     if (old_hint_) old_hint_->destroy();
@@ -337,7 +344,6 @@ void Cauldron::collect() {
   }
   if (globals().gamenetworks) globals().gamenetworks->increment_achievement("achievement_potion_master", 1);
   if (!r) return;
-  ls::inc_food_qty(r->potion_id, 1);
   const auto* def = items_def_food::get(r->potion_id);
   utils::logEvent("collect_potion", Json{{"cooked_potion", def ? def->name : std::to_string(r->potion_id)}});
   sounds::play_sound("present_find");

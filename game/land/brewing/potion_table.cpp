@@ -325,12 +325,22 @@ void PotionTable::throw_in(int slot) {
     down.on_complete = me->guard([this, slot, id] {
       flying_ = false;
       sounds::play_sound("ingrediant_pot_0" + std::to_string(rt().random()(1, 5)));
-      browser->use_up(slot, [](int ing) { ls::inc_ingredient_qty(ing, -1, true); });
-      update_food_bag();
       auto w2 = world_.lock();
+      auto c = w2 ? cauldron_of(w2->object("cauldron").get()) : nullptr;
+      if (c) {
+        // Out of the stock and into the cauldron as one change: a crash never loses the
+        // ingredient nor keeps it in both. A write that fails leaves it in the stock.
+        ls::Change change;
+        browser->use_up(slot, [](int ing) { ls::inc_ingredient_qty(ing, -1, true); });
+        Json contents(c->whats_cooking);
+        contents.push_back(id);
+        ls::set_game_data("cauldron", contents, true);
+        if (change.commit()) c->add_ingredient(id);
+        else browser->init_food_items();
+      }
+      update_food_bag();
       if (!w2) return;
       if (auto t = w2->object("potion_tree")) t->enabled = true;
-      if (auto c = cauldron_of(w2->object("cauldron").get())) c->add_ingredient(id);
     });
     me->transitions.set("throw_y", lib_object::tweens().to(i, {{"y", ty + 10}}, down));
   });

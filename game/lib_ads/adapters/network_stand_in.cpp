@@ -24,6 +24,8 @@ NetworkStandIn::NetworkStandIn(const Network& network, const std::string& plugin
                                     "ad_network_" + (plugin_name.empty() ? network.id : plugin_name)),
       net_(network),
       plugin_name_(plugin_name.empty() ? network.id : plugin_name) {
+  using Kind = engine::native::Json::value_t;
+  check_state({{"lacks", Kind::array, -1e15, 1e15, Kind::string}, {"values", Kind::object}, {"loaded", Kind::object}});
   if (auto it = state().find("lacks"); it != state().end() && it->is_array())
     for (const auto& f : *it)
       if (f.is_string()) lacks.insert(f.get<std::string>());

@@ -10,6 +10,7 @@
 #include "game/lib_ads/lib_singular.hpp"
 #if TOLVY_DEVTOOLS
 #include "engine/display/stage.hpp"
+#include "engine/native/json_file.hpp"
 #include "game/devtools/debug_buttons.hpp"
 #include "game/lib_ads/adapters/adapter_panel.hpp"
 #endif
@@ -168,7 +169,7 @@ class Ironsource : public NetworkAdapter {
   static std::string yes_no(bool v) { return v ? "true" : "false"; }
   void on_impression(const Json& e) {
     debug("on_IronsourceImpressionEvent()");
-    const Json rec = Json::parse(utils::text_field(e, "impressionData"), nullptr, false);
+    const Json rec = engine::native::parse_json_value(utils::text_field(e, "impressionData"));
     if (!rec.is_object()) return;
     utils::print_r(rec, "impressionData");
     if (setting("ironsource_impressions_log_singular") && setting("singular_enabled")) {
