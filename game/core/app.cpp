@@ -172,6 +172,9 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
 
 App::~App() {
   set_globals(&g_);
+  // The ads end first: their pending requests and views need the globals and the HTTP client.
+  if (g_.lib_ads) g_.lib_ads->shut_down();
+  g_.lib_ads.reset();
   rt_.single<engine::testing::Inspector>().forget();
   lib_stats::close_database();
   sounds::destroy();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -55,11 +56,29 @@ class AdFacade {
   // Whether show_interstitial would show one for the hook now (nothing is shown).
   virtual bool check_will_show_interstitial(const std::string& /*hook*/) { return false; }
 
-  // The banner held back while a notice covers the top of the screen: hide_banner hides it
-  // and sets keep_banner_hidden; show_banner brings one back unless that is still set.
-  virtual void hide_banner() { keep_banner_hidden = true; }
-  virtual bool show_banner() { return false; }
+  // The banner. show_banner asks for one (next: from the next network on; keep_state:
+  // leave keep_banner_hidden as it is, else clear it) and answers false when it refuses.
+  // hide_banner hides it (destroy: the networks remove their banners) and, unless
+  // keep_state, sets keep_banner_hidden, which refuses every show made with keep_state.
+  virtual std::optional<bool> show_banner(bool /*next*/ = false, bool keep_state = false) {
+    if (!keep_state) keep_banner_hidden = false;
+    return false;
+  }
+  virtual void hide_banner(bool /*destroy*/ = false, bool keep_state = false) {
+    if (!keep_state) keep_banner_hidden = true;
+  }
   bool keep_banner_hidden = false;
+  // The band of the screen a banner on screen covers, in content units, or none while no
+  // banner is on screen.
+  struct BannerStrip {
+    double top = 0, bottom = 0;
+    bool at_bottom = false;  // the banner stands at the screen's lower edge
+  };
+  virtual std::optional<BannerStrip> banner_strip() const { return std::nullopt; }
+
+  // Ends what the facade has under way (timers, requests, views, networks) while the game's
+  // globals still stand; the game calls it once, at its end.
+  virtual void shut_down() {}
 
   // Added by the start-up when it loads the facade; absent on a facade loaded elsewhere.
   std::function<void()> show_exit_shop_ad;

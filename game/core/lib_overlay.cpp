@@ -71,4 +71,22 @@ double screen_origin_y() {
   return g.overlay.loaded ? std::max(y, g.overlay.area.y0) : y;
 }
 
+VisibleArea visible_area() {
+  const Globals& g = globals();
+  VisibleArea v;
+  if (!g.rt) return v;
+  const engine::Screen& screen = g.rt->screen();
+  v.left = screen.screen_origin_x();
+  v.top = screen.screen_origin_y();
+  v.right = v.left + screen.actual_content_width();
+  v.bottom = v.top + screen.actual_content_height();
+  if (!g.overlay.loaded) return v;
+  const DesignArea& a = g.overlay.area;
+  v.left = std::max(v.left, a.x0);
+  v.top = std::max(v.top, a.y0);
+  v.right = std::min(v.right, a.x0 + a.width);
+  v.bottom = std::min(v.bottom, a.y0 + a.height);
+  return v;
+}
+
 }  // namespace game::lib_overlay

@@ -26,4 +26,13 @@ void load();
 double screen_origin_x();
 double screen_origin_y();
 
+// What the player sees of the content, in content units: the window's area within the
+// design area (the whole window's area before the design area is known).
+struct VisibleArea {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double width() const { return right - left; }
+  double height() const { return bottom - top; }
+};
+VisibleArea visible_area();
+
 }  // namespace game::lib_overlay

@@ -1,5 +1,6 @@
 #include "game/interface/home_lib_interface.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.hpp"
@@ -353,6 +354,47 @@ const char* const k_layers[] = {"shop_bg", "edit_buttons", "next_prev", "status"
 
 Interface::Interface() { name = "main_interface"; }
 
+namespace {
+// The layers of the HUD's top row, which moves down under a banner at the top of the screen
+// (the room arrows and the furniture sticks stay where they are).
+const char* const k_top_row_layers[] = {"shop_bg", "status", "other", "shop", "shop_menu", "home_menu", "visit_friend", "currency"};
+
+// How far the top row must stand lower for the banner now on screen, its top (where it stands
+// without a banner, `applied` units higher than now) 2 units below the banner's lower edge;
+// 0 without a banner at the top.
+double banner_clearance(Interface& hud, double applied) {
+  auto& g = game::globals();
+  if (!g.lib_ads) return 0;
+  const auto strip = g.lib_ads->banner_strip();
+  if (!strip || strip->at_bottom) return 0;
+  double rest_top = lib_overlay::visible_area().top;
+  for (const char* l : k_top_row_layers) {
+    auto it = hud.layers.find(l);
+    if (it == hud.layers.end() || !it->second->is_visible) continue;
+    const auto b = it->second->content_bounds();
+    if (b.y_max > b.y_min) rest_top = std::min(rest_top, b.y_min - applied);
+  }
+  return std::max(0.0, strip->bottom + 2 - rest_top);
+}
+
+// Keeps the top row clear of the banner, checked ten times a second.
+void follow_banner(Interface& hud) {
+  std::weak_ptr<Node> weak = hud.weak_from_this();
+  auto move = [weak](const engine::TimerEvent&) {
+    auto hud = std::static_pointer_cast<Interface>(weak.lock());
+    if (!hud || hud->destroyed()) return;
+    const double now = hud->data.value("banner_clearance", 0.0);
+    const double want = banner_clearance(*hud, now);
+    if (want == now) return;
+    for (const char* l : k_top_row_layers)
+      if (auto it = hud->layers.find(l); it != hud->layers.end()) it->second->y += want - now;
+    hud->data["banner_clearance"] = want;
+  };
+  move(engine::TimerEvent{});
+  hud.timers.set("banner_clearance", lib_object::timers().after(100, move, 0));
+}
+}  // namespace
+
 NodePtr Interface::add_button(const std::string& key, const std::string& layer, const std::string& image, double w,
                               double h, double bx, double by, Json target) {
   auto button = new_image({{"image", "images/interface/" + image}, {"width", w}, {"height", h}, {"x", bx}, {"y", by}},
@@ -373,17 +415,18 @@ NodePtr Interface::add_button(const std::string& key, const std::string& layer, 
 }
 
 void Interface::create() {
-  auto& screen = game::globals().rt->screen();
   for (const char* l : k_layers) add_layer(l)->name = l;
   for (const char* hidden : {"shop_bg", "shop", "home_menu", "visit_friend"}) show_layer(hidden, false);
-  const double left = screen.screen_origin_x();
-  const double top = screen.screen_origin_y();
-  const double width = screen.actual_content_width();
-  const double right = left + width;
+  // The HUD keeps to the edges of what the player sees, whatever the window's shape.
+  const auto visible = lib_overlay::visible_area();
+  const double left = visible.left;
+  const double top = visible.top;
+  const double width = visible.width();
+  const double right = visible.right;
   const double inset = std::max(game::globals().device.inset_left, game::globals().device.inset_right);
   const double margin = inset > 10 && width > 480 ? inset : 10;
   const double row_y = top + 25;
-  const double arrows_y = top + screen.actual_content_height() - 25;
+  const double arrows_y = visible.bottom - 25;
 
   add_button("button_next", "next_prev", "ui_arrow.png", 36, 36, right - 15 - margin, arrows_y, {{"name", "button_next"}});
   auto prev = add_button("button_prev", "next_prev", "ui_arrow.png", 36, 36, left + 15 + margin, arrows_y,
@@ -479,6 +522,7 @@ void Interface::create() {
   enable(true);
   challenge_exclamation();
   check_world_button();
+  follow_banner(*this);
 }
 
 void Interface::challenge_exclamation() {
@@ -505,7 +549,7 @@ void Interface::show_shop_menu(bool on) {
     auto bar = new_shop_menu([self](const TapEvent& e) {
       if (auto hud = self.lock(); hud && !hud->destroyed()) hud->button_handler(e.target, e.object);
     });
-    bar->y = shop != items.end() ? shop->second->y : game::globals().rt->screen().screen_origin_y() + 25;
+    bar->y = shop != items.end() ? shop->second->y : lib_overlay::visible_area().top + 25;
     layers.at("shop_menu")->insert(0, bar);
     items["shop_menu"] = bar;
   }

@@ -35,6 +35,7 @@ class WatchVideo : public DialogBody {
   double watch_y = 0;
   bool exited = false;
   bool rewarded = false;  // "give_reward" goes out once, whatever reports follow
+  std::uint64_t ready_listener = 0;
   // Tells the opener "exit", once.
   void exit() {
     if (exited) return;
@@ -150,10 +151,23 @@ PopupPtr new_watch_video_dialog(std::function<void(const std::string& state, boo
     }
     self->show_state(s);
   };
+  // After a video that ended without its reward the error state waits for the next video of
+  // the placement and then offers it again.
+  if (!placement.empty() && game::globals().rt)
+    d->ready_listener = game::globals().rt->bus().add("rewarded_video_event", [wd, placement](Json& e) {
+      auto self = wd.lock();
+      if (!self || self->destroyed() || self->state != "error" || utils::text_field(e, "action") != "preload") return;
+      auto ads = game::globals().lib_ads;
+      if (ads && ads->check_is_video_ready(placement)) self->show_state("");
+    });
   auto previous = d->on_destroy;
-  d->on_destroy = [previous] {
+  std::weak_ptr<WatchVideo> wl = d;
+  d->on_destroy = [previous, wl] {
     if (previous) previous();
     fields().change_video_dialog_state = nullptr;
+    auto self = wl.lock();
+    if (self && self->ready_listener && game::globals().rt) game::globals().rt->bus().remove(self->ready_listener);
+    if (self) self->ready_listener = 0;
   };
   d->start();
   return d;

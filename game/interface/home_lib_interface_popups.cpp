@@ -209,7 +209,7 @@ void Interface::on_popup_create(PopupPtr p) {
   if (h <= 0 || !g.rt) return;
   auto& screen = g.rt->screen();
   const double box_top = screen.content_height() / 2 - h / 2;
-  const double shift = screen.screen_origin_y() + 50 + 15 - box_top;
+  const double shift = lib_overlay::visible_area().top + 50 + 15 - box_top;
   if (shift <= 0) return;
   p->y = shift;
   auto dim = p->items.count("full_bg") ? p->items["full_bg"] : p->items.count("bg_overlay") ? p->items["bg_overlay"] : nullptr;

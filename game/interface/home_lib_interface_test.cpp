@@ -711,6 +711,29 @@ TEST_F(Hud, TheWatchVideoDialogThanksOnlyForSuccessInItsPlaces) {
   }
 }
 
+// A video left early puts the dialog in its error state; once the next video of its placement
+// has loaded, the dialog offers it again.
+TEST_F(Hud, TheWatchVideoDialogOffersTheNextVideoOnceItHasLoaded) {
+  past_first_run();
+  auto hud = enter("home_kitchen");
+  hud->show_watch_video_dialog("true", nullptr, 25, "shop_video", "coins");
+  post_video(false);
+  EXPECT_EQ(hud->popup()->state, "error");
+  const Json loaded{{"action", "preload"}, {"success", true}};
+  h->rt().bus().post("rewarded_video_event", Json(loaded));
+  EXPECT_EQ(hud->popup()->state, "error");  // another placement's video
+  ads->ready_videos = {"shop_video"};
+  h->rt().bus().post("rewarded_video_event", Json(loaded));
+  EXPECT_EQ(hud->popup()->state, "");
+  EXPECT_TRUE(hud->popup()->items.at("video_button")->is_visible);
+  hud->destroy_popup();
+  // The error-only form names no placement: it stays as it is.
+  hud->show_watch_video_dialog("true", nullptr, 0, "", "coins");
+  hud->show_watch_video_dialog("set_error");
+  h->rt().bus().post("rewarded_video_event", Json(loaded));
+  EXPECT_EQ(hud->popup()->state, "error");
+}
+
 // The language list opens in place of either form of the startup dialog, which comes back
 // with the back key.
 TEST_F(Hud, TheStartupDialogsLanguageListReplacesItInBothForms) {
@@ -1204,6 +1227,66 @@ TEST_F(Hud, BadSessionValuesAndAMissingTableAreReadAsAbsent) {
   EXPECT_EQ(scenes->current_name(), "home_livingroom");
   g->resource_dir = assets;
   reset_scenes_def();
+}
+
+}  // namespace
+}  // namespace game::home_lib_interface
+
+namespace game::home_lib_interface {
+namespace {
+
+// The HUD keeps to the edges of what the player sees at any window's shape (16:9, 4:3 and a
+// tall one), and under a banner at the top its top row stands below the banner, where presses
+// reach it; without the banner the row goes back up.
+TEST_F(Hud, TheHudKeepsToTheVisibleEdgesAndItsTopRowClearsABanner) {
+  past_first_run();
+  g->zerilo_settings["design_game_width"] = 360;
+  g->zerilo_settings["design_game_height"] = 570;
+  const char* const row[] = {"status", "diamonds_display", "coins_display", "button_shop",
+                             "button_settings", "button_challenge", "button_world", "button_games"};
+  struct Shape {
+    int w, h;
+  };
+  for (const Shape s : {Shape{1138, 640}, Shape{640, 480}, Shape{600, 700}}) {
+    SCOPED_TRACE(std::to_string(s.w) + " by " + std::to_string(s.h));
+    h->rt().screen().window_width = s.w;
+    h->rt().screen().window_height = s.h;
+    g->overlay = {};
+    lib_overlay::load();
+    const auto v = lib_overlay::visible_area();
+    auto hud = enter("home_livingroom");
+    auto within = [&](const char* key, double top) {
+      auto it = hud->items.find(key);
+      ASSERT_NE(it, hud->items.end()) << key;
+      const auto b = it->second->content_bounds();
+      // The need buttons' hidden glow reaches a little past the left edge; the buttons do not.
+      EXPECT_GE(b.x_min, v.left - 3) << key;
+      EXPECT_LE(b.x_max, v.right + 0.01) << key;
+      EXPECT_GE(b.y_min, top - 0.01) << key;
+      EXPECT_LE(b.y_max, v.bottom + 0.01) << key;
+    };
+    for (const char* key : row) within(key, v.top);
+    for (const char* key : {"button_next", "button_prev"}) within(key, v.top);
+    const double settings_y = hud->items.at("button_settings")->content_bounds().y_min;
+
+    ads->banner_on_screen = true;  // a network's banner at the top, 50 high
+    h->advance(200);
+    for (const char* key : row) within(key, v.top + 50);
+    EXPECT_GE(hud->items.at("button_settings")->content_bounds().y_min, settings_y + 50);
+    EXPECT_NEAR(hud->items.at("button_next")->content_bounds().y_max, v.bottom - 7, 0.01);  // the arrows stay
+    ASSERT_TRUE(h->tap("button_settings"));
+    h->advance(400);
+    EXPECT_EQ(scenes->overlay_name(), "scene_settings");
+    scenes->hide_overlay();
+    h->advance(400);
+
+    ads->banner_on_screen = false;
+    h->advance(200);
+    EXPECT_NEAR(hud->items.at("button_settings")->content_bounds().y_min, settings_y, 0.01);
+    destroy_interface();
+    for (const char* bar : {"design_bar_left", "design_bar_right", "design_bar_top", "design_bar_bottom"})
+      if (auto b = stage->find(bar)) b->remove_self();
+  }
 }
 
 }  // namespace

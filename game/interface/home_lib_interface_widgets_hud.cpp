@@ -25,9 +25,9 @@ TapCallback router(Interface& hud) {
 }  // namespace
 
 void place_widgets(Interface& hud) {
-  auto& screen = game::globals().rt->screen();
-  const double left = screen.screen_origin_x(), top = screen.screen_origin_y();
-  const double width = screen.actual_content_width(), right = left + width;
+  const auto visible = lib_overlay::visible_area();
+  const double left = visible.left, top = visible.top;
+  const double width = visible.width(), right = visible.right;
   const double inset = std::max(game::globals().device.inset_left, game::globals().device.inset_right);
   const double margin = inset > 10 && width > 480 ? inset : 10;
   const double row_y = top + 25;

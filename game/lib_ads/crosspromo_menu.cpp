@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 
 #include "engine/core/log.hpp"
@@ -27,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kListFile = "crossPromo.data";
+constexpr const char* kListJsonFile = "crossPromo.json";
 constexpr const char* kVersionFile = "crossPromoVersion.data";
 constexpr const char* kIconDir = "more_games";
 constexpr int kPerRow = 6, kChecks = 20, kRefreshCap = 20;
@@ -75,6 +77,13 @@ std::string scheme() {
 
 bool hd() { return utils::getSuffix().suffix == "-hd"; }
 
+// An address as it is asked for: one that names its scheme (http or https) as it stands,
+// one without a scheme after the given one.
+std::string with_scheme(const std::string& url, const std::string& fallback) {
+  if (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0) return url;
+  return fallback + url;
+}
+
 // The games of a stored list, in order: the records under "1", "2", ...
 std::vector<Json> games_of(const Json& list) {
   std::vector<std::pair<int, Json>> found;
@@ -105,6 +114,9 @@ Json list_of(const std::vector<Json>& games, bool from_web) {
 }
 
 std::optional<Json> disk_list() {
+  // The whole list as JSON, which holds any text; else the options file alone (a list kept
+  // before the JSON copy existed).
+  if (auto whole = utils::loadTable(kListJsonFile); whole && (whole->is_object() || whole->is_array())) return whole;
   auto l = load_save::Load(kListFile);
   if (!l || !(l->is_object() || l->is_array())) return std::nullopt;
   return l;
@@ -170,15 +182,12 @@ void build_grid(bool from_resources);
 void download_next();
 void request_list();
 
-// Only games that can be written whole, each with an icon name no earlier game uses.
+// Only games with a plain icon name that no earlier game uses.
 std::vector<Json> checked_games(const std::vector<Json>& games) {
   std::vector<Json> out;
   std::vector<std::string> names;
   for (const auto& g : games) {
-    if (!writable(g)) {
-      engine::log::always("CROSS PROMO", "a game whose fields would break the list file is dropped");
-      continue;
-    }
+    if (!g.is_object()) continue;
     const std::string name = icon_file_name(text_of(g.value("url_icon", Json(""))));
     if (name.empty()) {
       engine::log::always("CROSS PROMO", "a game with an icon name that is not a plain picture name is dropped");
@@ -198,7 +207,12 @@ void save_list(const std::vector<Json>& games, bool from_web) {
   State& s = state();
   const std::vector<Json> kept = checked_games(games);
   Json list = list_of(kept, from_web);
-  load_save::Save(list, kListFile);
+  // The JSON copy keeps every game; the options file only those it can hold (its records
+  // take no ":", "~" or "<=>", and real store links hold "://").
+  utils::saveTable(list, kListJsonFile);
+  std::vector<Json> plain;
+  std::copy_if(kept.begin(), kept.end(), std::back_inserter(plain), writable);
+  load_save::Save(list_of(plain, from_web), kListFile);
   s.data = list;
   if (!s.data_only) {
     download_next();
@@ -217,15 +231,15 @@ void download_next() {
     auto path = icon_path(game);
     if (!path) continue;
     std::string url = icon_url(game);
-    // A path alone lies on the more-games host (a host with a port cannot be stored: the
-    // list file holds no ":").
+    // A path alone lies on the more-games host.
     if (!url.empty() && url[0] == '/') url = settings::text(globals().zerilo_settings, "more_games_host") + url;
     for (std::size_t at = url.find("/icons/"); at != std::string::npos; at = url.find("/icons/", at + 11))
       url.replace(at, 7, "/new_icons/");
     std::error_code ec;
     fs::create_directories(path->parent_path(), ec);
-    log("download " + scheme() + url);
-    s.download = g.native->http.download(scheme() + url, *path, [](const engine::native::HttpEvent& e) {
+    url = with_scheme(url, scheme());
+    log("download " + url);
+    s.download = g.native->http.download(url, *path, [](const engine::native::HttpEvent& e) {
       State& st = state();
       st.download = 0;
       if (e.is_error) {
@@ -533,7 +547,7 @@ void openDownloadURL(int index) {
   if (store.empty()) return;
   const std::string platform = text_of(globals().zerilo_settings.value("targetPlatform", Json("")));
   utils::logEvent("crosspromo:" + text_of(game.value("app_id", Json(""))) + ":" + platform, Json::object());
-  if (auto* native = globals().native) native->launcher.open_url("https://" + store);
+  if (auto* native = globals().native) native->launcher.open_url(with_scheme(store, "https://"));
 }
 
 void destroy() {

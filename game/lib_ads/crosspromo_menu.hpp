@@ -1,17 +1,19 @@
 #pragma once
 // The more-games grid: icons of the maker's other games, six to a row, inside a scroll view
 // that the caller owns. The games list comes from the more-games service (the setting
-// `more_games_host`; without it none is asked) and is kept in "crossPromo.data" and
-// "crossPromoVersion.data" in the options format; the icons are downloaded into
+// `more_games_host`; without it none is asked) and is kept whole in "crossPromo.json", and in
+// "crossPromo.data" (the games the options format can hold) and "crossPromoVersion.data" in
+// the options format; the icons are downloaded into
 // "more_games/" of the documents folder. When nothing complete is at hand within ten
 // seconds (at once without a host), the list inside the app ("cross/crossPromo_<store>.data"
 // with its icons under "cross/") is shown.
 //
-// An icon URL that is a path alone ("/icons/a.png") lies on the more-games host.
+// An icon URL that is a path alone ("/icons/a.png") lies on the more-games host; an icon or
+// store URL may name its scheme ("https://...") or leave it out.
 //
 // Names from the service are checked before anything is written: an icon is stored only
 // under a plain picture name ([A-Za-z0-9_-]+ with an optional "-hd", ".png") that no other
-// game of the list uses, and a game whose fields would break the options format is dropped.
+// game of the list uses; a game without one is dropped.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>

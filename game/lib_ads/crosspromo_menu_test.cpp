@@ -179,19 +179,29 @@ TEST_F(MoreGames, SevenGamesFillTwoRowsAndTheirIconsLandInTheirFolder) {
   EXPECT_EQ(server.list_requests(), asked);
 }
 
-TEST_F(MoreGames, BadNamesAndUnwritableGamesAreDropped) {
+TEST_F(MoreGames, BadIconNamesAndDuplicatesAreDroppedAndFullAddressesKept) {
   std::ofstream(docs / "tolvy.db") << "the save";
   std::vector<Json> games{game_record(1), game_record(2, "tolvy.db"), game_record(3, "game_1.png"), game_record(4)};
-  games[3]["app_name"] = "Four: the sequel";
+  // A real list: full addresses and any text.
+  games[3]["app_name"] = "Four: the sequel~<=>";
+  games[3]["url_store"] = "https://play.example/store?id=app4";
+  games[3]["url_icon"] = games[3]["url_icon_hd"] = "http://" + server.host() + "/icons/game_4.png";
   games.push_back(game_record(5));
   server.set_games(games);
   ASSERT_TRUE(init(params()));
-  ASSERT_TRUE(wait_for([&] { return icons().size() == 2; }));
+  ASSERT_TRUE(wait_for([&] { return icons().size() == 3 && fs::exists(docs / "more_games" / "game_5.png"); }));
   EXPECT_EQ(icons()[0].app_name, "Game 1");
-  EXPECT_EQ(icons()[1].app_name, "Game 5");
+  EXPECT_EQ(icons()[1].app_name, "Four: the sequel~<=>");
+  EXPECT_EQ(icons()[2].app_name, "Game 5");
+  EXPECT_TRUE(fs::exists(docs / "more_games" / "game_4.png"));
   std::ifstream save(docs / "tolvy.db");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(save), {}), "the save");
   EXPECT_FALSE(fs::exists(docs / "more_games" / "tolvy.db"));
+  // The next showing reads the whole list back from disk.
+  destroy();
+  ASSERT_TRUE(init(params()));
+  ASSERT_EQ(list_in_use().size(), 3u);
+  EXPECT_EQ(list_in_use()[1]["url_store"], "https://play.example/store?id=app4");
 }
 
 TEST_F(MoreGames, ANewGameIsMarkedOnceAfterAListFromTheService) {

@@ -35,6 +35,21 @@ State& load() {
   return s;
 }
 
+bool child_directed() {
+  const auto& g = game::globals();
+  return utils::is_true(g.session, "coppa") || settings::flag(g.zerilo_settings, "child_directed");
+}
+
+void get_lib_ads_config_json() {
+  static const char* const k_providers[] = {"adcolony", "admob",     "applovin", "avocarrot",    "chartboost", "fyber",
+                                            "inmobi",   "ironsource", "kidoz",    "mobvista",     "mytarget",   "startapp",
+                                            "superawesome", "unityads", "vungle", "smaato",       "onemobile"};
+  Json stores = Json::object();
+  for (const char* store : {"play", "amazon"})
+    for (const char* p : k_providers) stores[store][p] = true;
+  LOG(stores.dump());
+}
+
 void log(const Json& event) {
   const State& s = load();
   if (s.logging_disabled || !event.is_object()) return;

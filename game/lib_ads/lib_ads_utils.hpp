@@ -29,8 +29,16 @@ struct State {
 State& load();
 State& state();
 
+// Whether the networks are to treat the player as a child: the session's `coppa` is true
+// (the age question found a child) or the build says so (setting `child_directed`). Every
+// network's start and every load carry it.
+bool child_directed();
+
 // Sends the analytics events of an ad network's event {category, action, label}.
 void log(const Json& event);
+// Writes an example provider table to the debug output: for "play" and "amazon" the 17
+// networks that have adapters, each true.
+void get_lib_ads_config_json();
 // The test devices of a store (default: the setting `targetPlatform`), or none.
 std::optional<Json> get_test_devices(const std::string& store = {});
 

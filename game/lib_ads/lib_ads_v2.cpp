@@ -142,6 +142,27 @@ Facade::~Facade() {
   if (banner_bg) banner_bg->remove_self();
 }
 
+void Facade::shut_down() {
+  // Everything under way ends here, while the game's globals and its HTTP client still
+  // stand: the owners of pending requests and views cancel and remove them as they go.
+  cancel_all_timers();
+  remove_event_listeners();
+  if (rt_ && app_listener_) rt_->remove_app_listener(app_listener_);
+  app_listener_ = 0;
+  if (settings_request_ && settings_client_) settings_client_->cancel(settings_request_);
+  settings_request_ = 0;
+  adapters.clear();
+  for (auto& [p, record] : providers_data.items())
+    if (record.is_object()) record["initialized"] = false;
+  if (ad_loading_screen) ad_loading_screen->remove_self();
+  ad_loading_screen.reset();
+  if (banner_bg) banner_bg->remove_self();
+  banner_bg.reset();
+  banner_on_screen = false;
+  initialized = false;
+  alive_ = std::make_shared<int>(0);  // callbacks made until now do nothing
+}
+
 double Facade::now() const { return rt_ ? std::floor(rt_->device_clock().seconds()) : 0; }
 
 void Facade::after(double ms, std::function<void()> fn, engine::TimerId* slot) {
@@ -344,7 +365,7 @@ void Facade::start_provider(const std::string& p) {
   const auto& utils_state = lib_ads_utils::state();
   params["gdpr_request"] = utils_state.gdpr_request;
   params["gdpr_consent"] = utils_state.gdpr_consent;
-  params["child_directed"] = utils::is_true(game::globals().session, "coppa");
+  params["child_directed"] = lib_ads_utils::child_directed();
   params["test_mode"] = setting_on("ads_test_mode");
   a->second->init(params);
   providers_data[p]["initialized"] = true;
@@ -524,12 +545,11 @@ void Facade::show_banner_border(bool on, const Json& hook, bool remove) {
       banner_bg->add_touch_listener([](const engine::TouchEvent&) { return true; });
       g.stage->insert(banner_bg);
     }
-    const auto& screen = rt_->screen();
-    banner_bg->x = screen.content_width() / 2;
+    const auto v = lib_overlay::visible_area();
+    banner_bg->x = rt_->screen().content_width() / 2;
     const bool bottom = hook.is_object() && hook.value("yAlign", "") == "bottom";
     banner_bg->rotation = bottom ? 180 : 0;
-    banner_bg->y = bottom ? screen.screen_origin_y() + screen.actual_content_height() - banner_border_offset
-                          : screen.screen_origin_y() + banner_border_offset;
+    banner_bg->y = bottom ? v.bottom - banner_border_offset : v.top + banner_border_offset;
     banner_bg->is_visible = true;
     return;
   }
@@ -541,6 +561,7 @@ void Facade::show_banner_border(bool on, const Json& hook, bool remove) {
   }
 }
 
+#if TOLVY_DEVTOOLS
 void Facade::set_debug_params(const Json& p) {
   if (!setting_on("debug") || !p.is_object()) return;
   if (p.contains("download_settings_url") && p["download_settings_url"].is_string())
@@ -560,5 +581,6 @@ void Facade::set_debug_params(const Json& p) {
   base_preload_after_time_["interstitial"] = PRELOAD_AFTER_TIME["interstitial"];
   base_preload_after_time_["video"] = PRELOAD_AFTER_TIME["video"];
 }
+#endif
 
 }  // namespace game::lib_ads_v2

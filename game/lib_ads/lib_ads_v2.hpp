@@ -69,11 +69,13 @@ class Facade : public game::AdFacade {
   void set_preload_timer(const std::string& kind, std::optional<double> seconds);
   bool preload_timer_recorded(const std::string& kind) const;
   void restart_ads();
+  void shut_down() override;
   void audio_fix(bool force = false);
   void show_ad_loading_screen(bool on, bool force = false);
   void show_banner_border(bool on, const game::Json& hook = {}, bool remove = false);
-  void set_debug_params(const game::Json& params);
 #if TOLVY_DEVTOOLS
+  // A developer's values laid over the core's (in builds with the setting `debug` on).
+  void set_debug_params(const game::Json& params);
   // The developer's column of ad buttons at (x, y); no screen of the game opens it.
   std::shared_ptr<engine::display::Group> test(double x, double y);
 #endif
@@ -102,8 +104,11 @@ class Facade : public game::AdFacade {
 
   // ---- banners, interstitials, videos, panels ----
   // False when refused, none otherwise.
-  std::optional<bool> show_banner(bool next = false, bool keep_state = false);
-  void hide_banner(bool destroy = false, bool keep_state = false);
+  std::optional<bool> show_banner(bool next = false, bool keep_state = false) override;
+  void hide_banner(bool destroy = false, bool keep_state = false) override;
+  // From a network's banner shown until the next hide: at the edge the hook names, as high
+  // as the banner reported (50 until it does), its border included.
+  std::optional<BannerStrip> banner_strip() const override;
   void show_admob_banner(bool on);
   bool preload_interstitial();
   bool is_interstitial_available();
@@ -149,7 +154,7 @@ class Facade : public game::AdFacade {
   std::optional<std::set<std::string>> can_serve_ads;
   std::shared_ptr<engine::display::Node> ad_loading_screen, banner_bg;
   double last_suspended = 0, global_last_ad_shown = 0;
-  bool keep_banner_hidden = false, first_open_checked_banner = false, first_open_checked_interstitial = false;
+  bool first_open_checked_banner = false, first_open_checked_interstitial = false;
   bool was_tried_before = false;
   std::optional<bool> xp_backfill_mode;
   double change_scene_counter = 0;
@@ -160,6 +165,8 @@ class Facade : public game::AdFacade {
   bool fullscreen_adverisment_mode = false;
   std::string fullscreen_adverisment_type;  // "interstitial", "rewarded" or empty
   bool banner_shown = false;                 // what the banner policy last showed
+  bool banner_on_screen = false;             // a network showed a banner; no hide since
+  bool banner_at_bottom = false;             // that banner's hook asked for the lower edge
   // The adapters by provider id, as the provider records hold them.
   std::map<std::string, std::shared_ptr<ad_provider::AdProvider>> adapters;
   // The HTTP client of the settings request (default: the game's own).
@@ -215,6 +222,9 @@ class Facade : public game::AdFacade {
   std::vector<engine::TimerId> other_timers_;
   std::map<std::string, engine::ListenerId> listeners_;
   std::uint64_t app_listener_ = 0;
+  // The settings request under way and its client, cancelled at the game's end.
+  engine::native::HttpRequestId settings_request_ = 0;
+  engine::native::Http* settings_client_ = nullptr;
   double stagger_s_ = 0;
   std::map<std::string, double> base_preload_after_time_;
   bool video_answered_ = true;  // the shown video has had its one "playback_ended"

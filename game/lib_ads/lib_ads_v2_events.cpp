@@ -2,6 +2,8 @@
 // full-screen state, and the core tells the game through `rewarded_video_event` and
 // `interstitialClose`. Also the system events and the counts of displayed ads.
 #include "engine/audio/audio.hpp"
+#include "engine/native/async.hpp"
+#include "engine/particles/kit.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
@@ -73,6 +75,8 @@ void Facade::on_banner_event(const Json& e) {
     show_banner(true, true);
     return;
   }
+  banner_on_screen = true;
+  if (Json* h = hook_at("banner", counter_of(*m))) banner_at_bottom = text_of(*h, "yAlign") == "bottom";
   m->erase("starting_id");
   base_preload_after_time_["banner"] = 5;
   PRELOAD_AFTER_TIME["banner"] = 5;
@@ -204,6 +208,15 @@ void Facade::pause_audio() {
 
 void Facade::resume_audio() {
   if (settings::text(game::globals().zerilo_settings, "targetPlatform") != "itunes") return;
+  // The game stood still while the ad was up: the particles let this frame's time go by
+  // instead of jumping over it.
+  if (rt_) {
+    auto& kit = engine::particles::Kit::global(*rt_);
+    if (!kit.frozen()) {
+      kit.set_frozen(true);
+      engine::native::post_next_frame(*rt_, [rt = rt_] { engine::particles::Kit::global(*rt).set_frozen(false); });
+    }
+  }
   after(1000, [] {
     auto* a = sounds::audio();
     if (!a) return;

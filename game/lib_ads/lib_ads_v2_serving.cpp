@@ -110,6 +110,7 @@ std::optional<bool> Facade::show_banner(bool next, bool keep_state) {
 
 void Facade::hide_banner(bool destroy, bool keep_state) {
   if (!keep_state) keep_banner_hidden = true;
+  banner_on_screen = false;
   if (auto* m = map_of("banner")) {
     for (const auto& h : (*m)["hooks"]) {
       auto a = adapters.find(text_of(h, "p"));
@@ -119,6 +120,19 @@ void Facade::hide_banner(bool destroy, bool keep_state) {
     }
   }
   show_banner_border(false, {}, destroy);
+}
+
+std::optional<game::AdFacade::BannerStrip> Facade::banner_strip() const {
+  const bool border = banner_bg && banner_bg->is_visible;
+  if (!banner_on_screen && !border) return std::nullopt;
+  double h = banner_on_screen ? game::globals().object_position.banner_drag_offset : 0;
+  if (border) h = std::max(h, 60 + banner_border_offset);  // the border's part on screen
+  const auto v = lib_overlay::visible_area();
+  BannerStrip strip;
+  strip.at_bottom = banner_at_bottom;
+  strip.top = banner_at_bottom ? v.bottom - h : v.top;
+  strip.bottom = banner_at_bottom ? v.bottom : v.top + h;
+  return strip;
 }
 
 void Facade::show_admob_banner(bool on) {

@@ -121,8 +121,11 @@ void Facade::get_remote_settings() {
     return;
   }
   std::weak_ptr<int> alive = alive_;
-  client->get(*url, [this, alive](const engine::native::HttpEvent& e) {
-    if (!alive.expired()) on_settings_downloaded(e);
+  settings_client_ = client;
+  settings_request_ = client->get(*url, [this, alive](const engine::native::HttpEvent& e) {
+    if (alive.expired()) return;
+    settings_request_ = 0;
+    on_settings_downloaded(e);
   });
 }
 

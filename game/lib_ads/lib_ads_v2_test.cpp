@@ -7,11 +7,13 @@
 #include "engine/display/stage.hpp"
 #include "engine/display/text.hpp"
 #include "engine/native/native.hpp"
+#include "engine/particles/kit.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/utils.hpp"
 #include "game/lib_ads/fake_ad_network.hpp"
 #include "game/lib_ads/lib_ads_utils.hpp"
 #include "game/lib_ads/lib_cmp.hpp"
+#include "game/lib_ads/lib_gdpr_notice.hpp"
 #include "engine/native/ad_plugins.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
@@ -292,6 +294,46 @@ TEST_F(AdServing, APlayerWatchesARewardedVideoAndGetsOneAnswer) {
   EXPECT_EQ(core->data["gift_box_video"].size(), 1u);
   h->advance(1000);
   EXPECT_TRUE(core->check_is_video_ready("gift_box_video"));
+}
+
+// The consent strip over the real core: the banner goes while the strip stands (the banner
+// timer brings nothing back meanwhile) and comes back with it.
+TEST_F(AdServing, TheConsentStripHidesTheBannerUntilItGoes) {
+  serve(k_three);
+  ASSERT_TRUE(core->banner_strip());
+  EXPECT_TRUE(h->inspector().find_on_screen("ad_banner"));
+  lib_gdpr_notice::Options o;
+  o.text = "We use identifiers";
+  auto strip = lib_gdpr_notice::show_notice(o);
+  EXPECT_TRUE(core->keep_banner_hidden);
+  EXPECT_FALSE(core->banner_strip());
+  h->advance(50000);
+  EXPECT_FALSE(core->banner_strip());
+  EXPECT_FALSE(h->inspector().find_on_screen("ad_banner"));
+  strip->destroy();
+  h->advance(1000);
+  EXPECT_FALSE(core->keep_banner_hidden);
+  ASSERT_TRUE(core->banner_strip());
+  EXPECT_TRUE(h->inspector().find_on_screen("ad_banner"));
+  // The strip the HUD clears: the banner's height at the visible area's top.
+  EXPECT_DOUBLE_EQ(core->banner_strip()->bottom - core->banner_strip()->top, 50);
+  lib_gdpr_notice::destroy();
+}
+
+// On iOS the end of an ad lets the particles skip the frame the game stood still in, at once,
+// while the sound comes back a second later.
+TEST_F(AdCore, AnIosAdsEndLetsTheParticlesSkipOneFrame) {
+  g->zerilo_settings["targetPlatform"] = "itunes";
+  Facade f;
+  auto& kit = engine::particles::Kit::global(h->rt());
+  f.on_ios_ads_event({{"name", "ios_ads_event"}, {"mode", true}});
+  EXPECT_TRUE(kit.frozen());
+  h->advance(20);
+  EXPECT_FALSE(kit.frozen());
+  // Not on other stores.
+  g->zerilo_settings["targetPlatform"] = "play";
+  f.on_ios_ads_event({{"name", "ios_ads_event"}, {"mode", true}});
+  EXPECT_FALSE(kit.frozen());
 }
 
 TEST_F(AdServing, ANetworkThatNeverReportsGivesTheScreenBackAfterAMinuteWithOneAnswer) {

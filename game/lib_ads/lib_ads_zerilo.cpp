@@ -107,7 +107,8 @@ HouseAds::HouseAds() {
 
 HouseAds::~HouseAds() {
   *alive_ = 1;
-  if (running_ && client()) client()->cancel(running_);
+  // The client that took the request: the game's globals may be gone by now.
+  if (running_ && running_client_) running_client_->cancel(running_);
   if (view) view->destroy();
   if (backdrop) backdrop->remove_self();
 }
@@ -130,6 +131,7 @@ engine::native::HttpRequestId HouseAds::get(const std::string& url, engine::nati
     cb(e);
     return 0;
   }
+  running_client_ = c;
   return c->get(url, std::move(cb));
 }
 
@@ -239,7 +241,7 @@ void HouseAds::load_interstitial(const Json& hook) {
     return;
   }
   if (request_url.empty()) return fail("Error: missing app_id");
-  if (running_ && client()) client()->cancel(running_);
+  if (running_ && running_client_) running_client_->cancel(running_);
   ready = false;
   request_id.clear();
   sku.clear();

@@ -65,6 +65,7 @@ class HouseAds : public ad_provider::AdProvider {
   std::string app_id_;
   std::vector<std::pair<std::string, std::string>> queue_;  // {file name, address}
   engine::native::HttpRequestId running_ = 0;
+  engine::native::Http* running_client_ = nullptr;  // the client of the requests made
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -13,7 +13,6 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
-#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_system_ui.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -22,7 +21,6 @@
 namespace game::lib_gdpr_notice {
 namespace {
 
-namespace dim = lib_dimensions;
 constexpr const char* kSeenFile = "gdpr_notice.json";
 constexpr double kLine = 13, kFade = 50;
 
@@ -249,13 +247,16 @@ std::shared_ptr<Notice> show_notice(const Options& options) {
   }
   const int count = int(lines.size());
   const Lines l = lines_for(count);
-  double top = dim::min_y() + options.y_offset;
+  // What the player sees of the screen, whatever the window's shape.
+  const auto visible = lib_overlay::visible_area();
+  const double width = visible.width();
+  double top = visible.top + options.y_offset;
   if (settings::text(g.zerilo_settings, "orientation") != "landscape")
     top += std::max(g.device.inset_top, g.device.inset_bottom);
-  n->x = dim::center_x();
+  n->x = (visible.left + visible.right) / 2;
   n->y = top + l.height / 2;
 
-  auto bg = std::make_shared<engine::display::Rect>(dim::W(), l.height);
+  auto bg = std::make_shared<engine::display::Rect>(width, l.height);
   bg->name = "gdpr_notice_bg";
   bg->fill = {0, 0, 0, 0.6f};
   n->insert(bg);
@@ -278,14 +279,14 @@ std::shared_ptr<Notice> show_notice(const Options& options) {
     n->insert(t);
     texts.push_back(t);
   }
-  const double room = dim::W() - 30;
+  const double room = width - 30;
   if (widest > room)
     for (auto& t : texts) t->x_scale = t->y_scale = room / widest;
 
   const double side = std::max(g.device.inset_left, g.device.inset_right);
   auto made = lib_object::LibObject::add_image(
       Json{{"image", "images/gdpr_notice/cancel.png"}, {"width", 25}, {"height", 25},
-           {"x", dim::W() / 2 - 13 - side}, {"y", -l.height / 2 + 13}},
+           {"x", width / 2 - 13 - side}, {"y", -l.height / 2 + 13}},
       n.get());
   made.object->name = "gdpr_notice_close";
   made.object->add_touch_listener([weak](const engine::TouchEvent& e) {

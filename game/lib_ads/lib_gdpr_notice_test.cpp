@@ -66,12 +66,13 @@ class NoticeServer {
 class CountingAds : public AdFacade {
  public:
   bool is_banner_shown() const override { return shown; }
-  void hide_banner() override {
-    AdFacade::hide_banner();
+  void hide_banner(bool destroy = false, bool keep_state = false) override {
+    AdFacade::hide_banner(destroy, keep_state);
     ++hides;
     shown = false;
   }
-  bool show_banner() override {
+  std::optional<bool> show_banner(bool next = false, bool keep_state = false) override {
+    AdFacade::show_banner(next, keep_state);
     ++shows;
     shown = !keep_banner_hidden;
     return shown;

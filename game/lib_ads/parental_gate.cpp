@@ -1,5 +1,7 @@
 #include "game/lib_ads/parental_gate.hpp"
 
+#include <algorithm>
+
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/stage.hpp"
@@ -24,6 +26,7 @@ constexpr const char* kFont = "OpenSans-Bold.ttf";
 constexpr double kKeyW = 58, kKeyH = 30;
 constexpr double kPanelW = 183, kPanelH = 265;
 constexpr double kQuestionY = -62, kKeypadTop = -40, kButtonsY = 105;
+constexpr double kCloseOverhang = 3.5;  // the close control stands this far above the panel
 const Color kDark{59 / 255.f, 59 / 255.f, 59 / 255.f, 1}, kLight{161 / 255.f, 161 / 255.f, 161 / 255.f, 1};
 const Color kGreen{150 / 255.f, 216 / 255.f, 126 / 255.f, 1}, kRed{1, 0, 0, 1};
 
@@ -149,6 +152,13 @@ void Dialog::build() {
   name = "parental_gate";
   x = dim::center_x();
   y = dim::center_y();
+  // Under a banner at the top of the screen the panel stands just below it, so that its
+  // title and close control stay in view; the backdrop still covers the screen.
+  double shift = 0;
+  if (const auto& ads = globals().lib_ads)
+    if (const auto strip = ads->banner_strip(); strip && !strip->at_bottom)
+      shift = std::max(0.0, strip->bottom + 1 - (y - kPanelH / 2 - kCloseOverhang));
+  y += shift;
   auto back = add_layer("back");
   auto middle = add_layer("middle");
   auto front = add_layer("front");
@@ -158,6 +168,7 @@ void Dialog::build() {
   auto shade = std::make_shared<engine::display::Rect>(dim::W() + 20, dim::H() + 20);
   shade->name = "gate_backdrop";
   shade->fill = {0, 0, 0, 0.35f};
+  shade->y = -shift;
   shade->add_touch_listener([](const TouchEvent&) { return true; });
   back->insert(shade);
   auto panel = image(back.get(), "bg.png", kPanelW, kPanelH, 0, 0);

@@ -2,19 +2,58 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
+#include "engine/display/text.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/core/load_save.hpp"
+#include "game/core/settings.hpp"
+#include "game/core/utils.hpp"
 
 namespace game::stand_in_ad_views {
 namespace {
 constexpr double k_banner_width = 320, k_banner_height = 50;
 
 // A picture inside a group, by the name the scripts find it under.
-engine::display::NodePtr add_picture(engine::display::Group& group, const char* image, double w, double h, const char* name,
-                                     double x = 0, double y = 0) {
+engine::display::NodePtr add_picture(engine::display::Group& group, const std::string& image, double w, double h,
+                                     const char* name, double x = 0, double y = 0) {
   auto made = lib_object::add_image(Json{{"image", image}, {"width", w}, {"height", h}, {"x", x}, {"y", y}}, &group);
   if (made.object) made.object->name = name;
   return made.object;
+}
+
+std::shared_ptr<engine::display::Text> add_text(engine::display::Group& group, const std::string& text, double size,
+                                                const engine::display::Color& colour, const char* name, double x,
+                                                double y, bool centred) {
+  auto t = std::make_shared<engine::display::Text>(text, "OpenSans-Bold.ttf", size);
+  t->name = name;
+  t->color = colour;
+  t->align = centred ? engine::display::TextAlign::center : engine::display::TextAlign::left;
+  if (!centred) t->anchor_x = 0;
+  t->x = x;
+  t->y = y;
+  group.insert(t);
+  return t;
+}
+
+const engine::display::Color k_ink{0x32 / 255.f, 0x20 / 255.f, 0x18 / 255.f, 1}, k_white{1, 1, 1, 1};
+
+struct Promoted {
+  std::string name, icon;
+};
+
+// The game of the list inside the app at this turn, with its icon among the app's pictures.
+Promoted promoted(int turn) {
+  const std::string store = settings::text(game::globals().zerilo_settings, "targetPlatform");
+  std::vector<Promoted> games;
+  if (auto list = load_save::Load("cross/crossPromo_" + store + ".data", utils::Base::resource); list && list->is_array())
+    for (const auto& g : *list) {
+      const std::string url = utils::text_field(g, "url_icon");
+      const std::string file = url.substr(url.find_last_of('/') == std::string::npos ? 0 : url.find_last_of('/') + 1);
+      const std::string name = utils::text_field(g, "app_name");
+      if (!name.empty() && !file.empty()) games.push_back({name, "cross/" + file});
+    }
+  if (games.empty()) return {"Tolvy Farm", "cross/tolvy_farm.png"};
+  return games[std::size_t(turn) % games.size()];
 }
 }  // namespace
 
@@ -34,17 +73,22 @@ Views::~Views() {
 void Views::draw_banner(bool bottom) {
   auto& g = game::globals();
   if (!g.stage) return;
-  const auto& screen = g.rt->screen();
+  const auto v = lib_overlay::visible_area();
   if (!banner) {
     banner = std::make_shared<engine::display::Group>();
     banner->name = "ad_banner";
     // A press on a desktop banner opens nothing, so it reaches the game beneath.
     add_picture(*banner, "images/lib_ads/ad_banner.png", k_banner_width, k_banner_height, "ad_banner_picture");
+    const Promoted game = promoted(turn_++);
+    add_picture(*banner, game.icon, 26, 36, "ad_banner_icon", -k_banner_width / 2 + 27, 0);
+    add_text(*banner, game.name, 13, k_ink, "ad_banner_name", -k_banner_width / 2 + 60, -8, false);
+    add_text(*banner, "A new game to play for free", 9, k_ink, "ad_banner_title", -k_banner_width / 2 + 60, 10, false);
+    add_picture(*banner, "images/lib_ads/ad_button.png", 64, 26, "ad_banner_button", k_banner_width / 2 - 42, 0);
+    add_text(*banner, "PLAY", 11, k_white, "ad_banner_button_text", k_banner_width / 2 - 42, 0, true);
     g.stage->insert(banner);
   }
-  banner->x = screen.content_width() / 2;
-  banner->y = bottom ? screen.screen_origin_y() + screen.actual_content_height() - k_banner_height / 2
-                     : screen.screen_origin_y() + k_banner_height / 2;
+  banner->x = (v.left + v.right) / 2;
+  banner->y = bottom ? v.bottom - k_banner_height / 2 : v.top + k_banner_height / 2;
   banner->is_visible = true;
 }
 
@@ -52,12 +96,12 @@ void Views::draw_fullscreen(std::function<void()> on_close) {
   remove_fullscreen();
   auto& g = game::globals();
   if (!g.stage) return;
-  const auto& screen = g.rt->screen();
-  const double w = screen.actual_content_width(), h = screen.actual_content_height();
+  const auto v = lib_overlay::visible_area();
+  const double w = v.width(), h = v.height();
   fullscreen = std::make_shared<engine::display::Group>();
   fullscreen->name = "ad_fullscreen";
-  fullscreen->x = screen.screen_origin_x() + w / 2;
-  fullscreen->y = screen.screen_origin_y() + h / 2;
+  fullscreen->x = v.left + w / 2;
+  fullscreen->y = v.top + h / 2;
   auto back = std::make_shared<engine::display::Rect>(w, h);
   back->name = "ad_fullscreen_back";
   back->fill = {0.08f, 0.1f, 0.16f, 1};
@@ -65,6 +109,12 @@ void Views::draw_fullscreen(std::function<void()> on_close) {
   back->add_touch_listener([](const engine::TouchEvent&) { return true; });
   fullscreen->insert(back);
   add_picture(*fullscreen, "images/lib_ads/ad_fullscreen.png", 400, 250, "ad_fullscreen_picture");
+  const Promoted game = promoted(turn_++);
+  add_picture(*fullscreen, game.icon, 84, 116, "ad_fullscreen_icon", -100, -4);
+  add_text(*fullscreen, game.name, 22, k_ink, "ad_fullscreen_name", -40, -52, false);
+  add_text(*fullscreen, "The new game from the\nmakers of Tolvy", 12, k_ink, "ad_fullscreen_title", -40, -12, false);
+  add_picture(*fullscreen, "images/lib_ads/ad_button.png", 128, 40, "ad_fullscreen_button", 40, 48);
+  add_text(*fullscreen, "PLAY NOW", 15, k_white, "ad_fullscreen_button_text", 40, 48, true);
   if (auto close = add_picture(*fullscreen, "images/lib_ads/ad_close.png", 32, 32, "ad_close", w / 2 - 24, -h / 2 + 24)) {
     std::weak_ptr<int> alive = alive_;
     close->add_touch_listener([alive, on_close = std::move(on_close)](const engine::TouchEvent& e) {

@@ -909,53 +909,8 @@ void goto_saved_room() {
   c->goto_scene(to);
 }
 
-// ---- the more-games screen ----
-
-namespace {
-
-class CrosspromoScene : public GameScene {
- public:
-  CrosspromoScene() {
-    onBackButtonPressed = [] { leave(); };
-  }
-  static void leave() {
-    auto* c = globals().composer;
-    if (!c) return;
-    if (globals().crosspromo_from_minigame) c->goto_scene(kScene);
-    else goto_saved_room();
-  }
-  void create(const engine::scene::SceneEvent&) override {
-    auto bg = image(std::string(kMenuDir) + "ui_menu_bg_up.png", lib_dimensions::W(), lib_dimensions::H());
-    bg->name = "background";
-    bg->x = lib_dimensions::center_x();
-    bg->y = lib_dimensions::center_y();
-    view()->insert(bg);
-    auto home = image("images/interface/ui_button_home.png", 37, 37);
-    home->name = "home_button";
-    home->x = lib_dimensions::min_x() + 29;
-    home->y = lib_dimensions::min_y() + 22;
-    home->add_touch_listener([](const engine::TouchEvent& e) {
-      if (e.phase == engine::TouchPhase::ended) leave();
-      return true;
-    });
-    view()->insert(home);
-  }
-  void hide(const engine::scene::SceneEvent& e) override {
-    if (e.phase != engine::scene::Phase::did || !globals().composer) return;
-    auto* composer = globals().composer;
-    const std::string me = name();
-    globals().rt->post_to_main([composer, me] {
-      if (composer->current_name() != me) composer->remove_scene(me);
-    });
-  }
-  void destroy(const engine::scene::SceneEvent&) override { globals().crosspromo_from_minigame = false; }
-};
-
-}  // namespace
-
 void register_scenes(engine::scene::SceneManager& composer) {
   composer.register_scene(kScene, [] { return std::make_shared<MenuScene>(); });
-  if (!composer.has_scene(kCrosspromo)) composer.register_scene(kCrosspromo, [] { return std::make_shared<CrosspromoScene>(); });
 }
 
 }  // namespace game::minigame_choose_menu

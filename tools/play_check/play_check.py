@@ -76,6 +76,21 @@ def shown_names(tree):
     return out
 
 
+def shown_nodes(node, shown=True):
+    """The shown nodes of a dumped tree, the root first (a hidden or transparent node hides its
+    children too)."""
+    shown = shown and node.get("visible", True) and node.get("alpha", 1) > 0
+    if shown:
+        yield node
+        for c in node.get("children") or []:
+            yield from shown_nodes(c, shown)
+
+
+def overlap(a, b):
+    """Whether the bounds of two dumped nodes overlap."""
+    return a["x"] < b["x"] + b["w"] and b["x"] < a["x"] + a["w"] and a["y"] < b["y"] + b["h"] and b["y"] < a["y"] + a["h"]
+
+
 def need_shown(faults, doc, label, wanted):
     """A fault for each name of wanted that no shown node of the dump doc carries."""
     have = shown_names(doc["tree"])
@@ -167,14 +182,19 @@ def plain_png(name, w=56, h=77):
 def serve(folder):
     """Serves the folder's files on a free loopback port for the rest of the plan; "{host}" in
     a served file reads as the server's host and port, and a picture (".png") the folder lacks
-    is answered with a plain one. Answers "127.0.0.1:PORT"."""
+    is answered with a plain one. A file NAME.delay beside NAME holds the seconds its answer
+    waits (a request still under way when the game quits). Answers "127.0.0.1:PORT"."""
     import http.server
     import threading
+    import time
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             path = os.path.normpath(os.path.join(folder, self.path.split("?")[0].lstrip("/")))
             inside = path.startswith(os.path.abspath(folder))
+            if inside and os.path.isfile(path + ".delay"):
+                with open(path + ".delay") as f:
+                    time.sleep(float(f.read().strip() or 0))
             if inside and path.endswith(".png") and not os.path.isfile(path):
                 body = plain_png(os.path.basename(path))
             elif not inside or not os.path.isfile(path):
@@ -185,11 +205,14 @@ def serve(folder):
                     body = f.read()
             if not path.endswith(".png"):
                 body = body.replace(b"{host}", ("127.0.0.1:%d" % self.server.server_port).encode())
-            self.send_response(200)
-            self.send_header("Content-Type", "image/png" if path.endswith(".png") else "application/json")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
+            try:
+                self.send_response(200)
+                self.send_header("Content-Type", "image/png" if path.endswith(".png") else "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+            except (BrokenPipeError, ConnectionResetError):
+                pass  # the game went away without waiting for the answer
 
         def log_message(self, *args):
             pass

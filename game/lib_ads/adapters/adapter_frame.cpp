@@ -94,6 +94,19 @@ Json NetworkAdapter::load_args(const std::string& kind, const Json& hook) const 
   return args;
 }
 
+Json NetworkAdapter::start_args(const Json& params) const {
+  Json args = init_args(params);
+  args["child_directed"] = lib_ads_utils::child_directed();
+  return args;
+}
+
+Json NetworkAdapter::request_args(const std::string& kind, const Json& hook) const {
+  Json args = load_args(kind, hook);
+  // A module that takes words in fixed places has its own child word already.
+  if (!args.contains("child")) args["child_directed"] = lib_ads_utils::child_directed();
+  return args;
+}
+
 void NetworkAdapter::listen() {
   if (net_.handed_listener || !rt_) return;
   // Removed, then added: the module never holds two registrations.
@@ -113,7 +126,7 @@ void NetworkAdapter::init(const Json& params) {
   initialized = true;
   if (plugin_ && ids) {
     before_init(params);
-    plugin_->init(init_args(params));
+    plugin_->init(start_args(params));
     if (net_.test_mode) plugin_->set_test_mode(settings::flag(game::globals().zerilo_settings, "ads_test_mode"));
   }
   after_init(params);
@@ -127,7 +140,7 @@ void NetworkAdapter::init_marked(const Json& params, bool listen_first, bool sta
   if (listen_first) listen();
   if (has_init_ids(params)) {
     log("init");
-    if (plugin_ && start_plugin) plugin_->init(init_args(params));
+    if (plugin_ && start_plugin) plugin_->init(start_args(params));
   }
   if (!listen_first) listen();
 }
@@ -140,7 +153,7 @@ void NetworkAdapter::load(const std::string& kind, const std::string& op, const 
   }
   if (load_own(kind, hook)) return;
   log(kind == "video" ? net_.video_log + "_load" : load_action(kind));
-  if (plugin_) plugin_->load(kind, load_args(kind, hook));
+  if (plugin_) plugin_->load(kind, request_args(kind, hook));
 }
 
 void NetworkAdapter::answer_missing(const std::string& kind, const std::string& op, const std::string& field) {

@@ -79,6 +79,10 @@ class NetworkAdapter : public ad_provider::AdProvider, public std::enable_shared
   virtual Json init_args(const Json& params) const;
   // What a load passes to the plug-in: the id it needs and, for banners, the edge and size.
   virtual Json load_args(const std::string& kind, const Json& hook) const;
+  // What the plug-in's start and every load are given: the network's arguments above with
+  // the child flag, which every network hears.
+  Json start_args(const Json& params) const;
+  Json request_args(const std::string& kind, const Json& hook) const;
   // A step of the network's own after a translated row, before it is dispatched; false
   // keeps the event from going out.
   virtual bool before_dispatch(const StatusRow& /*row*/, Json& /*record*/) { return true; }

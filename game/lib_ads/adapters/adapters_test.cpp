@@ -4,6 +4,8 @@
 #include "game/lib_ads/adapters/adapter_frame.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cctype>
@@ -213,6 +215,29 @@ TEST_F(Adapters, TheStartRunsOnceAndTheNetworksIdsDecideWhetherItCounts) {
   EXPECT_EQ(events.size(), 1u);
 }
 
+// A child's game: every network hears the child flag at its start and on every load.
+TEST_F(Adapters, EveryStartAndLoadCarriesTheChildFlagOfTheSession) {
+  const Json ids{{"pid", "p"}, {"sid", "s"}, {"tid", "t"}};
+  for (const Json& coppa : {Json(true), Json(false)}) {
+    g->session["coppa"] = coppa;
+    for (const char* p : {"admob", "unityads", "ironsource", "vungle", "chartboost", "inmobi", "applovin"}) {
+      made.clear();
+      auto& a = make(p);
+      a.init(ids);
+      a.load_banner(ids);
+      a.load_interstitial(ids);
+      a.load_rewarded_video(ids);
+      std::size_t seen = 0;
+      for (const auto& c : a.plugin()->calls()) {
+        if (c.method != "init" && c.method.rfind("load", 0) != 0) continue;
+        ++seen;
+        EXPECT_EQ(c.args.value("child_directed", !coppa.get<bool>()), coppa.get<bool>()) << p << " " << c.method;
+      }
+      EXPECT_GE(seen, 2u) << p;
+    }
+  }
+}
+
 // A load whose hook lacks the network's id is answered at once, so the core moves on.
 TEST_F(Adapters, AHookWithoutItsIdIsAnsweredAtOnceAsMissing) {
   struct Case {
@@ -264,8 +289,15 @@ TEST_F(Adapters, ARewardedVideoLoadsPlaysToItsEndOrIsLeftEarlyOverTheStandIn) {
   ASSERT_TRUE(h->inspector().find_on_screen("ad_fullscreen"));
   EXPECT_TRUE(g->KEY_EVENT_BLOCKED);  // the back key stays with the ad
   h->advance(3000);
-  EXPECT_EQ(last(), "video_event playback_ended true");
-  a.plugin()->close_fullscreen();
+  // Watched to its end: it pays once and goes by itself, as a real video does.
+  auto ended = [&](bool success) {
+    return std::count_if(events.begin(), events.end(), [&](const Json& e) {
+      return e.value("action", "") == "playback_ended" && e.value("success", !success) == success;
+    });
+  };
+  EXPECT_EQ(ended(true), 1);
+  EXPECT_EQ(ended(false), 0);
+  EXPECT_FALSE(h->inspector().find_on_screen("ad_fullscreen"));
   EXPECT_FALSE(g->KEY_EVENT_BLOCKED);
 
   // Left early: the network's "aborted" word, no reward.
@@ -641,7 +673,8 @@ TEST_F(Adapters, IronsourceBannersOffOrWithoutTheirSwitchOnlySaySoAndBannerLoads
   on.init(Json{{"pid", "key"}});
   on.load_banner(Json{{"sid", "b"}, {"banner_width", "abc"}});
   const Json args = on.plugin()->calls_of("load_banner")[0].args;
-  EXPECT_EQ(args, (Json{{"sid", "b"}, {"yAlign", "top"}, {"size", "BANNER"}, {"width", 320}, {"height", 50}}));
+  EXPECT_EQ(args, (Json{{"sid", "b"}, {"yAlign", "top"}, {"size", "BANNER"}, {"width", 320}, {"height", 50},
+                        {"child_directed", false}}));
 }
 
 // Networks whose plug-ins lack a call, or that answer in a way of their own.
@@ -729,11 +762,14 @@ TEST_F(Adapters, SmallNetworksStartAndLoadWithTheIdsTheirNetworksTake) {
     made.clear();
     auto& a = make(c.provider);
     a.init(Json{{"pid", "p"}, {"sid", "s"}});
+    // Every start and load also carries the child flag (off here).
+    Json init = c.init, load = c.load;
+    init["child_directed"] = load["child_directed"] = false;
     ASSERT_EQ(a.plugin()->call_count("init"), 1u) << c.provider;
-    EXPECT_EQ(a.plugin()->calls_of("init")[0].args, c.init) << c.provider;
+    EXPECT_EQ(a.plugin()->calls_of("init")[0].args, init) << c.provider;
     a.load_interstitial(c.hook);
     ASSERT_EQ(a.plugin()->call_count("load_interstitial"), 1u) << c.provider;
-    EXPECT_EQ(a.plugin()->calls_of("load_interstitial")[0].args, c.load) << c.provider;
+    EXPECT_EQ(a.plugin()->calls_of("load_interstitial")[0].args, load) << c.provider;
   }
   // ONE by AOL and Smaato need both ids; a hook with one is answered as missing at once.
   auto& one = make("onemobile");

@@ -60,14 +60,14 @@ Json AdmobAdapter::load_args(const std::string& kind, const Json& hook) const {
     // The Windows module takes words in fixed places: the mode, the child word (a banner
     // says "no" where the other loads leave it empty) and the families word.
     a["mode"] = setting("ads_test_mode") ? "test" : "production";
-    a["child"] = setting("child_directed") ? "child_directed" : kind == "banner" ? "no" : "";
+    a["child"] = lib_ads_utils::child_directed() ? "child_directed" : kind == "banner" ? "no" : "";
     a["families"] = setting("dff") ? "dff" : "";
     if (kind != "banner") a.erase("yAlign");
     return a;
   }
   if (kind != "banner" && kind != "native") return a;
   a["test_mode"] = setting("ads_test_mode");
-  a["child_directed"] = setting("child_directed");
+  a["child_directed"] = lib_ads_utils::child_directed();
   a["dff"] = setting("dff");
   a["yAlign"] = utils::text_field(hook, "yAlign", "top");
   a["orientation"] = orientation();
@@ -125,7 +125,7 @@ void AdmobAdapter::load_native_ad(const Json& hook) {
     debug("load_native_ad: no native ads implementation");
     return;
   }
-  plugin_->load("native", load_args("native", hook));
+  plugin_->load("native", request_args("native", hook));
 }
 
 void AdmobAdapter::show_native_ad() {

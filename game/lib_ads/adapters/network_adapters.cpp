@@ -310,7 +310,7 @@ void KidozAdapter::init(const Json& params) {
   initialized = true;
   if (has_init_ids(params)) {
     log("init");
-    if (plugin_) plugin_->init(init_args(params));
+    if (plugin_) plugin_->init(start_args(params));
   }
   listen();
 }

@@ -193,8 +193,10 @@ bool NetworkStandIn::show(const std::string& kind) {
   if (kind == "rewarded")
     engine::native::post_after(runtime(), video_ms, [this, alive] {
       if (alive.expired() || !playing_) return;
+      // Watched to its end: it pays, and the video goes by itself.
       playing_ = false;
       report("rewarded", "playback_ended", true);
+      close_fullscreen();
     });
   return true;
 }

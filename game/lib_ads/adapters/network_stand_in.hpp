@@ -5,7 +5,8 @@
 // the network's plug-in raises (`AdmobEvent` {provider, type, status, info}). Its banner is a
 // drawn card "ad_banner" at the asked edge of the visible screen; its interstitials and
 // videos a drawn screen "ad_fullscreen" with a close control "ad_close". A rewarded video
-// plays for `video_ms`, then reports its end; closed earlier it reports the video left early.
+// plays for `video_ms`, then reports its end and closes by itself; closed earlier it reports
+// the video left early.
 // Tests script each load ("load_interstitial", "load_video", "load_rewarded_video",
 // "load_banner") with a fill, a failure (its text is the report's `info`) or a delay; the
 // setting `ads_fake_fill` off makes every load fail. Calls and state are kept in

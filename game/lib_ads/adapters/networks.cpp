@@ -80,7 +80,7 @@ class Ironsource : public NetworkAdapter {
       }
     }
     if (setting("debug")) load_test_suite(false);
-    plugin_->init(init_args(params));
+    plugin_->init(start_args(params));
     if (plugin_->has("set_auto_banner_sticker")) {
       plugin_->command("set_auto_banner_sticker", Json{{"on", auto_banner_sticker}, {"image", banner_sticker_image}});
       debug("auto_banner_sticker: " + utils::to_text(plugin_->answer("get_auto_banner_sticker")));
@@ -239,7 +239,7 @@ class Chartboost : public NetworkAdapter {
   void load_rewarded_video(const Json& hook) override {
     debug("load_rewarded_video");
     log("rewarded_load");
-    if (native_plugin("load_video")) return plugin_->load("rewarded", load_args("rewarded", hook));
+    if (native_plugin("load_video")) return plugin_->load("rewarded", request_args("rewarded", hook));
     // No rewarded video here (always so on Windows): the network's own no-fill, at once, so
     // the core's waterfall moves on.
     if (!rt_) return;
@@ -374,7 +374,7 @@ class PidNetwork : public NetworkAdapter {
     log("init");
     if (!has_init_ids(params)) return;
     initialized = true;
-    if (plugin_) plugin_->init(init_args(params));
+    if (plugin_) plugin_->init(start_args(params));
     listen();
   }
 

@@ -1,31 +1,31 @@
 #!/usr/bin/env python3
-"""Checks the banner script's dumps: "ad_banner" is shown, centred at the top edge of the
-visible screen, in the room and with the settings overlay open (when the build has one)."""
+"""Checks the banner scripts' dumps: "ad_banner" is shown, centred at the top edge of the
+visible screen, in the living room (also with the settings overlay open, when the build has
+one), the kitchen and the land, and no shown button of the HUD's top row overlaps it."""
 import json
 import os
 import sys
 
+from play_check import overlap, shown_nodes
+
 run = sys.argv[1]
 
-
-def find(node, name, shown=True):
-    shown = shown and node["visible"] and node["alpha"] > 0
-    if node["name"] == name and shown:
-        return node
-    for c in node.get("children", []):
-        hit = find(c, name, shown)
-        if hit:
-            return hit
-    return None
+# The HUD's top row: the need bars, the level badge, the counters and the menu buttons.
+TOP_ROW = ["status_button_health", "status_button_food", "status_button_fun", "status_button_sleep",
+           "status_button_wc", "level_bg", "diamonds_display", "coins_display", "button_shop",
+           "button_settings", "button_challenge", "button_friend", "button_world", "button_world_home",
+           "button_games", "button_crosspromo"]
 
 
 faults = []
-for dump, overlay in [("banner_room.json", None), ("banner_settings.json", "scene_settings")]:
+for dump, overlay in [("banner_room.json", None), ("banner_settings.json", "scene_settings"),
+                      ("banner_kitchen.json", None), ("banner_land.json", None)]:
     d = json.load(open(os.path.join(run, dump)))
     if overlay and d.get("overlay") != overlay:
         # A build without the settings overlay opens nothing: the banner is checked without it.
         print("ad banner: %s: the overlay is %s, not %s; the banner is checked without it" % (dump, d.get("overlay"), overlay))
-    banner = find(d["tree"], "ad_banner")
+    nodes = list(shown_nodes(d["tree"]))
+    banner = next((n for n in nodes if n["name"] == "ad_banner"), None)
     if not banner:
         faults.append("%s: no ad_banner shown" % dump)
         continue
@@ -37,6 +37,16 @@ for dump, overlay in [("banner_room.json", None), ("banner_settings.json", "scen
     centre = banner["x"] + banner["w"] / 2
     if abs(centre - width / 2) > 1:
         faults.append("%s: the banner is centred at %s, not %s" % (dump, centre, width / 2))
+    if overlay:
+        continue  # the overlay covers the HUD
+    checked = 0
+    for n in nodes:
+        if n["name"] in TOP_ROW and n["w"] > 0 and n["h"] > 0:
+            checked += 1
+            if overlap(n, banner):
+                faults.append("%s: %s (%d, %d, %d x %d) lies under the banner" % (dump, n["name"], n["x"], n["y"], n["w"], n["h"]))
+    if checked < 6:
+        faults.append("%s: only %d buttons of the top row are shown" % (dump, checked))
 for f in faults:
     print("ad banner:", f)
 if faults:
