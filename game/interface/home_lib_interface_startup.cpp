@@ -705,6 +705,11 @@ TutorialDialog::TutorialDialog(int page_number, bool effect) : page(std::clamp(p
   text->name = "text";
   text->wrap_width = column_width;
   text->align = engine::display::TextAlign::center;
+  // The page's text keeps between the rule and the buttons (-44 and 44.5): a long one is set
+  // smaller until it fits.
+  constexpr double text_room = 84;
+  while (text->height() > text_room && text->font_size > 8) text->font_size -= 0.5;
+  fit_width(title, 2 * (418.0 / 2 - 36 - col));
   auto prev = picture("ui_arrow.png", 35, 35, box.get(), col - 22 - 17.5, 62);
   prev->name = "tutorial_prev";
   prev->x_scale = -1;
