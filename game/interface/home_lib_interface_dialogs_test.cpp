@@ -185,7 +185,7 @@ class DoubleCoins : public DialogsTest {
 // The words share the yellow half of the button (to 8.5 units right of its centre) with the
 // coins (to 43 units left of it). In every language they stand between the two, inside the
 // pill's height, at a size that reads.
-TEST_F(DoubleCoins, TheWordsFitBetweenTheCoinsAndTheVideoIconInEveryLanguage) {
+TEST_F(DoubleCoins, TheWordsFitInTheYellowHalfBesideTheCoinsInEveryLanguage) {
   const Json& list = languages::list();
   ASSERT_FALSE(list.empty());
   for (const Json& e : list) {
