@@ -54,13 +54,6 @@ const Json& empty_object() {
   return e;
 }
 
-void report_missing(const std::string& key) {
-  Globals& g = globals();
-  if (!g.utils.missing_texts_logged.insert(key).second) return;
-  k_log.always("WARNING: missing translation for language " + utils::to_text(g.session.value("language_index", Json(1))) +
-               ": " + key);
-}
-
 }  // namespace
 
 const Json& list() {
@@ -141,6 +134,13 @@ void set_language(std::optional<int> index) {
   std::shared_ptr<const Json> table = file ? load_table(*file) : nullptr;
   if (!table && file != "language_eng") table = load_table("language_eng");
   g.curr_lang = table ? *table : Json::object();
+}
+
+void report_missing(const std::string& key) {
+  Globals& g = globals();
+  if (!g.utils.missing_texts_logged.insert(key).second) return;
+  k_log.always("WARNING: missing translation for language " + utils::to_text(g.session.value("language_index", Json(1))) +
+               ": " + key);
 }
 
 std::string get_text(const std::string& key) {

@@ -33,6 +33,8 @@ std::string get_text(const std::string& key);
 // An entry of a list member (daily_challenge, game_names, ...), counted from 1; the key,
 // "[", the number and "]" when it is missing.
 std::string get_text(const std::string& list_key, int number);
+// Writes the missing-translation warning for a key, once per key and run.
+void report_missing(const std::string& key);
 
 // The device's language preferences from the desktop locale (LC_ALL, LC_MESSAGES, LANG).
 void fill_locale_from_environment(DeviceInfo& device,

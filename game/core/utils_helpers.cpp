@@ -15,6 +15,7 @@
 #include "engine/display/text.hpp"
 #include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/languages.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -299,7 +300,7 @@ void show_loading(bool on) {
     g.utils.loading_img.reset();
   }
   if (!on) return;
-  auto label = std::make_shared<engine::display::Text>("Loading...", "FredokaOne-Regular", 22);
+  auto label = std::make_shared<engine::display::Text>(languages::get_text("intf_loading"), "FredokaOne-Regular", 22);
   label->name = "loading_img";
   if (g.rt) {
     label->x = g.rt->screen().content_width() / 2;

@@ -406,6 +406,7 @@ void DialogBody::fit_texts() {
 
 void DialogBody::start() {
   fit_texts();
+  hold_taps(*this);
   if (!options.bounce_in) return;
   is_touch = true;
   if (dim) {
@@ -424,16 +425,16 @@ void DialogBody::start() {
 
 bool DialogBody::touch(const NodePtr& part, const std::string& type, const engine::TouchEvent& e) {
   using engine::TouchPhase;
-  if (options.marked_parts && e.phase == TouchPhase::began) {
-    marked_ = is_touch ? nullptr : part;
+  // A part acts on the end of a touch that began on it once the dialog was there to be seen:
+  // never for a finger that was already down, nor in the tap guard's first moments.
+  if (e.phase == TouchPhase::began) {
+    marked_ = is_touch || taps_held(*this) ? nullptr : part;
     return true;
   }
   if (e.phase != TouchPhase::ended || is_touch || type.empty()) return true;
-  if (options.marked_parts) {
-    const bool marked = marked_ == part;
-    marked_ = nullptr;
-    if (!marked) return true;
-  }
+  const bool marked = marked_ == part;
+  marked_ = nullptr;
+  if (!marked) return true;
   act(type, part, e);
   return true;
 }

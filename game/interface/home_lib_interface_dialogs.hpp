@@ -4,8 +4,9 @@
 // A dialog is two layers: `back` holds the dim over the whole screen, `front` sits at the
 // content centre and holds the box and everything in it. Every touchable part carries a type:
 // "bg" (the dim) closes at once with the dialog's declined answer, "exit" closes after its
-// press-bounce with the same answer, any other type is the dialog's own action. Touches are
-// ignored while the guard `is_touch` is set: during the bounce-in and once an action runs.
+// press-bounce with the same answer, any other type is the dialog's own action. A part acts on
+// the end of a touch that began on it; touches are ignored while the guard `is_touch` is set
+// (during the bounce-in and once an action runs) and while the tap guard (hold_taps) holds.
 // A dialog closes only through the HUD's destroy_popup.
 #include <functional>
 #include <memory>
@@ -64,8 +65,6 @@ class DialogBody : public Popup {
     std::string dim_type = "bg";
     // False when the body itself listens for everything in it: the dim and box get no routing.
     bool route_parts = true;
-    // Act on "ended" only on a part where the touch began while the guard was clear.
-    bool marked_parts = false;
     // The first action of any type ("bg" included) sets the guard.
     bool guard_every_action = false;
     // The close button gives the declined answer before its bounce rather than after it.
@@ -189,7 +188,7 @@ class DailyRewardDialog : public DialogBody {
   bool collected = false, flying = false;
   int title_draws = 0;
   std::shared_ptr<CollectButton> button;
-  std::shared_ptr<engine::display::Snapshot> title_snapshot;
+  TextPtr title_text;
   lib_object::GroupPtr gift, rewards_layer;
   NodePtr lid, shine;
   double lid_y = 0;

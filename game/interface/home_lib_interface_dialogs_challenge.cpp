@@ -105,6 +105,8 @@ PopupPtr new_daily_challenge_popup() {
   status->name = "status";
   status->y = title_y + 42;
   status->wrap_width = 280;
+  // A task of two lines is set smaller, so that it keeps between the rule and the clock.
+  while (status->height() > 32 && status->font_size > 9) status->font_size -= 0.5;
   d->items["status"] = status;
   d->label = dialog_text(completed ? "intf_next" : "intf_time_left").text;
   d->clock = new_plain_text("", st.size_caption, st.color_text, d->front.get());

@@ -53,18 +53,22 @@ DoubleCoinsButton::DoubleCoinsButton(DoubleCoinsParams p) : options(std::move(p)
   std::string key = "intf_double_reward";
   if (dialog_text(key).text == key) key = "intf_double_coins";
   const DialogText dt = dialog_text(key);
-  const double size = dt.size.value_or(dialog_style().size_small - 1);
+  const double size = dt.size.value_or(dialog_style().size_small);
   shadow = new_plain_text(dt.text, size, dialog_style().color_bonus, this);
   shadow->name = "double_coins_text_shadow";
   shadow->alpha = 0.5;
   label = new_plain_text(dt.text, size, dialog_style().color_dark, this);
   label->name = "double_coins_text";
-  // Two lines between the coins and the times mark, made smaller only when a word is longer.
+  // The words stand in the yellow half, right of the coins: on two lines down to size 8, on
+  // three below that, and never smaller than a size that still reads.
+  constexpr double left = -41, right = 7, least_size = 7;
   for (auto& t : {shadow, label}) {
-    t->wrap_width = 48;
+    t->wrap_width = right - left;
     t->align = engine::display::TextAlign::center;
-    t->x = -27;
-    fit_width(t, 32);
+    t->x = (left + right) / 2;
+    const auto lines = [&t] { return t->height() / (1.45 * t->font_size); };
+    while (((lines() > 2 && t->font_size > 8) || t->width() > right - left) && t->font_size > least_size) t->font_size -= 0.5;
+    fit_width(t, right - left);
   }
   label->y = -1;
   add_touch_listener([this](const engine::TouchEvent& e) { return touch(e); });

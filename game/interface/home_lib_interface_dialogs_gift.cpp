@@ -143,7 +143,8 @@ void DailyRewardDialog::destroy() {
 }
 
 void DailyRewardDialog::draw_title() {
-  if (title_snapshot) title_snapshot->invalidate();
+  // The filled title is a text with its own picture, which the renderer draws again
+  // whenever it is stale; only the count of redraws is kept.
   ++title_draws;
 }
 
@@ -269,22 +270,20 @@ void DailyRewardDialog::fly_away() {
 void DailyRewardDialog::build() {
   const DialogStyle& st = dialog_style();
   const Json& def = dialog_def("daily_reward");
-  // The title bar and the title drawn into a snapshot with the logo fill.
+  // The title bar and the title, drawn with the logo fill.
   new_image({{"image", std::string(GIFT) + "purple_bar_small.png"}, {"width", 256}, {"height", 51}, {"y", top() + 25.5}}, front.get())->name =
       "title_bar";
   auto title = new_dialog_text("intf_daily_rewards_title", 22, {1, 1, 1, 1});
   title->font = dialog_font("MikadoBold");
   fit_width(title, 235);
-  const double tw = title->width() * title->x_scale + 10, th = title->height() * title->y_scale + 10;
-  title_snapshot = std::make_shared<engine::display::Snapshot>(tw, th);
-  title_snapshot->name = "title";
-  title_snapshot->group->insert(title);
-  title_snapshot->y = top() + 24;
-  title_snapshot->set_effect("filter.custom.logo_text_fill");
-  title_snapshot->effect.set("width", tw);
-  title_snapshot->effect.set("height", th);
-  front->insert(title_snapshot);
-  items["title"] = title_snapshot;
+  title->name = "title";
+  title->y = top() + 24;
+  title->set_effect("filter.custom.logo_text_fill");
+  title->effect.set("width", title->width() * title->x_scale);
+  title->effect.set("height", title->height() * title->y_scale);
+  front->insert(title);
+  title_text = title;
+  items["title"] = title;
   // The gift: back part (shadow, rim, shine, rewards) and front part (body, lid).
   gift = std::make_shared<engine::display::Group>();
   gift->name = "gift";

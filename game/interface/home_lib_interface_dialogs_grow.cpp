@@ -109,7 +109,6 @@ PopupPtr new_grow_timer_dialog(const Json& params, std::function<void(const Json
   DialogBody::Options o;
   o.width = 235;
   o.height = 235;
-  o.marked_parts = true;
   auto d = std::make_shared<DialogBody>("grow_timer_dialog", o);
   d->data["params"] = params;
   d->data["price"] = price;
@@ -328,7 +327,6 @@ PopupPtr new_choose_grow_food_dialog(const Json& params, std::function<void(int)
   DialogBody::Options o;
   o.width = 322.5;
   o.height = 234;
-  o.marked_parts = true;
   auto d = std::make_shared<ChooseGrowFood>("choose_grow_food_dialog", o);
   d->callback = std::move(callback);
   d->data["dialog_type"] = place;

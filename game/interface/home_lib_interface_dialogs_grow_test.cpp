@@ -15,7 +15,6 @@ class GrowDialogs : public DialogsTest {
     DialogsTest::SetUp();
     events = record("analytics_event");
   }
-  void settle() { h->advance(300); }
   std::string text_of(const std::string& key) {
     auto d = hud->popup();
     auto t = d && d->items.count(key) ? std::dynamic_pointer_cast<engine::display::Text>(d->items[key]) : nullptr;

@@ -299,7 +299,6 @@ PopupPtr new_tree_unlock_dialog(std::function<void()> callback) {
   DialogBody::Options o;
   o.width = 235;
   o.height = 215;
-  o.marked_parts = true;
   auto d = std::make_shared<DialogBody>("tree_unlock_dialog", o);
   const DialogStyle& st = dialog_style();
   d->add_title("xmas_title");
@@ -353,7 +352,6 @@ PopupPtr new_specials_dialog() {
   DialogBody::Options o;
   o.width = 258.5;
   o.height = 258.5;
-  o.marked_parts = true;
   auto d = std::make_shared<DialogBody>("specials_dialog", o);
   d->front->y += 10;
   d->listen(d->box, "bg");  // the box acts as the dim

@@ -19,7 +19,6 @@ using testing::DialogsTest;
 
 class MoreDialogs : public DialogsTest {
  protected:
-  void settle() { h->advance(300); }
   std::string text_of(const char* key) {
     auto d = hud->popup();
     return d && d->items.count(key) ? std::static_pointer_cast<engine::display::Text>(d->items[key])->text : "";

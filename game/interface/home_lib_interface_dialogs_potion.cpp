@@ -42,7 +42,6 @@ PopupPtr new_too_tired_dialog(const Json& potion, std::function<void(const Json&
   DialogBody::Options o;
   o.width = width;
   o.height = 206;
-  o.marked_parts = true;
   auto d = std::make_shared<DialogBody>("too_tired_dialog", o);
   d->data["mode"] = mode;
   d->data["no_price_if_video"] = no_price_if_video;

@@ -129,7 +129,6 @@ PopupPtr new_reward_for_video_dialog(std::function<void(const Json&)> callback, 
   o.box_key = "locked_rect";
   o.dim_key = "bg_overlay";
   o.front_key = "dialog";
-  o.marked_parts = true;
   auto d = std::make_shared<DialogBody>("reward_for_video_dialog", o);
   double cursor = d->top() + 24;
   d->add_title("intf_video_watch", cursor);

@@ -12,7 +12,6 @@ using testing::DialogsTest;
 
 class SmallDialogs : public DialogsTest {
  protected:
-  void settle() { h->advance(300); }
 };
 
 TEST_F(SmallDialogs, OutOfCurrencyTitlesAndWaysOut) {

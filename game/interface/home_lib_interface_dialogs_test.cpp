@@ -9,6 +9,7 @@
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/effects/lib_particles.hpp"
+#include "game/core/languages.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 
 namespace game::home_lib_interface {
@@ -56,10 +57,38 @@ TEST_F(Frame, TouchesWaitForTheBounceInThenTheDimAnswersAtOnceAndTheBoxSwallows)
 
 TEST_F(Frame, TheCloseButtonAnswersOnceAfterItsBounce) {
   show(make());
-  h->advance(300);
+  settle();
   ASSERT_TRUE(tap_part("exit_button"));
   ASSERT_TRUE(tap_part("exit_button"));
   EXPECT_EQ(open_name(), "test_dialog") << "still bouncing";
+  h->advance(300);
+  EXPECT_EQ(open_name(), "");
+  EXPECT_EQ(declined, 1);
+}
+
+// A dialog that opens under the player's finger: the touch that was down never presses its
+// buttons, and nothing is pressed in its first 400 ms.
+TEST_F(Frame, NoTapMeantForWhatWasUnderTheDialogPressesItsButtons) {
+  show(make());
+  settle();
+  const auto b = open()->items["exit_button"]->content_bounds();
+  const double x = (b.x_min + b.x_max) / 2, y = (b.y_min + b.y_max) / 2;
+  hud->destroy_popup();
+  h->touch(1, engine::TouchPhase::began, x, y);
+  h->frame();
+  show(make());
+  h->advance(600);
+  h->touch(1, engine::TouchPhase::ended, x, y);
+  h->frame();
+  h->advance(300);
+  EXPECT_EQ(open_name(), "test_dialog") << "the finger that was down";
+  hud->destroy_popup();
+  show(make());
+  h->advance(kTapGuardMs - 100);
+  h->tap(x, y);
+  h->advance(300);
+  EXPECT_EQ(open_name(), "test_dialog") << "a tap in the first 400 ms";
+  h->tap(x, y);
   h->advance(300);
   EXPECT_EQ(open_name(), "");
   EXPECT_EQ(declined, 1);
@@ -152,6 +181,28 @@ class DoubleCoins : public DialogsTest {
   engine::display::GroupPtr group;
   int fixed = 0;
 };
+
+// The words share the yellow half of the button (to 8.5 units right of its centre) with the
+// coins (to 43 units left of it). In every language they stand between the two, inside the
+// pill's height, at a size that reads.
+TEST_F(DoubleCoins, TheWordsFitInTheYellowHalfBesideTheCoinsInEveryLanguage) {
+  const Json& list = languages::list();
+  ASSERT_FALSE(list.empty());
+  for (const Json& e : list) {
+    auto table = languages::load_table(e["file"]);
+    ASSERT_TRUE(table) << e["file"];
+    g->curr_lang = *table;
+    auto b = make(amount("last_coins", 50), nullptr);
+    const auto t = b->label->content_bounds();
+    const double size = b->label->font_size * std::abs(b->label->x_scale);
+    EXPECT_GE(size, 7) << e["file"];
+    EXPECT_GE(t.x_min, b->x - 43) << e["file"] << ": under the coins";
+    EXPECT_LE(t.x_max, b->x + 8.5) << e["file"] << ": in the green half";
+    EXPECT_GE(t.y_min, b->y - 19) << e["file"] << ": above the pill";
+    EXPECT_LE(t.y_max, b->y + 19) << e["file"] << ": below the pill";
+    b->remove_self();
+  }
+}
 
 TEST_F(DoubleCoins, OneReleaseEvenOffTheButtonAsksForOneVideo) {
   auto b = make(amount("last_coins", 50), nullptr);

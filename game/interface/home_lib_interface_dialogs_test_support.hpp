@@ -61,6 +61,8 @@ class DialogsTest : public rooms::testing::RoomsTest {
     h->tap((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2);
     return true;
   }
+  // Past a dialog's bounce-in and its tap guard: its buttons take taps from now on.
+  void settle() { h->advance(kTapGuardMs + 10); }
   // A tap on the dim, away from any box.
   void tap_dim() { h->tap(6, 6); }
   void post_video(bool success) {

@@ -408,7 +408,10 @@ void StartupDialog::build_age_group(double gy) {
   box->insert(group);
   auto frame = new_ui_bg_box({{"def_id", "round_no_edge"}, {"width", 170}, {"height", 110}});
   group->insert(frame);
-  label(lang_text("settings_age"), 10, group.get(), 0, -40);  // centred: long titles stay inside the box
+  // Centred: long titles stay inside the box.
+  auto title = label(lang_text("settings_age"), 10, group.get(), 0, -40);
+  title->name = "age_title";
+  fit_width(title, 160);
   rows_ = birth_year_rows(current_year());
   engine::widgets::ScrollViewOptions o;
   o.id = "age_list";
@@ -525,11 +528,13 @@ void StartupDialog::on_accept() {
         p.times = {100, 100, 100, 100};
         ui_effects::bounce(a, p);
       }
-      // Say why nothing happens, on a line under the year list.
+      // Say why nothing happens, in the title's place over the year list, inside its frame.
       if (auto group = std::dynamic_pointer_cast<engine::display::Group>(box ? box->find("age_group") : nullptr);
           group && !group->find("age_missing")) {
-        auto hint = label(lang_text("welcome_age_missing"), 7, group.get(), 0, 60, {0.85f, 0.3f, 0.25f, 1});
+        if (auto title = group->find("age_title")) title->is_visible = false;
+        auto hint = label(lang_text("welcome_age_missing"), 10, group.get(), 0, -40, {0.85f, 0.3f, 0.25f, 1});
         hint->name = "age_missing";
+        fit_width(hint, 160);
       }
       sounds::play_sound("button_sound");
       return;
@@ -705,6 +710,11 @@ TutorialDialog::TutorialDialog(int page_number, bool effect) : page(std::clamp(p
   text->name = "text";
   text->wrap_width = column_width;
   text->align = engine::display::TextAlign::center;
+  // The page's text keeps between the rule and the buttons (-44 and 44.5): a long one is set
+  // smaller until it fits.
+  constexpr double text_room = 84;
+  while (text->height() > text_room && text->font_size > 8) text->font_size -= 0.5;
+  fit_width(title, 2 * (418.0 / 2 - 36 - col));
   auto prev = picture("ui_arrow.png", 35, 35, box.get(), col - 22 - 17.5, 62);
   prev->name = "tutorial_prev";
   prev->x_scale = -1;

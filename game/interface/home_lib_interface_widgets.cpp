@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/languages.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -91,7 +92,10 @@ Json icon_preset(const std::string& key) {
 
 std::string lang_text(const std::string& key) {
   const Json& lang = game::globals().curr_lang;
-  if (!lang.is_object() || !lang.contains(key)) return "";
+  if (!lang.is_object() || !lang.contains(key)) {
+    game::languages::report_missing(key);
+    return "";
+  }
   const Json& e = lang[key];
   if (e.is_string()) return e.get<std::string>();
   return utils::text_field(e, "text");
@@ -115,9 +119,28 @@ lib_object::GroupPtr named_layer(lib_object::LibObject& object, const std::strin
   return g;
 }
 
+namespace {
+double clock_ms() {
+  auto* rt = game::globals().rt;
+  return rt ? double(rt->clock().now_ms()) : 0;
+}
+}  // namespace
+
+void hold_taps(Node& shown, double ms) { shown.props["taps_held_until"] = clock_ms() + ms; }
+
+bool taps_held(const Node& control) {
+  const double now = clock_ms();
+  for (const Node* n = &control; n; n = n->parent()) {
+    auto it = n->props.find("taps_held_until");
+    if (it != n->props.end() && it->is_number() && now < it->get<double>()) return true;
+  }
+  return false;
+}
+
 Press track_press(Node& control, const engine::TouchEvent& e, bool& focused, const std::function<void(bool)>& look) {
   using engine::TouchPhase;
   if (e.phase == TouchPhase::began) {
+    if (taps_held(control)) return Press::held;
     control.set_focus(e.id);
     focused = true;
     look(true);

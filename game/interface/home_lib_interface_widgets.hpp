@@ -45,6 +45,14 @@ lib_object::GroupPtr named_layer(lib_object::LibObject& object, const std::strin
 // the touch goes on, `refused` for a touch the control does not take.
 enum class Press { refused, held, inside, outside };
 Press track_press(Node& control, const engine::TouchEvent& e, bool& focused, const std::function<void(bool)>& look);
+// The tap guard of a dialog that appears under the player's finger: for `ms` from now no
+// control inside `shown` takes a touch, and a touch that began before this call never presses
+// one (a press takes a touch that began on the control). track_press and the dialog frame ask
+// it, so every button of a dialog keeps to it.
+inline constexpr double kTapGuardMs = 400;
+void hold_taps(Node& shown, double ms = kTapGuardMs);
+// True while a hold_taps of the node or of one of its ancestors is in force.
+bool taps_held(const Node& control);
 // Asks the main pet to look ahead again.
 void post_reset_eyes();
 // A touch event as the routers read it: {x, y, phase}.

@@ -890,13 +890,17 @@ TEST_F(FirstRun, TheSeparatorIsRefusedAndTheListStopsAtItsEnds) {
   h->advance(50);
   EXPECT_GT(d->items.at("age_up")->x_scale, 1);  // bouncing
   EXPECT_GT(d->items.at("age_down")->x_scale, 1);
-  // A line under the list says why, once however often the player taps.
+  // The title's line over the list says why, inside the list's frame, once however often the
+  // player taps.
   auto hint = std::dynamic_pointer_cast<engine::display::Text>(d->find("age_missing"));
   ASSERT_TRUE(hint);
   EXPECT_EQ(hint->text, lang_text("welcome_age_missing"));
-  d->on_accept();
+  EXPECT_FALSE(d->find("age_title")->is_visible);
   auto group = std::dynamic_pointer_cast<engine::display::Group>(d->find("age_group"));
-  ASSERT_TRUE(group);
+  ASSERT_TRUE(group && group->find("ui_bg_box"));
+  const auto hb = hint->content_bounds(), fb = group->find("ui_bg_box")->content_bounds();
+  EXPECT_TRUE(hb.x_min >= fb.x_min && hb.x_max <= fb.x_max && hb.y_min >= fb.y_min) << "inside the frame";
+  d->on_accept();
   int lines = 0;
   for (const auto& n : group->children()) lines += n->name == "age_missing";
   EXPECT_EQ(lines, 1);

@@ -148,7 +148,7 @@ TEST_F(FoodShopTest, AVideoRewardLeavesTheFoodLockedAndClosingDropsALateResult) 
   const double qty = lib_stats::get_food_qty(id);
   shop->press(*offer);
   ASSERT_EQ(open_name(), "reward_for_video_dialog");
-  h->advance(300);
+  settle();
   ASSERT_TRUE(tap_part("start_video"));
   h->advance(50);
   EXPECT_EQ(lib_stats::get_food_qty(id), qty + 1);
@@ -164,7 +164,7 @@ TEST_F(FoodShopTest, AVideoRewardLeavesTheFoodLockedAndClosingDropsALateResult) 
   ads->hold_video_results = true;
   shop->press(*offer);
   ASSERT_EQ(open_name(), "reward_for_video_dialog");
-  h->advance(300);
+  settle();
   ASSERT_TRUE(tap_part("start_video"));
   h->advance(50);
   shop->destroy();

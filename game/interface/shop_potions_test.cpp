@@ -243,7 +243,7 @@ TEST_F(PotionShopTest, APotionVideoEndingAfterTheShopClosedGivesNothing) {
   ads->hold_video_results = true;
   shop->press(video);
   ASSERT_EQ(open_name(), "reward_for_video_dialog");
-  h->advance(300);
+  settle();
   ASSERT_TRUE(tap_part("start_video"));
   h->advance(50);
   ASSERT_TRUE(hud->video_callback.fn) << "the shop handed its reward to the HUD";

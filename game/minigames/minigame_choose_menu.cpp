@@ -37,7 +37,8 @@ constexpr const char* kMenuDir = "images/minigames/minigame_choose_menu/";
 constexpr double kColumnPitch = 76, kRowPitch = 85, kDoctorPitch = 88;
 constexpr double kIcon = 55;
 constexpr double kBarHeight = 46;   // the top bar's strip
-constexpr double kLabelBelow = 41;  // from an icon's centre to the bottom of its name
+constexpr double kLabelBelow = 41;  // from an icon's centre to the bottom of a one-line name
+constexpr double kLabelWidth = kColumnPitch - 4;  // a name's widest, so names never touch
 
 
 void log(const std::string& line) { utils::debug_print("MINIGAME_CHOOSE_MENU", line); }
@@ -51,6 +52,13 @@ Json& rentable_items() {
 }
 
 int locked_level(const minigames_def::Game& d) { return d.locked.value_or(0); }
+
+// A game's name in the player's language, from its named list (the English name when the
+// definition has none).
+std::string game_name(const minigames_def::Game& d) {
+  if (d.name_array.empty() || d.name_index < 1) return d.name;
+  return languages::get_text(d.name_array, d.name_index);
+}
 
 std::string font() { return utils::text_field(globals().curr_lang, "font_name"); }
 
@@ -283,7 +291,15 @@ ButtonPtr Menu::add_button(const Entry& e, double x, double y, const std::string
   b->items["icon"] = icon;
   auto t = label(text, 10, {0.2f, 0.125f, 0.094f, 1});
   t->name = "label";
-  t->y = kIcon / 2 + 8;
+  // The name hangs from just under the icon and keeps within its column: a long name takes
+  // two smaller lines, and shrinks when it is still too wide.
+  t->anchor_y = 0;
+  t->y = kIcon / 2 + 1;
+  if (t->width() > kLabelWidth && text.find(' ') != std::string::npos) {
+    t->font_size = 9;
+    t->wrap_width = kLabelWidth;
+  }
+  hli::fit_width(t, kLabelWidth);
   b->insert(t);
   b->items["label"] = t;
   std::weak_ptr<MenuButton> wb = b;
@@ -385,7 +401,7 @@ void Menu::build_grid(double& row_y, int& rows, bool& empty_row) {
   for (std::size_t k = 0; k < list.size(); ++k) {
     const Entry& e = list[k];
     if (e.def.kind == minigames_def::Kind::doctor) continue;
-    auto b = add_button(e, column_x(layout, col), row_y, e.def.name);
+    auto b = add_button(e, column_x(layout, col), row_y, game_name(e.def));
     b->sort_index = int(k + 1);
     const ButtonState st = button_state(e, pet_level, show_video_on());
     b->isLocked = st.is_locked;
@@ -424,7 +440,7 @@ void Menu::build_hospital(double grid_row_y) {
   bool empty_row = doctors.empty();
   for (std::size_t k = 0; k < doctors.size(); ++k) {
     const Entry& e = *doctors[k];
-    auto b = add_button(e, column_x(layout, col), row_y, languages::get_text("game_names", e.def.name_index));
+    auto b = add_button(e, column_x(layout, col), row_y, game_name(e.def));
     b->isLocked = true;
     b->coming_name = "hospital";
     b->ordination_index = e.def.ordination_index;

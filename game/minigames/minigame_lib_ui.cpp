@@ -469,7 +469,7 @@ bool MinigameUi::touch_button(const NodePtr& button, const engine::TouchEvent& e
   const bool focused = props.value("focus", false);
   using engine::TouchPhase;
   if (e.phase == TouchPhase::began) {
-    props["focus"] = true;
+    props["focus"] = !home_lib_interface::taps_held(*button);
     return true;
   }
   if (!focused) return true;

@@ -287,6 +287,8 @@ class FrameContinue : public FrameGameOver {
     h->frame();
   }
   std::string price() { return ui->price_pill ? ui->price_pill->price->text : ""; }
+  // Past the offer's tap guard: its buttons take taps from now on.
+  void settle() { h->advance(home_lib_interface::kTapGuardMs); }
 };
 
 TEST_F(FrameContinue, TheOfferFollowsTheDiamondsAndTheVideo) {
@@ -317,6 +319,7 @@ TEST_F(FrameContinue, EachPaidContinueCostsOneMoreAndVideosLeaveThePrice) {
   h->advance(800);
   lose(5, true);
   EXPECT_EQ(price(), " 1 ");
+  settle();
   press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 200);
   EXPECT_EQ(stat("diamonds"), 4);
   EXPECT_EQ(ui->current_state, "game");
@@ -324,11 +327,13 @@ TEST_F(FrameContinue, EachPaidContinueCostsOneMoreAndVideosLeaveThePrice) {
   EXPECT_TRUE(ui->heart_full(1));
   lose(4, true);
   EXPECT_EQ(price(), " 2 ");
+  settle();
   press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 200);
   EXPECT_EQ(stat("diamonds"), 2);
   // A watched video: the thanks panel, then the back key goes on like the play button.
   lose(2, true);
   ASSERT_TRUE(ui->videos_group->find("continue_video_button"));
+  settle();
   press(ui->videos_group->find("continue_video_button"), 50);
   ASSERT_EQ(ads->videos_shown.size(), 1u);
   EXPECT_TRUE(ui->back_button_disabled);
@@ -387,9 +392,43 @@ TEST_F(FrameContinue, QuittingFromThePausePaysAndSaves) {
   EXPECT_EQ(analytics("minigame_exit").size(), 1u);
 }
 
+// The offer opens under the playing finger: the touch that was down, and a tap in its first
+// 400 ms, never spend the diamonds; a tap after that does.
+TEST_F(FrameContinue, TheOfferSpendsNothingForATapMeantForTheGame) {
+  auto centre = [](const NodePtr& n, double& x, double& y) {
+    const auto b = n->content_bounds();
+    x = (b.x_min + b.x_max) / 2;
+    y = (b.y_min + b.y_max) / 2;
+  };
+  make("minigame_golf");
+  lose(5, false);
+  double x = 0, y = 0;
+  centre(ui->price_pill, x, y);
+  make("minigame_golf");
+  h->touch(1, engine::TouchPhase::began, x, y);  // the shot that lost the last life
+  h->frame();
+  lose(5, false);
+  ASSERT_EQ(ui->current_state, "continue");
+  h->advance(600);
+  h->touch(1, engine::TouchPhase::ended, x, y);
+  h->frame();
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 5) << "the finger that was down";
+  EXPECT_EQ(ui->current_state, "continue");
+  make("minigame_golf");
+  lose(5, false);
+  h->advance(200);
+  press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 50);
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 5) << "a tap in the first 400 ms";
+  h->advance(home_lib_interface::kTapGuardMs);
+  press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 400);
+  EXPECT_LT(lib_stats::stat("diamonds", true), 5);
+  EXPECT_EQ(ui->current_state, "game");
+}
+
 TEST_F(FrameContinue, AFailedVideoBringsTheClockBackOrEndsTheGame) {
   make("minigame_golf");
   lose(0, true);
+  settle();
   press(ui->videos_group->find("continue_video_button"), 50);
   video_ready(false, "minigame_game_over_video");
   h->rt().bus().post("rewarded_video_event", Json{{"action", "playback_ended"}, {"success", false}});
@@ -397,6 +436,7 @@ TEST_F(FrameContinue, AFailedVideoBringsTheClockBackOrEndsTheGame) {
   EXPECT_EQ(ui->current_state, "game_over");
   make("minigame_golf");
   lose(0, true);
+  settle();
   press(ui->videos_group->find("continue_video_button"), 50);
   h->rt().bus().post("rewarded_video_event", Json{{"action", "playback_ended"}, {"success", false}});
   EXPECT_EQ(ui->current_state, "continue");

@@ -257,6 +257,8 @@ void MinigameUi::continue_play() {
     price_pill->set_value(Json{{"price", price_text(state().continue_price)}, {"currency", "diamonds"}});
     price_pill->x = state().frame.cx + price_pill->width() / 2;
   }
+  // The offer opens under the playing finger: its buttons wait out the tap guard.
+  home_lib_interface::hold_taps(*continue_popup);
   if (current_state == "continue") play_continue_clock("play");
 }
 
@@ -453,6 +455,7 @@ void MinigameUi::on_resume_clock(bool play) {
   // panel an old popup and its clock would end the game a second time.
   if (destroyed() || !continue_popup || current_state != "continue") return;
   continue_popup->is_visible = true;
+  home_lib_interface::hold_taps(*continue_popup);
   play_continue_clock(play ? "play" : "resume");
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_record.hpp"
 #include "game/minigames/minigame_scene.hpp"
@@ -324,6 +325,7 @@ TEST_F(Piano, TheTimeOutEndsUnderTheCoverAndAContinueGivesSixSeconds) {
   EXPECT_TRUE(game->paused);
   ASSERT_EQ(ui->current_state, "continue");
   ASSERT_TRUE(ui->price_pill);
+  h->advance(home_lib_interface::kTapGuardMs);  // the offer's tap guard
   press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 200);
   EXPECT_EQ(ui->current_state, "game");
   EXPECT_FALSE(game->ended_by_time);

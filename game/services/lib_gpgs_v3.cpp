@@ -102,10 +102,10 @@ void Backend::on_gpgs_event(const Json& e) {
 void Backend::show_unavailable_alert() {
   if (!gpgs_unavailable) return;
   engine::native::AlertOptions o;
-  o.title = "Google Play Services";
-  o.text = "Google Play Services are not available on this device.";
-  if (!gpgs_unavailable_error.empty()) o.text += "\nError: " + gpgs_unavailable_error;
-  o.buttons = {"OK"};
+  o.title = lib_gamenetworks::text_of("gs_services_title");
+  o.text = lib_gamenetworks::text_of("gs_services_unavailable");
+  if (!gpgs_unavailable_error.empty()) o.text += "\n(" + gpgs_unavailable_error + ")";
+  o.buttons = {lib_gamenetworks::text_of("gs_ok")};
   lib_system_ui::show_alert(std::move(o), nullptr);
 }
 

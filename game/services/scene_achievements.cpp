@@ -273,6 +273,7 @@ class AchievementsScene : public GameScene {
     part("pb_right_over.png", bar_x + bar_w - 4, 4, "pb_right_over");
     auto steps = hli::new_text(steps_text(shown) + " / " + steps_text(max_steps), 8, g.get());
     steps->name = "steps";
+    steps->color = kBrown;  // dark letters read on the light bar, empty or filled
     steps->x = bar_x + bar_w / 2;
     steps->y = bar_y;
     auto diamond = hli::new_image({{"image", "images/interface/ui_mg_big_diamonds.png"}, {"width", 14}, {"height", 14},

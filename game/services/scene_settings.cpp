@@ -241,10 +241,12 @@ void Overlay::build_language_row(Group& p, double x, double y) {
     hli::new_image({{"image", utils::text_field(entry, "icon")}, {"width", 26}, {"height", 18}, {"x", -56}}, frame.get());
   auto name = hli::new_text(utils::text_field(entry, "name"), 12, frame.get());
   name->color = kTeal;
-  name->x = 6;  // between the flag and the arrow
-  if (name->width() > 95) name->x_scale = name->y_scale = 95 / name->width();
+  // Between the flag (to -43) and the arrow (from 55), a few units clear of each.
+  name->x = 6;
+  hli::fit_width(name, 88);
   auto arrow = hli::new_image({{"image", "images/interface/next_level/ui_levels_list_dot.png"}, {"width", 10}, {"height", 10}, {"x", 60}}, frame.get());
   arrow->rotation = 90;
+  arrow->name = "language_arrow";
   const Json index = entry.value("index", Json(idx));
   frame->add_touch_listener([index](const engine::TouchEvent& e) {
     if (e.phase != engine::TouchPhase::ended) return true;

@@ -39,4 +39,13 @@ if(Python3_Interpreter_FOUND)
             --sheets ${TOLVY_ROOT}/tools/data/testdata/spa/sheets_faults.json --events ${TOLVY_ROOT}/tools/data/testdata/spa/events_faults.json)
   set_tests_properties(spa_sheets_and_actions_check_faults PROPERTIES
     PASS_REGULAR_EXPRESSION "spa_spoon: the sheet is 200x60.*spa_broom: no sequence still.*spa_clock: forward does not run once.*sauna_idle: loops.*pool_open_mouth: does not hold.*sauna_new: its animation sauna_new has no sequence")
+  # Every text key the code names is carried by every language table; a lookup of a key no
+  # table has is named with its file and line.
+  add_test(NAME text_keys_in_every_table
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/text_keys_check.py --root ${TOLVY_ROOT})
+  add_test(NAME text_keys_check_faults
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/text_keys_check.py --root ${TOLVY_ROOT}
+            --sources ${TOLVY_ROOT}/tools/data/testdata/text_keys)
+  set_tests_properties(text_keys_check_faults PROPERTIES
+    PASS_REGULAR_EXPRESSION "wof_not_a_key \\(lookups.cpp:3\\) is not in text_keys.json.*has no text in language_eng.*text keys: 8 faults")
 endif()

@@ -15,6 +15,7 @@ The plan says, as data, what to run in DIR (emptied first), in order:
        {"write": "golf_docs/extra.json", "text": "{}"},
        {"serve": "server_files"},                      (a loopback server for the rest of the plan)
        {"play": "menu.script", "set": {"more_games_host": "{host}"}, "documents": "m"},
+       {"play": "menu.script", "documents": "m", "in": "deu"},   (dumps and screenshots in DIR/deu)
        {"check": "check.py", "args": ["{out}"]}]}
 
 A play step runs the game with --headless [--seed N] [--scene NAME] --script FILE
@@ -244,7 +245,9 @@ def run(plan_file, game, out, root, seed=None):
                 text = value if isinstance(value, str) else json.dumps(value)
                 cmd += ["--set", "%s=%s" % (key, text.replace("{host}", served.get("host", "")))]
             cmd += ["--script", _path(step["play"], plan_dir, root), "--documents", here(step["documents"])]
-            status = subprocess.call(cmd, cwd=out)
+            cwd = here(step["in"]) if "in" in step else out
+            os.makedirs(cwd, exist_ok=True)
+            status = subprocess.call(cmd, cwd=cwd)
             if status != 0:
                 print("play_check: %s ended with status %d" % (step["play"], status))
                 return 1
