@@ -357,6 +357,9 @@ void add_picnic_place_functions(World& world, MapObject& object) {
           it->second->tint = night ? night_cast() : engine::display::Color{1, 1, 1, 1};
     if (before) before(night, instant);
   };
+  // It has no night groups of its own, so the world would not switch it without this.
+  add_darkness_functions(object);
+  object.set_darkness(world.is_night, true);
   p->show_food(false);
 }
 
