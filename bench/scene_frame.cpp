@@ -36,6 +36,8 @@
 #include "engine/render/gl_time.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "game/land/home_tolvyland.hpp"
+#include "game/land/land_world.hpp"
 #include "game/minigames/minigame_bubbles.hpp"
 #include "game/minigames/minigame_bug_connect.hpp"
 #include "game/minigames/minigame_scene.hpp"
@@ -178,9 +180,14 @@ std::function<void(int)> player(Game& g, const std::string& scene) {
   return nullptr;
 }
 
-void scene_frame(benchmark::State& state, const std::string& scene) {
+// Scenes measured in a second state as well: the name of the figure and the scene it shows.
+const std::map<std::string, std::string> variants = {{"home_tolvyland_sea", "home_tolvyland"}};
+
+void scene_frame(benchmark::State& state, const std::string& figure) {
   Game g("scene-frame");
   auto& composer = g.app->composer();
+  const auto variant = variants.find(figure);
+  const std::string scene = variant == variants.end() ? figure : variant->second;
   // A shop is an overlay over the room and its pets: the HUD's store button opens it.
   // So are the settings and the achievements, opened through the HUD.
   static const std::map<std::string, std::string> overlays = {
@@ -208,6 +215,14 @@ void scene_frame(benchmark::State& state, const std::string& scene) {
     state.SkipWithError(why.c_str());
     return;
   }
+  // The land with the pet swimming in the open sea, between the islands and the pirates.
+  if (figure == "home_tolvyland_sea")
+    if (auto* land = dynamic_cast<game::land::HomeTolvyland*>(composer.current()); land && land->world()) {
+      land->world()->load_map(5000);
+      land->world()->put_character_in_sea(true);
+      // Surfaced, and any sharks the splash brings have come and circle.
+      for (int i = 0; i < 8 * warm_up_frames; ++i) g.harness->frame();
+    }
   // The sink close-up stands still until its tap runs: the stream, the drops and the washing.
   if (scene == "sink_scene" && g.harness->tap("pipe_base"))
     for (int i = 0; i < warm_up_frames; ++i) g.harness->frame();
@@ -297,6 +312,7 @@ int main(int argc, char** argv) {
     if (a == "--list") {
       Game g("scene-frame");
       for (const auto& n : g.app->composer().scene_names()) std::cout << n << "\n";
+      for (const auto& v : variants) std::cout << v.first << "\n";
       return 0;
     }
     if (a.rfind("--frames=", 0) == 0) measured_frames = std::max(1, std::atoi(a.c_str() + 9));

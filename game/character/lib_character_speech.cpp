@@ -228,12 +228,17 @@ void SpeechBubble::go() {
     const bool hide = row->hide_interface;
     auto leave = [scene, hide, here] {
       auto& gg = globals();
+      if (!gg.composer) return;
+      // A wish naming a scene the game does not have leaves the room and its HUD as they are.
+      if (!gg.composer->has_scene(scene)) {
+        engine::log::Logger("LIB_CHARACTER").always("wish bubble names unknown scene \"" + scene + "\"");
+        return;
+      }
       if (hide)
         if (auto& hud = home_lib_interface::main_interface()) hud->isVisible = false;
       if (here == "tolvyland")
         if (auto pet = main_pet()) lib_stats::set_game_data("tolvyland_position", Json{{"x", pet->x}, {"y", pet->y}});
       utils::log_error_data({"Character wish - go to scene", scene});
-      if (!gg.composer) return;
       engine::scene::GotoOptions o;
       o.effect = gg.effect_next;
       o.time = gg.effect_time * 2;

@@ -215,6 +215,24 @@ TEST_F(Speech, TouchingAWishGoesWhereItLeads) {
   EXPECT_EQ(scenes_->current_name(), "home_kitchen");
 }
 
+TEST_F(Speech, AWishForASceneTheGameLacksLeavesTheRoomAndItsHud) {
+  // The piano's scene is not registered here: the touch changes nothing.
+  scenes_->goto_scene("home_kitchen");
+  run_for(500);
+  bubble_on_stage("piano");
+  touch(TouchPhase::began, 130, 175);
+  run_for(500);
+  EXPECT_EQ(scenes_->current_name(), "home_kitchen");
+  EXPECT_TRUE(hud_->isVisible);
+  // Once the scene is there, the same wish hides the HUD and goes.
+  scenes_->register_scene("music_room", [] { return std::make_shared<engine::scene::Scene>(); });
+  bubble_on_stage("piano");
+  touch(TouchPhase::began, 130, 175);
+  run_for(500);
+  EXPECT_EQ(scenes_->current_name(), "music_room");
+  EXPECT_FALSE(hud_->isVisible);
+}
+
 TEST_F(Speech, TheHospitalWishInsideTheHospitalOnlyConsumesTheTouch) {
   scenes_->goto_scene("home_hospital_reception");
   run_for(500);

@@ -196,7 +196,14 @@ TEST_F(LandTest, OnlyRegisteredFunctionsRunAndOnlyMiniGamesHoldThePopups) {
   engine::TouchEvent e;
   world->on_map_object_touch(*o, e, "bench");
   EXPECT_FALSE(game::home_lib_interface::fields().going_to_minigame);
-  o->action = Json{{"scene_name", "minigame_nothing"}, {"no_pos", true}, {"no_check", true}};
+  // An entry naming a scene the game does not have changes nothing.
+  world->enabled = true;
+  o->action = Json{{"scene_name", "minigame_nothing"}, {"no_check", true}};
+  world->on_map_object_touch(*o, e, "bench");
+  EXPECT_FALSE(game::home_lib_interface::fields().going_to_minigame);
+  EXPECT_TRUE(world->enabled);
+  EXPECT_FALSE(ls::state().scratch.contains("minigame_return_scene"));
+  o->action = Json{{"scene_name", "minigame_golf"}, {"no_pos", true}, {"no_check", true}};
   world->on_map_object_touch(*o, e, "bench");
   EXPECT_TRUE(game::home_lib_interface::fields().going_to_minigame);
   EXPECT_EQ(world->touch_clip(Json{{"ship", "x"}}), "tuch_fridge");

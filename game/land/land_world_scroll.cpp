@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/minigames/minigame_choose_menu.hpp"
@@ -724,6 +725,12 @@ bool World::on_map_object_touch(MapObject& o, const engine::TouchEvent& e, const
 }
 
 void World::proceed_map_action(MapObject& o, const Json& action) {
+  // An entry leading to a scene the game does not have changes nothing: the land stays as it is.
+  if (action.contains("scene_name") && action["scene_name"].is_string() && globals().composer &&
+      !globals().composer->has_scene(action["scene_name"].get<std::string>())) {
+    engine::log::always("TOLVYLAND", "map action names unknown scene \"" + action["scene_name"].get<std::string>() + "\"");
+    return;
+  }
   home_lib_interface::enable_interface(false);
   if (room_enable) room_enable(false);
   else enabled = false;

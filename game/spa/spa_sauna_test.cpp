@@ -274,6 +274,28 @@ TEST_F(SpaSaunaTest, TheShowerPoursTwoSecondsAndCoolsThePetUnderIt) {
   EXPECT_FALSE(room->is_shower_on);
 }
 
+TEST_F(SpaSaunaTest, TheTippedBucketHangsClearOfTheSandglass) {
+  auto bucket = std::static_pointer_cast<game::lib_object::LibObject>(room->items.at("shower_bucket"));
+  TouchEvent e;
+  e.phase = TouchPhase::began;
+  ASSERT_TRUE(bucket->dispatch_touch(e));
+  game_.harness->advance(350);
+  ASSERT_TRUE(room->is_shower_on);
+  const auto c = room->items.at("clock")->content_bounds();
+  for (const char* part : {"bucket_back", "bucket_front"}) {
+    engine::display::Node* piece = nullptr;
+    for (const auto& n : bucket->layers.at("bucket")->children())
+      if (n->name == part) piece = n.get();
+    ASSERT_NE(piece, nullptr) << part;
+    const auto b = piece->content_bounds();
+    // A gap that shows: the two do not touch.
+    constexpr double gap = 8;
+    const bool apart = b.x_max + gap < c.x_min || c.x_max + gap < b.x_min || b.y_max + gap < c.y_min || c.y_max + gap < b.y_min;
+    EXPECT_TRUE(apart) << part << " " << b.x_min << ".." << b.x_max << " x " << b.y_min << ".." << b.y_max << ", sandglass "
+                       << c.x_min << ".." << c.x_max << " x " << c.y_min << ".." << c.y_max;
+  }
+}
+
 // The stones stand at (236, 262): the ladle pours with its point 15..35 right and 35..60 above
 // them, and stops only beyond 20..40 and 30..65.
 TEST_F(SpaSaunaTest, TheLadlePoursInsideItsZoneKeepsPouringAtTheEdgeAndSinksBackIntoItsBucket) {

@@ -48,4 +48,24 @@ if(Python3_Interpreter_FOUND)
             --sources ${TOLVY_ROOT}/tools/data/testdata/text_keys)
   set_tests_properties(text_keys_check_faults PROPERTIES
     PASS_REGULAR_EXPRESSION "wof_not_a_key \\(lookups.cpp:3\\) is not in text_keys.json.*has no text in language_eng.*text keys: 8 faults")
+  # Every scene a data table names is one the game registers; a table with faults names each row.
+  if(TARGET tolvy)
+    add_test(NAME scene_names_valid
+      COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/scene_names_check.py --root ${TOLVY_ROOT} --game $<TARGET_FILE:tolvy>)
+    # Every scene the game registers is reached from the first one by the ways a player has, and
+    # can be left; it prints each scene with its path.
+    add_test(NAME scene_reach_valid
+      COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/scene_reach_check.py --root ${TOLVY_ROOT} --game $<TARGET_FILE:tolvy>)
+    set_tests_properties(scene_names_valid scene_reach_valid PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
+  endif()
+  add_test(NAME scene_reach_check_faults
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/scene_reach_check.py --root ${TOLVY_ROOT}
+            --scenes ${TOLVY_ROOT}/tools/data/testdata/scene_reach/scenes.txt --ways ${TOLVY_ROOT}/tools/data/testdata/scene_reach/ways.json)
+  set_tests_properties(scene_reach_check_faults PROPERTIES
+    PASS_REGULAR_EXPRESSION "spa_reception: the way from home_livingroom \\(a door\\) is no longer in.*attic: no way in.*home_bathroom: no way out.*stand_gone: listed as a developer scene but not registered")
+  add_test(NAME scene_names_check_faults
+    COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/scene_names_check.py --scenes ${TOLVY_ROOT}/tools/data/testdata/scene_names/scenes.txt
+            --data ${TOLVY_ROOT}/tools/data/testdata/scene_names/data)
+  set_tests_properties(scene_names_check_faults PROPERTIES
+    PASS_REGULAR_EXPRESSION "wish_bubbles.piano: goto_scene names the unknown scene home_music_room.*minigames_def\\[1\\]: ordination_name names the unknown scene hospital_belly_room.*world_map_layout\\[1\\] \\(hen_house\\): scene_name names the unknown scene minigame_hens")
 endif()

@@ -1,6 +1,7 @@
 #include "game/land/objects/hen_house.hpp"
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/sprite.hpp"
 #include "game/core/globals.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
@@ -11,7 +12,15 @@ namespace {
 
 using engine::tween::Params;
 
+std::shared_ptr<engine::display::Sprite> sprite_of(MapObject& o) {
+  return o.items.count("hen") ? std::dynamic_pointer_cast<engine::display::Sprite>(o.items["hen"]) : nullptr;
+}
+
 NodePtr hen_of(MapObject& o) { return o.items.count("hen") ? o.items["hen"] : nullptr; }
+
+void pause_hen(MapObject& o) {
+  if (auto hen = sprite_of(o)) hen->pause();
+}
 
 }  // namespace
 
@@ -50,32 +59,25 @@ void HenHouse::wake_up() {
   o->transitions.set("wake_up", lib_object::tweens().to(hen, {{"x", hen_x}}, p));
 }
 
-void HenHouse::wings() {
+void HenHouse::play_sequence(const std::string& name) {
   auto o = self.lock();
-  auto hen = o ? hen_of(*o) : nullptr;
-  if (!hen) return;
-  // The flap: a quick hop up and down.
-  std::weak_ptr<HenHouse> wme = std::static_pointer_cast<HenHouse>(o->behaviour);
-  Params up(120, "outSine");
-  up.on_complete = [wme] {
-    auto me = wme.lock();
-    auto so = me ? me->self.lock() : nullptr;
-    auto h = so ? hen_of(*so) : nullptr;
-    if (!h) return;
-    Params down(180, "inOutBounce");
-    down.on_complete = [wme] {
-      auto m2 = wme.lock();
-      if (!m2) return;
-      if (auto cb = std::move(m2->pending)) {
-        m2->pending = nullptr;
-        cb();
-      } else {
-        m2->set_wings_timer(true);
-      }
-    };
-    so->transitions.set("hen_y", lib_object::tweens().to(h, {{"y", me->hen_y}}, down));
-  };
-  o->transitions.set("hen_y", lib_object::tweens().to(hen, {{"y", hen_y - 4}}, up));
+  auto hen = o ? sprite_of(*o) : nullptr;
+  current_animation = name;
+  if (!hen || !hen->set_sequence(name)) return;
+  hen->play();
+}
+
+void HenHouse::wings() { play_sequence("wings"); }
+
+void HenHouse::on_sprite(const engine::display::SpriteEvent& e) {
+  if (e.phase != engine::display::SpriteEvent::ended || current_animation != "wings") return;
+  if (auto cb = std::move(pending)) {
+    pending = nullptr;
+    cb();
+    return;
+  }
+  play_sequence("sleep");
+  set_wings_timer(true);
 }
 
 void HenHouse::set_wings_timer(bool on) {
@@ -115,13 +117,16 @@ void HenHouse::show_hen(bool show, bool instant) {
   if (instant) {
     hen->x = hen_x + 5;
     hen->is_visible = false;
+    pause_hen(*o);
     return;
   }
   Params away(150, "outSine");
   away.delay = 100;
-  std::weak_ptr<engine::display::Node> wh = hen;
-  away.on_complete = [wh] {
-    if (auto h = wh.lock()) h->is_visible = false;
+  std::weak_ptr<MapObject> wo = o;
+  away.on_complete = [wo] {
+    auto so = wo.lock();
+    if (auto h = so ? hen_of(*so) : nullptr) h->is_visible = false;
+    if (so) pause_hen(*so);
   };
   o->transitions.set("hen", lib_object::tweens().to(hen, {{"x", hen_x + 5}}, away));
   hen->y = hen_y - 3;
@@ -137,17 +142,21 @@ void HenHouse::on_show() {
   hen->x_scale = 1;
   if (is_sleeping || (night && night->is_number() && night->get<double>() == 1)) {
     hen->is_visible = false;
+    pause_hen(*o);
     return;
   }
   hen->is_visible = true;
   hen->x = hen_x;
+  play_sequence("sleep");
   set_wings_timer(true);
 }
 
 void HenHouse::on_hide() {
   auto o = self.lock();
   set_wings_timer(false);
-  if (o) o->cancel_timer("wake_up");
+  if (!o) return;
+  o->cancel_timer("wake_up");
+  pause_hen(*o);
 }
 
 void add_hen_house_functions(World&, MapObject& object) {
@@ -159,6 +168,10 @@ void add_hen_house_functions(World&, MapObject& object) {
     b->hen_y = hen->y;
   }
   std::weak_ptr<HenHouse> wb = b;
+  if (auto hen = sprite_of(object))
+    hen->add_sprite_listener([wb](const engine::display::SpriteEvent& e) {
+      if (auto me = wb.lock()) me->on_sprite(e);
+    });
   object.calls["check_grow_timer"] = [wb](const Json& args, const std::function<void(const Json&)>&) {
     auto me = wb.lock();
     return Json(me && me->check_grow_timer(args.is_object() && args.value("start", false)));

@@ -80,6 +80,8 @@ void add_mailbox_functions(World&, MapObject& object) {
   const Json* letter = lib_stats::get_game_data("letter");
   const bool waiting = letter && letter->is_number_integer() && letter->get<int>() != 1;
   if (waiting || mailbox::check_delivery()) {
+    // The template keeps the letter hidden; it shows only while one waits.
+    if (auto it = object.items.find("letter"); it != object.items.end() && it->second) it->second->is_visible = true;
     object.props["has_letter"] = true;
     return;
   }

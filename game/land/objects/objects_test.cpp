@@ -9,6 +9,7 @@
 #include "game/core/app_test_support.hpp"
 #include "game/land/brewing/plant.hpp"
 #include "game/land/home_tolvyland.hpp"
+#include "engine/display/sprite.hpp"
 #include "game/land/objects/hen_house.hpp"
 #include "game/land/objects/mailbox.hpp"
 #include "game/land/objects/shark.hpp"
@@ -290,7 +291,8 @@ TEST_F(LandObjectsTest, TheMailboxDeliversOnItsScheduleADayApart) {
   };
   // The first visit ever: a lottery letter waits, and the rest of the cycle is queued.
   auto box = make();
-  EXPECT_TRUE(box->items.count("letter"));
+  ASSERT_TRUE(box->items.count("letter"));
+  EXPECT_TRUE(box->items["letter"]->is_visible);
   EXPECT_TRUE(box->enabled);
   EXPECT_EQ(*ls::get_game_data("letter"), 2);
   EXPECT_EQ(*ls::get_game_data("letter_queue"), Json::array({1}));
@@ -313,7 +315,9 @@ TEST_F(LandObjectsTest, TheMailboxDeliversOnItsScheduleADayApart) {
   EXPECT_EQ(*ls::get_game_data("letter_queue"), Json::array());
   // A day on, a new cycle brings the next lottery letter.
   game_.harness->jump_device_clock(86400);
-  EXPECT_TRUE(make()->items.count("letter"));
+  auto next = make();
+  ASSERT_TRUE(next->items.count("letter"));
+  EXPECT_TRUE(next->items["letter"]->is_visible);
   EXPECT_EQ(*ls::get_game_data("letter"), 2);
   // A kind that the table does not hold opens nothing.
   ls::set_game_data("letter", 9);
@@ -353,12 +357,23 @@ TEST_F(LandObjectsTest, TheHenRestsForTheCooldownAndWakesByHerself) {
   EXPECT_TRUE(o->items["hen"]->is_visible);
   EXPECT_FALSE(ls::get_game_data("cow_sleep", true) && !ls::get_game_data("cow_sleep", true)->is_null());
   EXPECT_FALSE(o->call("check_grow_timer") == true);
+  // She came out flapping; the flap over, she rests in her "sleep" loop.
+  auto hen = std::dynamic_pointer_cast<engine::display::Sprite>(o->items["hen"]);
+  ASSERT_TRUE(hen);
+  EXPECT_EQ(hen->sequence_name(), "sleep");
+  EXPECT_TRUE(hen->is_playing());
   // A touch goes on once her flap has ended.
   int done = 0;
   o->touch_animate([&] { ++done; });
+  EXPECT_EQ(hen->sequence_name(), "wings");
+  game_.harness->advance(300);
   EXPECT_EQ(done, 0);
-  game_.harness->advance(400);
+  game_.harness->advance(200);
   EXPECT_EQ(done, 1);
+  // At nightfall she is gone and her sprite stands still.
+  o->on_set_darkness(true, true);
+  EXPECT_FALSE(hen->is_visible);
+  EXPECT_FALSE(hen->is_playing());
 }
 
 }  // namespace

@@ -16,6 +16,16 @@ namespace game::land {
 namespace {
 
 using engine::tween::Params;
+
+// The colour a day picture takes under its night copy: the night tint laid over it at the
+// tint's own alpha.
+engine::display::Color night_cast() {
+  const Json& t = tables().night_tint;
+  auto c = [&](std::size_t i, double d) { return t.is_array() && t.size() > i && t[i].is_number() ? t[i].get<double>() : d; };
+  const double a = c(3, 51) / 255;
+  auto mix = [&](std::size_t i, double d) { return float(1 - a + a * c(i, d) / 255); };
+  return {mix(0, 131), mix(1, 89), mix(2, 255), 1};
+}
 namespace ls = lib_stats;
 
 bool sick() { return ls::health_priority().is_object(); }
@@ -336,6 +346,20 @@ void add_picnic_place_functions(World& world, MapObject& object) {
     });
     return Json(true);
   };
+  // The basket and the blanket take the night's violet cast, the one the land's night looks
+  // lay over their day pictures (the night tint at its alpha of 0.2).
+  std::weak_ptr<engine::display::Node> wo = object.weak_from_this();
+  auto before = object.on_set_darkness;
+  object.on_set_darkness = [wo, before](bool night, bool instant) {
+    if (auto o = std::static_pointer_cast<MapObject>(wo.lock()))
+      for (const char* name : {"basket_closed", "basket_opened", "blanket"})
+        if (auto it = o->items.find(name); it != o->items.end() && it->second)
+          it->second->tint = night ? night_cast() : engine::display::Color{1, 1, 1, 1};
+    if (before) before(night, instant);
+  };
+  // It has no night groups of its own, so the world would not switch it without this.
+  add_darkness_functions(object);
+  object.set_darkness(world.is_night, true);
   p->show_food(false);
 }
 

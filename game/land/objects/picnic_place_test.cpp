@@ -125,6 +125,22 @@ TEST_F(PicnicTest, TheBlanketSpreadsAndPacksAndIgnoresCallsOnTheWay) {
   EXPECT_FALSE(place->items.at("basket_opened")->is_visible);
 }
 
+TEST_F(PicnicTest, TheBasketAndBlanketTakeTheNightsCastAndLoseItByDay) {
+  ASSERT_TRUE(place->set_darkness);
+  world->set_darkness(true, true);
+  for (const char* name : {"basket_closed", "basket_opened", "blanket"}) {
+    const auto& t = place->items.at(name)->tint;
+    EXPECT_LT(t.g, t.b) << name;  // the violet of the night tint
+    EXPECT_LT(t.r, 1) << name;
+  }
+  world->set_darkness(false, true);
+  for (const char* name : {"basket_closed", "basket_opened", "blanket"}) {
+    const auto& t = place->items.at(name)->tint;
+    EXPECT_EQ(t.r, 1) << name;
+    EXPECT_EQ(t.g, 1) << name;
+  }
+}
+
 TEST_F(PicnicTest, TheSeatedPetEatsWhatReachesItsMouthAndTheLastOneShowsTheShop) {
   const auto ids = foods();
   ASSERT_GE(ids.size(), 2u);
