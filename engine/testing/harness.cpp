@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 namespace engine::testing {
 

@@ -12,7 +12,7 @@
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"

@@ -13,8 +13,8 @@
 #include "game/character/lib_character.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/state/home_lib_inventory.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
 
