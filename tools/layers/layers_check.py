@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that includes run down the layers.
 
-The layers, lowest first, are read from the table under "## The layers" in README.md: each
+The layers, lowest first, are read from the table under the heading "The layers" in README.md: each
 row names one or more folders, and a file may include only files of its own row or a row
 above it in the table (a lower layer). Tests (*_test.cpp, *test_support.hpp) sit beside the
 code they test and may include anything. A lower layer that must reach up does so through an
@@ -35,8 +35,8 @@ def read_layers(readme):
     rows, on = [], False
     with open(readme, encoding="utf-8") as f:
         for line in f:
-            if line.startswith("## "):
-                on = line.strip() == "## The layers"
+            if line.startswith("#"):
+                on = line.lstrip("#").strip() == "The layers"
                 continue
             if not on or not line.startswith("|"):
                 continue
@@ -45,7 +45,7 @@ def read_layers(readme):
                 continue
             rows.append(re.findall(r"`([^`]+)`", first))
     if not rows:
-        sys.exit(f"layers_check: no table under '## The layers' in {readme}")
+        sys.exit(f"layers_check: no table under the heading 'The layers' in {readme}")
     return rows
 
 
