@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/testing/harness.hpp"
-#include "game/core/app.hpp"
+#include "game/app/app.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "bench/summary.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/core/app.hpp"
+#include "game/app/app.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <set>
 
 #include "engine/core/log.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 namespace engine::display {
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/native/test_support.hpp"
 
 using namespace engine;

@@ -3,7 +3,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/native/gpgs_stand_in.hpp"
 #include "engine/native/icloud_stand_in.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/native/notifications_stand_in.hpp"
 #include "engine/native/paths.hpp"
 #include "engine/native/test_support.hpp"

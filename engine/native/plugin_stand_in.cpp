@@ -6,7 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/native/paths.hpp"
 
 namespace engine::native {

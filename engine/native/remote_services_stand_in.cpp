@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/native/paths.hpp"
 
 namespace engine::native {

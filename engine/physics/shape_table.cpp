@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "engine/core/log.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 namespace engine::physics {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/log.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 namespace engine::skeleton {
 

@@ -1,7 +1,7 @@
 // Fuzz entry points of the skeleton runtime: reading documents and clips, and posing.
 #include <cmath>
 
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/skeleton/animation_state.hpp"
 #include "engine/skeleton/skeleton.hpp"
 #include "engine/testing/fuzz.hpp"

@@ -7,7 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/real_time_work.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 namespace engine::testing {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/display/stage.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 using namespace engine::testing;
 

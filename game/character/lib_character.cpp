@@ -14,7 +14,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/event_callbacks.hpp"

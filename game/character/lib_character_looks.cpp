@@ -13,7 +13,7 @@
 #include "game/character/lib_character_internal.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
-#include "game/interface/home_lib_interface.hpp"
+#include "game/core/hud_hooks.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::lib_character {
@@ -143,7 +143,7 @@ void Character::set_full_skin(const Json& override) {
     if (sick_index) attach_skin(sickness_skin(*sick_index));
     if (is_main_character) {
       if (!globals().cured_skin.empty()) attach_skin(globals().cured_skin);
-      if (!home_lib_interface::shop_mode() && lib_stats::state().initialized) {
+      if (!hud_hooks::shop_mode() && lib_stats::state().initialized) {
         Json* burned = lib_stats::get_game_data("burned", true);
         if (burned && burned->is_number() && burned->get<double>() == 1) attach_skin("explosion");
       }

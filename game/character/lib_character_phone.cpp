@@ -8,7 +8,7 @@
 #include "game/character/lib_character_internal.hpp"
 #include "game/character/lib_character_speech.hpp"
 #include "game/core/globals.hpp"
-#include "game/minigames/minigames_def.hpp"
+#include "game/core/minigames_def.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::lib_character {

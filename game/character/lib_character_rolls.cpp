@@ -3,7 +3,7 @@
 #include "engine/core/runtime.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/lib_character_internal.hpp"
-#include "game/minigames/minigames_def.hpp"
+#include "game/core/minigames_def.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
 

@@ -9,7 +9,6 @@
 #include "game/character/lib_character_internal.hpp"
 #include "game/character/lib_character_speech.hpp"
 #include "game/core/globals.hpp"
-#include "game/interface/home_lib_interface.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"

@@ -10,7 +10,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/osd.hpp"
 #include "game/core/utils.hpp"
-#include "game/devtools/csv_parse.hpp"
+#include "game/core/csv_parse.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/event_callbacks.hpp"
 

@@ -9,8 +9,8 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/testing/inspect.hpp"
-#include "game/core/app.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_test_support.hpp"
 
 namespace fs = std::filesystem;
 

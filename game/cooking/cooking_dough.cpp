@@ -8,7 +8,7 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::cooking {

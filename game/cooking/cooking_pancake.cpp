@@ -7,7 +7,7 @@
 #include "game/cooking/cooking_pancakes.hpp"
 #include "game/core/globals.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace game::cooking::cooking_pancakes {
 

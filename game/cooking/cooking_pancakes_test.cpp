@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "engine/particles/kit.hpp"
-#include "game/core/app.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/cooking/cooking_pizza.hpp"
 #include "game/cooking/cooking_test_support.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace game::cooking::cooking_pizza {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/cooking/cooking_test_support.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/settings.hpp"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/native/paths.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"

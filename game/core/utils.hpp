@@ -184,6 +184,9 @@ std::string get_sfx_suffix();
 // object or the name is missing.
 bool set_thumb_mask(engine::display::Node* object, const std::string& mask_name, const Json& options = Json::object());
 void set_max_width(engine::display::Node& object, double max_width);
+// Whether the event's x and y lie in the object's content bounds, edges included; true when
+// the object has no bounds or the event has no numeric x and y.
+bool is_within_bounds(const std::shared_ptr<engine::display::Node>& object, const Json& event);
 // Shortens a text, one UTF-8 character at a time, until measure(text) fits the width;
 // options {width, suffix, align}. The object keeps its left edge, centre or right edge.
 // Answers the new text; the object's x is moved as the alignment asks.

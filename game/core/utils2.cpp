@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/devtools/dev_aids.hpp"
+#include "game/core/dev_hooks.hpp"
 #include "game/core/display_options.hpp"
 #include "game/core/utils.hpp"
 
@@ -16,7 +16,9 @@ double num(const Json& o, const char* key, double fallback) { return utils::numb
 void apply_options(const std::shared_ptr<Node>& n, const Json& o, Node::TouchListener touch) {
   display_options::apply(*n, o, display_options::Scale::multiplies);
   if (touch) n->add_touch_listener(std::move(touch));
-  if (utils::is_true(o, "debug")) dev_aids::show_coords(n);
+  if (utils::is_true(o, "debug")) {
+    if (auto& show = dev_hooks::hooks().show_coords) show(n);
+  }
 }
 
 }  // namespace

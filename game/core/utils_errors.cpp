@@ -10,7 +10,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
-#include "game/devtools/console.hpp"
+#include "game/core/console.hpp"
 
 #include <sstream>
 

@@ -3,7 +3,7 @@
 #include "game/core/analytics_recorder.hpp"
 #include "game/core/core_test_support.hpp"
 #include "game/core/utils.hpp"
-#include "game/devtools/console.hpp"
+#include "game/core/console.hpp"
 
 namespace game {
 namespace {

@@ -15,7 +15,7 @@
 #include "game/core/network_check.hpp"
 #include "game/core/utils.hpp"
 
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/native/paths.hpp"
 
 namespace game::utils {

@@ -238,6 +238,17 @@ bool set_thumb_mask(engine::display::Node* object, const std::string& mask_name,
   return true;
 }
 
+bool is_within_bounds(const std::shared_ptr<engine::display::Node>& object, const Json& event) {
+  if (!object || !event.is_object()) return true;
+  const Json* x = event.contains("x") ? &event["x"] : nullptr;
+  const Json* y = event.contains("y") ? &event["y"] : nullptr;
+  if (!x || !y || !x->is_number() || !y->is_number()) return true;
+  const auto b = object->content_bounds();
+  if (b.x_max < b.x_min || b.y_max < b.y_min) return true;
+  const double ex = x->get<double>(), ey = y->get<double>();
+  return ex >= b.x_min && ex <= b.x_max && ey >= b.y_min && ey <= b.y_max;
+}
+
 void set_max_width(engine::display::Node& object, double max_width) {
   double w = object.width();
   if (w > max_width && w > 0) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 namespace game::window_size {
 

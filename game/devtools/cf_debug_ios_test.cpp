@@ -4,8 +4,8 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/core/app.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 
 #if TOLVY_DEVTOOLS

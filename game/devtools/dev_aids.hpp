@@ -11,17 +11,13 @@
 
 #include "engine/display/node.hpp"
 #include "engine/display/shapes.hpp"
+#include "game/core/build_info.hpp"
 
 namespace game::dev_aids {
 
 using Json = nlohmann::json;
 
-// Whether this is a debug build: the developer tools do their work only there.
-#ifdef NDEBUG
-inline constexpr bool k_debug_build = false;
-#else
-inline constexpr bool k_debug_build = true;
-#endif
+using game::k_debug_build;
 
 // Makes the object draggable, printing its coordinates (setting `debug` only).
 void show_coords(const std::shared_ptr<engine::display::Node>& object, double offset_x = 0, double offset_y = 0);

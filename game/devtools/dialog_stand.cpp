@@ -6,7 +6,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
-#include "game/minigames/minigames_def.hpp"
+#include "game/core/minigames_def.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"

@@ -5,13 +5,13 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/character/items_def_wardrobe.hpp"
-#include "game/core/app.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 
 #if TOLVY_DEVTOOLS
 namespace game::language_test {

@@ -6,8 +6,8 @@
 
 #include "engine/display/stage.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/core/app.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/devtools/fps.hpp"
 #include "game/state/lib_backup.hpp"

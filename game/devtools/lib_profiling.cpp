@@ -18,7 +18,7 @@
 
 #include "engine/core/probe.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #endif
 
 namespace game::lib_profiling {

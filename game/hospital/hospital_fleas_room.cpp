@@ -13,9 +13,9 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_fleas.hpp"
 #include "game/hospital/treatment_internal.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/hospital_props.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/state/lib_stats.hpp"
 

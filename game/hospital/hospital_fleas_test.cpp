@@ -6,14 +6,14 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_fleas_room.hpp"
 #include "game/hospital/hospital_rooms_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {

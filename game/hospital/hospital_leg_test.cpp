@@ -8,12 +8,12 @@
 #include <set>
 
 #include "engine/core/runtime.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/hospital/hospital_rooms_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {

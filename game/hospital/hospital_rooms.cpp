@@ -14,10 +14,10 @@
 #include "game/hospital/hospital_virus.hpp"
 #include "game/hospital/hospital_wound.hpp"
 #include "game/hospital/treatment_internal.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/hospital_props.hpp"
 #include "game/rooms/kitchen_props.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace game::hospital {
 

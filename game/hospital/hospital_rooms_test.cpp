@@ -13,7 +13,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_rooms_test_support.hpp"
 #include "game/hospital/hospital_wound.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/runtime.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/hospital/hospital_overlay.hpp"
 #include "game/hospital/hospital_rooms.hpp"

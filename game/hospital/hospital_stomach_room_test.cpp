@@ -9,7 +9,7 @@
 
 #include "game/core/lib_dimensions.hpp"
 #include "game/hospital/hospital_rooms_test_support.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "game/character/lib_object_spine.hpp"
 #include "game/hospital/treatment_internal.hpp"
 #include "game/minigames/shape_tables.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace game::hospital {
 

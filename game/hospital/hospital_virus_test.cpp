@@ -13,7 +13,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/hospital/hospital_rooms_test_support.hpp"
 #include "game/minigames/shape_tables.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/hospital/hospital_treatment.hpp"
 #include "game/hospital/reception_internal.hpp"
 #include "game/interface/home_lib_interface.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/hospital_props.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"

@@ -11,7 +11,7 @@
 #include "game/character/items_def_wardrobe.hpp"
 #include "game/core/utils.hpp"
 #include "game/hospital/home_hospital_reception.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/state/items_def_food.hpp"
 
 namespace {

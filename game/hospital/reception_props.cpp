@@ -8,9 +8,9 @@
 #include "game/core/utils.hpp"
 #include "game/hospital/home_hospital_reception.hpp"
 #include "game/hospital/reception_internal.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/plant.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/rooms/sunflower.hpp"
 
 namespace game::hospital {

@@ -8,10 +8,10 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/hud_hooks.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
 #include "engine/display/stage.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
@@ -32,9 +32,46 @@ using namespace detail;
 
 // ---- module state ----
 
-std::shared_ptr<Interface>& main_interface() { return state().hud; }
-Fields& fields() { return state().fields; }
-bool& shop_mode() { return state().fields.shop_mode; }
+namespace {
+// What the modules below the HUD may ask of it, answered through whichever HUD stands.
+void register_hud_hooks() {
+  if (hud_hooks::hooks().shop_mode) return;
+  auto& h = hud_hooks::hooks();
+  h.shop_mode = [] { return shop_mode(); };
+  h.edit_mode = [] { return fields().edit_mode || fields().keep_edit_mode; };
+  h.present = [] { return main_interface() != nullptr; };
+  h.challenge_exclamation = [] {
+    if (auto& hud = main_interface()) hud->challenge_exclamation();
+  };
+  h.check_show_challenge = [](bool forced) {
+    if (auto& hud = main_interface()) hud->check_show_challenge(forced);
+  };
+  h.check_show_achievement = [] {
+    if (auto& hud = main_interface()) hud->check_show_achievement();
+  };
+  h.show_achievements = [](bool on) { show_achievements(on); };
+  h.destroy = [] { destroy_interface(); };
+  h.show_startup_dialog = [](bool on) {
+    auto hud = main_interface();
+    if (!hud) return false;
+    hud->show_startup_dialog(on);
+    return true;
+  };
+}
+}  // namespace
+
+std::shared_ptr<Interface>& main_interface() {
+  register_hud_hooks();
+  return state().hud;
+}
+Fields& fields() {
+  register_hud_hooks();
+  return state().fields;
+}
+bool& shop_mode() {
+  register_hud_hooks();
+  return state().fields.shop_mode;
+}
 
 const std::vector<std::string>& scenes_def() {
   build_ring(state());
@@ -118,6 +155,7 @@ std::shared_ptr<Interface> new_interface(const Json& params) {
   auto& g = game::globals();
   const std::string scene = utils::text_field(params, "current_scene");
   if (!s.hud) {
+    register_hud_hooks();
     s.fields.current_scene = scene;
     s.hud = std::make_shared<Interface>();
     s.hud->create();
@@ -709,17 +747,6 @@ void fit_size(const NodePtr& object, double max_width, std::optional<double> max
   if (object->width() > 0) s = std::min(s, max_width / object->width());
   if (max_height && object->height() > 0) s = std::min(s, *max_height / object->height());
   if (s != 1) object->x_scale = object->y_scale = s;
-}
-
-bool is_within_bounds(const NodePtr& object, const Json& event) {
-  if (!object || !event.is_object()) return true;
-  const Json* x = event.contains("x") ? &event["x"] : nullptr;
-  const Json* y = event.contains("y") ? &event["y"] : nullptr;
-  if (!x || !y || !x->is_number() || !y->is_number()) return true;
-  const auto b = object->content_bounds();
-  if (b.x_max < b.x_min || b.y_max < b.y_min) return true;
-  const double ex = x->get<double>(), ey = y->get<double>();
-  return ex >= b.x_min && ex <= b.x_max && ey >= b.y_min && ey <= b.y_max;
 }
 
 void bounce_button(const NodePtr& object, std::function<void()> callback) {

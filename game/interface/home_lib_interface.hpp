@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/core/lib_object.hpp"
+#include "game/core/utils.hpp"
 
 namespace game::home_lib_interface {
 
@@ -51,6 +52,9 @@ class Interface : public lib_object::LibObject {
   bool& isVisible = is_visible;  // the HUD's own visibility
   bool wait_for_popup = false;  // a popup is about to appear: presses are dropped
   bool minigame_mode = false;   // a shop or dialog is open over a running mini-game
+  // What a shop closed over a mini-game brings back (its continue offer and clock); the
+  // mini-game frame sets it when it is built.
+  std::function<void()> resume_minigame;
   VideoCallback video_callback;
   // Enables or disables the HUD's buttons; while disabled an invisible full-screen rectangle
   // on top swallows every touch (keep_touch leaves the room touchable).
@@ -380,9 +384,8 @@ std::string group_digits(const std::string& digits);
 void fit_width(const NodePtr& object, double max_width);
 // Scales the object down uniformly to fit the width and, when given, the height.
 void fit_size(const NodePtr& object, double max_width, std::optional<double> max_height = std::nullopt);
-// Whether the event's x and y lie in the object's content bounds, edges included; true when
-// the object has no bounds or the event has no numeric x and y.
-bool is_within_bounds(const NodePtr& object, const Json& event);
+// Whether the event's x and y lie in the object's content bounds (the utility table's).
+using utils::is_within_bounds;
 // Plays the button sound and bounces the object (0.9, 1.1, 1 over 80, 70 and 60 ms, a mirrored
 // object stays mirrored), then calls back. Without an object nothing happens at all.
 void bounce_button(const NodePtr& object, std::function<void()> callback = nullptr);

@@ -19,7 +19,6 @@
 #include "game/lib_ads/lib_cmp.hpp"
 #include "game/lib_ads/lib_crosspromo_icon.hpp"
 #include "game/lib_ads/lib_gdpr_notice.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/services/lib_notification.hpp"
 #include "game/sound/sounds.hpp"
@@ -344,7 +343,7 @@ void Interface::end_minigame_shop() {
     isVisible = false;
     minigame_mode = false;
     // A shop closed over a mini-game's continue offer brings the offer and its clock back.
-    if (minigame_lib_ui::has_resume_clock()) minigame_lib_ui::resume_clock(true);
+    if (resume_minigame) resume_minigame();
   }
 }
 

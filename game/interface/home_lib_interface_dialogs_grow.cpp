@@ -8,7 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
-#include "game/minigames/minigames_def.hpp"
+#include "game/core/minigames_def.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/items_def_grow.hpp"

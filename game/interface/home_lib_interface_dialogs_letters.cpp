@@ -15,7 +15,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/lib_ads/parental_gate.hpp"
-#include "game/rooms/room_hooks.hpp"
+#include "game/interface/room_hooks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"

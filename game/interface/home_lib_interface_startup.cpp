@@ -22,7 +22,7 @@
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/lib_ads/lib_remote_config.hpp"
-#include "game/rooms/room_hooks.hpp"
+#include "game/interface/room_hooks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 

@@ -18,7 +18,6 @@
 #include "game/lib_ads/lib_cmp.hpp"
 #include "game/lib_ads/lib_crosspromo_icon.hpp"
 #include "game/lib_ads/lib_gdpr_notice.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/services/lib_notification.hpp"
 #include "game/sound/sounds.hpp"

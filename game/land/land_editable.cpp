@@ -10,7 +10,7 @@
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/land/land_objects.hpp"
 #include "game/rooms/edit_mode.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/props.hpp"
 #include "game/state/lib_stats.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/runtime.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/land/home_tolvyland.hpp"

@@ -6,7 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/minigames/minigame_choose_menu.hpp"
-#include "game/minigames/minigames_def.hpp"
+#include "game/core/minigames_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/constants.hpp"
 #include "game/core/globals.hpp"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/harness.hpp"
-#include "game/core/app.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 
 namespace {

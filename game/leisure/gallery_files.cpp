@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "engine/core/log.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 namespace game::gallery_files {
 

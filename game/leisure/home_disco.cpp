@@ -15,7 +15,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/door.hpp"
 #include "game/rooms/friend_visits.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"

@@ -7,7 +7,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/capture.hpp"
 #include "engine/display/shapes.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/widgets/scroll_view.hpp"
 #include "engine/widgets/slider.hpp"

@@ -11,7 +11,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/door.hpp"
 #include "game/rooms/gym_props.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/props.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/rooms/window.hpp"

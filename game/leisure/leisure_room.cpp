@@ -5,7 +5,7 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/door.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::leisure_room {

@@ -2,7 +2,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "game/character/lib_character.hpp"
-#include "game/core/app.hpp"
+#include "game/app/app.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 #include "game/sound/sounds.hpp"
 

@@ -10,7 +10,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/containers.hpp"
 #include "engine/native/http.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/native/native.hpp"
 #include "engine/widgets/scroll_view.hpp"
 #include "game/core/globals.hpp"

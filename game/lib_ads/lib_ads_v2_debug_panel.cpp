@@ -3,7 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/native/native.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/devtools/debug_buttons.hpp"
+#include "game/core/debug_buttons.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 
 #if TOLVY_DEVTOOLS

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/native/native.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/build_info.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"

@@ -12,7 +12,7 @@
 #include "engine/native/async.hpp"
 #include "engine/native/launcher.hpp"
 #include "engine/native/native.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/build_info.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"

@@ -8,7 +8,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
-#include "game/interface/home_lib_interface.hpp"
+#include "game/core/hud_hooks.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -92,9 +92,8 @@ void check_show_banner(const std::string& reason, const std::string& phase, cons
   if (lib_stats::state().tutorial_mode) return decide_hide("Tutorial popup");
   auto* core = dynamic_cast<lib_ads_v2::Facade*>(g.lib_ads.get());
   if (core && core->fullscreen_adverisment_mode) return decide_hide("Fullscreen ad displayed");
-  const auto& hud = home_lib_interface::fields();
-  if (hud.shop_mode) return decide_hide("Shop mode");
-  if (hud.edit_mode || hud.keep_edit_mode) return decide_hide("Edit mode");
+  if (hud_hooks::shop_mode()) return decide_hide("Shop mode");
+  if (hud_hooks::edit_mode()) return decide_hide("Edit mode");
   if (reason == "special_popup") {
     if (phase == "open") decide_hide("Open special popup");
     else if (phase == "close" && home && no_overlay) decide_show("Close special popup");

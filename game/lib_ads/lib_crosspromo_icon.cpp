@@ -15,13 +15,12 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/utils.hpp"
-#include "game/interface/home_lib_interface.hpp"
 #include "engine/display/containers.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
 #include "engine/native/launcher.hpp"
 #include "engine/tween/tween.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/lib_ads/parental_gate.hpp"
@@ -331,7 +330,7 @@ void pulse(const NodePtr& button, bool on) {
   game::ui_effects::bounce(button, p);
 }
 bool inside(const NodePtr& object, const engine::TouchEvent& e) {
-  return game::home_lib_interface::is_within_bounds(object, {{"x", e.x}, {"y", e.y}});
+  return game::utils::is_within_bounds(object, {{"x", e.x}, {"y", e.y}});
 }
 // Focus bookkeeping of a control: true on a release of the touch it holds.
 bool released(Node& object, const engine::TouchEvent& e) {
@@ -499,7 +498,7 @@ bool IconButton::touch(Node& icon, const engine::TouchEvent& e) {
   if (!enabled) return true;
   if (!released(icon, e)) return true;
   auto icon_ptr = icon.shared_from_this();
-  if (!game::home_lib_interface::is_within_bounds(icon_ptr, {{"x", e.x}, {"y", e.y}})) return true;
+  if (!game::utils::is_within_bounds(icon_ptr, {{"x", e.x}, {"y", e.y}})) return true;
   enabled = false;
   play("button_sound");
   const std::string sku = game::utils::text_field(icon.props, "sku");

@@ -8,7 +8,7 @@
 #include "engine/display/stage.hpp"
 #include "engine/display/text.hpp"
 #include "engine/native/http.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/native/native.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/globals.hpp"

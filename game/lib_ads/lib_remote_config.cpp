@@ -5,14 +5,14 @@
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
 #include "engine/native/http.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/native/native.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #if TOLVY_DEVTOOLS
-#include "game/devtools/debug_buttons.hpp"
+#include "game/core/debug_buttons.hpp"
 #endif
 
 namespace game::lib_remote_config {

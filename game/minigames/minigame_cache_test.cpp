@@ -10,7 +10,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/cache_probe.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/minigames/minigame_scene.hpp"
 
 namespace game {

@@ -837,6 +837,7 @@ void Menu::destroy() {
 
 MenuScene::MenuScene() {
   onBackButtonPressed = [this] { back_key(); };
+  on_signin_cancelled = [this] { signin_cancelled(); };
   // The remote order that arrived in this run is applied as the scene loads.
   if (auto* c = globals().composer; c && c->get_variable("refresh_minigames_order") == true) {
     c->set_variable("refresh_minigames_order", false);

@@ -18,7 +18,7 @@
 #include "engine/widgets/scroll_view.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigames_def.hpp"
+#include "game/core/minigames_def.hpp"
 
 namespace game::minigame_choose_menu {
 

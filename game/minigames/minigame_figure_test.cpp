@@ -10,7 +10,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/character/character_test_support.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/minigames/minigame_moto_racer.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/character/lib_character.hpp"

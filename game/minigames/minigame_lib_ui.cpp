@@ -275,6 +275,7 @@ void MinigameUi::build() {
   if (!home_lib_interface::main_interface()) {
     if (auto hud = home_lib_interface::new_interface(Json::object())) hud->isVisible = false;
   }
+  if (auto hud = home_lib_interface::main_interface()) hud->resume_minigame = [] { resume_clock(true); };
   s.newest = std::static_pointer_cast<MinigameUi>(shared_from_this());
   s.bound = true;
   if (!s.offsets_set) {

@@ -8,7 +8,7 @@
 
 #include "game/minigames/minigame_test_support.hpp"
 #include "game/rooms/gift_box.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/prizes.hpp"
 #include "game/state/state_db.hpp"
 

@@ -5,8 +5,8 @@
 #include "game/core/utils.hpp"
 #include "game/rooms/home_bathroom_internal.hpp"
 #include "game/rooms/home_bathroom_props.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/state/home_lib_inventory.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace game::home_lib_inventory {
 

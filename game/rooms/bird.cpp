@@ -2,7 +2,7 @@
 
 #include "engine/display/node.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 
 namespace game::home_lib_inventory {
 

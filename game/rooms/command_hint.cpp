@@ -4,7 +4,7 @@
 
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/small_props.hpp"
 
 namespace game::home_lib_inventory {

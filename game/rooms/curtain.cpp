@@ -1,7 +1,7 @@
 #include "game/rooms/curtain.hpp"
 
 #include "game/core/utils.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 
 namespace game::home_lib_inventory {
 

@@ -9,7 +9,7 @@
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/bird.hpp"
 #include "game/rooms/home_bathroom_props.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/bird.hpp"
 #include "game/rooms/home_livingroom_hifi.hpp"
 #include "game/rooms/kitchen_props.hpp"

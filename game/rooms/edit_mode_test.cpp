@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/display/stage.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/bird.hpp"

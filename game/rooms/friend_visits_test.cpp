@@ -10,11 +10,11 @@
 
 #include "engine/testing/harness.hpp"
 #include "engine/testing/inspect.hpp"
-#include "game/core/app.hpp"
+#include "game/app/app.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/door.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 #include "game/state/items_def_food.hpp"

@@ -12,14 +12,14 @@
 
 #include "engine/testing/harness.hpp"
 #include "engine/testing/inspect.hpp"
-#include "game/core/app.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_test_support.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/home_bathroom_props.hpp"
 #include "game/rooms/kitchen_table.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/rooms/small_props.hpp"
 #include "game/state/lib_stats.hpp"
 

@@ -8,9 +8,9 @@
 #include "game/core/lib_object_position.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/desk_toys.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/room_scene.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace game::home_lib_inventory {
 

@@ -10,7 +10,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/home_livingroom_fireplace.hpp"
 #include "game/state/constants.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "engine/particles/kit.hpp"

@@ -7,7 +7,7 @@
 #include "engine/display/shapes.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::home_lib_inventory {

@@ -5,9 +5,9 @@
 #include "engine/display/shapes.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/painting.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/rooms/small_props.hpp"
 #include "game/sound/sounds.hpp"
 

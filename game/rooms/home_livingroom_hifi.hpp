@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/props.hpp"
 
 namespace game::home_lib_inventory {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/home_livingroom_chair.hpp"
 #include "game/rooms/home_livingroom_fireplace.hpp"

@@ -9,14 +9,14 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/core/app.hpp"
+#include "game/app/app.hpp"
 #include "game/character/character_test_support.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/kitchen_props.hpp"
 #include "game/rooms/house_props.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/state/home_lib_inventory.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::home_lib_inventory {

@@ -4,7 +4,7 @@
 
 #include "engine/tween/tween.hpp"
 #include "game/core/globals.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 
 namespace game::home_lib_inventory {
 namespace {

@@ -6,9 +6,9 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/kitchen_table.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"
 

@@ -7,9 +7,9 @@
 #include "game/character/lib_object_spine.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/props.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 
 namespace game::home_lib_inventory {
 

@@ -6,7 +6,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/cache_probe.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 
 namespace game {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/display/node.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/core/app.hpp"
+#include "game/app/app.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game {

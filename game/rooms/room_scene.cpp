@@ -15,7 +15,7 @@
 #include "game/rooms/home_kitchen.hpp"
 #include "game/rooms/gift_box.hpp"
 #include "game/rooms/home_bathroom.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/structure.hpp"
 #include "game/rooms/window.hpp"

@@ -8,7 +8,7 @@
 
 #include "game/core/game_scene.hpp"
 #include "game/rooms/room.hpp"
-#include "game/rooms/room_hooks.hpp"
+#include "game/interface/room_hooks.hpp"
 
 namespace game::home_lib_interface {
 class Interface;

@@ -16,7 +16,7 @@
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/rooms/sink_scene_internal.hpp"
 #include "game/state/lib_stats.hpp"
 

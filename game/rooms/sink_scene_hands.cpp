@@ -8,7 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/rooms/sink_scene.hpp"
 #include "game/rooms/sink_scene_internal.hpp"
 #include "game/state/lib_stats.hpp"

@@ -11,12 +11,12 @@
 #include "engine/display/sprite.hpp"
 #include "engine/particles/kit.hpp"
 #include "engine/physics/physics.hpp"
-#include "game/core/app.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/home_bathroom.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {

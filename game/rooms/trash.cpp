@@ -3,8 +3,8 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/state/home_lib_inventory.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/state/constants.hpp"
 
 namespace game::home_lib_inventory {

@@ -6,11 +6,11 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/utils.hpp"
-#include "game/interface/home_lib_interface.hpp"
+#include "game/core/hud_hooks.hpp"
 #include "game/services/lib_daily_challenge_def.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -79,7 +79,7 @@ void refresh_exclamation_later() {
   auto* rt = globals().rt;
   if (!rt) return;
   rt->timers().after(500, [](const engine::TimerEvent&) {
-    if (auto& hud = home_lib_interface::main_interface()) hud->challenge_exclamation();
+    if (auto& f = hud_hooks::hooks().challenge_exclamation) f();
   }, 1, "challenge exclamation");
 }
 
@@ -287,7 +287,7 @@ void challenge_listen_funciton(const Json& e) {
   if (!completed) completed = count_event(c["task"], e);
   if (completed) {
     c["is_completed"] = true;
-    if (auto& hud = home_lib_interface::main_interface()) hud->check_show_challenge(true);
+    if (auto& f = hud_hooks::hooks().check_show_challenge) f(true);
     utils::logEvent("daily_challenge", Json{{"challenge_day", "day " + std::to_string(static_cast<int>(number(c, "current_day", 1)))},
                                             {"challenge_name", get_challenge_name(true)}});
   }
@@ -329,7 +329,7 @@ void init() {
   if (!rt) return;
   s.task_timer = rt->timers().after(250, [](const engine::TimerEvent&) {
     auto& st = state();
-    if (!home_lib_interface::main_interface()) return;
+    if (!hud_hooks::present()) return;
     if (auto* r = globals().rt) r->timers().cancel(st.task_timer);
     st.task_timer = 0;
     const Json task = st.challenge.value("task", Json::object());

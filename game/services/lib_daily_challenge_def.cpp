@@ -1,7 +1,7 @@
 #include "game/services/lib_daily_challenge_def.hpp"
 
 #include "engine/core/log.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/globals.hpp"
 
 namespace game::lib_daily_challenge_def {

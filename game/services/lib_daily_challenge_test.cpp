@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/core/runtime.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/core_test_support.hpp"
 #include "game/services/lib_daily_challenge_def.hpp"
 #include "game/state/lib_stats.hpp"

@@ -6,13 +6,12 @@
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
-#include "game/interface/home_lib_interface.hpp"
-#include "game/minigames/minigame_choose_menu.hpp"
+#include "game/core/hud_hooks.hpp"
 #include "game/services/lib_gpgs_local.hpp"
 #include "game/services/lib_gpgs_v3.hpp"
 #include "game/services/lib_icloud.hpp"
 #include "game/state/lib_stats.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 namespace game::lib_gamenetworks {
 
@@ -163,7 +162,7 @@ void GameServices::complete(const std::string& key, const Json& record) {
   if (!session["achievements_completed"].is_array()) session["achievements_completed"] = Json::array();
   session["achievements_completed"].push_back(key);
   utils::saveSession();
-  if (auto& hud = home_lib_interface::main_interface()) hud->check_show_achievement();
+  if (auto& f = hud_hooks::hooks().check_show_achievement) f();
   lib_stats::set_game_data(key + "_completed", true, true);
   const std::string id = utils::text_field(record, utils::text_field(settings(), "targetPlatform"));
   if (!id.empty()) utils::logEvent("unlock_achievement", Json{{"achievement_id", {{"value", id}, {"kind", "string"}}}});
@@ -311,7 +310,6 @@ void tell_signin_cancelled() {
   if (!c) return;
   for (engine::scene::Scene* s : {c->overlay(), c->current()}) {
     if (!s) continue;
-    if (auto* menu = dynamic_cast<minigame_choose_menu::MenuScene*>(s)) return menu->signin_cancelled();
     if (auto* gs = dynamic_cast<GameScene*>(s); gs && gs->on_signin_cancelled) return gs->on_signin_cancelled();
   }
 }

@@ -2,7 +2,7 @@
 // the iCloud owned-items record.
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/lib_system_ui.hpp"
 #include "game/core/utils.hpp"
 #include "game/services/lib_gamenetworks.hpp"

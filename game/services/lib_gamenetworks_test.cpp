@@ -6,7 +6,7 @@
 #include "engine/display/text.hpp"
 #include "engine/native/gpgs_stand_in.hpp"
 #include "engine/native/icloud_stand_in.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/core_test_support.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/utils.hpp"

@@ -6,7 +6,7 @@
 #include "engine/native/native.hpp"
 #include "game/core/lib_system_ui.hpp"
 #include "game/core/utils.hpp"
-#include "game/interface/home_lib_interface.hpp"
+#include "game/core/hud_hooks.hpp"
 #include "game/lib_ads/parental_gate.hpp"
 
 namespace game::lib_gpgs_local {
@@ -55,7 +55,7 @@ void Backend::unlock_achievement(const std::string&, const std::string& key) {
 }
 
 void Backend::show_achievements() {
-  if (home_lib_interface::main_interface()) home_lib_interface::show_achievements(true);
+  if (hud_hooks::present()) hud_hooks::hooks().show_achievements(true);
 }
 
 void Backend::save_snapshot(const std::string&, const std::string&, const std::string&, bool) {

@@ -2,7 +2,7 @@
 #include "engine/core/log.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/utils.hpp"
-#include "game/devtools/debug_buttons.hpp"
+#include "game/core/debug_buttons.hpp"
 #include "game/services/lib_icloud.hpp"
 #include "game/state/lib_backup.hpp"
 #include "game/state/lib_stats.hpp"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/core/runtime.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "engine/native/notifications_stand_in.hpp"
 #include "game/core/core_test_support.hpp"
 

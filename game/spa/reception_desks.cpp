@@ -14,7 +14,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/rooms/room.hpp"
 #include "game/rooms/room_scene.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/spa/reception_props.hpp"
 #include "game/spa/spa_reception.hpp"

@@ -12,7 +12,7 @@
 #include "game/core/lib_items.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/spa/spa_mandala.hpp"
 #include "game/spa/spa_reception.hpp"

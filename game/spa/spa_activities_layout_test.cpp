@@ -7,7 +7,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/core/app.hpp"
+#include "game/app/app.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/spa/spa_nose.hpp"
 #include "game/spa/spa_nose_minigame.hpp"

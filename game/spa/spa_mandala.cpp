@@ -7,7 +7,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/sprite.hpp"
 #include "engine/widgets/button.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_items.hpp"

@@ -7,7 +7,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/cache_probe.hpp"
 #include "engine/testing/test_pictures.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 
 namespace game {
 namespace {

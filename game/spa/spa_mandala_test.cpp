@@ -12,7 +12,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/assets.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"

@@ -12,7 +12,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/spa/reception_props.hpp"
 #include "game/spa/spa_nose.hpp"
 #include "game/state/lib_stats.hpp"

@@ -8,7 +8,7 @@
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/rooms/room_scene.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/spa/reception_props.hpp"
 
 namespace game::spa {

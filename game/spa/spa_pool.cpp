@@ -12,7 +12,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/rooms/room_scene.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/spa/reception_props.hpp"
 #include "game/state/event_callbacks.hpp"
 #include "game/state/lib_stats.hpp"

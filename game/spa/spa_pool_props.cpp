@@ -11,7 +11,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/rooms/room_scene.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/spa/spa_pool.hpp"
 #include "game/state/lib_stats.hpp"

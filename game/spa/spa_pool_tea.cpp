@@ -6,7 +6,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/spa/spa_pool.hpp"
 
 namespace game::spa {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/event_callbacks.hpp"

@@ -10,7 +10,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"

@@ -15,7 +15,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/room_scene.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/event_callbacks.hpp"

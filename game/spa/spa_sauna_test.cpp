@@ -7,7 +7,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/sprite.hpp"
 #include "engine/particles/kit.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"

@@ -8,7 +8,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/capture.hpp"
 #include "engine/display/node.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
@@ -16,7 +16,7 @@
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/room_scene.hpp"
-#include "game/rooms/room_sounds.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/spa/reception_props.hpp"
 #include "game/spa/spa_nose.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"

@@ -1,5 +1,5 @@
 #include "game/state/lib_backup.hpp"
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 #include <algorithm>
 #include <ctime>
@@ -10,9 +10,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
-#include "game/interface/home_lib_interface.hpp"
-#include "game/services/lib_gamenetworks.hpp"
-#include "game/services/lib_icloud.hpp"
+#include "game/core/hud_hooks.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/state/state_db.hpp"
 
@@ -66,10 +64,10 @@ class SceneRestart : public engine::scene::Scene {
     back_to_ = manager()->current_name();
     if (back_to_.empty() || back_to_ == "scene_restart") back_to_ = "home_livingroom";
     debug("SCENE_RESTART", "restart, back to " + back_to_);
-    game::home_lib_interface::destroy_interface();
+    if (auto& f = game::hud_hooks::hooks().destroy) f();
     lib_stats::state().initialized = false;
     lib_stats::init();
-    game::lib_gamenetworks::get_achievements();
+    if (auto& f = service_hooks().get_achievements) f();
   }
   void show(const engine::scene::SceneEvent& e) override {
     if (e.phase != engine::scene::Phase::did) return;
@@ -312,7 +310,8 @@ void reset_game() {
   // the new database's restore mark and offers the choice between it and a new game.
   if (g.zerilo_settings.value("targetPlatform", "") == "itunes") {
     rt().timers().after(2000, [](const engine::TimerEvent&) {
-      game::globals().session["icloud_connected"] = game::lib_icloud::state().is_connected;
+      auto& connected = service_hooks().icloud_connected;
+      game::globals().session["icloud_connected"] = connected ? connected() : false;
       game::utils::saveSession();
     }, 1, "icloud connected");
   }
@@ -323,18 +322,19 @@ void reset_game() {
   // there even when the game ends before the next tick.
   lib_stats::save();
   s.tutorial_mode = true;
-  game::home_lib_interface::destroy_interface();
+  if (auto& f = game::hud_hooks::hooks().destroy) f();
   restart_game();
   if (!s.tutorial_mode) return;
   rt().timers().after(250, [](const engine::TimerEvent& e) {
-    auto hud = game::home_lib_interface::main_interface();
-    if (hud) {
+    auto& show = game::hud_hooks::hooks().show_startup_dialog;
+    if (show && show(true)) {
       game::globals().rt->timers().cancel(e.id);
-      hud->show_startup_dialog(true);
     } else if (e.count >= kStartupDialogTries) {
       engine::log::always("LIB_BACKUP", "reset: no HUD after " + std::to_string(kStartupDialogTries) + " tries; the startup dialog is not shown");
     }
   }, kStartupDialogTries, "startup dialog wait");
 }
+
+ServiceHooks& service_hooks() { return game::globals().module<ServiceHooks>(); }
 
 }  // namespace game::lib_backup

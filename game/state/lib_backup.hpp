@@ -48,6 +48,14 @@ std::filesystem::path set_aside_game_files(
 
 // Registers the transit scene with the scene manager (done by restart_game when missing).
 void register_scene_restart(engine::scene::SceneManager& scenes);
+
+// What a restart asks of the game services, registered by the application; with a slot
+// empty the achievements are not fetched again and the cloud counts as not connected.
+struct ServiceHooks {
+  std::function<void()> get_achievements;
+  std::function<bool()> icloud_connected;
+};
+ServiceHooks& service_hooks();
 // Rebuilds the running game from storage through "scene_restart".
 void restart_game();
 // Wipes everything stored and starts a new game in tutorial mode, with the startup dialog.

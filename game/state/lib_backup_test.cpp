@@ -7,7 +7,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
-#include "game/state/lib_restore_backup.hpp"
+#include "game/interface/lib_restore_backup.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/state/store_test_fixture.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 #include "game/core/utils.hpp"
 
 namespace game::state_db {

@@ -7,7 +7,7 @@
 #include <deque>
 #include <nlohmann/json.hpp>
 
-#include "engine/native/json_file.hpp"
+#include "engine/core/json_file.hpp"
 
 namespace midi_to_array {
 

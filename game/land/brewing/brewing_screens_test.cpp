@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/runtime.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/land/brewing/cauldron.hpp"
 #include "game/land/brewing/plant.hpp"
 #include "game/land/brewing/recipe_hint.hpp"

@@ -2,7 +2,7 @@
 // the cauldron, and closing by a tap on the dim backdrop.
 #include <gtest/gtest.h>
 
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/land/brewing/brewing_data.hpp"
 #include "game/land/brewing/cauldron.hpp"
 #include "game/land/brewing/recipe_book.hpp"

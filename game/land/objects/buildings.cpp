@@ -7,7 +7,7 @@
 #include "game/land/objects/tween_steps.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/bird.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/house_props.hpp"
 #include "game/state/lib_stats.hpp"
 

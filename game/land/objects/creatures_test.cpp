@@ -7,7 +7,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/runtime.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/objects/land_character.hpp"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/objects/picnic_place.hpp"
 #include "game/state/items_def_food.hpp"

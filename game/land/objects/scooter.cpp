@@ -5,7 +5,7 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/state/lib_stats.hpp"
 

@@ -9,8 +9,8 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/core/app.hpp"
-#include "game/core/app_test_support.hpp"
+#include "game/app/app.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/land_test_support.hpp"

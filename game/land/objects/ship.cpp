@@ -7,7 +7,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/land/land_sound.hpp"
 #include "game/land/objects/tween_steps.hpp"
-#include "game/rooms/home_lib_inventory.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 

@@ -4,7 +4,7 @@
 // placeholders give.
 #include <gtest/gtest.h>
 
-#include "game/core/app_test_support.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/objects/balloon.hpp"
 #include "game/land/objects/golf_hole.hpp"

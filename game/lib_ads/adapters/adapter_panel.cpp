@@ -9,7 +9,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
-#include "game/devtools/debug_buttons.hpp"
+#include "game/core/debug_buttons.hpp"
 #include "game/lib_ads/lib_ads_utils.hpp"
 
 namespace game::lib_ads_adapters {

@@ -790,7 +790,7 @@ TEST_F(Adapters, SmallNetworksStartAndLoadWithTheIdsTheirNetworksTake) {
 
 #if TOLVY_DEVTOOLS
 
-#include "game/core/app.hpp"
+#include "game/app/app.hpp"
 #include "game/lib_ads/adapters/adapter_panel.hpp"
 
 namespace game::lib_ads_adapters {

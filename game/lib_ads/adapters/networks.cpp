@@ -10,8 +10,8 @@
 #include "game/lib_ads/lib_singular.hpp"
 #if TOLVY_DEVTOOLS
 #include "engine/display/stage.hpp"
-#include "engine/native/json_file.hpp"
-#include "game/devtools/debug_buttons.hpp"
+#include "engine/core/json_file.hpp"
+#include "game/core/debug_buttons.hpp"
 #include "game/lib_ads/adapters/adapter_panel.hpp"
 #endif
 #include "game/lib_ads/adapters/admob_adapter.hpp"

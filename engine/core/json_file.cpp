@@ -1,0 +1,134 @@
+#include "engine/core/json_file.hpp"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.hpp"
+
+namespace engine::native {
+
+namespace {
+const log::Logger logger{"JSON_FILE"};
+}  // namespace
+
+std::optional<Json> parse_json(std::string_view text, int max_depth) {
+  // The parser takes a NUL byte for the end of the text; JSON never holds one unescaped, so
+  // text with one ("123" and a NUL) is refused instead of read as what comes before it.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  bool too_deep = false;
+  // The callback's depth counts the containers around the one that starts; once too deep,
+  // everything else is dropped unbuilt.
+  Json j = Json::parse(
+      text,
+      [&](int depth, Json::parse_event_t event, Json&) {
+        if (too_deep) return false;
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            depth >= max_depth)
+          too_deep = true;
+        return !too_deep;
+      },
+      false);
+  if (too_deep || j.is_discarded()) return std::nullopt;
+  return j;
+}
+
+Json parse_json_value(std::string_view text) {
+  auto j = parse_json(text);
+  return j ? std::move(*j) : Json(Json::value_t::discarded);
+}
+
+std::optional<Json> read_json(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;  // no pipe or device
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return parse_json(ss.str());
+}
+
+bool write_file_atomic(const std::filesystem::path& path, const std::string& bytes) {
+  // Files are written from the main thread only, so one temporary name per file is enough.
+  if (path.empty() || path.filename().empty()) {
+    logger.always("cannot write a file without a name");
+    return false;
+  }
+  // Only a regular file is replaced: a pipe, a device, a folder or a link standing at the
+  // name stays as it is, and the write is refused.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    logger.always("cannot write " + path.string() + ": something that is not a plain file stands there");
+    return false;
+  }
+  // The temporary name is the writer's own: whatever stands there (a leftover, a link) is
+  // removed and the file made anew, never opened through a link.
+  const std::filesystem::path tmp = path.string() + ".tmp";
+  ::unlink(tmp.c_str());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    logger.always("cannot write " + path.string() + ": " + std::strerror(errno));
+    return false;
+  }
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    logger.always("cannot write " + path.string() + ": " + std::strerror(errno));
+    ::unlink(tmp.c_str());
+  }
+  return ok;
+}
+
+bool write_json(const std::filesystem::path& path, const Json& value) {
+  std::string text;
+  try {
+    text = value.dump();
+  } catch (const Json::exception& e) {  // text that is not UTF-8
+    logger.always("cannot encode " + path.string() + ": " + e.what());
+    return false;
+  }
+  return write_file_atomic(path, text);
+}
+
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path) {
+  // "<name>.broken", or "<name>.broken.N" when an older broken copy is already kept.
+  std::error_code ec;
+  std::filesystem::path target = path.string() + ".broken";
+  for (int n = 2; std::filesystem::exists(target, ec) && n < 1000; ++n)
+    target = path.string() + ".broken." + std::to_string(n);
+  std::filesystem::rename(path, target, ec);
+  if (ec) {
+    logger.always("cannot move aside " + path.string() + ": " + ec.message());
+    return std::nullopt;
+  }
+  logger.always("kept unreadable " + path.string() + " as " + target.filename().string());
+  return target;
+}
+
+std::optional<double> json_number(const Json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (!value.is_string()) return std::nullopt;
+  const std::string t = value.get<std::string>();
+  char* end = nullptr;
+  const double d = std::strtod(t.c_str(), &end);
+  if (t.empty() || !end || *end != '\0') return std::nullopt;
+  return d;
+}
+
+}  // namespace engine::native

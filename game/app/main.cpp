@@ -1,0 +1,376 @@
+// The game executable: parses the flags, opens the window (or an offscreen one), and runs
+// the frame loop on the real clock, or on the game's own clock for headless and scripted runs.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/core/frame_pacer.hpp"
+#include "engine/core/window.hpp"
+#include "engine/display/stage.hpp"
+#include "engine/input/touch_devices.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/testing/harness.hpp"
+#include "engine/testing/script.hpp"
+#include "game/core/build_info.hpp"
+#include "game/core/documents_lock.hpp"
+#include "game/app/app.hpp"
+#include "game/core/launch_options.hpp"
+#include "game/core/window_size.hpp"
+
+namespace {
+
+// SIGINT or SIGTERM seen by a run on the game's own clock (0: none). The loop reads it
+// before every frame and ends the run as a quit does, so the session is saved.
+volatile std::sig_atomic_t g_quit_signal = 0;
+// The game was started with no display and no script: it runs headless and says so.
+bool g_no_display = false;
+
+void on_quit_signal(int sig) { g_quit_signal = sig; }
+
+void catch_quit_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_quit_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+// Ends a run on the game's own clock that stops making progress, with a message: such a run
+// has nobody to close it, and one stuck in a wait must not hang whoever started it. The main
+// thread counts frames; this thread counts its own ticks, so a machine that stalls the whole
+// process (a loaded host) does not count as the game being stuck.
+class StuckRunGuard {
+ public:
+  explicit StuckRunGuard(int limit_seconds) : limit_(limit_seconds), thread_([this] { watch(); }) {}
+  ~StuckRunGuard() {
+    {
+      std::lock_guard l(m_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+  void frame_done() { frames_.fetch_add(1, std::memory_order_relaxed); }
+
+ private:
+  void watch() {
+    std::unique_lock l(m_);
+    std::uint64_t seen = frames_.load();
+    int still = 0;
+    while (!cv_.wait_for(l, std::chrono::seconds(1), [&] { return stop_; })) {
+      const std::uint64_t now = frames_.load();
+      still = now == seen ? still + 1 : 0;
+      seen = now;
+      if (still < limit_) continue;
+      std::fprintf(stderr, "MAIN: the run is stuck: no frame has finished in %d s; it stops unsaved\n", limit_);
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
+  }
+  const int limit_;
+  std::atomic<std::uint64_t> frames_{0};
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// A scene the player named that the game does not have: say so and list the ones it has.
+bool scene_exists(game::App& app, const std::string& name) {
+  if (name.empty() || app.composer().has_scene(name)) return true;
+  std::string list;
+  auto names = app.composer().scene_names();
+  std::sort(names.begin(), names.end());
+  for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  std::fprintf(stderr, "tolvy: there is no scene %s; the scenes are: %s\n", name.c_str(), list.c_str());
+  return false;
+}
+
+// The log of a run whose documents folder cannot be used: every writer that then fails says
+// so there, and the player reads one line about it (the game's own MAIN lines still show).
+std::FILE* g_unsaved_log = nullptr;
+
+void log_to_file_from_now(const std::string& why) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tolvy-unsaved-" + std::to_string(getpid()) + ".log");
+  g_unsaved_log = std::fopen(file.c_str(), "w");
+  if (!g_unsaved_log) {
+    std::fprintf(stderr, "MAIN: %s; the game will not be saved\n", why.c_str());
+    return;
+  }
+  std::setvbuf(g_unsaved_log, nullptr, _IOLBF, 0);
+  std::fprintf(stderr, "MAIN: %s; the game will not be saved (what fails to be written is in %s)\n", why.c_str(),
+               file.c_str());
+  std::fprintf(g_unsaved_log, "MAIN: %s; the game will not be saved\n", why.c_str());
+  engine::log::set_sink([](const std::string& line) {
+    std::fprintf(g_unsaved_log, "%s\n", line.c_str());
+    if (line.rfind("MAIN: ", 0) == 0) std::fprintf(stderr, "%s\n", line.c_str());
+  });
+}
+
+bool prepare_documents(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    log_to_file_from_now("cannot use the documents folder " + dir + " (" + (ec ? ec.message() : "not a folder") + ")");
+    return false;
+  }
+  // A folder that is there but refuses files (read-only, not ours) is found now, with one line,
+  // instead of by every writer later.
+  const std::filesystem::path probe = std::filesystem::path(dir) / (".tolvy-write-check-" + std::to_string(getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) {
+    log_to_file_from_now("cannot write in the documents folder " + dir + " (" + std::strerror(errno) + ")");
+    return false;
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+// False for a folder or anything else that cannot be read whole.
+bool read_file(const std::string& path, std::string& out) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  out = ss.str();
+  return true;
+}
+
+game::AppOptions app_options(const game::LaunchOptions& opt) {
+  game::AppOptions o;
+  o.documents = opt.documents;
+  if (opt.seed_given) o.seed = opt.seed;
+  o.scene = opt.scene;
+  o.settings_overrides = opt.settings;
+  return o;
+}
+
+// A run on the game's own clock: headless (a number of seconds) or scripted.
+int run_on_game_clock(const game::LaunchOptions& opt) {
+  // Nobody hears a headless run: OpenAL's null device keeps the sound bookkeeping without
+  // probing the machine's sound drivers.
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  engine::testing::HarnessOptions ho;
+  ho.window = true;
+  // The design area's shape, one pixel a unit: the scripted checks are laid out on it.
+  ho.window_width = 570;
+  ho.window_height = 360;
+  ho.seed = opt.seed_given ? opt.seed : 1;
+  ho.device_start_seconds = double(std::time(nullptr));
+  // Downloads and picture reads end between the same two frames on an idle or a busy machine.
+  ho.await_real_time_work = true;
+  engine::testing::Harness h(ho);
+  StuckRunGuard guard(300);
+  h.set_should_quit([&guard] {
+    guard.frame_done();
+    return g_quit_signal != 0;
+  });
+  catch_quit_signals();  // after the window: SDL leaves handlers it finds in place alone
+  if (!h.window()) {
+    std::fprintf(stderr, "MAIN: no OpenGL context could be made, even offscreen\n");
+    return 1;
+  }
+  game::App app(h.rt(), h.window(), app_options(opt));
+  if (!scene_exists(app, opt.scene)) return 2;
+  app.launch();
+  // Nobody watches a run on the game's own clock: it draws only the pictures it saves or
+  // describes (a screenshot, a dump, the last frame) and steps its clock through the rest.
+  auto* renderer = app.renderer();
+  if (renderer) renderer->set_every_frame(false);
+  auto draw = [&] {
+    if (renderer) renderer->draw(app.stage(), h.rt().screen(), h.rt().time_ms());
+  };
+  // Ends the run: the exit event lets the game save; a signal gives its conventional status.
+  // The quit comes through the harness, whose quitting frame waits for no work under way,
+  // whatever is on screen.
+  auto finish = [&](int status) {
+    if (!h.rt().exit_requested()) h.set_should_quit([] { return true; });
+    if (renderer) renderer->set_every_frame(true);
+    h.frame();
+    if (!g_quit_signal) return status;
+    std::fprintf(stderr, "MAIN: %s: the run ends, the game is saved\n", g_quit_signal == SIGINT ? "interrupted" : "terminated");
+    return 128 + int(g_quit_signal);
+  };
+  auto screenshot = [&](const std::string& file) {
+    bool ok = app.screenshot(file);
+    if (ok) std::printf("MAIN: screenshot %s\n", file.c_str());
+    return ok;
+  };
+  if (!opt.script.empty()) {
+    std::string text;
+    if (!read_file(opt.script, text)) {
+      std::fprintf(stderr, "MAIN: cannot read the script %s\n", opt.script.c_str());
+      return 2;
+    }
+    std::vector<engine::testing::ScriptCommand> cmds;
+    if (auto err = engine::testing::parse_script(text, cmds)) {
+      std::fprintf(stderr, "MAIN: %s:%d: %s\n", opt.script.c_str(), err->line, err->message.c_str());
+      return 2;
+    }
+    bool quit = false;
+    if (auto err = engine::testing::run_script(h, cmds, {screenshot, draw}, &quit)) {
+      std::fprintf(stderr, "MAIN: %s:%d: %s\n", opt.script.c_str(), err->line, err->message.c_str());
+      return finish(err->status);
+    }
+    if (g_quit_signal) return finish(0);
+    if (!opt.screenshot.empty() && !screenshot(opt.screenshot)) return finish(1);
+    return finish(0);
+  }
+  // Without --screenshot the picture goes beside the saved game, never into the working folder.
+  const std::string file =
+      opt.screenshot.empty() ? (std::filesystem::path(opt.documents) / "tolvy-headless.png").string() : opt.screenshot;
+  if (g_no_display)
+    std::printf("MAIN: no display (DISPLAY and WAYLAND_DISPLAY are not set): the game runs headless for %g game "
+                "seconds and saves its last picture\n", opt.seconds);
+  h.advance(opt.seconds * 1000.0);
+  if (g_quit_signal) return finish(0);
+  return finish(screenshot(file) ? 0 : 1);
+}
+
+int run_windowed(const game::LaunchOptions& opt) {
+  engine::RuntimeOptions ro;
+  ro.seed = opt.seed_given ? opt.seed : std::uint64_t(std::time(nullptr));
+  engine::Runtime rt(std::move(ro));
+  engine::Window win;
+  engine::WindowOptions wo;
+  wo.title = game::game_name();
+  int usable_w = 0, usable_h = 0;
+  engine::Window::usable_display_area(usable_w, usable_h);
+  const auto first = game::window_size::first(usable_w, usable_h, game::window_size::read(opt.documents));
+  wo.width = first.width;
+  wo.height = first.height;
+  wo.min_width = game::window_size::min_width;
+  wo.min_height = game::window_size::min_height;
+  if (!win.open(wo)) return 1;
+  rt.screen().window_width = win.drawable_width();
+  rt.screen().window_height = win.drawable_height();
+  engine::detect_touch_devices(rt, opt.headless);
+  {
+    game::App app(rt, &win, app_options(opt));
+    if (!scene_exists(app, opt.scene)) return 2;
+    app.launch();
+    rt.start();
+    // The loop keeps the game's 60 frames a second and sleeps between them: a swap that waits
+    // for the display's refresh paces it by itself, and where the driver does not wait (no
+    // vertical sync, a virtual display) the deadlines below do. A frame late by more than one
+    // frame starts the deadlines again from now instead of hurrying to catch up.
+    // A frame that would look as the one on screen is not drawn again: an idle room costs
+    // the software rasteriser nothing, and anything that moves is drawn every frame.
+    // A player who has left the game alone for a while sees fewer pictures (the pacer's rule);
+    // the game still steps every frame.
+    if (auto* r = app.renderer()) r->set_only_changed(true);
+    const double frame_ms = rt.frame_ms();
+    double next = rt.clock().now_ms();
+    engine::FramePacer pacer(next);
+    while (!rt.exit_requested()) {
+      win.poll(rt);
+      const double start = rt.clock().now_ms();
+      if (win.take_input()) pacer.input(start);
+      // A hidden or minimised window is not drawn.
+      const bool drawn = pacer.draw(start, win.pressed()) && win.shown();
+      if (auto* r = app.renderer()) r->set_every_frame(drawn);
+      rt.frame();  // draws and swaps
+      next += frame_ms;
+      const double now = rt.clock().now_ms();
+      if (next < now - frame_ms) next = now;
+      else if (next > now) SDL_Delay(Uint32(std::ceil(next - now)));
+    }
+    rt.frame();  // delivers the exit event: the game saves
+    if (auto* r = app.renderer())
+      engine::log::debug("MAIN", std::to_string(r->frames_drawn()) + " frames drawn, " +
+                                     std::to_string(r->frames_unchanged()) + " left out as unchanged");
+  }
+  game::window_size::Size last;
+  win.size(last.width, last.height);
+  if (last.width > 0 && last.height > 0) game::window_size::remember(opt.documents, last);
+  return 0;
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer's check at exit stops every thread to scan it; with the GL driver's and the
+// audio mixer's threads still winding down, its tracer now and then crashes and the run fails.
+// The game itself skips that check; the test programs keep it, so a leak still fails a test.
+extern "C" int __lsan_is_turned_off() { return 1; }
+#endif
+
+int main(int argc, char** argv) {
+  // Whole lines reach a pipe as they are written, so a run watched through one shows how far it got.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto opt = game::parse_launch_options(args, error);
+  if (!opt) {
+    std::fprintf(stderr, "tolvy: %s\n%s", error.c_str(), game::usage_text());
+    return 2;
+  }
+  if (opt->help) {
+    std::printf("%s", game::usage_text());
+    return 0;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!opt->headless && !(display && *display) && !(wayland && *wayland)) {
+    opt->headless = true;
+    g_no_display = opt->script.empty();
+  }
+  if (opt->documents.empty()) opt->documents = game::default_documents_folder();
+  const bool documents_ok = prepare_documents(opt->documents);
+  // One game per documents folder, held for the whole run.
+  game::DocumentsLock lock;
+  const auto locked = lock.take(opt->documents);
+  // A folder the game can write but not lock could be another game's too: it is refused, as
+  // a folder in use is. In a folder that cannot be written nothing is saved, so none is at risk.
+  if (locked == game::DocumentsLock::Result::in_use ||
+      (locked == game::DocumentsLock::Result::unavailable && documents_ok)) {
+    const std::string lock_file = (std::filesystem::path(opt->documents) / "tolvy.lock").string();
+    const std::string text =
+        locked == game::DocumentsLock::Result::in_use
+            ? "Another Tolvy is already running on the documents folder " + opt->documents +
+                  ". Close it first, or give this one another folder with --documents."
+            : "Tolvy cannot lock its documents folder " + opt->documents + ": the lock file " + lock_file +
+                  " cannot be opened for writing (" + lock.why() +
+                  "). Another game could be saving there. When no other Tolvy runs, remove " + lock_file +
+                  " (or whatever stands at that name) and start again, or give this one another folder with "
+                  "--documents.";
+    std::fprintf(stderr, "tolvy: %s\n", text.c_str());
+    if (!opt->headless && opt->script.empty())
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, game::game_name(), text.c_str(), nullptr);
+    return 1;
+  }
+
+  if (opt->headless || !opt->script.empty()) return run_on_game_clock(*opt);
+  if (!documents_ok) {
+    std::fprintf(stderr, "MAIN: the game does not start in a window it could not save; give it a folder it can write "
+                         "with --documents DIR\n");
+    const std::string text = "Tolvy cannot save its game in " + opt->documents +
+                             ". Give it a folder it can write with --documents.";
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, game::game_name(), text.c_str(), nullptr);
+    return 1;
+  }
+  return run_windowed(*opt);
+}

@@ -1,0 +1,125 @@
+// The achievements and settings overlays over a room, opened through the HUD.
+#include <functional>
+
+#include "engine/display/text.hpp"
+#include "game/interface/home_lib_interface_dialogs_test_support.hpp"
+#include "game/interface/scene_achievements.hpp"
+#include "game/interface/scene_settings.hpp"
+
+namespace game {
+namespace {
+
+using engine::display::Node;
+using engine::display::NodePtr;
+
+class Overlays : public home_lib_interface::testing::DialogsTest {
+ protected:
+  void SetUp() override {
+    DialogsTest::SetUp();
+    g->composer = scenes.get();
+    scene_achievements::register_scene(*scenes);
+    scene_settings::register_scene(*scenes);
+  }
+  // The shown nodes of that name under the overlay.
+  std::vector<NodePtr> named(const std::string& name) {
+    std::vector<NodePtr> out;
+    auto* o = scenes->overlay();
+    if (!o) return out;
+    std::function<void(const NodePtr&)> walk = [&](const NodePtr& n) {
+      if (!n->is_visible) return;
+      if (n->name == name) out.push_back(n);
+      if (auto grp = std::dynamic_pointer_cast<engine::display::Group>(n))
+        for (const auto& c : grp->children()) walk(c);
+    };
+    walk(o->view());
+    return out;
+  }
+  std::string text_of(const NodePtr& n, const std::string& child) {
+    auto grp = std::dynamic_pointer_cast<engine::display::Group>(n);
+    for (const auto& c : grp->children())
+      if (c->name == child)
+        if (auto t = std::dynamic_pointer_cast<engine::display::Text>(c)) return t->text;
+    return {};
+  }
+};
+
+TEST_F(Overlays, TheAchievementsListShowsStepsHeldToTheGoalInTwoColumns) {
+  Json table = Json::object();
+  for (int i = 1; i <= 7; ++i)
+    table["achievement_" + std::to_string(i)] = {{"play", "a" + std::to_string(i)}, {"max_steps", 5},
+                                                 {"name_array", "achievements_names"}, {"name_index", i}, {"reward", 3}};
+  g->zerilo_settings["achievements"] = table;
+  lib_stats::set_game_data("achievement_1", 7, true);
+  std::vector<std::string> phases;
+  h->rt().bus().add("achievements_display_event", [&](Json& e) { phases.push_back(e["phase"]); });
+  home_lib_interface::show_achievements(true);
+  h->advance(400);
+  ASSERT_EQ(scenes->overlay_name(), "scene_achievements");
+  const auto first = named("achievement_achievement_1");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(text_of(first[0], "steps"), "5 / 5");
+  EXPECT_EQ(text_of(named("achievement_achievement_2")[0], "steps"), "0 / 5");
+  // Seven boxes: the last row holds one, in the left column.
+  const auto last = named("achievement_achievement_7")[0];
+  EXPECT_EQ(last->x, named("achievement_achievement_1")[0]->x);
+  EXPECT_LT(named("achievement_achievement_1")[0]->x, named("achievement_achievement_2")[0]->x);
+  EXPECT_EQ(last->y, 47 + 75 * 3);
+  auto info = std::dynamic_pointer_cast<engine::display::Text>(named("achievements_info")[0]);
+  EXPECT_EQ(info->text.substr(0, 4), "1/7 ");
+
+  home_lib_interface::show_achievements(false);
+  h->advance(400);
+  EXPECT_EQ(phases, (std::vector<std::string>{"show", "hide"}));
+  EXPECT_EQ(scene_achievements::one_line(" A\ntitle   here "), "A title here");
+  EXPECT_EQ(scene_achievements::two_lines("one\ntwo\nthree"), "one\ntwo three");
+}
+
+TEST_F(Overlays, TheSettingsPanelsHeightAndBannerClearanceFollowTheSettings) {
+  g->zerilo_settings.update({{"showAds", false}, {"force_show_rewarded", false}, {"push_notifications", false}});
+  EXPECT_EQ(scene_settings::panel_height(), 197.5);
+  g->zerilo_settings["push_notifications"] = true;
+  EXPECT_EQ(scene_settings::panel_height(), 232.5);
+  EXPECT_EQ(scene_settings::banner_clearance(0, 160), 0);  // no ads
+  g->zerilo_settings["showAds"] = true;
+  // The panel's top at 160 - 116.25 = 43.75 lies above the strip's end (50) + 15: moved by 21.25.
+  EXPECT_DOUBLE_EQ(scene_settings::banner_clearance(0, 160), 50 - 43.75 + 15);
+  EXPECT_EQ(scene_settings::banner_clearance(-40, 160), 0);
+  g->zerilo_settings["banners_disabled"] = true;
+  EXPECT_EQ(scene_settings::banner_clearance(0, 160), 0);
+}
+
+TEST_F(Overlays, TheSettingsOverlayIgnoresItsBackgroundWhileOpeningAndPreloadsOnceForAChangedVideoSwitch) {
+  g->zerilo_settings.update({{"showAds", false}, {"force_show_rewarded", true}, {"push_notifications", true}});
+  g->session["show_video"] = true;
+  int preloads = 0;
+  h->rt().bus().add("rewarded_video_event", [&](Json& e) { preloads += e["action"] == "preload"; });
+  home_lib_interface::show_settings(true);
+  h->advance(100);
+  ASSERT_EQ(scenes->overlay_name(), "scene_settings");
+  h->tap(6, 6);  // the background, while the panel still grows
+  h->advance(50);
+  EXPECT_EQ(scenes->overlay_name(), "scene_settings");
+  h->advance(400);
+  for (const char* n : {"sound", "music", "notifications", "video_ads", "slider_sound", "slider_music", "language_frame"})
+    EXPECT_EQ(named(n).size(), 1u) << n;
+  ASSERT_TRUE(h->tap("video_ads"));
+  h->advance(50);
+  EXPECT_EQ(g->session["show_video"], false);
+  home_lib_interface::show_settings(false);
+  h->advance(400);
+  EXPECT_EQ(preloads, 1);
+  // Off and on again before closing: nothing changed, nothing to preload.
+  home_lib_interface::show_settings(true);
+  h->advance(500);
+  ASSERT_TRUE(h->tap("video_ads"));
+  h->advance(50);
+  ASSERT_TRUE(h->tap("video_ads"));
+  h->advance(50);
+  h->tap(6, 6);
+  h->advance(400);
+  EXPECT_TRUE(scenes->overlay_name().empty());
+  EXPECT_EQ(preloads, 1);
+}
+
+}  // namespace
+}  // namespace game

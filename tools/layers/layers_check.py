@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Checks that includes run down the layers.
+
+The layers, lowest first, are read from the table under the heading "The layers" in README.md: each
+row names one or more folders, and a file may include only files of its own row or a row
+above it in the table (a lower layer). Tests (*_test.cpp, *test_support.hpp) sit beside the
+code they test and may include anything. A lower layer that must reach up does so through an
+interface it owns; the few includes allowed to run up anyway are the hooks listed in
+ALLOWED below, each with why. Also fails on two files that include each other.
+
+Prints each fault as FILE:LINE: ... and a closing count; exits 1 on any fault.
+"""
+import argparse
+import os
+import re
+import sys
+
+# Includes allowed to run up the layers: (including file, included file) -> why.
+ALLOWED = {
+    ("game/character/lib_character_speech.cpp", "game/interface/home_lib_interface.hpp"):
+        "a phone-call bubble's answer presses the HUD's buttons and opens its grow-timer dialog",
+    ("game/character/lib_character_speech.cpp", "game/minigames/minigame_hen.hpp"):
+        "the hen bubble asks how long the hen still rests",
+    ("game/character/lib_character_speech.cpp", "game/lib_ads/lib_ads_v2.hpp"):
+        "a video bubble asks the ads core whether a video is loaded",
+    ("game/lib_ads/lib_ads_v2_settings.cpp", "game/devtools/simulated_ads.hpp"):
+        "the developer builds' simulated networks stand in for the adapters when asked",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:engine|game)/[^"]+)"')
+
+
+def read_layers(readme):
+    """The folder of each layer, lowest first, from the README's layer table."""
+    rows, on = [], False
+    with open(readme, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#"):
+                on = line.lstrip("#").strip() == "The layers"
+                continue
+            if not on or not line.startswith("|"):
+                continue
+            first = line.split("|")[1].strip()
+            if not first or set(first) <= set("-: ") or first == "layer":
+                continue
+            rows.append(re.findall(r"`([^`]+)`", first))
+    if not rows:
+        sys.exit(f"layers_check: no table under the heading 'The layers' in {readme}")
+    return rows
+
+
+def folder_of(path, folders):
+    """The longest listed folder that holds the path, or None."""
+    best = None
+    for f in folders:
+        if path == f or path.startswith(f.rstrip("/") + "/"):
+            if best is None or len(f) > len(best):
+                best = f
+    return best
+
+
+def is_test(path):
+    base = os.path.basename(path)
+    return base.endswith(("_test.cpp", "_fuzz.cpp")) or "test_support" in base or base.startswith("fuzz_")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", default=os.path.join(os.path.dirname(__file__), "..", ".."))
+    args = ap.parse_args()
+    root = os.path.abspath(args.root)
+    rows = read_layers(os.path.join(root, "README.md"))
+    rank = {}
+    for i, row in enumerate(rows):
+        for folder in row:
+            rank[folder.rstrip("/")] = i
+    folders = list(rank)
+
+    includes = {}  # file -> [(line number, included file)]
+    faults = []
+    for top in ("engine", "game"):
+        for dirpath, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".hpp")):
+                    continue
+                rel = os.path.relpath(os.path.join(dirpath, name), root)
+                lst = []
+                with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+                    for n, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if m:
+                            lst.append((n, m.group(1)))
+                includes[rel] = lst
+                if folder_of(rel, folders) is None:
+                    faults.append(f"{rel}:1: its folder is not in the README's layer table")
+
+    used_allowed = set()
+    for rel, lst in sorted(includes.items()):
+        if is_test(rel):
+            continue
+        src = folder_of(rel, folders)
+        if src is None:
+            continue
+        for n, inc in lst:
+            dst = folder_of(inc, folders)
+            if dst is None or rank[dst] <= rank[src]:
+                continue
+            if (rel, inc) in ALLOWED:
+                used_allowed.add((rel, inc))
+                continue
+            faults.append(f"{rel}:{n}: includes {inc}, a layer above ({src} under {dst})")
+
+    for pair in sorted(set(ALLOWED) - used_allowed):
+        if pair[0] not in includes:
+            continue
+        faults.append(f"{pair[0]}:1: the allowed hook to {pair[1]} is not used any more: drop it from the list")
+
+    # Two files that include each other.
+    for rel, lst in sorted(includes.items()):
+        for n, inc in lst:
+            back = [m for m, j in includes.get(inc, []) if j == rel]
+            if back and rel < inc:
+                faults.append(f"{rel}:{n}: includes {inc}, which includes it back (line {back[0]})")
+
+    for f in faults:
+        print(f)
+    print(f"layers_check: {len(includes)} files, {len(rows)} layers, {len(ALLOWED)} allowed hooks, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,2 @@
+#pragma once
+#include "game/low/a.hpp"
