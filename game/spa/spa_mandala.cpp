@@ -11,7 +11,6 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_items.hpp"
-#include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/sound/sounds.hpp"
@@ -538,11 +537,11 @@ NodePtr Table::make_particle(bool smoke) {
   if (smoke) {
     p = std::make_shared<Image>("images/particles/smoke.png", 55, 50);
   } else {
-    Json seq = sprite_sheets_def::getSparkleParticlesSequence();
-    if (seq.is_array())
-      for (Json& s : seq) s["time"] = 700;
+    // The mandala's own sheet of eight frames (the mini-games keep theirs).
+    const Json& sp = table_data().value("sparkle", Json::object());
     p = std::make_shared<engine::display::Sprite>(
-        engine::display::ImageSheet::make("images/particles/sparkle_sparkle.png", sprite_sheets_def::getSparkleParticlesData()), seq);
+        engine::display::ImageSheet::make(std::string(kImages) + utils::text_field(sp, "image"), sp.value("sheet", Json::object())),
+        sp.value("sequence", Json::object()));
   }
   p->name = smoke ? "smoke" : "sparkle";
   p->alpha = 0;
@@ -598,7 +597,7 @@ void Mandala::draw_particles(int region, bool glitter_mode, bool sparkle_mode) {
       p->y = py + static_cast<double>(rnd(-hy, hy));
       if (!smoke) {
         auto sp = std::static_pointer_cast<engine::display::Sprite>(p);
-        sp->set_frame(static_cast<int>(rnd(1, std::min<long long>(8, std::max(1, sp->sheet->frame_count())))));
+        sp->set_frame(static_cast<int>(rnd(1, 8)));
         sp->play();
       }
       p->tint = {static_cast<float>(tint[0]), static_cast<float>(tint[1]), static_cast<float>(tint[2]), 1};

@@ -2,6 +2,8 @@
 // the masks, the two menus and the paint bursts; and the mandala set itself.
 #include "game/spa/spa_mandala.hpp"
 
+#include "engine/display/sprite.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -407,6 +409,12 @@ TEST_F(SpaMandalaTest, PaintBurstsComeFromThePoolsAndEndWithTheirMandala) {
   for (const auto& row : *dot)
     for (int c : row) marked += c;
   ASSERT_EQ(marked, 1);
+  // The sparkles come from the mandala's own sheet of eight frames.
+  for (const auto& p : t->sparkle_pool) {
+    auto sp = std::dynamic_pointer_cast<engine::display::Sprite>(p);
+    ASSERT_TRUE(sp);
+    EXPECT_EQ(sp->sheet->frame_count(), 8);
+  }
   for (const md::Tool& tool : {md::Tool{9, ""}, md::Tool{30, ""}, md::Tool{9, "glitter_white"}}) {
     t->select_tool(tool);
     const auto smoke = t->smoke_pool.size(), sparkle = t->sparkle_pool.size();

@@ -309,6 +309,16 @@ def scene_art():
     # A smoke puff for the paint bursts, white for a tint.
     puff = ''.join(PEN.circle(x, y, r, '#ffffff', line=False) for x, y, r in ((18, 28, 14), (30, 20, 15), (38, 30, 13), (27, 34, 12)))
     f['assets/art/images/particles/smoke.svg'] = doc(55, 50, 'a soft puff of smoke, white for a tint', '<g fill-opacity="0.8">%s</g>' % puff)
+    # The paint sparkle's own sheet: eight frames of 32 x 32, a four-pointed star that grows,
+    # flashes and fades, white for a tint.
+    frames = ''
+    for k, (r, a) in enumerate(((5, 0.5), (9, 0.7), (13, 0.9), (15, 1.0), (14, 0.95), (11, 0.8), (8, 0.65), (5, 0.5))):
+        q = r * 0.22
+        star = ('M 16 %g L %g %g L %g 16 L %g %g L 16 %g L %g %g L %g 16 L %g %g Z'
+                % (16 - r, 16 + q, 16 - q, 16 + r, 16 + q, 16 + q, 16 + r, 16 - q, 16 + q, 16 - r, 16 - q, 16 - q))
+        frames += '<g id="frame_%d" transform="translate(%d 0)" fill-opacity="%g">%s</g>' % (
+            k + 1, 32 * k, a, PEN.path(star, '#ffffff', line=False))
+    f[MAN + 'sparkle.svg'] = doc(256, 32, 'a paint sparkle flashing, eight frames, white for a tint', frames)
     return f
 
 
