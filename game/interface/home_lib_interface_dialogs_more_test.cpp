@@ -334,23 +334,23 @@ TEST_F(MoreDialogs, TheChallengeCountsDownToMidnightAndIsReplacedAfterIt) {
   EXPECT_NE(hud->popup(), first) << "a fresh popup with the next task";
 }
 
-TEST_F(MoreDialogs, AClockSetBackStartsTheStreakAgainAndTheNextDayContinuesIt) {
-  // Today's task is won on streak day 2; the clock goes back a day: that is not today's task.
+TEST_F(MoreDialogs, AClockSetBackKeepsTheTaskUntilItsDayHasPassedAndTheNextDayContinuesIt) {
+  // Today's task is won on streak day 2; the clock goes back a day, then forward to today:
+  // the won task stays, so no second reward comes on one day.
   lib_daily_challenge::choose_new_task();
-  auto won = [] {
-    auto& c = lib_daily_challenge::get_challenge();
-    c["is_completed"] = true;
-    c["current_day"] = 2;
-  };
-  won();
-  h->jump_device_clock(-86400);
-  EXPECT_FALSE(lib_daily_challenge::is_challenge_valid());
-  hud->show_daily_challenge_popup();
-  EXPECT_EQ(open_name(), "daily_challenge_popup");
-  EXPECT_EQ(lib_daily_challenge::get_challenge().value("current_day", 0), 1);
-  hud->destroy_popup();
-  // Won today, chosen again tomorrow: the streak goes on.
-  won();
+  auto& c = lib_daily_challenge::get_challenge();
+  c["is_completed"] = true;
+  c["current_day"] = 2;
+  const Json won = c;
+  for (double jump : {-86400.0, 86400.0}) {
+    h->jump_device_clock(jump);
+    EXPECT_TRUE(lib_daily_challenge::is_challenge_valid());
+    hud->show_daily_challenge_popup();
+    EXPECT_EQ(open_name(), "daily_challenge_popup");
+    EXPECT_EQ(lib_daily_challenge::get_challenge(), won);
+    hud->destroy_popup();
+  }
+  // The next day: a new task, and the streak goes on.
   h->jump_device_clock(86400);
   EXPECT_FALSE(lib_daily_challenge::is_challenge_valid());
   hud->show_daily_challenge_popup();

@@ -65,12 +65,25 @@ bool flag(const Json& t, const char* key) {
   return it != t.end() && *it == true;
 }
 
-bool is_today(const Json& date, double now) {
-  if (!date.is_object()) return false;
+// The stored date against today's: -1 before today, 0 today, 1 after today (the device clock
+// was set back since); none for a date that is not one.
+std::optional<int> date_order(const Json& date, double now) {
+  if (!date.is_object()) return std::nullopt;
   for (const char* k : {"year", "month", "day"})
-    if (!date.contains(k) || !date[k].is_number()) return false;
+    if (!date.contains(k) || !date[k].is_number()) return std::nullopt;
   const engine::LocalTime d = engine::DeviceClock::local_of(now);
-  return number(date, "year") == d.year && number(date, "month") == d.month && number(date, "day") == d.day;
+  const double stored[] = {number(date, "year"), number(date, "month"), number(date, "day")};
+  const double today[] = {double(d.year), double(d.month), double(d.day)};
+  for (int i = 0; i < 3; ++i)
+    if (stored[i] != today[i]) return stored[i] < today[i] ? -1 : 1;
+  return 0;
+}
+
+// A challenge chosen on a day the clock has been set back from stays until that day has
+// passed again, as the daily gift does: setting the clock back never brings a new one.
+bool from_a_later_day(const Json& c, double now) {
+  const auto order = date_order(c.value("current_date", Json()), now);
+  return order && *order > 0;
 }
 
 bool has_record() { return state().challenge.is_object() && !state().challenge.empty(); }
@@ -183,7 +196,8 @@ bool is_challenge_valid() {
   const Json& c = get_challenge();
   if (!has_record()) return false;
   if (number(c, "level") > lib_stats::stat("level", true)) return false;
-  return is_today(c.value("current_date", Json()), lib_stats::now());
+  const auto order = date_order(c.value("current_date", Json()), lib_stats::now());
+  return order && *order >= 0;
 }
 
 void save() {
@@ -214,6 +228,12 @@ void load_save_last(const std::string& mode) {
 void choose_new_task() {
   auto& s = state();
   const double now = lib_stats::now();
+  // A challenge done today, or one of a day the clock was set back from, stays until its day
+  // has passed: no second reward on one day.
+  if (has_record() && is_challenge_valid() && (flag(s.challenge, "is_completed") || from_a_later_day(s.challenge, now))) {
+    LOG.always("the current challenge stays until its day has passed");
+    return;
+  }
   int streak = 1;
   if (has_record() && flag(s.challenge, "is_completed") && day_difference(s.challenge.value("current_date", Json()), now) == 1)
     streak = static_cast<int>(number(s.challenge, "current_day", 1)) + 1;

@@ -44,8 +44,10 @@ class DailyChallenge : public testing::CoreTest {
     device_clock_->advance(static_cast<double>(std::mktime(&t)) - device_clock_->seconds());
   }
   // One definition only, so that the choice is known.
+  // (A challenge done today stays: the record is dropped first.)
   void only(Json def) {
     lib_dictionary(Json::array({std::move(def)}));
+    dc::get_challenge() = Json::object();
     dc::choose_new_task();
   }
   void lib_dictionary(Json table) { lib_daily_challenge_def::set_table(std::move(table)); }
@@ -75,6 +77,29 @@ TEST_F(DailyChallenge, TheStreakGrowsOnlyForACompletedChallengeOfTheDayBefore) {
     EXPECT_EQ(dc::get_challenge()["current_day"], c.day) << c.m0 << "/" << c.d0 << " -> " << c.m1 << "/" << c.d1;
   }
   EXPECT_EQ(dc::day_difference({{"year", 2026}, {"month", 5}}, device_clock_->seconds()), -1);
+}
+
+// Done and paid today, then the clock set back a day: no new challenge, neither on the earlier
+// day nor back on the real one; the next real day brings the next, and the streak goes on.
+TEST_F(DailyChallenge, AClockSetBackBringsNothingNewUntilTheDayHasPassed) {
+  dc::start_listening(true);
+  only(counted("radio_on", 1));
+  send({{"task", "radio_on"}});
+  ASSERT_TRUE(completed());
+  const Json chosen = dc::get_challenge()["current_date"];
+  for (int day : {2, 1, 3}) {
+    set_date(2026, 5, day, 15);
+    EXPECT_TRUE(dc::is_challenge_valid()) << "5/" << day;
+    dc::choose_new_task();  // as the HUD's countdown does at its midnight
+    send({{"task", "radio_on"}});
+    EXPECT_EQ(dc::get_challenge()["current_date"], chosen) << "5/" << day;
+    EXPECT_TRUE(completed()) << "5/" << day;
+  }
+  set_date(2026, 5, 4, 9);
+  EXPECT_FALSE(dc::is_challenge_valid());
+  dc::choose_new_task();
+  EXPECT_FALSE(completed());
+  EXPECT_EQ(dc::get_challenge()["current_day"], 2);
 }
 
 TEST_F(DailyChallenge, EachKindCountsItsOwnWay) {

@@ -62,6 +62,15 @@ case "$case_name" in
       [ ! -e "$work/docs/tolvy.db" ] && [ ! -e "$work/elsewhere" ] || fail "$what: the refused game wrote files"
     done
     ;;
+  quit_with_an_alert_open)
+    # The privacy alert stays open; the script's quit ends the run at once with the game saved.
+    printf 'wait 2000\ntap @privacy_button\nwait 500\ndump alert.json\nquit\n' >"$work/quit.script"
+    timeout 60 "$tolvy" --headless --documents "$work/docs" --script "$work/quit.script" >"$work/out" 2>&1
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "exit status $rc, not 0"
+    grep -q '"alert_box"' "$work/alert.json" || fail "no alert was open at the quit"
+    [ -f "$work/docs/tolvy.db" ] && [ -f "$work/docs/session.dat" ] || fail "the game was not saved"
+    ;;
   documents_not_a_folder)
     # A headless run goes on unsaved: one line says so and where the writers' failures went.
     : >"$work/file"
