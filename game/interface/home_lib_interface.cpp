@@ -422,6 +422,10 @@ void follow_banner(Interface& hud) {
     auto hud = std::static_pointer_cast<Interface>(weak.lock());
     if (!hud || hud->destroyed()) return;
     const double now = hud->data.value("banner_clearance", 0.0);
+    // Nothing to weigh while no banner stands at the top and the row is in its place.
+    const auto& ads = game::globals().lib_ads;
+    const auto strip = ads ? ads->banner_strip() : std::optional<game::AdFacade::BannerStrip>();
+    if (now == 0 && (!strip || strip->at_bottom)) return;
     const double want = banner_clearance(*hud, now);
     if (want == now) return;
     for (const char* l : k_top_row_layers)
