@@ -6,6 +6,7 @@
 
 #include "engine/display/node.hpp"
 #include "engine/display/text.hpp"
+#include "game/core/languages.hpp"
 #include "game/core/core_test_support.hpp"
 #include "game/core/utils.hpp"
 
@@ -82,13 +83,16 @@ TEST_F(UtilsHelpers, TimezoneIsAWholeQuarterHourWithinADay) {
 
 TEST_F(UtilsHelpers, LoadingTextAndIndicator) {
   g_.stage = std::make_shared<engine::display::Group>();
+  auto table = languages::load_table("language_fra");
+  ASSERT_TRUE(table);
+  g_.curr_lang = *table;
   utils::show_loading(true);
   utils::show_loading(true);
   ASSERT_TRUE(g_.utils.loading_img);
   EXPECT_EQ(g_.stage->num_children(), 1u);
   auto* text = dynamic_cast<engine::display::Text*>(g_.utils.loading_img.get());
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->text, "Loading...");
+  EXPECT_EQ(text->text, "Chargement...");  // in the player's language
   EXPECT_EQ(text->font, "FredokaOne-Regular");
   EXPECT_EQ(text->font_size, 22);
   EXPECT_EQ(text->x, 240);

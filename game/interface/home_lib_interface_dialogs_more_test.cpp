@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "game/core/languages.hpp"
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/state/constants.hpp"
@@ -306,6 +307,30 @@ TEST_F(MoreDialogs, TheChallengeLadderAndTheOneReplacementOfAStaleTask) {
   EXPECT_EQ(open_name(), "daily_challenge_popup");
   EXPECT_TRUE(lib_daily_challenge::get_challenge().contains("index"));
   EXPECT_TRUE(lib_daily_challenge::is_challenge_valid());
+}
+
+// The longest task of every language stays between the rule under the title and the clock.
+TEST_F(MoreDialogs, TheLongestTaskKeepsAboveTheClockInEveryLanguage) {
+  for (const Json& e : languages::list()) {
+    auto table = languages::load_table(e["file"]);
+    ASSERT_TRUE(table) << e["file"];
+    g->curr_lang = *table;
+    std::string longest;
+    for (const Json& t : (*table)["daily_challenge"])
+      if (t.value("text", "").size() > longest.size()) longest = t.value("text", "");
+    lib_daily_challenge::get_challenge() = {{"name", longest}, {"current_day", 1}, {"is_completed", false},
+                                            {"current_date", lib_daily_challenge::date_table(lib_stats::now())}};
+    hud->show_daily_challenge_popup();
+    settle();
+    auto d = hud->popup();
+    ASSERT_TRUE(d) << e["file"];
+    const auto task = d->items["status"]->content_bounds(), clock = d->items["clock"]->content_bounds();
+    const auto box = d->items["bg_rect"]->content_bounds();
+    EXPECT_LE(task.y_max, clock.y_min + 1) << e["file"] << ": " << longest;
+    EXPECT_GE(task.x_min, box.x_min) << e["file"];
+    EXPECT_LE(task.x_max, box.x_max) << e["file"];
+    hud->destroy_popup();
+  }
 }
 
 TEST_F(MoreDialogs, TheChallengeCountsDownToMidnightAndIsReplacedAfterIt) {

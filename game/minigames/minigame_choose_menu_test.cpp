@@ -5,6 +5,7 @@
 #include "engine/display/stage.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/languages.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
@@ -338,6 +339,30 @@ TEST_F(Menus, TheSceneListsEveryGameAndTheDoctorsBelowWithTheirMarks) {
   press(menu()->button_of("minigame_archer"));
   EXPECT_EQ(scenes->current_name(), "minigame_archer");
   EXPECT_TRUE(lib_stats::is_minigame_owned("minigame_archer"));
+}
+
+// Every name under a button is the game's name in the player's language, and keeps to its
+// column however long it is there (German has the longest names; the screen check sees the rest).
+TEST_F(Menus, NamesComeFromTheLanguageAndKeepToTheirColumns) {
+  for (const char* file : {"language_deu"}) {
+    auto table = languages::load_table(file);
+    ASSERT_TRUE(table) << file;
+    g->curr_lang = *table;
+    enter();
+    auto label = [&](const std::string& button) {
+      auto b = menu()->button_of(button);
+      return b ? std::dynamic_pointer_cast<engine::display::Text>(b->items["label"]) : nullptr;
+    };
+    ASSERT_TRUE(label("minigame_bubbles") && label("doctor_fleas")) << file;
+    EXPECT_EQ(label("minigame_bubbles")->text, (*table)["game_names"][0]["text"]) << file;
+    EXPECT_EQ(label("doctor_fleas")->text, languages::get_text("game_names", 25)) << file;
+    for (const auto& b : menu()->buttons) {
+      auto t = std::dynamic_pointer_cast<engine::display::Text>(b->items["label"]);
+      ASSERT_TRUE(t);
+      const auto box = t->content_bounds();
+      EXPECT_LE(box.x_max - box.x_min, 72.5) << file << ": " << t->text;
+    }
+  }
 }
 
 TEST_F(Menus, AtLevelThirtyNoGameIsLockedAndTheSickPetNeedsNoFleaPotion) {
