@@ -14,6 +14,12 @@ if(Python3_Interpreter_FOUND)
               --root ${TOLVY_ROOT} --out ${CMAKE_BINARY_DIR}/play-check/${_play_name} ${_plan})
     set_tests_properties(${_play_test} PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+    # A plan that says why it cannot be played now is registered but not run.
+    string(JSON _play_off ERROR_VARIABLE _play_no_off GET "${_plan_text}" disabled)
+    if(NOT _play_no_off)
+      message(STATUS "scripted check ${_play_test} is off: ${_play_off}")
+      set_tests_properties(${_play_test} PROPERTIES DISABLED TRUE)
+    endif()
   endforeach()
 endif()
 # Three checks that once moved under load, played on an idle and on a busy machine: the dumps
