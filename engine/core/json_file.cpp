@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -127,7 +128,7 @@ std::optional<double> json_number(const Json& value) {
   const std::string t = value.get<std::string>();
   char* end = nullptr;
   const double d = std::strtod(t.c_str(), &end);
-  if (t.empty() || !end || *end != '\0') return std::nullopt;
+  if (t.empty() || !end || *end != '\0' || !std::isfinite(d)) return std::nullopt;
   return d;
 }
 

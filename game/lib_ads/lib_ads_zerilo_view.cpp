@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/json_file.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/bitmap_font.hpp"
@@ -22,19 +23,9 @@ engine::log::Logger LOG{"LIB_ADS_ZERILO"};
 using engine::display::Node;
 using engine::display::NodePtr;
 
-// A number, or a text that reads as one.
-std::optional<double> as_number(const Json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (!v.is_string()) return std::nullopt;
-  const std::string s = v.get<std::string>();
-  char* end = nullptr;
-  const double d = std::strtod(s.c_str(), &end);
-  if (s.empty() || end == s.c_str() || *end != '\0' || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
 std::optional<double> field_number(const Json& o, const char* key) {
   auto it = o.find(key);
-  return it == o.end() ? std::nullopt : as_number(*it);
+  return it == o.end() ? std::nullopt : engine::native::json_number(*it);
 }
 double num(const Json& o, const char* key, double fallback) { return field_number(o, key).value_or(fallback); }
 // A flag counts as set when it is present and not false.
@@ -83,7 +74,7 @@ void apply_custom_params(Node& n, const Json& params) {
     } else if (key == "isVisible") {
       if (value.is_boolean()) n.is_visible = value.get<bool>();
     } else if (key == "x" || key == "y" || key == "alpha" || key == "rotation" || key == "xScale" || key == "yScale") {
-      if (auto v = as_number(value)) n.set_number(key, *v);
+      if (auto v = engine::native::json_number(value)) n.set_number(key, *v);
     } else {
       LOG("template property refused: " + key);
     }
@@ -94,7 +85,7 @@ void apply_custom_params(Node& n, const Json& params) {
 constexpr const char* k_blur = "filter.blurGaussian";
 void apply_filters(Node& n, const Json& item) {
   if (item.contains("blur") && !item["blur"].is_null()) {
-    const double size = as_number(item["blur"]).value_or(64);
+    const double size = engine::native::json_number(item["blur"]).value_or(64);
     n.set_effect(k_blur);
     n.effect.set("blurSize", size);
     return;
@@ -479,7 +470,7 @@ CreativeViewPtr new_creative_view(const Json& params, double w, double h) {
     }
     const std::string asset = text(item, "asset");
     if (!asset.empty() && items.is_object() && items.contains(asset) && items[asset].is_object() &&
-        as_number(items[asset].value("animate", Json())) == 1.0)
+        engine::native::json_number(items[asset].value("animate", Json())) == 1.0)
       view->animate_action_button(object);
   }
   view->start(true);
