@@ -32,11 +32,9 @@ using namespace detail;
 
 // ---- module state ----
 
-namespace {
-// What the modules below the HUD may ask of it, answered through whichever HUD stands.
 void register_hud_hooks() {
-  if (hud_hooks::hooks().shop_mode) return;
   auto& h = hud_hooks::hooks();
+  if (h.shop_mode) return;
   h.shop_mode = [] { return shop_mode(); };
   h.edit_mode = [] { return fields().edit_mode || fields().keep_edit_mode; };
   h.present = [] { return main_interface() != nullptr; };
@@ -58,20 +56,10 @@ void register_hud_hooks() {
     return true;
   };
 }
-}  // namespace
 
-std::shared_ptr<Interface>& main_interface() {
-  register_hud_hooks();
-  return state().hud;
-}
-Fields& fields() {
-  register_hud_hooks();
-  return state().fields;
-}
-bool& shop_mode() {
-  register_hud_hooks();
-  return state().fields.shop_mode;
-}
+std::shared_ptr<Interface>& main_interface() { return state().hud; }
+Fields& fields() { return state().fields; }
+bool& shop_mode() { return state().fields.shop_mode; }
 
 const std::vector<std::string>& scenes_def() {
   build_ring(state());
