@@ -55,6 +55,18 @@ void register_hud_hooks() {
     hud->show_startup_dialog(on);
     return true;
   };
+  h.press = [](const Json& target) {
+    if (auto& hud = main_interface()) hud->_button_handler(target);
+  };
+  h.hide = [] {
+    if (auto& hud = main_interface()) hud->isVisible = false;
+  };
+  h.show_grow_timer_dialog = [](const Json& params, std::function<void()> paid) {
+    if (auto& hud = main_interface()) hud->show_grow_timer_dialog(params, std::move(paid));
+  };
+  h.check_can_play_minigame = [](std::function<void()> go, std::shared_ptr<lib_object::LibObject> owner) {
+    if (auto& hud = main_interface()) hud->check_can_play_minigame(std::move(go), false, "", std::move(owner));
+  };
 }
 
 std::shared_ptr<Interface>& main_interface() { return state().hud; }

@@ -23,12 +23,6 @@ import sys
 
 # Includes allowed to run up the layers: (including file, included file) -> why.
 ALLOWED = {
-    ("game/character/lib_character_speech.cpp", "game/interface/home_lib_interface.hpp"):
-        "a phone-call bubble's answer presses the HUD's buttons and opens its grow-timer dialog",
-    ("game/character/lib_character_speech.cpp", "game/minigames/minigame_hen.hpp"):
-        "the hen bubble asks how long the hen still rests",
-    ("game/character/lib_character_speech.cpp", "game/lib_ads/lib_ads_v2.hpp"):
-        "a video bubble asks the ads core whether a video is loaded",
     ("game/lib_ads/lib_ads_v2_settings.cpp", "game/devtools/simulated_ads.hpp"):
         "the developer builds' simulated networks stand in for the adapters when asked",
 }
