@@ -14,6 +14,7 @@
 #include "game/core/build_info.hpp"
 #include "game/cooking/cooking_frame.hpp"
 #include "game/character/lib_character.hpp"
+#include "game/character/lib_character_speech.hpp"
 #include "game/character/test_animations.hpp"
 #include "game/devtools/canvas_samples.hpp"
 #include "game/devtools/language_test_scene.hpp"
@@ -88,6 +89,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   dev_hooks::hooks().show_coords = [](const std::shared_ptr<engine::display::Node>& n) { dev_aids::show_coords(n); };
   lib_backup::service_hooks().get_achievements = [] { lib_gamenetworks::get_achievements(); };
   lib_backup::service_hooks().icloud_connected = [] { return lib_icloud::state().is_connected; };
+  lib_character::speech_hooks().hen_rest_left = [](double now) { return minigame_hen::rest_left(now); };
   config::apply(rt_.screen());
 
   stage_ = std::make_shared<engine::display::Stage>();

@@ -15,6 +15,7 @@
 #include "game/character/lib_character.hpp"
 #include "game/core/lib_easings.hpp"
 #include "game/core/toolkit_test_support.hpp"
+#include "game/interface/home_lib_interface.hpp"
 #include "game/state/event_callbacks.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -34,6 +35,8 @@ class PetTest : public ToolkitTest {
     scenes_->goto_scene("test_room");
     frame();
     lib_stats::init();
+    // The HUD's answers to the pet, as the application registers them at start.
+    home_lib_interface::register_hud_hooks();
     auto& bus = rt_->bus();
     bus.add("stats_update", [this](Json& e) { posted_.push_back(e); });
     bus.add("update_character", [this](Json& e) { requests_.push_back(e); });

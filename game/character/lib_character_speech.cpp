@@ -15,13 +15,11 @@
 #include "game/character/lib_character_internal.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/hud_hooks.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/interface/home_lib_interface.hpp"
-#include "game/lib_ads/lib_ads_v2.hpp"
-#include "game/minigames/minigame_hen.hpp"
 #include "game/state/home_lib_inventory.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -165,8 +163,7 @@ void reset_dreams_queue(bool shuffle) {
     if (!list[i].sleep_below || sleep < *list[i].sleep_below) q.push_back(int(i + 1));
   if (!shuffle || q.size() < 2) return;
   auto& g = globals();
-  auto ads = std::dynamic_pointer_cast<lib_ads_v2::Facade>(g.lib_ads);
-  const bool videos = utils::is_true(g.session, "show_video") && ads && ads->is_video_ready("sleep_potion_video");
+  const bool videos = utils::is_true(g.session, "show_video") && g.lib_ads && g.lib_ads->is_video_ready("sleep_potion_video");
   const long long roll = rt().random()(1, 100);
   if (roll < (videos ? 75 : 50)) std::swap(q[0], q[1]);
 }
@@ -178,6 +175,8 @@ void clear_animations_storage() {
 }
 
 // ---- the wish bubble ----
+
+SpeechHooks& speech_hooks() { return globals().module<SpeechHooks>(); }
 
 void SpeechBubble::fix_orientation() {
   if (icon) icon->x_scale = std::abs(icon->x_scale) * sign(x_scale);
@@ -207,10 +206,10 @@ bool SpeechBubble::on_touch(const engine::TouchEvent& e) {
     return true;
   }
   if (say_what == "wardrobe") {
-    if (auto& hud = home_lib_interface::main_interface()) {
+    if (hud_hooks::present()) {
       globals().active_wardrobe = wardrobe_category;
       globals().active_wardrobe_index = wardrobe_index;
-      hud->_button_handler(Json{{"name", "button_buy"}, {"which", "clothes"}, {"no_transition", true}});
+      hud_hooks::press(Json{{"name", "button_buy"}, {"which", "clothes"}, {"no_transition", true}});
     }
     return true;
   }
@@ -234,8 +233,7 @@ void SpeechBubble::go() {
         engine::log::Logger("LIB_CHARACTER").always("wish bubble names unknown scene \"" + scene + "\"");
         return;
       }
-      if (hide)
-        if (auto& hud = home_lib_interface::main_interface()) hud->isVisible = false;
+      if (hide) hud_hooks::hide();
       if (here == "tolvyland")
         if (auto pet = main_pet()) lib_stats::set_game_data("tolvyland_position", Json{{"x", pet->x}, {"y", pet->y}});
       utils::log_error_data({"Character wish - go to scene", scene});
@@ -250,28 +248,20 @@ void SpeechBubble::go() {
       const Json* cow = lib_stats::get_game_data("cow_sleep", true);
       const bool has = cow && cow->is_number();
       const double last = has ? cow->get<double>() : now - timeout;
-      if (minigame_hen::rest_left(now) > 0) {
-        if (auto& hud = home_lib_interface::main_interface()) {
-          Json dialog{{"dialog_type", "milk"}, {"item_index", 6}, {"start_time", has ? last : now}, {"time_difference", timeout}};
-          hud->show_grow_timer_dialog(dialog, [leave] {
-            lib_stats::set_game_data("cow_sleep", Json(), true);
-            leave();
-          });
-        }
+      if (speech_hooks().hen_rest_left && speech_hooks().hen_rest_left(now) > 0) {
+        Json dialog{{"dialog_type", "milk"}, {"item_index", 6}, {"start_time", has ? last : now}, {"time_difference", timeout}};
+        hud_hooks::show_grow_timer_dialog(dialog, [leave] {
+          lib_stats::set_game_data("cow_sleep", Json(), true);
+          leave();
+        });
         return;
       }
     }
-    if (row->check_minigame) {
-      if (auto& hud = home_lib_interface::main_interface()) {
-        hud->check_can_play_minigame(leave, false, "", character.lock());
-        return;
-      }
-    }
+    if (row->check_minigame && hud_hooks::check_can_play_minigame(leave, character.lock())) return;
     leave();
     return;
   }
-  if (!row->target.is_null())
-    if (auto& hud = home_lib_interface::main_interface()) hud->_button_handler(row->target);
+  if (!row->target.is_null()) hud_hooks::press(row->target);
   (void)g;
 }
 

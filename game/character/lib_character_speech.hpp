@@ -112,6 +112,14 @@ class SpeechBubble : public lib_object::LibObject {
 };
 using SpeechBubblePtr = std::shared_ptr<SpeechBubble>;
 
+// What the wish bubbles ask of the mini-games above the pet: how long the hen still rests, in
+// seconds at device time `now`. The application registers it; while it is empty the hen needs
+// no rest. The HUD's part of a wish goes through game/core/hud_hooks.
+struct SpeechHooks {
+  std::function<double(double now)> hen_rest_left;
+};
+SpeechHooks& speech_hooks();
+
 // flipped: the pet faces left.
 SpeechBubblePtr new_speech_bubble(const std::string& key, bool flipped, const std::shared_ptr<Character>& pet = nullptr);
 SpeechBubblePtr new_dream_bubble(std::function<void(const engine::TouchEvent&)> callback);

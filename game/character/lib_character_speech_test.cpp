@@ -14,6 +14,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
+#include "game/minigames/minigame_hen.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::testing {
@@ -43,6 +44,8 @@ class Speech : public PetTest {
       scenes_->register_scene(s, [] { return std::make_shared<engine::scene::Scene>(); });
     hud_ = std::make_shared<RecordingHud>();
     home_lib_interface::main_interface() = hud_;
+    // The hen's answer, as the application registers it.
+    lc::speech_hooks().hen_rest_left = [](double now) { return minigame_hen::rest_left(now); };
   }
   void TearDown() override {
     home_lib_interface::main_interface().reset();

@@ -1,9 +1,16 @@
 #pragma once
 // What the modules below the HUD ask of it: whether a shop or the editor is open, and the few
 // calls they make on it (a challenge's mark, the achievement and startup popups, the HUD taken
-// down for a restart). The HUD registers them when it is made or its scenes are registered;
-// while nothing is registered a call does nothing and a question answers no.
+// down for a restart, the pet's wishes pressing its buttons and opening its gates). The HUD
+// registers them once, when its scenes are registered or it is first reached; while nothing is
+// registered a call does nothing and a question answers no.
 #include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace game::lib_object {
+class LibObject;
+}
 
 namespace game::hud_hooks {
 
@@ -26,6 +33,15 @@ struct Hooks {
   std::function<void()> destroy;
   // The startup dialog opens; false when there is no HUD to open it yet.
   std::function<bool(bool reset)> show_startup_dialog;
+  // A HUD button's action runs as if the button were pressed ({"name", "which", ...}).
+  std::function<void(const nlohmann::json& target)> press;
+  // The HUD is hidden (a wish leaves for a scene that shows none).
+  std::function<void()> hide;
+  // The grow-timer dialog opens with its parameters; `paid` runs once the wait is bought off.
+  std::function<void(const nlohmann::json& params, std::function<void()> paid)> show_grow_timer_dialog;
+  // The tiredness gate before a mini-game: `go` runs at once or once a potion is taken; an
+  // `owner` destroyed first cancels the potion's video reward.
+  std::function<void(std::function<void()> go, std::shared_ptr<lib_object::LibObject> owner)> check_can_play_minigame;
 };
 
 // The running game's hooks (a member of its globals, so each test starts with none).
@@ -35,5 +51,10 @@ Hooks& hooks();
 bool shop_mode();
 bool edit_mode();
 bool present();
+// The calls of the pet's wishes; each answers false, having done nothing, while no HUD stands.
+bool press(const nlohmann::json& target);
+bool hide();
+bool show_grow_timer_dialog(const nlohmann::json& params, std::function<void()> paid);
+bool check_can_play_minigame(std::function<void()> go, std::shared_ptr<lib_object::LibObject> owner);
 
 }  // namespace game::hud_hooks

@@ -32,11 +32,9 @@ using namespace detail;
 
 // ---- module state ----
 
-namespace {
-// What the modules below the HUD may ask of it, answered through whichever HUD stands.
 void register_hud_hooks() {
-  if (hud_hooks::hooks().shop_mode) return;
   auto& h = hud_hooks::hooks();
+  if (h.shop_mode) return;
   h.shop_mode = [] { return shop_mode(); };
   h.edit_mode = [] { return fields().edit_mode || fields().keep_edit_mode; };
   h.present = [] { return main_interface() != nullptr; };
@@ -57,21 +55,23 @@ void register_hud_hooks() {
     hud->show_startup_dialog(on);
     return true;
   };
+  h.press = [](const Json& target) {
+    if (auto& hud = main_interface()) hud->_button_handler(target);
+  };
+  h.hide = [] {
+    if (auto& hud = main_interface()) hud->isVisible = false;
+  };
+  h.show_grow_timer_dialog = [](const Json& params, std::function<void()> paid) {
+    if (auto& hud = main_interface()) hud->show_grow_timer_dialog(params, std::move(paid));
+  };
+  h.check_can_play_minigame = [](std::function<void()> go, std::shared_ptr<lib_object::LibObject> owner) {
+    if (auto& hud = main_interface()) hud->check_can_play_minigame(std::move(go), false, "", std::move(owner));
+  };
 }
-}  // namespace
 
-std::shared_ptr<Interface>& main_interface() {
-  register_hud_hooks();
-  return state().hud;
-}
-Fields& fields() {
-  register_hud_hooks();
-  return state().fields;
-}
-bool& shop_mode() {
-  register_hud_hooks();
-  return state().fields.shop_mode;
-}
+std::shared_ptr<Interface>& main_interface() { return state().hud; }
+Fields& fields() { return state().fields; }
+bool& shop_mode() { return state().fields.shop_mode; }
 
 const std::vector<std::string>& scenes_def() {
   build_ring(state());

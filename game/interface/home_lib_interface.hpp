@@ -228,6 +228,9 @@ Fields& fields();
 std::shared_ptr<Interface>& main_interface();
 // Whether a shop or the editor is open over the room (the same flag as fields().shop_mode).
 bool& shop_mode();
+// The HUD's answers to the layers below it (game/core/hud_hooks), registered once: by the
+// registration of its scenes at start and by the first HUD made; later calls do nothing.
+void register_hud_hooks();
 // Makes the HUD when there is none (and applies the offline catch-up once); later calls
 // enable it again and reopen a carried-over editor.
 std::shared_ptr<Interface> new_interface(const Json& params = Json::object());

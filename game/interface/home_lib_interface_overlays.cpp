@@ -131,6 +131,7 @@ class WheelScene : public GameScene {
 }  // namespace
 
 void register_interface_scenes(engine::scene::SceneManager& composer) {
+  register_hud_hooks();
   if (!composer.has_scene("baking_scene")) composer.register_scene("baking_scene", [] { return std::make_shared<BakingScene>(); });
   if (!composer.has_scene("wheel_of_fortune"))
     composer.register_scene("wheel_of_fortune", [] { return std::make_shared<WheelScene>(); });

@@ -26,27 +26,12 @@ using game::Json;
 using namespace game::land;
 namespace ls = game::lib_stats;
 
-class LandTest : public ::testing::Test {
+class LandTest : public land_testing::LandGameTest {
  protected:
   void SetUp() override {
-    game_.start("land-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    game_.harness->rt().bus().add("stats_update", [this](Json& e) { actions.push_back(e.value("action", "")); });
-    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
-    game_.harness->advance(600);
-    land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    world = land->world();
-    ASSERT_NE(world, nullptr);
+    start("land", false);
+    ASSERT_NO_FATAL_FAILURE(open_land());
   }
-  void TearDown() override { game_.stop(); }
-  const Record* entry(const std::string& name) const {
-    for (const auto& e : world->world_map)
-      if (e.name == name) return &e;
-    return nullptr;
-  }
-  int count(const std::string& a) const { return int(std::count(actions.begin(), actions.end(), a)); }
   static Record section(double x, double start, double end) {
     Record r;
     r.name = "_CONTROL_";
@@ -66,11 +51,6 @@ class LandTest : public ::testing::Test {
     if (pet && entry(name)) world->load_map(entry(name)->x + dx);
     return pet;
   }
-
-  game::testing::LaunchedGame game_;
-  HomeTolvyland* land = nullptr;
-  WorldPtr world;
-  std::vector<std::string> actions;
 };
 
 TEST_F(LandTest, TheLayoutPlacesEntriesAndGivesTheWorldItsLength) {

@@ -3,8 +3,10 @@
 // the picture tests, or undrawn with the new cauldron for the brewing tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/runtime.hpp"
 #include "game/app/app_test_support.hpp"
@@ -71,33 +73,49 @@ struct LandOnScreen {
   ~LandOnScreen() { close(); }
 };
 
-// The game started on a fresh folder past the tutorial, with the new cauldron, for tests that
-// go to the land: `start`, then whatever must hear the land open, then `open_land`.
+// The game started on a fresh folder past the tutorial, for tests that go to the land: `start`,
+// then whatever must hear the land open, then `open_land`. It keeps the action of every
+// `stats_update` event in `actions`.
 class LandGameTest : public ::testing::Test {
  protected:
-  // `tag` and the test's name keep each test's documents folder apart.
-  void start(const std::string& tag) {
+  // `tag` and the test's name keep each test's documents folder apart; `new_cauldron`: the
+  // brewing's new cauldron stands on the land.
+  void start(const std::string& tag, bool new_cauldron = true) {
     game_.start(tag + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     lib_stats::set_game_data("tutorial_mode", false, true);
     lib_stats::state().tutorial_mode = false;
-    globals().session["updated_cauldron_2021"] = true;
+    if (new_cauldron) globals().session["updated_cauldron_2021"] = true;
+    game_.harness->rt().bus().add("stats_update", [this](nlohmann::json& e) {
+      actions.push_back(e.is_object() ? e.value("action", "") : "");
+    });
   }
   // Call through ASSERT_NO_FATAL_FAILURE: a land that does not open stops the test.
   void open_land() {
     ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
     game_.harness->advance(600);
-    auto* land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
+    land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
     ASSERT_NE(land, nullptr);
     world = land->world();
     ASSERT_NE(world, nullptr);
   }
   void TearDown() override {
     world.reset();
+    land = nullptr;
     game_.stop();
   }
+  // The world map's entry named `name`, or null.
+  const Record* entry(const std::string& name) const {
+    for (const auto& e : world->world_map)
+      if (e.name == name) return &e;
+    return nullptr;
+  }
+  int count(const std::string& action) const { return int(std::count(actions.begin(), actions.end(), action)); }
+  void advance(double ms) { game_.harness->advance(ms); }
 
   game::testing::LaunchedGame game_;
+  HomeTolvyland* land = nullptr;
   WorldPtr world;
+  std::vector<std::string> actions;
 };
 
 }  // namespace game::land::land_testing

@@ -2,11 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/native/ad_plugins.hpp"
-#include "engine/native/async.hpp"
 #include "game/core/globals.hpp"
-#include "game/core/settings.hpp"
-#include "game/lib_ads/lib_ads_utils.hpp"
 
 namespace game::fake_ad_network {
 namespace {
@@ -18,11 +14,8 @@ const char* const k_offered[] = {"init", "load_interstitial", "show_interstitial
 }  // namespace
 
 FakeAdNetwork::FakeAdNetwork(const std::string& provider)
-    : engine::native::PluginStandIn(*game::globals().rt, lib_ads_utils::stand_in_paths(), "lib_ads_" + provider),
-      provider_(provider) {
-  check_state({{"initialized", engine::native::Json::value_t::boolean}});
-  fills = stand_in_ad_views::fills();
-}
+    : ad_stand_in::AdStandIn("lib_ads_" + provider, {{"initialized", engine::native::Json::value_t::boolean}}),
+      provider_(provider) {}
 
 FakeAdNetwork::~FakeAdNetwork() = default;
 
@@ -32,9 +25,9 @@ bool FakeAdNetwork::offers(const std::string& operation) const {
   return false;
 }
 
-void FakeAdNetwork::save_calls() {
+void FakeAdNetwork::save() {
   state()["initialized"] = initialized;
-  engine::native::save_calls(*this);
+  AdStandIn::save();
 }
 
 void FakeAdNetwork::post(const std::string& event, Json payload) {
@@ -46,29 +39,21 @@ void FakeAdNetwork::init(const Json& init_params) {
   // The consent flags and the test mode travel with the start, as a network's start takes them.
   record("init", init_params);
   initialized = true;
-  save_calls();
+  save();
 }
 
 void FakeAdNetwork::load(const std::string& method, const std::string& event, const Json& hook, bool* loaded_flag) {
-  std::weak_ptr<int> alive = alive_;
   const bool bottom = hook.value("yAlign", "") == "bottom";
-  const double wait = delay_ms;
-  call(method, hook, Json{{"fill", fills}}, [this, alive, event, loaded_flag, method, bottom, wait](const engine::native::StandInAnswer& a) {
-    if (alive.expired()) return;
-    engine::native::post_after(runtime(), wait, [this, alive, event, loaded_flag, method, bottom, a] {
-      if (alive.expired()) return;
-      const bool ok = a.ok && a.value.value("fill", true);
-      if (loaded_flag) *loaded_flag = ok;
-      LOG(provider_ + " " + method + (ok ? ": filled" : ": no fill"));
-      if (event == "banner_event") {
-        if (ok) views_.draw_banner(bottom);
-        post(event, {{"action", "show"}, {"success", ok}});
-        return;
-      }
-      post(event, {{"action", "preload"}, {"success", ok}});
-    });
+  answer_later(method, hook, [this, event, loaded_flag, method, bottom](bool ok, const std::string&) {
+    if (loaded_flag) *loaded_flag = ok;
+    LOG(provider_ + " " + method + (ok ? ": filled" : ": no fill"));
+    if (event == "banner_event") {
+      if (ok) views_.draw_banner(bottom);
+      post(event, {{"action", "show"}, {"success", ok}});
+      return;
+    }
+    post(event, {{"action", "preload"}, {"success", ok}});
   });
-  save_calls();
 }
 
 void FakeAdNetwork::load_interstitial(const Json& hook) { load("load_interstitial", "interstitial_event", hook, &interstitial_loaded_); }
@@ -79,19 +64,19 @@ bool FakeAdNetwork::is_rewarded_video_ready(const Json&) { return video_loaded_;
 
 void FakeAdNetwork::hide_banner(const Json& hook) {
   record("hide_banner", hook);
-  if (views_.banner) views_.banner->is_visible = false;
-  save_calls();
+  show_banner_view(false);
+  save();
 }
 
 void FakeAdNetwork::destroy_banner(const Json& hook) {
   record("destroy_banner", hook);
   views_.remove_banner();
-  save_calls();
+  save();
 }
 
 void FakeAdNetwork::show_interstitial(const Json& hook) {
   record("show_interstitial", hook);
-  save_calls();
+  save();
   if (!interstitial_loaded_) return;
   interstitial_loaded_ = false;
   if (silent_shows) return;
@@ -100,7 +85,7 @@ void FakeAdNetwork::show_interstitial(const Json& hook) {
 
 void FakeAdNetwork::show_rewarded_video(const Json& hook) {
   record("show_rewarded_video", hook);
-  save_calls();
+  save();
   if (!video_loaded_) return;
   video_loaded_ = false;
   if (silent_shows) return;
@@ -111,28 +96,19 @@ void FakeAdNetwork::show_rewarded_video(const Json& hook) {
 // A video ends by itself after `video_ms`; closing it before then cancels it.
 void FakeAdNetwork::show_fullscreen(bool video) {
   video_is_rewarded_ = video;
-  video_playing_ = video;
-  std::weak_ptr<int> alive = alive_;
-  views_.draw_fullscreen([this, alive] {
-    if (!alive.expired()) close_fullscreen();
-  });
-  engine::native::post_next_frame(runtime(), [this, alive, video] {
-    if (!alive.expired()) post(video ? "video_event" : "interstitial_event", {{"action", "displayed"}});
-  });
-  if (!video) return;
-  engine::native::post_after(runtime(), video_ms, [this, alive] {
-    if (alive.expired() || !video_playing_) return;
-    video_playing_ = false;
-    LOG(provider_ + " video played to its end");
-    post("video_event", {{"action", "playback_ended"}, {"success", true}});
-  });
+  put_up_fullscreen(
+      video, [this, video] { post(video ? "video_event" : "interstitial_event", {{"action", "displayed"}}); },
+      [this] {
+        LOG(provider_ + " video played to its end");
+        post("video_event", {{"action", "playback_ended"}, {"success", true}});
+      });
 }
 
 void FakeAdNetwork::close_fullscreen() {
   views_.remove_fullscreen();
   if (video_is_rewarded_) {
-    if (video_playing_) {
-      video_playing_ = false;
+    if (video_playing()) {
+      stop_video();
       post("video_event", {{"action", "playback_ended"}, {"success", false}});
     }
     post("video_event", {{"action", "closed"}});

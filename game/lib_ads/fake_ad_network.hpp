@@ -6,21 +6,19 @@
 // failure or a delay. Its banner is a drawn strip named "ad_banner" at the hook's edge of
 // the visible screen; its interstitial and its video a drawn screen "ad_fullscreen" with a
 // close control "ad_close". A video plays for `video_ms`, then reports "playback_ended".
-// It keeps its calls in "stand_ins/lib_ads_<provider>.json".
+// It keeps its calls in "stand_ins/lib_ads_<provider>.json". It is the one ad stand-in
+// (ad_stand_in) answering in the ad core's own events.
 #include <memory>
 #include <string>
 
-#include "engine/display/node.hpp"
-#include "engine/native/paths.hpp"
-#include "engine/native/plugin_stand_in.hpp"
 #include "game/lib_ads/ad_provider.hpp"
-#include "game/lib_ads/stand_in_ad_views.hpp"
+#include "game/lib_ads/ad_stand_in.hpp"
 
 namespace game::fake_ad_network {
 
 using Json = nlohmann::json;
 
-class FakeAdNetwork : public ad_provider::AdProvider, public engine::native::PluginStandIn {
+class FakeAdNetwork : public ad_provider::AdProvider, public ad_stand_in::AdStandIn {
  public:
   explicit FakeAdNetwork(const std::string& provider);
   ~FakeAdNetwork() override;
@@ -39,29 +37,20 @@ class FakeAdNetwork : public ad_provider::AdProvider, public engine::native::Plu
   void destroy_banner(const Json& hook) override;
   void onSystemEvent(const std::string& type) override;
 
-  double delay_ms = 500;    // a load's answer comes this long after the request
-  double video_ms = 3000;   // how long a video plays
-  bool fills = true;        // the default answer of a load that no script decides
   bool silent_shows = false;  // a show draws nothing and reports nothing (a lost show)
   bool initialized = false;
 
-  // The drawn banner and full-screen view, while they stand.
-  std::shared_ptr<engine::display::Group> banner() const { return views_.banner; }
-  std::shared_ptr<engine::display::Group> fullscreen() const { return views_.fullscreen; }
-  // Taps the close control, as a player would.
-  void close_fullscreen();
+  void close_fullscreen() override;
 
  private:
   void load(const std::string& method, const std::string& event, const Json& hook, bool* loaded_flag);
   void post(const std::string& event, Json payload);
   void show_fullscreen(bool video);
-  void save_calls();
+  void save() override;
 
   std::string provider_;
   bool interstitial_loaded_ = false, video_loaded_ = false;
-  bool video_playing_ = false, video_is_rewarded_ = false;
-  stand_in_ad_views::Views views_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  bool video_is_rewarded_ = false;
 };
 
 }  // namespace game::fake_ad_network

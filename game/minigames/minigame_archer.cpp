@@ -167,9 +167,9 @@ void MinigameArcher::create() {
   frame_step_ = rt().fps() >= 60 ? 0.5 : 1;
   build_scene();
   set_new_level(true);
-  frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) {
-                                    if (!paused) frame(f.time_ms);
-                                  }));
+  minigame_scene::listen_frame(*this, frame_listener_, true, [this](const engine::FrameInfo& f) {
+    if (!paused) frame(f.time_ms);
+  });
   collision_listener_ = world().add_collision_listener(guard([this](const ph::CollisionEvent& e) { on_collision(e); }));
   mini.debug("built");
 }
@@ -556,8 +556,7 @@ void MinigameArcher::continue_callback() {
 
 void MinigameArcher::destroy() {
   if (destroyed()) return;
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
+  minigame_scene::stop_frame(frame_listener_);
   if (collision_listener_) world().remove_collision_listener(collision_listener_);
   collision_listener_ = 0;
   if (auto g = layers["game"])

@@ -622,11 +622,11 @@ void MinigameBrickBreaker::create() {
   engine::particles::Settings s;
   for (const auto& [n, v] : t.hit_particles["settings"].items()) engine::particles::set_setting(s, n, v);
   if (!kit.has_type(type)) kit.create_type(type, s);
-  frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) {
-                                    if (paused) return;
-                                    play_ms_ += f.delta_ms;
-                                    frame(play_ms_);
-                                  }));
+  minigame_scene::listen_frame(*this, frame_listener_, true, [this](const engine::FrameInfo& f) {
+    if (paused) return;
+    play_ms_ += f.delta_ms;
+    frame(play_ms_);
+  });
   collision_listener_ = world().add_collision_listener(guard([this](const ph::CollisionEvent& e) {
     if (e.phase == ph::Phase::began) contact(e.self_node, e.other_node);
   }));
@@ -945,8 +945,7 @@ void MinigameBrickBreaker::continue_callback() {
 void MinigameBrickBreaker::destroy() {
   if (destroyed()) return;
   mini.debug("Destroy brick breaker minigame");
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
+  minigame_scene::stop_frame(frame_listener_);
   if (collision_listener_) world().remove_collision_listener(collision_listener_);
   collision_listener_ = 0;
   level.reset();

@@ -352,14 +352,7 @@ void MinigameBubbles::init_cannon_cloud_particles() {
 }
 
 void MinigameBubbles::listen(bool on) {
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
-  if (!on) return;
-  std::weak_ptr<Node> w = weak_from_this();
-  frame_listener_ = rt().on_enter_frame([w](const engine::FrameInfo& f) {
-    auto g = std::static_pointer_cast<MinigameBubbles>(w.lock());
-    if (g && !g->destroyed()) g->enter_frame(f.time_ms);
-  });
+  minigame_scene::listen_frame(*this, frame_listener_, on, [this](const engine::FrameInfo& f) { enter_frame(f.time_ms); });
 }
 
 void MinigameBubbles::enter_frame(double time_ms) {

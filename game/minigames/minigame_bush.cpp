@@ -644,12 +644,9 @@ void MinigameBush::shake_step(int s) {
 }
 
 void MinigameBush::listen_frames(bool on) {
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
-  if (on)
-    frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) {
-                                      if (!paused) frame(f.time_ms, f.delta_ms);
-                                    }));
+  minigame_scene::listen_frame(*this, frame_listener_, on, [this](const engine::FrameInfo& f) {
+    if (!paused) frame(f.time_ms, f.delta_ms);
+  });
 }
 
 void MinigameBush::frame(double now_ms, double frame_ms) {

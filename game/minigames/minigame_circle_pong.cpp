@@ -598,12 +598,9 @@ lib_object::ObjectPtr MinigameCirclePong::new_cloud(int index, bool pre_advanced
 }
 
 void MinigameCirclePong::listen_frames(bool on) {
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
-  if (on)
-    frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo&) {
-                                      if (!paused) frame();
-                                    }));
+  minigame_scene::listen_frame(*this, frame_listener_, on, [this](const engine::FrameInfo&) {
+    if (!paused) frame();
+  });
 }
 
 void MinigameCirclePong::frame() {

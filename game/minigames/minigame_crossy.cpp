@@ -828,9 +828,7 @@ void MinigameCrossy::award_star(double x, double y) {
 }
 
 void MinigameCrossy::listen_frames(bool on) {
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
-  if (on) frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo&) { frame(); }));
+  minigame_scene::listen_frame(*this, frame_listener_, on, [this](const engine::FrameInfo&) { frame(); });
 }
 
 void MinigameCrossy::frame() {

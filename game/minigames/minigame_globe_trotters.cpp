@@ -454,7 +454,7 @@ void MinigameGlobeTrotter::create() {
   // 7. The skeleton's own frame step, by the clock.
   skeleton_stamp_ = rt().clock().now_ms();
   std::weak_ptr<Node> self = weak_from_this();
-  skeleton_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo&) { skeleton_step(); }));
+  minigame_scene::listen_frame(*this, skeleton_listener_, true, [this](const engine::FrameInfo&) { skeleton_step(); });
   // 8. The touch area, taking no touches yet.
   auto area = std::make_shared<engine::display::Rect>(b.W, b.H);
   area->name = "touch";
@@ -567,9 +567,7 @@ void MinigameGlobeTrotter::load_clouds() {
 }
 
 void MinigameGlobeTrotter::listen_frames(bool on) {
-  if (loop_listener_) rt().remove_stage(loop_listener_);
-  loop_listener_ = 0;
-  if (on) loop_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo&) { game_loop(); }));
+  minigame_scene::listen_frame(*this, loop_listener_, on, [this](const engine::FrameInfo&) { game_loop(); });
 }
 
 void MinigameGlobeTrotter::skeleton_step() {
@@ -754,8 +752,7 @@ void MinigameGlobeTrotter::continue_callback() {
 
 void MinigameGlobeTrotter::destroy() {
   if (destroyed()) return;
-  if (skeleton_listener_) rt().remove_stage(skeleton_listener_);
-  skeleton_listener_ = 0;
+  minigame_scene::stop_frame(skeleton_listener_);
   listen_frames(false);
   sky_step_.reset();
   for (auto& seed : seeds) seed->bounce_step_.reset();

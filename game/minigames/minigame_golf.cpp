@@ -231,12 +231,9 @@ void MinigameGolf::build() {
 }
 
 void MinigameGolf::listen(bool on) {
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
-  if (on)
-    frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) {
-                                      if (!paused) frame(f);
-                                    }));
+  minigame_scene::listen_frame(*this, frame_listener_, on, [this](const engine::FrameInfo& f) {
+    if (!paused) frame(f);
+  });
 }
 
 // ---- the course ----

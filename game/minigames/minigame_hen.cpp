@@ -172,12 +172,9 @@ void MinigameHen::build_scene() {
 }
 
 void MinigameHen::listen_frames(bool on) {
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
-  if (on)
-    frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) {
-                                      if (!paused) frame(f.delta_ms);
-                                    }));
+  minigame_scene::listen_frame(*this, frame_listener_, on, [this](const engine::FrameInfo& f) {
+    if (!paused) frame(f.delta_ms);
+  });
 }
 
 void MinigameHen::start_countdown(std::size_t i) {

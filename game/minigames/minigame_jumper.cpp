@@ -326,19 +326,16 @@ void MinigameJumper::schedule_encouragement() {
 }
 
 void MinigameJumper::listen(bool on) {
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  if (clock_listener_) rt().remove_stage(clock_listener_);
-  frame_listener_ = clock_listener_ = 0;
-  if (!on) return;
-  clock_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) {
+  minigame_scene::listen_frame(*this, clock_listener_, on, [this](const engine::FrameInfo& f) {
     const double now = f.time_ms / 1000;
     const double dt = clock_last_ ? now - *clock_last_ : 0;
     clock_last_ = now;
     if (paused || !bird) return;
     bird->update(dt);
     for (auto& c : bird->copies()) c->update(dt);
-  }));
-  frame_listener_ = rt().on_stage(engine::Stage::late_enter_frame, guard([this](const engine::FrameInfo& f) { frame(f); }));
+  });
+  minigame_scene::listen_frame(*this, frame_listener_, on, [this](const engine::FrameInfo& f) { frame(f); },
+                               engine::Stage::late_enter_frame);
 }
 
 void MinigameJumper::accelerometer(double sideways_g) {

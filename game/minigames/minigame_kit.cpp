@@ -12,6 +12,15 @@ namespace game::minigame_scene {
 
 bool Kit::debug(const std::string& message) const { return debug_line(prefix, message); }
 
+void stop_frame(std::uint64_t& id) {
+  if (id) rt().remove_stage(id);
+  id = 0;
+}
+
+std::uint64_t on_frame(engine::Stage stage, std::function<void(const engine::FrameInfo&)> step) {
+  return rt().on_stage(stage, std::move(step));
+}
+
 bool toggle_pause(lib_object::LibObject& game, bool& paused, const PauseSet& set) {
   paused = !paused;
   if (paused) {

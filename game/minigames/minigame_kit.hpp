@@ -12,6 +12,10 @@
 // image at a place; `static_def()`, the definition of a body that never moves (a default
 // `BodyDef` is a dynamic one); `world()`, the physics world; `particles()`, the particle kit.
 //
+// A game's frame step goes on and off with `listen_frame(*this, frame_listener_, on, step)`:
+// the old listener always goes first, so a game never listens twice, and the step runs under
+// the game's guard, so it does nothing once the game is destroyed; `stop_frame(id)` only takes
+// it off (a game's destroy).
 // A game's pause button turns its play over with `mini.toggle_pause(*this, paused, {...})`,
 // naming what its pause holds besides its own timers, tweens, sprites and sound: the physics
 // world, the particle kit, its frame listener. The end of a round, shown after a short wait,
@@ -21,12 +25,14 @@
 // the scene comes in (see folder_images): a new game keeps its art in that folder.
 // The scene itself (frame, music, pause on suspend, leaving) is `MinigameScene` in
 // minigame_scene.hpp, the games' tween is in minigame_tween.hpp.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
 #include "engine/particles/kit.hpp"
 #include "engine/physics/physics.hpp"
@@ -41,6 +47,20 @@ struct PauseSet {
   bool freeze = true;      // false: the particles keep playing at this pause (a round already lost)
   std::function<void(bool)> listen = nullptr;  // the game's frame listener: off while paused
 };
+
+// Takes the frame listener `id` off (none when it is 0) and clears it.
+void stop_frame(std::uint64_t& id);
+// Adds a step to the frame's `stage` and answers its listener id.
+std::uint64_t on_frame(engine::Stage stage, std::function<void(const engine::FrameInfo&)> step);
+
+// Takes the game's frame listener `id` off, then, when `on`, puts `step` on the frame's
+// `stage` under the game's guard.
+template <class Step>
+void listen_frame(lib_object::LibObject& game, std::uint64_t& id, bool on, Step step,
+                  engine::Stage stage = engine::Stage::enter_frame) {
+  stop_frame(id);
+  if (on) id = on_frame(stage, game.guard(std::move(step)));
+}
 
 // Turns a game's play over: `paused` flips, and the game object and what `set` names pause
 // (the listener first, the game last) or go on (the game first, the listener last). Answers

@@ -358,13 +358,12 @@ void Dice::build() {
     touched(e);
     return true;
   });
-  frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo&) { spin_wheel(); }));
+  minigame_scene::listen_frame(*this, frame_listener_, true, [this](const engine::FrameInfo&) { spin_wheel(); });
 }
 
 void Dice::destroy() {
   if (destroyed()) return;
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
+  minigame_scene::stop_frame(frame_listener_);
   LibObject::destroy();
 }
 

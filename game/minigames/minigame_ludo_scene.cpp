@@ -172,10 +172,7 @@ void MinigameLudo::move_clouds() {
 }
 
 void MinigameLudo::listen_clouds(bool on) {
-  if (cloud_listener_) rt().remove_stage(cloud_listener_);
-  cloud_listener_ = 0;
-  if (on && !destroyed())
-    cloud_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo&) { move_clouds(); }));
+  minigame_scene::listen_frame(*this, cloud_listener_, on && !destroyed(), [this](const engine::FrameInfo&) { move_clouds(); });
 }
 
 void MinigameLudo::build_top_bar() {

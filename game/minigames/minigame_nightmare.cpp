@@ -699,9 +699,7 @@ void MinigameNightmare::change_lane(int lane) {
 }
 
 void MinigameNightmare::listen_frames(bool on) {
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
-  if (on) frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo&) { frame(); }));
+  minigame_scene::listen_frame(*this, frame_listener_, on, [this](const engine::FrameInfo&) { frame(); });
 }
 
 void MinigameNightmare::frame() {

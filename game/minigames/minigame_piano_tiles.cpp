@@ -515,10 +515,7 @@ void MinigamePianoTiles::step(RiverRow& row) {
 }
 
 void MinigamePianoTiles::listen_frames(bool on) {
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
-  if (on)
-    frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) { frame(f.time_ms); }));
+  minigame_scene::listen_frame(*this, frame_listener_, on, [this](const engine::FrameInfo& f) { frame(f.time_ms); });
 }
 
 void MinigamePianoTiles::frame(double now_ms) {

@@ -6,6 +6,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/sprite_sheets_def.hpp"
+#include "game/minigames/minigame_kit.hpp"
 #include "game/minigames/minigame_pirate_battle_internal.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
@@ -106,7 +107,7 @@ void MinigamePirateBattle::build() {
 
   // 11. Three-way fire off; 12. the per-frame handler; 13. the aiming hint.
   my_ship->shot_three = false;
-  frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) { on_frame(f.delta_ms); }));
+  minigame_scene::listen_frame(*this, frame_listener_, true, [this](const engine::FrameInfo& f) { on_frame(f.delta_ms); });
   add_hint();
 }
 
@@ -302,8 +303,7 @@ void MinigamePirateBattle::pause_callback() {
 
 void MinigamePirateBattle::destroy() {
   if (destroyed()) return;
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
+  minigame_scene::stop_frame(frame_listener_);
   if (touch_listener_ && touch_area) touch_area->remove_touch_listener(touch_listener_);
   auto& kit = engine::particles::Kit::global(rt());
   for (const auto& em : doc()["particles"]["emitters"]) kit.delete_emitter(em.value("name", ""));

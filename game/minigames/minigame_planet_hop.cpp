@@ -270,16 +270,12 @@ void MinigamePlanetHop::new_player() {
 }
 
 void MinigamePlanetHop::set_enter_frame_listener(bool on, bool keep) {
-  if (flight_listener_) rt().remove_stage(flight_listener_);
-  flight_listener_ = 0;
-  if (on) flight_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo&) { update_flight(); }));
+  minigame_scene::listen_frame(*this, flight_listener_, on, [this](const engine::FrameInfo&) { update_flight(); });
   if (!keep) flight = on;
 }
 
 void MinigamePlanetHop::listen_stars(bool on) {
-  if (stars_listener_) rt().remove_stage(stars_listener_);
-  stars_listener_ = 0;
-  if (on) stars_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo&) { check_star_pickup(); }));
+  minigame_scene::listen_frame(*this, stars_listener_, on, [this](const engine::FrameInfo&) { check_star_pickup(); });
 }
 
 void MinigamePlanetHop::jump_anim(const std::vector<std::array<double, 4>>& steps, const std::vector<double>& times,

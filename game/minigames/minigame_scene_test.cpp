@@ -4,6 +4,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
+#include "game/minigames/minigame_kit.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_portrait.hpp"
 #include "game/minigames/minigame_test_support.hpp"
@@ -212,6 +213,35 @@ TEST_F(Shell, TheDebugLineCarriesThePrefixAndTheClockOnlyWhileDebugIsOn) {
   EXPECT_TRUE(debug_line("MINIGAME HEN", "egg 1"));
   EXPECT_EQ(lines_with("MINIGAME HEN(" + std::to_string(secs) + "): egg 1"), 1);
   EXPECT_EQ(lines_with("quiet"), 0);
+}
+
+// A game that listens again keeps one step a frame; its pause takes the step off and its
+// resume puts it back; once destroyed the step does nothing, and stopping clears the id.
+TEST_F(Shell, AGameFrameStepRunsOnceAFrameAndOnlyWhileTheGamePlays) {
+  auto game = lib_object::new_object();
+  int steps = 0;
+  std::uint64_t id = 0;
+  bool paused = false;
+  auto listen = [&](bool on) { listen_frame(*game, id, on, [&steps](const engine::FrameInfo&) { ++steps; }); };
+  const std::size_t before = h->rt().stage_count(engine::Stage::enter_frame);
+  listen(true);
+  listen(true);
+  EXPECT_EQ(h->rt().stage_count(engine::Stage::enter_frame), before + 1);
+  h->advance(h->rt().frame_ms());
+  EXPECT_EQ(steps, 1);
+  toggle_pause(*game, paused, {.listen = listen});
+  h->advance(5 * h->rt().frame_ms());
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(id, 0u);
+  toggle_pause(*game, paused, {.listen = listen});
+  h->advance(h->rt().frame_ms());
+  EXPECT_EQ(steps, 2);
+  game->destroy();
+  h->advance(h->rt().frame_ms());
+  EXPECT_EQ(steps, 2);
+  stop_frame(id);
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(h->rt().stage_count(engine::Stage::enter_frame), before);
 }
 
 TEST_F(Shell, EveryGameSceneHasItsRow) {

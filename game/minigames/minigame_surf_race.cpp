@@ -564,8 +564,7 @@ void MinigameSurfRace::destroy() {
   // 3. The record.
   record = minigame_record::write(t.record_file, record, distance);
   // 4. The frame listener.
-  if (frame_listener) rt().remove_stage(frame_listener);
-  frame_listener = 0;
+  minigame_scene::stop_frame(frame_listener);
   if (touch_listener_ && items["touch"]) items["touch"]->remove_touch_listener(touch_listener_);
   touch_listener_ = 0;
   for (auto& [kind, pool] : course.pools)

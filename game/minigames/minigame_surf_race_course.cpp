@@ -1127,9 +1127,8 @@ void MinigameSurfRace::start_course() {
                                               course.stone_variant = course.stone_variant == 1 ? 2 : 1;
                                               if (c == 10) {
                                                 frame_factor();
-                                                if (frame_listener) rt().remove_stage(frame_listener);
-                                                frame_listener = rt().on_stage(engine::Stage::enter_frame,
-                                                                               guard([this](const engine::FrameInfo&) { frame(); }));
+                                                minigame_scene::listen_frame(*this, frame_listener, true,
+                                                                             [this](const engine::FrameInfo&) { frame(); });
                                               }
                                             }),
                                             29));

@@ -181,9 +181,7 @@ void MinigameTreasureIsland::create() {
 }
 
 void MinigameTreasureIsland::listen(bool on) {
-  if (frame_listener_) rt().remove_stage(frame_listener_);
-  frame_listener_ = 0;
-  if (on) frame_listener_ = rt().on_stage(engine::Stage::enter_frame, guard([this](const engine::FrameInfo& f) { frame(f); }));
+  minigame_scene::listen_frame(*this, frame_listener_, on, [this](const engine::FrameInfo& f) { frame(f); });
 }
 
 // ---- pools ----

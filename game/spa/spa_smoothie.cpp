@@ -19,6 +19,7 @@
 #include "game/sound/room_sounds.hpp"
 #include "game/spa/reception_props.hpp"
 #include "game/spa/spa_nose.hpp"
+#include "game/spa/spa_smoothie_decor.hpp"
 
 namespace game::spa {
 
@@ -45,70 +46,6 @@ using bar_parts::follow;
 using bar_parts::go_back;
 using bar_parts::pick;
 }  // namespace
-
-// ---- carrying ----
-
-const Json& bar_parts::section(const char* k) {
-  static const Json empty = Json::object();
-  const Json& d = smoothie_data();
-  return d.contains(k) && d[k].is_object() ? d[k] : empty;
-}
-
-NodePtr bar_parts::picture(engine::display::Group& into, const std::string& name, const std::string& file, double w, double h,
-                           double x, double y) {
-  return spa_picture(into, name, file.find('/') == std::string::npos ? kBar + file : file, w, h, x, y);
-}
-
-// Pick-up: the item takes the touch, remembers its place once, and glides so that its grab
-// point (gx, gy in its own coordinates) comes under the finger.
-void bar_parts::pick(lib_object::LibObject& owner, const NodePtr& item, Carry& c, const TouchEvent& e, double gx, double gy,
-                     const std::string& sound) {
-  item->set_focus(e.id);
-  c.held = true;
-  if (!c.home) c.home = std::make_pair(item->x, item->y);
-  const std::string key = "carry_" + item->name;
-  owner.cancel_transition(key);
-  owner.cancel_timer(key);
-  double lx = 0, ly = 0;
-  item->parent()->content_to_local(e.x, e.y, lx, ly);
-  c.offset_x = item->x - lx;
-  c.offset_y = item->y - ly;
-  const double tx = -gx * item->x_scale, ty = -gy * item->y_scale;
-  const double d = std::hypot(tx - c.offset_x, ty - c.offset_y);
-  const int n = static_cast<int>(std::ceil(std::sqrt(d) / 1.5)) + 5;
-  const double sx = (tx - c.offset_x) / n, sy = (ty - c.offset_y) / n;
-  Carry* cp = &c;
-  std::weak_ptr<engine::display::Node> wi = item;
-  owner.timers.set(key, lib_object::timers().after(15, [cp, wi, sx, sy](const engine::TimerEvent&) {
-    auto i = wi.lock();
-    if (!i || !cp->held) return;
-    cp->offset_x += sx;
-    cp->offset_y += sy;
-    i->x += sx;
-    i->y += sy;
-  }, n));
-  rooms::play(sound);
-}
-
-void bar_parts::follow(const NodePtr& item, const Carry& c, const TouchEvent& e) {
-  double lx = 0, ly = 0;
-  item->parent()->content_to_local(e.x, e.y, lx, ly);
-  item->x = lx + c.offset_x;
-  item->y = ly + c.offset_y;
-}
-
-void bar_parts::go_back(lib_object::LibObject& owner, const NodePtr& item, Carry& c, const TouchEvent& e, const std::string& sound,
-                        std::function<void()> arrived) {
-  item->release_focus(e.id);
-  c.held = false;
-  const std::string key = "carry_" + item->name;
-  owner.cancel_timer(key);
-  if (!c.home) return;
-  chain(owner, key, item, {{{{"x", c.home->first}, {"y", c.home->second}}, 250, ""}}, [arrived, sound] {
-    if (arrived) arrived();
-    rooms::play(sound);
-  });
-}
 
 namespace {
 // A fruit plate: the fruit on it is carried into the jar or back.
@@ -201,8 +138,6 @@ std::shared_ptr<Plate> new_plate(const Json& row, const std::shared_ptr<Smoothie
   return p;
 }
 }  // namespace
-
-const Json& smoothie_data() { return data_table("data/spa/smoothie.json", "SPA_SMOOTHIE"); }
 
 int smoothie_color(const std::vector<int>& classes) {
   struct G {
@@ -798,11 +733,6 @@ static void drop_tool(SmoothieBar& bar, const NodePtr& tool, double delay, const
 std::shared_ptr<Blender> SmoothieBar::blender() const {
   auto it = items.find("blender");
   return it == items.end() ? nullptr : std::static_pointer_cast<Blender>(it->second);
-}
-
-std::shared_ptr<Glass> SmoothieBar::glass() const {
-  auto it = items.find("glass");
-  return it == items.end() ? nullptr : std::static_pointer_cast<Glass>(it->second);
 }
 
 void SmoothieBar::hide_plates() {

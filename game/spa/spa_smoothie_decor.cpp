@@ -2,6 +2,8 @@
 // on the glass, two shakers whose sprinkles stick to the glass's top or to the cream, and the
 // cup of straws that are pushed into the drink and lean as they were held. Also the glass's
 // cream test, its sprinkle watcher and its draw order.
+#include "game/spa/spa_smoothie_decor.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -19,7 +21,6 @@
 #include "game/sound/sounds.hpp"
 #include "game/spa/reception_props.hpp"
 #include "game/spa/spa_nose.hpp"
-#include "game/spa/spa_smoothie.hpp"
 
 namespace game::spa {
 

@@ -1,6 +1,6 @@
 """The costumes: each its own coat (the "top" slot, over the body) and headwear (the "hat" slot).
 
-Painters draw on a pet_art Canvas in world coordinates (skeleton units, y up, the pet facing
+Painters draw on a Canvas (pet_canvas.py) in world coordinates (skeleton units, y up, the pet facing
 right): the coat's picture spans x -160..140, y 125..385, the hat's x -120..180, y 520..700; the
 head's crown is near (25, 582). Every mass has the house outline and one lighter patch towards
 its top left.

@@ -1,6 +1,6 @@
 """The glasses: each its own frame and lenses, drawn round the pet's two eyes.
 
-Painters draw on a pet_art Canvas in world coordinates (skeleton units, y up): the picture spans
+Painters draw on a Canvas (pet_canvas.py) in world coordinates (skeleton units, y up): the picture spans
 x -16..184, y 457..567; the far eye is centred at (40, 512), the near one at (128, 512).
 """
 import math

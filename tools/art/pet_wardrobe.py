@@ -23,6 +23,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import svg  # noqa: E402
 from svg import fixed  # noqa: E402
+from pet_canvas import Canvas  # noqa: E402
 
 ROOT = svg.ROOT
 PAL = svg.palette()['wardrobe']
@@ -600,12 +601,11 @@ def shop_frame(cat, d):
 
 
 def shop_pictures():
-    import pet_art  # the skeleton's painters, for the torso and belly drawings
     made = {}
     drawn = {}
     for skin, slot, att, image, fn, cx, cy, w, h in pieces():
         if slot in ('top', 'doctor_body'):
-            cv = pet_art.Canvas(cx, cy, w, h)
+            cv = Canvas(cx, cy, w, h)
             fn(cv)
             drawn[skin] = cv.t.svg((0, 0, 0), '')
     base = 'assets/art/images/shop/wardrobe/'

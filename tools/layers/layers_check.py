@@ -6,7 +6,13 @@ row names one or more folders, and a file may include only files of its own row 
 above it in the table (a lower layer). Tests (*_test.cpp, *test_support.hpp) sit beside the
 code they test and may include anything. A lower layer that must reach up does so through an
 interface it owns; the few includes allowed to run up anyway are the hooks listed in
-ALLOWED below, each with why. Also fails on two files that include each other.
+ALLOWED below, each with why.
+
+Also fails on two parts that depend on each other, each way it can be seen as text:
+- two files that include each other;
+- two sources of which each calls, by its qualified name (`ns::f(`, `Class::f(`), a function
+  that only the other defines: a circle the linker closes though no include shows it;
+- two Python scripts under tools/ that import each other, an import inside a function too.
 
 Prints each fault as FILE:LINE: ... and a closing count; exits 1 on any fault.
 """
@@ -17,17 +23,15 @@ import sys
 
 # Includes allowed to run up the layers: (including file, included file) -> why.
 ALLOWED = {
-    ("game/character/lib_character_speech.cpp", "game/interface/home_lib_interface.hpp"):
-        "a phone-call bubble's answer presses the HUD's buttons and opens its grow-timer dialog",
-    ("game/character/lib_character_speech.cpp", "game/minigames/minigame_hen.hpp"):
-        "the hen bubble asks how long the hen still rests",
-    ("game/character/lib_character_speech.cpp", "game/lib_ads/lib_ads_v2.hpp"):
-        "a video bubble asks the ads core whether a video is loaded",
     ("game/lib_ads/lib_ads_v2_settings.cpp", "game/devtools/simulated_ads.hpp"):
         "the developer builds' simulated networks stand in for the adapters when asked",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:engine|game)/[^"]+)"')
+# A function defined at the start of a line with a qualified name, its body opened on that line.
+DEFINITION = re.compile(r'^(?:[\w:<>,&*]+\s+)*[&*]?((?:\w+::)+~?\w+)\s*\(.*\{\s*$')
+QUALIFIED_CALL = re.compile(r'\b((?:\w+::)+~?\w+)\s*\(')
+PY_IMPORT = re.compile(r'^\s*(?:import\s+([\w, ]+?)(?:\s+as\s+\w+)?|from\s+(\w+)\s+import\b.*)\s*(?:#.*)?$')
 
 
 def read_layers(readme):
@@ -121,11 +125,76 @@ def main():
             back = [m for m, j in includes.get(inc, []) if j == rel]
             if back and rel < inc:
                 faults.append(f"{rel}:{n}: includes {inc}, which includes it back (line {back[0]})")
+    faults += call_circles(root, includes)
+    faults += python_circles(root)
 
     for f in faults:
         print(f)
     print(f"layers_check: {len(includes)} files, {len(rows)} layers, {len(ALLOWED)} allowed hooks, {len(faults)} faults")
     return 1 if faults else 0
+
+
+def call_circles(root, includes):
+    """Two sources of which each calls, by a qualified name, a function that only the other
+    defines."""
+    texts, defined = {}, {}
+    for rel in sorted(includes):
+        if not rel.endswith(".cpp") or is_test(rel):
+            continue
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            texts[rel] = f.read().split("\n")
+        for line in texts[rel]:
+            m = DEFINITION.match(line)
+            if m:
+                defined.setdefault(m.group(1), set()).add(rel)
+    owner = {name: next(iter(files)) for name, files in defined.items() if len(files) == 1}
+    calls = {}  # (caller, defining file) -> (line, name) of the first call
+    for rel, lines in texts.items():
+        for n, line in enumerate(lines, 1):
+            if DEFINITION.match(line):
+                continue
+            for m in QUALIFIED_CALL.finditer(line):
+                other = owner.get(m.group(1))
+                if other and other != rel:
+                    calls.setdefault((rel, other), (n, m.group(1)))
+    out = []
+    for (a, b), (n, name) in sorted(calls.items()):
+        if a < b and (b, a) in calls:
+            bn, bname = calls[(b, a)]
+            out.append(f"{a}:{n}: calls {name}, defined in {b}, and {b}:{bn} calls {bname}, defined here: "
+                       "the two depend on each other")
+    return out
+
+
+def python_circles(root):
+    """Two scripts of one folder under tools/ that import each other."""
+    imports = {}  # script -> {imported script: line}
+    for dirpath, dirs, files in os.walk(os.path.join(root, "tools")):
+        dirs[:] = [d for d in dirs if d not in ("testdata", "__pycache__")]  # fixtures are not the tools
+        names = {os.path.splitext(f)[0] for f in files if f.endswith(".py")}
+        for name in sorted(files):
+            if not name.endswith(".py"):
+                continue
+            rel = os.path.relpath(os.path.join(dirpath, name), root)
+            found = {}
+            with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+                for n, line in enumerate(f, 1):
+                    m = PY_IMPORT.match(line)
+                    if not m:
+                        continue
+                    mods = [x.strip() for x in (m.group(1) or m.group(2)).split(",")]
+                    for mod in mods:
+                        mod = mod.split()[0] if mod else mod
+                        if mod in names and mod != os.path.splitext(name)[0]:
+                            found.setdefault(os.path.join(os.path.dirname(rel), mod + ".py"), n)
+            imports[rel] = found
+    out = []
+    for rel, found in sorted(imports.items()):
+        for other, n in sorted(found.items()):
+            back = imports.get(other, {}).get(rel)
+            if back and rel < other:
+                out.append(f"{rel}:{n}: imports {other}, which imports it back (line {back})")
+    return out
 
 
 if __name__ == "__main__":

@@ -35,7 +35,6 @@ class BrewingTest : public land_testing::LandGameTest {
  protected:
   void SetUp() override {
     start("brewing");
-    game_.harness->rt().bus().add("stats_update", [this](Json& e) { actions.push_back(e.value("action", "")); });
     ASSERT_NO_FATAL_FAILURE(open_land());
   }
   void TearDown() override {
@@ -53,7 +52,6 @@ class BrewingTest : public land_testing::LandGameTest {
   static void add(Cauldron& c, std::initializer_list<int> ids) {
     for (int id : ids) c.add_ingredient(id);
   }
-  void advance(double ms) { game_.harness->advance(ms); }
   static bool has(const char* key) {
     const Json* v = ls::get_game_data(key, true);
     return v && !v->is_null();
@@ -62,7 +60,6 @@ class BrewingTest : public land_testing::LandGameTest {
   double now() const { return std::floor(game_.harness->rt().device_clock().seconds()); }
 
   std::vector<MapObjectPtr> cauldrons;
-  std::vector<std::string> actions;
 };
 
 TEST_F(BrewingTest, ContentsMatchTheRecipesAsAMultiset) {

@@ -14,6 +14,7 @@
 #include "game/land/objects/placeholders.hpp"
 #include "game/land/objects/sheep.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/land/land_test_support.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -23,19 +24,12 @@ using namespace game::land;
 namespace ls = game::lib_stats;
 using game::lib_object_spine::SpineObject;
 
-class CreaturesTest : public ::testing::Test {
+class CreaturesTest : public land_testing::LandGameTest {
  protected:
   void SetUp() override {
-    game_.start("creatures-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
+    start("creatures", false);
     ls::set_game_data("night", 0, true);
-    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
-    game_.harness->advance(600);
-    land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    world = land->world();
-    ASSERT_NE(world, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_land());
     stats_listener = game_.harness->rt().bus().add("stats_update", [this](Json& e) {
       if (e.is_object() && e.value("action", "") == "extra_character_animation") dog_requests.push_back(e);
     });
@@ -43,8 +37,7 @@ class CreaturesTest : public ::testing::Test {
   void TearDown() override {
     game_.harness->rt().bus().remove(stats_listener);
     made.clear();
-    world.reset();
-    game_.stop();
+    LandGameTest::TearDown();
   }
   MapObjectPtr make(const std::string& id, void (*mixin)(World&, MapObject&), const Json& props = Json::object()) {
     auto o = new_map_object(id, id + "_test_" + std::to_string(made.size()));
@@ -60,9 +53,6 @@ class CreaturesTest : public ::testing::Test {
   std::shared_ptr<SpineObject> sheep_of(MapObject& o) { return std::dynamic_pointer_cast<SpineObject>(o.items["sheep"]); }
   void night(bool on) { ls::set_game_data("night", on ? 1 : 0, true); }
 
-  game::testing::LaunchedGame game_;
-  HomeTolvyland* land = nullptr;
-  WorldPtr world;
   std::vector<MapObjectPtr> made;
   std::vector<Json> dog_requests;
   std::uint64_t stats_listener = 0;

@@ -14,6 +14,7 @@
 #include "game/land/objects/mailbox.hpp"
 #include "game/land/objects/shark.hpp"
 #include "game/land/objects/water_side.hpp"
+#include "game/land/land_test_support.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -22,25 +23,15 @@ using game::Json;
 using namespace game::land;
 namespace ls = game::lib_stats;
 
-class LandObjectsTest : public ::testing::Test {
+class LandObjectsTest : public land_testing::LandGameTest {
  protected:
   void SetUp() override {
-    game_.start("landobjects-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    game::globals().session["updated_cauldron_2021"] = true;
-    game_.harness->rt().bus().add("stats_update", [this](Json& e) { actions.push_back(e.value("action", "")); });
-    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
-    game_.harness->advance(600);
-    land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    world = land->world();
-    ASSERT_NE(world, nullptr);
+    start("landobjects");
+    ASSERT_NO_FATAL_FAILURE(open_land());
   }
   void TearDown() override {
     made.clear();
-    world.reset();
-    game_.stop();
+    LandGameTest::TearDown();
   }
   static engine::TouchEvent ev(engine::TouchPhase p, double x, double y) {
     engine::TouchEvent e;
@@ -49,21 +40,12 @@ class LandObjectsTest : public ::testing::Test {
     e.y = y;
     return e;
   }
-  const Record* entry(const std::string& name) const {
-    for (const auto& e : world->world_map)
-      if (e.name == name) return &e;
-    return nullptr;
-  }
   std::shared_ptr<game::lib_character::Character> pet() {
     land->add_scene_char(true);
     return land->room->character();
   }
 
-  game::testing::LaunchedGame game_;
-  HomeTolvyland* land = nullptr;
-  WorldPtr world;
   std::vector<std::shared_ptr<engine::display::Node>> made;
-  std::vector<std::string> actions;
 };
 
 TEST_F(LandObjectsTest, APlantIsPickedOnlyByAPullAboveItsStart) {

@@ -7,6 +7,7 @@
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/objects/picnic_place.hpp"
 #include "game/state/items_def_food.hpp"
+#include "game/land/land_test_support.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -15,22 +16,14 @@ using game::Json;
 using namespace game::land;
 namespace ls = game::lib_stats;
 
-class PicnicTest : public ::testing::Test {
+class PicnicTest : public land_testing::LandGameTest {
  protected:
   void SetUp() override {
-    game_.start("picnic-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    game_.harness->rt().bus().add("stats_update", [this](Json& e) { actions.push_back(e.value("action", "")); });
-    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
-    game_.harness->advance(600);
-    auto* land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
+    start("picnic", false);
+    ASSERT_NO_FATAL_FAILURE(open_land());
     land->add_scene_char(true);
-    world = land->world();
-    ASSERT_NE(world, nullptr);
-    for (const auto& e : world->world_map)
-      if (e.name == "picnic_place") world->load_map(e.x);
+    ASSERT_NE(entry("picnic_place"), nullptr);
+    world->load_map(entry("picnic_place")->x);
     game_.harness->advance(100);
     place = world->object("picnic_place");
     picnic = picnic_of(place.get());
@@ -39,10 +32,8 @@ class PicnicTest : public ::testing::Test {
   void TearDown() override {
     picnic.reset();
     place.reset();
-    world.reset();
-    game_.stop();
+    LandGameTest::TearDown();
   }
-  int count(const std::string& action) const { return int(std::count(actions.begin(), actions.end(), action)); }
   // Drags slot 1's item from where it stands to (x, y) of the picnic and lets go there.
   void drag_to(double x, double y) {
     auto& it = picnic->browser->shown[0];
@@ -92,11 +83,8 @@ class PicnicTest : public ::testing::Test {
     pet->current_state = "table";
   }
 
-  game::testing::LaunchedGame game_;
-  WorldPtr world;
   MapObjectPtr place;
   std::shared_ptr<PicnicPlace> picnic;
-  std::vector<std::string> actions;
 };
 
 TEST_F(PicnicTest, TheBlanketSpreadsAndPacksAndIgnoresCallsOnTheWay) {

@@ -36,30 +36,19 @@ engine::TouchEvent touch_at(TouchPhase p, double x, double y) {
   return e;
 }
 
-class SeaObjectsTest : public ::testing::Test {
+class SeaObjectsTest : public land_testing::LandGameTest {
  protected:
   void SetUp() override {
-    game_.start("seaobjects-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    game::globals().session["updated_cauldron_2021"] = true;
-    auto& bus = game_.harness->rt().bus();
-    bus.add("stats_update", [this](Json& e) { actions.push_back(e.value("action", "")); });
-    bus.add("daily_challenge", [this](Json& e) { tasks.push_back(e.value("task", "")); });
-    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
-    game_.harness->advance(600);
-    land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    world = land->world();
-    ASSERT_NE(world, nullptr);
+    start("seaobjects");
+    game_.harness->rt().bus().add("daily_challenge", [this](Json& e) { tasks.push_back(e.value("task", "")); });
+    ASSERT_NO_FATAL_FAILURE(open_land());
     land->add_scene_char(true);
     pet = land->room->character();
     ASSERT_NE(pet, nullptr);
   }
   void TearDown() override {
     pet.reset();
-    world.reset();
-    game_.stop();
+    LandGameTest::TearDown();
   }
   static engine::TouchEvent ev(TouchPhase p, double x, double y, double x0, double y0, double t = 0) {
     engine::TouchEvent e;
@@ -82,14 +71,10 @@ class SeaObjectsTest : public ::testing::Test {
     }
     return o;
   }
-  bool said(const std::string& action) const { return std::count(actions.begin(), actions.end(), action) > 0; }
-  void advance(double ms) { game_.harness->advance(ms); }
+  bool said(const std::string& action) const { return count(action) > 0; }
 
-  game::testing::LaunchedGame game_;
-  HomeTolvyland* land = nullptr;
-  WorldPtr world;
   std::shared_ptr<game::lib_character::Character> pet;
-  std::vector<std::string> actions, tasks;
+  std::vector<std::string> tasks;
 };
 
 TEST_F(SeaObjectsTest, APullOfFortyBouncesAndFortyOneThrowsThePetIntoTheSea) {

@@ -11,6 +11,7 @@
 #include "game/land/objects/pigeon.hpp"
 #include "game/land/objects/placeholders.hpp"
 #include "game/land/objects/small_objects.hpp"
+#include "game/land/land_test_support.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -19,23 +20,15 @@ using game::Json;
 using namespace game::land;
 namespace ls = game::lib_stats;
 
-class SmallObjectsTest : public ::testing::Test {
+class SmallObjectsTest : public land_testing::LandGameTest {
  protected:
   void SetUp() override {
-    game_.start("smallobjects-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
-    game_.harness->advance(600);
-    land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    world = land->world();
-    ASSERT_NE(world, nullptr);
+    start("smallobjects", false);
+    ASSERT_NO_FATAL_FAILURE(open_land());
   }
   void TearDown() override {
     made.clear();
-    world.reset();
-    game_.stop();
+    LandGameTest::TearDown();
   }
   MapObjectPtr make(const std::string& id, void (*mixin)(World&, MapObject&)) {
     auto o = new_map_object(id, id + "_test");
@@ -45,9 +38,6 @@ class SmallObjectsTest : public ::testing::Test {
     return o;
   }
 
-  game::testing::LaunchedGame game_;
-  HomeTolvyland* land = nullptr;
-  WorldPtr world;
   std::vector<MapObjectPtr> made;
 };
 

@@ -28,27 +28,18 @@ using namespace game::land;
 namespace ls = game::lib_stats;
 namespace inv = game::home_lib_inventory;
 
-class TownObjectsTest : public ::testing::Test {
+class TownObjectsTest : public land_testing::LandGameTest {
  protected:
   void SetUp() override {
-    game_.start("townobjects-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ls::set_game_data("tutorial_mode", false, true);
-    ls::state().tutorial_mode = false;
-    game::globals().session["updated_cauldron_2021"] = true;
+    start("townobjects");
     game_.harness->rt().bus().add("bird_animation_event", [this](Json& e) { bird_events.push_back(e.value("action", "")); });
-    ASSERT_TRUE(game_.app->composer().goto_scene("home_tolvyland"));
-    game_.harness->advance(600);
-    land = dynamic_cast<HomeTolvyland*>(game_.app->composer().get_scene("home_tolvyland"));
-    ASSERT_NE(land, nullptr);
-    world = land->world();
-    ASSERT_NE(world, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_land());
   }
   void TearDown() override {
     for (auto& o : made)
       if (!o->destroyed()) o->destroy();
     made.clear();
-    world.reset();
-    game_.stop();
+    LandGameTest::TearDown();
   }
   // A map object of the template `id` (a bare one without a template) standing at the world
   // place of the map entry `at`, shown.
@@ -62,21 +53,12 @@ class TownObjectsTest : public ::testing::Test {
     made.push_back(o);
     return o;
   }
-  double entry_x(const std::string& name) const {
-    for (const auto& e : world->world_map)
-      if (e.name == name) return e.x;
-    return 0;
-  }
+  double entry_x(const std::string& name) const { return entry(name) ? entry(name)->x : 0; }
   void at_distance(const std::string& entry, double d) { world->world_zero = world->world_size - (entry_x(entry) + d); }
   void night(MapObject& o, bool on, bool instant) {
     o.is_night = on;
     if (o.on_set_darkness) o.on_set_darkness(on, instant);
   }
-  void advance(double ms) { game_.harness->advance(ms); }
-
-  game::testing::LaunchedGame game_;
-  HomeTolvyland* land = nullptr;
-  WorldPtr world;
   std::vector<MapObjectPtr> made;
   std::vector<std::string> bird_events;
 };

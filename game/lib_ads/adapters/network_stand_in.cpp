@@ -2,11 +2,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/native/ad_plugins.hpp"
-#include "engine/native/async.hpp"
 #include "game/core/globals.hpp"
-#include "game/lib_ads/lib_ads_utils.hpp"
-#include "game/lib_ads/stand_in_ad_views.hpp"
+#include "game/core/utils.hpp"
 
 namespace game::lib_ads_adapters {
 namespace {
@@ -17,19 +14,17 @@ std::string load_method(const std::string& kind) {
   if (kind == "native") return "load_native_ad";
   return "load_" + kind;
 }
+using Kind = engine::native::Json::value_t;
 }  // namespace
 
 NetworkStandIn::NetworkStandIn(const Network& network, const std::string& plugin_name)
-    : engine::native::PluginStandIn(*game::globals().rt, lib_ads_utils::stand_in_paths(),
-                                    "ad_network_" + (plugin_name.empty() ? network.id : plugin_name)),
+    : ad_stand_in::AdStandIn("ad_network_" + (plugin_name.empty() ? network.id : plugin_name),
+                             {{"lacks", Kind::array, -1e15, 1e15, Kind::string}, {"values", Kind::object}, {"loaded", Kind::object}}),
       net_(network),
       plugin_name_(plugin_name.empty() ? network.id : plugin_name) {
-  using Kind = engine::native::Json::value_t;
-  check_state({{"lacks", Kind::array, -1e15, 1e15, Kind::string}, {"values", Kind::object}, {"loaded", Kind::object}});
   if (auto it = state().find("lacks"); it != state().end() && it->is_array())
     for (const auto& f : *it)
       if (f.is_string()) lacks.insert(f.get<std::string>());
-  fills = stand_in_ad_views::fills();
 }
 
 NetworkStandIn::~NetworkStandIn() = default;
@@ -38,7 +33,7 @@ void NetworkStandIn::save() {
   Json loaded = Json::object();
   for (const auto& [k, v] : loaded_) loaded[k] = v;
   state()["loaded"] = loaded;
-  engine::native::save_calls(*this);
+  AdStandIn::save();
 }
 
 void NetworkStandIn::SetDebugMode(bool on, std::optional<bool> api_debug) {
@@ -125,18 +120,7 @@ void NetworkStandIn::report(const std::string& kind, const std::string& action, 
 }
 
 void NetworkStandIn::load(const std::string& kind, const Json& args) {
-  const std::string method = load_method(kind);
-  std::weak_ptr<int> alive = alive_;
-  const double wait = delay_ms;
-  call(method, args, Json{{"fill", fills}}, [this, alive, kind, args, wait](const engine::native::StandInAnswer& a) {
-    if (alive.expired()) return;
-    engine::native::post_after(runtime(), wait, [this, alive, kind, args, a] {
-      if (alive.expired()) return;
-      const bool ok = a.ok && a.value.value("fill", true);
-      answer_load(kind, ok, a.ok ? std::string("no fill") : a.error, args);
-    });
-  });
-  save();
+  answer_later(load_method(kind), args, [this, kind, args](bool ok, const std::string& why) { answer_load(kind, ok, why, args); });
 }
 
 void NetworkStandIn::answer_load(const std::string& kind, bool ok, const std::string& why, const Json& args) {
@@ -152,7 +136,7 @@ void NetworkStandIn::answer_load(const std::string& kind, bool ok, const std::st
 }
 
 void NetworkStandIn::ask_loaded(const std::string& method, const std::string& kind, std::function<void(bool)> answer) {
-  std::weak_ptr<int> alive = alive_;
+  std::weak_ptr<int> alive = this->alive();
   call(method, Json::object(), Json::object(), [this, alive, kind, answer](const engine::native::StandInAnswer& a) {
     if (alive.expired()) return;
     answer(a.ok && is_loaded(kind));
@@ -177,27 +161,17 @@ bool NetworkStandIn::show(const std::string& kind) {
     show_banner();
     return true;
   }
-  auto& g = game::globals();
   showing_ = kind;
-  playing_ = kind == "rewarded";
-  std::weak_ptr<int> alive = alive_;
-  views_.draw_fullscreen([this, alive] {
-    if (!alive.expired()) close_fullscreen();
-  });
+  put_up_fullscreen(
+      kind == "rewarded", [this, kind] { report(kind, "displayed", std::nullopt); },
+      [this] {
+        // Watched to its end: it pays, and the video goes by itself.
+        report("rewarded", "playback_ended", true);
+        close_fullscreen();
+      });
   // The network's own view takes the back key while it is up.
-  if (!holds_keys_) g.KEY_EVENT_BLOCKED.hold();
+  if (!holds_keys_) game::globals().KEY_EVENT_BLOCKED.hold();
   holds_keys_ = true;
-  engine::native::post_next_frame(runtime(), [this, alive, kind] {
-    if (!alive.expired()) report(kind, "displayed", std::nullopt);
-  });
-  if (kind == "rewarded")
-    engine::native::post_after(runtime(), video_ms, [this, alive] {
-      if (alive.expired() || !playing_) return;
-      // Watched to its end: it pays, and the video goes by itself.
-      playing_ = false;
-      report("rewarded", "playback_ended", true);
-      close_fullscreen();
-    });
   return true;
 }
 
@@ -208,8 +182,8 @@ void NetworkStandIn::close_fullscreen() {
   if (holds_keys_) game::globals().KEY_EVENT_BLOCKED.release();
   holds_keys_ = false;
   if (kind.empty()) return;
-  if (kind == "rewarded" && playing_) {
-    playing_ = false;
+  if (kind == "rewarded" && video_playing()) {
+    stop_video();
     report(kind, "playback_ended", false);
   }
   report(kind, "closed", std::nullopt);
@@ -219,13 +193,13 @@ void NetworkStandIn::close_fullscreen() {
 
 void NetworkStandIn::show_banner() {
   record("show_banner");
-  if (views_.banner) views_.banner->is_visible = true;
+  show_banner_view(true);
   save();
 }
 
 void NetworkStandIn::hide_banner() {
   record("hide_banner");
-  if (views_.banner) views_.banner->is_visible = false;
+  show_banner_view(false);
   save();
 }
 

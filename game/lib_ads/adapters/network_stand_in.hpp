@@ -13,6 +13,7 @@
 // "stand_ins/ad_network_<plug-in>.json" (the plug-in is the provider id, or a variant of the
 // network's plug-in such as "admob_mediation"). A list "lacks" in that file (or `lacks`)
 // names the plug-in functions this plug-in does not have, as older plug-ins lack some.
+// It is the one ad stand-in (ad_stand_in) answering in the network's own words.
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,14 +21,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/display/node.hpp"
-#include "engine/native/plugin_stand_in.hpp"
+#include "game/lib_ads/ad_stand_in.hpp"
 #include "game/lib_ads/adapters/network_table.hpp"
-#include "game/lib_ads/stand_in_ad_views.hpp"
 
 namespace game::lib_ads_adapters {
 
-class NetworkStandIn : public engine::native::PluginStandIn {
+class NetworkStandIn : public ad_stand_in::AdStandIn {
  public:
   using Listener = std::function<void(const Json&)>;
   // plugin_name: the plug-in's own name where it is not the provider id.
@@ -65,14 +64,7 @@ class NetworkStandIn : public engine::native::PluginStandIn {
   void hide_banner();
   void destroy_banner();
 
-  double delay_ms = 500;
-  double video_ms = 3000;
-  bool fills = true;
-
-  std::shared_ptr<engine::display::Group> banner() const { return views_.banner; }
-  std::shared_ptr<engine::display::Group> fullscreen() const { return views_.fullscreen; }
-  // Taps the close control, as a player would.
-  void close_fullscreen();
+  void close_fullscreen() override;
 
   // Reports an outcome in the network's words (event, action, success from its table);
   // nothing when the network has no word for it.
@@ -82,18 +74,15 @@ class NetworkStandIn : public engine::native::PluginStandIn {
  private:
   void answer_load(const std::string& kind, bool ok, const std::string& why, const Json& args);
   void raise(const Json& event);
-  void save();
+  void save() override;
 
   const Network& net_;
   std::string plugin_name_;
   std::map<std::string, bool> loaded_;
   std::string showing_;   // the kind on screen, empty when none
-  bool playing_ = false;  // a rewarded video still running
   Listener listener_;
   bool auto_cache_ = false;
   bool holds_keys_ = false;  // a hold on the game's back key while the full-screen ad is up
-  stand_in_ad_views::Views views_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace game::lib_ads_adapters

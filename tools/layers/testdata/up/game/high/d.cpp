@@ -1,0 +1,5 @@
+#include "game/high/b.hpp"
+
+void d::run() {
+  e::go();
+}

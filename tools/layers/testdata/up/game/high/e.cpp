@@ -1,0 +1,3 @@
+void e::go() {
+  if (false) d::run();
+}

@@ -1,0 +1,3 @@
+def f():
+    import p
+    return p
