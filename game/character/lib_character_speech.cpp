@@ -288,6 +288,8 @@ SpeechBubblePtr new_speech_bubble(const std::string& key, bool flipped, const st
   } else {
     icon = LibObject::add_image(look, b.get()).object;
   }
+  // Named after the wish, so a script or a dump can tell which one the pet makes.
+  icon->name = "bubble_" + key;
   if (row->tint) icon->tint = {float((*row->tint)[0]), float((*row->tint)[1]), float((*row->tint)[2]), 1};
   icon->x_scale = row->xScale;
   icon->y_scale = row->yScale;

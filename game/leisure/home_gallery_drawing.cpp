@@ -284,14 +284,24 @@ void Board::build_easel() {
 
 // ---- the canvas and its undo steps ----
 
-int Board::undo_steps() const { return int(drawing_snapshot->group->num_children()); }
+// A step handed over since the last frame still waits in the canvas of drawing_snapshot, to be
+// painted and then kept in its group: the steps are the group's, then the canvas's.
+int Board::undo_steps() const { return int(drawing_snapshot->group->num_children() + drawing_snapshot->canvas->num_children()); }
+
+NodePtr Board::take_step(bool newest) {
+  auto& kept = *drawing_snapshot->group;
+  auto& waiting = *drawing_snapshot->canvas;
+  auto& from = newest ? (waiting.num_children() ? waiting : kept) : (kept.num_children() ? kept : waiting);
+  if (!from.num_children()) return nullptr;
+  auto step = from.child(newest ? from.num_children() - 1 : 0);
+  from.remove(step.get());
+  return step;
+}
 
 void Board::update_snapshot(int limit, bool discard) {
-  auto& steps = *drawing_snapshot->group;
-  if (int(steps.num_children()) <= limit) return;
-  while (int(steps.num_children()) > limit) {
-    auto oldest = steps.child(0);
-    steps.remove(oldest.get());
+  if (undo_steps() <= limit) return;
+  while (undo_steps() > limit) {
+    auto oldest = take_step(false);
     if (!discard) final_snapshot->canvas->insert(oldest);
   }
   final_snapshot->invalidate_canvas();
@@ -346,8 +356,7 @@ void Board::undo_step() {
   sounds::play_sound("button_sound");
   const int before = undo_steps();
   if (before > 0) {
-    auto newest = drawing_snapshot->group->child(std::size_t(before - 1));
-    drawing_snapshot->group->remove(newest.get());
+    take_step(true);
     drawing_snapshot->invalidate();
     pending_clear = false;
   } else if (eraser_undo && previous_temp) {

@@ -114,6 +114,8 @@ class Board : public lib_object::LibObject {
   void draw_stroke(engine::display::Snapshot& target);
   void draw_pattern(engine::display::Snapshot& target);
   NodePtr make_base_picture();
+  // Takes the newest or the oldest undo step out of drawing_snapshot.
+  NodePtr take_step(bool newest);
   bool write_layer_png(const std::string& name);
   void sticker_dropped(const NodePtr& copy);
   double left_column() const;

@@ -738,8 +738,10 @@ lib_object::ObjectPtr SpaMandala::construct() {
   for (const Json& tr : table_data().value("tubes", Json::array())) {
     auto tube = t->new_glitter_tube(utils::text_field(tr, "name"));
     tube->touch_sound = utils::text_field(tr, "sound");
-    tube->x = num(tr, "x", -150);
-    tube->y = num(tr, "y", 0);
+    // From the screen's lower left corner, so that on a narrower screen the fan keeps its
+    // distance from the wheel of thumbnails at the left edge.
+    tube->x = lib_dimensions::min_x() - cx + num(tr, "left", 135);
+    tube->y = lib_dimensions::max_y() - cy + num(tr, "bottom", -46);
     tube->rotation = num(tr, "rotation", -60);
     t->layers["front"]->insert(tube);
     t->tubes[tube->color] = tube;

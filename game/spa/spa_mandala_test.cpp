@@ -472,6 +472,15 @@ TEST(SpaMandalaLayout, TheTableFillsWideAndSquareScreens) {
     const auto brush = t->colors_menu->brush_of(8)->node->content_bounds();
     EXPECT_LT(brush.x_min, screen.x_max - 30);
     EXPECT_GT(brush.x_min, m.x_max);
+    // No glitter tube lies over a shown thumbnail of the wheel.
+    auto overlap = [](const Bounds& a, const Bounds& b) {
+      return a.x_min < b.x_max && b.x_min < a.x_max && a.y_min < b.y_max && b.y_min < a.y_max;
+    };
+    for (int id = 1; auto s = t->mandalas_menu->slide_of(id); ++id) {
+      if (!s->node->is_visible) continue;
+      for (const char* k : {"tube_glitter_gold", "tube_glitter_white", "tube_glitter_purple"})
+        EXPECT_FALSE(overlap(t->items.at(k)->content_bounds(), s->node->content_bounds())) << k << " over thumbnail " << id;
+    }
     const auto thumb = t->mandalas_menu->slide_of(t->mandala->id)->node->content_bounds();
     EXPECT_GE(thumb.x_min, screen.x_min - 0.5);
     EXPECT_LT(thumb.x_max, m.x_min + 10);
