@@ -268,7 +268,11 @@ void Price::set_value(const Json& value, std::optional<double> max_width, bool p
     set[2]->x = -end_w_ - w - end_w_ / 2;
   }
   str_width = w;
-  price->x = -end_w_ - w / 2 + num(value, "offset_x", 0);
+  // A text wider than the middle (the big pill's digits are wider than five units) spills over
+  // the left end only: the right end carries the currency icon.
+  const bool icon_right = currency_icon && currency != "video";
+  const double spill = icon_right ? std::max(0.0, price->width() * price->x_scale - w) : 0.0;
+  price->x = -end_w_ - w / 2 - spill / 2 + num(value, "offset_x", 0);
   if (currency == "video") {
     if (currency_icon) currency_icon->x = -end_w_ - w / 2;
     if (ad_icon) ad_icon->x = -end_w_ / 2;

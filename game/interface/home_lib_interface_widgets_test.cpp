@@ -151,6 +151,21 @@ TEST_F(Widgets, PricePillWidthRules) {
   EXPECT_EQ(big->price->x_scale, big->price->y_scale);
 }
 
+// The big pill's digits are wider than five units each: the middle widens so that no digit
+// runs under the coin (the hospital's "10" had its "0" under it).
+TEST_F(Widgets, BigPillAmountsStayClearOfTheirCurrencyIcon) {
+  for (const char* size : {"big", "double", "small"})
+    for (int amount : {0, 10, 100, 2500, 99999}) {
+      auto pill = put(new_price(nullptr, {{"size", size}}));
+      pill->set_value({{"price", amount}, {"currency", "coins"}});
+      ASSERT_TRUE(pill->currency_icon) << size;
+      const auto text = pill->price->content_bounds();
+      const auto icon = pill->currency_icon->content_bounds();
+      EXPECT_LE(text.x_max, icon.x_min + 1) << size << " " << amount;
+      pill->remove_self();
+    }
+}
+
 TEST_F(Widgets, PricePillReportsTapsOnlyWhileEnabled) {
   auto pill = put(new_price(record_taps));
   pill->set_value({{"price", 25}, {"currency", "coins"}});
