@@ -231,6 +231,32 @@ TEST_F(PriceRow, StatesFollowLevelOwnershipAndRent) {
   EXPECT_FALSE(b->video_time_info->is_visible);
 }
 
+// The buy layer's bar is drawn over the video layer and the locked note: the rent button and
+// the note's words hang below it, where the player sees them, and a tap on the rent button
+// reaches it, for an item above the pet's level and one it may buy.
+TEST_F(PriceRow, TheRentButtonAndTheLockedNoteShowBelowTheBar) {
+  lib_stats::set_stats_data("level", 3, true);
+  auto b = row({{"video", true}});
+  for (int locked : {6, 2}) {
+    b->update({{"data", {{"locked", locked}, {"price", 25}}}, {"save_group", "wardrobe"}, {"save_name", "hats"},
+               {"id", 2}, {"video", true}});
+    ASSERT_TRUE(buy_shown(*b));
+    const auto bar = b->buy_bg->content_bounds();
+    const auto video = b->items.at("video_button")->content_bounds();
+    EXPECT_GE(video.y_min, bar.y_max) << locked;
+    if (locked == 6) {
+      const auto words = b->locked_info->text->content_bounds();
+      EXPECT_GE(words.y_min, bar.y_max - 0.5);
+      EXPECT_GE(video.y_min, b->locked_info->content_bounds().y_max);
+    }
+    b->video_button_touch->props["is_enabled"] = true;
+    taps.clear();
+    tap(b->video_button_touch);
+    ASSERT_EQ(taps.size(), 1u) << locked;
+    EXPECT_TRUE(utils::is_true(taps[0].target, "is_video")) << locked;
+  }
+}
+
 TEST_F(PriceRow, UpdateWithNothingOrOnlySetOn) {
   auto b = row();
   b->update({{"data", {{"price", 0}}}, {"id", 1}, {"curr_id", 2}});

@@ -3,8 +3,9 @@
 
 The table SCREENS lists every screen the scripts open, with the dump that describes it. On each,
 every shown text of the screen's object must stay on the visible screen, inside the screen's
-box and inside the box of the row or card it is written on, and must not overlap another text, a
-button it does not belong to, an icon (a currency's coin, a reward's diamond) or a rule line. The
+box and inside the box of the row or card it is written on, must not lie under a framed box drawn
+after it, and must not overlap another text, a button it does not belong to, an icon (a
+currency's coin, a reward's diamond) or a rule line. The
 bounds in a dump are where a node is drawn, so what passes here is what the player sees.
 """
 import json
@@ -74,6 +75,7 @@ SCREENS = [
     ("potion shop", "shop_potions.json", "shop_potions", None, [], ""),
     ("coin shop", "shop_coins.json", "shop_inapps", None, [], ""),
     ("wardrobe", "shop_wardrobe.json", "shop_wardrobe", None, [], ""),
+    ("wardrobe, a hat chosen", "shop_wardrobe_item.json", "shop_wardrobe", None, [], ""),
     ("achievements", "achievements_1.json", "scene_achievements", "achievements_frame", [], ""),
     ("achievements, list dragged once", "achievements_2.json", "scene_achievements", "achievements_frame", [], ""),
     ("achievements, list dragged twice", "achievements_3.json", "scene_achievements", "achievements_frame", [], ""),
@@ -138,23 +140,27 @@ def check_screen(faults, label, dump, root_name, box_name, outside):
             return
         box_name = b[0]["name"]
         box = bounds(b[0])
-    texts, keep_clear, icons = [], [], []
-    for n, up, clip in parts:
+    texts, keep_clear, icons, boxes = [], [], [], []
+    for order, (n, up, clip) in enumerate(parts):
         # An icon a scroll view hides is not drawn over anything.
         if n.get("type") == "image" and "icon" in (n.get("name") or "") and (clip is None or inside(bounds(n), clip)):
             icons.append(n)
         if n.get("type") == "text" and str(n.get("text", "")).strip():
             # A row a scroll view shows in part, or scrolls away, is not on the screen yet.
             if clip is None or inside(bounds(n), clip):
-                texts.append((n, up))
+                texts.append((n, up, order))
         elif n.get("type") in ("image", "rect") and not n.get("children"):
             # A button is as big as what it draws: its pictures, not its group's bounds.
+            # The pieces of a framed box (its group "box") hide what was drawn before them.
+            framed = next((up[k - 1].get("name") or "box" for k in range(len(up) - 1, 0, -1) if up[k].get("name") == "box"), None)
+            if framed is not None and (clip is None or inside(bounds(n), clip)):
+                boxes.append((n, order, framed))
             named = [a["name"] for a in up + [n] if BUTTON.search(a.get("name") or "")]
             if named:
                 keep_clear.append((n, "button " + named[0], named[0]))
             elif n["h"] <= 2 and n["w"] >= 40:
                 keep_clear.append((n, "rule line", None))
-    for i, (t, up) in enumerate(texts):
+    for i, (t, up, order) in enumerate(texts):
         tb, what = bounds(t), "%r" % t["text"][:40]
         if not inside(tb, SCREEN):
             faults.append("%s: %s leaves the screen (%.0f..%.0f x %.0f..%.0f)" % ((label, what) + (tb[0], tb[2], tb[1], tb[3])))
@@ -169,7 +175,10 @@ def check_screen(faults, label, dump, root_name, box_name, outside):
         for icon in icons:
             if overlap(tb, bounds(icon), texts=True) and not inside(tb, bounds(icon)):
                 faults.append("%s: %s runs under the picture %s" % (label, what, icon["name"]))
-        for o, _ in texts[i + 1:]:
+        hidden = {name for piece, drawn, name in boxes if drawn > order and overlap(tb, bounds(piece), texts=True)}
+        for name in sorted(hidden):
+            faults.append("%s: %s is hidden under the box %s drawn over it" % (label, what, name))
+        for o, _, _ in texts[i + 1:]:
             if o["text"] != t["text"] and overlap(tb, bounds(o), texts=True):
                 faults.append("%s: %s overlaps %r" % (label, what, o["text"][:40]))
         under = {a.get("name") for a in up}
