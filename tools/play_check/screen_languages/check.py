@@ -5,8 +5,8 @@ The table SCREENS lists every screen the scripts open, with the dump that descri
 every shown text of the screen's object must stay on the visible screen, inside the screen's
 box and inside the box of the row or card it is written on, must not lie under a framed box drawn
 after it, and must not overlap another text, a button it does not belong to, an icon (a
-currency's coin, a reward's diamond) or a rule line. The
-bounds in a dump are where a node is drawn, so what passes here is what the player sees.
+currency's coin, a reward's diamond) or a rule line. The bounds in a dump are where a node is
+drawn, so what passes here is what the player sees.
 """
 import json
 import os
@@ -156,11 +156,12 @@ def check_screen(faults, label, dump, root_name, box_name, outside):
             if clip is None or inside(bounds(n), clip):
                 texts.append((n, up, order))
         elif n.get("type") in ("image", "rect") and not n.get("children"):
-            # A button is as big as what it draws: its pictures, not its group's bounds.
             # The pieces of a framed box (its group "box") hide what was drawn before them.
-            framed = next((up[k - 1].get("name") or "box" for k in range(len(up) - 1, 0, -1) if up[k].get("name") == "box"), None)
+            framed = next((up[k - 1].get("name") or "box" for k in range(len(up) - 1, 0, -1)
+                           if up[k].get("name") == "box"), None)
             if framed is not None and (clip is None or inside(bounds(n), clip)):
                 boxes.append((n, order, framed))
+            # A button is as big as what it draws: its pictures, not its group's bounds.
             named = [a["name"] for a in up + [n] if BUTTON.search(a.get("name") or "")]
             if named:
                 keep_clear.append((n, "button " + named[0], named[0]))
