@@ -32,7 +32,8 @@ std::string effect_icon(const std::string& need) {
 }
 
 // The row of a food's effects centred on (x, y) of the parent: each need's icon and its
-// "+value%", 34 units from pair to pair.
+// "+value%", 34 units from pair to pair, or the pair's width and a gap where its text is wider,
+// so that no value runs under the next icon.
 lib_object::GroupPtr add_effects_row(const Json& effects, engine::display::Group* parent, double x, double y) {
   if (!effects.is_array()) return nullptr;
   std::vector<std::pair<std::string, double>> shown;
@@ -50,16 +51,25 @@ lib_object::GroupPtr add_effects_row(const Json& effects, engine::display::Group
   row->x = x;
   row->y = y;
   parent->insert(row);
-  const double first = -34.0 * double(shown.size() - 1) / 2;
+  constexpr double pitch = 34, icon_left = 13.5, text_left = 1, gap = 0.5;
+  std::vector<TextPtr> values;
+  std::vector<double> steps;
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    const double at = first + 34.0 * double(i);
-    picture(shown[i].first, 11, 11, row.get(), at - 8, 0)->name = "effect_icon";
     const double v = shown[i].second;
     auto t = new_plain_text((v < 0 ? "" : "+") + utils::number_text(v) + "%", 10, dialog_style().color_dark, row.get());
     t->name = "effect_value";
     t->align = engine::display::TextAlign::left;
     t->anchor_x = 0;
-    t->x = at - 1;
+    values.push_back(t);
+    if (i + 1 < shown.size()) steps.push_back(std::max(pitch, icon_left - text_left + t->width() + gap));
+  }
+  double span = 0;
+  for (double s : steps) span += s;
+  double at = -span / 2;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    picture(shown[i].first, 11, 11, row.get(), at - 8, 0)->name = "effect_icon";
+    values[i]->x = at - text_left;
+    if (i < steps.size()) at += steps[i];
   }
   return row;
 }

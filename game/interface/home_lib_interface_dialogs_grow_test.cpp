@@ -1,5 +1,7 @@
 // The grow timer (the hen's nap, a growing food) and the planting choice: what they show, what
 // each way of paying takes, and what they report to their caller.
+#include <functional>
+
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/items_def_grow.hpp"
@@ -90,6 +92,34 @@ TEST_F(GrowDialogs, TheTimerShowsTheHenOrTheFoodWithItsCountdownAndPrice) {
       EXPECT_EQ(video->currency, "video");
       EXPECT_LT(video->content_bounds().x_max, price->content_bounds().x_min) << "the video button is left of the price";
     }
+  }
+}
+
+// A wide value ("+100%") would run under the next need's icon at the usual spacing: the pairs
+// move apart for it.
+TEST_F(GrowDialogs, EffectValuesStayClearOfTheNextIcon) {
+  auto* carrot = const_cast<items_def_food::FoodDef*>(items_def_food::get(21));
+  ASSERT_TRUE(carrot);
+  for (int wide : {3, 100}) {
+    carrot->raw["effects"] = Json::array({{{"name", "food"}, {"value", wide}}, {{"name", "health"}, {"value", 4}},
+                                          {{"name", "fun"}, {"value", 10}}});
+    hud->show_grow_timer_dialog(true, grow_params(21, 2), nullptr);
+    settle();
+    std::vector<engine::display::Node::Bounds> icons, values;
+    std::function<void(const NodePtr&)> walk = [&](const NodePtr& n) {
+      if (n->name == "effect_icon") icons.push_back(n->content_bounds());
+      if (n->name == "effect_value") values.push_back(n->content_bounds());
+      if (n->is_group())
+        for (const auto& k : static_cast<engine::display::Group&>(*n).children()) walk(k);
+    };
+    walk(open()->front);
+    ASSERT_EQ(icons.size(), 3u);
+    ASSERT_EQ(values.size(), 3u);
+    for (std::size_t i = 0; i + 1 < icons.size(); ++i) {
+      EXPECT_LT(values[i].x_max, icons[i + 1].x_min) << wide;
+    }
+    hud->show_grow_timer_dialog(false, nullptr, nullptr);
+    settle();
   }
 }
 

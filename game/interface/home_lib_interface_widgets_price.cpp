@@ -268,7 +268,11 @@ void Price::set_value(const Json& value, std::optional<double> max_width, bool p
     set[2]->x = -end_w_ - w - end_w_ / 2;
   }
   str_width = w;
-  price->x = -end_w_ - w / 2 + num(value, "offset_x", 0);
+  // A text wider than the middle (the big pill's digits are wider than five units) spills over
+  // the left end only: the right end carries the currency icon.
+  const bool icon_right = currency_icon && currency != "video";
+  const double spill = icon_right ? std::max(0.0, price->width() * price->x_scale - w) : 0.0;
+  price->x = -end_w_ - w / 2 - spill / 2 + num(value, "offset_x", 0);
   if (currency == "video") {
     if (currency_icon) currency_icon->x = -end_w_ - w / 2;
     if (ad_icon) ad_icon->x = -end_w_ / 2;
@@ -326,8 +330,9 @@ PriceButton::PriceButton(TapCallback callback, const Json& opts) : callback_(std
   auto use = named_layer(*this, "use");
   const bool bg = !utils::is_true(opts, "hide_bg");
   locked_info = new_locked_info();
+  // The note hangs under the row's left part: its pill tucked behind the bar, its words below it.
   locked_info->x = 15;
-  locked_info->y = 17;
+  locked_info->y = 25;
   buy->insert(locked_info);
   if (bg) {
     buy_bg = new_ui_text_box({{"def_id", "round_blue"}, {"width", row_width}});
@@ -517,7 +522,13 @@ void PriceButton::update(const Json& p) {
     locked_info->activate(true);
     data["currency"] = "diamonds";
   }
-  if (utils::is_true(params, "video") && !usable && video_button_touch) layers.at("video")->is_visible = true;
+  if (utils::is_true(params, "video") && !usable && video_button_touch) {
+    // The bar of the buy layer would hide the rent button: it hangs under the row's right end,
+    // below the locked note's line while the note shows.
+    auto& video = layers.at("video");
+    video->is_visible = true;
+    video->y = locked_info->is_activated ? 51 : 33;
+  }
   if (params.contains("is_marked") && params["is_marked"].is_boolean()) {
     if (!params["is_marked"].get<bool>()) mark(false);
     else if (!usable) mark(true);

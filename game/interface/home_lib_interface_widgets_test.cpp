@@ -151,6 +151,21 @@ TEST_F(Widgets, PricePillWidthRules) {
   EXPECT_EQ(big->price->x_scale, big->price->y_scale);
 }
 
+// The big pill's digits are wider than five units each: the middle widens so that no digit
+// runs under the coin (the hospital's "10" had its "0" under it).
+TEST_F(Widgets, BigPillAmountsStayClearOfTheirCurrencyIcon) {
+  for (const char* size : {"big", "double", "small"})
+    for (int amount : {0, 10, 100, 2500, 99999}) {
+      auto pill = put(new_price(nullptr, {{"size", size}}));
+      pill->set_value({{"price", amount}, {"currency", "coins"}});
+      ASSERT_TRUE(pill->currency_icon) << size;
+      const auto text = pill->price->content_bounds();
+      const auto icon = pill->currency_icon->content_bounds();
+      EXPECT_LE(text.x_max, icon.x_min + 1) << size << " " << amount;
+      pill->remove_self();
+    }
+}
+
 TEST_F(Widgets, PricePillReportsTapsOnlyWhileEnabled) {
   auto pill = put(new_price(record_taps));
   pill->set_value({{"price", 25}, {"currency", "coins"}});
@@ -214,6 +229,32 @@ TEST_F(PriceRow, StatesFollowLevelOwnershipAndRent) {
   b->update(locked);
   EXPECT_TRUE(buy_shown(*b));
   EXPECT_FALSE(b->video_time_info->is_visible);
+}
+
+// The buy layer's bar is drawn over the video layer and the locked note: the rent button and
+// the note's words hang below it, where the player sees them, and a tap on the rent button
+// reaches it, for an item above the pet's level and one it may buy.
+TEST_F(PriceRow, TheRentButtonAndTheLockedNoteShowBelowTheBar) {
+  lib_stats::set_stats_data("level", 3, true);
+  auto b = row({{"video", true}});
+  for (int locked : {6, 2}) {
+    b->update({{"data", {{"locked", locked}, {"price", 25}}}, {"save_group", "wardrobe"}, {"save_name", "hats"},
+               {"id", 2}, {"video", true}});
+    ASSERT_TRUE(buy_shown(*b));
+    const auto bar = b->buy_bg->content_bounds();
+    const auto video = b->items.at("video_button")->content_bounds();
+    EXPECT_GE(video.y_min, bar.y_max) << locked;
+    if (locked == 6) {
+      const auto words = b->locked_info->text->content_bounds();
+      EXPECT_GE(words.y_min, bar.y_max - 0.5);
+      EXPECT_GE(video.y_min, b->locked_info->content_bounds().y_max);
+    }
+    b->video_button_touch->props["is_enabled"] = true;
+    taps.clear();
+    tap(b->video_button_touch);
+    ASSERT_EQ(taps.size(), 1u) << locked;
+    EXPECT_TRUE(utils::is_true(taps[0].target, "is_video")) << locked;
+  }
 }
 
 TEST_F(PriceRow, UpdateWithNothingOrOnlySetOn) {

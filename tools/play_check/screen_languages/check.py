@@ -2,9 +2,11 @@
 """Checks what the screens draw in one language: check.py DIR LANG (the dumps are in DIR/LANG).
 
 The table SCREENS lists every screen the scripts open, with the dump that describes it. On each,
-every shown text of the screen's object must stay on the visible screen and inside the screen's
-box, and must not overlap another text, a button it does not belong to, or a rule line. The
-bounds in a dump are where a node is drawn, so what passes here is what the player sees.
+every shown text of the screen's object must stay on the visible screen, inside the screen's
+box and inside the box of the row or card it is written on, must not lie under a framed box drawn
+after it, and must not overlap another text, a button it does not belong to, an icon (a
+currency's coin, a reward's diamond) or a rule line. The bounds in a dump are where a node is
+drawn, so what passes here is what the player sees.
 """
 import json
 import os
@@ -68,6 +70,25 @@ SCREENS = [
     ("grow timer", "grow_timer.json", "grow_timer_dialog", "dialog", [], ""),
     ("hen timer", "hen_timer.json", "grow_timer_dialog", "dialog", [], ""),
     ("planting", "planting.json", "choose_grow_food_dialog", "dialog", ["level_badge_"], ""),
+    ("food shop", "shop_food.json", "shop_food", None, [],
+     "prices on the shelves out of the window are checked once dragged into it"),
+    ("food shop, shelves dragged once", "shop_food_2.json", "shop_food", None, [], ""),
+    ("food shop, shelves dragged twice", "shop_food_3.json", "shop_food", None, [], ""),
+    ("food shop, shelves dragged three times", "shop_food_4.json", "shop_food", None, [], ""),
+    ("food shop, shelves dragged four times", "shop_food_5.json", "shop_food", None, [], ""),
+    ("potion shop", "shop_potions.json", "shop_potions", None, [], ""),
+    ("potion shop, shelves dragged once", "shop_potions_2.json", "shop_potions", None, [], ""),
+    ("potion shop, shelves dragged twice", "shop_potions_3.json", "shop_potions", None, [], ""),
+    ("coin shop", "shop_coins.json", "shop_inapps", None, [], ""),
+    ("wardrobe", "shop_wardrobe.json", "shop_wardrobe", None, [], ""),
+    ("wardrobe, a hat chosen", "shop_wardrobe_item.json", "shop_wardrobe", None, [], ""),
+    ("achievements", "achievements_1.json", "scene_achievements", "achievements_frame", [], ""),
+    ("achievements, list dragged once", "achievements_2.json", "scene_achievements", "achievements_frame", [], ""),
+    ("achievements, list dragged twice", "achievements_3.json", "scene_achievements", "achievements_frame", [], ""),
+    ("achievements, list at its end", "achievements_4.json", "scene_achievements", "achievements_frame", [], ""),
+    ("hospital potion offer", "hospital_offer.json", "too_tired_dialog", "dialog", [], ""),
+    ("recipe book", "book.json", "potions_recipe", "parchment", [], "the recipes are pictures; the book has no text"),
+    ("recipe book scrolled", "book_scrolled.json", "potions_recipe", "parchment", [], "the recipes are pictures; the book has no text"),
 ]
 
 
@@ -76,8 +97,8 @@ def bounds(n):
 
 
 def overlap(a, b, texts=False):
-    """Whether the bounds share more than SLACK across and down; two texts' line boxes may also
-    share the air above and below their letters (a fifth of a line)."""
+    """Whether the bounds share more than SLACK across and down; with texts, the line boxes may
+    also share the air above and below their letters (a fifth of the shorter one)."""
     down = max(SLACK, 0.2 * min(a[3] - a[1], b[3] - b[1])) if texts else SLACK
     return min(a[2], b[2]) - max(a[0], b[0]) > SLACK and min(a[3], b[3]) - max(a[1], b[1]) > down
 
@@ -125,27 +146,46 @@ def check_screen(faults, label, dump, root_name, box_name, outside):
             return
         box_name = b[0]["name"]
         box = bounds(b[0])
-    texts, keep_clear = [], []
-    for n, up, clip in parts:
+    texts, keep_clear, icons, boxes = [], [], [], []
+    for order, (n, up, clip) in enumerate(parts):
+        # An icon a scroll view hides is not drawn over anything.
+        if n.get("type") == "image" and "icon" in (n.get("name") or "") and (clip is None or inside(bounds(n), clip)):
+            icons.append(n)
         if n.get("type") == "text" and str(n.get("text", "")).strip():
             # A row a scroll view shows in part, or scrolls away, is not on the screen yet.
             if clip is None or inside(bounds(n), clip):
-                texts.append((n, up))
+                texts.append((n, up, order))
         elif n.get("type") in ("image", "rect") and not n.get("children"):
+            # The pieces of a framed box (its group "box") hide what was drawn before them.
+            framed = next((up[k - 1].get("name") or "box" for k in range(len(up) - 1, 0, -1)
+                           if up[k].get("name") == "box"), None)
+            if framed is not None and (clip is None or inside(bounds(n), clip)):
+                boxes.append((n, order, framed))
             # A button is as big as what it draws: its pictures, not its group's bounds.
             named = [a["name"] for a in up + [n] if BUTTON.search(a.get("name") or "")]
             if named:
                 keep_clear.append((n, "button " + named[0], named[0]))
             elif n["h"] <= 2 and n["w"] >= 40:
                 keep_clear.append((n, "rule line", None))
-    for i, (t, up) in enumerate(texts):
+    for i, (t, up, order) in enumerate(texts):
         tb, what = bounds(t), "%r" % t["text"][:40]
         if not inside(tb, SCREEN):
             faults.append("%s: %s leaves the screen (%.0f..%.0f x %.0f..%.0f)" % ((label, what) + (tb[0], tb[2], tb[1], tb[3])))
         by_design = any((a.get("name") or "").startswith(o) for a in up + [t] for o in outside)
         if box and not by_design and not inside(tb, box):
             faults.append("%s: %s leaves its box %s" % (label, what, box_name))
-        for o, _ in texts[i + 1:]:
+        # A row or card whose first picture is a box of its own keeps its texts inside that box.
+        first = next((c for c in up[-1].get("children") or [] if c.get("visible", True)), None) if up else None
+        if first is not None and first.get("name") == "ui_bg_box" and not inside(tb, bounds(first)):
+            faults.append("%s: %s leaves the box it is written on" % (label, what))
+        # The air above and below a line's letters may touch an icon; its letters may not.
+        for icon in icons:
+            if overlap(tb, bounds(icon), texts=True) and not inside(tb, bounds(icon)):
+                faults.append("%s: %s runs under the picture %s" % (label, what, icon["name"]))
+        hidden = {name for piece, drawn, name in boxes if drawn > order and overlap(tb, bounds(piece), texts=True)}
+        for name in sorted(hidden):
+            faults.append("%s: %s is hidden under the box %s drawn over it" % (label, what, name))
+        for o, _, _ in texts[i + 1:]:
             if o["text"] != t["text"] and overlap(tb, bounds(o), texts=True):
                 faults.append("%s: %s overlaps %r" % (label, what, o["text"][:40]))
         under = {a.get("name") for a in up}
