@@ -509,7 +509,7 @@ void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double paren
       if (s.width() <= 0 || s.height() <= 0) break;
       render_snapshot(s);
       auto* rt = static_cast<RenderTarget*>(s.target.get());
-      TexRef tex{rt->tex, 0, 0, 1, 1, rt->w, rt->h, false, true};
+      TexRef tex{rt->tex, 0, 0, 1, 1, rt->w, rt->h, false, true, rt->vis[0], rt->vis[1], rt->vis[2], rt->vis[3]};
       textured_box(n, t, alpha, tex, 0, 0, 1, 1, Color{});
       break;
     }
@@ -1015,6 +1015,7 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
     if (area > 0.6f * full_area) rects = {{0, 0, float(w), float(h)}};
   }
   frame_fbo = frame_target->fbo;
+  snapshot_part_moved = false;
   for (const auto& r : rects) {
     // GL counts rows from the bottom.
     const int x0 = int(std::floor(r.x0)), x1 = int(std::ceil(r.x1));
@@ -1030,6 +1031,17 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.stop();
+  if (snapshot_part_moved) {
+    // A snapshot's quad was cut to another part than the dry run saw: the pieces are listed
+    // again as the frame drew them, so the next frame finds no change that is not there.
+    const RenderStats drawn = stats;
+    pieces.clear();
+    recording = true;
+    draw(root, screen, time_ms, true);
+    recording = false;
+    stats = drawn;
+  }
   shown_pieces.swap(pieces);
   std::copy(place, place + 10, shown_place);
   ready_texts_ahead(kAheadTexts);

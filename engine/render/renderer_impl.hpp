@@ -70,6 +70,9 @@ void set_blend_function();
 struct RenderTarget {
   GLuint fbo = 0, tex = 0, rb = 0;
   int w = 0, h = 0;
+  // A snapshot's target: the part of it (fractions across and down, rows from the top) that
+  // holds all it was drawn since it was cleared to a clear colour; the rest is clear.
+  float vis[4] = {0, 0, 1, 1};
   std::shared_ptr<bool> alive;
   ~RenderTarget() {
     if (alive && *alive) {
@@ -248,6 +251,7 @@ struct Renderer::Impl {
   bool recording = false;
   std::uint64_t piece_hash = 0;
   bool snapshot_pending = false;  // a dry run met a snapshot that waits to be redrawn
+  bool snapshot_part_moved = false;  // a snapshot redrawn this frame holds another part (vis)
   std::uint64_t shown_texture_writes = 0;
   bool shown_valid = false;
   double shown_place[10] = {0};  // the surface's size and placement, and the clear colour
