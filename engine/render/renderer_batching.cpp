@@ -48,15 +48,20 @@ void Renderer::Impl::commit() {
   if (const Surface::Clip* c = scissor_clip()) {
     if (piece.prog) {
       piece.scissor = {true, c->x, c->y, std::max(0, c->w), std::max(0, c->h)};
-    } else if (!clip_piece(*c)) {
-      verts.resize(piece_vert);
-      idx.clear();
-      return;
+    } else {
+      piece_boxed = false;  // cut: its vertices say where it lies now
+      if (!clip_piece(*c)) {
+        verts.resize(piece_vert);
+        idx.clear();
+        return;
+      }
     }
   }
   Box box{1e30f, 1e30f, -1e30f, -1e30f};
   if (piece.prog) {
     box = {-1e30f, -1e30f, 1e30f, 1e30f};  // a vertex kernel may move it anywhere
+  } else if (piece_boxed) {
+    box = piece_box;  // one quad known to meet the surface
   } else {
     for (std::size_t i = piece_vert; i < verts.size(); ++i) {
       box.x0 = std::min(box.x0, verts[i].x), box.x1 = std::max(box.x1, verts[i].x);
@@ -103,7 +108,7 @@ void Renderer::Impl::commit() {
     }
     record_piece(box.x0, box.y0, box.x1, box.y1);
   }
-  if (!piece.prog && on_window()) {
+  if (!piece.prog && !dry && on_window()) {
     // The part of the window the piece's bounds cover (the driver skips what lies outside).
     const double ax = box.x0 * surface.sx + surface.ox, bx = box.x1 * surface.sx + surface.ox;
     const double ay = box.y0 * surface.sy + surface.oy, by = box.y1 * surface.sy + surface.oy;
@@ -254,6 +259,7 @@ void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program
   piece_vert = verts.size();
   piece_open = true;
   piece_on_surface = false;
+  piece_boxed = false;
 }
 
 void Renderer::Impl::color_of(const Color& c, double alpha, std::uint8_t out[4]) {
@@ -333,6 +339,12 @@ void Renderer::Impl::quad(const Pt cp[4], const double uv[8], const std::uint8_t
   d[0] = b, d[1] = b + 1, d[2] = b + 2, d[3] = b, d[4] = b + 2, d[5] = b + 3;
 }
 
+void Renderer::Impl::box_piece(const Extent& e) {
+  // The extremes in double, then rounded: the same floats as the extremes of its vertices.
+  piece_box = {float(e.x0), float(e.y0), float(e.x1), float(e.y1)};
+  piece_boxed = true;
+}
+
 void Renderer::Impl::box_corners(const Node& n, double w, double h, Pt p[4]) {
   const double x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
   const QuadPath& q = n.path;
@@ -342,13 +354,21 @@ void Renderer::Impl::box_corners(const Node& n, double w, double h, Pt p[4]) {
   p[3] = {x0 + w + q.x4, y0 + q.y4};
 }
 
-bool Renderer::Impl::outside_surface(const Pt cp[4]) const {
-  // The corners' extremes in content units, then in pixels: each axis maps monotonically, so
-  // this finds the same pixel box as mapping every corner.
-  double x0 = cp[0].x, x1 = cp[0].x, y0 = cp[0].y, y1 = cp[0].y;
+Renderer::Impl::Extent Renderer::Impl::extent_of(const Pt cp[4]) {
+  Extent e{cp[0].x, cp[0].y, cp[0].x, cp[0].y};
   for (int i = 1; i < 4; ++i) {
-    x0 = std::min(x0, cp[i].x), x1 = std::max(x1, cp[i].x), y0 = std::min(y0, cp[i].y), y1 = std::max(y1, cp[i].y);
+    e.x0 = std::min(e.x0, cp[i].x), e.x1 = std::max(e.x1, cp[i].x);
+    e.y0 = std::min(e.y0, cp[i].y), e.y1 = std::max(e.y1, cp[i].y);
   }
+  return e;
+}
+
+bool Renderer::Impl::outside_surface(const Pt cp[4]) const { return outside_surface(extent_of(cp)); }
+
+bool Renderer::Impl::outside_surface(const Extent& e) const {
+  // The extremes in content units, then in pixels: each axis maps monotonically, so this
+  // finds the same pixel box as mapping every corner.
+  double x0 = e.x0, x1 = e.x1, y0 = e.y0, y1 = e.y1;
   if (surface.sx < 0) std::swap(x0, x1);
   if (surface.sy < 0) std::swap(y0, y1);
   const double px0 = x0 * surface.sx + surface.ox, px1 = x1 * surface.sx + surface.ox;
@@ -386,11 +406,13 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   to_content(t, p, cp);
   // A quad wholly outside the surface is not drawn (an effect's vertex kernel may move its
   // corners, so quads under an effect are always drawn).
-  if (!prog && outside_surface(cp)) return;
+  const Extent e = extent_of(cp);
+  if (!prog && outside_surface(e)) return;
   use(tex.tex, false, n.blend, prog);
   piece_on_surface = true;
   double uv[8] = {u0, v0, u0, v1, u1, v1, u1, v0};
   quad(cp, uv, c, distorted);
+  box_piece(e);
   if (under) {
     // The copy below rides in the mask fields, which an unmasked vertex leaves free; 64 in
     // the masks field tells the base program so.
@@ -487,7 +509,7 @@ void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double paren
       if (s.width() <= 0 || s.height() <= 0) break;
       render_snapshot(s);
       auto* rt = static_cast<RenderTarget*>(s.target.get());
-      TexRef tex{rt->tex, 0, 0, 1, 1, rt->w, rt->h, false, true};
+      TexRef tex{rt->tex, 0, 0, 1, 1, rt->w, rt->h, false, true, rt->vis[0], rt->vis[1], rt->vis[2], rt->vis[3]};
       textured_box(n, t, alpha, tex, 0, 0, 1, 1, Color{});
       break;
     }
@@ -993,6 +1015,7 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
     if (area > 0.6f * full_area) rects = {{0, 0, float(w), float(h)}};
   }
   frame_fbo = frame_target->fbo;
+  snapshot_part_moved = false;
   for (const auto& r : rects) {
     // GL counts rows from the bottom.
     const int x0 = int(std::floor(r.x0)), x1 = int(std::ceil(r.x1));
@@ -1008,6 +1031,17 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.stop();
+  if (snapshot_part_moved) {
+    // A snapshot's quad was cut to another part than the dry run saw: the pieces are listed
+    // again as the frame drew them, so the next frame finds no change that is not there.
+    const RenderStats drawn = stats;
+    pieces.clear();
+    recording = true;
+    draw(root, screen, time_ms, true);
+    recording = false;
+    stats = drawn;
+  }
   shown_pieces.swap(pieces);
   std::copy(place, place + 10, shown_place);
   ready_texts_ahead(kAheadTexts);

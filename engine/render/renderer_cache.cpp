@@ -256,9 +256,18 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
     if (g.clips()) head.num(g.width()), head.num(g.height());
     const std::size_t n = g.num_children();
     const bool same_head = cg->seen && cg->head == head.h && cg->nodes.size() == n;
-    std::vector<std::uint64_t> looks(n);
-    std::vector<char> steady(n), blends(n);
-    std::vector<std::uint64_t> changed_at(n, 0), changed_before(n, 0);
+    // The frame's lists are made in the renderer's spare lists and swapped with the group's:
+    // the storage goes round from group to group and frame to frame, none is allocated.
+    auto& looks = cache_lists.looks;
+    auto& steady = cache_lists.steady;
+    auto& blends = cache_lists.blends;
+    auto& changed_at = cache_lists.changed_at;
+    auto& changed_before = cache_lists.changed_before;
+    looks.resize(n);
+    steady.resize(n);
+    blends.resize(n);
+    changed_at.assign(n, 0);
+    changed_before.assign(n, 0);
     // A child that changes for the first time in a while draws the whole group plainly for
     // that frame, as a change that stops at once costs one picture; a child that changes again
     // within kLiveFrames is left out of the pictures, which then show the rest, until it has
@@ -283,9 +292,9 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
     cg->nodes.resize(n);
     for (std::size_t i = 0; i < n; ++i) cg->nodes[i] = g.child(i).get();
     if (!split) std::fill(steady.begin(), steady.end(), 0);
-    cg->looks = std::move(looks);
-    cg->changed_at = std::move(changed_at);
-    cg->changed_before = std::move(changed_before);
+    cg->looks.swap(looks);
+    cg->changed_at.swap(changed_at);
+    cg->changed_before.swap(changed_before);
     cg->head = head.h;
     cg->seen = true;
     // Runs of steady children; a run that blends needs the surface under it steady, which
@@ -457,6 +466,7 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
   under_digest = digest;
   piece_on_surface = true;
   quad(cp, uv, c, false);
+  box_piece(extent_of(cp));
 }
 
 }  // namespace engine::render

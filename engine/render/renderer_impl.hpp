@@ -70,6 +70,9 @@ void set_blend_function();
 struct RenderTarget {
   GLuint fbo = 0, tex = 0, rb = 0;
   int w = 0, h = 0;
+  // A snapshot's target: the part of it (fractions across and down, rows from the top) that
+  // holds all it was drawn since it was cleared to a clear colour; the rest is clear.
+  float vis[4] = {0, 0, 1, 1};
   std::shared_ptr<bool> alive;
   ~RenderTarget() {
     if (alive && *alive) {
@@ -225,6 +228,10 @@ struct Renderer::Impl {
   std::size_t piece_vert = 0;
   bool piece_open = false;
   bool piece_on_surface = false;  // known to meet the surface (no need to test it again)
+  // The piece is one quad whose bounds (content units) box_piece took from its corners, so
+  // that commit need not find them from its vertices.
+  bool piece_boxed = false;
+  Box piece_box{0, 0, 0, 0};
   // The surface of this pass holds nothing but its clear colour and cached groups' pictures
   // (`under_digest` says which): a cached run that blends can be pictured over it.
   bool under_steady = true;
@@ -244,6 +251,7 @@ struct Renderer::Impl {
   bool recording = false;
   std::uint64_t piece_hash = 0;
   bool snapshot_pending = false;  // a dry run met a snapshot that waits to be redrawn
+  bool snapshot_part_moved = false;  // a snapshot redrawn this frame holds another part (vis)
   std::uint64_t shown_texture_writes = 0;
   bool shown_valid = false;
   double shown_place[10] = {0};  // the surface's size and placement, and the clear colour
@@ -329,8 +337,16 @@ struct Renderer::Impl {
   static void to_content(const Affine& t, const Pt p[4], Pt cp[4]);
   // A textured quad with corners (content units) 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right.
   void quad(const Pt cp[4], const double uv[8], const std::uint8_t c[4], bool projective);
+  // The extremes of four corners (content units).
+  struct Extent {
+    double x0, y0, x1, y1;
+  };
+  static Extent extent_of(const Pt cp[4]);
+  // Notes the bounds of the piece's one quad, the extent of its corners.
+  void box_piece(const Extent& e);
   // True when the quad with these corners (content units) lies wholly outside the surface.
   bool outside_surface(const Pt cp[4]) const;
+  bool outside_surface(const Extent& e) const;
   void box_corners(const Node& n, double w, double h, Pt p[4]);
   // under: the premultiplied colour of a copy of the same quad drawn right below it (null
   // for none), which this one is composited over in the same draw.
@@ -368,6 +384,11 @@ struct Renderer::Impl {
   void draw_run(const Group& g, std::size_t begin, std::size_t end, const Affine& t, const Affine& inner, RunPicture& pic,
                 std::uint64_t digest, bool on_under, double alpha);
   bool rendering_cache = false;  // drawing a cached group's picture (one inside it draws plainly)
+  // Spare lists of draw_cached's choice, kept for their storage.
+  struct CacheLists {
+    std::vector<std::uint64_t> looks, changed_at, changed_before;
+    std::vector<char> steady, blends;
+  } cache_lists;
   // While a picture is drawn: the bounds (content units) of every piece put in it.
   bool track_drawn = false;
   Box drawn_box{0, 0, 0, 0};

@@ -294,6 +294,12 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
     set_scissor(Scissor{});
     glDisable(GL_STENCIL_TEST);
   }
+  // What is drawn in it is tracked (inside a cached group's picture, apart from that
+  // picture's own), so that the snapshot's quad covers only the part that is not clear.
+  const bool tracking = std::exchange(track_drawn, true);
+  const Box tracked = drawn_box;
+  drawn_box = {1e30f, 1e30f, -1e30f, -1e30f};
+  bool whole = false;
   if (s.redraw_pending) {
     {
       gl_time::Span gl;
@@ -302,8 +308,16 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
       glClearStencil(0);
       glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
+    whole = s.clear_color.a > 0;
     draw_children(*s.group, Affine{}, 1.0);
     flush();
+  } else {
+    // Painted over what it holds: the part drawn before stays.
+    const float* v = rt->vis;
+    whole = v[0] <= 0 && v[1] <= 0 && v[2] >= 1 && v[3] >= 1;
+    if (v[0] < v[2] && v[1] < v[3] && !whole)
+      drawn_box = {float((v[0] * rt->w - surface.ox) / surface.sx), float((v[1] * rt->h - surface.oy) / surface.sy),
+                   float((v[2] * rt->w - surface.ox) / surface.sx), float((v[3] * rt->h - surface.oy) / surface.sy)};
   }
   if (s.paint_pending) {
     draw_children(*s.canvas, Affine{}, 1.0);
@@ -313,6 +327,21 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
     if (s.canvas_mode == Snapshot::CanvasMode::append)
       for (auto& c : painted) s.group->insert(c);
   }
+  const float was[4] = {rt->vis[0], rt->vis[1], rt->vis[2], rt->vis[3]};
+  if (whole) {
+    std::fill_n(rt->vis, 2, 0.f), std::fill_n(rt->vis + 2, 2, 1.f);
+  } else if (drawn_box.x0 > drawn_box.x1 || drawn_box.y0 > drawn_box.y1) {
+    std::fill_n(rt->vis, 4, 0.5f);  // nothing drawn: an empty part in the middle
+  } else {
+    // In texels, a texel more each way for linear filtering and smoothed edges.
+    const double x0 = std::floor(drawn_box.x0 * surface.sx + surface.ox) - 1, x1 = std::ceil(drawn_box.x1 * surface.sx + surface.ox) + 1;
+    const double y0 = std::floor(drawn_box.y0 * surface.sy + surface.oy) - 1, y1 = std::ceil(drawn_box.y1 * surface.sy + surface.oy) + 1;
+    rt->vis[0] = float(std::clamp(x0 / rt->w, 0.0, 1.0)), rt->vis[2] = float(std::clamp(x1 / rt->w, 0.0, 1.0));
+    rt->vis[1] = float(std::clamp(y0 / rt->h, 0.0, 1.0)), rt->vis[3] = float(std::clamp(y1 / rt->h, 0.0, 1.0));
+  }
+  if (!std::equal(was, was + 4, rt->vis)) snapshot_part_moved = true;
+  track_drawn = tracking;
+  drawn_box = tracked;
   s.redraw_pending = s.paint_pending = false;
   rendering.pop_back();
   surface = std::move(saved);

@@ -443,6 +443,42 @@ TEST_F(RenderTest, SnapshotRedrawsOnlyWhenInvalidated) {
   EXPECT_EQ(back.rgba[(30 * 60 + 50) * 4 + 0], 255);
 }
 
+TEST_F(RenderTest, ASnapshotsQuadCoversOnlyWhatWasDrawnInIt) {
+  rect(160, 240, 320, 480, {0, 0, 1, 1});
+  const long ground = 320 * 480;
+  auto snap = std::make_shared<Snapshot>(200, 200);
+  snap->x = 160;
+  snap->y = 240;
+  root->insert(snap);
+  auto square = [](double x, double y, double side, Color c) {
+    auto r = std::make_shared<Rect>(side, side);
+    r->x = x, r->y = y, r->fill = c;
+    return r;
+  };
+  draw();  // nothing in it: no quad at all
+  EXPECT_EQ(renderer.stats().covered_px, ground);
+  snap->group->insert(square(-80, -80, 20, {1, 0, 0, 1}));
+  snap->invalidate();
+  draw();
+  expect_near(80, 160, {255, 0, 0, 255});
+  expect_near(150, 240, {0, 0, 255, 255});
+  EXPECT_LT(renderer.stats().covered_px - ground, 30 * 30);
+  // Painted on: the part grows to hold both, and what was there before still shows.
+  snap->canvas->insert(square(80, 80, 10, {0, 1, 0, 1}));
+  snap->invalidate_canvas();
+  draw();
+  expect_near(80, 160, {255, 0, 0, 255});
+  expect_near(240, 320, {0, 255, 0, 255});
+  EXPECT_GE(renderer.stats().covered_px - ground, 165 * 165);
+  // An opaque clear colour fills the whole of it.
+  snap->clear_color = {1, 1, 1, 1};
+  snap->invalidate();
+  draw();
+  expect_near(62, 142, {255, 255, 255, 255});
+  expect_near(80, 160, {255, 0, 0, 255});
+  EXPECT_GE(renderer.stats().covered_px - ground, 200 * 200);
+}
+
 TEST_F(RenderTest, GreyscaleAndCustomEffects) {
   auto im = image("red.png", 60, 60, 40, 40);
   im->set_effect("filter.grayscale");
