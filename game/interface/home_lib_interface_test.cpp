@@ -1067,10 +1067,14 @@ TEST_F(Hud, ThePopupMovesClearOfTheBanner) {
   struct Case {
     bool on_screen, at_bottom;
   };
+  int hid = 0;
+  std::vector<std::string> told;
+  const auto policy = g->utils.check_show_banner;
+  g->utils.check_show_banner = [&told](const std::string& reason, const std::string& phase) { told.push_back(reason + " " + phase); };
   for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
     ads->banner_on_screen = c.on_screen;
     ads->banner_at_bottom = c.at_bottom;
-    for (double box : {0.0, 150.0, 230.0, 300.0}) {
+    for (double box : {0.0, 150.0, 230.0, 300.0, 340.0}) {
       SCOPED_TRACE(std::to_string(c.on_screen) + std::to_string(c.at_bottom) + " " + std::to_string(box));
       auto p = new_popup("test_popup", "", box);
       hud->items["popup_dialog"] = p;
@@ -1086,9 +1090,21 @@ TEST_F(Hud, ThePopupMovesClearOfTheBanner) {
       if (box == 230 && c.at_bottom) {
         EXPECT_LT(shift, 0);  // a tall box does move up
       }
+      // One too tall to stand clear of a banner at the lower edge has the banner policy hide
+      // the banner while it is open.
+      const bool too_tall = box > 0 && (!c.on_screen || c.at_bottom) && box_bottom + shift > v.bottom - 50;
+      EXPECT_EQ(told, too_tall ? std::vector<std::string>{"special_popup open"} : std::vector<std::string>{});
+      hid += too_tall;
       hud->destroy_popup();
+      EXPECT_EQ(told.size(), too_tall ? 2u : 0u);
+      if (too_tall) {
+        EXPECT_EQ(told.back(), "special_popup close");
+      }
+      told.clear();
     }
   }
+  EXPECT_GE(hid, 2);  // at least the tallest box, under a banner at the lower edge and one loading
+  g->utils.check_show_banner = policy;
   ads->banner_on_screen = false;
   ads->banner_at_bottom = false;
 }

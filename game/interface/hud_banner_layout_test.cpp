@@ -106,10 +106,12 @@ TEST(HudBannerLayout, NoRoomControlLiesUnderTheBannerOrTheHudsTopRow) {
       game.harness->advance(1500);
       auto& hud = game::home_lib_interface::main_interface();
       ASSERT_TRUE(hud);
-      hud->destroy_popup(false);
       const auto& ads = game::globals().lib_ads;
       ASSERT_TRUE(ads);
       const bool shows = std::find(std::begin(home), std::end(home), place) != std::end(home);
+      // The daily gift of the first room is collected; it closes by itself.
+      if (game.harness->tap("daily_reward_dialog")) game.harness->advance(6000);
+      hud->destroy_popup(false);
       for (int i = 0; i < 100 && shows && !ads->banner_strip(); ++i) game.harness->advance(100);
       game.harness->advance(300);  // the HUD follows the banner ten times a second
       const auto strip = ads->banner_strip();
