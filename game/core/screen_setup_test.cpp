@@ -80,7 +80,9 @@ TEST_F(ScreenSetup, DesignAreaIsLandscapeWhateverTheWindowShape) {
 class DummyAds : public AdFacade {
  public:
   bool shown = true;
+  std::optional<BannerStrip> strip;
   bool is_banner_shown() const override { return shown; }
+  std::optional<BannerStrip> banner_strip() const override { return strip; }
 };
 
 class BannerPushDown : public ScreenSetup {
@@ -135,6 +137,11 @@ TEST_F(BannerPushDown, ADraggedObjectStopsBelowTheBanner) {
   lib_object_position::check_object_position(r.get());
   EXPECT_DOUBLE_EQ(r->y, 100);
   lib_object_position::check_object_position(nullptr);
+  // A banner at the lower edge leaves the top free.
+  ads_->strip = AdFacade::BannerStrip{280, 340, true};
+  r->y = -40;
+  lib_object_position::check_object_position(r.get());
+  EXPECT_DOUBLE_EQ(r->y, -40);
 }
 
 TEST_F(BannerPushDown, NoPushWithoutAShownBanner) {

@@ -114,20 +114,28 @@ TEST_F(Frame, ASecondDialogReplacesTheFirstSilentlyAndTheBackKeyCallsOnClose) {
 TEST_F(Frame, UnderABannerAHighBoxMovesDownAndItsDimStillCoversTheScreen) {
   g->zerilo_settings["showAds"] = true;
   ads->banner_shown = true;
-  for (double height : {180.0, 300.0}) {
-    auto d = make(height);
-    show(d);
-    h->advance(300);
-    const double box_top = d->box->content_bounds().y_min;
-    if (height == 180) {
-      EXPECT_DOUBLE_EQ(d->y, 0) << "a low box stays";
-    } else {
-      EXPECT_NEAR(box_top, 65, 0.5);
+  // A banner at the top pushes a high box down to 65; at the lower edge (where the game places
+  // banners, also while one loads) the box rises, at most to 5 below the screen's top.
+  for (const bool at_top : {true, false}) {
+    ads->banner_on_screen = at_top;
+    for (double height : {180.0, 300.0}) {
+      SCOPED_TRACE(std::to_string(at_top) + " " + std::to_string(height));
+      auto d = make(height);
+      show(d);
+      h->advance(300);
+      const double box_top = d->box->content_bounds().y_min;
+      if (height == 180) {
+        EXPECT_DOUBLE_EQ(d->y, 0) << "a low box stays";
+      } else {
+        EXPECT_NEAR(box_top, at_top ? 65 : 5, 0.5);
+      }
+      const auto dim = d->dim->content_bounds();
+      EXPECT_LE(dim.y_min, 0);
+      EXPECT_GE(dim.y_max, 320);
+      if (auto& hud = main_interface()) hud->destroy_popup();
     }
-    const auto dim = d->dim->content_bounds();
-    EXPECT_LE(dim.y_min, 0);
-    EXPECT_GE(dim.y_max, 320);
   }
+  ads->banner_on_screen = false;
 }
 
 TEST_F(Frame, LanguageEntriesFormatTheirValuesOrAppendThemAndMayCarryASize) {

@@ -1059,18 +1059,54 @@ TEST_F(Hud, ThePopupMovesClearOfTheBanner) {
   auto hud = enter("home_kitchen");
   g->zerilo_settings["showAds"] = true;
   ads->banner_shown = true;
-  const double top = h->rt().screen().screen_origin_y();
+  const auto v = lib_overlay::visible_area();
   const double cy = h->rt().screen().content_height() / 2;
-  for (double box : {0.0, 150.0, 300.0}) {
-    auto p = new_popup("test_popup", "", box);
-    hud->items["popup_dialog"] = p;
-    const double dim_y = p->items["full_bg"]->y;
-    hud->on_popup_create(p);
-    const double shift = box > 0 ? std::max(0.0, top + 65 - (cy - box / 2)) : 0;
-    EXPECT_DOUBLE_EQ(p->y, shift) << box;
-    EXPECT_DOUBLE_EQ(p->items["full_bg"]->y, dim_y - shift) << box;
-    hud->destroy_popup();
+  // A banner at the top pushes the box down to 65 below the screen's top; one at the lower
+  // edge, or one still loading (the game places banners there), lifts it to 15 above the
+  // banner, never higher than 5 below the screen's top.
+  struct Case {
+    bool on_screen, at_bottom;
+  };
+  int hid = 0;
+  std::vector<std::string> told;
+  const auto policy = g->utils.check_show_banner;
+  g->utils.check_show_banner = [&told](const std::string& reason, const std::string& phase) { told.push_back(reason + " " + phase); };
+  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+    ads->banner_on_screen = c.on_screen;
+    ads->banner_at_bottom = c.at_bottom;
+    for (double box : {0.0, 150.0, 230.0, 300.0, 340.0}) {
+      SCOPED_TRACE(std::to_string(c.on_screen) + std::to_string(c.at_bottom) + " " + std::to_string(box));
+      auto p = new_popup("test_popup", "", box);
+      hud->items["popup_dialog"] = p;
+      const double dim_y = p->items["full_bg"]->y;
+      hud->on_popup_create(p);
+      const double box_top = cy - box / 2, box_bottom = cy + box / 2;
+      double shift = 0;
+      if (box > 0 && c.on_screen && !c.at_bottom) shift = std::max(0.0, v.top + 65 - box_top);
+      if (box > 0 && (!c.on_screen || c.at_bottom))
+        shift = std::min(0.0, std::max(v.top + 5 - box_top, v.bottom - 50 - 15 - box_bottom));
+      EXPECT_DOUBLE_EQ(p->y, shift);
+      EXPECT_DOUBLE_EQ(p->items["full_bg"]->y, dim_y - shift);
+      if (box == 230 && c.at_bottom) {
+        EXPECT_LT(shift, 0);  // a tall box does move up
+      }
+      // One too tall to stand clear of a banner at the lower edge has the banner policy hide
+      // the banner while it is open.
+      const bool too_tall = box > 0 && (!c.on_screen || c.at_bottom) && box_bottom + shift > v.bottom - 50;
+      EXPECT_EQ(told, too_tall ? std::vector<std::string>{"special_popup open"} : std::vector<std::string>{});
+      hid += too_tall;
+      hud->destroy_popup();
+      EXPECT_EQ(told.size(), too_tall ? 2u : 0u);
+      if (too_tall) {
+        EXPECT_EQ(told.back(), "special_popup close");
+      }
+      told.clear();
+    }
   }
+  EXPECT_GE(hid, 2);  // at least the tallest box, under a banner at the lower edge and one loading
+  g->utils.check_show_banner = policy;
+  ads->banner_on_screen = false;
+  ads->banner_at_bottom = false;
 }
 
 TEST_F(Hud, AchievementsQueuedWithoutAHudAreAnnouncedInTheNextRoom) {

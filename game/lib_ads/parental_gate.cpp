@@ -152,12 +152,15 @@ void Dialog::build() {
   name = "parental_gate";
   x = dim::center_x();
   y = dim::center_y();
-  // Under a banner at the top of the screen the panel stands just below it, so that its
-  // title and close control stay in view; the backdrop still covers the screen.
+  // Beside a banner the panel stands just clear of it, below one at the top and above one at
+  // the lower edge, so that its title, keys and close control stay in view; the backdrop
+  // still covers the screen.
   double shift = 0;
   if (const auto& ads = globals().lib_ads)
-    if (const auto strip = ads->banner_strip(); strip && !strip->at_bottom)
-      shift = std::max(0.0, strip->bottom + 1 - (y - kPanelH / 2 - kCloseOverhang));
+    if (const auto strip = ads->banner_strip()) {
+      const double top = y - kPanelH / 2 - kCloseOverhang, bottom = y + kPanelH / 2;
+      shift = strip->at_bottom ? std::min(0.0, strip->top - 1 - bottom) : std::max(0.0, strip->bottom + 1 - top);
+    }
   y += shift;
   auto back = add_layer("back");
   auto middle = add_layer("middle");

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/core/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
+#include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/friend_visits.hpp"
@@ -28,6 +31,23 @@ double facing(const lib_character::Character& pet) { return pet.x_scale < 0 ? -1
 
 bool is_number(const Json& e, const char* k) { return e.contains(k) && e[k].is_number(); }
 
+// The floor band for trash (the lowest and highest place of a piece's middle): the floor's
+// front, or while ads show just above the banner at the lower edge, where the game places
+// banners, so that no piece lies under it. A piece reaches 16 above and below its middle and
+// lands up to 5 below the band's top.
+std::pair<double, double> trash_band() {
+  const double safe = constants::num("y_safe_offset", -10);
+  const double lo = 308 + safe, hi = shared().screen_bottom - 5 + safe;
+  const Globals& g = globals();
+  if (!settings::flag(g.zerilo_settings, "showAds") || settings::flag(g.zerilo_settings, "banners_disabled") || !g.lib_ads)
+    return {lo, hi};
+  const auto strip = g.lib_ads->banner_strip();
+  if (strip && !strip->at_bottom) return {lo, hi};
+  const double top = strip ? strip->top : lib_overlay::visible_area().bottom - g.utils.banner_drag_offset;
+  const double highest = top - 16 - 5;
+  return {std::min(lo, highest), std::min(hi, highest + 5)};
+}
+
 }  // namespace
 
 Room::Room(RoomParams p) : room_params(std::move(p)) {
@@ -40,9 +60,7 @@ Room::Room(RoomParams p) : room_params(std::move(p)) {
     room_data = (*rooms)[room_name];
   char_min_x = room_params.char_min_x.value_or(constants::num("char_min_x", -85));
   char_max_x = room_params.char_max_x.value_or(constants::num("char_max_x", 565));
-  const double safe = constants::num("y_safe_offset", -10);
-  trash_min_y = 308 + safe;
-  trash_max_y = shared().screen_bottom - 5 + safe;
+  std::tie(trash_min_y, trash_max_y) = trash_band();
   trash_move_x_min = constants::num("char_min_x", -85) - 20;
   trash_move_x_max = constants::num("char_max_x", 565) + 20;
   name = "room";
@@ -448,9 +466,7 @@ std::optional<std::string> Room::add_trash(int count, const Json& area) {
 
 void Room::load_trash() {
   if (friend_mode) return;
-  const double safe = constants::num("y_safe_offset", -10);
-  trash_min_y = 308 + safe;
-  trash_max_y = shared().screen_bottom - 5 + safe;
+  std::tie(trash_min_y, trash_max_y) = trash_band();
   Json fresh = Json::object();
   int n = 0;
   for (Json entry : order_trash(stored_trash(), false)) {

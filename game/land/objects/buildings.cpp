@@ -359,7 +359,11 @@ void add_landline_functions(World&, MapObject& object) {
       return;
     }
     rt().bus().post("bird_animation_event", Json{{"action", "outside_touch"}});
-    const bool banner = utils::is_true(globals().zerilo_settings, "showAds") && globals().lib_ads && globals().lib_ads->is_banner_shown();
+    // The bird ducks under a banner at the top of the screen.
+    const auto& ads = globals().lib_ads;
+    const auto strip = ads ? ads->banner_strip() : std::nullopt;
+    const bool banner = utils::is_true(globals().zerilo_settings, "showAds") && ads && ads->is_banner_shown() && strip &&
+                        !strip->at_bottom;
     if (auto b = part_of(*o, "bird"); b && banner)
       o->transitions.set("bird_down", lib_object::tweens().to(b, {{"y", b->y + 25}}, Params(300)));
     // Each pole bends down and springs back, the wires' ends sinking with it; the second 100 ms later.

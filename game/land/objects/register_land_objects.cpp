@@ -115,9 +115,14 @@ void register_land_objects() {
   recipe_book_factory() = [](World& world) -> MapObjectPtr {
     brewing::RecipeBookParams p;
     p.world = std::static_pointer_cast<World>(world.shared_from_this());
-    // The parchment moves down out of an advertising banner's way; the dim backdrop stays.
-    const bool banner = utils::is_true(globals().zerilo_settings, "showAds") && globals().lib_ads && globals().lib_ads->is_banner_shown();
-    p.offset_y = banner ? 25 : 0;
+    // The parchment moves out of an advertising banner's way, the dim backdrop stays: down
+    // from one at the top; up from one at the lower edge (where the game places banners), into
+    // which the 225 units of the centred parchment reach by 2.5 on a 16:9 screen.
+    const auto& ads = globals().lib_ads;
+    if (utils::is_true(globals().zerilo_settings, "showAds") && ads && ads->is_banner_shown()) {
+      const auto strip = ads->banner_strip();
+      p.offset_y = strip && !strip->at_bottom ? 25 : -5;
+    }
     return brewing::new_recipe_book(p);
   };
   item_functions()["check_mailbox"] = [](World&, MapObject& o, const engine::TouchEvent&) { check_mailbox(o); };

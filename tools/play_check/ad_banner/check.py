@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the banner scripts' dumps: "ad_banner" is shown, centred at the top edge of the
+"""Checks the banner scripts' dumps: "ad_banner" is shown, centred at the lower edge of the
 visible screen, in the living room (also with the settings overlay open, when the build has
-one), the kitchen and the land, and no shown button of the HUD's top row overlaps it."""
+one), the kitchen and the land, and no shown button of the HUD (its top row and the room
+arrows) overlaps it."""
 import json
 import os
 import sys
@@ -10,11 +11,11 @@ from play_check import overlap, shown_nodes
 
 run = sys.argv[1]
 
-# The HUD's top row: the need bars, the level badge, the counters and the menu buttons.
-TOP_ROW = ["status_button_health", "status_button_food", "status_button_fun", "status_button_sleep",
-           "status_button_wc", "level_bg", "diamonds_display", "coins_display", "button_shop",
-           "button_settings", "button_challenge", "button_friend", "button_world", "button_world_home",
-           "button_games", "button_crosspromo"]
+# The HUD's buttons: the need bars, the level badge, the counters, the menu buttons and the arrows.
+HUD = ["status_button_health", "status_button_food", "status_button_fun", "status_button_sleep",
+       "status_button_wc", "level_bg", "diamonds_display", "coins_display", "button_shop",
+       "button_settings", "button_challenge", "button_friend", "button_world", "button_world_home",
+       "button_games", "button_crosspromo", "button_next", "button_prev"]
 
 
 faults = []
@@ -30,9 +31,9 @@ for dump, overlay in [("banner_room.json", None), ("banner_settings.json", "scen
         faults.append("%s: no ad_banner shown" % dump)
         continue
     screen = d.get("screen", {})
-    top = screen.get("origin_y", 0)
-    if abs(banner["y"] - top) > 1:
-        faults.append("%s: the banner's top is %s, the screen's %s" % (dump, banner["y"], top))
+    bottom = screen.get("origin_y", 0) + screen.get("content_height", 320)
+    if abs(banner["y"] + banner["h"] - bottom) > 1:
+        faults.append("%s: the banner's lower edge is %s, the screen's %s" % (dump, banner["y"] + banner["h"], bottom))
     width = screen.get("content_width", 480)
     centre = banner["x"] + banner["w"] / 2
     if abs(centre - width / 2) > 1:
@@ -41,7 +42,7 @@ for dump, overlay in [("banner_room.json", None), ("banner_settings.json", "scen
         continue  # the overlay covers the HUD
     checked = 0
     for n in nodes:
-        if n["name"] in TOP_ROW and n["w"] > 0 and n["h"] > 0:
+        if n["name"] in HUD and n["w"] > 0 and n["h"] > 0:
             checked += 1
             if overlap(n, banner):
                 faults.append("%s: %s (%d, %d, %d x %d) lies under the banner" % (dump, n["name"], n["x"], n["y"], n["w"], n["h"]))

@@ -1,0 +1,168 @@
+// The rooms with the ad banner up, on a 16:9 and a 4:3 window: the banner covers none of the
+// HUD's controls, and neither the banner nor the HUD's top row lies over a room's controls, so
+// a press goes to what the player sees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/core/runtime.hpp"
+#include "engine/display/stage.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/app/app.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace {
+
+namespace ls = game::lib_stats;
+using Bounds = engine::display::Node::Bounds;
+using engine::display::Node;
+
+struct Control {
+  std::string name;
+  Bounds b;
+};
+
+// The shown objects under n that take touches, with their bounds.
+void touchable(const Node& n, std::vector<Control>& out) {
+  if (!n.is_visible || n.alpha <= 0) return;
+  if (n.has_touch_listeners() && !n.name.empty()) out.push_back({n.name, n.content_bounds()});
+  if (n.is_group())
+    for (const auto& c : static_cast<const engine::display::Group&>(n).children()) touchable(*c, out);
+}
+
+double area(const Bounds& b) { return std::max(0.0, b.x_max - b.x_min) * std::max(0.0, b.y_max - b.y_min); }
+
+Bounds cut(const Bounds& a, const Bounds& b) {
+  return {std::max(a.x_min, b.x_min), std::max(a.y_min, b.y_min), std::min(a.x_max, b.x_max), std::min(a.y_max, b.y_max)};
+}
+
+bool inside(double x, double y, const Bounds& b) { return x > b.x_min && x < b.x_max && y > b.y_min && y < b.y_max; }
+
+// Room objects that take touches without being controls: a press on them does nothing.
+const char* const k_touch_guards[] = {
+    "table",  // the kitchen table's top keeps presses from the room behind it
+};
+
+// Starts the game past its first run, on a window of w by h pixels.
+struct Game {
+  std::filesystem::path docs;
+  std::unique_ptr<engine::testing::Harness> harness;
+  std::unique_ptr<game::App> app;
+
+  Game(int w, int h) {
+    docs = std::filesystem::temp_directory_path() / ("tolvy-hud-banner-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(docs);
+    std::filesystem::create_directories(docs);
+    launch(w, h);
+    ls::set_game_data("tutorial_mode", false, true);
+    ls::save();
+    launch(w, h);  // the second start has its ads
+  }
+  ~Game() {
+    app.reset();
+    harness.reset();
+    std::filesystem::remove_all(docs);
+  }
+  void launch(int w, int h) {
+    app.reset();
+    harness.reset();
+    engine::testing::HarnessOptions ho;
+    ho.window_width = w;
+    ho.window_height = h;
+    harness = std::make_unique<engine::testing::Harness>(ho);
+    game::AppOptions o;
+    o.documents = docs;
+    o.seed = 3;
+    app = std::make_unique<game::App>(harness->rt(), nullptr, o);
+    app->launch();
+    harness->advance(1000);
+  }
+};
+
+TEST(HudBannerLayout, NoRoomControlLiesUnderTheBannerOrTheHudsTopRow) {
+  // The home places show the banner; the others hide it, and their HUD is checked as it is.
+  const char* const home[] = {"home_livingroom", "home_kitchen", "home_bedroom", "home_bathroom",
+                              "home_tolvyland", "home_hospital_reception", "home_school", "home_gym"};
+  const char* const other[] = {"spa_reception", "spa_pool", "spa_sauna", "music_room", "home_disco", "home_gallery"};
+  for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
+    SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(h));
+    Game game(w, h);
+    auto& c = game.app->composer();
+    const auto v = game::lib_overlay::visible_area();
+    const Bounds screen{v.left, v.top, v.right, v.bottom};
+    std::vector<std::string> places(std::begin(home), std::end(home));
+    places.insert(places.end(), std::begin(other), std::end(other));
+    for (const std::string& place : places) {
+      SCOPED_TRACE(place);
+      if (c.current_name() != place) {
+        ASSERT_TRUE(c.goto_scene(place));
+      }
+      game.harness->advance(1500);
+      auto& hud = game::home_lib_interface::main_interface();
+      ASSERT_TRUE(hud);
+      const auto& ads = game::globals().lib_ads;
+      ASSERT_TRUE(ads);
+      const bool shows = std::find(std::begin(home), std::end(home), place) != std::end(home);
+      // The daily gift of the first room is collected; it closes by itself.
+      if (game.harness->tap("daily_reward_dialog")) game.harness->advance(6000);
+      hud->destroy_popup(false);
+      for (int i = 0; i < 100 && shows && !ads->banner_strip(); ++i) game.harness->advance(100);
+      game.harness->advance(300);  // the HUD follows the banner ten times a second
+      const auto strip = ads->banner_strip();
+      ASSERT_EQ(bool(strip), shows);
+      auto banner_node = game.app->stage().find("ad_banner");
+      std::vector<Control> covers;  // what lies over the room: the HUD's top row and the banner
+      if (strip) {
+        ASSERT_TRUE(banner_node && banner_node->is_visible);
+        const Bounds b = banner_node->content_bounds();
+        EXPECT_GE(b.y_min, strip->top - 0.5);
+        EXPECT_LE(b.y_max, strip->bottom + 0.5);
+        covers.push_back({"the banner", b});
+      }
+      // Every HUD control stands clear of the banner; the top row's cover the room (the arrows,
+      // the furniture sticks and the free-coins button below the row are not the row's).
+      std::vector<Control> controls;
+      for (const auto& [layer, group] : hud->layers) {
+        if (!hud->is_visible || hud->alpha <= 0) break;
+        std::vector<Control> found;
+        touchable(*group, found);
+        for (const auto& f : found) {
+          if (area(cut(f.b, screen)) <= 0) continue;
+          if (strip) {
+            EXPECT_LE(area(cut(f.b, covers.front().b)), 0) << f.name << " lies under the banner";
+          }
+          if (layer != "next_prev" && layer != "edit_buttons" && f.name != "rewarded_coins") covers.push_back(f);
+        }
+      }
+      ASSERT_EQ(covers.empty(), !hud->is_visible);
+      // A room's control is covered where a tap aimed at its middle, or a third of it, meets
+      // a cover. Backdrops as wide or tall as most of the screen take touches anywhere.
+      std::vector<Control> room;
+      touchable(*c.current()->view(), room);
+      int checked = 0;
+      for (const auto& r : room) {
+        const Bounds seen = cut(r.b, screen);
+        if (area(seen) <= 0) continue;
+        if (seen.x_max - seen.x_min > 0.6 * (v.right - v.left) || seen.y_max - seen.y_min > 0.6 * (v.bottom - v.top)) continue;
+        if (std::find(std::begin(k_touch_guards), std::end(k_touch_guards), r.name) != std::end(k_touch_guards)) continue;
+        ++checked;
+        const double cx = (r.b.x_min + r.b.x_max) / 2, cy = (r.b.y_min + r.b.y_max) / 2;
+        double covered = 0;
+        for (const auto& k : covers) {
+          covered += area(cut(seen, k.b));
+          EXPECT_FALSE(inside(cx, cy, k.b)) << r.name << "'s middle lies under " << k.name;
+        }
+        EXPECT_LE(covered, area(seen) / 3) << r.name << " lies a third or more under the banner and the HUD";
+      }
+      EXPECT_GT(checked, 1);
+    }
+  }
+}
+
+}  // namespace
