@@ -53,6 +53,14 @@ Audio::Audio(Runtime& rt, AudioOptions opts) : rt_(rt), cache_(std::make_unique<
   });
 }
 
+void Audio::hold_mixing() {
+  if (out_) out_->pause_device();
+}
+
+void Audio::release_mixing() {
+  if (out_) out_->resume_device();
+}
+
 Audio::~Audio() {
   rt_.remove_stage(stage_id_);
   rt_.remove_app_listener(app_id_);

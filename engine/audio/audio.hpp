@@ -76,6 +76,10 @@ class Audio {
   Audio& operator=(const Audio&) = delete;
 
   bool has_device() const;
+  // Halts the device's mixing thread and starts it again (as a suspend does), so that nothing
+  // holds the device's locks while the process forks.
+  void hold_mixing();
+  void release_mixing();
 
   // Loads a file whole, once: loading a path that is still loaded returns the same sound.
   // A file that does not exist becomes a short tone derived from its name; a file that does

@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+#include "engine/audio/audio.hpp"
+#include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/state/state_db.hpp"
 
@@ -44,6 +46,10 @@ inline int kill_at_every_step(const std::filesystem::path& docs, const std::func
   const fs::path before = docs.string() + ".before";
   fs::remove_all(before);
   fs::copy(docs, before, fs::copy_options::recursive);
+  // A child inherits the sound device's locks as the mixing thread held them at the fork, and
+  // that thread is not in the child: the mixing stands still while children are made.
+  auto* audio = game::sounds::audio();
+  if (audio) audio->hold_mixing();
   int kills = 0;
   for (int n = 1; n < 1000; ++n) {
     const pid_t pid = ::fork();
@@ -71,6 +77,7 @@ inline int kill_at_every_step(const std::filesystem::path& docs, const std::func
     fs::remove_all(docs);
     fs::copy(before, docs, fs::copy_options::recursive);
   }
+  if (audio) audio->release_mixing();
   // The last child made the whole change: the folder goes back to before it too.
   fs::remove_all(docs);
   fs::copy(before, docs, fs::copy_options::recursive);
