@@ -58,7 +58,7 @@ void Renderer::Impl::commit() {
     }
   }
   Box box{1e30f, 1e30f, -1e30f, -1e30f};
-  if (piece.prog) {
+  if (piece.prog && piece.prog->moves_vertices) {
     box = {-1e30f, -1e30f, 1e30f, 1e30f};  // a vertex kernel may move it anywhere
   } else if (piece_boxed) {
     box = piece_box;  // one quad known to meet the surface

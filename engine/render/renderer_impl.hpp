@@ -61,6 +61,7 @@ struct Program {
   GLint mask[2] = {-1, -1};
   mutable float last_proj[4] = {0, 0, 0, 0};  // the projection last set, so an unchanged one is not sent again
   bool time_dependent = false;
+  bool moves_vertices = false;  // has a vertex kernel: its pieces may land anywhere
   std::vector<std::pair<std::string, int>> slots;  // effect parameter key -> u_p index
 };
 

@@ -283,6 +283,7 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
       if (built.id) LOG("compiled effect " + d->name);
       built.slots = p.slots;
       built.time_dependent = d->time_dependent;
+      built.moves_vertices = !d->vertex.empty();
       p = built;
     } else if (reported.insert("effect:" + n.effect.name).second) {
       LOG("unknown effect " + n.effect.name + ": drawn plain");

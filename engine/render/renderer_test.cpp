@@ -508,9 +508,40 @@ TEST_F(RenderTest, EffectDrawsBatchWhileTheirValuesAgree) {
   }
   draw();
   EXPECT_EQ(renderer.stats().draw_calls, 1);
+  // The middle one's values differ: it draws alone; the outer two, which it does not meet,
+  // still share one call.
   root->child(1)->set_number("effect.intensity", 0.5);
   draw();
-  EXPECT_EQ(renderer.stats().draw_calls, 3);
+  EXPECT_EQ(renderer.stats().draw_calls, 2);
+}
+
+// A piece under an effect keeps the drawing order only where it can reach: where it lies,
+// unless its effect moves vertices (then anywhere). A later piece of an earlier batch's
+// state joins that batch across it when they do not meet.
+TEST_F(RenderTest, AnEffectPieceHoldsBackOnlyThePiecesItCanReach) {
+  EffectRegistry::shared().add({"filter.custom.test_move", "vec4 kernel(vec2 uv) { return tex(uv); }",
+                                "vec2 vertex_kernel(vec2 p) { return p + vec2(shift, 0.0); }",
+                                {{"shift", 1, {0, 0, 0}, 0, 100}}, false});
+  struct Case {
+    const char* effect;
+    double last_x;  // where the second plain square lies
+    int draw_calls;
+  };
+  for (const Case& c : {Case{"filter.sepia", 260, 2}, Case{"filter.sepia", 170, 3}, Case{"filter.custom.test_move", 260, 3}}) {
+    root->remove_all();
+    image("red.png", 40, 60, 40, 40);
+    auto fx = image("white.png", 150, 60, 40, 40);
+    fx->set_effect(c.effect);
+    image("red.png", c.last_x, 60, 40, 40);
+    draw();
+    SCOPED_TRACE(std::string(c.effect) + " at " + std::to_string(c.last_x));
+    EXPECT_EQ(renderer.stats().draw_calls, c.draw_calls);
+    expect_near(40, 60, {255, 0, 0, 255});
+    expect_near(c.last_x, 60, {255, 0, 0, 255});
+    // The square drawn last covers the effect's where they meet.
+    if (c.last_x < 190) expect_near(160, 60, {255, 0, 0, 255});
+  }
+  EffectRegistry::shared().remove("filter.custom.test_move");
 }
 
 TEST_F(RenderTest, VertexKernelMovesTheObject) {
