@@ -368,6 +368,15 @@ struct Renderer::Impl {
 
   // ---- masks ----
   bool push_mask(const Node& n, const Affine& t);
+  // The mask pictures drawn with lately and the texture generation they were found in: a
+  // masked object finds its picture here each frame, not through the texture cache's maps.
+  struct MaskPicture {
+    std::string file;
+    unsigned generation = 0;
+    TexRef tex;
+  };
+  std::vector<MaskPicture> mask_pictures;
+  TexRef mask_picture(const std::string& file);
 
   // ---- snapshots and cached groups ----
   std::unique_ptr<RenderTarget> make_target(int w, int h);

@@ -195,11 +195,24 @@ void Renderer::Impl::pop_clip() {
   }
 }
 
+TexRef Renderer::Impl::mask_picture(const std::string& file) {
+  // A handful of mask pictures at most are in use at once.
+  constexpr std::size_t kKept = 16;
+  const unsigned generation = textures.generation();
+  for (const MaskPicture& p : mask_pictures)
+    if (p.generation == generation && p.file == file) return p.tex;
+  const TexRef tex = textures.image(file, 0, 0, 1, false, false);
+  std::erase_if(mask_pictures, [&](const MaskPicture& p) { return p.generation != generation || p.file == file; });
+  if (mask_pictures.size() >= kKept) mask_pictures.erase(mask_pictures.begin());
+  mask_pictures.push_back({file, generation, tex});
+  return tex;
+}
+
 bool Renderer::Impl::push_mask(const Node& n, const Affine& t) {
   const MaskSetting& m = *n.mask;
   // On an atlas page like any image: masked objects then batch with each other and with
   // the page's images whatever their masks, since every mask is sampled from one texture.
-  TexRef tex = textures.image(m.file, 0, 0, 1, false, false);
+  const TexRef tex = mask_picture(m.file);
   if (tex.placeholder) {
     if (reported.insert("mask:" + m.file).second) LOG("mask " + m.file + " is not an image: ignored");
     return false;

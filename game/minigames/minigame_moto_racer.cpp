@@ -348,6 +348,8 @@ void MinigameMotoRacer::create() { build(); }
 
 void MinigameMotoRacer::build() {
   t = &tables();
+  // The ride's sounds are read now, so that none is decoded by the frame that first plays it.
+  for (const auto& [use, name] : t->sounds) sounds::load_sound(name);
   const auto b = minigame_scene::view_bounds(false);
   // 1. The layers, bottom to top.
   for (const char* l : {"back", "paralax_layer", "end_anim", "hills", "hills_front", "interface"}) add_layer(l)->name = l;

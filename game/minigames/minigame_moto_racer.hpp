@@ -89,6 +89,8 @@ class MinigameMotoRacer : public lib_object::LibObject {
   void build_background();
   void lay_first_hills();
   void scroll(double dx);
+  // Hides the hills' scenery wholly off the screen and shows the rest.
+  void show_scenery_on_screen();
   PickupPtr add_coin(Hill& hill, int order, double x, double y);
   PickupPtr add_gas_tank(Hill& hill, int order, double x, double y);
   PickupPtr add_hay_pile(Hill& hill, double x, double y, double lift);

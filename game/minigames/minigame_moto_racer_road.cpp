@@ -142,8 +142,14 @@ bool keeps_segment(const std::string& kind, int step) {
   return true;
 }
 
+void Hill::keep_scenery(const d::NodePtr& n, bool front) {
+  const auto bounds = n->bounds_under(n->local_transform());
+  scenery.push_back({n, bounds.x_min, bounds.x_max, front});
+}
+
 void Hill::destroy() {
   if (destroyed()) return;
+  scenery.clear();
   for (auto& j : joints)
     if (j && !j->removed()) rt().single<ph::World>().remove_joint(j);
   joints.clear();
@@ -227,11 +233,13 @@ HillPtr MinigameMotoRacer::create_hill(int index, std::optional<int> hill_height
                                  {float(tb.ground_bottom[0]), float(tb.ground_bottom[1]), float(tb.ground_bottom[2]), 1},
                                  90};
     put_hill(poly, poly->name);
+    hill->keep_scenery(poly, false);
     // The road strip, longer than its segment so the strips hide the joints.
     const double len = std::hypot(q.x - p.x, q.y - p.y);
     auto strip = image(game_image("road.png"), len * L, tb.road_height, "top_" + key, (p.x + q.x) / 2, mid_y + 3);
     strip->rotation = std::atan2(q.y - p.y, q.x - p.x) * 180 / kPi;
     put_hill(strip, strip->name);
+    hill->keep_scenery(strip, false);
     if (j == 1) hill->span_left = p.x;
     if (j == 18) hill->span_right = q.x;
 
@@ -491,6 +499,7 @@ void MinigameMotoRacer::add_rock(Hill& hill, const std::string& key, double x, d
   set_type(*rock, "bridge");
   hill.insert(rock);
   hill.items[key] = rock;
+  hill.keep_scenery(rock, false);
   ++hill.rocks_placed;
   world().add_body(rock, static_def(),
                    {ph::FixtureDef::polygon(scaled(o.polygon, s)).with(tb.rock_density, tb.rock_friction, tb.rock_bounce)});
@@ -518,6 +527,8 @@ void MinigameMotoRacer::add_front_elements(Hill& hill, double x_from, double x_t
       front->insert(bush);
       hill.items[shadow->name] = shadow;
       hill.items[bush->name] = bush;
+      hill.keep_scenery(shadow, true);
+      hill.keep_scenery(bush, true);
     }
   };
   lay(tb.small_bushes, true);
@@ -534,6 +545,7 @@ void MinigameMotoRacer::add_back_tree(Hill& hill, double x, double y) {
   tree->x_scale = rnd(1, 2) == 1 ? -sy : sy;
   hill.insert(0, tree);
   hill.items["tree"] = tree;
+  hill.keep_scenery(tree, false);
 }
 
 // ---- the background ----
@@ -656,6 +668,7 @@ void MinigameMotoRacer::scroll(double dx) {
     ++hills_count;
     add_hill(create_hill(hills_count));
   }
+  show_scenery_on_screen();
   if (dx <= 0) return;
 
   // Slides every background item; those past the left edge go.
@@ -692,6 +705,26 @@ void MinigameMotoRacer::scroll(double dx) {
       m->x = n->x + rnd((long long)(-n->item_width / 2), (long long)(n->item_width / 4));
       m->y = land_position_y;
       par->insert(0, m);
+    }
+  }
+}
+
+void MinigameMotoRacer::show_scenery_on_screen() {
+  // A little beyond the screen's edges, for the pixels a filtered edge reaches.
+  constexpr double kMargin = 2;
+  const auto b = minigame_scene::view_bounds(false);
+  auto front = layers["hills_front"];
+  const d::Affine in_front = front ? front->content_transform() : d::Affine{};
+  for (auto& [index, hill] : hill_list) {
+    const d::Affine in_hill = hill->content_transform();
+    for (const Hill::Piece& p : hill->scenery) {
+      const d::Affine& t = p.front ? in_front : in_hill;
+      bool shown = true;
+      if (t.b == 0 && t.c == 0) {  // a turned layer (a transition) shows everything
+        const double l = t.a * p.left + t.tx, r = t.a * p.right + t.tx;
+        shown = std::max(l, r) >= b.left - kMargin && std::min(l, r) <= b.right + kMargin;
+      }
+      p.node->is_visible = shown;
     }
   }
 }

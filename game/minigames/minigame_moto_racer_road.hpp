@@ -64,6 +64,16 @@ class Hill : public lib_object::LibObject {
   double span_left = 0, span_right = 0;
   std::vector<engine::physics::JointPtr> joints;
   engine::display::NodePtr end;  // its last slab, "rect_360": the scroll's measure
+  // Its scenery that stays where it was put (ground, road strips, bushes, trees, rocks), with
+  // each piece's left and right edge in its parent's coordinates: a piece wholly off the
+  // screen is hidden, so the frame does not draw it.
+  struct Piece {
+    engine::display::NodePtr node;
+    double left = 0, right = 0;
+    bool front = false;  // in the front layer, else in the hill itself
+  };
+  std::vector<Piece> scenery;
+  void keep_scenery(const engine::display::NodePtr& n, bool front);
   void destroy() override;
 };
 using HillPtr = std::shared_ptr<Hill>;

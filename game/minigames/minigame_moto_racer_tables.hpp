@@ -4,6 +4,7 @@
 // road, its pick-ups and obstacles, and the scenery behind it).
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,8 +59,9 @@ struct Tables {
   std::string error;  // the first fault; empty when both files read whole
   bool ok() const { return error.empty(); }
 
-  std::map<std::string, double> c;  // the ride's constants by name
-  double k(const std::string& name) const {
+  // The ride's constants by name; looked up by a name's characters, with no string made.
+  std::map<std::string, double, std::less<>> c;
+  double k(std::string_view name) const {
     auto it = c.find(name);
     return it == c.end() ? 0 : it->second;
   }

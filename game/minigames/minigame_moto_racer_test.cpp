@@ -498,5 +498,37 @@ TEST_F(MotoRacer, TheBackgroundMovesOnlyForward) {
   EXPECT_EQ(game->layers["hills"]->x, road_x);
 }
 
+// The road's scenery is shown exactly while some of it is on the screen, wherever the road and
+// the game's view stand (a scene sliding in or out moves the view); pick-ups keep their own
+// visibility.
+TEST_F(MotoRacer, ScenerySetsOffTheScreenAreHiddenAndTheRestShown) {
+  const auto b = minigame_scene::view_bounds(false);
+  auto expect_exact = [&](const std::string& when) {
+    int hidden = 0, shown = 0;
+    for (auto& [i, hill] : game->hill_list)
+      for (const Hill::Piece& p : hill->scenery) {
+        const auto c = p.node->content_bounds();
+        const bool on = c.x_max >= b.left - 2 && c.x_min <= b.right + 2;
+        EXPECT_EQ(p.node->is_visible, on) << when << ": " << hill->name << "/" << p.node->name;
+        (on ? shown : hidden) += 1;
+      }
+    EXPECT_GT(shown, 0) << when;
+    EXPECT_GT(hidden, 0) << when;
+  };
+  for (double dx : {0.0, 37.5, 180.0, 260.0}) {
+    game->scroll(dx);
+    expect_exact("after " + std::to_string(dx));
+  }
+  game->x = -240;  // the view slid left: what lay to the right of the screen comes in
+  game->show_scenery_on_screen();
+  expect_exact("slid");
+  game->x = 0;
+  for (auto& [i, hill] : game->hill_list)
+    for (auto& [k, n] : hill->items)
+      if (auto p = std::dynamic_pointer_cast<Pickup>(n)) {
+        EXPECT_EQ(p->is_visible, !p->taken) << k;
+      }
+}
+
 }  // namespace
 }  // namespace game::minigame_moto_racer
