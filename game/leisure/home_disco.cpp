@@ -378,6 +378,7 @@ lib_character::CharacterPtr HomeDisco::add_extra_character(const ExtraOptions& x
   o.force_no_touch = true;
   o.no_autoplay = x.no_autoplay;
   o.force_no_update = x.force_no_update;
+  o.no_shadow = x.no_shadow;
   auto c = lib_character::new_character(o);
   const int k = int(rt().random()(1, 3));
   c->name = x.name;
@@ -421,6 +422,8 @@ void HomeDisco::add_dj(bool on) {
   o.y = place("dj_desk", "y", 211) - 40;
   o.layer = "dj_character";
   o.scale = -0.75;
+  // The DJ stands behind his console, which hides his feet and any shadow under them.
+  o.no_shadow = true;
   auto c = add_extra_character(o);
   c->set_animations_storage_size(10);
   start_dj();

@@ -55,6 +55,7 @@ class HomeDisco : public leisure_room::LeisureRoom, public std::enable_shared_fr
     bool cant_walk = true;
     std::string layer;
     bool no_autoplay = false, force_no_update = false;
+    bool no_shadow = false;
   };
   std::vector<std::string> dancers;
   bool dancers_repeating = false;
