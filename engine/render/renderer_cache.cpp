@@ -150,6 +150,8 @@ void digest_node(const Node& n, Digest& d) {
       auto& s = static_cast<const Snapshot&>(n);
       if (s.redraw_pending || s.paint_pending) d.ok = false;
       d.ptr(s.target.get());
+      // Its pixels change with each drawing into it, the object staying the same.
+      if (auto* rt = static_cast<const RenderTarget*>(s.target.get())) d.word(rt->drawn);
       d.num(s.width()), d.num(s.height());
       break;
     }

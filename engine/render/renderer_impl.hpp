@@ -74,6 +74,9 @@ struct RenderTarget {
   // A snapshot's target: the part of it (fractions across and down, rows from the top) that
   // holds all it was drawn since it was cleared to a clear colour; the rest is clear.
   float vis[4] = {0, 0, 1, 1};
+  // Times a snapshot's target was drawn or painted: a cached group's picture that holds the
+  // snapshot is of its pixels then.
+  std::uint64_t drawn = 0;
   std::shared_ptr<bool> alive;
   ~RenderTarget() {
     if (alive && *alive) {

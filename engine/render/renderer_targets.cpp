@@ -356,6 +356,7 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
   track_drawn = tracking;
   drawn_box = tracked;
   s.redraw_pending = s.paint_pending = false;
+  ++rt->drawn;
   rendering.pop_back();
   surface = std::move(saved);
   masks = std::move(saved_masks);

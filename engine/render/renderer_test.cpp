@@ -1277,6 +1277,34 @@ TEST_F(RenderTest, ACachedGroupIsDrawnAgainOnlyAfterAChangeBelowIt) {
   EffectRegistry::shared().remove("filter.custom.test_clock");
 }
 
+// A snapshot in a cached layer (a drawing board's canvas under its tools): each paint into it
+// shows in the frames after, the layer's picture taken again of the new pixels rather than
+// kept from before, since the snapshot object itself has not changed.
+TEST_F(RenderTest, ACachedLayerShowsEachPaintOfASnapshotInIt) {
+  auto layer = std::make_shared<Group>();
+  layer->cached = true;
+  root->insert(layer);
+  auto canvas = std::make_shared<Snapshot>(100, 100);
+  canvas->x = 160, canvas->y = 200;
+  canvas->clear_color = {1, 1, 1, 1};
+  layer->insert(canvas);
+  for (int i = 0; i < 3; ++i) draw();
+  expect_near(160, 200, {255, 255, 255, 255});
+  const Color colours[] = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+  for (const Color& c : colours) {
+    auto dot = std::make_shared<Circle>(20);
+    dot->fill = c;
+    canvas->canvas->insert(dot);
+    canvas->invalidate_canvas();
+    // Drawn plainly while it changes, then from a picture again.
+    for (int i = 0; i < 40; ++i) {
+      draw();
+      expect_near(160, 200, {std::uint8_t(c.r * 255), 0, std::uint8_t(c.b * 255), 255});
+    }
+    EXPECT_EQ(renderer.stats().cache_plain, 0) << "the layer is shown from its picture again";
+  }
+}
+
 // A cached layer where one child moves every frame shows the rest from pictures (the runs
 // under and over the moving child) and draws only that child plainly; a multiply child in a
 // layer with nothing but the clear colour under it is pictured too. Either way the frame

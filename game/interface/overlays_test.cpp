@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "engine/display/text.hpp"
+#include "engine/widgets/scroll_view.hpp"
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
 #include "game/interface/scene_achievements.hpp"
 #include "game/interface/scene_settings.hpp"
@@ -20,13 +21,13 @@ class Overlays : public home_lib_interface::testing::DialogsTest {
     scene_achievements::register_scene(*scenes);
     scene_settings::register_scene(*scenes);
   }
-  // The shown nodes of that name under the overlay.
-  std::vector<NodePtr> named(const std::string& name) {
+  // The shown nodes of that name under the overlay (with `hidden`, the hidden ones too).
+  std::vector<NodePtr> named(const std::string& name, bool hidden = false) {
     std::vector<NodePtr> out;
     auto* o = scenes->overlay();
     if (!o) return out;
     std::function<void(const NodePtr&)> walk = [&](const NodePtr& n) {
-      if (!n->is_visible) return;
+      if (!n->is_visible && !hidden) return;
       if (n->name == name) out.push_back(n);
       if (auto grp = std::dynamic_pointer_cast<engine::display::Group>(n))
         for (const auto& c : grp->children()) walk(c);
@@ -60,10 +61,30 @@ TEST_F(Overlays, TheAchievementsListShowsStepsHeldToTheGoalInTwoColumns) {
   EXPECT_EQ(text_of(first[0], "steps"), "5 / 5");
   EXPECT_EQ(text_of(named("achievement_achievement_2")[0], "steps"), "0 / 5");
   // Seven boxes: the last row holds one, in the left column.
-  const auto last = named("achievement_achievement_7")[0];
+  const auto last = named("achievement_achievement_7", true)[0];
   EXPECT_EQ(last->x, named("achievement_achievement_1")[0]->x);
   EXPECT_LT(named("achievement_achievement_1")[0]->x, named("achievement_achievement_2")[0]->x);
   EXPECT_EQ(last->y, 47 + 75 * 3);
+  // Only the rows that reach into the list's strip are shown, the others in turn as it scrolls.
+  auto list = std::dynamic_pointer_cast<engine::widgets::ScrollView>(named("achievements_list")[0]);
+  ASSERT_TRUE(list);
+  auto shown_rows = [&] {
+    std::vector<int> rows;
+    for (int i = 1; i <= 7; i += 2)
+      if (!named("achievement_achievement_" + std::to_string(i)).empty()) rows.push_back((i + 1) / 2);
+    return rows;
+  };
+  ASSERT_LT(list->height(), 75 * 3.0) << "the fixture's list shows fewer than four rows";
+  const auto top_rows = shown_rows();
+  EXPECT_EQ(top_rows.front(), 1);
+  EXPECT_LT(top_rows.size(), 4u);
+  list->scroll_to_position(std::nullopt, list->min_y(), 0);
+  h->advance(20);
+  const auto bottom_rows = shown_rows();
+  EXPECT_EQ(bottom_rows.back(), 4);
+  EXPECT_LT(bottom_rows.size(), 4u);
+  EXPECT_FALSE(named("achievement_achievement_7").empty());
+  EXPECT_TRUE(named("achievement_achievement_1").empty());
   auto info = std::dynamic_pointer_cast<engine::display::Text>(named("achievements_info")[0]);
   EXPECT_EQ(info->text.substr(0, 4), "1/7 ");
 

@@ -1,6 +1,7 @@
 #include "game/interface/scene_achievements.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/runtime.hpp"
@@ -104,10 +105,29 @@ class AchievementsScene : public GameScene {
   void destroy(const engine::scene::SceneEvent&) override {
     if (panel) globals().rt->bus().post("achievements_display_event", {{"phase", "hide"}});
     panel.reset();
+    if (shown_rows_) globals().rt->remove_stage(shown_rows_);
+    shown_rows_ = 0;
   }
 
  private:
   std::shared_ptr<engine::display::Group> panel;
+  std::uint64_t shown_rows_ = 0;
+
+  // Only the boxes that reach into the list's visible strip are shown: the others lie wholly
+  // outside its clip, and drawing them (or weighing them for the panel's picture) costs a
+  // walk over every box each frame. Checked each frame before drawing, so a scroll never
+  // shows a gap.
+  void show_visible_rows(const std::weak_ptr<engine::widgets::ScrollView>& list) {
+    shown_rows_ = globals().rt->on_enter_frame([list, last = std::optional<double>()](const engine::FrameInfo&) mutable {
+      auto view = list.lock();
+      if (!view || last == view->content_y()) return;
+      last = view->content_y();
+      for (const auto& b : view->content()->children()) {
+        const double top = b->y - kBoxH / 2 + *last, bottom = b->y + kBoxH / 2 + *last;
+        b->is_visible = bottom > 0 && top < view->height();
+      }
+    });
+  }
 
   void close() {
     if (hli::main_interface()) hli::show_achievements(false);
@@ -144,6 +164,9 @@ class AchievementsScene : public GameScene {
 
     panel = std::make_shared<engine::display::Group>();
     panel->name = "achievements_panel";
+    // The panel stands still once it has grown in: one picture of it, drawn again only
+    // while it grows or its list scrolls.
+    panel->cached = true;
     panel->x = cx;
     panel->y = cy;
     v.insert(panel);
@@ -213,6 +236,7 @@ class AchievementsScene : public GameScene {
     view_list->y = list_top;
     panel->insert(view_list);
     for (std::size_t i = 0; i < list.size(); ++i) view_list->insert(box(list[i], box_position(i, list_w)));
+    show_visible_rows(view_list);
 
     panel->x_scale = panel->y_scale = 0;
     ui_effects::BounceParams grow;

@@ -112,6 +112,17 @@ void Board::create_board() {
   build_easel();
   // The landscape and the easel's tools stand still but for the clouds and what is touched.
   for (const char* l : {"background", "front"}) layers[l]->cached = true;
+  // The easel, its canvas and its tools together are one picture while nothing on them
+  // changes: the white canvas and the painted picture then cost nothing over the tools'
+  // picture, which spans the screen anyway. The landscape stays apart, its clouds move.
+  auto easel = std::make_shared<Group>();
+  easel->name = "easel";
+  easel->cached = true;
+  insert(1, easel);
+  for (const char* l : {"back", "image_bg", "snapshots", "front"}) {
+    layers[l]->remove_self();
+    easel->insert(layers[l]);
+  }
   // The exit button above all layers, with the top bar under it.
   const double L = lib_dimensions::min_x() - sx_cx(), T = lib_dimensions::min_y() - sx_cy();
   auto bar = image("images/minigames/ui_minigames/ui_mg_black.png", lib_dimensions::W(), 25, this, 0, T + 20, "top_bar");
