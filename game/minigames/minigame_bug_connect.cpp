@@ -46,6 +46,12 @@ std::shared_ptr<Json> load_data() {
 
 using minigame_puzzle::tween;
 
+// Every sound the game plays, read from disk while the scene comes in rather than at its
+// first play in the middle of a move.
+constexpr const char* kSounds[] = {"connect_bug_glow", "connect_explosion", "connect_ex_power", "connect_bonus",
+                                   "connect_power_up", "connect_new_bug",   "connect_shuffle",  "connect_left_moves",
+                                   "connect_x_bug",    "connect_new_x",     "block_hint"};
+
 }  // namespace
 
 // ---- level parameters and points ----
@@ -108,6 +114,7 @@ MinigameBugConnect::MinigameBugConnect() { name = kScene; }
 
 void MinigameBugConnect::create() {
   data_ = load_data();
+  for (const char* s : kSounds) sounds::load_sound(s);
   pictures = deal_pictures(rnd());
   for (const char* l : {"back", "glow", "game", "bugs", "front", "recycled"}) add_layer(l);
   layers["recycled"]->is_visible = false;
