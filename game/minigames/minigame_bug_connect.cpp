@@ -196,6 +196,7 @@ void MinigameBugConnect::build_backdrop() {
       h->y = y;
       back.insert(h);
       items[h->name] = h;
+      highlights_[i - 1][j - 1] = h;
     }
   for (const auto& row : (*data_).value("borders", Json::array())) {
     auto border = std::make_shared<engine::display::Image>(img(row.value("image", "")), row.value("width", 0.0),
@@ -325,10 +326,14 @@ void MinigameBugConnect::began(Tile& tile, const engine::TouchEvent& e) {
   preview();
 }
 
+void MinigameBugConnect::hide_highlights() {
+  for (auto& column : highlights_)
+    for (auto& h : column)
+      if (h) h->is_visible = false;
+}
+
 void MinigameBugConnect::clear_short_chain() {
-  for (int i = 1; i <= kColumns; ++i)
-    for (int j = 1; j <= kRows; ++j)
-      if (auto h = items["glow_" + std::to_string(i) + std::to_string(j)]) h->is_visible = false;
+  hide_highlights();
   for (auto& column : board)
     for (auto& t : column)
       if (t && t->original_direction) t->direction = t->original_direction;
@@ -371,7 +376,7 @@ void MinigameBugConnect::sweep(Tile& firing, int dir, int order, std::map<Tile*,
     Tile* t = at(ci, cj);
     if (!t) continue;
     const int o = order + std::abs(dir == 1 ? ci - firing.i : cj - firing.j);
-    if (auto h = items["glow_" + std::to_string(ci) + std::to_string(cj)]) h->is_visible = mark;
+    if (const auto& h = highlights_[ci - 1][cj - 1]) h->is_visible = mark;
     if (!mark) {
       auto it = orders.find(t);
       if (it == orders.end() || o < it->second) orders[t] = o;
@@ -389,9 +394,7 @@ void MinigameBugConnect::sweep(Tile& firing, int dir, int order, std::map<Tile*,
 }
 
 void MinigameBugConnect::preview() {
-  for (int i = 1; i <= kColumns; ++i)
-    for (int j = 1; j <= kRows; ++j)
-      if (auto h = items["glow_" + std::to_string(i) + std::to_string(j)]) h->is_visible = false;
+  hide_highlights();
   for (auto& column : board)
     for (auto& t : column) {
       if (!t) continue;
