@@ -1,6 +1,7 @@
 #include "engine/display/stage.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -43,8 +44,19 @@ void advance_tree(Node& n, double now) {
     advance_tree(*s.group, now);
   }
   if (!n.is_group()) return;
-  auto kids = static_cast<Group&>(n).children();  // advancing may change the tree
-  for (auto& c : kids) advance_tree(*c, now);
+  // Only the children that step themselves, each held while it steps (advancing may change
+  // the tree); most groups here have one, which needs no list.
+  const auto& kids = static_cast<Group&>(n).children();
+  NodePtr first;
+  std::vector<NodePtr> more;
+  for (const auto& c : kids) {
+    if (!c->advancing()) continue;
+    if (!first) first = c;
+    else more.push_back(c);
+  }
+  if (!first) return;
+  advance_tree(*first, now);
+  for (auto& c : more) advance_tree(*c, now);
 }
 
 bool inside_polygon(const std::vector<double>& p, double x, double y) {

@@ -61,6 +61,11 @@ NodePtr image(const std::string& file, double w, double h, Group& into, double x
 
 using minigame_puzzle::tween;
 
+// Every sound the game plays, read from disk while the scene comes in rather than at its
+// first play, when a shot lands or a group pops.
+constexpr const char* kSounds[] = {"bub_next_ball",   "bub_throw_ball", "bub_wall_bounce", "bub_bubble_hit",
+                                   "bub_bubble_gone", "bub_bird_saved", "bub_new_stack",   "bub_color_change"};
+
 }  // namespace
 
 std::string bird_attachment(const std::string& name, const std::string& colour) {
@@ -77,6 +82,7 @@ MinigameBubbles::MinigameBubbles() { name = kScene; }
 
 void MinigameBubbles::create() {
   data_ = load_data();
+  for (const char* s : kSounds) sounds::load_sound(s);
   const auto b = field();
   grid.build(b.cx, b.cy);
   for (const char* l : {"back", "balls_layer", "front", "effects_layer"}) add_layer(l);

@@ -46,6 +46,12 @@ std::shared_ptr<Json> load_data() {
 
 using minigame_puzzle::tween;
 
+// Every sound the game plays, read from disk while the scene comes in rather than at its
+// first play in the middle of a move.
+constexpr const char* kSounds[] = {"connect_bug_glow", "connect_explosion", "connect_ex_power", "connect_bonus",
+                                   "connect_power_up", "connect_new_bug",   "connect_shuffle",  "connect_left_moves",
+                                   "connect_x_bug",    "connect_new_x",     "block_hint"};
+
 }  // namespace
 
 // ---- level parameters and points ----
@@ -108,6 +114,7 @@ MinigameBugConnect::MinigameBugConnect() { name = kScene; }
 
 void MinigameBugConnect::create() {
   data_ = load_data();
+  for (const char* s : kSounds) sounds::load_sound(s);
   pictures = deal_pictures(rnd());
   for (const char* l : {"back", "glow", "game", "bugs", "front", "recycled"}) add_layer(l);
   layers["recycled"]->is_visible = false;
@@ -189,6 +196,7 @@ void MinigameBugConnect::build_backdrop() {
       h->y = y;
       back.insert(h);
       items[h->name] = h;
+      highlights_[i - 1][j - 1] = h;
     }
   for (const auto& row : (*data_).value("borders", Json::array())) {
     auto border = std::make_shared<engine::display::Image>(img(row.value("image", "")), row.value("width", 0.0),
@@ -318,10 +326,14 @@ void MinigameBugConnect::began(Tile& tile, const engine::TouchEvent& e) {
   preview();
 }
 
+void MinigameBugConnect::hide_highlights() {
+  for (auto& column : highlights_)
+    for (auto& h : column)
+      if (h) h->is_visible = false;
+}
+
 void MinigameBugConnect::clear_short_chain() {
-  for (int i = 1; i <= kColumns; ++i)
-    for (int j = 1; j <= kRows; ++j)
-      if (auto h = items["glow_" + std::to_string(i) + std::to_string(j)]) h->is_visible = false;
+  hide_highlights();
   for (auto& column : board)
     for (auto& t : column)
       if (t && t->original_direction) t->direction = t->original_direction;
@@ -364,7 +376,7 @@ void MinigameBugConnect::sweep(Tile& firing, int dir, int order, std::map<Tile*,
     Tile* t = at(ci, cj);
     if (!t) continue;
     const int o = order + std::abs(dir == 1 ? ci - firing.i : cj - firing.j);
-    if (auto h = items["glow_" + std::to_string(ci) + std::to_string(cj)]) h->is_visible = mark;
+    if (const auto& h = highlights_[ci - 1][cj - 1]) h->is_visible = mark;
     if (!mark) {
       auto it = orders.find(t);
       if (it == orders.end() || o < it->second) orders[t] = o;
@@ -382,9 +394,7 @@ void MinigameBugConnect::sweep(Tile& firing, int dir, int order, std::map<Tile*,
 }
 
 void MinigameBugConnect::preview() {
-  for (int i = 1; i <= kColumns; ++i)
-    for (int j = 1; j <= kRows; ++j)
-      if (auto h = items["glow_" + std::to_string(i) + std::to_string(j)]) h->is_visible = false;
+  hide_highlights();
   for (auto& column : board)
     for (auto& t : column) {
       if (!t) continue;

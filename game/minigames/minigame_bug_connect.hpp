@@ -179,6 +179,7 @@ class MinigameBugConnect : public lib_object::LibObject {
   friend class Tile;
   void build_backdrop();
   void set_touch_blocker(bool on);
+  void hide_highlights();
   void release(Tile& tile);
   void clear_short_chain();
   void sweep(Tile& firing, int dir, int order, std::map<Tile*, int>& orders, std::vector<Tile*>& reached, bool mark);
@@ -190,6 +191,8 @@ class MinigameBugConnect : public lib_object::LibObject {
   void set_bar();
   void move_tile(Tile& tile, int i, int j);
   void put_in_pool(const TilePtr& tile);
+  // The cells' highlights of a blast's reach, by column and row.
+  std::array<std::array<engine::display::NodePtr, kRows>, kColumns> highlights_;
   std::vector<TilePtr> tile_pool_;
   std::map<std::string, std::vector<engine::display::NodePtr>> pools_;
   std::vector<Tile*> bonus_list_;
