@@ -247,9 +247,8 @@ void PedalUi::set_state(const std::string& state, const std::string& pedal) {
 
 void PedalUi::set_monitor(double speed) {
   auto g = game.lock();
-  auto needle = items["speed_indicator"];
   if (!g || !needle) return;
-  const double top = g->t->k("top_motor_speed");
+  const double top = g->t->f.top_motor_speed;
   needle->rotation = g->t->monitor_sweep * std::min(speed, top) / top + g->t->monitor_rest;
 }
 
@@ -276,6 +275,7 @@ PedalUiPtr MinigameMotoRacer::new_pedal_ui() {
     p->insert(i);
     p->items[part.name] = i;
   }
+  p->needle = p->items["speed_indicator"];
   if (auto button = p->items["jump_front"]) {
     std::weak_ptr<MinigameMotoRacer> self = std::static_pointer_cast<MinigameMotoRacer>(shared_from_this());
     button->add_touch_listener([self](const engine::TouchEvent& e) {
@@ -322,14 +322,14 @@ void MinigameMotoRacer::play_pet_clip(const std::string& kind) {
   if (tolvy) tolvy->play(0, clip, false);
 }
 
-double MinigameMotoRacer::frame_factor() const { return rt().fps() == 60 ? t->k("frame_factor_60") : t->k("frame_factor_other"); }
+double MinigameMotoRacer::frame_factor() const { return rt().fps() == 60 ? t->f.frame_factor_60 : t->f.frame_factor_other; }
 
 double MinigameMotoRacer::motor_speed() const { return car && car->pivots[0] ? car->pivots[0]->motor_speed() : 0; }
 
 void MinigameMotoRacer::set_motor_speed(double s) {
   if (!car) return;
   if (car->pivots[0]) car->pivots[0]->set_motor_speed(s);
-  if (car->pivots[1]) car->pivots[1]->set_motor_speed(s * t->k("front_wheel_share"));
+  if (car->pivots[1]) car->pivots[1]->set_motor_speed(s * t->f.front_wheel_share);
 }
 
 void MinigameMotoRacer::set_fuel(double f) {
@@ -353,6 +353,9 @@ void MinigameMotoRacer::build() {
   const auto b = minigame_scene::view_bounds(false);
   // 1. The layers, bottom to top.
   for (const char* l : {"back", "paralax_layer", "end_anim", "hills", "hills_front", "interface"}) add_layer(l)->name = l;
+  hills_layer_ = layers["hills"];
+  front_layer_ = layers["hills_front"];
+  paralax_layer_ = layers["paralax_layer"];
   // 2. The sky and the first background items.
   build_background();
   // 3. The pet, waiting in the back until the scooter seats it.
@@ -434,7 +437,7 @@ void MinigameMotoRacer::listen(bool on) {
 }
 
 void MinigameMotoRacer::frame(const engine::FrameInfo& f) {
-  const Tables& tb = *t;
+  const Tables::FrameConstants& tb = t->f;
   const auto b = minigame_scene::view_bounds(false);
   const double F = frame_factor();
   double s = motor_speed();
@@ -443,24 +446,24 @@ void MinigameMotoRacer::frame(const engine::FrameInfo& f) {
   chassis_screen(sx, sy);
   if (!dead) {
     const double fps = rt().fps() > 0 ? rt().fps() : 60;
-    double u = tb.k("fuel_drain_30") * 30 / fps;
-    const double top = tb.k("top_motor_speed");
+    double u = tb.fuel_drain_30 * 30 / fps;
+    const double top = tb.top_motor_speed;
     if (pedal == "forward") {
-      if (s < top && (on_ground || s < tb.k("airborne_motor_limit"))) {
-        s += tb.k("gas_step") * F;
+      if (s < top && (on_ground || s < tb.airborne_motor_limit)) {
+        s += tb.gas_step * F;
         u *= 2;
       }
       if (!on_ground) {
-        if (car && car->chassis) car->chassis->apply_angular_impulse(-tb.k("air_impulse"));
-        s = std::max(0.0, s - tb.k("air_gas_loss") * F);
+        if (car && car->chassis) car->chassis->apply_angular_impulse(-tb.air_impulse);
+        s = std::max(0.0, s - tb.air_gas_loss * F);
       }
     } else if (s > 0) {
-      if (pedal == "backward" && on_ground) s -= tb.k("brake_ground") * F;
+      if (pedal == "backward" && on_ground) s -= tb.brake_ground * F;
       else if (pedal == "backward") {
-        if (car && car->chassis) car->chassis->apply_angular_impulse(tb.k("air_impulse"));
-        s -= tb.k("brake_air") * F;
-      } else if (on_ground) s -= tb.k("coast_ground") * F;
-      else s -= tb.k("coast_air") * F;
+        if (car && car->chassis) car->chassis->apply_angular_impulse(tb.air_impulse);
+        s -= tb.brake_air * F;
+      } else if (on_ground) s -= tb.coast_ground * F;
+      else s -= tb.coast_air * F;
       s = std::max(0.0, s);
     }
     if (sy > b.bottom) {
@@ -472,16 +475,16 @@ void MinigameMotoRacer::frame(const engine::FrameInfo& f) {
     if (level <= 0) {
       cancel_all_loops();
       death_callback();
-      level = tb.k("fuel_empty");
-    } else if (level < tb.k("low_fuel") && !is_gas_low) {
+      level = tb.fuel_empty;
+    } else if (level < tb.low_fuel && !is_gas_low) {
       bounce_gas_bar(true);
     }
     set_fuel(level);
   } else {
-    if (s > 0) s = std::max(0.0, s - tb.k("dead_slow_down") * F);
+    if (s > 0) s = std::max(0.0, s - tb.dead_slow_down * F);
     if (car && car->chassis) {
       auto v = car->chassis->linear_velocity();
-      const double step = tb.k("dead_drift");
+      const double step = tb.dead_drift;
       v.x = std::abs(v.x) <= step ? 0 : v.x - std::copysign(step, v.x);
       car->chassis->set_linear_velocity(v.x, v.y);
     }
@@ -489,7 +492,7 @@ void MinigameMotoRacer::frame(const engine::FrameInfo& f) {
   set_motor_speed(s);
   // The camera holds the chassis at a fifth of the screen.
   chassis_screen(sx, sy);
-  scroll(sx - kContentW * tb.k("camera_x_fraction"));
+  scroll(sx - kContentW * tb.camera_x_fraction);
   if (tolvy) tolvy->step(f.time_ms);
 }
 
@@ -836,6 +839,9 @@ void MinigameMotoRacer::destroy() {
   bg_items_.clear();
   newest_land_.reset();
   newest_hill_.reset();
+  hills_layer_.reset();
+  front_layer_.reset();
+  paralax_layer_.reset();
   LibObject::destroy();
   car.reset();
 }

@@ -48,6 +48,7 @@ class PedalUi : public lib_object::LibObject {
   void set_state(const std::string& state, const std::string& pedal = "");
   void set_monitor(double speed);
   std::weak_ptr<MinigameMotoRacer> game;
+  engine::display::NodePtr needle;  // "speed_indicator", turned every frame
 };
 using PedalUiPtr = std::shared_ptr<PedalUi>;
 
@@ -56,6 +57,9 @@ class BgItem : public lib_object::LibObject {
  public:
   std::string kind;
   double speed = 0, item_width = 0;
+  // Its left and right edge about its own x, in its parent's units: wholly off the screen it
+  // is hidden, so the frame does not draw it.
+  double left = 0, right = 0;
 };
 
 class MinigameMotoRacer : public lib_object::LibObject {
@@ -89,7 +93,8 @@ class MinigameMotoRacer : public lib_object::LibObject {
   void build_background();
   void lay_first_hills();
   void scroll(double dx);
-  // Hides the hills' scenery wholly off the screen and shows the rest.
+  // Hides the hills' scenery, the untaken pick-ups and the background items wholly off the
+  // screen and shows the rest.
   void show_scenery_on_screen();
   PickupPtr add_coin(Hill& hill, int order, double x, double y);
   PickupPtr add_gas_tank(Hill& hill, int order, double x, double y);
@@ -152,6 +157,8 @@ class MinigameMotoRacer : public lib_object::LibObject {
   void on_take(const PickupPtr& p, std::function<void(MinigameMotoRacer&, Pickup&)> taken);
   engine::physics::World& world() const;
   std::uint64_t frame_listener_ = 0;
+  // The layers the frame slides, kept from the build so a frame looks none up by name.
+  engine::display::GroupPtr hills_layer_, front_layer_, paralax_layer_;
   int zone_touch_[2] = {-1, -1};
   // The background items that slide, oldest first, and the newest land strip and far hill.
   std::vector<std::shared_ptr<BgItem>> bg_items_;

@@ -145,11 +145,22 @@ bool keeps_segment(const std::string& kind, int step) {
 void Hill::keep_scenery(const d::NodePtr& n, bool front) {
   const auto bounds = n->bounds_under(n->local_transform());
   scenery.push_back({n, bounds.x_min, bounds.x_max, front});
+  double& l = front ? front_left : hill_left;
+  double& r = front ? front_right : hill_right;
+  l = std::min(l, bounds.x_min);
+  r = std::max(r, bounds.x_max);
+  scenery_shown = -1;
+}
+
+void Hill::keep_pickup(const PickupPtr& p) {
+  const auto bounds = p->bounds_under(p->local_transform());
+  pickups.push_back({p, bounds.x_min, bounds.x_max});
 }
 
 void Hill::destroy() {
   if (destroyed()) return;
   scenery.clear();
+  pickups.clear();
   for (auto& j : joints)
     if (j && !j->removed()) rt().single<ph::World>().remove_joint(j);
   joints.clear();
@@ -358,7 +369,7 @@ HillPtr MinigameMotoRacer::create_hill(int index, std::optional<int> hill_height
   return hill;
 }
 
-PickupPtr MinigameMotoRacer::add_coin(Hill&, int order, double x, double y) {
+PickupPtr MinigameMotoRacer::add_coin(Hill& hill, int order, double x, double y) {
   const Tables& tb = *t;
   auto p = std::make_shared<Pickup>();
   p->kind = "coin";
@@ -377,6 +388,7 @@ PickupPtr MinigameMotoRacer::add_coin(Hill&, int order, double x, double y) {
   std::weak_ptr<Pickup> wp = p;
   std::weak_ptr<MinigameMotoRacer> self = std::static_pointer_cast<MinigameMotoRacer>(shared_from_this());
   const double delay = order * tb.star_delay;
+  hill.keep_pickup(p);
   after(*p, "start", delay, [wp, self] {
     auto piece = wp.lock();
     auto game = self.lock();
@@ -391,7 +403,7 @@ PickupPtr MinigameMotoRacer::add_coin(Hill&, int order, double x, double y) {
     p->body->collision = [wp, self](const ph::CollisionEvent& e) {
       auto piece = wp.lock();
       auto game = self.lock();
-      if (!piece || !game || game->destroyed() || e.phase != ph::Phase::began || !piece->is_visible || piece->taken) return;
+      if (!piece || !game || game->destroyed() || e.phase != ph::Phase::began || piece->taken) return;
       piece->taken = true;
       piece->is_visible = false;
       double sx = 0, sy = 0;
@@ -410,14 +422,14 @@ void MinigameMotoRacer::on_take(const PickupPtr& p, std::function<void(MinigameM
   p->body->collision = [wp, self, taken = std::move(taken)](const ph::CollisionEvent& e) {
     auto piece = wp.lock();
     auto game = self.lock();
-    if (!piece || !game || game->destroyed() || e.phase != ph::Phase::began || !piece->is_visible || piece->taken) return;
+    if (!piece || !game || game->destroyed() || e.phase != ph::Phase::began || piece->taken) return;
     piece->taken = true;
     piece->is_visible = false;
     taken(*game, *piece);
   };
 }
 
-PickupPtr MinigameMotoRacer::add_gas_tank(Hill&, int order, double x, double y) {
+PickupPtr MinigameMotoRacer::add_gas_tank(Hill& hill, int order, double x, double y) {
   const Tables& tb = *t;
   auto p = std::make_shared<Pickup>();
   p->kind = "gas";
@@ -426,6 +438,7 @@ PickupPtr MinigameMotoRacer::add_gas_tank(Hill&, int order, double x, double y) 
   p->y = p->rest_y = y;
   p->insert(image(game_image(tb.gas.image), tb.gas.width, tb.gas.height, "gass", 0, 0));
   layers["hills_front"]->insert(p);
+  hill.keep_pickup(p);
   std::weak_ptr<Pickup> wp = p;
   after(*p, "start", order * tb.gas_delay, [wp, up = tb.bob_up, down = tb.bob_down, ms = tb.bob_time] {
     if (auto piece = wp.lock()) bob(piece, up, down, ms);
@@ -441,7 +454,7 @@ PickupPtr MinigameMotoRacer::add_gas_tank(Hill&, int order, double x, double y) 
   return p;
 }
 
-PickupPtr MinigameMotoRacer::add_hay_pile(Hill&, double x, double y, double lift) {
+PickupPtr MinigameMotoRacer::add_hay_pile(Hill& hill, double x, double y, double lift) {
   const Tables& tb = *t;
   auto p = std::make_shared<Pickup>();
   p->kind = "hay_pile";
@@ -450,6 +463,7 @@ PickupPtr MinigameMotoRacer::add_hay_pile(Hill&, double x, double y, double lift
   p->y = p->rest_y = y - lift;
   p->insert(image(game_image(tb.hay_pile.image), tb.hay_pile.width, tb.hay_pile.height, "pile_of_hay", 0, 0));
   layers["hills_front"]->insert(p);
+  hill.keep_pickup(p);
   p->body = world().add_body(p, static_def(), {ph::FixtureDef::circle(tb.hay_radius).with(1, 0, 0).sensor()});
   on_take(p, [](MinigameMotoRacer& g, Pickup& piece) {
     g.sound("hay");
@@ -585,6 +599,9 @@ d::NodePtr MinigameMotoRacer::create_bg_item(const std::string& name, const std:
     item->insert(far);
     item->item_width = look.width * tb.far_scale;
   }
+  const auto reach = item->bounds_under(item->local_transform());  // its x is still 0
+  item->left = reach.x_min;
+  item->right = reach.x_max;
   items[name] = item;
   bg_items_.push_back(item);
   if (kind == "land") newest_land_ = item;
@@ -646,7 +663,10 @@ void MinigameMotoRacer::lay_first_hills() {
 void MinigameMotoRacer::scroll(double dx) {
   const Tables& tb = *t;
   const auto b = minigame_scene::view_bounds(false);
-  auto hl = layers["hills"], front = layers["hills_front"], par = layers["paralax_layer"];
+  d::Group* hl = hills_layer_.get();
+  d::Group* front = front_layer_.get();
+  d::Group* par = paralax_layer_.get();
+  if (!hl || !front || !par) return;
   hl->x -= dx;
   front->x -= dx;
   std::vector<int> gone;
@@ -668,8 +688,10 @@ void MinigameMotoRacer::scroll(double dx) {
     ++hills_count;
     add_hill(create_hill(hills_count));
   }
-  show_scenery_on_screen();
-  if (dx <= 0) return;
+  if (dx <= 0) {
+    show_scenery_on_screen();
+    return;
+  }
 
   // Slides every background item; those past the left edge go.
   std::size_t kept = 0;
@@ -707,26 +729,40 @@ void MinigameMotoRacer::scroll(double dx) {
       par->insert(0, m);
     }
   }
+  show_scenery_on_screen();
 }
 
 void MinigameMotoRacer::show_scenery_on_screen() {
   // A little beyond the screen's edges, for the pixels a filtered edge reaches.
   constexpr double kMargin = 2;
   const auto b = minigame_scene::view_bounds(false);
-  auto front = layers["hills_front"];
-  const d::Affine in_front = front ? front->content_transform() : d::Affine{};
+  const double lo = b.left - kMargin, hi = b.right + kMargin;
+  // Where a stretch from l to r of a layer lies across the screen: 1 wholly on it, 0 wholly off,
+  // -1 across an edge. A turned layer (a transition) shows everything.
+  auto place = [lo, hi](const d::Affine& t, double l, double r) {
+    if (t.b != 0 || t.c != 0) return 1;
+    const double x0 = t.a * l + t.tx, x1 = t.a * r + t.tx;
+    const double from = std::min(x0, x1), to = std::max(x0, x1);
+    if (to < lo || from > hi) return 0;
+    return from >= lo && to <= hi ? 1 : -1;
+  };
+  const d::Affine in_front = front_layer_ ? front_layer_->content_transform() : d::Affine{};
   for (auto& [index, hill] : hill_list) {
     const d::Affine in_hill = hill->content_transform();
-    for (const Hill::Piece& p : hill->scenery) {
-      const d::Affine& t = p.front ? in_front : in_hill;
-      bool shown = true;
-      if (t.b == 0 && t.c == 0) {  // a turned layer (a transition) shows everything
-        const double l = t.a * p.left + t.tx, r = t.a * p.right + t.tx;
-        shown = std::max(l, r) >= b.left - kMargin && std::min(l, r) <= b.right + kMargin;
-      }
-      p.node->is_visible = shown;
-    }
+    for (const Hill::Held& h : hill->pickups) h.pickup->is_visible = !h.pickup->taken && place(in_front, h.left, h.right) != 0;
+    // A hill wholly on or wholly off the screen shows or hides all its scenery at once, and
+    // only when that changes.
+    const int in_layer = hill->hill_left <= hill->hill_right ? place(in_hill, hill->hill_left, hill->hill_right) : -2;
+    const int in_front_layer = hill->front_left <= hill->front_right ? place(in_front, hill->front_left, hill->front_right) : -2;
+    int all = in_layer == -2 ? in_front_layer : in_front_layer == -2 ? in_layer : in_layer == in_front_layer ? in_layer : -1;
+    if (all == -2) continue;  // no scenery
+    if (all >= 0 && all == hill->scenery_shown) continue;
+    for (const Hill::Piece& p : hill->scenery)
+      p.node->is_visible = all >= 0 ? all == 1 : place(p.front ? in_front : in_hill, p.left, p.right) != 0;
+    hill->scenery_shown = all;
   }
+  const d::Affine in_par = paralax_layer_ ? paralax_layer_->content_transform() : d::Affine{};
+  for (const auto& item : bg_items_) item->is_visible = place(in_par, item->x + item->left, item->x + item->right) != 0;
 }
 
 }  // namespace game::minigame_moto_racer

@@ -73,12 +73,25 @@ class Hill : public lib_object::LibObject {
     bool front = false;  // in the front layer, else in the hill itself
   };
   std::vector<Piece> scenery;
+  // The reach of its scenery in each layer (left above right while it has none there), and
+  // whether the last frame found all of it shown (1), all hidden (0) or some of each (-1).
+  double hill_left = 1e300, hill_right = -1e300, front_left = 1e300, front_right = -1e300;
+  int scenery_shown = -1;
   void keep_scenery(const engine::display::NodePtr& n, bool front);
+  // Its pick-ups in the front layer, each with its left and right edge there: one wholly off
+  // the screen is hidden until it comes on, one taken stays hidden.
+  struct Held {
+    std::shared_ptr<class Pickup> pickup;
+    double left = 0, right = 0;
+  };
+  std::vector<Held> pickups;
+  void keep_pickup(const std::shared_ptr<class Pickup>& p);
   void destroy() override;
 };
 using HillPtr = std::shared_ptr<Hill>;
 
 // A star, gas can or hay pile on the road: hidden once taken, its sensor kept until its hill goes.
+// Only `taken` tells whether it was picked up: an untaken one off the screen is hidden too.
 class Pickup : public lib_object::LibObject {
  public:
   std::string kind;  // "coin", "gas", "hay_pile"

@@ -1,5 +1,7 @@
 #include "game/minigames/minigame_moto_racer_tables.hpp"
 
+#include <initializer_list>
+
 #include "game/minigames/minigame_scene.hpp"
 
 namespace game::minigame_moto_racer {
@@ -387,6 +389,16 @@ Tables read_tables(const Json& ride, const Json& road) {
   read_ride(a, t);
   Reader b{road, "minigame_moto_racer_road.json", t.error};
   read_road(b, t);
+  auto& f = t.f;
+  for (auto [field, key] : std::initializer_list<std::pair<double*, const char*>>{
+           {&f.fuel_drain_30, "fuel_drain_30"}, {&f.top_motor_speed, "top_motor_speed"},
+           {&f.airborne_motor_limit, "airborne_motor_limit"}, {&f.gas_step, "gas_step"}, {&f.air_impulse, "air_impulse"},
+           {&f.air_gas_loss, "air_gas_loss"}, {&f.brake_ground, "brake_ground"}, {&f.brake_air, "brake_air"},
+           {&f.coast_ground, "coast_ground"}, {&f.coast_air, "coast_air"}, {&f.fuel_empty, "fuel_empty"},
+           {&f.low_fuel, "low_fuel"}, {&f.dead_slow_down, "dead_slow_down"}, {&f.dead_drift, "dead_drift"},
+           {&f.camera_x_fraction, "camera_x_fraction"}, {&f.frame_factor_60, "frame_factor_60"},
+           {&f.frame_factor_other, "frame_factor_other"}, {&f.front_wheel_share, "front_wheel_share"}})
+    *field = t.k(key);
   return t;
 }
 

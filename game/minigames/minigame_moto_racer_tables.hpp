@@ -65,6 +65,13 @@ struct Tables {
     auto it = c.find(name);
     return it == c.end() ? 0 : it->second;
   }
+  // The constants every frame reads, taken from `c` once the tables are read.
+  struct FrameConstants {
+    double fuel_drain_30 = 0, top_motor_speed = 0, airborne_motor_limit = 0, gas_step = 0, air_impulse = 0,
+           air_gas_loss = 0, brake_ground = 0, brake_air = 0, coast_ground = 0, coast_air = 0, fuel_empty = 0,
+           low_fuel = 0, dead_slow_down = 0, dead_drift = 0, camera_x_fraction = 0, frame_factor_60 = 0,
+           frame_factor_other = 0, front_wheel_share = 0;
+  } f;
   Popup flip_popup, star_popup;
 
   // The scooter.

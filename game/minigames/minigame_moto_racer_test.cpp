@@ -498,24 +498,53 @@ TEST_F(MotoRacer, TheBackgroundMovesOnlyForward) {
   EXPECT_EQ(game->layers["hills"]->x, road_x);
 }
 
-// The road's scenery is shown exactly while some of it is on the screen, wherever the road and
-// the game's view stand (a scene sliding in or out moves the view); pick-ups keep their own
-// visibility.
+// The road's scenery, its untaken pick-ups and the background items are shown exactly while
+// some of each is on the screen, wherever the road and the game's view stand (a scene sliding
+// in or out moves the view); a taken pick-up stays hidden, and one off the screen is still
+// picked up by a contact.
 TEST_F(MotoRacer, ScenerySetsOffTheScreenAreHiddenAndTheRestShown) {
   const auto b = minigame_scene::view_bounds(false);
-  auto expect_exact = [&](const std::string& when) {
-    int hidden = 0, shown = 0;
+  auto on_screen = [&](const engine::display::Node& n) {
+    const auto c = n.content_bounds();
+    return c.x_max >= b.left - 2 && c.x_min <= b.right + 2;
+  };
+  // The road rolled on until its hills carry stars; one taken before the checks stays hidden
+  // on the screen and off it.
+  auto stars = [&] {
+    std::vector<std::shared_ptr<Pickup>> out;
     for (auto& [i, hill] : game->hill_list)
+      for (const Hill::Held& h : hill->pickups)
+        if (h.pickup->kind == "coin") out.push_back(h.pickup);
+    return out;
+  };
+  for (int i = 0; i < 40 && stars().size() < 2; ++i) game->scroll(300);
+  ASSERT_GE(stars().size(), 2u) << "the road brings stars";
+  std::shared_ptr<Pickup> taken = stars().front();
+  taken->taken = true;
+  taken->is_visible = false;
+  auto expect_exact = [&](const std::string& when) {
+    int hidden = 0, shown = 0, pickups = 0;
+    for (auto& [i, hill] : game->hill_list) {
       for (const Hill::Piece& p : hill->scenery) {
-        const auto c = p.node->content_bounds();
-        const bool on = c.x_max >= b.left - 2 && c.x_min <= b.right + 2;
+        const bool on = on_screen(*p.node);
         EXPECT_EQ(p.node->is_visible, on) << when << ": " << hill->name << "/" << p.node->name;
         (on ? shown : hidden) += 1;
       }
+      for (const Hill::Held& h : hill->pickups) {
+        ++pickups;
+        EXPECT_EQ(h.pickup->is_visible, !h.pickup->taken && on_screen(*h.pickup)) << when << ": " << hill->name << "/" << h.pickup->name;
+      }
+    }
+    for (auto& [k, n] : game->items) {
+      if (k.rfind("bg_", 0) == 0 && k != "bg_gradient") {
+        EXPECT_EQ(n->is_visible, on_screen(*n)) << when << ": " << k;
+      }
+    }
     EXPECT_GT(shown, 0) << when;
     EXPECT_GT(hidden, 0) << when;
+    EXPECT_GT(pickups, 0) << when;
   };
-  for (double dx : {0.0, 37.5, 180.0, 260.0}) {
+  for (double dx : {0.0, 37.5, 180.0, 260.0, 0.0, 420.0}) {
     game->scroll(dx);
     expect_exact("after " + std::to_string(dx));
   }
@@ -523,11 +552,26 @@ TEST_F(MotoRacer, ScenerySetsOffTheScreenAreHiddenAndTheRestShown) {
   game->show_scenery_on_screen();
   expect_exact("slid");
   game->x = 0;
-  for (auto& [i, hill] : game->hill_list)
-    for (auto& [k, n] : hill->items)
-      if (auto p = std::dynamic_pointer_cast<Pickup>(n)) {
-        EXPECT_EQ(p->is_visible, !p->taken) << k;
-      }
+  game->show_scenery_on_screen();
+  expect_exact("back");
+
+  // A pick-up hidden off the screen still pays when the scooter touches it; a taken one pays no more.
+  game->x = 600;  // every star slides off the screen
+  game->show_scenery_on_screen();
+  std::shared_ptr<Pickup> away;
+  for (const auto& p : stars())
+    if (!away && !p->taken && !p->is_visible) away = p;
+  ASSERT_TRUE(away) << "a star lies off the screen";
+  ph::CollisionEvent e;
+  e.phase = ph::Phase::began;
+  const int score = game->score;
+  for (const auto& p : {away, taken}) {
+    ASSERT_TRUE(p->body && p->body->collision);
+    p->body->collision(e);
+  }
+  EXPECT_TRUE(away->taken);
+  EXPECT_FALSE(away->is_visible);
+  EXPECT_EQ(game->score, score + int(tables().k("star_points")));
 }
 
 }  // namespace
