@@ -463,16 +463,6 @@ bool Renderer::Impl::visible_fractions(const TexRef& tex, double u0, double v0, 
   return f[0] > 0 || f[1] > 0 || f[2] < 1 || f[3] < 1;
 }
 
-namespace {
-// How many siblings ahead draw_children fetches an object's lines.
-constexpr std::size_t kFetchAhead = 3;
-
-void fetch_lines(const void* at, std::size_t bytes) {
-  const char* p = static_cast<const char*>(at);
-  for (std::size_t off = 0; off < bytes; off += 64) __builtin_prefetch(p + off);
-}
-}  // namespace
-
 void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha) {
   Affine inner = t;
   if (g.anchor_children) {
@@ -483,10 +473,7 @@ void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha
   const auto& kids = g.children();
   const std::size_t n = kids.size();
   for (std::size_t i = 0; i < n; ++i) {
-    // Each object lies apart from its siblings, its fields over several cache lines, and its
-    // renderer's data in a block of its own: waiting for them, one after the other, costs a
-    // frame more than drawing does. The lines of the objects a few places ahead are asked
-    // for while this one draws.
+    // The lines of the objects ahead are asked for while this one draws (fetch_lines).
     if (i + kFetchAhead < n) fetch_lines(kids[i + kFetchAhead].get(), sizeof(Image));
     if (i + 1 < n) {
       // The next one's renderer's data and the file name its texture is checked against.
