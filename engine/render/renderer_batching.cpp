@@ -475,8 +475,12 @@ void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha
   for (std::size_t i = 0; i < n; ++i) {
     // The lines of the objects ahead are asked for while this one draws (fetch_lines).
     if (i + kFetchAhead < n) fetch_lines(kids[i + kFetchAhead].get(), sizeof(Image));
-    if (i + 1 < n)  // the next one's renderer's data (an image's texture, a text's raster)
-      if (const void* data = kids[i + 1]->render_data.get()) fetch_lines(data, sizeof(ImageRef));
+    if (i + 1 < n) {
+      // The next one's renderer's data and the file name its texture is checked against.
+      const Node& next = *kids[i + 1];
+      if (const void* data = next.render_data.get()) fetch_lines(data, sizeof(ImageRef));
+      if (next.kind() == NodeKind::image) fetch_lines(static_cast<const Image&>(next).file.data(), 64);
+    }
     if (i + 1 < n && draw_image_pair(*kids[i], *kids[i + 1], inner, alpha)) {
       ++i;
       continue;
