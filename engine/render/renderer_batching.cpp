@@ -382,7 +382,7 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   Color k{n.tint.r * color.r, n.tint.g * color.g, n.tint.b * color.b, n.tint.a * color.a};
   color_of(k, alpha, c);
   const Program* prog = n.effect.name.empty() ? nullptr : effect_program(n, tex.tex, tex.w, tex.h);
-  Pt p[4], cp[4];
+  Pt cp[4];
   const double w = n.width(), h = n.height();
   const bool distorted = n.path.any();
   // A plain quad is cut to its image's visible part: the texels outside it are transparent,
@@ -395,15 +395,19 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
     u0 += f[0] * du, v0 += f[1] * dv;
   }
   if (distorted) {
+    Pt p[4];
     box_corners(n, w, h, p);
+    to_content(t, p, cp);
   } else {
+    // The corners straight to content units, as to_content maps them, from the box's edges
+    // held in registers: corners built in memory and read back whole stall on the reads.
     const double x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
-    p[0] = {x0 + f[0] * w, y0 + f[1] * h};
-    p[1] = {x0 + f[0] * w, y0 + f[3] * h};
-    p[2] = {x0 + f[2] * w, y0 + f[3] * h};
-    p[3] = {x0 + f[2] * w, y0 + f[1] * h};
+    const double xl = x0 + f[0] * w, xr = x0 + f[2] * w, yt = y0 + f[1] * h, yb = y0 + f[3] * h;
+    cp[0] = {t.a * xl + t.c * yt + t.tx, t.b * xl + t.d * yt + t.ty};
+    cp[1] = {t.a * xl + t.c * yb + t.tx, t.b * xl + t.d * yb + t.ty};
+    cp[2] = {t.a * xr + t.c * yb + t.tx, t.b * xr + t.d * yb + t.ty};
+    cp[3] = {t.a * xr + t.c * yt + t.tx, t.b * xr + t.d * yt + t.ty};
   }
-  to_content(t, p, cp);
   // A quad wholly outside the surface is not drawn (an effect's vertex kernel may move its
   // corners, so quads under an effect are always drawn).
   const Extent e = extent_of(cp);
@@ -467,8 +471,17 @@ void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha
     inner = t * Affine{1, 0, 0, 1, dx, dy};
   }
   const auto& kids = g.children();
-  for (std::size_t i = 0; i < kids.size(); ++i) {
-    if (i + 1 < kids.size() && draw_image_pair(*kids[i], *kids[i + 1], inner, alpha)) {
+  const std::size_t n = kids.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // The lines of the objects ahead are asked for while this one draws (fetch_lines).
+    if (i + kFetchAhead < n) fetch_lines(kids[i + kFetchAhead].get(), sizeof(Image));
+    if (i + 1 < n) {
+      // The next one's renderer's data and the file name its texture is checked against.
+      const Node& next = *kids[i + 1];
+      if (const void* data = next.render_data.get()) fetch_lines(data, sizeof(ImageRef));
+      if (next.kind() == NodeKind::image) fetch_lines(static_cast<const Image&>(next).file.data(), 64);
+    }
+    if (i + 1 < n && draw_image_pair(*kids[i], *kids[i + 1], inner, alpha)) {
       ++i;
       continue;
     }

@@ -168,10 +168,12 @@ void digest_children(const Group& g, Digest& d) {
   d.word(g.anchor_children);
   d.word(g.clips());
   if (g.clips()) d.num(g.width()), d.num(g.height());
-  d.word(g.num_children());
-  for (auto& c : g.children()) {
+  const auto& kids = g.children();
+  d.word(kids.size());
+  for (std::size_t i = 0; i < kids.size(); ++i) {
     if (!d.ok) return;
-    digest_node(*c, d);
+    if (i + kFetchAhead < kids.size()) fetch_lines(kids[i + kFetchAhead].get(), sizeof(Image));
+    digest_node(*kids[i], d);
   }
 }
 
@@ -275,8 +277,10 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
     // within kLiveFrames is left out of the pictures, which then show the rest, until it has
     // kept still that long.
     bool split = true;
+    const auto& kids = g.children();
     for (std::size_t i = 0; i < n; ++i) {
-      const Node& c = *g.child(i);
+      if (i + kFetchAhead < n) fetch_lines(kids[i + kFetchAhead].get(), sizeof(Image));
+      const Node& c = *kids[i];
       Digest d;
       digest_node(c, d);
       looks[i] = d.h;
@@ -292,7 +296,7 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
       if (changed && !live) split = false;
     }
     cg->nodes.resize(n);
-    for (std::size_t i = 0; i < n; ++i) cg->nodes[i] = g.child(i).get();
+    for (std::size_t i = 0; i < n; ++i) cg->nodes[i] = kids[i].get();
     if (!split) std::fill(steady.begin(), steady.end(), 0);
     cg->looks.swap(looks);
     cg->changed_at.swap(changed_at);
@@ -356,7 +360,7 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
     if (seg.picture < 0) {
       ++frame_stats.cache_plain;
       under_steady = false;
-      for (std::size_t i = seg.begin; i < seg.end && i < g.num_children(); ++i) draw_node(*g.child(i), inner, alpha);
+      for (std::size_t i = seg.begin; i < seg.end && i < g.num_children(); ++i) draw_node(*g.children()[i], inner, alpha);
       continue;
     }
     draw_run(g, seg.begin, seg.end, t, inner, cg->pictures[std::size_t(seg.picture)], seg.digest, seg.on_under, alpha);
@@ -409,7 +413,7 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
       const std::uint64_t under = under_digest;
       // The group's clip, when it has one, holds in the picture as on the surface.
       if (g.clips()) push_clip(g, t);
-      for (std::size_t i = begin; i < end && i < g.num_children(); ++i) draw_node(*g.child(i), inner, 1.0);
+      for (std::size_t i = begin; i < end && i < g.num_children(); ++i) draw_node(*g.children()[i], inner, 1.0);
       if (g.clips()) pop_clip();
       flush();
       track_drawn = false;

@@ -38,6 +38,17 @@ inline Affine compose(const Affine& p, const Affine& o) {
                 p.b * o.c + p.d * o.d, p.a * o.tx + p.c * o.ty + p.tx, p.b * o.tx + p.d * o.ty + p.ty};
 }
 
+// Asks for the cache lines of `bytes` from `at` ahead of their use. The display objects lie
+// apart in memory, each one's fields over several lines and its renderer's data in a block of
+// its own: a walk over a group's children that waits for each one's lines in turn spends more
+// of a frame waiting than drawing, so it asks for the lines of the objects a few places ahead.
+inline void fetch_lines(const void* at, std::size_t bytes) {
+  const char* p = static_cast<const char*>(at);
+  for (std::size_t off = 0; off < bytes; off += 64) __builtin_prefetch(p + off);
+}
+// How many siblings ahead such a walk fetches an object's lines.
+constexpr std::size_t kFetchAhead = 3;
+
 struct Vertex {
   float x, y;
   float u, v, q;
