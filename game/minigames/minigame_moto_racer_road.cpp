@@ -754,7 +754,8 @@ void MinigameMotoRacer::show_scenery_on_screen() {
     // only when that changes.
     const int in_layer = hill->hill_left <= hill->hill_right ? place(in_hill, hill->hill_left, hill->hill_right) : -2;
     const int in_front_layer = hill->front_left <= hill->front_right ? place(in_front, hill->front_left, hill->front_right) : -2;
-    int all = in_layer == -2 ? in_front_layer : in_front_layer == -2 ? in_layer : in_layer == in_front_layer ? in_layer : -1;
+    int all = in_layer == -2 ? in_front_layer : in_layer;
+    if (in_layer != -2 && in_front_layer != -2 && in_front_layer != in_layer) all = -1;
     if (all == -2) continue;  // no scenery
     if (all >= 0 && all == hill->scenery_shown) continue;
     for (const Hill::Piece& p : hill->scenery)
