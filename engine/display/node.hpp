@@ -70,7 +70,11 @@ struct MaskSetting {
 // trapezoid shows no seam along its diagonal.
 struct QuadPath {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
-  bool any() const { return x1 || y1 || x2 || y2 || x3 || y3 || x4 || y4; }
+  // Every corner tested, none skipped: the drawing asks this of every object, and eight
+  // tests in a row cost less than eight branches.
+  bool any() const {
+    return (x1 != 0) | (y1 != 0) | (x2 != 0) | (y2 != 0) | (x3 != 0) | (y3 != 0) | (x4 != 0) | (y4 != 0);
+  }
   double* field(const std::string& key);  // "x1".."y4", nullptr when unknown
 };
 

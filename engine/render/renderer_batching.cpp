@@ -378,9 +378,9 @@ bool Renderer::Impl::outside_surface(const Extent& e) const {
 
 void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, const TexRef& tex, double u0,
                                   double v0, double u1, double v1, const Color& color, const std::uint8_t* under) {
-  std::uint8_t c[4];
-  Color k{n.tint.r * color.r, n.tint.g * color.g, n.tint.b * color.b, n.tint.a * color.a};
-  color_of(k, alpha, c);
+  std::uint8_t c[4] = {255, 255, 255, 255};
+  const Color k{n.tint.r * color.r, n.tint.g * color.g, n.tint.b * color.b, n.tint.a * color.a};
+  if (!(alpha >= 1) || !(k == Color{})) color_of(k, alpha, c);  // else the usual untinted object
   const Program* prog = n.effect.name.empty() ? nullptr : effect_program(n, tex.tex, tex.w, tex.h);
   Pt cp[4];
   const double w = n.width(), h = n.height();
@@ -388,7 +388,7 @@ void Renderer::Impl::textured_box(const Node& n, const Affine& t, double alpha, 
   // A plain quad is cut to its image's visible part: the texels outside it are transparent,
   // the pixels they would cover stay as they are, and the driver's cost grows with the area.
   double f[4] = {0, 0, 1, 1};
-  if (!prog && !distorted && visible_fractions(tex, u0, v0, u1, v1, f)) {
+  if (!prog && !distorted && !tex.all_visible() && visible_fractions(tex, u0, v0, u1, v1, f)) {
     if (f[0] >= f[2] || f[1] >= f[3]) return;  // nothing in it is visible
     const double du = u1 - u0, dv = v1 - v0;
     u1 = u0 + f[2] * du, v1 = v0 + f[3] * dv;
@@ -451,7 +451,7 @@ bool Renderer::Impl::draw_image_pair(const Node& lower, const Node& upper, const
 // The part of the quad's texture rectangle (fractions across and down: x0, y0, x1, y1) that
 // holds the texture's visible rectangle; false when that is the whole quad.
 bool Renderer::Impl::visible_fractions(const TexRef& tex, double u0, double v0, double u1, double v1, double f[4]) {
-  if (tex.vis_x0 <= 0 && tex.vis_y0 <= 0 && tex.vis_x1 >= 1 && tex.vis_y1 >= 1) return false;
+  if (tex.all_visible()) return false;
   if (u1 == u0 || v1 == v0) return false;
   auto part = [](double lo, double hi, double a, double b, double& f0, double& f1) {
     f0 = std::clamp((lo - a) / (b - a), 0.0, 1.0);

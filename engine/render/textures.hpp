@@ -32,6 +32,7 @@ struct TexRef {
   // texel is fully transparent, grown by a texel for linear filtering. What a quad of it
   // draws beyond this part leaves the picture as it was, so plain quads are cut to it.
   float vis_x0 = 0, vis_y0 = 0, vis_x1 = 1, vis_y1 = 1;
+  bool all_visible() const { return vis_x0 <= 0 && vis_y0 <= 0 && vis_x1 >= 1 && vis_y1 >= 1; }
 };
 
 // Sets out's visible part from premultiplied pixels.
