@@ -8,9 +8,9 @@
 #include "game/core/utils.hpp"
 #include "game/lib_ads/lib_ads_utils.hpp"
 #include "game/lib_ads/lib_singular.hpp"
+#include "engine/core/json_file.hpp"
 #if TOLVY_DEVTOOLS
 #include "engine/display/stage.hpp"
-#include "engine/core/json_file.hpp"
 #include "game/core/debug_buttons.hpp"
 #include "game/lib_ads/adapters/adapter_panel.hpp"
 #endif
