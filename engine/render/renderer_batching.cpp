@@ -449,9 +449,9 @@ bool Renderer::Impl::draw_image_pair(const Node& lower, const Node& upper, const
 }
 
 // The part of the quad's texture rectangle (fractions across and down: x0, y0, x1, y1) that
-// holds the texture's visible rectangle; false when that is the whole quad.
+// holds the texture's visible rectangle; false when that is the whole quad. Asked only of a
+// texture not wholly visible (the caller tests that first).
 bool Renderer::Impl::visible_fractions(const TexRef& tex, double u0, double v0, double u1, double v1, double f[4]) {
-  if (tex.all_visible()) return false;
   if (u1 == u0 || v1 == v0) return false;
   auto part = [](double lo, double hi, double a, double b, double& f0, double& f1) {
     f0 = std::clamp((lo - a) / (b - a), 0.0, 1.0);
