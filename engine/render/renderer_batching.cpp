@@ -148,6 +148,7 @@ void Renderer::Impl::commit() {
     if (piece.mask_tex[i]) bt.s.mask_tex[i] = piece.mask_tex[i];
   bt.s.masked = bt.s.masked || piece.masked;
   bt.s.full = bt.s.full || piece.full;
+  bt.s.features |= piece.features;
   bt.idx.insert(bt.idx.end(), idx.begin(), idx.end());
   bt.boxes.push_back(box);
   bt.bounds = {std::min(bt.bounds.x0, box.x0), std::min(bt.bounds.y0, box.y0), std::max(bt.bounds.x1, box.x1),
@@ -195,7 +196,9 @@ void Renderer::Impl::flush() {
     for (std::size_t j = 0; j < open_batches; ++j) {
       const BatchState& st = batches[j].s;
       set_scissor(st.scissor);
-      const Program* p = st.prog ? st.prog : (st.masked || st.full) ? &base : &simple;
+      const Program* p = st.prog ? st.prog
+                                 : &program_for(st.masked || st.full ? st.features | ProgramFeatures::full
+                                                                     : st.features & ProgramFeatures::all_plain);
       glUseProgram(p->id);
       if (!std::equal(proj, proj + 4, p->last_proj)) {
         glUniform4fv(p->proj, 1, proj);
@@ -256,6 +259,8 @@ void Renderer::Impl::use(GLuint tex, bool repeat, BlendMode blend, const Program
   for (int i = 0; i < 2; ++i) piece.mask_tex[i] = i < obj_mask.count ? obj_mask.layer[i].tex : 0;
   piece.masked = obj_mask.count > 0;
   piece.full = false;
+  piece.features = (on_text_page ? ProgramFeatures::text : ProgramFeatures::page) |
+                   (obj_mask.count > 0 ? ProgramFeatures::mask1 : 0) | (obj_mask.count > 1 ? ProgramFeatures::mask2 : 0);
   piece_vert = verts.size();
   piece_open = true;
   piece_on_surface = false;

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -75,6 +76,18 @@ struct Program {
   bool moves_vertices = false;  // has a vertex kernel: its pieces may land anywhere
   std::vector<std::pair<std::string, int>> slots;  // effect parameter key -> u_p index
 };
+
+// What the pieces of a batch need of its program, bits of a program's key.
+namespace ProgramFeatures {
+constexpr unsigned text = 1;   // a piece of text on the text page
+constexpr unsigned page = 2;   // a piece sampling the batch's own texture
+constexpr unsigned full = 4;   // the full program: distorted quads, gradients, masks
+constexpr unsigned mask1 = 8;  // a masked piece
+constexpr unsigned mask2 = 16; // a piece under two masks
+constexpr unsigned count = 32;
+constexpr unsigned all_plain = text | page;
+constexpr unsigned all_full = all_plain | full | mask1 | mask2;
+}  // namespace ProgramFeatures
 
 // The one blend function of every draw: the programs blend by each vertex's mode.
 void set_blend_function();
@@ -161,7 +174,10 @@ struct Renderer::Impl {
   AssetPaths assets;
   TextureCache textures{&assets};
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-  Program base, simple;
+  Program base, simple;  // every feature: the full program and the plain one
+  // The same programs with some features left out, made when a batch first needs them.
+  std::array<Program, ProgramFeatures::count> variants;
+  std::array<bool, ProgramFeatures::count> variant_failed{};
   std::map<std::string, Program> effect_programs;
   unsigned effects_version = 0;
   std::set<std::string> reported;
@@ -216,6 +232,7 @@ struct Renderer::Impl {
     GLuint mask_tex[2] = {0, 0};
     bool masked = false;  // some vertex is masked
     bool full = false;    // distorted quads or colour gradients: the full program
+    unsigned features = 0;  // what its pieces need of the program (ProgramFeatures)
   };
   struct Box {
     float x0, y0, x1, y1;
@@ -329,6 +346,9 @@ struct Renderer::Impl {
   // Puts the piece being added into a batch.
   void commit();
   static bool fits(const BatchState& batch, const BatchState& piece);
+
+  // The base or plain program, or one of their variants, for a batch with these features.
+  const Program& program_for(unsigned features);
 
   // ---- effects ----
   const Program* effect_program(const Node& n, GLuint tex, int tw, int th);

@@ -1,5 +1,6 @@
-// The GL programs: the base and plain shaders, and one program per fill effect, compiled
-// from the effect registry's kernels when first drawn.
+// The GL programs: the base and plain shaders (and their variants that leave out what a
+// batch does not sample), and one program per fill effect, compiled from the effect
+// registry's kernels when first drawn.
 #include "engine/render/renderer_impl.hpp"
 
 namespace engine::render {
@@ -87,7 +88,16 @@ uniform sampler2D u_text;
 )";
 // A vertex whose masks field is 32 or more samples the text page.
 const char* simple_fragment_main = R"(
-void main() { put((v_uvm.z >= 31.5 ? texture(u_text, v_uvm.xy) : texture(u_tex, v_uvm.xy)) * v_color); }
+void main() {
+#if defined(TEXT) && defined(PAGE)
+  vec4 t = v_uvm.z >= 31.5 ? texture(u_text, v_uvm.xy) : texture(u_tex, v_uvm.xy);
+#elif defined(TEXT)
+  vec4 t = texture(u_text, v_uvm.xy);
+#else
+  vec4 t = texture(u_tex, v_uvm.xy);
+#endif
+  put(t * v_color);
+}
 )";
 
 const char* fragment_head = R"(
@@ -116,8 +126,12 @@ float mask_of(sampler2D m, vec2 uv, vec4 rect) {
 float mask_k() {
   float k = 1.0;
   float count = mod(v_masks, 4.0);
+#ifdef MASK1
   if (count > 0.5) k *= mask_of(u_mask, v_mask.xy, v_mask_rect);
+#endif
+#ifdef MASK2
   if (count > 1.5) k *= mask_of(u_mask2, v_mask.zw, v_mask2_rect);
+#endif
   return k;
 }
 )";
@@ -180,28 +194,60 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
   return p;
 }
 
+const char* base_fragment_main =
+    "void main() {\n"
+    "  vec2 uv = v_uv.xy / v_uv.z;\n"
+    "  // 128 and over: a repeating fill, its coordinates in repeats, wraps within its\n"
+    "  // tile's place on the page (u0, v0, u1, v1).\n"
+    "  if (v_masks >= 128.0) uv = mix(v_mask_rect.xy, v_mask_rect.zw, fract(uv));\n"
+    "#if defined(TEXT) && defined(PAGE)\n"
+    "  vec4 t = mod(v_masks, 64.0) >= 32.0 ? texture(u_text, uv) : texture(u_tex, uv);\n"
+    "#elif defined(TEXT)\n"
+    "  vec4 t = texture(u_text, uv);\n"
+    "#else\n"
+    "  vec4 t = texture(u_tex, uv);\n"
+    "#endif\n"
+    "  vec4 c = t * v_color;\n"
+    "  // 64 to 127: a copy in the colour v_mask lies right below, and this one goes over it.\n"
+    "  if (mod(v_masks, 128.0) >= 64.0) c += (1.0 - c.a) * t * v_mask;\n"
+    "  put(c * mask_k());\n"
+    "}\n";
+
+// The program for a batch with these features: what no piece of the batch samples (the text
+// page, the atlas page, a mask) is left out of it, as the software rasteriser would sample
+// every texture a program names for every pixel. Each pixel drawn comes out as the program
+// with every feature draws it.
+Program build_program(unsigned features) {
+  std::string defines = "#version 330 core\n";
+  if (features & ProgramFeatures::text) defines += "#define TEXT\n";
+  if (features & ProgramFeatures::page) defines += "#define PAGE\n";
+  if (features & ProgramFeatures::mask1) defines += "#define MASK1\n";
+  if (features & ProgramFeatures::mask2) defines += "#define MASK2\n";
+  if (!(features & ProgramFeatures::full))
+    return link(vertex_head + simple_vertex_src, defines + simple_fragment_src + blend_out_src + simple_fragment_main,
+                "the plain program");
+  std::string vs = vertex_head + vertex_src;
+  vs.replace(vs.find("VERTEX_KERNEL_CALL"), 18, "");
+  return link(vs, defines + fragment_head + blend_out_src + fragment_tools + base_fragment_main, "the base program");
+}
+
 }  // namespace
 
+const Program& Renderer::Impl::program_for(unsigned features) {
+  if (features == ProgramFeatures::all_full) return base;
+  if (features == ProgramFeatures::all_plain) return simple;
+  Program& p = variants[features];
+  if (!p.id && !variant_failed[features]) {
+    p = build_program(features);
+    variant_failed[features] = !p.id;
+  }
+  if (p.id) return p;
+  return features & ProgramFeatures::full ? base : simple;
+}
+
 bool Renderer::Impl::init() {
-  std::string vs = vertex_head + vertex_src;
-  auto pos = vs.find("VERTEX_KERNEL_CALL");
-  vs.replace(pos, 18, "");
-  base = link(vs, std::string("#version 330 core\n") + fragment_head + blend_out_src + fragment_tools +
-                      "void main() {\n"
-                      "  vec2 uv = v_uv.xy / v_uv.z;\n"
-                      "  // 128 and over: a repeating fill, its coordinates in repeats, wraps within its\n"
-                      "  // tile's place on the page (u0, v0, u1, v1).\n"
-                      "  if (v_masks >= 128.0) uv = mix(v_mask_rect.xy, v_mask_rect.zw, fract(uv));\n"
-                      "  vec4 t = mod(v_masks, 64.0) >= 32.0 ? texture(u_text, uv) : texture(u_tex, uv);\n"
-                      "  vec4 c = t * v_color;\n"
-                      "  // 64 to 127: a copy in the colour v_mask lies right below, and this one goes over it.\n"
-                      "  if (mod(v_masks, 128.0) >= 64.0) c += (1.0 - c.a) * t * v_mask;\n"
-                      "  put(c * mask_k());\n"
-                      "}\n",
-              "the base program");
-  simple = link(vertex_head + simple_vertex_src,
-                std::string("#version 330 core\n") + simple_fragment_src + blend_out_src + simple_fragment_main,
-                "the plain program");
+  base = build_program(ProgramFeatures::all_full);
+  simple = build_program(ProgramFeatures::all_plain);
   if (!base.id || !simple.id) return false;
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
@@ -277,7 +323,8 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
       } else {
         vs.replace(pos, 18, "");
       }
-      std::string fs = std::string("#version 330 core\n") + fragment_head + blend_out_src + fragment_tools + defines + d->fragment +
+      std::string fs = std::string("#version 330 core\n#define MASK1\n#define MASK2\n") + fragment_head +
+                       blend_out_src + fragment_tools + defines + d->fragment +
                        "\nvoid main() { put(kernel(v_uv.xy / v_uv.z) * v_color * mask_k()); }\n";
       Program built = link(vs, fs, "effect " + d->name);
       if (built.id) LOG("compiled effect " + d->name);

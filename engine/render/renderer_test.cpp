@@ -807,6 +807,59 @@ TEST_F(RenderTest, GradientFill) {
   EXPECT_LT(bottom.r, 50);
 }
 
+// A batch's program samples only what its pieces need (the text page, the image's page, the
+// masks): a text, an image, a masked image and a gradient draw the same pixels alone as
+// beside any of the others in one batch.
+TEST_F(RenderTest, EachPieceDrawsTheSamePixelsWhateverSharesItsBatch) {
+  struct Piece {
+    int x, y;  // the centre of its 60 by 40 box
+    std::function<void()> add;
+  };
+  const std::vector<Piece> pieces = {
+      {80, 60,
+       [&] {
+         auto t = std::make_shared<Text>("Hello", "", 24);
+         t->x = 80, t->y = 60;
+         t->color = {1, 1, 0, 1};
+         root->insert(t);
+       }},
+      {240, 60, [&] { image("halves.png", 240, 60, 40, 40); }},
+      {80, 200, [&] { image("rows.png", 80, 200, 40, 40)->set_mask("mask.png"); }},
+      {240, 200, [&] { rect(240, 200, 40, 40, {1, 1, 1, 1})->gradient = Gradient{{1, 0, 0, 1}, {0, 0, 1, 1}, 90}; }},
+  };
+  auto box = [&](const Piece& p) {
+    std::vector<int> px;
+    for (int y = p.y - 20; y < p.y + 20; ++y)
+      for (int x = p.x - 30; x < p.x + 30; ++x) {
+        const Rgba c = at(x, y);
+        px.insert(px.end(), {c.r, c.g, c.b, c.a});
+      }
+    return px;
+  };
+  auto draw_set = [&](unsigned set) {
+    root = std::make_shared<Group>();
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      if (set & (1u << i)) pieces[i].add();
+    draw();
+  };
+  std::vector<std::vector<int>> alone;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    draw_set(1u << i);
+    alone.push_back(box(pieces[i]));
+  }
+  for (unsigned set : {0b0011u, 0b0101u, 0b1001u, 0b0110u, 0b1011u, 0b1111u}) {
+    draw_set(set);
+    if (set == 0b1111u) {
+      EXPECT_EQ(renderer.stats().draw_calls, 1);
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (set & (1u << i)) {
+        EXPECT_TRUE(box(pieces[i]) == alone[i]) << "piece " << i << " in the set " << set;
+      }
+    }
+  }
+}
+
 TEST_F(RenderTest, SpriteShowsItsFrame) {
   // A sheet of two 8x8 frames: red, then blue.
   auto sheet = ImageSheet::grid("halves.png", 4, 8, 2, 8, 8);
