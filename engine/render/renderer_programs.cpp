@@ -281,6 +281,10 @@ Renderer::Impl::~Impl() {
   for (auto& [k, f] : font_textures) glDeleteTextures(1, &f.tex);
   for (auto& [k, p] : effect_programs)
     if (p.id) glDeleteProgram(p.id);
+  for (auto& [k, p] : effect_variants)
+    if (p.id) glDeleteProgram(p.id);
+  for (auto& p : variants)
+    if (p.id) glDeleteProgram(p.id);
   if (base.id) glDeleteProgram(base.id);
   if (simple.id) glDeleteProgram(simple.id);
   glDeleteBuffers(1, &vbo);
@@ -295,6 +299,9 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
     for (auto& [k, p] : effect_programs)
       if (p.id) glDeleteProgram(p.id);
     effect_programs.clear();
+    for (auto& [k, p] : effect_variants)
+      if (p.id) glDeleteProgram(p.id);
+    effect_variants.clear();
     effects_version = reg.version();
   }
   auto it = effect_programs.find(n.effect.name);
@@ -323,10 +330,11 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
       } else {
         vs.replace(pos, 18, "");
       }
-      std::string fs = std::string("#version 330 core\n#define MASK1\n#define MASK2\n") + fragment_head +
-                       blend_out_src + fragment_tools + defines + d->fragment +
+      std::string fs = std::string(fragment_head) + blend_out_src + fragment_tools + defines + d->fragment +
                        "\nvoid main() { put(kernel(v_uv.xy / v_uv.z) * v_color * mask_k()); }\n";
-      Program built = link(vs, fs, "effect " + d->name);
+      Program built = link(vs, std::string("#version 330 core\n#define MASK1\n#define MASK2\n") + fs, "effect " + d->name);
+      built.vertex_source = vs;
+      built.fragment_source = fs;
       if (built.id) LOG("compiled effect " + d->name);
       built.slots = p.slots;
       built.time_dependent = d->time_dependent;
@@ -357,6 +365,22 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
   }
   (void)tex;
   return &p;
+}
+
+const Program& Renderer::Impl::effect_variant(const Program& all, unsigned features) {
+  const unsigned masks = features & (ProgramFeatures::mask1 | ProgramFeatures::mask2);
+  if (masks == (ProgramFeatures::mask1 | ProgramFeatures::mask2) || all.fragment_source.empty()) return all;
+  auto it = effect_variants.find({all.id, masks});
+  if (it == effect_variants.end()) {
+    Program p = link(all.vertex_source,
+                     std::string("#version 330 core\n") + (masks ? "#define MASK1\n" : "") + all.fragment_source,
+                     "an effect without masks");
+    p.slots = all.slots;
+    p.time_dependent = all.time_dependent;
+    p.moves_vertices = all.moves_vertices;
+    it = effect_variants.emplace(std::make_pair(all.id, masks), std::move(p)).first;
+  }
+  return it->second.id ? it->second : all;
 }
 
 }  // namespace engine::render

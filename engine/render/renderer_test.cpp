@@ -808,8 +808,8 @@ TEST_F(RenderTest, GradientFill) {
 }
 
 // A batch's program samples only what its pieces need (the text page, the image's page, the
-// masks): a text, an image, a masked image and a gradient draw the same pixels alone as
-// beside any of the others in one batch.
+// masks): a text, an image, a masked image, a gradient and images under an effect draw the
+// same pixels alone as beside the others in one batch.
 TEST_F(RenderTest, EachPieceDrawsTheSamePixelsWhateverSharesItsBatch) {
   struct Piece {
     int x, y;  // the centre of its 60 by 40 box
@@ -826,6 +826,14 @@ TEST_F(RenderTest, EachPieceDrawsTheSamePixelsWhateverSharesItsBatch) {
       {240, 60, [&] { image("halves.png", 240, 60, 40, 40); }},
       {80, 200, [&] { image("rows.png", 80, 200, 40, 40)->set_mask("mask.png"); }},
       {240, 200, [&] { rect(240, 200, 40, 40, {1, 1, 1, 1})->gradient = Gradient{{1, 0, 0, 1}, {0, 0, 1, 1}, 90}; }},
+      // Under an effect, with a mask and without one.
+      {80, 340,
+       [&] {
+         auto im = image("halves.png", 80, 340, 40, 40);
+         im->set_mask("mask.png");
+         im->set_effect("filter.grayscale");
+       }},
+      {240, 340, [&] { image("halves.png", 240, 340, 40, 40)->set_effect("filter.grayscale"); }},
   };
   auto box = [&](const Piece& p) {
     std::vector<int> px;
@@ -847,7 +855,11 @@ TEST_F(RenderTest, EachPieceDrawsTheSamePixelsWhateverSharesItsBatch) {
     draw_set(1u << i);
     alone.push_back(box(pieces[i]));
   }
-  for (unsigned set : {0b0011u, 0b0101u, 0b1001u, 0b0110u, 0b1011u, 0b1111u}) {
+  // The masked grey image shows only where its mask is white.
+  draw_set(1u << 4);
+  expect_near(70, 340, {76, 76, 76, 255}, 4);
+  expect_near(90, 340, {0, 0, 0, 255});
+  for (unsigned set : {0b0011u, 0b0101u, 0b1001u, 0b0110u, 0b1011u, 0b1111u, 0b110000u, 0b111111u}) {
     draw_set(set);
     if (set == 0b1111u) {
       EXPECT_EQ(renderer.stats().draw_calls, 1);
