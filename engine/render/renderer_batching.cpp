@@ -196,7 +196,7 @@ void Renderer::Impl::flush() {
     for (std::size_t j = 0; j < open_batches; ++j) {
       const BatchState& st = batches[j].s;
       set_scissor(st.scissor);
-      const Program* p = st.prog ? &effect_variant(*st.prog, st.features)
+      const Program* p = st.prog ? st.prog
                                  : &program_for(st.masked || st.full ? st.features | ProgramFeatures::full
                                                                      : st.features & ProgramFeatures::all_plain);
       glUseProgram(p->id);

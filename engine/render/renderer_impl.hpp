@@ -75,9 +75,6 @@ struct Program {
   bool time_dependent = false;
   bool moves_vertices = false;  // has a vertex kernel: its pieces may land anywhere
   std::vector<std::pair<std::string, int>> slots;  // effect parameter key -> u_p index
-  // An effect's sources (its fragment source after the version and mask lines), for its
-  // variants without masks.
-  std::string vertex_source, fragment_source;
 };
 
 // What the pieces of a batch need of its program, bits of a program's key.
@@ -178,12 +175,9 @@ struct Renderer::Impl {
   TextureCache textures{&assets};
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   Program base, simple;  // every feature: the full program and the plain one
-  // The same programs with some features left out, made when a batch first needs them.
+  // The same programs with some features left out, by their features.
   std::array<Program, ProgramFeatures::count> variants;
-  std::array<bool, ProgramFeatures::count> variant_failed{};
   std::map<std::string, Program> effect_programs;
-  // Effect programs without one mask or both, by the program with both and the mask features.
-  std::map<std::pair<GLuint, unsigned>, Program> effect_variants;
   unsigned effects_version = 0;
   std::set<std::string> reported;
   GLuint vao = 0, vbo = 0, ebo = 0;
@@ -357,8 +351,6 @@ struct Renderer::Impl {
 
   // ---- effects ----
   const Program* effect_program(const Node& n, GLuint tex, int tw, int th);
-  // The effect's program, or its variant without the masks no piece of the batch has.
-  const Program& effect_variant(const Program& all, unsigned features);
 
   // ---- geometry helpers ----
   static void color_of(const Color& c, double alpha, std::uint8_t out[4]);

@@ -236,11 +236,7 @@ Program build_program(unsigned features) {
 const Program& Renderer::Impl::program_for(unsigned features) {
   if (features == ProgramFeatures::all_full) return base;
   if (features == ProgramFeatures::all_plain) return simple;
-  Program& p = variants[features];
-  if (!p.id && !variant_failed[features]) {
-    p = build_program(features);
-    variant_failed[features] = !p.id;
-  }
+  const Program& p = variants[features];
   if (p.id) return p;
   return features & ProgramFeatures::full ? base : simple;
 }
@@ -249,6 +245,14 @@ bool Renderer::Impl::init() {
   base = build_program(ProgramFeatures::all_full);
   simple = build_program(ProgramFeatures::all_plain);
   if (!base.id || !simple.id) return false;
+  // Every variant is made here, not in the frame that first needs it: compiling one takes
+  // milliseconds. One that cannot be made leaves its batches to the program with every feature.
+  using namespace ProgramFeatures;
+  for (unsigned samples : {text, page, text | page}) {
+    if (samples != all_plain) variants[samples] = build_program(samples);
+    for (unsigned masked : {0u, mask1, mask1 | mask2})
+      if ((full | samples | masked) != all_full) variants[full | samples | masked] = build_program(full | samples | masked);
+  }
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
   glGenBuffers(1, &vbo);
@@ -281,8 +285,6 @@ Renderer::Impl::~Impl() {
   for (auto& [k, f] : font_textures) glDeleteTextures(1, &f.tex);
   for (auto& [k, p] : effect_programs)
     if (p.id) glDeleteProgram(p.id);
-  for (auto& [k, p] : effect_variants)
-    if (p.id) glDeleteProgram(p.id);
   for (auto& p : variants)
     if (p.id) glDeleteProgram(p.id);
   if (base.id) glDeleteProgram(base.id);
@@ -299,9 +301,6 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
     for (auto& [k, p] : effect_programs)
       if (p.id) glDeleteProgram(p.id);
     effect_programs.clear();
-    for (auto& [k, p] : effect_variants)
-      if (p.id) glDeleteProgram(p.id);
-    effect_variants.clear();
     effects_version = reg.version();
   }
   auto it = effect_programs.find(n.effect.name);
@@ -330,11 +329,10 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
       } else {
         vs.replace(pos, 18, "");
       }
-      std::string fs = std::string(fragment_head) + blend_out_src + fragment_tools + defines + d->fragment +
+      std::string fs = std::string("#version 330 core\n#define MASK1\n#define MASK2\n") + fragment_head +
+                       blend_out_src + fragment_tools + defines + d->fragment +
                        "\nvoid main() { put(kernel(v_uv.xy / v_uv.z) * v_color * mask_k()); }\n";
-      Program built = link(vs, std::string("#version 330 core\n#define MASK1\n#define MASK2\n") + fs, "effect " + d->name);
-      built.vertex_source = vs;
-      built.fragment_source = fs;
+      Program built = link(vs, fs, "effect " + d->name);
       if (built.id) LOG("compiled effect " + d->name);
       built.slots = p.slots;
       built.time_dependent = d->time_dependent;
@@ -365,22 +363,6 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
   }
   (void)tex;
   return &p;
-}
-
-const Program& Renderer::Impl::effect_variant(const Program& all, unsigned features) {
-  const unsigned masks = features & (ProgramFeatures::mask1 | ProgramFeatures::mask2);
-  if (masks == (ProgramFeatures::mask1 | ProgramFeatures::mask2) || all.fragment_source.empty()) return all;
-  auto it = effect_variants.find({all.id, masks});
-  if (it == effect_variants.end()) {
-    Program p = link(all.vertex_source,
-                     std::string("#version 330 core\n") + (masks ? "#define MASK1\n" : "") + all.fragment_source,
-                     "an effect without masks");
-    p.slots = all.slots;
-    p.time_dependent = all.time_dependent;
-    p.moves_vertices = all.moves_vertices;
-    it = effect_variants.emplace(std::make_pair(all.id, masks), std::move(p)).first;
-  }
-  return it->second.id ? it->second : all;
 }
 
 }  // namespace engine::render
