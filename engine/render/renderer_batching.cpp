@@ -196,9 +196,8 @@ void Renderer::Impl::flush() {
     for (std::size_t j = 0; j < open_batches; ++j) {
       const BatchState& st = batches[j].s;
       set_scissor(st.scissor);
-      const Program* p = st.prog ? st.prog
-                                 : &program_for(st.masked || st.full ? st.features | ProgramFeatures::full
-                                                                     : st.features & ProgramFeatures::all_plain);
+      const Program* p =
+          st.prog ? st.prog : &program_for(st.masked || st.full ? st.features | ProgramFeatures::full : st.features);
       glUseProgram(p->id);
       if (!std::equal(proj, proj + 4, p->last_proj)) {
         glUniform4fv(p->proj, 1, proj);
