@@ -28,11 +28,16 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <filesystem>
 #include <memory>
 
 #include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/window.hpp"
+#include "engine/display/effects.hpp"
+#include "engine/display/stage.hpp"
+#include "engine/display/text.hpp"
 #include "engine/render/gl_time.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -302,11 +307,127 @@ void scene_frame(benchmark::State& state, const std::string& figure) {
   if ((shop != overlays.end() ? composer.overlay_name() : composer.current_name()) != scene) state.SkipWithError(("the scene " + scene + " left itself").c_str());
 }
 
+
+// The reference frame: the engine alone drawing one fixed picture (a background, 240 moving
+// sprites of one sheet, a masked group, twelve texts and one effect), in the same process as
+// the scenes. Its figures measure the machine, so a scene's figures divided by them compare
+// across machines and versions; nothing of the game is in it.
+struct Reference {
+  engine::Window window;
+  std::unique_ptr<engine::render::Renderer> renderer;
+  engine::Screen screen;
+  std::shared_ptr<engine::display::Stage> stage = std::make_shared<engine::display::Stage>();
+  std::vector<std::shared_ptr<engine::display::Image>> sprites;
+  std::filesystem::path dir;
+
+  static void save(const std::filesystem::path& path, int w, int h, int seed) {
+    engine::display::Pixels px;
+    px.w = w, px.h = h;
+    px.rgba.resize(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* c = &px.rgba[(std::size_t(y) * w + x) * 4];
+        c[0] = std::uint8_t(x * 3 + seed), c[1] = std::uint8_t(y * 5 + seed), c[2] = std::uint8_t((x ^ y) + seed);
+        c[3] = std::uint8_t((x / 8 + y / 8) % 3 ? 255 : 160);
+      }
+    engine::display::save_pixels_png(px, path.string());
+  }
+
+  Reference() {
+    using namespace engine::display;
+    dir = std::filesystem::temp_directory_path() / ("tolvy-reference-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    engine::WindowOptions o;
+    o.width = 960;
+    o.height = 640;
+    o.headless = true;
+    window.open(o);
+    renderer = std::make_unique<engine::render::Renderer>(window);
+    screen.window_width = 960;
+    screen.window_height = 640;
+    save(dir / "back.png", 570, 360, 0);
+    save(dir / "sheet.png", 256, 256, 40);
+    save(dir / "mask.png", 128, 128, 90);
+    renderer->assets() = AssetPaths({dir.string()});
+    auto back = std::make_shared<Image>("back.png", 570, 360);
+    back->x = 240, back->y = 160;
+    stage->insert(back);
+    for (int i = 0; i < 240; ++i) {
+      auto im = std::make_shared<Image>("sheet.png", 32, 32);
+      const int f = i % 64;
+      im->src_x = (f % 8) * 32, im->src_y = (f / 8) * 32, im->src_w = im->src_h = 32;
+      im->rotation = (i % 7) * 15;
+      im->alpha = i % 5 ? 1.0 : 0.6;
+      sprites.push_back(im);
+      stage->insert(im);
+    }
+    auto masked = std::make_shared<Group>();
+    masked->x = 360, masked->y = 160;
+    masked->set_mask("mask.png");
+    for (int i = 0; i < 16; ++i) {
+      auto im = std::make_shared<Image>("sheet.png", 24, 24);
+      im->x = (i % 4) * 26 - 39, im->y = (i / 4) * 26 - 39;
+      masked->insert(im);
+    }
+    stage->insert(masked);
+    for (int i = 0; i < 12; ++i) {
+      auto t = std::make_shared<Text>("Reference text " + std::to_string(i), "", 12 + i % 3 * 4);
+      t->x = 60 + (i % 3) * 140, t->y = 30 + (i / 3) * 70;
+      stage->insert(t);
+    }
+    auto grey = std::make_shared<Image>("sheet.png", 96, 96);
+    grey->x = 420, grey->y = 260;
+    grey->set_effect("filter.grayscale");
+    stage->insert(grey);
+  }
+  ~Reference() {
+    renderer.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void move(int frame) {
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+      auto& s = *sprites[i];
+      s.x = double((int(i) * 37 + frame) % 480);
+      s.y = double((int(i) * 53 + frame * 2) % 320);
+    }
+  }
+};
+
+void reference_frame(benchmark::State& state) {
+  Reference r;
+  if (!r.renderer || !r.renderer->ok()) {
+    state.SkipWithError("no renderer for the reference frame");
+    return;
+  }
+  int frame = 0;
+  for (int i = 0; i < warm_up_frames; ++i) {
+    r.move(++frame);
+    r.renderer->draw(*r.stage, r.screen, frame * 16.0);
+    r.window.swap();
+  }
+  double own_total = 0;
+  for (auto _ : state) {
+    const double gl0 = engine::render::gl_time::total;
+    const double t0 = bench::thread_cpu_seconds();
+    r.move(++frame);
+    r.renderer->draw(*r.stage, r.screen, frame * 16.0);
+    r.window.swap();
+    const double took = bench::thread_cpu_seconds() - t0;
+    state.SetIterationTime(took);
+    own_total += took - (engine::render::gl_time::total - gl0);
+  }
+  state.counters["own_ms"] = own_total / std::max<double>(1, double(state.iterations())) * 1000;
+  state.counters["draw_calls"] = r.renderer->stats().draw_calls;
+  state.counters["objects"] = r.renderer->stats().objects;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> scenes;
   std::vector<char*> rest{argv[0]};
+  bool cold = false;  // --cold: only each scene's worst frame, as "NAME_cold_worst"
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--list") {
@@ -318,25 +439,50 @@ int main(int argc, char** argv) {
     if (a.rfind("--frames=", 0) == 0) measured_frames = std::max(1, std::atoi(a.c_str() + 9));
     else if (a == "--plain") plain_groups = true;
     else if (a == "--reads") name_reads = true;
+    else if (a == "--cold") cold = true;
     else if (a.rfind("--", 0) == 0) rest.push_back(argv[i]);
     else scenes.push_back(a);
   }
   if (scenes.empty()) {
-    std::cerr << "usage: scene_frame NAME... | scene_frame --list\n";
+    std::cerr << "usage: scene_frame [--cold] NAME... | scene_frame --list\n";
     return 2;
   }
   std::vector<bench::Figure> figures;
+  auto run_name = [](const std::string& name) {
+    return name + "/iterations:" + std::to_string(measured_frames) + "/manual_time";
+  };
+  // The reference frame runs first and last; the scenes' ratios divide by the mean of both.
+  const std::string reference = "scene_frame/reference";
+  if (!cold)
+    for (const char* when : {"", "_end"}) {
+      const std::string name = reference + when;
+      benchmark::RegisterBenchmark(name.c_str(), reference_frame)
+          ->Iterations(measured_frames)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+      figures.push_back(bench::measured(name, run_name(name), "ms"));
+      figures.push_back(bench::measured(name + "_own", run_name(name), "ms", "own_ms"));
+    }
   for (const auto& s : scenes) {
     const std::string name = "scene_frame/" + s;
     benchmark::RegisterBenchmark(name.c_str(), [s](benchmark::State& st) { scene_frame(st, s); })
         ->Iterations(measured_frames)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    const std::string run = name + "/iterations:" + std::to_string(measured_frames) + "/manual_time";
+    const std::string run = run_name(name);
+    if (cold) {
+      // Drawn with the driver's shader cache off: a frame that is the first draw of some GL
+      // state pays its compile here.
+      figures.push_back(bench::budget(name + "_cold_worst", run, "ms", worst_budget_ms, "worst_ms"));
+      continue;
+    }
     figures.push_back(bench::budget(name, run, "ms", budget_ms));
     figures.back().goal = goal_ms;
     figures.push_back(bench::budget(name + "_own", run, "ms", own_budget_ms, "own_ms"));
     figures.push_back(bench::budget(name + "_worst", run, "ms", worst_budget_ms, "worst_ms"));
+    figures.push_back(bench::of_reference(name + "_ratio", run, "", {run_name(reference), run_name(reference + "_end")}));
+    figures.push_back(
+        bench::of_reference(name + "_own_ratio", run, "own_ms", {run_name(reference), run_name(reference + "_end")}));
   }
   // The frames' GL calls timed on the clock the frames are.
   engine::render::gl_time::start(bench::thread_cpu_seconds);

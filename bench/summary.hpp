@@ -38,6 +38,9 @@ struct Figure {
   double goal = 0;
   // The budget is the least the value may be (a count that must be reached), not the most.
   bool floor = false;
+  // Non-empty: the figure is the value divided by the mean of these runs' same value (the
+  // counter or the time), printed as a bare ratio.
+  std::vector<std::string> reference_benchmarks;
 };
 
 // A figure compared with a budget (a counter's value when `counter` is given).
@@ -58,6 +61,21 @@ inline Figure paired(const std::string& name, const std::string& benchmark, cons
                      const std::string& counter, const std::string& peer_name, const std::string& peer_counter) {
   Figure f(name, benchmark, unit, 0, peer_name, benchmark, counter);
   f.peer_counter = peer_counter;
+  return f;
+}
+
+// A figure printed as it is, with nothing to hold it against.
+inline Figure measured(const std::string& name, const std::string& benchmark, const std::string& unit,
+                       const std::string& counter = "") {
+  return budget(name, benchmark, unit, 0, counter);
+}
+
+// A figure as a ratio to the mean of reference runs measured in the same process: the time
+// (in ms) or the counter `counter` of each.
+inline Figure of_reference(const std::string& name, const std::string& benchmark, const std::string& counter,
+                           std::vector<std::string> references) {
+  Figure f = budget(name, benchmark, "ms", 0, counter);
+  f.reference_benchmarks = std::move(references);
   return f;
 }
 
@@ -174,6 +192,23 @@ inline int run(int argc, char** argv, const std::vector<Figure>& figures, int re
       continue;
     }
     double v = f.counter.empty() ? in_unit(it->second.ns, f.unit) : it->second.counters[f.counter];
+    if (!f.reference_benchmarks.empty()) {
+      double sum = 0;
+      int count = 0;
+      for (const auto& r : f.reference_benchmarks) {
+        auto ref = rep.results.find(r);
+        if (ref == rep.results.end() || !ref->second.error.empty()) continue;
+        sum += f.counter.empty() ? in_unit(ref->second.ns, f.unit) : ref->second.counters[f.counter];
+        ++count;
+      }
+      if (count == 0 || sum <= 0) {
+        not_measured(f, "the reference frame has no figure");
+        continue;
+      }
+      std::printf("%s: %.3f (of the reference frame's %.4g %s)\n", f.name.c_str(), v / (sum / count), sum / count,
+                  f.unit.c_str());
+      continue;
+    }
     if (!f.peer_name.empty()) {
       auto p = rep.results.find(f.peer_benchmark);
       if (p == rep.results.end()) continue;
@@ -191,8 +226,10 @@ inline int run(int argc, char** argv, const std::vector<Figure>& figures, int re
       else if (f.goal > 0)
         std::printf("%s: %.4g %s (budget %.4g, goal %.4g: %s)\n", f.name.c_str(), v, f.unit.c_str(), f.budget, f.goal,
                     v <= f.goal ? "meets the goal" : v <= f.budget ? "within the budget" : "over the budget");
-      else
+      else if (f.budget > 0)
         std::printf("%s: %.4g %s (budget %.4g)\n", f.name.c_str(), v, f.unit.c_str(), f.budget);
+      else
+        std::printf("%s: %.4g %s\n", f.name.c_str(), v, f.unit.c_str());
     }
   }
   return status;

@@ -91,6 +91,12 @@ bool EffectRegistry::add(EffectDef def) {
   return true;
 }
 
+std::vector<std::string> EffectRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, def] : defs_) out.push_back(name);
+  return out;
+}
+
 const EffectDef* EffectRegistry::find(const std::string& name) const {
   auto it = defs_.find(name);
   return it == defs_.end() ? nullptr : &it->second;

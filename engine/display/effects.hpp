@@ -44,6 +44,8 @@ class EffectRegistry {
   // Adds or replaces an effect; false (logged) when the name or kernel is empty.
   bool add(EffectDef def);
   const EffectDef* find(const std::string& name) const;
+  // Every registered effect's name.
+  std::vector<std::string> names() const;
   void remove(const std::string& name);
   // Bumped on every change, so the renderer knows to rebuild programs.
   unsigned version() const { return version_; }

@@ -208,10 +208,12 @@ void Renderer::Impl::flush() {
         glUniform1f(p->time, float(time_s));
         glUniform2f(p->texel, st.effect.texel[0], st.effect.texel[1]);
       }
+      // An effect's program samples both mask units: one its batch leaves unmasked samples a
+      // page, so that the driver meets it in the state it was warmed in.
       for (int i = 0; i < 2; ++i)
-        if (st.mask_tex[i]) {
+        if (st.mask_tex[i] || st.prog) {
           glActiveTexture(GLenum(GL_TEXTURE1 + i));
-          glBindTexture(GL_TEXTURE_2D, st.mask_tex[i]);
+          glBindTexture(GL_TEXTURE_2D, st.mask_tex[i] ? st.mask_tex[i] : textures.white().tex);
         }
       if (st.text_tex) {
         glActiveTexture(GL_TEXTURE3);
@@ -1070,6 +1072,7 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
 void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_ms, bool dry_run) {
   if (!in_changed_frame) ++frame_number;
   dry = dry_run;
+  warm_up();
   frame_stats = RenderStats{};
   time_s = time_ms / 1000.0;
   pixel_scale = screen.scale();

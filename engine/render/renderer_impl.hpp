@@ -351,6 +351,15 @@ struct Renderer::Impl {
 
   // ---- effects ----
   const Program* effect_program(const Node& n, GLuint tex, int tw, int th);
+  // Draws every program once in each state a batch can draw it in, off the picture, so that
+  // no frame of play is the driver's first draw of one (renderer_warm.cpp). Does nothing
+  // once done, until the effect registry changes.
+  void warm_up();
+  bool warmed_programs = false;
+  unsigned warmed_effects_version = 0;
+  bool warmed_effects_version_known = false;
+  // The effect's program, compiled at its first use (a program without id when it cannot be).
+  const Program& effect_program_named(const std::string& name);
 
   // ---- geometry helpers ----
   static void color_of(const Color& c, double alpha, std::uint8_t out[4]);

@@ -294,8 +294,7 @@ Renderer::Impl::~Impl() {
   glDeleteVertexArrays(1, &vao);
 }
 
-const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw, int th) {
-  if (n.effect.name.empty()) return nullptr;
+const Program& Renderer::Impl::effect_program_named(const std::string& name) {
   auto& reg = EffectRegistry::shared();
   if (reg.version() != effects_version) {
     for (auto& [k, p] : effect_programs)
@@ -303,10 +302,10 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
     effect_programs.clear();
     effects_version = reg.version();
   }
-  auto it = effect_programs.find(n.effect.name);
+  auto it = effect_programs.find(name);
   if (it == effect_programs.end()) {
     Program p;
-    if (const EffectDef* d = reg.find(n.effect.name)) {
+    if (const EffectDef* d = reg.find(name)) {
       std::string defines;
       int slot = 0;
       for (auto& prm : d->params) {
@@ -338,13 +337,19 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
       built.time_dependent = d->time_dependent;
       built.moves_vertices = !d->vertex.empty();
       p = built;
-    } else if (reported.insert("effect:" + n.effect.name).second) {
-      LOG("unknown effect " + n.effect.name + ": drawn plain");
+    } else if (reported.insert("effect:" + name).second) {
+      LOG("unknown effect " + name + ": drawn plain");
     }
-    it = effect_programs.emplace(n.effect.name, p).first;
+    it = effect_programs.emplace(name, p).first;
   }
-  const Program& p = it->second;
+  return it->second;
+}
+
+const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw, int th) {
+  if (n.effect.name.empty()) return nullptr;
+  const Program& p = effect_program_named(n.effect.name);
   if (!p.id) return nullptr;
+  auto& reg = EffectRegistry::shared();
   // The object's values go with the batch: draws batch while their values agree.
   float* vals = next_effect.vals;
   std::fill(vals, vals + 16, 0.f);
