@@ -178,29 +178,32 @@ struct Style {
   int beats = 4;  // per bar
 };
 
-Style style_for(const std::string& name) {
-  Style s;
-  if (name == "pop") { s = {108, 60, false, {0, 4, 5, 3}, 73, 0, 33, 48, "block", "pop", 0, 0.45, 12, 4}; }
-  else if (name == "four") { s = {124, 57, true, {0, 5, 2, 6}, 81, 90, 38, -1, "stabs", "four", 0, 0.5, 12, 4}; }
-  else if (name == "sunshine") { s = {96, 62, false, {0, 3, 4, 3}, 114, 24, 33, -1, "offbeat", "reggae", 0, 0.4, 12, 4}; }
-  else if (name == "voice") { s = {78, 55, false, {0, 5, 3, 4}, 53, 52, 32, 89, "block", "brush", 0, 0.3, 12, 4}; }
-  else if (name == "rock") { s = {128, 52, true, {0, 5, 6, 4}, 29, 30, 34, -1, "power", "rock", 0, 0.45, 12, 4}; }
-  else if (name == "hiphop") { s = {88, 58, true, {0, 3, 5, 4}, 4, 4, 38, 49, "stabs", "hiphop", 0.18, 0.35, 12, 4}; }
-  else if (name == "movie") { s = {72, 50, true, {0, 5, 3, 4}, 60, 48, 43, 49, "block", "march", 0, 0.35, 12, 4}; }
-  else if (name == "clinic") { s = {100, 65, false, {0, 3, 4, 0}, 12, 11, 32, 88, "arp", "brush", 0, 0.45, 12, 4}; }
-  else if (name == "cook") { s = {126, 60, false, {0, 3, 4, 4}, 21, 45, 32, -1, "offbeat", "pop", 0.12, 0.5, 12, 4}; }
-  else if (name == "spa") { s = {70, 62, false, {0, 3, 5, 4}, 46, 46, 32, 89, "arp", "none", 0, 0.3, 12, 4}; }
-  else if (name == "calm_piano") { s = {80, 60, false, {0, 5, 3, 4}, 0, 0, 0, -1, "arp", "none", 0, 0.4, 12, 4}; }
-  else if (name == "arcade") { s = {140, 60, false, {0, 5, 3, 4}, 80, 81, 38, -1, "arp", "four", 0, 0.6, 12, 4}; }
-  else if (name == "menu") { s = {112, 65, false, {0, 3, 4, 3}, 11, 8, 33, 89, "arp", "pop", 0, 0.45, 12, 4}; }
-  else if (name == "country") { s = {118, 55, false, {0, 3, 4, 0}, 105, 25, 32, -1, "strum", "shuffle", 0.15, 0.5, 12, 4}; }
-  else if (name == "nightmare") { s = {66, 50, true, {0, 1, 5, 4}, 44, 49, 43, 91, "block", "march", 0, 0.25, 12, 4}; }
-  else if (name == "pirate") { s = {132, 62, true, {0, 6, 5, 4}, 21, 110, 32, -1, "offbeat", "march", 0, 0.55, 12, 3}; }
-  else if (name == "space") { s = {104, 57, true, {0, 5, 3, 6}, 98, 81, 39, 91, "arp", "four", 0, 0.35, 12, 4}; }
-  else if (name == "pastoral") { s = {98, 67, false, {0, 4, 3, 4}, 73, 25, 32, 48, "strum", "brush", 0, 0.45, 12, 4}; }
-  else if (name == "jazz") { s = {104, 60, false, {1, 4, 0, 5}, 66, 0, 32, -1, "block", "brush", 0.2, 0.45, 12, 4}; }
-  else if (name == "surf") { s = {152, 64, true, {0, 3, 5, 4}, 27, 27, 34, -1, "strum", "rock", 0, 0.55, 0, 4}; }
-  return s;
+// The radio's and the scenes' styles: tempo, key, chords, instruments, how the chords are
+// played and the drums' groove.
+const std::map<std::string, Style>& styles() {
+  static const std::map<std::string, Style> m = {
+      {"pop", {108, 60, false, {0, 4, 5, 3}, 73, 0, 33, 48, "block", "pop", 0, 0.45, 12, 4}},
+      {"four", {124, 57, true, {0, 5, 2, 6}, 81, 90, 38, -1, "stabs", "four", 0, 0.5, 12, 4}},
+      {"sunshine", {96, 62, false, {0, 3, 4, 3}, 114, 24, 33, -1, "offbeat", "reggae", 0, 0.4, 12, 4}},
+      {"voice", {78, 55, false, {0, 5, 3, 4}, 53, 52, 32, 89, "block", "brush", 0, 0.3, 12, 4}},
+      {"rock", {128, 52, true, {0, 5, 6, 4}, 29, 30, 34, -1, "power", "rock", 0, 0.45, 12, 4}},
+      {"hiphop", {88, 58, true, {0, 3, 5, 4}, 4, 4, 38, 49, "stabs", "hiphop", 0.18, 0.35, 12, 4}},
+      {"movie", {72, 50, true, {0, 5, 3, 4}, 60, 48, 43, 49, "block", "march", 0, 0.35, 12, 4}},
+      {"clinic", {100, 65, false, {0, 3, 4, 0}, 12, 11, 32, 88, "arp", "brush", 0, 0.45, 12, 4}},
+      {"cook", {126, 60, false, {0, 3, 4, 4}, 21, 45, 32, -1, "offbeat", "pop", 0.12, 0.5, 12, 4}},
+      {"spa", {70, 62, false, {0, 3, 5, 4}, 46, 46, 32, 89, "arp", "none", 0, 0.3, 12, 4}},
+      {"calm_piano", {80, 60, false, {0, 5, 3, 4}, 0, 0, 0, -1, "arp", "none", 0, 0.4, 12, 4}},
+      {"arcade", {140, 60, false, {0, 5, 3, 4}, 80, 81, 38, -1, "arp", "four", 0, 0.6, 12, 4}},
+      {"menu", {112, 65, false, {0, 3, 4, 3}, 11, 8, 33, 89, "arp", "pop", 0, 0.45, 12, 4}},
+      {"country", {118, 55, false, {0, 3, 4, 0}, 105, 25, 32, -1, "strum", "shuffle", 0.15, 0.5, 12, 4}},
+      {"nightmare", {66, 50, true, {0, 1, 5, 4}, 44, 49, 43, 91, "block", "march", 0, 0.25, 12, 4}},
+      {"pirate", {132, 62, true, {0, 6, 5, 4}, 21, 110, 32, -1, "offbeat", "march", 0, 0.55, 12, 3}},
+      {"space", {104, 57, true, {0, 5, 3, 6}, 98, 81, 39, 91, "arp", "four", 0, 0.35, 12, 4}},
+      {"pastoral", {98, 67, false, {0, 4, 3, 4}, 73, 25, 32, 48, "strum", "brush", 0, 0.45, 12, 4}},
+      {"jazz", {104, 60, false, {1, 4, 0, 5}, 66, 0, 32, -1, "block", "brush", 0.2, 0.45, 12, 4}},
+      {"surf", {152, 64, true, {0, 3, 5, 4}, 27, 27, 34, -1, "strum", "rock", 0, 0.55, 0, 4}},
+  };
+  return m;
 }
 
 int degree(const Style& s, int d) {
@@ -343,7 +346,7 @@ Score compose(const Style& st, int bars, Rng& r) {
 }
 
 Sound music(const Recipe& rc) {
-  const Style st = style_for(rc.style);
+  const Style st = styles().at(rc.style);
   Rng r(rc.seed);
   const double bar_len = 60.0 / st.bpm * st.beats;
   int bars = std::max(4, int(std::round(rc.length / bar_len / 4)) * 4);
@@ -443,11 +446,17 @@ Sound disco(const Recipe& rc) {
 }  // namespace
 
 const std::map<std::string, Family>& music_families() {
-  static const std::map<std::string, Family> m = {
-      {"music", music},
-      {"instrument", instrument},
-      {"disco", disco},
-  };
+  static const std::map<std::string, Family> m = [] {
+    std::set<std::string> pieces;
+    for (const auto& [name, st] : styles()) pieces.insert(name);
+    return std::map<std::string, Family>{
+        {"music", {music, pieces}},
+        {"instrument", {instrument, {"piano", "drums"}}},
+        {"disco", {disco, {"beat2", "beat3", "beat4", "beat5", "uku1", "uku2", "uku3", "uku4", "uku5", "uku6", "uku7", "uku8",
+                           "bass1", "bass2", "bass3", "horn1", "horn2", "horn3", "guit1", "guit2", "guit3", "guit4", "clap",
+                           "drclap", "desc", "bbeat", "bsynth", "scratch"}}},
+    };
+  }();
   return m;
 }
 
