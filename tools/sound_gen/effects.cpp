@@ -199,13 +199,13 @@ Buf shower(const Recipe& rc, double len, Rng& r) {
   Buf out = wave(len, [&](double t) {
     const double env = rc.loop ? 1.0 : hold(t, len, 0.08, len * 0.3);
     const double fl = 0.75 + 0.5 * flutter.lp(r.white(), 18);
-    return (0.6 * spray.bp(r.white(), 5200 * rc.pitch * (1 + 0.1 * sw.lp(r.white(), 2)), 1.1) * fl + 0.35 * tub.bp(r.white(), 700 * rc.pitch, 1.6)) * env;
+    return (0.25 * spray.bp(r.white(), 4200 * rc.pitch * (1 + 0.15 * sw.lp(r.white(), 2)), 2.2) * fl + 0.2 * tub.bp(r.white(), 650 * rc.pitch, 2.5) * fl) * env;
   });
-  for (double at = 0; at < len - 0.02; at += r.range(0.002, 0.012)) {
+  for (double at = 0; at < len - 0.02; at += r.range(0.004, 0.02)) {
     Osc o;
-    const double fr = r.range(1800, 6500) * rc.pitch, d = r.range(0.004, 0.012);
+    const double fr = r.range(1500, 5500) * rc.pitch, d = r.range(0.004, 0.015);
     const double env = rc.loop ? 1.0 : hold(at, len, 0.08, len * 0.3);
-    add_at(out, at, wave(d * 3, [&](double t) { return o.sine(fr * (1 + 1.5 * t / d)) * attack_decay(t, 0.0005, d * 0.4); }), r.range(0.05, 0.3) * env);
+    add_at(out, at, wave(d * 3, [&](double t) { return o.sine(fr * (1 + 1.5 * t / d)) * attack_decay(t, 0.0005, d * 0.4); }), r.range(0.1, 0.6) * env);
   }
   return out;
 }
