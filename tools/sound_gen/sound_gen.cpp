@@ -334,7 +334,8 @@ void figures(const Tables& t, const std::filesystem::path& out, std::vector<std:
     }
   }
   const double bark_share = median(barks), word_share = median(words);
-  std::printf("sound check: the median bark has %.0f %% of its energy above 1 kHz, the median word %.0f %%\n", 100 * bark_share, 100 * word_share);
+  if (!barks.empty() && !words.empty())
+    std::printf("sound check: the median bark has %.0f %% of its energy above 1 kHz, the median word %.0f %%\n", 100 * bark_share, 100 * word_share);
   if (!barks.empty() && bark_share < 0.2) errors.push_back("the barks are dull: their median share of energy above 1 kHz is under 20 %");
   if (!words.empty() && word_share < 0.15) errors.push_back("the words are dull: their median share of energy above 1 kHz is under 15 %");
 }
