@@ -40,6 +40,8 @@ Json Inspector::dump() const {
     auto it = reporters_.find(key);
     d[key] = it != reporters_.end() && it->second ? it->second() : Json();
   }
+  for (const auto& [key, fn] : reporters_)
+    if (!d.contains(key)) d[key] = fn ? fn() : Json();
   auto root = root_.lock();
   d["tree"] = root ? node_document(*root) : Json();
   return d;

@@ -32,7 +32,8 @@ class Inspector {
   // A document reported under `key`; a reporter answering null (or none at all) reports null.
   void report(const std::string& key, std::function<Json()> fn) { reporters_[key] = std::move(fn); }
 
-  // {"time_ms", "scene", "overlay", "scenes", "stats", "pet", "tree"} at this instant.
+  // {"time_ms", "scene", "overlay", "scenes", "stats", "pet", "tree"} at this instant, and the
+  // document of every other reporter under its key.
   Json dump() const;
   // One node and its subtree: {"name", "type", "x", "y", "w", "h", "visible", "alpha", "children"}.
   static Json node_document(const display::Node& n);

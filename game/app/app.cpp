@@ -72,6 +72,7 @@
 #include "game/leisure/music_room.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/sound/sounds_heard.hpp"
 #include "game/spa/spa_reception.hpp"
 #include "game/state/lib_backup.hpp"
 #include "game/state/lib_stats.hpp"
@@ -178,6 +179,11 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   inspector.watch(stage_, composer_.get());
   inspector.report("stats", [] { return lib_stats::state().data; });
   inspector.report("pet", [] { return lib_character::pet_report(); });
+  inspector.report("sounds", [] {
+    Json list = Json::array();
+    for (const auto& s : sounds::take_started()) list.push_back({{"name", s.name}, {"channel", s.channel}, {"time_ms", s.time_ms}});
+    return list;
+  });
 }
 
 App::~App() {

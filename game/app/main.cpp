@@ -171,8 +171,9 @@ game::AppOptions app_options(const game::LaunchOptions& opt) {
 // A run on the game's own clock: headless (a number of seconds) or scripted.
 int run_on_game_clock(const game::LaunchOptions& opt) {
   // Nobody hears a headless run: OpenAL's null device keeps the sound bookkeeping without
-  // probing the machine's sound drivers.
-  setenv("ALSOFT_DRIVERS", "null", 1);
+  // probing the machine's sound drivers. A driver the user names is kept, so that OpenAL Soft's
+  // wave writer ("wave", with its file in the user's alsoft.conf) can record the game's mix.
+  setenv("ALSOFT_DRIVERS", "null", 0);
   engine::testing::HarnessOptions ho;
   ho.window = true;
   // The design area's shape, one pixel a unit: the scripted checks are laid out on it.

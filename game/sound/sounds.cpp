@@ -1,9 +1,11 @@
 #include "game/sound/sounds.hpp"
+#include "game/sound/sounds_heard.hpp"
 
 #include "game/state/constants.hpp"
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
@@ -41,6 +43,9 @@ const char* const k_table_file = "data/sounds_def.json";
 const char* const k_button_sound = "button_sound";
 
 void debug(const std::string& message) { utils::debug_print("SOUNDS", message, true); }
+
+// Every play started, for take_started; the engine's one thread writes and reads it.
+std::vector<StartedSound> g_started;
 
 bool holds(const State& st, int channel, std::uint64_t play_id) {
   return channel > 0 && play_id != 0 && st.audio->play_id(channel) == play_id;
@@ -143,6 +148,11 @@ std::optional<int> start(State& st, const std::string& name, double volume, Play
   st.audio->set_volume(ch, volume);
   po.channel = ch;
   const int played = st.audio->play(sound, std::move(po));
+  if (played) {
+    constexpr std::size_t k_kept = 512;
+    if (g_started.size() >= k_kept) g_started.erase(g_started.begin());
+    g_started.push_back({name, played, globals().rt ? globals().rt->time_ms() : 0.0});
+  }
   if (played && reset_pitch && settings::flag(globals().zerilo_settings, "allow_pitch")) st.audio->set_pitch(played, 1);
   return played;
 }
@@ -172,6 +182,7 @@ bool load(std::shared_ptr<engine::audio::Audio> audio) {
   }
   auto st = std::make_shared<State>();
   st->audio = std::move(audio);
+  g_started.clear();
   const Json& s = g.session.is_object() ? g.session : Json::object();
   st->sound = session_flag(s, "sound", true);
   st->music = session_flag(s, "music", true);
@@ -186,6 +197,8 @@ bool load(std::shared_ptr<engine::audio::Audio> audio) {
 }
 
 State* state() { return globals().sounds.get(); }
+
+std::vector<StartedSound> take_started() { return std::exchange(g_started, {}); }
 
 const std::unordered_map<std::string, SoundRecord>& sounds_def() {
   static const std::unordered_map<std::string, SoundRecord> none;

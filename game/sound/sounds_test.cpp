@@ -1,4 +1,5 @@
 #include "game/sound/sounds.hpp"
+#include "game/sound/sounds_heard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +340,23 @@ TEST_F(SoundsTest, EventSoundCutsTheVoiceChannelUnlessKept) {
   EXPECT_EQ(audio_->play_id(32), voice);
   EXPECT_EQ(sounds::play_event_sound("no_01"), 32);
   EXPECT_FALSE(audio_->is_active(32));
+}
+
+// What a script hears: each sound started, by name, with its channel and game time, once.
+TEST_F(SoundsTest, StartedSoundsAreListedOnceInOrder) {
+  start();
+  run(250);
+  const int voice = sounds::play_event_sound("growl_20");
+  const int door = sounds::play_sound("door_open");
+  sounds::play_sound("no_such_sound");
+  const auto started = sounds::take_started();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0].name.rfind("growl_30_0", 0), 0u) << started[0].name;
+  EXPECT_EQ(started[0].channel, voice);
+  EXPECT_EQ(started[1].name, "door_open");
+  EXPECT_EQ(started[1].channel, door);
+  EXPECT_DOUBLE_EQ(started[1].time_ms, g_.rt->time_ms());
+  EXPECT_TRUE(sounds::take_started().empty());
 }
 
 TEST_F(SoundsTest, EventSoundStopsItsChannelEvenWithSoundOff) {

@@ -13,10 +13,12 @@ Sound mono(Buf b) {
   return s;
 }
 
-std::map<std::string, Family> mono_families(std::initializer_list<std::pair<const char*, Maker>> makers) {
+std::map<std::string, Family> mono_families(std::initializer_list<MonoFamily> makers) {
   std::map<std::string, Family> m;
-  for (const auto& [name, make] : makers)
-    m[name] = [make](const Recipe& r) { return render_mono(r, [&](double len, Rng& rng) { return make(r, len, rng); }); };
+  for (const MonoFamily& f : makers) {
+    const Maker make = f.make;
+    m[f.name] = Family{[make](const Recipe& r) { return render_mono(r, [&](double len, Rng& rng) { return make(r, len, rng); }); }, f.styles};
+  }
   return m;
 }
 
@@ -67,10 +69,26 @@ void add_at(Buf& out, double at, const Buf& v, double gain = 1) {
 // A bell tone: partials of a bell, bright and rising when several follow each other.
 Buf bell(double len, double f, Rng& r) { return strike(len, f, {1, 2.0, 3.01, 4.2, 5.4}, 0.35, r, 0.05); }
 
+// One family of clicks, each with a body of its own: the bright tick of the contact, and under
+// it a knock of plastic, wood or metal whose size, ring and damping the seed chooses.
+Buf click_once(double len, Rng& r, double pitch) {
+  static const std::vector<std::vector<double>> bodies = {{1, 1.7}, {1, 2.3, 3.9}, {1, 1.5, 2.8}, {1, 2.76, 5.4}, {1, 3.1}};
+  const auto& ratios = bodies[std::size_t(r.pick(int(bodies.size())))];
+  const double ring = r.range(0.005, 0.022), knock_f = r.range(250, 900) * pitch, knock = r.range(0.15, 0.8);
+  const double colour = r.range(2500, 9000), tick = r.range(0.5, 1.0), damp = r.range(0.006, 0.014);
+  Buf out = strike(std::min(len, 0.08), 2200 * pitch * r.range(0.8, 1.25), ratios, ring, r, 0);
+  OnePole lp;
+  Osc o;
+  add_at(out, 0, wave(std::min(len, 0.08), [&](double t) {
+    return tick * lp.lp(r.white(), colour) * std::exp(-t / 0.003) + knock * o.sine(knock_f * (1 + 0.6 * std::exp(-t / 0.004))) * std::exp(-t / damp);
+  }));
+  return out;
+}
+
 Buf click(const Recipe& rc, double len, Rng& r) {
   Buf out(frames(len), 0.0);
-  add_at(out, 0, strike(std::min(len, 0.08), 2200 * rc.pitch, {1, 1.7}, 0.012, r, 0.8));
-  if (rc.style == "double") add_at(out, len * 0.45, strike(std::min(len * 0.5, 0.08), 1800 * rc.pitch, {1, 1.6}, 0.012, r, 0.7));
+  add_at(out, 0, click_once(len, r, rc.pitch));
+  if (rc.style == "double") add_at(out, len * 0.45, click_once(len * 0.5, r, rc.pitch * 0.82), 0.8);
   return out;
 }
 
@@ -149,22 +167,51 @@ Buf drip(const Recipe& rc, double len, Rng& r) {
   return out;
 }
 
-// A flush or a drain: a swirling, gurgling rush that fades.
+// A flush or a drain: the water rushes in, swirls and goes down: a roar whose band sinks as
+// the bowl empties, gurgles that come thicker and lower towards the end, and a last gulp.
 Buf flush(const Recipe& rc, double len, Rng& r) {
   Svf f, g;
   Osc swirl;
+  OnePole surge;
   Buf out = wave(len, [&](double t) {
-    const double s = swirl.sine(3 + 4 * t / len);
-    return (0.7 * f.bp(r.white(), (900 + 300 * s) * rc.pitch, 1.2) + 0.4 * g.bp(r.white(), 250 * rc.pitch, 3)) * hold(t, len, 0.05, len * 0.5);
+    const double x = t / len;
+    const double s = swirl.sine(2 + 5 * x);
+    const double band = 2400 * std::pow(0.18, x) * (1 + 0.25 * s) * rc.pitch;
+    const double rush = x < 0.12 ? x / 0.12 : std::pow(1 - (x - 0.12) / 0.88, 1.3);
+    return (0.8 * f.bp(r.white(), band, 1.4) + 0.3 * g.bp(r.white(), band * 0.3, 2.5)) * rush * (0.8 + 0.4 * surge.lp(r.white(), 6));
   });
-  Recipe b = rc;
-  b.style = "boil";
-  Buf bub = bubbles(b, len, r);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] += 0.3 * bub[i] * hold(double(i) / kRate, len, 0.1, len * 0.4);
+  for (double at = len * 0.15; at < len - 0.1; at += r.range(0.03, 0.14) * (1.2 - (at / len))) {
+    Osc o;
+    const double x = at / len;
+    const double fr = r.range(180, 520) * (1.3 - 0.6 * x) * rc.pitch, d = r.range(0.03, 0.09);
+    add_at(out, at, wave(d * 2, [&](double t) { return o.sine(fr * (1 + 2.5 * t / d)) * attack_decay(t, 0.003, d * 0.5); }), r.range(0.15, 0.4) * (0.5 + x));
+  }
+  Osc gulp;
+  add_at(out, len * 0.88, wave(len * 0.12, [&](double t) { return gulp.sine(160 * rc.pitch * (1 + 3 * t / (len * 0.12))) * attack_decay(t, 0.005, len * 0.04); }), 0.5);
   return out;
 }
 
-Buf hiss(const Recipe& rc, double len, Rng& r) {  // a shower, steam, a spray, sand
+// A shower: the spray from the head (a bright, fluttering band), the water drumming on the tub
+// below it, and a patter of droplets.
+Buf shower(const Recipe& rc, double len, Rng& r) {
+  OnePole sw, flutter;
+  Svf spray, tub;
+  Buf out = wave(len, [&](double t) {
+    const double env = rc.loop ? 1.0 : hold(t, len, 0.08, len * 0.3);
+    const double fl = 0.75 + 0.5 * flutter.lp(r.white(), 18);
+    return (0.25 * spray.bp(r.white(), 4200 * rc.pitch * (1 + 0.15 * sw.lp(r.white(), 2)), 2.2) * fl + 0.2 * tub.bp(r.white(), 650 * rc.pitch, 2.5) * fl) * env;
+  });
+  for (double at = 0; at < len - 0.02; at += r.range(0.004, 0.02)) {
+    Osc o;
+    const double fr = r.range(1500, 5500) * rc.pitch, d = r.range(0.004, 0.015);
+    const double env = rc.loop ? 1.0 : hold(at, len, 0.08, len * 0.3);
+    add_at(out, at, wave(d * 3, [&](double t) { return o.sine(fr * (1 + 1.5 * t / d)) * attack_decay(t, 0.0005, d * 0.4); }), r.range(0.1, 0.6) * env);
+  }
+  return out;
+}
+
+Buf hiss(const Recipe& rc, double len, Rng& r) {  // steam, a spray, sand
+  if (rc.style == "shower") return shower(rc, len, r);
   OnePole sw;
   Svf f;
   const double c = (rc.style == "sand" ? 3000 : rc.style == "steam" ? 4500 : 6000) * rc.pitch;
@@ -209,17 +256,6 @@ Buf step(const Recipe& rc, double len, Rng& r) {
   return out;
 }
 
-// Coins and rewards: bright bell notes rising through a major chord.
-Buf chime(const Recipe& rc, double len, Rng& r) {
-  Buf out(frames(len), 0.0);
-  const int steps[] = {0, 4, 7, 12, 16, 19, 24};
-  const int n = rc.style == "coin" ? 2 : std::clamp(int(len / 0.09), 3, 7);
-  const double gap = std::min(0.08, len / (n + 3));
-  const double root = 1046.5 * rc.pitch;
-  for (int k = 0; k < n; ++k) add_at(out, k * gap, bell(len - k * gap, root * std::pow(2.0, steps[k] / 12.0), r), 0.5);
-  return out;
-}
-
 Buf sparkle(const Recipe& rc, double len, Rng& r) {
   Buf out(frames(len), 0.0);
   for (double at = 0; at < len - 0.05; at += r.range(0.015, 0.05)) {
@@ -231,21 +267,173 @@ Buf sparkle(const Recipe& rc, double len, Rng& r) {
   return out;
 }
 
-// An engine or a motor: a pulsing, buzzing harmonic tone whose speed follows the style.
-Buf engine(const Recipe& rc, double len, Rng& r) {
-  Osc o, wob;
-  Svf f;
-  OnePole n;
+// Coins clink: two or three small metal discs touching, short, bright and inharmonic.
+Buf coins(const Recipe& rc, double len, Rng& r) {
+  Buf out(frames(len), 0.0);
+  const int n = 2 + r.pick(2);
+  double at = 0;
+  for (int k = 0; k < n; ++k) {
+    const double f = r.range(2600, 3600) * rc.pitch;
+    add_at(out, at, strike(std::min(0.25, len - at), f, {1, 1.47, 2.09, 2.56, 3.31}, r.range(0.06, 0.11), r, 0.5), k == 0 ? 0.8 : r.range(0.4, 0.7));
+    at += r.range(0.035, 0.08);
+    if (at > len - 0.05) break;
+  }
+  return out;
+}
+
+// A fanfare for the level-up: brassy notes (band-limited saws whose brightness swells with
+// each note) in a "ta-ta-taaa", the last a held major chord.
+Buf fanfare(const Recipe& rc, double len, Rng& r) {
+  Buf out(frames(len), 0.0);
+  const double root = 392 * rc.pitch;  // G4
+  struct Note {
+    double at, dur;
+    std::vector<int> keys;
+  };
+  const double beat = std::min(0.11, len / 7);
+  const std::vector<Note> notes = {{0, beat * 0.9, {0}}, {beat, beat * 0.9, {5}}, {2 * beat, beat * 0.9, {9}}, {3 * beat, len - 3 * beat, {12, 9, 5}}};
+  for (const Note& n : notes)
+    for (int key : n.keys) {
+      Osc o, v;
+      OnePole lp, lp2;
+      const double f = root * std::pow(2.0, key / 12.0) * r.range(0.998, 1.002);
+      add_at(out, n.at, wave(n.dur, [&](double t) {
+        const double swell = std::min(1.0, t / 0.05);
+        const double bright = 900 + 3500 * swell * std::exp(-t / 0.6);
+        const double vib = t > 0.15 ? 0.006 * v.sine(5.5) : 0;
+        return 0.4 * lp2.lp(lp.lp(o.saw(f * (1 + vib)), bright), bright * 1.5) * hold(t, n.dur, 0.02, std::min(0.12, n.dur * 0.4));
+      }), n.keys.size() > 1 ? 0.6 : 0.8);
+    }
+  return out;
+}
+
+// Stars chime: a glockenspiel note for each star, rising, each leaving a glitter behind.
+Buf stars(const Recipe& rc, double len, Rng& r) {
+  Buf out(frames(len), 0.0);
+  const int keys[] = {0, 4, 7};
+  const double gap = std::min(0.3, len / 4);
+  for (int k = 0; k < 3; ++k) {
+    const double at = k * gap, f = 1568 * rc.pitch * std::pow(2.0, keys[k] / 12.0);
+    add_at(out, at, strike(len - at, f, {1, 2.76, 5.4, 8.93}, 0.45, r, 0.05), 0.6);
+    Recipe g = rc;
+    g.pitch *= 1.2;
+    add_at(out, at + 0.03, sparkle(g, std::min(0.35, len - at - 0.03), r), 0.35);
+  }
+  return out;
+}
+
+// A medal: one heavy, long-ringing plate struck, a bright shimmer over it.
+Buf medal(const Recipe& rc, double len, Rng& r) {
+  Buf out = strike(len, 660 * rc.pitch, {1, 2.32, 4.25, 6.63, 9.38}, len * 0.4, r, 0.2);
+  add_at(out, 0.01, strike(len * 0.8, 1320 * rc.pitch * 1.003, {1, 2.76}, len * 0.25, r, 0), 0.4);
+  Recipe g = rc;
+  g.pitch *= 1.1;
+  add_at(out, 0.08, sparkle(g, len - 0.08, r), 0.3);
+  return out;
+}
+
+// The score counting up: quick blips that rise and speed up, then a bright ding.
+Buf score(const Recipe& rc, double len, Rng& r) {
+  Buf out(frames(len), 0.0);
+  double at = 0, gap = 0.06;
+  int k = 0;
+  while (at < len * 0.6) {
+    Osc o;
+    const double f = 880 * rc.pitch * std::pow(2.0, k / 24.0);
+    add_at(out, at, wave(0.04, [&](double t) { return o.tri(f) * attack_decay(t, 0.001, 0.012); }), 0.5);
+    at += gap;
+    gap = std::max(0.025, gap * 0.9);
+    ++k;
+  }
+  add_at(out, at, bell(len - at, 1760 * rc.pitch, r), 0.6);
+  return out;
+}
+
+// A success: a harp's run up the scale, closing on the chord.
+Buf success(const Recipe& rc, double len, Rng& r) {
+  (void)r;
+  Buf out(frames(len), 0.0);
+  const int scale[] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16};
+  const double gap = std::min(0.045, len / 24);
+  for (int k = 0; k < 10; ++k)
+    add_at(out, k * gap, pluck(392 * rc.pitch * std::pow(2.0, scale[k] / 12.0), len - k * gap, 0.997, rc.seed + unsigned(k)), 0.35);
+  for (int k : {0, 4, 7, 12})
+    add_at(out, 11 * gap, pluck(784 * rc.pitch * std::pow(2.0, k / 12.0), len - 11 * gap, 0.998, rc.seed + 20 + unsigned(k)), 0.3);
+  return out;
+}
+
+// Rewards: bright bell notes rising through a major chord, or the style's own sound.
+Buf chime(const Recipe& rc, double len, Rng& r) {
   const std::string& st = rc.style;
-  const double base = (st == "motor" ? 180 : st == "train" ? 45 : 38) * rc.pitch;
-  return wave(len, [&](double t) {
+  if (st == "coin") return coins(rc, len, r);
+  if (st == "fanfare") return fanfare(rc, len, r);
+  if (st == "stars") return stars(rc, len, r);
+  if (st == "medal") return medal(rc, len, r);
+  if (st == "score") return score(rc, len, r);
+  if (st == "success") return success(rc, len, r);
+  Buf out(frames(len), 0.0);
+  const int steps[] = {0, 4, 7, 12, 16, 19, 24};
+  const int n = std::clamp(int(len / 0.09), 3, 7);
+  const double gap = std::min(0.08, len / (n + 3));
+  const double root = 1046.5 * rc.pitch;
+  for (int k = 0; k < n; ++k) add_at(out, k * gap, bell(len - k * gap, root * std::pow(2.0, steps[k] / 12.0), r), 0.5);
+  return out;
+}
+
+// Engines, cars and machines as a small speaker gives them: a band-limited firing pulse and
+// the exhaust's noise, puffed at each firing, through the body's resonances, with the rumble
+// under 80 Hz filtered away. The style sets the speed: idling, accelerating (with a gear
+// change), braking, a car or a plane passing by (its pitch falling through the Doppler shift
+// and its level and brightness rising and falling with the distance), a train (rumble, the
+// wheels' knocks on the rail joints and its horn), an electric motor's whine, or one spinning up.
+Buf engine(const Recipe& rc, double len, Rng& r) {
+  const std::string& st = rc.style;
+  const bool motor = st == "motor" || st == "motor_up", pass = st == "pass" || st == "plane";
+  const double base = (motor ? 180 : st == "train" ? 58 : st == "plane" ? 75 : 46) * rc.pitch * r.range(0.95, 1.05);
+  const double speed = st == "plane" ? 45 : 20, dist = st == "plane" ? 20 : 4, t_pass = len * r.range(0.45, 0.55);
+  Osc o, o2, wob;
+  Svf body, body2, exhaust;
+  OnePole hp1, hp2, air, rough;
+  Buf out = wave(len, [&](double t) {
     const double x = t / len;
-    const double rpm = st == "up" ? lerp(1, 2.2, x) : st == "down" ? lerp(2, 0.8, x) : 1 + 0.05 * wob.sine(0.7);
-    const double fr = base * rpm;
-    const double pulse = std::pow(0.5 + 0.5 * std::sin(2 * kPi * o.step(fr)), 3);
+    double rpm = 1 + 0.04 * wob.sine(0.9), level = 1, doppler = 1;
+    if (st == "up") rpm = x < 0.55 ? lerp(1, 2.6, std::pow(x / 0.55, 0.7)) : lerp(1.9, 3.2, std::pow((x - 0.55) / 0.45, 0.7));
+    else if (st == "down") rpm = lerp(2.8, 0.9, 1 - std::pow(1 - x, 2)), level = lerp(1, 0.5, x);
+    else if (st == "motor_up") rpm = lerp(0.25, 1, 1 - std::exp(-5 * x));
+    if (pass) {
+      const double along = speed * (t - t_pass), rr = std::sqrt(along * along + dist * dist);
+      doppler = 343 / (343 + speed * along / rr);
+      level = dist / rr;
+      rpm *= 1.6;
+    }
+    const double fr = base * rpm * doppler;
+    double y;
+    if (motor) {
+      y = 0.5 * body.bp(o.saw(fr), fr * 3, 2) + 0.3 * o2.sine(fr * 2) + 0.08 * rough.lp(r.white(), 6000);
+    } else {
+      const double pulse = o.square(fr, 0.22);
+      const double puff = exhaust.bp(r.white(), 900 * rc.pitch, 1.2) * (0.6 + 0.4 * pulse);
+      y = 0.45 * body.bp(pulse, std::clamp(fr * 5, 280.0, 1400.0), 2.5) + 0.3 * body2.bp(pulse, 1700 * rc.pitch, 2) + 0.3 * puff + 0.15 * pulse;
+    }
+    y = air.lp(y, 1200 + 9000 * level);
+    y = hp2.hp(hp1.hp(y, 110), 110);
     const double env = rc.loop ? 1.0 : hold(t, len, 0.05, std::min(0.2, len * 0.3));
-    return (0.6 * f.lp(pulse - 0.3, fr * 6, 1) + 0.15 * n.lp(r.white(), 800)) * env;
+    return y * level * env;
   });
+  if (st == "train") {
+    // Two wheels over each rail joint, then the next carriage; the horn at the start.
+    for (double at = r.range(0.02, 0.1); at < len - 0.1; at += 0.42) {
+      add_at(out, at, strike(0.06, 900 * rc.pitch, {1, 2.3}, 0.01, r, 0.8), 0.5);
+      add_at(out, at + 0.11, strike(0.06, 850 * rc.pitch, {1, 2.3}, 0.01, r, 0.8), 0.45);
+    }
+    for (double f : {311.1, 370.0}) {
+      Osc h;
+      OnePole lp;
+      const double d = std::min(0.7, len * 0.45);
+      add_at(out, 0.02, wave(d, [&](double t) { return 0.2 * lp.lp(h.saw(f * rc.pitch), 2500) * hold(t, d, 0.03, 0.1); }));
+    }
+  }
+  return out;
 }
 
 // Birds: chirps that sweep quickly, in a phrase; owls and pigeons hoot low.
@@ -253,11 +441,19 @@ Buf bird(const Recipe& rc, double len, Rng& r) {
   Buf out(frames(len), 0.0);
   const std::string& st = rc.style;
   if (st == "hoot" || st == "coo") {
+    // A hollow "hoo": a few soft harmonics that bend up at the start and sag at the end, with
+    // breath through the bird's throat.
     const int n = st == "hoot" ? 2 : 3;
     for (int k = 0; k < n; ++k) {
       Osc o;
-      const double f = (st == "hoot" ? 380 : 520) * rc.pitch, d = len / n * 0.8;
-      add_at(out, k * len / n, wave(d, [&](double t) { return 0.6 * o.sine(f * (1 - 0.1 * t / d)) * bump(t / d); }));
+      Svf throat;
+      const double f = (st == "hoot" ? 380 : 520) * rc.pitch * r.range(0.97, 1.03), d = len / n * (k + 1 == n ? 0.85 : 0.7);
+      add_at(out, k * len / n, wave(d, [&](double t) {
+        const double x = t / d, bend = 1 + 0.06 * std::min(1.0, x / 0.15) - 0.12 * std::max(0.0, x - 0.6);
+        const double p = o.step(f * bend);
+        const double tone = std::sin(2 * kPi * p) + 0.22 * std::sin(4 * kPi * p) + 0.08 * std::sin(6 * kPi * p);
+        return (0.55 * tone + 0.5 * throat.bp(r.white(), f * 2, 3)) * hold(t, d, 0.04, d * 0.5);
+      }));
     }
     return out;
   }
@@ -502,12 +698,19 @@ Buf thud_family(const Recipe& rc, double len, Rng& r) { return thud(len, 95 * rc
 
 const std::map<std::string, Family>& effect_families() {
   static const std::map<std::string, Family> m = mono_families({
-      {"click", click}, {"button", button}, {"pop", pop}, {"bubbles", bubbles}, {"whoosh", whoosh}, {"pour", pour},
-      {"splash", splash}, {"drip", drip}, {"flush", flush}, {"hiss", hiss}, {"door", door}, {"drawer", slide_knock},
-      {"step", step}, {"chime", chime}, {"sparkle", sparkle}, {"engine", engine}, {"bird", bird}, {"buzz", buzz},
-      {"hit", hit}, {"jingle", jingle}, {"glass", glass}, {"crack", crack}, {"explosion", explosion}, {"tick", tick},
-      {"ring", ring}, {"gong", gong}, {"rub", rub}, {"paper", paper}, {"magic", magic}, {"beep", beep},
-      {"toggle", toggle}, {"boing", boing}, {"pluck", pluck_tone}, {"ambience", ambience}, {"thud", thud_family}
+      {"click", click, {"", "double"}}, {"button", button, {"", "down"}}, {"pop", pop}, {"bubbles", bubbles, {"", "boil"}},
+      {"whoosh", whoosh}, {"pour", pour}, {"splash", splash}, {"drip", drip, {"", "many"}}, {"flush", flush},
+      {"hiss", hiss, {"", "sand", "steam", "spray", "shower"}}, {"door", door, {"open", "close"}},
+      {"drawer", slide_knock, {"open", "close"}}, {"step", step},
+      {"chime", chime, {"", "coin", "fanfare", "stars", "medal", "score", "success"}}, {"sparkle", sparkle},
+      {"engine", engine, {"idle", "up", "down", "pass", "plane", "train", "motor", "motor_up"}},
+      {"bird", bird, {"chirp", "hoot", "coo", "caw", "gull"}}, {"buzz", buzz}, {"hit", hit},
+      {"jingle", jingle, {"win", "lose", "miss"}}, {"glass", glass, {"", "break"}}, {"crack", crack}, {"explosion", explosion},
+      {"tick", tick}, {"ring", ring, {"", "doorbell"}}, {"gong", gong}, {"rub", rub}, {"paper", paper}, {"magic", magic},
+      {"beep", beep, {"", "servo", "off"}}, {"toggle", toggle}, {"boing", boing, {"", "down"}}, {"pluck", pluck_tone, {"", "chord"}},
+      {"ambience", ambience, {"sea", "river", "waterfall", "pool", "rain", "fire", "wind", "desert", "city", "country", "garden",
+                              "night", "kitchen", "hospital", "room", "shampoo", "sauna", "disco"}},
+      {"thud", thud_family}
   });
   return m;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "tools/sound_gen/synth.hpp"
@@ -20,7 +21,10 @@ struct Recipe {
   bool loop = false;
 };
 
-using Family = std::function<Sound(const Recipe&)>;
+struct Family {
+  std::function<Sound(const Recipe&)> make;
+  std::set<std::string> styles;  // the styles it takes; "" among them when it has a default
+};
 
 // Every family by name; each knows the styles it takes.
 const std::map<std::string, Family>& voice_families();
@@ -31,8 +35,13 @@ const std::map<std::string, Family>& music_families();
 Sound mono(Buf b);
 Sound render_mono(const Recipe& r, const std::function<Buf(double seconds, Rng& rng)>& make);
 
-// A family of mono sounds from its maker (recipe, length, randomness).
+// A family of mono sounds from its maker (recipe, length, randomness), with its styles.
 using Maker = Buf (*)(const Recipe&, double, Rng&);
-std::map<std::string, Family> mono_families(std::initializer_list<std::pair<const char*, Maker>> makers);
+struct MonoFamily {
+  const char* name;
+  Maker make;
+  std::set<std::string> styles = {""};
+};
+std::map<std::string, Family> mono_families(std::initializer_list<MonoFamily> makers);
 
 }  // namespace sound_gen

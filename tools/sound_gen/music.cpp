@@ -176,31 +176,35 @@ struct Style {
   double lead_density = 0.5;  // chance of a note on each eighth
   int lead_octave = 12;
   int beats = 4;  // per bar
+  bool lead_forward = false;
 };
 
-Style style_for(const std::string& name) {
-  Style s;
-  if (name == "pop") { s = {108, 60, false, {0, 4, 5, 3}, 73, 0, 33, 48, "block", "pop", 0, 0.45, 12, 4}; }
-  else if (name == "four") { s = {124, 57, true, {0, 5, 2, 6}, 81, 90, 38, -1, "stabs", "four", 0, 0.5, 12, 4}; }
-  else if (name == "sunshine") { s = {96, 62, false, {0, 3, 4, 3}, 114, 24, 33, -1, "offbeat", "reggae", 0, 0.4, 12, 4}; }
-  else if (name == "voice") { s = {78, 55, false, {0, 5, 3, 4}, 53, 52, 32, 89, "block", "brush", 0, 0.3, 12, 4}; }
-  else if (name == "rock") { s = {128, 52, true, {0, 5, 6, 4}, 29, 30, 34, -1, "power", "rock", 0, 0.45, 12, 4}; }
-  else if (name == "hiphop") { s = {88, 58, true, {0, 3, 5, 4}, 4, 4, 38, 49, "stabs", "hiphop", 0.18, 0.35, 12, 4}; }
-  else if (name == "movie") { s = {72, 50, true, {0, 5, 3, 4}, 60, 48, 43, 49, "block", "march", 0, 0.35, 12, 4}; }
-  else if (name == "clinic") { s = {100, 65, false, {0, 3, 4, 0}, 12, 11, 32, 88, "arp", "brush", 0, 0.45, 12, 4}; }
-  else if (name == "cook") { s = {126, 60, false, {0, 3, 4, 4}, 21, 45, 32, -1, "offbeat", "pop", 0.12, 0.5, 12, 4}; }
-  else if (name == "spa") { s = {70, 62, false, {0, 3, 5, 4}, 46, 46, 32, 89, "arp", "none", 0, 0.3, 12, 4}; }
-  else if (name == "calm_piano") { s = {80, 60, false, {0, 5, 3, 4}, 0, 0, 0, -1, "arp", "none", 0, 0.4, 12, 4}; }
-  else if (name == "arcade") { s = {140, 60, false, {0, 5, 3, 4}, 80, 81, 38, -1, "arp", "four", 0, 0.6, 12, 4}; }
-  else if (name == "menu") { s = {112, 65, false, {0, 3, 4, 3}, 11, 8, 33, 89, "arp", "pop", 0, 0.45, 12, 4}; }
-  else if (name == "country") { s = {118, 55, false, {0, 3, 4, 0}, 105, 25, 32, -1, "strum", "shuffle", 0.15, 0.5, 12, 4}; }
-  else if (name == "nightmare") { s = {66, 50, true, {0, 1, 5, 4}, 44, 49, 43, 91, "block", "march", 0, 0.25, 12, 4}; }
-  else if (name == "pirate") { s = {132, 62, true, {0, 6, 5, 4}, 21, 110, 32, -1, "offbeat", "march", 0, 0.55, 12, 3}; }
-  else if (name == "space") { s = {104, 57, true, {0, 5, 3, 6}, 98, 81, 39, 91, "arp", "four", 0, 0.35, 12, 4}; }
-  else if (name == "pastoral") { s = {98, 67, false, {0, 4, 3, 4}, 73, 25, 32, 48, "strum", "brush", 0, 0.45, 12, 4}; }
-  else if (name == "jazz") { s = {104, 60, false, {1, 4, 0, 5}, 66, 0, 32, -1, "block", "brush", 0.2, 0.45, 12, 4}; }
-  else if (name == "surf") { s = {152, 64, true, {0, 3, 5, 4}, 27, 27, 34, -1, "strum", "rock", 0, 0.55, 0, 4}; }
-  return s;
+// The radio's and the scenes' styles: tempo, key, chords, instruments, how the chords are
+// played and the drums' groove.
+const std::map<std::string, Style>& styles() {
+  static const std::map<std::string, Style> m = {
+      {"pop", {108, 60, false, {0, 4, 5, 3}, 73, 0, 33, 48, "block", "pop", 0, 0.45, 12, 4}},
+      {"four", {124, 57, true, {0, 5, 2, 6}, 81, 90, 38, -1, "stabs", "four", 0, 0.5, 12, 4}},
+      {"sunshine", {96, 62, false, {0, 3, 4, 3}, 114, 24, 33, -1, "offbeat", "reggae", 0, 0.4, 12, 4}},
+      {"voice", {78, 55, false, {0, 5, 3, 4}, 53, 52, 32, 89, "block", "brush", 0, 0.3, 12, 4}},
+      {"rock", {128, 52, true, {0, 5, 6, 4}, 29, 30, 34, -1, "power", "rock", 0, 0.45, 24, 4, true}},
+      {"hiphop", {88, 58, true, {0, 3, 5, 4}, 4, 4, 38, 49, "stabs", "hiphop", 0.18, 0.35, 12, 4}},
+      {"movie", {72, 50, true, {0, 5, 3, 4}, 60, 48, 43, 49, "block", "march", 0, 0.35, 12, 4}},
+      {"clinic", {100, 65, false, {0, 3, 4, 0}, 12, 11, 32, 88, "arp", "brush", 0, 0.45, 12, 4}},
+      {"cook", {126, 60, false, {0, 3, 4, 4}, 21, 45, 32, -1, "offbeat", "pop", 0.12, 0.5, 12, 4}},
+      {"spa", {70, 62, false, {0, 3, 5, 4}, 46, 46, 32, 89, "arp", "none", 0, 0.3, 12, 4}},
+      {"calm_piano", {80, 60, false, {0, 5, 3, 4}, 0, 0, 0, -1, "arp", "none", 0, 0.4, 12, 4}},
+      {"arcade", {140, 60, false, {0, 5, 3, 4}, 80, 81, 38, -1, "arp", "four", 0, 0.6, 12, 4}},
+      {"menu", {112, 65, false, {0, 3, 4, 3}, 11, 8, 33, 89, "arp", "pop", 0, 0.45, 12, 4}},
+      {"country", {118, 55, false, {0, 3, 4, 0}, 105, 25, 32, -1, "strum", "shuffle", 0.15, 0.5, 12, 4}},
+      {"nightmare", {66, 50, true, {0, 1, 5, 4}, 44, 49, 43, 91, "block", "march", 0, 0.25, 12, 4}},
+      {"pirate", {132, 62, true, {0, 6, 5, 4}, 21, 110, 32, -1, "offbeat", "march", 0, 0.55, 12, 3}},
+      {"space", {104, 57, true, {0, 5, 3, 6}, 98, 81, 39, 91, "arp", "four", 0, 0.35, 12, 4}},
+      {"pastoral", {98, 67, false, {0, 4, 3, 4}, 73, 25, 32, 48, "strum", "brush", 0, 0.45, 12, 4}},
+      {"jazz", {104, 60, false, {1, 4, 0, 5}, 66, 0, 32, -1, "block", "brush", 0.2, 0.45, 12, 4}},
+      {"surf", {152, 64, true, {0, 3, 5, 4}, 27, 27, 34, -1, "strum", "rock", 0, 0.55, 0, 4}},
+  };
+  return m;
 }
 
 int degree(const Style& s, int d) {
@@ -210,8 +214,15 @@ int degree(const Style& s, int d) {
   return s.root + 12 * oct + (s.minor ? minor : major)[k];
 }
 
-void drums(Score& sc, const Style& st, double bar_at, double beat, int bar, Rng& r) {
+// The parts of a piece: its first and second themes, and the break where the band thins out.
+enum class Section { a, b, brk };
+
+// One bar of the groove. The second theme rides a cymbal where the first ticks the hats; the
+// break keeps a heartbeat of kick and hat; a fill rolls over the snare and toms in the bar's
+// second half into the next section, which opens with a crash.
+void drums(Score& sc, const Style& st, double bar_at, double beat, int bar, Rng& r, Section sec, bool fill, bool crash) {
   const int steps = st.beats * 4;
+  const int kHat = sec == Section::b && st.drums != "reggae" ? kRide : kHatClosed;
   auto at = [&](int i) { return bar_at + (i % 2 == 1 ? (0.25 + st.swing * 0.25) : 0.25) * 0 + beat * 0.25 * i + (i % 2 == 1 ? st.swing * beat * 0.25 : 0); };
   for (int i = 0; i < steps; ++i) {
     const double t = at(i);
@@ -219,19 +230,29 @@ void drums(Score& sc, const Style& st, double bar_at, double beat, int bar, Rng&
     const int b = i / 4;
     const std::string& d = st.drums;
     if (d == "none") return;
+    if (sec == Section::brk) {
+      if (i == 0) sc.note(t, 0.1, kDrums, kKick, 90);
+      if (beat_start) sc.note(t, 0.05, kDrums, kHatClosed, 45);
+      continue;
+    }
+    if (fill && i >= steps / 2) {
+      static const int kit[] = {kSnare, kSnare, kTomHigh, kTomLow};
+      sc.note(t, 0.08, kDrums, kit[(i - steps / 2) / 2 % 4], 70 + 40 * (i - steps / 2) / (steps / 2));
+      continue;
+    }
     if (d == "four") {
       if (beat_start) sc.note(t, 0.1, kDrums, kKick, 110);
       if (i % 4 == 2) sc.note(t, 0.1, kDrums, kHatOpen, 70);
       if (i % 8 == 4) sc.note(t, 0.1, kDrums, kClap, 90);
-      if (i % 2 == 1) sc.note(t, 0.05, kDrums, kHatClosed, 45);
+      if (i % 2 == 1) sc.note(t, 0.05, kDrums, kHat, 45);
     } else if (d == "rock") {
       if (i % 8 == 0 || i == 10) sc.note(t, 0.1, kDrums, kKick, 115);
       if (i % 8 == 4) sc.note(t, 0.1, kDrums, kSnare, 110);
-      if (i % 2 == 0) sc.note(t, 0.05, kDrums, kHatClosed, 80);
+      if (i % 2 == 0) sc.note(t, 0.05, kDrums, kHat, 80);
     } else if (d == "hiphop") {
       if (i == 0 || i == 7 || i == 10) sc.note(t, 0.1, kDrums, kKick, 118);
       if (i % 8 == 4) sc.note(t, 0.1, kDrums, kSnare, 112);
-      if (i % 2 == 0) sc.note(t, 0.05, kDrums, kHatClosed, i % 4 == 0 ? 80 : 55);
+      if (i % 2 == 0) sc.note(t, 0.05, kDrums, kHat, i % 4 == 0 ? 80 : 55);
     } else if (d == "reggae") {
       if (i % 8 == 4) sc.note(t, 0.1, kDrums, kKick, 105), sc.note(t, 0.1, kDrums, kRim, 95);
       if (i % 2 == 0) sc.note(t, 0.05, kDrums, kHatClosed, 60);
@@ -250,10 +271,45 @@ void drums(Score& sc, const Style& st, double bar_at, double beat, int bar, Rng&
     } else {  // pop
       if (i == 0 || i == 8 || i == 11) sc.note(t, 0.1, kDrums, kKick, 100);
       if (i % 8 == 4) sc.note(t, 0.1, kDrums, kSnare, 95);
-      if (i % 2 == 0) sc.note(t, 0.05, kDrums, kHatClosed, 60 + r.pick(15));
+      if (i % 2 == 0) sc.note(t, 0.05, kDrums, kHat, 60 + r.pick(15));
     }
   }
-  if (bar % 8 == 0 && st.drums != "none" && st.drums != "brush") sc.note(bar_at, 0.5, kDrums, kCrash, 80);
+  (void)bar;
+  if (crash && st.drums != "none" && st.drums != "brush") sc.note(bar_at, 0.5, kDrums, kCrash, 80);
+}
+
+// A melody of two four-bar phrases: a walk over the scale that leans to the chord tones, each
+// note (a degree, or -99 for a rest) with its length in eighths.
+using Phrase = std::vector<std::pair<int, int>>;
+std::vector<Phrase> melody(const Style& st, Rng& r, double density, int lowest, int highest) {
+  std::vector<Phrase> phrase(2);
+  const int eighths = st.beats * 2 * 4;
+  for (auto& p : phrase) {
+    int d = lowest + 2 + r.pick(4);
+    for (int i = 0; i < eighths;) {
+      int len = 1 + (r.uni() < 0.35 ? 1 : 0) + (r.uni() < 0.15 ? 2 : 0);
+      len = std::min(len, eighths - i);
+      if (r.uni() < density || i % (st.beats * 2) == 0) {
+        d = std::clamp(d + r.pick(5) - 2, lowest, highest);
+        p.push_back({d, len});
+      } else {
+        p.push_back({-99, len});
+      }
+      i += len;
+    }
+  }
+  return phrase;
+}
+
+// The order of a piece's four-bar phrases: the first theme twice, the second twice, a break, and
+// both again, cut to the piece's length (a short piece still has both themes and its break).
+std::vector<Section> form(int phrases) {
+  static const Section order[] = {Section::a, Section::a, Section::b, Section::b, Section::brk, Section::a, Section::b, Section::a};
+  std::vector<Section> f;
+  if (phrases <= 3) f = {Section::a, Section::b, Section::brk};
+  for (int k = int(f.size()); k < phrases; ++k) f.push_back(order[k % 8]);
+  f.resize(std::size_t(phrases));
+  return f;
 }
 
 Score compose(const Style& st, int bars, Rng& r) {
@@ -265,36 +321,32 @@ Score compose(const Style& st, int bars, Rng& r) {
   if (st.pad >= 0) sc.prog(3, st.pad);
   const int pans[] = {64, 40, 64, 88};
   for (int c = 0; c < 4; ++c) sc.cc(c, 10, pans[c]);
-  sc.cc(0, 7, 100);
-  sc.cc(1, 7, 82);
+  // A lead that must cut through the band (the rock station's guitar) stands louder over
+  // quieter chords.
+  sc.cc(0, 7, st.lead_forward ? 120 : 100);
+  sc.cc(1, 7, st.lead_forward ? 66 : 82);
   sc.cc(2, 7, 100);
   sc.cc(3, 7, 60);
-  // A melody of two four-bar phrases, repeated with small changes: a walk over the scale that
-  // leans to the chord tones.
-  std::vector<std::vector<std::pair<int, int>>> phrase(2);  // per eighth: (degree or -99, length in eighths)
-  const int eighths = st.beats * 2 * 4;
-  for (auto& p : phrase) {
-    int d = r.pick(5);
-    for (int i = 0; i < eighths;) {
-      int len = 1 + (r.uni() < 0.35 ? 1 : 0) + (r.uni() < 0.15 ? 2 : 0);
-      if (r.uni() < st.lead_density || i % (st.beats * 2) == 0) {
-        d += r.pick(5) - 2;
-        d = std::clamp(d, -2, 9);
-        p.push_back({d, len});
-      } else {
-        p.push_back({-99, len});
-      }
-      i += len;
-    }
-  }
+  // The second theme: its own chords, and a tune set higher and busier.
+  const std::vector<int> b_prog = st.minor ? std::vector<int>{5, 6, 3, 4} : std::vector<int>{3, 4, 5, 4};
+  const auto a_tune = melody(st, r, st.lead_density, -2, 7), b_tune = melody(st, r, std::min(0.85, st.lead_density + 0.15), 1, 10);
+  const std::vector<Section> sections = form(std::max(1, bars / 4));
   for (int bar = 0; bar < bars; ++bar) {
     const double at = bar * bar_len;
-    const int chord_deg = st.progression[std::size_t(bar) % st.progression.size()];
+    const std::size_t phrase_no = std::size_t(bar / 4);
+    const Section sec = sections[std::min(phrase_no, sections.size() - 1)];
+    const Section next = sections[(phrase_no + 1) % sections.size()];
+    const bool last_of_phrase = bar % 4 == 3, first_of_phrase = bar % 4 == 0;
+    const Section prev = sections[(phrase_no + sections.size() - 1) % sections.size()];
+    const std::vector<int>& prog = sec == Section::b ? b_prog : st.progression;
+    const int chord_deg = prog[std::size_t(bar) % prog.size()];
     const int root = degree(st, chord_deg) - 12;
     const int third = degree(st, chord_deg + 2) - 12, fifth = degree(st, chord_deg + 4) - 12;
     const std::vector<int> chord = st.chord_play == "power" ? std::vector<int>{root - 12, fifth - 12, root} : std::vector<int>{root, third, fifth};
     const std::string& cp = st.chord_play;
-    if (cp == "block" || cp == "power") {
+    if (sec == Section::brk) {  // the break: the chords held long and soft
+      for (int k : chord) sc.note(at, bar_len * 0.98, 1, k + 12, 55);
+    } else if (cp == "block" || cp == "power") {
       for (int b = 0; b < st.beats; b += (cp == "power" ? 1 : st.beats))
         for (int k : chord) sc.note(at + b * beat, (cp == "power" ? beat * 0.9 : bar_len * 0.98), 1, k, cp == "power" ? 95 : 70);
     } else if (cp == "stabs") {
@@ -310,19 +362,23 @@ Score compose(const Style& st, int bars, Rng& r) {
       for (int b = 0; b < st.beats; ++b)
         for (int k : chord) sc.note(at + (b + 0.5) * beat, beat * 0.35, 1, k + 12, 72);
     }
-    if (st.pad >= 0)
+    if (st.pad >= 0 && sec != Section::a)
       for (int k : {root, third, fifth}) sc.note(at, bar_len, 3, k + 12, 55);
-    // The bass: the root on the beats, the fifth between, a passing note at the bar's end.
+    // The bass: the root on the beats, the fifth between, a passing note at the bar's end; in
+    // the break only the bar's first beat.
     for (int b = 0; b < st.beats; ++b) {
+      if (sec == Section::brk && b > 0) break;
       const int key = (b == st.beats - 1 && st.drums != "none") ? fifth - 12 : root - 12;
-      const double d = st.drums == "none" ? beat * 1.9 : beat * 0.7;
+      const double d = st.drums == "none" || sec == Section::brk ? beat * 1.9 : beat * 0.7;
       if (st.drums == "none" && b % 2) continue;
       sc.note(at + b * beat, d, 2, key, b == 0 ? 100 : 85);
       if (st.drums == "hiphop" && b == 1) sc.note(at + (b + 0.75) * beat, beat * 0.2, 2, key, 80);
     }
-    // The lead sits out the first four bars of each sixteen, so the piece breathes.
-    if (bar % 16 >= 4) {
-      const auto& p = phrase[std::size_t((bar / 4) % 2)];
+    // The lead plays its theme's tune; it rests in the break. The second pass of a phrase
+    // closes a step higher, so the repeat is not a copy.
+    if (sec != Section::brk) {
+      const auto& tune = sec == Section::b ? b_tune : a_tune;
+      const auto& p = tune[phrase_no % 2];
       double t = 0;
       const double eighth = beat / 2;
       const int in_phrase = bar % 4;
@@ -330,20 +386,20 @@ Score compose(const Style& st, int bars, Rng& r) {
       for (const auto& [d, len] : p) {
         const int bar_of = pos / (st.beats * 2);
         if (bar_of == in_phrase && d != -99) {
-          const int dd = (bar / 8) % 2 && bar_of == 3 ? d + 1 : d;
+          const int dd = phrase_no % 2 && bar_of == 3 ? d + 1 : d;
           sc.note(at + t - in_phrase * bar_len, eighth * len * 0.92, 0, degree(st, dd) + st.lead_octave - 12, 88 + r.pick(20));
         }
         t += eighth * len;
         pos += len;
       }
     }
-    drums(sc, st, at, beat, bar, r);
+    drums(sc, st, at, beat, bar, r, sec, last_of_phrase && next != sec, first_of_phrase && prev != sec);
   }
   return sc;
 }
 
 Sound music(const Recipe& rc) {
-  const Style st = style_for(rc.style);
+  const Style st = styles().at(rc.style);
   Rng r(rc.seed);
   const double bar_len = 60.0 / st.bpm * st.beats;
   int bars = std::max(4, int(std::round(rc.length / bar_len / 4)) * 4);
@@ -443,11 +499,17 @@ Sound disco(const Recipe& rc) {
 }  // namespace
 
 const std::map<std::string, Family>& music_families() {
-  static const std::map<std::string, Family> m = {
-      {"music", music},
-      {"instrument", instrument},
-      {"disco", disco},
-  };
+  static const std::map<std::string, Family> m = [] {
+    std::set<std::string> pieces;
+    for (const auto& [name, st] : styles()) pieces.insert(name);
+    return std::map<std::string, Family>{
+        {"music", {music, pieces}},
+        {"instrument", {instrument, {"piano", "drums"}}},
+        {"disco", {disco, {"beat2", "beat3", "beat4", "beat5", "uku1", "uku2", "uku3", "uku4", "uku5", "uku6", "uku7", "uku8",
+                           "bass1", "bass2", "bass3", "horn1", "horn2", "horn3", "guit1", "guit2", "guit3", "guit4", "clap",
+                           "drclap", "desc", "bbeat", "bsynth", "scratch"}}},
+    };
+  }();
   return m;
 }
 

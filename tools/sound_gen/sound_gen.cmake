@@ -61,10 +61,26 @@ if(TOLVY_TESTS)
   # A sound without a recipe, or with a malformed one, is named.
   add_test(NAME sound_recipes_faults COMMAND sound_gen make ${TOLVY_ROOT}/tools/sound_gen/test_data ${CMAKE_BINARY_DIR}/sound_gen_faults 0 1)
   set_tests_properties(sound_recipes_faults PROPERTIES PASS_REGULAR_EXPRESSION
-    "recipe home/bad_length: pitch must be above 0 and length within.*recipe home/no_family: no known family.*sound lost_row: no recipe for its file home/lost_row")
+    "recipe home/bad_length: pitch must be above 0 and length within.*recipe home/no_family: no known family.*recipe home/no_style: family engine needs a style.*recipe home/wrong_style: family click has no style thunder.*sound lost_row: no recipe for its file home/lost_row")
   # Two files alike are a fault unless a recipe says it may be so.
   set(_twins ${TOLVY_ROOT}/tools/sound_gen/test_data/twins)
   add_test(NAME sound_files_alike COMMAND sh -c "\"$1\" make \"$2\" \"$3\" 0 1 && \"$1\" check \"$2\" \"$3\"; true"
            sh $<TARGET_FILE:sound_gen> ${_twins} ${CMAKE_BINARY_DIR}/sound_gen_twins)
   set_tests_properties(sound_files_alike PROPERTIES PASS_REGULAR_EXPRESSION "home/two: the same samples as home/one[^\n]*\nsound check: 3 files of 3 names, 1 problems")
+  # A bark or a word without a voice's brightness, or a sound that ends in a long silence, is named.
+  set(_dull ${TOLVY_ROOT}/tools/sound_gen/test_data/dull)
+  add_test(NAME sound_files_heard_wrong COMMAND sh -c "\"$1\" make \"$2\" \"$3\" 0 1 && \"$1\" check \"$2\" \"$3\"; true"
+           sh $<TARGET_FILE:sound_gen> ${_dull} ${CMAKE_BINARY_DIR}/sound_gen_dull)
+  set_tests_properties(sound_files_heard_wrong PROPERTIES PASS_REGULAR_EXPRESSION
+    "drip_01: ends in [0-9.]+ s of silence.*the barks are dull.*the words are dull")
+  # Every sound the clips, the code and the data ask for has a group, a row and a built file; the
+  # fixture shows each kind of fault named.
+  find_package(Python3 COMPONENTS Interpreter QUIET)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME sound_names_heard COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/sound_gen/sound_names.py ${TOLVY_ROOT} ${CMAKE_BINARY_DIR})
+    set(_names ${TOLVY_ROOT}/tools/sound_gen/test_data/names)
+    add_test(NAME sound_names_faults COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/sound_gen/sound_names.py ${_names} ${_names}/made)
+    set_tests_properties(sound_names_faults PROPERTIES WILL_FAIL FALSE PASS_REGULAR_EXPRESSION
+      "event growl_20 is no sound group.*growl_30_01 has no built file.*room.cpp:4: no name of the sound table starts with key_w_.*door_shut has no row.*4 faults")
+  endif()
 endif()

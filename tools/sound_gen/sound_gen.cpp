@@ -108,6 +108,10 @@ Tables load(const std::filesystem::path& assets) {
     x.pitch = pitch->get<double>();
     x.seed = seed->get<std::uint64_t>();
     x.style = r.value("style", std::string());
+    if (!find_family(x.family)->styles.count(x.style)) {
+      bad(x.style.empty() ? "family " + x.family + " needs a style" : "family " + x.family + " has no style " + x.style);
+      continue;
+    }
     x.loop = r.value("loop", false);
     row.cls = r.value("class", t.family_class[x.family]);
     row.same_as = r.value("same_as", std::string());
@@ -159,7 +163,7 @@ bool render_row(const Tables& t, const Row& row, const std::filesystem::path& ou
   std::filesystem::create_directories(sig_file.parent_path(), ec);
   Sound s;
   try {
-    s = (*find_family(row.recipe.family))(row.recipe);
+    s = find_family(row.recipe.family)->make(row.recipe);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sound_gen: %s: %s\n", row.recipe.key.c_str(), e.what());
     return false;
@@ -202,6 +206,75 @@ int make(const std::filesystem::path& assets, const std::filesystem::path& out, 
 }
 
 // ---- the validator ----
+// The power spectrum of a sound (its channels mixed), averaged over Hann-windowed frames of
+// 4096 samples: bin k is k * kRate / 4096 Hz.
+std::vector<double> power_spectrum(const Sound& s) {
+  constexpr std::size_t N = 4096;
+  const std::size_t ch = std::size_t(s.channels), n = s.frames();
+  std::vector<double> mono(std::max(n, N), 0.0), power(N / 2 + 1, 0.0);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t c = 0; c < ch; ++c) mono[i] += s.samples[i * ch + c] / double(ch);
+  std::vector<double> re(N), im(N);
+  for (std::size_t at = 0; at + N <= mono.size(); at += N / 2) {
+    for (std::size_t i = 0; i < N; ++i) {
+      re[i] = mono[at + i] * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / N));
+      im[i] = 0;
+    }
+    for (std::size_t i = 1, j = 0; i < N; ++i) {  // radix-2 FFT in place
+      std::size_t bit = N >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j ^= bit;
+      if (i < j) std::swap(re[i], re[j]), std::swap(im[i], im[j]);
+    }
+    for (std::size_t len = 2; len <= N; len <<= 1) {
+      const double ang = -2 * kPi / double(len);
+      for (std::size_t i = 0; i < N; i += len)
+        for (std::size_t k = 0; k < len / 2; ++k) {
+          const double wr = std::cos(ang * double(k)), wi = std::sin(ang * double(k));
+          const double xr = re[i + k + len / 2] * wr - im[i + k + len / 2] * wi, xi = re[i + k + len / 2] * wi + im[i + k + len / 2] * wr;
+          re[i + k + len / 2] = re[i + k] - xr;
+          im[i + k + len / 2] = im[i + k] - xi;
+          re[i + k] += xr;
+          im[i + k] += xi;
+        }
+    }
+    for (std::size_t k = 0; k <= N / 2; ++k) power[k] += re[k] * re[k] + im[k] * im[k];
+  }
+  return power;
+}
+
+// The share of a sound's energy below `hz` (0 to 1).
+double share_below(const std::vector<double>& power, double hz) {
+  double below = 0, all = 0;
+  for (std::size_t k = 1; k < power.size(); ++k) {
+    all += power[k];
+    if (double(k) * kRate / 4096.0 < hz) below += power[k];
+  }
+  return all > 0 ? below / all : 0;
+}
+
+// How much of a sound's end is silent (more than 50 dB under its peak), in seconds.
+double silent_tail(const Sound& s) {
+  float peak = 0;
+  for (float v : s.samples) peak = std::max(peak, std::abs(v));
+  const float floor = peak * 0.00316f;
+  std::size_t last = s.samples.size();
+  while (last > 0 && std::abs(s.samples[last - 1]) <= floor) --last;
+  return double(s.samples.size() - last) / double(s.channels) / kRate;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+bool starts_with_any(const std::string& name, std::initializer_list<const char*> prefixes) {
+  for (const char* p : prefixes)
+    if (name.rfind(p, 0) == 0) return true;
+  return false;
+}
+
 std::uint64_t hash_samples(const Sound& s) {
   std::uint64_t h = 1469598103934665603ull;
   for (float v : s.samples) {
@@ -223,6 +296,48 @@ bool loop_joins(const Sound& s, double& jump, double& step) {
     for (std::size_t i = 0; i + 1 < edge; ++i) step = std::max({step, std::abs(at(i + 1) - at(i)), std::abs(at(n - 1 - i) - at(n - 2 - i))});
   }
   return jump <= step + 1e-6;
+}
+
+// What a listener hears, in figures: barks and words carry the brightness of a voice, growls
+// their low throat, engines are heard on a small speaker, and no effect ends in a long silence.
+void figures(const Tables& t, const std::filesystem::path& out, std::vector<std::string>& errors) {
+  std::map<std::string, std::vector<double>> spectra;
+  std::map<std::string, double> tails;
+  auto spectrum = [&](const std::string& key) -> const std::vector<double>& {
+    auto it = spectra.find(key);
+    if (it != spectra.end()) return it->second;
+    Sound s;
+    if (!read_sound(file_of(out, key), s)) s = Sound{};
+    tails[key] = silent_tail(s);
+    return spectra[key] = power_spectrum(s);
+  };
+  std::vector<double> barks, words;
+  char line[256];
+  for (const auto& [name, key] : t.name_to_key) {
+    auto row = t.rows.find(key);
+    if (row == t.rows.end()) continue;
+    const Recipe& r = row->second.recipe;
+    spectrum(key);
+    if (starts_with_any(name, {"bark_", "angry_bark_", "hungry_bark_"})) barks.push_back(1 - share_below(spectrum(key), 1000));
+    if (starts_with_any(name, {"talk_", "bored_talk_", "ex_"})) words.push_back(1 - share_below(spectrum(key), 1000));
+    if (r.family == "growl" && share_below(spectrum(key), 400) < 0.2) {
+      std::snprintf(line, sizeof line, "%s: a growl with %.0f %% of its energy below 400 Hz (at least 20 %%)", name.c_str(), 100 * share_below(spectrum(key), 400));
+      errors.push_back(line);
+    }
+    if (r.family == "engine" && share_below(spectrum(key), 80) > 0.3) {
+      std::snprintf(line, sizeof line, "%s: an engine with %.0f %% of its energy below 80 Hz (at most 30 %%)", name.c_str(), 100 * share_below(spectrum(key), 80));
+      errors.push_back(line);
+    }
+    if (!r.loop && r.family != "music" && r.length > 0.6 && tails[key] > std::max(0.3, 0.3 * r.length)) {
+      std::snprintf(line, sizeof line, "%s: ends in %.2f s of silence", name.c_str(), tails[key]);
+      errors.push_back(line);
+    }
+  }
+  const double bark_share = median(barks), word_share = median(words);
+  if (!barks.empty() && !words.empty())
+    std::printf("sound check: the median bark has %.0f %% of its energy above 1 kHz, the median word %.0f %%\n", 100 * bark_share, 100 * word_share);
+  if (!barks.empty() && bark_share < 0.2) errors.push_back("the barks are dull: their median share of energy above 1 kHz is under 20 %");
+  if (!words.empty() && word_share < 0.15) errors.push_back("the words are dull: their median share of energy above 1 kHz is under 15 %");
 }
 
 int check(const std::filesystem::path& assets, const std::filesystem::path& out, const std::filesystem::path& sheet) {
@@ -270,6 +385,7 @@ int check(const std::filesystem::path& assets, const std::filesystem::path& out,
       errors.push_back(key + ": the same samples as " + other->second + " (a recipe's same_as allows it)");
     family_example.emplace(row.recipe.family, file.string());
   }
+  figures(t, out, errors);
   for (const auto& e : errors) std::fprintf(stderr, "sound check: %s\n", e.c_str());
   std::printf("sound check: %zu files of %zu names, %zu problems\n", used.size(), t.name_to_key.size(), errors.size());
   if (!sheet.empty()) {
@@ -303,6 +419,16 @@ int check(const std::filesystem::path& assets, const std::filesystem::path& out,
 int main(int argc, char** argv) {
   const std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 5 && a[0] == "make") return sound_gen::make(a[1], a[2], std::atoi(a[3].c_str()), std::max(1, std::atoi(a[4].c_str())));
+  if (a.size() >= 2 && a[0] == "figures") {  // a listener's figures of the files given
+    for (std::size_t i = 1; i < a.size(); ++i) {
+      sound_gen::Sound s;
+      if (!sound_gen::read_sound(a[i], s)) continue;
+      const auto p = sound_gen::power_spectrum(s);
+      std::printf("%-50s %6.2f s  <80 %3.0f%%  <400 %3.0f%%  >1k %3.0f%%  silent end %.2f s\n", a[i].c_str(), s.seconds(), 100 * sound_gen::share_below(p, 80),
+                  100 * sound_gen::share_below(p, 400), 100 * (1 - sound_gen::share_below(p, 1000)), sound_gen::silent_tail(s));
+    }
+    return 0;
+  }
   if ((a.size() == 3 || a.size() == 4) && a[0] == "check") return sound_gen::check(a[1], a[2], a.size() == 4 ? a[3] : "");
   std::fprintf(stderr, "usage: sound_gen make ASSETS OUT_DIR BATCH COUNT | sound_gen check ASSETS OUT_DIR [SHEET_DIR]\n");
   return 2;

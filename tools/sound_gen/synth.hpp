@@ -113,11 +113,34 @@ struct Osc {
     return phase;
   }
   double sine(double freq) { return std::sin(2 * kPi * step(freq)); }
-  double saw(double freq) { return 2 * step(freq) - 1; }
-  double square(double freq) { return step(freq) < 0.5 ? 1.0 : -1.0; }
   double tri(double freq) {
     const double p = step(freq);
     return 4 * std::abs(p - 0.5) - 1;
+  }
+  // Band-limited saw and square (PolyBLEP): each jump is smoothed over a sample on either side,
+  // so that the harmonics above the Nyquist frequency do not fold back as a whine.
+  double saw(double freq) {
+    const double dt = std::min(0.5, freq / kRate), p = step(freq);
+    return 2 * p - 1 - blep(p, dt);
+  }
+  double square(double freq, double width = 0.5) {
+    const double dt = std::min(0.5, freq / kRate), p = step(freq);
+    double q = p + 1 - width;
+    q -= std::floor(q);
+    return (p < width ? 1.0 : -1.0) + blep(p, dt) - blep(q, dt);
+  }
+
+ private:
+  static double blep(double p, double dt) {
+    if (p < dt) {
+      const double x = p / dt;
+      return x + x - x * x - 1;
+    }
+    if (p > 1 - dt) {
+      const double x = (p - 1) / dt;
+      return x * x + x + x + 1;
+    }
+    return 0;
   }
 };
 
