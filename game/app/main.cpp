@@ -33,6 +33,7 @@
 #include "game/core/documents_lock.hpp"
 #include "game/app/app.hpp"
 #include "game/core/launch_options.hpp"
+#include "game/core/headless_clock.hpp"
 #include "game/core/window_size.hpp"
 
 namespace {
@@ -180,7 +181,9 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   ho.window_width = 570;
   ho.window_height = 360;
   ho.seed = opt.seed_given ? opt.seed : 1;
-  ho.device_start_seconds = double(std::time(nullptr));
+  // The device clock goes on from the last run on this documents folder: the machine's time
+  // between two runs is no absence of the player's.
+  ho.device_start_seconds = game::headless_clock::start(opt.documents, double(std::time(nullptr)));
   // Downloads and picture reads end between the same two frames on an idle or a busy machine.
   ho.await_real_time_work = true;
   engine::testing::Harness h(ho);
@@ -211,6 +214,7 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
     if (!h.rt().exit_requested()) h.set_should_quit([] { return true; });
     if (renderer) renderer->set_every_frame(true);
     h.frame();
+    game::headless_clock::remember(opt.documents, h.device_clock().seconds());
     if (!g_quit_signal) return status;
     std::fprintf(stderr, "MAIN: %s: the run ends, the game is saved\n", g_quit_signal == SIGINT ? "interrupted" : "terminated");
     return 128 + int(g_quit_signal);

@@ -241,6 +241,32 @@ TEST_F(LandTest, PlacesSeatThePetByTheirRules) {
   EXPECT_EQ(last.value("speech_next", ""), "eat");
 }
 
+// A pet put to sleep in the hammock or the dog house at night sleeps on there: its sleeping
+// clip goes on long after the first one ends, and the saved game still says so. The place's
+// saved key is also its sleeping sequence's name and the start of its clips' names.
+class LandSleepTest : public LandTest, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(LandSleepTest, APetAsleepOutsideSleepsOnInItsPlace) {
+  const auto [entry, key] = GetParam();
+  const bool hammock = std::string(entry) == "island";
+  const std::string falling_asleep = hammock ? "hammock_start_sleep" : "dog_house_sleep_start";
+  auto pet = pet_at(entry);
+  ASSERT_NE(pet, nullptr);
+  ls::set_game_data("night", 1);
+  ASSERT_TRUE(hammock ? world->put_character_on_hanging_net(true, true) : world->put_character_to_dog_house(true, true));
+  for (int i = 0; i < 6; ++i) {
+    game_.harness->advance(5000);
+    const std::string clip = pet->current_clip();
+    EXPECT_TRUE(clip.rfind(key, 0) == 0 || clip.rfind(falling_asleep, 0) == 0) << entry << " after " << 5 * (i + 1) << " s: " << clip;
+  }
+  EXPECT_EQ(*ls::get_game_data(key), 1);
+  EXPECT_EQ(*ls::get_game_data("char_sleeping"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LandSleepTest,
+                         ::testing::Values(std::pair<const char*, const char*>{"island", "hammock_sleep"},
+                                           std::pair<const char*, const char*>{"dog_house", "dog_house_sleep"}));
+
 TEST_F(LandTest, TheShowerReachesFortyUnitsAndNeverTakesTheDrop) {
   auto pet = pet_at("waterfall_shower");
   auto shower = world->object("waterfall_shower");

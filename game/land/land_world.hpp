@@ -198,6 +198,9 @@ class World : public LandObject {
 
   // ---- the water: sea, sharks and cliff (world_water.cpp) ----
   std::pair<bool, bool> put_character_in_sea(bool on, double dx = 0, std::optional<double> delay = std::nullopt);
+  // A swimmer that reaches the end of the water where land may be walked leaves the sea there:
+  // it stands on the shore, dripping.
+  void come_ashore();
   void character_water_rings(bool stop = false, bool force = false, double y = 315);
   void check_water_surface(bool on);
   // False when sharks are disabled.

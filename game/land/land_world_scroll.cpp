@@ -462,6 +462,7 @@ void World::enterFrame() {
   const double d = speed * ff;
   auto pet = get_character();
   if (pet && pet->current_state == "floor" && !lib_object::tween_slot(*pet, "posy_reset")) calc_character_y(std::nullopt, true);
+  bool ashore = false;
   if (d != 0) {
     if (!lib_stats::state().save_disabled) {
       lib_stats::state().save_disabled = true;
@@ -471,7 +472,11 @@ void World::enterFrame() {
     if (is_walking && pet) {
       const double next = get_character_position(pet->x - d);
       if (pet->current_state == "floor") stop = !can_walk(next);
-      else if (pet->current_state == "sea") stop = !check_control("can_swim", next).first;
+      else if (pet->current_state == "sea") {
+        stop = !check_control("can_swim", next).first;
+        // The water ends here: where the land beyond may be walked, the swimmer steps out.
+        if (stop && can_walk(next)) stop = false, ashore = true;
+      }
       else if (pet->current_state == "ship" && pet->ship_obj)
         stop = !check_control("can_sail", content_to_world(pet->ship_obj->x - d)).first;
     }
@@ -538,6 +543,7 @@ void World::enterFrame() {
       if (auto o = object(n); o && o->is_visible && o->update) o->update(sea_alpha);
   }
   step_birds(ff, d);
+  if (ashore) come_ashore();
 }
 
 void World::start(bool on) {

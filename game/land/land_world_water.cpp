@@ -159,6 +159,20 @@ std::pair<bool, bool> World::put_character_in_sea(bool on, double dx, std::optio
   return {true, true};
 }
 
+void World::come_ashore() {
+  auto pet = get_character();
+  if (!pet || pet->current_state != "sea") return;
+  // Standing first, so that the stop of the swim below makes it stand on the shore.
+  pet->current_state = "floor";
+  spin();
+  put_character_in_sea(false);
+  rooms::move_keeping_place(pet, *layers["character"]);
+  pet->set_char_shadow("show", true);
+  pet->set_char_flip(true);
+  calc_character_y(std::nullopt, true);
+  stats_update(sick() ? "drop_out_of_water_sick" : "drop_out_of_water");
+}
+
 void World::character_water_rings(bool stop, bool force, double y) {
   auto pet = get_character();
   if (!pet) return;

@@ -611,8 +611,10 @@ void Board::add_tools() {
       return true;
     });
   }
-  add_undo_button(lc - 18, -110);
-  add_clear_button(lc + 18, -110);
+  // At y -100 the undo button keeps clear of the exit button at the top left (at -110 their
+  // edges met).
+  add_undo_button(lc - 18, -100);
+  add_clear_button(lc + 18, -100);
   preview_rim = std::make_shared<Circle>(10);
   static_cast<Circle&>(*preview_rim).fill = Color{0, 0, 0, 1};
   image(kDraw + "brush_size.png", 55, 55, layers["front"].get(), lc, 110, "brush_size");

@@ -346,7 +346,8 @@ void MusicRoom::init_note_particles() {
   auto notes = group(*layers["piano"], 0, -100, "notes");
   for (int id = 1; id <= 17; ++id) {
     const std::string e = emitter_name(id);
-    k.delete_emitter(e);
+    // A note emitter left by an earlier visit is made afresh; a first visit has none to delete.
+    if (k.has_emitter(e)) k.delete_emitter(e);
     k.create_emitter(e, key_x(id), 0, 0);
     k.set_group(e, notes);
     k.attach(e, kNoteType, 15, 100);
@@ -447,7 +448,8 @@ void MusicRoom::build_bar() {
 void MusicRoom::destroy() {
   rt().input().set_multitouch(false);
   auto& particles = kit();
-  for (int id = 1; id <= 17; ++id) particles.delete_emitter(emitter_name(id));
+  for (int id = 1; id <= 17; ++id)
+    if (particles.has_emitter(emitter_name(id))) particles.delete_emitter(emitter_name(id));
   particles.delete_type(kNoteType);
   for (auto& k : keys) {
     if (k.group) k.group->release_focus(k.touch);

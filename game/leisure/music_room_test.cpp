@@ -1,6 +1,8 @@
 #include "game/leisure/music_room.hpp"
 
 #include "engine/audio/audio.hpp"
+#include "engine/core/log.hpp"
+#include "engine/particles/kit.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/app/app.hpp"
 #include "game/rooms/rooms_test_support.hpp"
@@ -50,6 +52,25 @@ class MusicRoomTest : public rooms::testing::RoomsTest {
   void open(const std::string& layer) { room->layers.at(layer)->alpha = 1; }
   std::shared_ptr<MusicRoom> room;
 };
+
+// Entering the room makes its note emitters afresh and leaving removes them, with nothing
+// logged about an emitter that is not there, on a first visit and on the next.
+TEST_F(MusicRoomTest, EnteringAndLeavingMakeAndRemoveTheNoteEmittersQuietly) {
+  std::vector<std::string> lines;
+  engine::log::set_sink([&lines](const std::string& line) { lines.push_back(line); });
+  room->destroy();
+  for (int visit = 1; visit <= 2; ++visit) {
+    room = std::make_shared<MusicRoom>();
+    room->create();
+    EXPECT_TRUE(engine::particles::Kit::global(h->rt()).has_emitter("music_note_17")) << visit;
+    room->destroy();
+    EXPECT_FALSE(engine::particles::Kit::global(h->rt()).has_emitter("music_note_1")) << visit;
+  }
+  room = std::make_shared<MusicRoom>();
+  room->create();
+  engine::log::set_sink(nullptr);
+  for (const auto& l : lines) EXPECT_EQ(l.find("no emitter"), std::string::npos) << l;
+}
 
 // The pool fades its channel at 2t and stops the one at t before the walk, and the walk takes
 // the first idle channel and moves it to the end; a pool with every channel busy plays nothing.

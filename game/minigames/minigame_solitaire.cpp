@@ -210,6 +210,8 @@ void MinigameSolitaire::init_level_images() {
   counter->x = 8;
   counter->y = -9;
   counter->align = engine::display::TextAlign::center;
+  // Dark ink: the card backs are bright with white dots, so a white number would vanish.
+  counter->color = engine::display::Color{50 / 255.f, 32 / 255.f, 24 / 255.f, 1};
   deck_group_->insert(counter);
   items["draw_deck_counter"] = counter;
   update_counter();

@@ -73,35 +73,37 @@ bool in_rim_band(int sign, double x, double y) {
 
 // ---- bugs ----
 
+void NoseBug::load() {
+  lib_object_spine::Params p;
+  p.json_filename = std::string(kCloseup) + "spine_nose_bug/nosebug_skeleton";
+  p.images_dir = std::string(kCloseup) + "spine_nose_bug/";
+  p.spine_scale = 0.25;
+  p.animation_mode = "manual";
+  spine = lib_object_spine::new_spine_object(p);
+  spine->name = "skeleton";
+  spine->create();
+  insert(spine);
+  update(0);
+}
+
 void NoseBug::setAnimation(const std::string& name, bool loop) {
-  clip = name;
-  loop_ = loop;
-  t_ = 0;
+  if (spine && spine->state) spine->state->set_animation(0, name, loop);
 }
 
 void NoseBug::update(double dt) {
-  t_ += dt;
-  const double len = 1.0;
-  const double t = loop_ ? std::fmod(t_, len) : std::min(t_, len);
-  auto body = items["body"];
-  if (!body) return;
-  if (clip == "dead") {
-    body->rotation = 25 * std::sin(t * 2 * kPi * 3);
-    body->x_scale = 1;
-  } else {
-    // The legs paddle while it hops: a quick sway of the whole bug.
-    body->rotation = 8 * std::sin(t * 2 * kPi * 4);
-  }
+  if (!spine || !spine->state || !spine->skeleton) return;
+  spine->state->update(dt);
+  spine->state->apply(*spine->skeleton);
+  spine->skeleton->update_world_transform();
 }
+
+std::string NoseBug::clip() const { return spine ? spine->current_clip() : std::string(); }
 
 std::shared_ptr<NoseBug> MagnifiedNose::new_bug(double x, double y) {
   auto b = std::make_shared<NoseBug>();
-  auto body = pic(*b, "body", "spine_nose_bug/nosebug.png", 26, 22);
-  b->items["body"] = body;
   b->x = x;
   b->y = y;
-  b->setAnimation("animation", false);
-  b->update(0);
+  b->load();
   bugs.push_back(b);
   return b;
 }

@@ -9,27 +9,31 @@
 #include <string>
 #include <vector>
 
+#include "game/character/lib_object_spine.hpp"
 #include "game/spa/spa_frame.hpp"
 
 namespace game::spa {
 
 class NoseGame;
 
-// A bug of a nostril: it hops into view and drops back until the tweezers take it.
+// A bug of a nostril: it hops into view and drops back until the tweezers take it. It is a
+// skeleton with two clips ("animation" one hop, "dead" the wriggle of a taken bug) played on
+// track 0 without mixing; the nose advances it once a frame.
 class NoseBug : public lib_object::LibObject {
  public:
   int side = -1;
   bool picked = false;
   bool stopped = false;
   double dead_time = 0;
-  std::string clip;
-  // Sets the clip ("animation" a hop, "dead" the wriggle) from its start.
+  std::shared_ptr<lib_object_spine::SpineObject> spine;
+  // Reads the skeleton and poses it once.
+  void load();
+  // Sets the clip named name on track 0 from its start, replacing what plays.
   void setAnimation(const std::string& name, bool loop);
+  // Advances the clip by dt seconds and poses the skeleton.
   void update(double dt);
-
- private:
-  double t_ = 0;
-  bool loop_ = false;
+  // The clip on track 0, or "" when none.
+  std::string clip() const;
 };
 
 class MagnifiedNose : public lib_object::LibObject {

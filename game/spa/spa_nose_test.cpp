@@ -205,6 +205,50 @@ TEST_F(SpaNoseTest, TheToolsInTurnCleanTheNoseAndTheRoomIsCalledBackAfterTheHide
   EXPECT_GT(kit.now_ms(), t) << "the particle kit keeps updating after the close-up";
 }
 
+// The bugs are skeletons: a hop clip that moves their legs while they are in the nostrils, the
+// looped wriggle once taken, and a pose that stands still for good once frozen on the shelf.
+TEST_F(SpaNoseTest, TheBugsHopAsSkeletonsWriggleWhenTakenAndFreezeOnTheShelf) {
+  auto* cu = open_closeup();
+  ASSERT_TRUE(cu);
+  auto g = cu->game();
+  auto n = g->nose();
+  ASSERT_FALSE(n->bugs.empty());
+  auto leg = [](const std::shared_ptr<sp::NoseBug>& b) { return b->spine->skeleton->find_bone("leg_l1")->rotation; };
+  for (auto& b : n->bugs) {
+    ASSERT_TRUE(b->spine && b->spine->skeleton) << b->name;
+    EXPECT_EQ(b->clip(), "animation") << b->name;
+    EXPECT_TRUE(b->spine->skeleton->find_bone("antenna_r")) << b->name;
+  }
+  auto b = n->bugs.front();
+  const double before = leg(b);
+  game_.harness->advance(250);
+  EXPECT_NE(leg(b), before) << "the legs paddle while the bug hops";
+  g->current_step = "tweezers";
+  auto tweezers = g->tool("tweezers");
+  double x = 0, y = 0;
+  b->parent()->local_to_content(b->x, b->y, x, y);
+  tweezers->x = x + 55;
+  tweezers->y = y - 125;
+  g->tweezers_drag(tweezers);
+  ASSERT_TRUE(b->picked);
+  EXPECT_EQ(b->clip(), "dead");
+  game_.harness->advance(2500);
+  EXPECT_EQ(b->clip(), "dead") << "the wriggle loops while the bug is held";
+  tweezers->x = g->items.at("shelf")->x + 55;
+  g->tweezers_drag(tweezers);
+  EXPECT_FALSE(tweezers->picked);
+  game_.harness->advance(300);
+  EXPECT_FALSE(b->stopped) << "a shelved bug wriggles on for a while";
+  game_.harness->advance(3000);
+  ASSERT_TRUE(b->stopped);
+  const double frozen = leg(b);
+  game_.harness->advance(700);
+  EXPECT_DOUBLE_EQ(leg(b), frozen) << "a frozen bug keeps its pose";
+  for (auto& o : n->bugs) {
+    if (!o->picked) EXPECT_EQ(o->clip(), "animation") << "the bugs still in the nose hop on";
+  }
+}
+
 TEST_F(SpaNoseTest, HairsAndBubblesFollowTheirRulesOverSeeds) {
   for (int seed : {1, 7, 42}) {
     auto* cu = open_closeup();

@@ -14,6 +14,7 @@ import os
 import sys
 
 import generated
+from generated import merge, move, rot, scale  # noqa: F401
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -58,25 +59,6 @@ KINDS = [
                   'leg': (0, -7, 8, 20)}),
 ]
 MOVED = ('root', 'body', 'head', 'tail', 'wing_b', 'wing_f', 'leg_b', 'leg_f')
-
-
-def rot(*keys):
-    return {'rotate': [{'time': t, 'angle': a} for t, a in keys]}
-
-
-def move(*keys):
-    return {'translate': [{'time': t, 'x': x, 'y': y} for t, x, y in keys]}
-
-
-def scale(*keys):
-    return {'scale': [{'time': t, 'x': x, 'y': y} for t, x, y in keys]}
-
-
-def merge(*parts):
-    out = {}
-    for p in parts:
-        out.update(p)
-    return out
 
 
 def clip(duration, bones):

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The same scripted checks on an idle machine and on a busy one give the same dumps.
 
-    busy_idle.py --game TOLVY --out DIR [--root CHECKOUT] [--spinners N] PLAN.json...
+    busy_idle.py --game TOLVY --out DIR [--root CHECKOUT] [--spinners N] [--pause P] PLAN.json...
 
 Each plan is played twice with play_check.py's runner: once as the machine is, once while N
-processes spin on the processors. A run on the game's own clock waits for what runs on real
+processes spin on the processors and with a pause of P seconds before each of its runs after
+the first (a busy machine is slow between runs too: that time is no absence of the player's). A run on the game's own clock waits for what runs on real
 time (downloads, picture reads) between frames, so both runs must show the same: the scene, the
 overlay, the scenes alive, the game clock, the pet, the display tree and the pet's stats. Times
 of the device clock are left out: it starts at the real time of each run.
@@ -80,6 +81,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--root", default=os.path.dirname(os.path.dirname(HERE)))
     ap.add_argument("--spinners", type=int, default=4)
+    ap.add_argument("--pause", type=float, default=3)
     ap.add_argument("plans", nargs="+")
     a = ap.parse_args()
     game, out, root = os.path.abspath(a.game), os.path.abspath(a.out), os.path.abspath(a.root)
@@ -95,7 +97,7 @@ def main():
         for p in spinners:
             p.start()
         try:
-            status = play_check.run(plan, game, busy_dir, root, seed=1)
+            status = play_check.run(plan, game, busy_dir, root, seed=1, pause=a.pause)
         finally:
             for p in spinners:
                 p.terminate()

@@ -35,6 +35,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -223,8 +224,9 @@ def serve(folder):
     return "127.0.0.1:%d" % server.server_port
 
 
-def run(plan_file, game, out, root, seed=None):
-    """Plays the plan into `out`; `seed` seeds the play steps that name no seed of their own."""
+def run(plan_file, game, out, root, seed=None, pause=0):
+    """Plays the plan into `out`; `seed` seeds the play steps that name no seed of their own;
+    `pause` seconds pass before each play step after the first (as on a slow machine)."""
     plan_dir = os.path.dirname(os.path.abspath(plan_file))
     with open(plan_file) as f:
         plan = json.load(f)
@@ -232,10 +234,14 @@ def run(plan_file, game, out, root, seed=None):
     os.makedirs(out)
     here = lambda p: os.path.join(out, p)
     served = {}
+    played = 0
     for step in plan["steps"]:
         if "serve" in step:
             served["host"] = serve(_path(step["serve"], plan_dir, root))
         elif "play" in step:
+            if pause and played:
+                time.sleep(pause)
+            played += 1
             cmd = [game, "--headless"]
             if "seed" in step or seed is not None:
                 cmd += ["--seed", str(step.get("seed", seed))]

@@ -446,6 +446,77 @@ void check_sequence_joins(const std::filesystem::path& dir, const Json& clip_lis
     }
 }
 
+Report check_figure(const std::filesystem::path& skeleton_file, const std::filesystem::path& images,
+                    const std::vector<FigureClip>& clips) {
+  Report r;
+  const std::string who = skeleton_file.stem().string();
+  Json doc;
+  if (!read_json(skeleton_file, doc)) {
+    r.fail(who, "cannot be read");
+    return r;
+  }
+  auto data = sk::SkeletonData::read(doc, 1);
+  if (!data) {
+    r.fail(who, "is no skeleton");
+    return r;
+  }
+  for (const auto& skin : data->skins)
+    for (const auto& e : skin->entries()) {
+      if (!e.attachment) continue;
+      const std::string file = e.attachment->image_name() + ".png";
+      Picture pic;
+      if (!load_png((images / file).string(), pic)) {
+        r.fail(who, "has no picture " + file);
+        continue;
+      }
+      if (pic.w != static_cast<int>(std::lround(e.attachment->width)) ||
+          pic.h != static_cast<int>(std::lround(e.attachment->height)))
+        r.fail(who, file + " is " + std::to_string(pic.w) + "x" + std::to_string(pic.h) + ", its attachment " +
+                        fmt(e.attachment->width) + "x" + fmt(e.attachment->height));
+    }
+  sk::Skeleton s(data);
+  const Json& docs = doc.contains("animations") ? doc["animations"] : Json::object();
+  for (const auto& want : clips) {
+    auto clip = data->find_animation(want.name);
+    if (!clip || !docs.contains(want.name)) {
+      r.fail(want.name, "is not in the skeleton");
+      continue;
+    }
+    ++r.clips;
+    // Keys on the grid and in order, in every timeline of every bone and slot.
+    for (const char* part : {"bones", "slots"}) {
+      if (!docs[want.name].contains(part)) continue;
+      for (const auto& [owner, timelines] : docs[want.name][part].items())
+        for (const auto& [kind, keys] : timelines.items()) {
+          double prev = -1;
+          for (const auto& k : keys) {
+            const double t = k.value("time", 0.0);
+            if (!on_grid(t)) r.fail(want.name, owner + " " + kind + " has a key off the 1/30 s grid at " + fmt(t));
+            if (t < prev) r.fail(want.name, owner + " " + kind + " has keys out of order at " + fmt(t));
+            prev = t;
+          }
+        }
+    }
+    if (std::abs(clip->duration - want.length) > 1e-6)
+      r.fail(want.name, "lasts " + fmt(clip->duration) + " s, not " + fmt(want.length));
+    check_poses(s, want.name, *clip, r);
+    bool moves = false;
+    for (const auto& b : data->bones)
+      for (const char* v : {"rotate", "x", "y"}) moves = moves || bone_travel(s, *clip, b.name, v) > 0.5;
+    if (!moves) r.fail(want.name, "moves nothing");
+    if (want.loop) {
+      s.set_to_setup_pose();
+      clip->apply(s, 0);
+      const auto start = capture(s);
+      s.set_to_setup_pose();
+      clip->apply(s, clip->duration);
+      const std::string bone = pose_jump(*data, start, capture(s));
+      if (!bone.empty()) r.fail(want.name, "loops with a jump of " + bone);
+    }
+  }
+  return r;
+}
+
 bool load_png(const std::string& path, Picture& out) {
   SDL_Surface* raw = IMG_Load(path.c_str());
   if (!raw) return false;

@@ -115,6 +115,21 @@ void check_game_clips(const std::filesystem::path& dir, const Json& clip_list, c
 // loop part's end to its start when it repeats) must not jump.
 void check_sequence_joins(const std::filesystem::path& dir, const Json& clip_list, const Json& sequences, Report& r);
 
+// One clip a figure (an animal, a creature) must have: its name, its length in seconds, and
+// whether it loops (its end pose is its start pose).
+struct FigureClip {
+  std::string name;
+  double length = 0;
+  bool loop = false;
+};
+
+// A figure's skeleton document, whole with its clips: it reads; every attachment of every skin
+// has its picture (IMAGES/<path or name>.png, the build's rendering) at the attachment's size;
+// every clip named is there, keyed on the 1/30 s grid, as long as asked, poses every bone to a
+// finite place, moves something, and a looping one ends where it starts.
+Report check_figure(const std::filesystem::path& skeleton_file, const std::filesystem::path& images,
+                    const std::vector<FigureClip>& clips);
+
 // ---- drawing ----
 
 // An RGBA image held in memory; pixels are straight alpha, rows top first.

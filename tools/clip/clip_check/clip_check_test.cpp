@@ -1,6 +1,8 @@
 // The pet's clip library as shipped, and the checker's answers to broken libraries.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "engine/display/assets.hpp"
@@ -335,4 +337,51 @@ TEST_F(ShippedLibrary, ABodyHiddenInBedTakesItsLegsAndTailWithIt) {
   clip_check::check_covered_parts(s, "loose_legs", *loose, r);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_NE(r.errors[0].find("hides the body but shows"), std::string::npos) << r.errors[0];
+}
+
+// A figure's skeleton with its pictures: a whole one passes; a missing or wrongly sized picture,
+// a missing clip, a clip of the wrong length, one off the frame grid and a loop that jumps are
+// each named.
+TEST(FigureCheck, NamesEachFaultOfAFigure) {
+  const fs::path dir = fs::temp_directory_path() / ("tolvy-figure-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto picture = [&](const std::string& name, int w, int h) {
+    clip_check::Canvas c{w, h, std::vector<float>(std::size_t(w) * h * 3, 0.5f)};
+    ASSERT_TRUE(clip_check::save_png(c, (dir / (name + ".png")).string(), 0, 0, w, h));
+  };
+  auto rotate = [](std::vector<std::pair<double, double>> keys) {
+    Json r = Json::array();
+    for (auto [t, a] : keys) r.push_back({{"time", t}, {"angle", a}});
+    return Json{{"bones", {{"leg", {{"rotate", r}}}}}};
+  };
+  Json doc = {{"skeleton", {{"spine", "2.1.27"}}},
+              {"bones", {{{"name", "root"}}, {{"name", "leg"}, {"parent", "root"}}}},
+              {"slots", {{{"name", "body"}, {"bone", "root"}, {"attachment", "body"}},
+                         {{"name", "leg"}, {"bone", "leg"}, {"attachment", "leg"}}}},
+              {"skins", {{"default", {{"body", {{"body", {{"width", 20}, {"height", 10}}}}},
+                                      {"leg", {{"leg", {{"width", 4}, {"height", 8}}}}}}}}},
+              {"animations", {{"hop", rotate({{0, 0}, {0.5, 20}, {1, 0}})},
+                              {"kick", rotate({{0, 0}, {0.5, 30}, {1, 10}})},
+                              {"odd", rotate({{0, 0}, {0.25, 5}, {1, 0}})}}}};
+  const fs::path file = dir / "figure_skeleton.json";
+  std::ofstream(file) << doc.dump();
+  picture("body", 20, 10);
+  picture("leg", 4, 8);
+  auto faults = [&](std::vector<clip_check::FigureClip> clips) {
+    std::string all;
+    for (const auto& e : clip_check::check_figure(file, dir, clips).errors) all += e + "\n";
+    return all;
+  };
+  EXPECT_EQ(faults({{"hop", 1, true}}), "");
+  const std::string bad = faults({{"hop", 2, false}, {"kick", 1, true}, {"odd", 1, false}, {"fly", 1, false}});
+  for (const char* want : {"hop: lasts 1 s, not 2", "kick: loops with a jump of leg", "odd: leg rotate has a key off the 1/30 s grid at 0.25",
+                           "fly: is not in the skeleton"})
+    EXPECT_NE(bad.find(want), std::string::npos) << want << "\n" << bad;
+  picture("leg", 5, 8);
+  fs::remove(dir / "body.png");
+  const std::string pictures = faults({{"hop", 1, true}});
+  EXPECT_NE(pictures.find("has no picture body.png"), std::string::npos) << pictures;
+  EXPECT_NE(pictures.find("leg.png is 5x8, its attachment 4x8"), std::string::npos) << pictures;
+  fs::remove_all(dir);
 }

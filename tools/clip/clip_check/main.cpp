@@ -7,6 +7,10 @@
 //   Draws the setup pose, and each clip at the given time, with the comma-separated skins
 //   combined, as PNG files in OUT_DIR (setup.png, CLIP_TIME.png), each framed to its drawing.
 //   The part images come from DIR (the build's rendered drawings of the pet), else from LIBRARY.
+// clip_check --figure SKELETON IMAGES OUT_DIR CLIP:LENGTH[:loop] ...
+//   Checks a figure's skeleton document (an animal, a creature) with its pictures in IMAGES
+//   and the clips it must have, and draws its setup pose and each clip at its start and middle
+//   into OUT_DIR for people to look at.
 #include <cstdio>
 #include <iostream>
 
@@ -16,7 +20,8 @@ namespace {
 
 int usage() {
   std::cerr << "usage: clip_check LIBRARY MANIFEST NAMES [CLIP_LIST SEQUENCES]\n"
-               "       clip_check --draw [--images DIR] LIBRARY OUT_DIR SKINS [CLIP:TIME ...]\n";
+               "       clip_check --draw [--images DIR] LIBRARY OUT_DIR SKINS [CLIP:TIME ...]\n"
+               "       clip_check --figure SKELETON IMAGES OUT_DIR CLIP:LENGTH[:loop] ...\n";
   return 2;
 }
 
@@ -73,10 +78,50 @@ int draw(int argc, char** argv) {
   return ok ? 0 : 1;
 }
 
+int figure(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  std::vector<clip_check::FigureClip> clips;
+  for (int i = 5; i < argc; ++i) {
+    std::string arg = argv[i];
+    clip_check::FigureClip c;
+    auto colon = arg.find(':');
+    if (colon == std::string::npos) return usage();
+    c.name = arg.substr(0, colon);
+    std::string rest = arg.substr(colon + 1);
+    if (rest.size() > 5 && rest.compare(rest.size() - 5, 5, ":loop") == 0) {
+      c.loop = true;
+      rest.resize(rest.size() - 5);
+    }
+    c.length = std::atof(rest.c_str());
+    clips.push_back(c);
+  }
+  const fs::path file = argv[2], images = argv[3], out = argv[4];
+  auto report = clip_check::check_figure(file, images, clips);
+  clip_check::Json doc;
+  if (report.ok() && clip_check::read_json(file, doc)) {
+    auto data = clip_check::sk::SkeletonData::read(doc, 1);
+    fs::create_directories(out);
+    auto shoot = [&](const std::string& name, const clip_check::sk::Animation* clip, double t) {
+      clip_check::sk::Skeleton s(data);
+      s.set_to_setup_pose();
+      if (clip) clip->apply(s, t);
+      s.update_world_transform();
+      if (!clip_check::draw_framed_png(s, images, (out / name).string())) report.fail(name, "could not be drawn");
+    };
+    shoot("setup.png", nullptr, 0);
+    for (const auto& c : clips)
+      for (double t : {0.0, c.length / 2}) shoot(c.name + "_" + clip_check::fmt(t) + ".png", data->find_animation(c.name).get(), t);
+  }
+  for (const auto& e : report.errors) std::cout << e << "\n";
+  std::cout << report.clips << " clips of " << file.filename().string() << " checked, " << report.errors.size() << " faults\n";
+  return report.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::string(argv[1]) == "--draw") return draw(argc, argv);
+  if (argc >= 5 && std::string(argv[1]) == "--figure") return figure(argc, argv);
   if (argc != 4 && argc != 6) return usage();
   clip_check::Json manifest, names;
   if (!clip_check::read_json(argv[2], manifest) || !manifest.contains("clips")) {

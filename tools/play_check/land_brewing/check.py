@@ -13,9 +13,35 @@ RECIPES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
                        "potions.json")
 
 
+def drawn_order(tree):
+    """The display paths of a dumped tree in drawing order (children after their parent)."""
+    out = []
+
+    def walk(node, path):
+        here = path + "/" + str(node.get("name"))
+        out.append(here)
+        for c in node.get("children") or []:
+            walk(c, here)
+    walk(tree, "")
+    return out
+
+
+def table_over_pet(dump):
+    """Faults when the pet seated at the ingredient table is drawn over the table's items."""
+    order = drawn_order(dump["tree"])
+    pet = [i for i, p in enumerate(order) if p.endswith("/world/character/character")]
+    slots = [i for i, p in enumerate(order) if "/potion_table/main/food_items/" in p and p.endswith(("/tag_group_2", "/food_item_2"))]
+    if not pet or not slots:
+        return ["no seated pet or no middle slot of the ingredient table in the dump"]
+    if min(slots) < pet[0]:
+        return ["the seated pet is drawn over the ingredient table's middle slot and its count"]
+    return []
+
+
 def main(folder):
     load = loader(folder)
     faults = []
+    faults += table_over_pet(load("table.json"))
     game = lambda name: load(name)["stats"].get("game", {})
     first = game("at_cauldron.json").get("ing_growing")
     start = game("picked_first.json").get("ing_growing")

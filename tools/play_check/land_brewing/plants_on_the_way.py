@@ -2,6 +2,7 @@
 """Plants the three plants of one recipe on the way from the house to the cauldron in the saved
 game of the documents folder given, and marks them as just grown, so the land grows no others
 on this visit: plants_on_the_way.py DOCUMENTS."""
+import json
 import os
 import sys
 import time
@@ -16,8 +17,17 @@ PLANTS = [{"id": 26, "v_id": 1, "x": 799.0, "y": 66.0},
           {"id": 1, "v_id": 2, "x": 1210.0, "y": 63.0}]
 
 
+def device_now(documents):
+    """The device time the next run on the folder starts at: where the last one ended."""
+    try:
+        with open(os.path.join(documents, "headless_clock.json")) as f:
+            return float(int(json.load(f)["device_seconds"]))
+    except (OSError, ValueError, KeyError, TypeError):
+        return float(int(time.time()))
+
+
 def main(documents):
-    now = float(int(time.time()))
+    now = device_now(documents)
 
     def plant(doc):
         game = doc.setdefault("game", {})
