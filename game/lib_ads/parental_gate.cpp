@@ -286,11 +286,12 @@ void Dialog::build() {
   typed->y = kQuestionY;
   front->insert(typed);
   items["input"] = typed;
-  auto wait = std::make_shared<engine::display::Text>("", kFont, 12);
+  // The wait's two lines fill the room between the title's band and the keypad.
+  auto wait = std::make_shared<engine::display::Text>("", kFont, 11);
   wait->name = "gate_wait";
   wait->align = engine::display::TextAlign::center;
   wait->color = kDark;
-  wait->y = kQuestionY - 2;
+  wait->y = kQuestionY + 4;
   wait->is_visible = false;
   front->insert(wait);
   items["wait"] = wait;

@@ -284,8 +284,9 @@ TEST_F(Gate, TheWaitFitsThePanelInEveryLanguage) {
     EXPECT_NE(text.find(":"), std::string::npos) << text;
     EXPECT_LE(wait->width() * wait->x_scale, 183 - 16 + 0.01) << text;
     EXPECT_GE(wait->x_scale, 0.85) << text;
-    // Its two lines stand between the title and the keypad's first row (-40).
+    // Its two lines stand between the title's band (down to -77) and the keypad (from -40).
     EXPECT_LE(wait->y + wait->height() * wait->y_scale / 2, -40) << text;
+    EXPECT_GE(wait->y - wait->height() * wait->y_scale / 2, -77) << text;
   }
 }
 
