@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -255,6 +256,39 @@ TEST_P(AudioTest, CorruptFileIsLoggedAndPlaysNothing) {
   EXPECT_FALSE(audio_->load(""));
   EXPECT_EQ(audio_->find_free_channel(), 1);
   EXPECT_EQ(audio_->loaded_count(), 0u);
+}
+
+// What stands at a sound's name and is not a plain sound file gives nothing, with one line,
+// and never blocks: a pipe with no writer, a folder, and a file longer than a sound may last
+// (refused by its header, before it is decoded; a flac or ogg as well as a wave).
+TEST_P(AudioTest, RefusesWhatIsNotAPlainFileAndSoundsTooLong) {
+  capture_log();
+  const fs::path fifo = dir_ / "pipe.ogg", folder = dir_ / "folder.wav", hour = dir_ / "hour.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  write_sound(hour, int(engine::audio::detail::kLongestSoundMs) + 1000);
+  const struct {
+    fs::path path;
+    const char* why;
+  } refused[] = {{fifo, "not a plain file"}, {folder, "not a plain file"}, {hour, "longer than the 240 s"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_FALSE(audio_->load(c.path.string()));
+    EXPECT_EQ(log_lines_with("cannot load sound " + c.path.string() + ": " + c.why), 1);
+  }
+  EXPECT_FALSE(audio_->keep("pipe", fifo.string()));
+  EXPECT_EQ(audio_->kept_count(), 0u);
+  // The limit is read from the header of each format, and a file within it loads.
+  write_sound(dir_ / "long.ogg", 1000, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+  write_sound(dir_ / "long.flac", 1000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  for (const char* name : {"long.ogg", "long.flac"}) {
+    engine::audio::detail::Pcm pcm;
+    std::string why;
+    EXPECT_FALSE(engine::audio::detail::decode_file((dir_ / name).string(), pcm, why, 500)) << name;
+    EXPECT_EQ(why.rfind("longer than", 0), 0u) << name << ": " << why;
+    EXPECT_TRUE(engine::audio::detail::decode_file((dir_ / name).string(), pcm, why, 1500)) << name;
+    EXPECT_TRUE(audio_->load((dir_ / name).string())) << name;
+  }
 }
 
 TEST_P(AudioTest, EndsAfterItsDurationWithTheReason) {

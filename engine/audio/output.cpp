@@ -6,10 +6,15 @@
 #include <sndfile.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 #include "engine/core/log.hpp"
@@ -162,9 +167,22 @@ void Output::resume_device() {
   if (resume_fn_) reinterpret_cast<LPALCDEVICERESUMESOFT>(resume_fn_)(dev(device_));
 }
 
-bool decode_file(const std::string& path, Pcm& pcm, std::string& error) {
+bool decode_file(const std::string& path, Pcm& pcm, std::string& error, double max_ms) {
+  // Only a plain file is read: a pipe or a device at the name would block the open or the
+  // reads. The file is opened without blocking and checked before the decoder sees it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = "not a plain file";
+    return false;
+  }
   SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  SNDFILE* f = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!f) {
     error = sf_strerror(nullptr);
     return false;
@@ -174,12 +192,28 @@ bool decode_file(const std::string& path, Pcm& pcm, std::string& error) {
     error = "no audio stream";
     return false;
   }
+  // A sound longer than the caller allows is refused before it is decoded, by its header's
+  // length, and its decoding stops there should the header say less than the file holds.
+  const double max_frames = max_ms > 0 ? max_ms / 1000.0 * info.samplerate : 0;
+  auto too_long = [&](double frames) {
+    if (max_frames <= 0 || frames <= max_frames) return false;
+    error = "longer than the " + std::to_string(std::lround(max_ms / 1000)) + " s a sound may last";
+    return true;
+  };
+  if (info.frames > 0 && too_long(double(info.frames))) {
+    sf_close(f);
+    return false;
+  }
   std::vector<std::int16_t> in;
   std::vector<std::int16_t> chunk(std::size_t(4096) * info.channels);
   for (;;) {
     const sf_count_t n = sf_readf_short(f, chunk.data(), 4096);
     if (n <= 0) break;
     in.insert(in.end(), chunk.begin(), chunk.begin() + n * info.channels);
+    if (too_long(double(in.size() / std::size_t(info.channels)))) {
+      sf_close(f);
+      return false;
+    }
   }
   const int err = sf_error(f);
   if (err != SF_ERR_NO_ERROR) error = sf_error_number(err);

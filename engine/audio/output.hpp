@@ -62,8 +62,14 @@ struct SoundData {
   }
 };
 
-// Decodes a whole file; false (with `error` set) when it does not decode or holds no samples.
-bool decode_file(const std::string& path, Pcm& pcm, std::string& error);
+// The longest a sound file may play: the game's longest music runs two minutes. A longer
+// file is refused before it is decoded (a file is decoded whole, on the main thread, so an
+// hour of music would take seconds and a gigabyte).
+inline constexpr double kLongestSoundMs = 4 * 60'000.0;
+
+// Decodes a whole plain file; false (with `error` set) when it is not a plain file (a pipe, a
+// device), does not decode, holds no samples or lasts longer than `max_ms` (0: no limit).
+bool decode_file(const std::string& path, Pcm& pcm, std::string& error, double max_ms = kLongestSoundMs);
 // A short tone whose pitch follows a hash of `name`: the same name always sounds the same.
 Pcm tone_for(const std::string& name);
 

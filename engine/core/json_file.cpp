@@ -10,15 +10,67 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/core/write_refusals.hpp"
 
 namespace engine::native {
 
 namespace {
 const log::Logger logger{"JSON_FILE"};
+
+// A file that cannot be written now (a full disk, a folder gone) is asked for again at each
+// change: its first refusal is logged, the later ones only counted, and the count is logged
+// when the file is written again or at the end of the run.
+struct Refusals {
+  std::mutex m;
+  std::map<std::string, long> more;  // refusals after the logged one, by file
+};
+Refusals& refusals() {
+  static Refusals r;
+  return r;
+}
+
+void refused(const std::filesystem::path& path, const std::string& why) {
+  {
+    std::lock_guard lock(refusals().m);
+    auto [it, first] = refusals().more.try_emplace(path.string(), 0);
+    if (!first) {
+      ++it->second;
+      return;
+    }
+  }
+  logger.always("cannot write " + path.string() + ": " + why + " (later refusals of this file are counted)");
+}
+
+void say_refused(const std::string& path, long n) {
+  if (n > 0) logger.always(std::to_string(n) + " more write(s) of " + path + " were refused");
+}
+
+void written(const std::filesystem::path& path) {
+  long n = 0;
+  {
+    std::lock_guard lock(refusals().m);
+    auto it = refusals().more.find(path.string());
+    if (it == refusals().more.end()) return;
+    n = it->second;
+    refusals().more.erase(it);
+  }
+  say_refused(path.string(), n);
+}
 }  // namespace
+
+void report_refused_writes() {
+  std::map<std::string, long> more;
+  {
+    std::lock_guard lock(refusals().m);
+    more.swap(refusals().more);
+  }
+  for (const auto& [path, n] : more) say_refused(path, n);
+}
 
 std::optional<Json> parse_json(std::string_view text, int max_depth) {
   // The parser takes a NUL byte for the end of the text; JSON never holds one unescaped, so
@@ -66,7 +118,7 @@ bool write_file_atomic(const std::filesystem::path& path, const std::string& byt
   // name stays as it is, and the write is refused.
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    logger.always("cannot write " + path.string() + ": something that is not a plain file stands there");
+    refused(path, "something that is not a plain file stands there");
     return false;
   }
   // The temporary name is the writer's own: whatever stands there (a leftover, a link) is
@@ -75,7 +127,7 @@ bool write_file_atomic(const std::filesystem::path& path, const std::string& byt
   ::unlink(tmp.c_str());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
-    logger.always("cannot write " + path.string() + ": " + std::strerror(errno));
+    refused(path, std::strerror(errno));
     return false;
   }
   bool ok = true;
@@ -90,8 +142,10 @@ bool write_file_atomic(const std::filesystem::path& path, const std::string& byt
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
-    logger.always("cannot write " + path.string() + ": " + std::strerror(errno));
+    refused(path, std::strerror(errno));
     ::unlink(tmp.c_str());
+  } else {
+    written(path);
   }
   return ok;
 }

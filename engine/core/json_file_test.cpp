@@ -9,6 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/write_refusals.hpp"
+#include "engine/testing/harness.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -66,6 +69,25 @@ TEST_F(AtomicWriter, ReplacesAPlainFileAndNeverWritesThroughALeftoverTemporaryLi
   EXPECT_EQ(bytes_of(at), "new");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
   EXPECT_EQ(bytes_of(dir / "victim"), "keep me");
+}
+
+// A file that cannot be written again and again (a full disk) logs its first refusal and
+// then the count, once it is written again or at the end of the run.
+TEST_F(AtomicWriter, LogsTheFirstRefusalOfAFileAndThenTheCount) {
+  engine::testing::LogCapture log;
+  const fs::path gone = dir / "gone", at = gone / "notes.json", other = gone / "other.json";
+  for (int i = 0; i < 36; ++i) EXPECT_FALSE(engine::native::write_file_atomic(at, "x"));
+  EXPECT_FALSE(engine::native::write_file_atomic(other, "x"));
+  EXPECT_EQ(log.count("cannot write"), 2);
+  fs::create_directory(gone);
+  ASSERT_TRUE(engine::native::write_file_atomic(at, "x"));
+  EXPECT_EQ(log.count("35 more write(s) of " + at.string() + " were refused"), 1);
+  EXPECT_FALSE(engine::native::write_file_atomic(gone / "x" / "y", "x"));
+  EXPECT_FALSE(engine::native::write_file_atomic(gone / "x" / "y", "x"));
+  engine::native::report_refused_writes();
+  EXPECT_EQ(log.count("1 more write(s) of " + (gone / "x" / "y").string()), 1);
+  EXPECT_EQ(log.count("more write(s) of " + other.string()), 0) << "a file refused once has no count";
+  EXPECT_EQ(log.count("cannot write"), 3);
 }
 
 // Text that holds more than one value, or a value cut short by a NUL byte, is refused, as is

@@ -5,8 +5,14 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -60,9 +66,119 @@ std::string AssetPaths::resolve(const std::string& file, bool hd) const {
   return "";
 }
 
+namespace {
+
+std::uint32_t be32(const std::string& b, std::size_t at) {
+  return std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |
+         std::uint32_t(std::uint8_t(b[at + 2])) << 8 | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+std::uint32_t be16(const std::string& b, std::size_t at) {
+  return std::uint32_t(std::uint8_t(b[at])) << 8 | std::uint8_t(b[at + 1]);
+}
+std::int64_t le32(const std::string& b, std::size_t at) {
+  return std::int32_t(std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+                      std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24);
+}
+
+// The size a picture's header gives, without decoding it: PNG, JPEG and BMP; false for
+// anything else or a header cut short.
+bool header_size(const std::string& b, std::int64_t& w, std::int64_t& h) {
+  if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && b.compare(12, 4, "IHDR") == 0) {
+    w = be32(b, 16);
+    h = be32(b, 20);
+    return true;
+  }
+  if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
+    w = std::abs(le32(b, 18));
+    h = std::abs(le32(b, 22));  // negative: rows top down
+    return true;
+  }
+  if (b.size() >= 4 && std::uint8_t(b[0]) == 0xFF && std::uint8_t(b[1]) == 0xD8) {
+    // Segments up to the frame header (SOF0..SOF15 but DHT, JPG and DAC), which holds the size.
+    std::size_t at = 2;
+    while (at + 4 <= b.size()) {
+      if (std::uint8_t(b[at]) != 0xFF) return false;
+      const std::uint8_t marker = std::uint8_t(b[at + 1]);
+      if (marker == 0xFF) {  // fill byte
+        ++at;
+        continue;
+      }
+      if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+        at += 2;
+        continue;
+      }
+      const std::size_t len = be16(b, at + 2);
+      if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+        if (at + 9 > b.size() || len < 7) return false;
+        h = be16(b, at + 5);
+        w = be16(b, at + 7);
+        return true;
+      }
+      if (marker == 0xD9 || marker == 0xDA || len < 2) return false;  // the end or the data, with no frame
+      at += 2 + len;
+    }
+  }
+  return false;
+}
+
+// The bytes of a plain file, up to `limit`; false (with why) otherwise. A pipe or a device at
+// the name is never read from, so it cannot block.
+bool read_plain_file(const std::string& path, std::size_t limit, std::string& out, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!ok) why = "not a plain file";
+  if (ok && std::uint64_t(st.st_size) > limit) {
+    ok = false;
+    why = "larger than " + std::to_string(limit >> 20) + " MiB";
+  }
+  if (ok) {
+    out.resize(std::size_t(st.st_size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += std::size_t(n);
+    }
+    out.resize(done);
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+// The largest picture the game draws, on either side, in pixels: a picture whose header says
+// more is refused before it is decoded, with one line.
+constexpr int kLargestPicture = 4096;
+
 Pixels load_pixels(const std::string& path) {
   Pixels out;
-  SDL_Surface* s = IMG_Load(path.c_str());
+  // The file is read once into memory and its header checked before anything is decoded: a
+  // few kilobytes can claim a picture of gigabytes.
+  constexpr std::size_t kLargestFile = std::size_t(64) << 20;
+  std::string bytes, why;
+  if (!read_plain_file(path, kLargestFile, bytes, why)) {
+    LOG.always("cannot read picture " + path + ": " + why);
+    return out;
+  }
+  std::int64_t w = 0, h = 0;
+  if (!header_size(bytes, w, h)) {
+    LOG.always("refused picture " + path + ": not a PNG, JPEG or BMP file");
+    return out;
+  }
+  if (w < 1 || h < 1 || w > kLargestPicture || h > kLargestPicture) {
+    LOG.always("refused picture " + path + ": its header says " + std::to_string(w) + " by " + std::to_string(h) +
+               ", beyond the " + std::to_string(kLargestPicture) + " by " + std::to_string(kLargestPicture) +
+               " the game draws");
+    return out;
+  }
+  SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
   if (!s) return out;
   SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(s);

@@ -1,4 +1,5 @@
 #include "engine/native/plugin_stand_in.hpp"
+#include "engine/native/state_fields.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,13 +36,6 @@ bool clamp_number(Json& v, double min, double max) {
 
 bool fits(Json& v, const StateField& f);
 
-bool fields_fit(Json& record, const std::vector<StateField>& fields) {
-  for (const StateField& f : fields) {
-    auto it = record.find(f.key);
-    if (it != record.end() && !fits(*it, f)) return false;
-  }
-  return true;
-}
 
 bool fits(Json& v, const StateField& f) {
   if (!kind_fits(v, f.kind)) return false;
@@ -55,6 +49,14 @@ bool fits(Json& v, const StateField& f) {
   return true;
 }
 }  // namespace
+
+bool fields_fit(Json& record, const std::vector<StateField>& fields) {
+  for (const StateField& f : fields) {
+    auto it = record.find(f.key);
+    if (it != record.end() && !fits(*it, f)) return false;
+  }
+  return true;
+}
 
 PluginStandIn::PluginStandIn(Runtime& rt, const Paths& paths, std::string name, std::string state_file)
     : rt_(rt), name_(std::move(name)) {

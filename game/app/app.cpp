@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/core/window.hpp"
 #include "engine/display/stage.hpp"
+#include "engine/core/write_refusals.hpp"
 #include "engine/native/native.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -196,6 +197,7 @@ App::~App() {
   sounds::destroy();
   if (renderer_) renderer_->detach();
   stage_->detach();
+  engine::native::report_refused_writes();
   set_globals(nullptr);
 }
 

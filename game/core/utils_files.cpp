@@ -16,6 +16,7 @@
 #include "game/core/utils.hpp"
 
 #include "engine/core/json_file.hpp"
+#include "game/core/document_fields.hpp"
 #include "engine/native/paths.hpp"
 
 namespace game::utils {
@@ -146,7 +147,8 @@ std::optional<Json> loadTable(const std::string& name, Base base) {
   return j;
 }
 
-Document load_document(const std::string& name, bool record) {
+namespace {
+Document read_document(const std::string& name, bool record, const std::vector<engine::native::StateField>& fields) {
   Document d;
   const fs::path p = path_for(name);
   if (p.empty()) return d;
@@ -158,7 +160,8 @@ Document load_document(const std::string& name, bool record) {
     return d;
   }
   auto j = engine::native::parse_json(t.text);
-  if (j && (!record || j->is_object())) {
+  const bool typed = j && (!record || j->is_object()) && (fields.empty() || engine::native::fields_fit(*j, fields));
+  if (typed) {
     d.status = Document::ok;
     d.value = std::move(*j);
     return d;
@@ -167,12 +170,19 @@ Document load_document(const std::string& name, bool record) {
   if (d.kept.empty()) {
     // It could not be moved: keeping it where it is is the only way not to lose it.
     d.status = Document::unreadable;
-    k_log.always(name + (j ? " is not a record" : " does not parse") +
+    k_log.always(name + (j ? " is not a record of the right types" : " does not parse") +
                  "; it could not be kept aside, so it is left as it is and not written this run");
     return d;
   }
   d.status = Document::broken;  // the move aside logged its one line
   return d;
+}
+}  // namespace
+
+Document load_document(const std::string& name, bool record) { return read_document(name, record, {}); }
+
+Document load_document(const std::string& name, const std::vector<engine::native::StateField>& fields) {
+  return read_document(name, true, fields);
 }
 
 void saveSession() {

@@ -346,7 +346,7 @@ void build_grid(bool from_resources) {
         });
         if (p.parent_group) p.parent_group->hand_off(image, 20, engine::widgets::Axis::vertical);
       }
-      const bool is_new = game.value("new", false) == true;
+      const bool is_new = game.value("new", Json(false)) == true;
       auto badge = std::make_shared<engine::display::Image>(
           is_new ? "images/interface/new.png" : "images/interface/ui_icon_download.png", is_new ? 30 : 25,
           is_new ? 30 : 25);
@@ -447,9 +447,9 @@ void generate(bool data_only) {
     askForDownload(1);
   } else if (on_disk && all_icons_on_disk(games) && s.list_request == 0) {
     s.list = games;
-    s.list_from_web = on_disk->is_object() && on_disk->value("from_web", false) == true;
+    s.list_from_web = on_disk->is_object() && on_disk->value("from_web", Json(false)) == true;
     for (const auto& g : games)
-      if (g.value("new", false) == true) {
+      if (g.value("new", Json(false)) == true) {
         post_new_apps(true);
         break;
       }
@@ -524,7 +524,7 @@ void on_list_answer(const engine::native::HttpEvent& e) {
   std::vector<Json> games;
   for (const auto& g : (*doc)["games"])
     if (g.is_object()) games.push_back(g);
-  if (on_disk && on_disk->is_object() && on_disk->value("from_web", false) == true) {
+  if (on_disk && on_disk->is_object() && on_disk->value("from_web", Json(false)) == true) {
     bool any = false;
     for (auto& g : games) {
       const Json id = g.value("app_id", Json());

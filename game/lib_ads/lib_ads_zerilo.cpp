@@ -13,10 +13,12 @@
 #include "engine/native/launcher.hpp"
 #include "engine/native/native.hpp"
 #include "engine/core/json_file.hpp"
+#include "engine/native/state_fields.hpp"
 #include "game/core/build_info.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/settings.hpp"
+#include "game/core/document_fields.hpp"
 #include "game/core/utils.hpp"
 #include "game/lib_ads/lib_ads_utils.hpp"
 #include "game/lib_ads/lib_ads_v2_internal.hpp"
@@ -51,6 +53,21 @@ void drop_unreferenced(std::set<std::string> keep, const std::string& template_n
     if (f.is_regular_file(ec) && !keep.count(f.path().filename().string())) gone.push_back(f.path());
   for (const auto& p : gone) fs::remove(p, ec);
   if (!gone.empty()) LOG("house-ad cache: " + std::to_string(gone.size()) + " old files removed");
+}
+
+// An answer of the ad server read with its declared types: `success` true or false and the
+// named part a record. One of the wrong types is refused whole, with one line naming it.
+bool answer_succeeded(Json& answer, const std::string& what, const char* part) {
+  using engine::native::StateField;
+  using K = Json::value_t;
+  if (!answer.is_object()) return false;
+  std::vector<StateField> fields{{"success", K::boolean}};
+  if (part) fields.emplace_back(part, K::object);
+  if (!engine::native::fields_fit(answer, fields)) {
+    LOG.always("the ad server's " + what + " answer holds a value of the wrong type; refused");
+    return false;
+  }
+  return answer.value("success", false) && (!part || answer.contains(part));
 }
 
 void log_action(const std::string& action) { lib_ads_utils::log(Json{{"category", "ads_zerilo"}, {"action", action}}); }
@@ -148,14 +165,15 @@ void HouseAds::init(const Json& params) {
       const auto& s = game::globals().zerilo_settings;
       const std::string host = settings::text(s, "ads_server_host");
       if (!host.empty()) endpoint = game::lib_ads_v2::detail::scheme_for(host) + host + "/zerilo_xp.php";
-      auto lab = utils::loadTable("lab_ref.json");
-      if (!endpoint.empty() && !(lab && lab->is_object() && lab->value("checked", false) == true)) {
+      // The referrer is checked once; a file of the wrong types is kept aside and checked anew.
+      const auto lab = utils::load_document("lab_ref.json", {{"checked", Json::value_t::boolean}});
+      if (!endpoint.empty() && !(lab.status == utils::Document::ok && lab.value.value("checked", false))) {
         std::weak_ptr<int> alive = alive_;
         get(endpoint + "?ref=ref&asku=" + game::lib_ads_v2::detail::percent_encode(referrer_token),
             [alive](const engine::native::HttpEvent& e) {
               if (alive.expired()) return;
               Json answer = engine::native::parse_json_value(e.body);
-              if (!e.is_error && answer.is_object() && answer.value("success", false) == true)
+              if (!e.is_error && answer_succeeded(answer, "referrer", nullptr))
                 utils::saveTable(Json{{"checked", true}}, "lab_ref.json");
               else
                 LOG("referrer check failed");
@@ -253,7 +271,7 @@ void HouseAds::load_interstitial(const Json& hook) {
     if (e.is_error) return fail(e.error);
     if (e.status != 200 && e.status != 304) return fail("creative status: " + std::to_string(e.status), {{"url", url}});
     Json answer = engine::native::parse_json_value(e.body);
-    if (!answer.is_object() || answer.value("success", false) != true || !answer.contains("assets") || !answer["assets"].is_object())
+    if (!answer_succeeded(answer, "creative", "assets"))
       return fail("Creative request failed", {{"details", answer.is_object() ? answer.value("info", Json("")) : Json("")}});
     creative_data = answer["assets"];
     request_id = answer.contains("request_id") ? utils::to_text(answer["request_id"]) : "";
@@ -277,7 +295,7 @@ void HouseAds::fetch_template(const Json&) {
     if (e.is_error) return fail(e.error);
     if (e.status != 200 && e.status != 304) return fail("template status: " + std::to_string(e.status), {{"url", url}});
     Json answer = engine::native::parse_json_value(e.body);
-    if (!answer.is_object() || answer.value("success", false) != true || !answer.contains("template") || !answer["template"].is_object())
+    if (!answer_succeeded(answer, "template", "template"))
       return fail("Error: layout template failed", {{"details", answer.is_object() ? answer.value("info", Json("")) : Json("")}});
     utils::saveTable(answer["template"], "xpcache/" + name);
     fetch_images();

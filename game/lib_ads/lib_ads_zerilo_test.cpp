@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/display/stage.hpp"
+#include "engine/testing/harness.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
@@ -29,7 +30,7 @@ class HouseAdServer {
       std::lock_guard<std::mutex> lock(m_);
       queries.push_back(req.params);
       if (req.has_param("ref")) {
-        res.set_content(R"({"success":true})", "application/json");
+        res.set_content(ref_answer, "application/json");
       } else if (req.has_param("tpl")) {
         Json layout{{"items",
                      {{"zerilo_creative_picture", {{"asset", "bg"}}},
@@ -39,7 +40,8 @@ class HouseAdServer {
       } else if (req.has_param("cn")) {
         res.set_content("{}", "application/json");
       } else {
-        res.set_content(Json{{"success", true}, {"request_id", "r+1/="}, {"assets", creative}}.dump(), "application/json");
+        res.set_content(Json{{"success", creative_success}, {"request_id", "r+1/="}, {"assets", creative}}.dump(),
+                        "application/json");
       }
     });
     server_.Get(R"(/img/(.*))", [](const httplib::Request& req, httplib::Response& res) {
@@ -66,6 +68,8 @@ class HouseAdServer {
     return n;
   }
   Json creative;
+  Json creative_success = true;
+  std::string ref_answer = R"({"success":true})";
   int tpl_version = 3;
 
  private:
@@ -139,6 +143,29 @@ TEST_F(HouseAdsTest, TokensAreAesOfTheIdReadableByTheServerAndArriveIntact) {
   auto again = make();
   h->advance(100);
   EXPECT_EQ(server.count("ref"), 1);
+}
+
+// Answers and files of the wrong types are refused, with one line: a hand-edited referrer
+// file is kept aside and the check made anew, and a creative answer whose success is "yes"
+// is no creative, while the next right answer still loads one.
+TEST_F(HouseAdsTest, WrongTypesInAnswersAndTheReferrerFileAreRefusedAndTheAdsGoOn) {
+  engine::testing::LogCapture log;
+  utils::saveTable(Json{{"checked", "yes"}}, "lab_ref.json");
+  server.ref_answer = R"({"success":"yes"})";
+  server.creative = {{"template", "tpl_a"}, {"tpl_version", 3}, {"assets", {{"bg", picture("bg.png")}}}};
+  server.creative_success = "yes";
+  ads = make();
+  EXPECT_TRUE(std::filesystem::exists(docs / "lab_ref.json.broken"));
+  EXPECT_EQ(log.count("lab_ref.json"), 1);
+  ads->load_interstitial(Json{{"pid", "house1"}});
+  ASSERT_TRUE(until([&] { return last_action() == "preload/no" && server.count("ref") == 1; }));
+  h->advance(100);
+  EXPECT_FALSE(std::filesystem::exists(docs / "lab_ref.json")) << "a referrer answer of the wrong type checks nothing";
+  EXPECT_EQ(log.count("the ad server's creative answer holds a value of the wrong type"), 1);
+  EXPECT_EQ(log.count("the ad server's referrer answer holds a value of the wrong type"), 1);
+  server.creative_success = true;
+  ads->load_interstitial(Json{{"pid", "house1"}});
+  ASSERT_TRUE(until([&] { return ads->ready; }));
 }
 
 TEST_F(HouseAdsTest, TheCacheKeepsPlainPngPicturesAndRefusesNamesThatCouldHitASave) {

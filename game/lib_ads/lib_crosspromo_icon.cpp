@@ -75,8 +75,13 @@ const char* creative_key() {
 
 void sort_entries(nlohmann::json& doc) {
   auto& list = doc["assets_data"];
-  std::stable_sort(list.begin(), list.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
-    return a.value("position", 0.0) < b.value("position", 0.0);
+  // A position that is not a number (an answer of the wrong type) sorts as 0.
+  auto position = [](const nlohmann::json& e) {
+    auto it = e.is_object() ? e.find("position") : e.end();
+    return it != e.end() && it->is_number() ? it->get<double>() : 0.0;
+  };
+  std::stable_sort(list.begin(), list.end(), [&](const nlohmann::json& a, const nlohmann::json& b) {
+    return position(a) < position(b);
   });
 }
 

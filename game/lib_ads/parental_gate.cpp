@@ -1,6 +1,7 @@
 #include "game/lib_ads/parental_gate.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
@@ -12,6 +13,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/state/lib_stats.hpp"
 
 namespace game::parental_gate {
 namespace {
@@ -33,8 +35,69 @@ const Color kGreen{150 / 255.f, 216 / 255.f, 126 / 255.f, 1}, kRed{1, 0, 0, 1};
 struct State {
   std::shared_ptr<Dialog> open;
   std::uint64_t key_listener = 0;
+  // Guessing, as the saved game keeps it (read at the first use).
+  bool read = false;
+  int wrong = 0;            // wrong answers in a row
+  int rounds = 0;           // rounds of them since the last right answer
+  int tries = 0;            // answers since the last right one
+  double shut_until = 0;    // the game's clock (ms) until which the gate is shut
 };
 State& state() { return globals().module<State>(); }
+
+constexpr const char* kRecord = "parental_gate";
+constexpr int kMostRounds = 64;
+
+double now_ms() { return globals().rt ? globals().rt->time_ms() : 0; }
+
+// The record of the saved game, read with its declared types: whole numbers within their
+// range, anything else counts as none.
+State& guessing() {
+  State& s = state();
+  if (s.read) return s;
+  s.read = true;
+  const Json* rec = lib_stats::get_game_data(kRecord, true);
+  if (!rec || !rec->is_object()) return s;
+  auto number = [&](const char* key, double most) {
+    auto it = rec->find(key);
+    return it != rec->end() && it->is_number() && std::isfinite(it->get<double>())
+               ? std::clamp(std::floor(it->get<double>()), 0.0, most)
+               : 0.0;
+  };
+  s.wrong = int(number("wrong", kWrongAnswersAllowed - 1));
+  s.rounds = int(number("rounds", kMostRounds));
+  s.tries = int(number("tries", 1e6));
+  // The wait left when it was kept runs on from now: a restart never shortens it, and the
+  // device's clock plays no part.
+  s.shut_until = now_ms() + number("wait_ms", kLongestWaitMs);
+  return s;
+}
+
+// Keeps the guessing in the saved game at once, with the wait left.
+void keep_guessing() {
+  const State& s = state();
+  if (!lib_stats::state().data.is_object() || lib_stats::state().data.empty()) return;  // no game loaded
+  lib_stats::set_game_data(kRecord,
+                           Json{{"wrong", s.wrong}, {"rounds", s.rounds}, {"tries", s.tries},
+                                {"wait_ms", std::round(wait_left_ms())}},
+                           true);
+  lib_stats::save();
+}
+
+// "m:ss", the seconds rounded up.
+std::string clock_text(double ms) {
+  const long secs = long(std::ceil(std::max(0.0, ms) / 1000));
+  const long m = secs / 60, sec = secs % 60;
+  return std::to_string(m) + (sec < 10 ? ":0" : ":") + std::to_string(sec);
+}
+
+std::string wait_text(double ms) {
+  const Json& lang = globals().curr_lang;
+  std::string text = "Ask a grown-up\nto try again in %s";
+  if (auto it = lang.find("gate_wait"); it != lang.end() && it->is_object())
+    if (auto t = it->find("text"); t != it->end() && t->is_string()) text = t->get<std::string>();
+  if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, clock_text(ms));
+  return text;
+}
 
 void log(const std::string& line) { utils::debug_print("PARENTRAL_GATE", line, true); }
 
@@ -52,15 +115,16 @@ lib_object::NodePtr image(engine::display::Group* parent, const std::string& fil
 
 // A control that acts when a touch that began on it ends inside it; a touch that slides
 // off is dropped. While the dialog is not enabled it swallows its touches and does nothing.
+// While the gate is shut only the controls that work while shut (Cancel, close) act.
 void on_release(const lib_object::NodePtr& node, std::weak_ptr<Dialog> owner, std::function<void(Dialog&)> act,
-                std::function<void(bool pressed)> look = nullptr) {
+                std::function<void(bool pressed)> look = nullptr, bool works_while_shut = false) {
   std::weak_ptr<engine::display::Node> weak = node;
   auto held = std::make_shared<int>(-1);  // the touch the control holds, -1: none
-  node->add_touch_listener([weak, owner, act, look, held](const TouchEvent& e) {
+  node->add_touch_listener([weak, owner, act, look, held, works_while_shut](const TouchEvent& e) {
     auto d = owner.lock();
     auto n = weak.lock();
     if (!d || !n || d->destroyed()) return true;
-    if (!d->enabled) {
+    if (!d->enabled || (d->waiting && !works_while_shut)) {
       *held = -1;
       return true;
     }
@@ -104,6 +168,8 @@ void finish(const std::shared_ptr<Dialog>& d) {
   s.open.reset();
   globals().KEY_EVENT_BLOCKED.release();
   d->destroy();
+  // A gate closed while shut keeps the wait left, for a restart to go on from.
+  if (wait_left_ms() > 0) keep_guessing();
 }
 
 // The request does not pass: the caller hears of it, then the gate closes.
@@ -114,6 +180,15 @@ void give_up(Dialog& d) {
 }
 
 }  // namespace
+
+double wait_after_round(int round) {
+  if (round < 1) return 0;
+  return std::min(kLongestWaitMs, kFirstWaitMs * std::pow(2.0, std::min(round - 1, 16)));
+}
+
+double wait_left_ms() { return std::max(0.0, guessing().shut_until - now_ms()); }
+
+int tries_since_right() { return guessing().tries; }
 
 Question new_question() {
   Question q;
@@ -197,7 +272,7 @@ void Dialog::build() {
   }
   auto close_button = image(front.get(), "cancel_big.png", 41, 41, kPanelW / 2 - 17, -kPanelH / 2 + 17);
   close_button->name = "gate_close";
-  on_release(close_button, self, [](Dialog& d) { give_up(d); });
+  on_release(close_button, self, [](Dialog& d) { give_up(d); }, nullptr, true);
 
   auto q = std::make_shared<engine::display::Text>("", kFont, 25);
   q->name = "gate_question";
@@ -211,6 +286,15 @@ void Dialog::build() {
   typed->y = kQuestionY;
   front->insert(typed);
   items["input"] = typed;
+  // The wait's two lines fill the room between the title's band and the keypad.
+  auto wait = std::make_shared<engine::display::Text>("", kFont, 11);
+  wait->name = "gate_wait";
+  wait->align = engine::display::TextAlign::center;
+  wait->color = kDark;
+  wait->y = kQuestionY + 4;
+  wait->is_visible = false;
+  front->insert(wait);
+  items["wait"] = wait;
   show_question();
 
   const auto& rows = keypad();
@@ -243,7 +327,7 @@ void Dialog::build() {
   }
   auto cancel = image(front.get(), "cancel.png", 85, 30, -44, kButtonsY);
   cancel->name = "gate_cancel";
-  on_release(cancel, self, [](Dialog& d) { give_up(d); });
+  on_release(cancel, self, [](Dialog& d) { give_up(d); }, nullptr, true);
   auto cont = image(front.get(), "continue.png", 85, 30, 44, kButtonsY);
   cont->name = "gate_continue";
   on_release(cont, self, [](Dialog& d) { d.check_answer(); });
@@ -259,6 +343,55 @@ void Dialog::show_question() {
   q->x = -q->width() / 2 - 17;
   t->x = q->x + q->width();
   colour(Mood::normal);
+}
+
+void Dialog::show_wait() {
+  waiting = true;
+  enabled = true;
+  input.clear();
+  show_input();
+  auto q = items["question"], t = items["input"];
+  auto w = std::dynamic_pointer_cast<engine::display::Text>(items["wait"]);
+  if (q) q->is_visible = false;
+  if (t) t->is_visible = false;
+  if (auto keys = layers["middle"]) keys->alpha = 0.4;
+  if (w) {
+    w->is_visible = true;
+    w->text = wait_text(wait_left_ms());
+    w->x_scale = w->y_scale = 1;
+    utils::set_max_width(*w, kPanelW - 16);
+  }
+  log("SHUT for " + clock_text(wait_left_ms()));
+  std::weak_ptr<Dialog> self = std::static_pointer_cast<Dialog>(shared_from_this());
+  if (timers.get("wait")) globals().rt->timers().cancel(timers.get("wait"));
+  // The time left, every quarter second, on the game's clock; at 0 a new question.
+  timers.set("wait", globals().rt->timers().after(250, [self](const engine::TimerEvent&) {
+    auto d = self.lock();
+    if (!d || d->destroyed() || !d->waiting) return;
+    if (wait_left_ms() <= 0) return d->end_wait();
+    if (auto w = std::dynamic_pointer_cast<engine::display::Text>(d->items["wait"])) {
+      w->text = wait_text(wait_left_ms());
+      w->x_scale = w->y_scale = 1;
+      utils::set_max_width(*w, kPanelW - 16);
+    }
+  }, 0, "parental gate wait"));
+}
+
+void Dialog::end_wait() {
+  waiting = false;
+  if (auto id = timers.get("wait")) globals().rt->timers().cancel(id);
+  timers.erase("wait");
+  if (auto w = items["wait"]) w->is_visible = false;
+  if (auto q = items["question"]) q->is_visible = true;
+  if (auto t = items["input"]) t->is_visible = true;
+  if (auto keys = layers["middle"]) keys->alpha = 1;
+  question = new_question();
+  log("question " + std::to_string(question.a) + " + " + std::to_string(question.b) + " = " +
+      std::to_string(question.s));
+  show_question();
+  input.clear();
+  show_input();
+  enabled = true;
 }
 
 void Dialog::show_input() {
@@ -279,8 +412,11 @@ void Dialog::colour(Mood m) {
 void Dialog::check_answer() {
   enabled = false;
   std::weak_ptr<Dialog> self = std::static_pointer_cast<Dialog>(shared_from_this());
+  State& guess = guessing();
   if (typed_value(input) == question.s) {
     log("SUCCESS");
+    guess.wrong = guess.rounds = guess.tries = 0;
+    keep_guessing();
     colour(Mood::right);
     timers.set("pass", globals().rt->timers().after(1000, [self](const engine::TimerEvent&) {
       auto d = self.lock();
@@ -292,7 +428,14 @@ void Dialog::check_answer() {
   }
   log("WRONG");
   colour(Mood::wrong);
-  ++wrong_in_row;
+  ++guess.tries;
+  if (++guess.wrong >= kWrongAnswersAllowed) {
+    // A round of wrong answers shuts the gate, longer each round.
+    guess.wrong = 0;
+    guess.rounds = std::min(guess.rounds + 1, kMostRounds);
+    guess.shut_until = now_ms() + wait_after_round(guess.rounds);
+  }
+  keep_guessing();
   // Sideways about the screen's centre: -5, +5, -5, +3, -3, back (380 ms in all).
   struct Step {
     double dx, ms;
@@ -306,9 +449,10 @@ void Dialog::check_answer() {
     if (!d || d->destroyed()) return;
     if (i == std::size(steps)) {
       // Trying every answer does not pass: a wrong answer brings a new question, and the
-      // third in a row closes the gate as Cancel does (it may be opened again).
-      if (d->wrong_in_row >= kWrongAnswersAllowed) {
-        give_up(*d);
+      // third in a row shuts the gate for a while.
+      if (wait_left_ms() > 0) {
+        d->colour(Mood::normal);
+        d->show_wait();
         return;
       }
       d->question = new_question();
@@ -365,6 +509,7 @@ std::shared_ptr<Dialog> new_dialog(const Params& params) {
   d->params = params;
   d->question = new_question();
   d->build();
+  if (wait_left_ms() > 0) d->show_wait();
   return d;
 }
 

@@ -35,8 +35,19 @@ void press(std::vector<int>& input, const std::string& key);
 // The typed digits read as a decimal number; -1 when none are typed.
 int typed_value(const std::vector<int>& input);
 
-// Wrong answers in a row after which the gate closes.
+// Wrong answers in a row after which the gate shuts: it stays shut for kFirstWaitMs of the
+// game's clock, twice as long after each further such round, up to kLongestWaitMs. A right
+// answer ends the rounds. The count and the wait are kept in the saved game, so a restart
+// or a clock set back shortens nothing; while the gate is shut it says so and how long.
 inline constexpr int kWrongAnswersAllowed = 3;
+inline constexpr double kFirstWaitMs = 60'000;
+inline constexpr double kLongestWaitMs = 3'600'000;
+// The wait after the given round of wrong answers (1: the first).
+double wait_after_round(int round);
+// What is left of the wait on the game's clock (0: the gate is open to answers).
+double wait_left_ms();
+// Answers checked since the last right one.
+int tries_since_right();
 
 class Dialog : public lib_object::LibObject {
  public:
@@ -47,8 +58,11 @@ class Dialog : public lib_object::LibObject {
 
   // Continue: right answers pass after 1000 ms, wrong ones shake for 380 ms.
   void check_answer();
-  // Wrong answers given one after the other; the third closes the gate.
-  int wrong_in_row = 0;
+  // While the gate is shut the keypad is dimmed and does nothing, the question gives way to
+  // the wait ("ask a grown-up" and the time left) and only Cancel and close act; when the
+  // wait is over a new question is asked.
+  bool waiting = false;
+  void show_wait();
   // Shows the question (in grey) with the typed digits after it.
   void show_question();
   // Shows the typed digits after the question.
@@ -59,6 +73,7 @@ class Dialog : public lib_object::LibObject {
   void build();
 
  private:
+  void end_wait();
   std::shared_ptr<void> shake_;  // the running shake's steps
 };
 

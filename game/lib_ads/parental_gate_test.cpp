@@ -9,6 +9,7 @@
 #include "engine/display/stage.hpp"
 #include "engine/display/text.hpp"
 #include "engine/input/input.hpp"
+#include "game/core/languages.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
 namespace game::parental_gate {
@@ -38,6 +39,27 @@ class Gate : public rooms::testing::RoomsTest {
   std::vector<std::string> right_keys() {
     const int s = open_dialog()->question.s;
     return {std::to_string(s / 10), std::to_string(s % 10)};
+  }
+  // The game started again on the same saved game: new globals that read it anew (the
+  // clock runs on; what was kept is a wait left, not a time of day).
+  void restart() {
+    close();
+    lib_stats::close_database();
+    g->stage.reset();
+    stage.reset();
+    set_globals(nullptr);
+    auto settings = g->zerilo_settings;
+    g = std::make_unique<Globals>();
+    g->rt = &h->rt();
+    g->documents_dir = docs;
+    g->resource_dir = std::filesystem::path(TOLVY_SOURCE_DIR) / "assets";
+    g->zerilo_settings = settings;
+    set_globals(g.get());
+    lib_stats::init();
+    stage = std::make_shared<engine::display::Stage>();
+    stage->attach(h->rt());
+    g->stage = stage;
+    h->inspector().watch(stage, nullptr);
   }
   std::shared_ptr<engine::display::Stage> stage;
   int passed = 0, failed = 0;
@@ -129,14 +151,15 @@ TEST_F(Gate, ARightAnswerPassesAfterASecondAndASecondRequestIsIgnored) {
 }
 
 // Trying every answer does not pass: each wrong answer shakes and brings a new question, and
-// the third wrong one in a row closes the gate as Cancel does; it can be opened again.
-TEST_F(Gate, AWrongAnswerShakesAndAsksAnewAndTheThirdInARowCloses) {
+// the third wrong one in a row shuts the gate for a minute: the question gives way to the
+// wait, the keys do nothing, Cancel still leaves.
+TEST_F(Gate, AWrongAnswerShakesAndAsksAnewAndTheThirdInARowShutsTheGate) {
   show_dialog(counting());
   h->advance(50);
   auto d = open_dialog();
   const double cx = d->x;
-  auto question_text = [&] {
-    auto t = std::dynamic_pointer_cast<engine::display::Text>(d->items["question"]);
+  auto text_of = [&](const char* item) {
+    auto t = std::dynamic_pointer_cast<engine::display::Text>(d->items[item]);
     return t ? t->text : std::string();
   };
   // One digit is always wrong: every sum has two.
@@ -148,7 +171,7 @@ TEST_F(Gate, AWrongAnswerShakesAndAsksAnewAndTheThirdInARowCloses) {
   EXPECT_TRUE(d->enabled);
   EXPECT_DOUBLE_EQ(d->x, cx);
   EXPECT_TRUE(d->input.empty());
-  EXPECT_EQ(question_text(), std::to_string(d->question.a) + " + " + std::to_string(d->question.b) + " = ");
+  EXPECT_EQ(text_of("question"), std::to_string(d->question.a) + " + " + std::to_string(d->question.b) + " = ");
   // Continue with nothing typed is wrong too; the right answer to the question now shown passes.
   ASSERT_TRUE(h->tap("gate_continue"));
   h->advance(420);
@@ -157,22 +180,114 @@ TEST_F(Gate, AWrongAnswerShakesAndAsksAnewAndTheThirdInARowCloses) {
   h->advance(1100);
   EXPECT_EQ(passed, 1);
   EXPECT_EQ(failed, 0);
-  // Three wrong answers in a row close the gate.
-  for (int round = 0; round < 2; ++round) {
+  EXPECT_EQ(wait_left_ms(), 0) << "a right answer ends the count";
+  // Three wrong answers in a row, over two openings, shut the gate.
+  show_dialog(counting());
+  h->advance(50);
+  ASSERT_TRUE(h->tap("gate_continue"));
+  h->advance(420);
+  ASSERT_TRUE(h->tap("gate_cancel"));
+  EXPECT_EQ(failed, 1);
+  show_dialog(counting());
+  h->advance(50);
+  d = open_dialog();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(d->waiting) << i;
+    ASSERT_TRUE(h->tap("gate_continue"));
+    h->advance(420);
+  }
+  EXPECT_TRUE(is_open());
+  EXPECT_TRUE(d->waiting);
+  EXPECT_NEAR(wait_left_ms(), kFirstWaitMs - 420, 50);
+  EXPECT_TRUE(h->inspector().find_on_screen("gate_wait"));
+  EXPECT_FALSE(h->inspector().find_on_screen("gate_question"));
+  EXPECT_EQ(text_of("wait"), "Ask a grown-up\nto try again in 1:00");
+  // Keys and Continue do nothing while it is shut, even the right answer.
+  answer(right_keys());
+  EXPECT_TRUE(d->input.empty());
+  h->advance(1500);
+  EXPECT_EQ(passed, 1);
+  EXPECT_EQ(text_of("wait").rfind("Ask a grown-up\nto try again in 0:5", 0), 0u) << text_of("wait");
+  // When the wait is over, a new question is asked in the open dialog.
+  h->advance(kFirstWaitMs);
+  EXPECT_FALSE(d->waiting);
+  EXPECT_TRUE(h->inspector().find_on_screen("gate_question"));
+  answer(right_keys());
+  h->advance(1100);
+  EXPECT_EQ(passed, 2);
+}
+
+// Each further round of three wrong answers doubles the wait, up to an hour; the wait is kept
+// in the saved game, so neither a restart nor a clock set back shortens it, and reopening
+// shows it at once.
+TEST_F(Gate, TheWaitDoublesUpToAnHourAndSurvivesARestartAndTheClock) {
+  const double waits[] = {60e3, 120e3, 240e3, 480e3, 960e3, 1920e3, 3600e3, 3600e3};
+  for (int round = 1; round <= 8; ++round) EXPECT_EQ(wait_after_round(round), waits[round - 1]) << round;
+  for (int round = 1; round <= 2; ++round) {
     show_dialog(counting());
     h->advance(50);
-    d = open_dialog();
-    ASSERT_TRUE(d);
     for (int i = 0; i < kWrongAnswersAllowed; ++i) {
-      EXPECT_TRUE(is_open()) << i;
       ASSERT_TRUE(h->tap("gate_continue"));
       h->advance(420);
     }
-    EXPECT_FALSE(is_open());
-    EXPECT_FALSE(g->KEY_EVENT_BLOCKED);
-    EXPECT_EQ(failed, round + 1);
+    ASSERT_TRUE(open_dialog()->waiting);
+    EXPECT_NEAR(wait_left_ms(), wait_after_round(round) - 420, 50) << round;
+    ASSERT_TRUE(h->tap("gate_close"));
+    if (round == 1) h->advance(kFirstWaitMs);
   }
-  EXPECT_EQ(passed, 1);
+  EXPECT_EQ(tries_since_right(), 6);
+  // A restart on the same saved game, with the device's clock set back a day.
+  restart();
+  h->jump_device_clock(-86400);
+  EXPECT_NEAR(wait_left_ms(), 120e3, 500);
+  show_dialog(counting());
+  h->advance(50);
+  ASSERT_TRUE(open_dialog()->waiting);
+  EXPECT_TRUE(h->inspector().find_on_screen("gate_wait"));
+  h->advance(120e3);
+  EXPECT_FALSE(open_dialog()->waiting);
+  // A right answer ends the rounds: the next round of three waits a minute again.
+  answer(right_keys());
+  h->advance(1100);
+  EXPECT_EQ(tries_since_right(), 0);
+  show_dialog(counting());
+  h->advance(50);
+  for (int i = 0; i < kWrongAnswersAllowed; ++i) {
+    ASSERT_TRUE(h->tap("gate_continue"));
+    h->advance(420);
+  }
+  EXPECT_NEAR(wait_left_ms(), kFirstWaitMs - 420, 50);
+}
+
+// The wait reads in each of the seven languages, on two lines that fit the panel's width
+// above the keypad, at nearly its full size.
+TEST_F(Gate, TheWaitFitsThePanelInEveryLanguage) {
+  show_dialog(counting());
+  h->advance(50);
+  for (int i = 0; i < kWrongAnswersAllowed; ++i) {
+    ASSERT_TRUE(h->tap("gate_continue"));
+    h->advance(420);
+  }
+  auto d = open_dialog();
+  ASSERT_TRUE(d && d->waiting);
+  auto wait = std::dynamic_pointer_cast<engine::display::Text>(d->items["wait"]);
+  auto keys = d->layers["middle"];
+  ASSERT_TRUE(wait && keys);
+  for (const char* lang : {"eng", "deu", "fra", "ita", "por", "ptb", "spa"}) {
+    SCOPED_TRACE(lang);
+    auto table = languages::load_table(std::string("language_") + lang);
+    ASSERT_TRUE(table);
+    g->curr_lang = *table;
+    d->show_wait();
+    const std::string text = wait->text;
+    EXPECT_NE(text.find('\n'), std::string::npos);
+    EXPECT_NE(text.find(":"), std::string::npos) << text;
+    EXPECT_LE(wait->width() * wait->x_scale, 183 - 16 + 0.01) << text;
+    EXPECT_GE(wait->x_scale, 0.85) << text;
+    // Its two lines stand between the title's band (down to -77) and the keypad (from -40).
+    EXPECT_LE(wait->y + wait->height() * wait->y_scale / 2, -40) << text;
+    EXPECT_GE(wait->y - wait->height() * wait->y_scale / 2, -77) << text;
+  }
 }
 
 TEST_F(Gate, CancelAndCloseCallFailThenClose) {

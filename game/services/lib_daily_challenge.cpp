@@ -9,6 +9,7 @@
 #include "engine/core/json_file.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/document_fields.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/hud_hooks.hpp"
 #include "game/services/lib_daily_challenge_def.hpp"
@@ -334,8 +335,16 @@ void init() {
   if (s.initialized) return;
   s.initialized = true;
   start_listening(true);
-  auto j = read_doc(kDataFile);
-  if (j && j->is_object() && !j->empty()) s.challenge = std::move(*j);
+  // The saved challenge is a definition's record with its place in the table, its streak day
+  // and its date; one of another shape is kept aside (one line) and a new challenge chosen.
+  using K = Json::value_t;
+  static const std::vector<engine::native::StateField> fields{
+      {"index", K::number_float},  {"real_index", K::number_float}, {"level", K::number_float},
+      {"day", K::number_float},    {"current_day", K::number_float}, {"is_completed", K::boolean},
+      {"disabled", K::boolean},    {"text", K::string},              {"task", K::object},
+      {"current_date", K::object, -1e15, 1e15, K::number_float}};
+  const auto d = utils::load_document(kDataFile, fields);
+  if (d.status == utils::Document::ok && !d.value.empty()) s.challenge = d.value;
   else s.challenge = Json::object();
   const Json& defs = lib_daily_challenge_def::table();
   const double index = number(s.challenge, "real_index", number(s.challenge, "index"));

@@ -230,6 +230,27 @@ TEST_P(DailyChallengeStored, IsReplacedByANewChoice) {
 INSTANTIATE_TEST_SUITE_P(Records, DailyChallengeStored,
                          ::testing::Values(R"({"index": 40, "real_index": 40, "is_completed": false})", "{broken"));
 
+// A stored record of the wrong shape (valid JSON) is kept aside with one line, and a new
+// challenge is chosen; the kept file is never written over.
+TEST_F(DailyChallenge, AStoredRecordOfTheWrongShapeIsKeptAside) {
+  lib_dictionary(Json::array({counted("radio_on", 1)}));
+  const char* const records[] = {R"({"index": 1, "real_index": 1, "is_completed": "no", "task": {"event_name": "radio_on"}})",
+                                 R"({"index": "1", "real_index": 1, "is_completed": false})",
+                                 R"({"index": 1, "task": [], "is_completed": false})", "[1, 2]"};
+  for (const char* record : records) {
+    SCOPED_TRACE(record);
+    std::filesystem::remove(docs_ / "lib_challenge_data.json.broken");
+    write(dc::kDataFile, record);
+    const int before = lines_with("lib_challenge_data.json");
+    dc::restart();
+    EXPECT_EQ(lines_with("lib_challenge_data.json"), before + 1);
+    EXPECT_EQ(engine::native::read_json(docs_ / "lib_challenge_data.json.broken")->dump(),
+              engine::native::parse_json(record)->dump());
+    EXPECT_EQ(dc::get_challenge()["index"], 1);
+    EXPECT_EQ(dc::get_challenge()["is_completed"], false);
+  }
+}
+
 // The shipped definitions follow the rules the challenge and the language tables rely on.
 TEST(DailyChallengeData, TheShippedTableIsComplete) {
   const auto root = std::filesystem::path(TOLVY_SOURCE_DIR) / "assets";

@@ -110,7 +110,8 @@ void clamp_loaded_document(Json& doc) {
       if (counted) {
         double c = clamp(k, v.get<double>());
         if (k == "level") c = std::min(std::floor(c), kMaxLevel);
-        if (k == "coins" || k == "diamonds") c = std::clamp(c, -kMaxCount, kMaxCount);
+        // A purse never loads below empty, whatever a hand edit wrote.
+        if (k == "coins" || k == "diamonds") c = std::clamp(c, 0.0, kMaxCount);
         if (c != v.get<double>()) v = c;
       }
       ++it;

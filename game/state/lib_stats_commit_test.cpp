@@ -252,3 +252,14 @@ TEST_F(StoreCommit, WrongTypesCountAsAbsentAndCountsAreClamped) {
   EXPECT_TRUE(ls::is_food_owned(kPotion));
   EXPECT_EQ(log.count("had the wrong type and count as absent"), 1);
 }
+
+// A hand-edited purse below empty loads as empty, diamonds as coins.
+TEST_F(StoreCommit, NegativeCurrenciesLoadAsEmpty) {
+  ls::state().data["stats"]["diamonds"] = -50;
+  ls::state().data["stats"]["coins"] = -7;
+  ASSERT_TRUE(ls::save());
+  restart();
+  ls::init();
+  EXPECT_EQ(ls::stat("diamonds", true), 0);
+  EXPECT_EQ(ls::stat("coins", true), 0);
+}
