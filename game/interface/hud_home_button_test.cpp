@@ -3,6 +3,7 @@
 // the ring, and a press on it leads to the land.
 #include <gtest/gtest.h>
 
+#include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_test_support.hpp"
