@@ -1,5 +1,3 @@
-#include "game/interface/scene_achievements.hpp"
-#include "game/interface/scene_settings.hpp"
 #include "game/app/app.hpp"
 
 #include "engine/core/log.hpp"
@@ -16,62 +14,23 @@
 #include "game/cooking/cooking_frame.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/lib_character_speech.hpp"
-#include "game/character/test_animations.hpp"
-#include "game/devtools/canvas_samples.hpp"
-#include "game/devtools/language_test_scene.hpp"
 #include "game/core/config.hpp"
 #include "game/core/dev_hooks.hpp"
 #include "game/devtools/dev_aids.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
 #include "game/app/startup.hpp"
-#include "game/leisure/home_disco.hpp"
-#include "game/leisure/home_gym.hpp"
-#include "game/minigames/minigame_ant_smasher.hpp"
-#include "game/minigames/minigame_archer.hpp"
-#include "game/minigames/minigame_block_puzzle.hpp"
-#include "game/minigames/minigame_bubbles.hpp"
-#include "game/minigames/minigame_bug_connect.hpp"
 #include "game/minigames/minigame_hen.hpp"
-#include "game/minigames/minigame_bush.hpp"
-#include "game/minigames/minigame_brick_breaker.hpp"
-#include "game/minigames/minigame_circle_pong.hpp"
-#include "game/minigames/minigame_ludo.hpp"
-#include "game/minigames/minigame_solitaire.hpp"
-#include "game/minigames/minigame_tap_the_dog.hpp"
-#include "game/minigames/minigame_climber.hpp"
-#include "game/minigames/minigame_golf.hpp"
-#include "game/minigames/minigame_jumper.hpp"
-#include "game/minigames/minigame_moto_racer.hpp"
-#include "game/minigames/minigame_treasure_island.hpp"
-#include "game/minigames/minigame_nightmare.hpp"
-#include "game/minigames/minigame_crossy.hpp"
-#include "game/minigames/minigame_pirate_battle.hpp"
-#include "game/minigames/minigame_globe_trotters.hpp"
-#include "game/minigames/minigame_planet_hop.hpp"
-#include "game/minigames/minigame_surf_race.hpp"
-#include "game/minigames/minigame_piano_tiles.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/devtools/dialog_stand.hpp"
-#include "game/devtools/minigame_frame_stand.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
-#include "game/minigames/minigame_choose_menu.hpp"
-#include "game/minigames/minigame_crosspromo_menu.hpp"
 #include "game/lib_ads/adapters/adapter_frame.hpp"
 #include "game/lib_ads/parental_gate.hpp"
-#include "game/rooms/friend_visits.hpp"
-#include "game/rooms/home_bedroom.hpp"
-#include "game/rooms/home_school.hpp"
-#include "game/hospital/home_hospital_reception.hpp"
-#include "game/hospital/hospital_fleas_room.hpp"
-#include "game/hospital/hospital_leg.hpp"
-#include "game/hospital/hospital_stomach.hpp"
-#include "game/hospital/hospital_rooms.hpp"
+#include "game/character/character_scenes.hpp"
+#include "game/devtools/devtools_scenes.hpp"
+#include "game/hospital/hospital_scenes.hpp"
+#include "game/leisure/leisure_scenes.hpp"
+#include "game/minigames/minigames_scenes.hpp"
+#include "game/rooms/rooms_scenes.hpp"
 #include "game/land/home_tolvyland.hpp"
-#include "game/rooms/placeholder_room.hpp"
-#include "game/leisure/home_gallery.hpp"
-#include "game/leisure/music_room.hpp"
-#include "game/rooms/room_scene.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/sound/sounds_heard.hpp"
 #include "game/spa/spa_reception.hpp"
@@ -122,58 +81,18 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   }
   // Every ad network's adapter, over its stand-in network.
   lib_ads_adapters::register_all();
-  rooms::register_home_bedroom(*composer_);
-  rooms::register_home_school(*composer_);
-  hospital::register_scenes(*composer_);
-  hospital::register_fleas_scenes(*composer_);
-  hospital::register_leg_scenes(*composer_);
-  hospital::register_stomach_scenes(*composer_);
-  hospital::register_treatment_rooms(*composer_);
-  rooms::register_home_rooms(*composer_);
+  // Each folder registers its own scenes. The rooms come after the land: their stand-ins
+  // only take the names nothing else registered.
+  hospital::register_hospital_scenes(*composer_);
   land::register_scene(*composer_);
   spa::register_scenes(*composer_);
-  rooms::register_placeholder_rooms(*composer_);
-  home_gallery::register_scenes(*composer_);
-  home_gym::register_scenes(*composer_);
-  home_disco::register_scenes(*composer_);
-  music_room::register_scene(*composer_);
+  leisure::register_leisure_scenes(*composer_);
   cooking::register_cooking_scenes(*composer_);
-  rooms::register_visit_friend_scene(*composer_);
-  test_animations::register_scene(*composer_);
-  language_test::register_scene(*composer_);
-  canvas_samples::register_scenes(*composer_);
-  minigame_crosspromo_menu::register_scene(*composer_);
-  minigame_choose_menu::register_scenes(*composer_);
+  rooms::register_rooms_scenes(*composer_);
+  lib_character::register_character_scenes(*composer_);
+  devtools::register_devtools_scenes(*composer_);
+  minigames::register_minigames_scenes(*composer_);
   home_lib_interface::register_interface_scenes(*composer_);
-  scene_achievements::register_scene(*composer_);
-  scene_settings::register_scene(*composer_);
-  minigame_scene::register_scenes(*composer_);
-  minigame_hen::register_scene(*composer_);
-  minigame_block_puzzle::register_scene(*composer_);
-  minigame_archer::register_scene(*composer_);
-  minigame_ant_smasher::register_scene(*composer_);
-  minigame_circle_pong::register_scene(*composer_);
-  minigame_ludo::register_scene(*composer_);
-  minigame_tap_the_dog::register_scene(*composer_);
-  minigame_solitaire::register_scene(*composer_);
-  minigame_bush::register_scene(*composer_);
-  minigame_brick_breaker::register_scene(*composer_);
-  minigame_climber::register_scene(*composer_);
-  minigame_nightmare::register_scene(*composer_);
-  minigame_crossy::register_scene(*composer_);
-  minigame_globe_trotters::register_scene(*composer_);
-  minigame_planet_hop::register_scene(*composer_);
-  minigame_piano_tiles::register_scene(*composer_);
-  minigame_bubbles::register_scene(*composer_);
-  minigame_bug_connect::register_scene(*composer_);
-  minigame_golf::register_scene(*composer_);
-  minigame_jumper::register_scene(*composer_);
-  minigame_moto_racer::register_scene(*composer_);
-  minigame_pirate_battle::register_scene(*composer_);
-  minigame_treasure_island::register_scene(*composer_);
-  minigame_surf_race::register_scene(*composer_);
-  minigame_frame_stand::register_scene(*composer_);
-  dialog_stand::register_scene(*composer_);
   // What scripts and tests see: the whole stage, the scenes, the game-state document and the
   // main pet.
   auto& inspector = rt_.single<engine::testing::Inspector>();

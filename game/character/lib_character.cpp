@@ -407,6 +407,7 @@ void Character::end_sequence_later(const Json& callback) {
   // Nothing to play: the sequence ends on the next frame, so the store's chain goes on.
   std::weak_ptr<Node> w = weak_from_this();
   Json handle = callback;
+  event_callbacks::hold(handle);
   start_timer("sequence_end", 0, [w, handle] {
     auto s = std::static_pointer_cast<Character>(w.lock());
     if (!s || s->destroyed()) return event_callbacks::release(handle);
@@ -457,7 +458,13 @@ void Character::set_animation_sequence(const Json& request) {
       }
     }
     if (last) {
-      if (!callback.is_null()) end_callbacks_.emplace_back(last.get(), callback);
+      if (!callback.is_null()) {
+        // Two pets of one id may take the same request (a room's pet and the next room's new
+        // one, while the scenes change): each holds the callback, so the one that goes first
+        // does not take it from the other.
+        event_callbacks::hold(callback);
+        end_callbacks_.emplace_back(last.get(), callback);
+      }
     } else {
       end_sequence_later(callback);
     }

@@ -22,6 +22,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/state/home_lib_inventory.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/state/land_position.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::lib_character {
@@ -234,8 +235,7 @@ void SpeechBubble::go() {
         return;
       }
       if (hide) hud_hooks::hide();
-      if (here == "tolvyland")
-        if (auto pet = main_pet()) lib_stats::set_game_data("tolvyland_position", Json{{"x", pet->x}, {"y", pet->y}});
+      if (here == "home_tolvyland") lib_stats::remember_land_position();
       utils::log_error_data({"Character wish - go to scene", scene});
       engine::scene::GotoOptions o;
       o.effect = gg.effect_next;

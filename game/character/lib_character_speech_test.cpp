@@ -15,6 +15,7 @@
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/minigames/minigame_hen.hpp"
+#include "game/state/land_position.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::testing {
@@ -234,6 +235,24 @@ TEST_F(Speech, AWishForASceneTheGameLacksLeavesTheRoomAndItsHud) {
   run_for(500);
   EXPECT_EQ(scenes_->current_name(), "music_room");
   EXPECT_FALSE(hud_->isVisible);
+}
+
+TEST_F(Speech, AWishThatLeavesTheLandKeepsWhereItsPetStood) {
+  // The land tells where its pet stands; a wish from anywhere else keeps nothing.
+  scenes_->register_scene("home_tolvyland", [] { return std::make_shared<engine::scene::Scene>(); });
+  lib_stats::land_position_now() = [] { return std::optional<double>(1234.5); };
+  for (const char* from : {"home_kitchen", "home_tolvyland"}) {
+    lib_stats::clear_tolvyland_position();
+    scenes_->goto_scene(from);
+    run_for(500);
+    bubble_on_stage("hospital");
+    touch(TouchPhase::began, 130, 175);
+    run_for(500);
+    ASSERT_EQ(scenes_->current_name(), "home_hospital_reception") << from;
+    EXPECT_EQ(lib_stats::take_tolvyland_position(),
+              std::string(from) == "home_tolvyland" ? std::optional<double>(1234.5) : std::nullopt) << from;
+  }
+  lib_stats::land_position_now() = nullptr;
 }
 
 TEST_F(Speech, TheHospitalWishInsideTheHospitalOnlyConsumesTheTouch) {

@@ -66,6 +66,23 @@ TEST_F(Requests, OnlyTheLastRequestOfAFramePlaysAndReplacedSequencesEndSilently)
   EXPECT_EQ(third, 1);
 }
 
+// A room's pet and the next room's new pet (one id) both take the new pet's first request while
+// the scenes change; the old one going must not take the sequence's end from the new one, or the
+// new pet stands still after it.
+TEST_F(Requests, APetThatGoesLeavesASharedRequestsEndToTheOther) {
+  auto leaving = make_pet();
+  auto staying = make_pet();
+  int ended = 0;
+  send(request({"angry_start"}, "idle", &ended));
+  frame();
+  ASSERT_EQ(leaving->curr_sequence, "idle");
+  ASSERT_EQ(staying->curr_sequence, "idle");
+  leaving->destroy();
+  play(*staying, 1000, [&] { return ended > 0; });
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(event_callbacks::pending(), 0u);
+}
+
 TEST_F(Requests, ALoopingRequestRepeatsItsFirstClip) {
   auto pet = make_pet();
   int looped = 0, next = 0;

@@ -216,6 +216,7 @@ std::shared_ptr<Interface> new_interface(const Json& params) {
   if (lib_notification::is_loaded()) lib_notification::init();
   init_cmp();
   hud->check_visit_friend_mode();
+  check_home_button(*hud);
   return hud;
 }
 

@@ -24,6 +24,7 @@
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"
+#include "game/state/land_position.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/state/store_defs.hpp"
 
@@ -145,7 +146,7 @@ bool Interface::_button_handler(const Json& target) {
     f.scene_direction = step;
     changed = change_scene(scenes_def()[to - 1], "fade", 250);
   } else if (what == "status_button") {
-    lib_stats::state().data["stats"].erase("tolvyland_position");
+    lib_stats::clear_tolvyland_position();
     const std::string scene = utils::text_field(target, "scene_name");
     auto it = ring.find(scene);
     to = it == ring.end() ? 0 : it->second;
@@ -222,6 +223,7 @@ bool Interface::close(const Json& target, int& to) {
   }
   if (overlay == "scene_settings") {
     show_settings(false);
+    check_home_button(*this);
     check_show_next_level();
     return false;
   }
@@ -236,6 +238,7 @@ bool Interface::close(const Json& target, int& to) {
     end_shop_mode();
     end_minigame_shop();
     set_menu(current_name());
+    check_home_button(*this);
     if (f.will_show_exit_shop_interstitial) {
       auto& ads = game::globals().lib_ads;
       if (ads && ads->show_exit_shop_ad) ads->show_exit_shop_ad();
@@ -255,7 +258,9 @@ bool Interface::close(const Json& target, int& to) {
   if (back.empty()) return false;
   auto it = scenes_num_def().find(back);
   to = it == scenes_num_def().end() ? 0 : it->second;
-  return change_scene(back, "crossFade", 250);
+  if (change_scene(back, "crossFade", 250)) return true;
+  check_home_button(*this);
+  return false;
 }
 
 void Interface::open_shop(Json target) {
@@ -286,13 +291,20 @@ void Interface::open_shop(Json target) {
   close_overlay();
   if (auto it = shops.find(which); it != shops.end()) {
     open_overlay(it->second, "fromTop", 200);
-  } else if (!f.edit_mode) {
-    f.edit_mode = true;
-    if (auto& banner = game::globals().utils.check_show_banner) banner("edit_mode", "on");
-    hide_shop_buttons();
-    if (auto* scene = current_room_scene()) scene->edit(true);
-    show_layer("next_prev", true);
+  } else {
+    which = "furniture";
+    if (!f.edit_mode) {
+      f.edit_mode = true;
+      if (auto& banner = game::globals().utils.check_show_banner) banner("edit_mode", "on");
+      hide_shop_buttons();
+      if (auto* scene = current_room_scene()) scene->edit(true);
+      show_layer("next_prev", true);
+    }
   }
+  // The open shop's tab shows its active look, takes no tap, and its "new" mark goes once
+  // another tab is chosen.
+  if (auto it = items.find("shop_menu"); it != items.end())
+    if (auto bar = std::dynamic_pointer_cast<ShopMenu>(it->second)) bar->set_selected(which);
   if (auto* scene = room_scene(f.current_scene)) scene->on_start_shop_mode();
 }
 
@@ -451,5 +463,21 @@ void Interface::buy_item(const Json& target) {
   }
   use(owned);
 }
+
+namespace detail {
+
+void check_home_button(Interface& hud) {
+  if (fields().shop_mode || lib_stats::state().friend_mode) return;
+  auto* scene = current_room_scene();
+  const Json back = scene ? scene->back_scene_data() : Json();
+  const std::string to = back.is_string() ? back.get<std::string>() : utils::text_field(back, "name");
+  const bool ring = scenes_num_def().count(current_name()) != 0;
+  if (!ring && to.empty()) return;
+  // The home button stands in the need bars' corner: where it shows, they give way.
+  hud.show_layer("home_menu", !ring);
+  hud.show_layer("status", ring);
+}
+
+}  // namespace detail
 
 }  // namespace game::home_lib_interface

@@ -250,6 +250,42 @@ TEST_F(MoreDialogs, TheComingSoonPlaceholderOffersNothingAndTheRentNamesItsHours
   game::globals().curr_lang = held;
 }
 
+// The price pill stands inside its box and clear of the unlock text in every layout and
+// language, the compact rentable one (videos allowed) included.
+TEST_F(MoreDialogs, TheLockedDialogsPriceStaysInItsBox) {
+  struct Case {
+    const char* name;
+    bool rentable, videos;
+  };
+  const Json held = game::globals().curr_lang;
+  for (const char* lang : {"eng", "deu", "fra", "spa", "ita", "por", "ptb"}) {
+    std::ifstream f(std::string(TOLVY_SOURCE_DIR) + "/assets/languages/language_" + lang + ".json");
+    game::globals().curr_lang = Json::parse(f, nullptr, false);
+    for (const Case& c : {Case{"food", false, false}, Case{"no_image", false, false}, Case{"games", false, false},
+                          Case{"games", true, false}, Case{"games", true, true}}) {
+      game::globals().session["show_video"] = c.videos;
+      LockedParams p;
+      p.name = c.name;
+      p.rentable = c.rentable;
+      p.locked_def = {{"price", 100}, {"locked", 9}, {"name_array", "minigames"}, {"name_index", 1}};
+      hud->show_locked_dialog(true, p);
+      settle();
+      auto d = hud->popup();
+      ASSERT_TRUE(d);
+      const auto box = d->items.at("bg_rect")->content_bounds();
+      const auto price = d->items.at("price_button")->content_bounds();
+      const auto text = d->items.at("unlock_text")->content_bounds();
+      const std::string what = std::string(lang) + " " + c.name + (c.rentable ? " rentable" : "") + (c.videos ? " videos" : "");
+      EXPECT_GE(price.y_min, text.y_max) << what;
+      EXPECT_LE(price.y_max, box.y_max) << what;
+      EXPECT_GE(price.x_min, box.x_min) << what;
+      EXPECT_LE(price.x_max, box.x_max) << what;
+      hud->destroy_popup();
+    }
+  }
+  game::globals().curr_lang = held;
+}
+
 TEST_F(MoreDialogs, WatchVideoStatesAndOneExit) {
   std::vector<std::string> calls;
   auto cb = [&](const std::string& s, bool) { calls.push_back(s); };

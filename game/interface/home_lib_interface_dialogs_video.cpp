@@ -1,5 +1,6 @@
 // The watch-video offer with its wait, thanks and error states, the game-services error note,
 // and the locked-item dialog that unlocks for diamonds or rents a mini-game for a video.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.hpp"
@@ -345,6 +346,7 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
   unlock_text->y = y + 38 + (params.name == "coming_soon" ? 8 : 0);
   d->items["unlock_text"] = unlock_text;
   // The price button.
+  std::shared_ptr<Price> price;
   if (params.name != "coming_soon") {
     std::weak_ptr<LockedDialog> wd = d;
     auto callback = params.callback;
@@ -374,15 +376,13 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
       change.commit();
       s->close();
     };
-    auto price = new_price([buy](const TapEvent& e) { buy(e.target, false); }, {{"size", "big"}});
+    price = new_price([buy](const TapEvent& e) { buy(e.target, false); }, {{"size", "big"}});
     price->set_value({{"price", " " + utils::number_text(diamonds) + " "}, {"currency", "diamonds"}});
     price->name = "price_button";
     price->y = d->top() + lay.box_h - 28;
     d->front->insert(price);
     const auto b = price->content_bounds();
     price->x -= (b.x_min + b.x_max) / 2 - d->front->x;
-    // Below the unlock text when that reaches down to it (a text that wraps to two lines).
-    if (const double overlap = unlock_text->content_bounds().y_max + 4 - b.y_min; overlap > 0) price->y += overlap;
     d->items["price_button"] = price;
     d->data["buttons"]["price_button"] = true;
     std::weak_ptr<Price> wp = price;
@@ -403,6 +403,17 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
     level_line->x_scale = level_line->y_scale = 0.8;
     line2->y = 47 + 10;
     unlock_text->y = 47 + 30;
+  }
+  // Below the unlock text where it stands in the end, when that reaches down to the button (a
+  // text that wraps to two lines), though never out of the box.
+  // Measured in the box's own frame: the box is still popping in.
+  if (price) {
+    const auto b = price->bounds_under(price->local_transform());
+    const double text_bottom = unlock_text->bounds_under(unlock_text->local_transform()).y_max;
+    const double box_bottom = d->top() + lay.box_h;
+    double down = std::max(0.0, text_bottom + 4 - b.y_min);
+    down = std::min(down, std::max(0.0, box_bottom - 4 - b.y_max));
+    price->y += down;
   }
   return d;
 }

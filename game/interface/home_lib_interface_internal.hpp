@@ -112,4 +112,10 @@ inline void place_on_stage(const std::shared_ptr<Interface>& hud) {
   stage->insert(static_cast<std::size_t>(at), hud);
   stage->insert(static_cast<std::size_t>(at) + 1, popups);
 }
+// A place off the house ring that declares where the HUD's home button leads (the school,
+// the leisure rooms, the receptions) shows that button in place of the need bars; a room of
+// the ring shows the need bars and not the button; other places keep their menu, and so do
+// shops and friends' homes.
+void check_home_button(Interface& hud);
+
 }  // namespace game::home_lib_interface::detail

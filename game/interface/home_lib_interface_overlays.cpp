@@ -9,6 +9,8 @@
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/interface/scene_achievements.hpp"
+#include "game/interface/scene_settings.hpp"
 #include "game/interface/shop_food.hpp"
 #include "game/interface/shop_inapps.hpp"
 #include "game/interface/shop_potions.hpp"
@@ -130,6 +132,8 @@ class WheelScene : public GameScene {
 };
 }  // namespace
 
+// Every scene of the interface: the baking and wheel overlays, the four shops, the achievements
+// and the settings.
 void register_interface_scenes(engine::scene::SceneManager& composer) {
   register_hud_hooks();
   if (!composer.has_scene("baking_scene")) composer.register_scene("baking_scene", [] { return std::make_shared<BakingScene>(); });
@@ -139,6 +143,8 @@ void register_interface_scenes(engine::scene::SceneManager& composer) {
   register_potion_shop(composer);
   register_inapp_shop(composer);
   register_wardrobe_shop(composer);
+  scene_achievements::register_scene(composer);
+  scene_settings::register_scene(composer);
 }
 
 }  // namespace game::home_lib_interface

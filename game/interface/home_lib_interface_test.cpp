@@ -35,7 +35,7 @@ class Hud : public RoomsTest {
     RoomsTest::SetUp();
     scenes = std::make_unique<engine::scene::SceneManager>(h->rt(), h->rt().single<engine::tween::Tweens>());
     for (const char* n : {"home_bathroom", "home_kitchen", "home_livingroom", "home_bedroom", "home_tolvyland",
-                          "spa_reception", "shop_inapps", "shop_food", "home_gym", "home_hospital_reception",
+                          "spa_reception", "shop_inapps", "shop_food", "shop_wardrobe", "home_gym", "home_hospital_reception",
                           "home_visit_friend", "scene_settings", "minigame_choose_menu_x"})
       scenes->register_scene(n, [] { return std::make_shared<Plain>(); });
     scenes->register_scene("hospital_leg", [this] {
@@ -1217,15 +1217,20 @@ TEST_F(Hud, TheFreeCoinsButtonHidesInFivePlacesAndOpensTheVideoPopup) {
 }
 
 TEST_F(Hud, TheShopKindDecidesBetweenAShopAndTheEditor) {
+  // The bar's open tab is the shop shown: active, and it takes no tap ("diamonds" has no tab).
   struct Case {
     std::string scene, which, overlay;
     bool editor;
+    std::string tab;
   };
   const std::vector<Case> cases = {
-      {"home_kitchen", "furniture", "", true},         {"home_kitchen", "", "", true},
-      {"home_kitchen", "toys", "", true},              {"spa_reception", "furniture", "shop_inapps", false},
-      {"spa_reception", "toys", "shop_inapps", false}, {"home_kitchen", "diamonds", "shop_inapps", false},
-      {"spa_reception", "food", "shop_food", false},
+      {"home_kitchen", "furniture", "", true, "furniture"},
+      {"home_kitchen", "", "", true, "furniture"},
+      {"home_kitchen", "toys", "", true, "furniture"},
+      {"spa_reception", "furniture", "shop_inapps", false, "coins"},
+      {"spa_reception", "toys", "shop_inapps", false, "coins"},
+      {"home_kitchen", "diamonds", "shop_inapps", false, ""},
+      {"spa_reception", "food", "shop_food", false, "food"},
   };
   for (const Case& c : cases) {
     auto hud = enter(c.scene);
@@ -1233,10 +1238,27 @@ TEST_F(Hud, TheShopKindDecidesBetweenAShopAndTheEditor) {
     EXPECT_EQ(scenes->overlay_name(), c.overlay) << c.scene << " " << c.which;
     EXPECT_EQ(fields().edit_mode, c.editor) << c.scene << " " << c.which;
     EXPECT_EQ(hud->items.at("button_shop")->props["target"]["name"], "button_close");
+    auto bar = std::dynamic_pointer_cast<ShopMenu>(hud->items.at("shop_menu"));
+    ASSERT_TRUE(bar);
+    for (auto& [kind, tab] : bar->buttons) {
+      const bool open = kind == c.tab;
+      EXPECT_EQ(tab->selected, open) << c.scene << " " << c.which << " " << kind;
+      EXPECT_EQ(tab->layers.at("on")->is_visible, open) << kind;
+      EXPECT_EQ(tab->is_enabled, !open) << kind;
+    }
     press({{"name", "button_close"}});
     EXPECT_FALSE(shop_mode());
     EXPECT_EQ(hud->items.at("button_shop")->props["target"]["name"], "button_buy");
   }
+  // Moving on from the food shop to the clothes shop clears the food tab's "new" mark.
+  set_breadcrumbs({{"action", "reset"}});
+  auto hud = enter("home_kitchen");
+  (*const_cast<Json*>(breadcrumbs()))["shop_menu"] = {{"shop_button_food", true}};
+  press({{"name", "button_buy"}, {"which", "food"}});
+  press({{"name", "button_buy"}, {"which", "clothes"}});
+  EXPECT_EQ(scenes->overlay_name(), "shop_wardrobe");
+  EXPECT_FALSE(breadcrumbs()->value("shop_menu", Json::object()).value("shop_button_food", false));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ShopMenu>(hud->items.at("shop_menu"))->items.count("mark_icon_food"));
 }
 
 TEST_F(Hud, BadSessionValuesAndAMissingTableAreReadAsAbsent) {

@@ -18,6 +18,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/land/land_test_support.hpp"
+#include "game/state/land_position.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace {
@@ -187,6 +188,32 @@ TEST_F(LandTest, OnlyRegisteredFunctionsRunAndOnlyMiniGamesHoldThePopups) {
   world->on_map_object_touch(*o, e, "bench");
   EXPECT_TRUE(game::home_lib_interface::fields().going_to_minigame);
   EXPECT_EQ(world->touch_clip(Json{{"ship", "x"}}), "tuch_fridge");
+}
+
+TEST_F(LandTest, TheLandReopensWhereAWayOutLeftItUnlessANeedBarWasPressed) {
+  // Leaving by a map entry keeps the position; a need bar pressed on the way clears it, and
+  // the land opens at 50 again.
+  for (const bool bar : {false, true}) {
+    world->load_map(1500);
+    auto o = new_map_object("bench", "way_out");
+    world->do_map_action(*o, Json{{"scene_name", "home_gym"}, {"no_check", true}});
+    advance(1000);
+    ASSERT_EQ(game_.app->composer().current_name(), "home_gym");
+    ASSERT_TRUE(ls::has_tolvyland_position());
+    const double kept = *ls::take_tolvyland_position();
+    EXPECT_GT(std::abs(kept - 50), 100);
+    ls::set_tolvyland_position(kept);
+    if (bar) {
+      game::home_lib_interface::main_interface()->_button_handler(Json{{"name", "status_button"}, {"scene_name", "home_kitchen"}});
+      advance(1000);
+      ASSERT_EQ(game_.app->composer().current_name(), "home_kitchen");
+    }
+    world.reset();
+    ASSERT_NO_FATAL_FAILURE(open_land());
+    const double centre = std::fmod(world->world_size - world->world_zero + world->world_size, world->world_size);
+    EXPECT_NEAR(centre, bar ? 50 : kept, 1) << bar;
+    EXPECT_FALSE(ls::has_tolvyland_position());
+  }
 }
 
 TEST_F(LandTest, TheSunSwitchTurnsTheNightAndIgnoresTouchesWhileSwapping) {

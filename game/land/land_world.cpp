@@ -11,6 +11,7 @@
 #include "game/core/minigames_def.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
+#include "game/state/land_position.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::land {
@@ -441,8 +442,7 @@ void World::build() {
   world_controls.clear();
   read_layout(tables().layout);
   load_ingredients_data();
-  auto& scratch = lib_stats::state().scratch;
-  if (!scratch.contains("tolvyland_position") || !scratch["tolvyland_position"].is_number()) scratch["tolvyland_position"] = 50;
+  if (!lib_stats::has_tolvyland_position()) lib_stats::set_tolvyland_position(50);
   ambient = new_ambient_sound();
   load_land();
   load_clouds();

@@ -134,6 +134,9 @@ class World : public LandObject {
     return pet && pet->current_state == "table";
   }
   double get_character_position(std::optional<double> x = std::nullopt) const;
+  // Where the land reopens after a way out of it: the pet's world position, or without a pet
+  // the world at the screen's centre.
+  double position_to_keep() const { return get_character() ? get_character_position() : world_size - world_zero; }
   std::optional<double> content_to_world(std::optional<double> x) const;
   std::optional<double> world_to_content(std::optional<double> w) const;
   double get_distance(const std::string& key) const;

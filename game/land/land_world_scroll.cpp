@@ -15,6 +15,7 @@
 #include "game/rooms/room_scene.hpp"
 #include "game/land/land_world.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/state/land_position.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::land {
@@ -553,12 +554,19 @@ void World::start(bool on) {
   if (frame_listener_) rt().remove_stage(frame_listener_);
   frame_listener_ = 0;
   stopped = !on;
-  if (!on) return;
-  auto& scratch = lib_stats::state().scratch;
-  double pos = 50;
-  if (scratch.contains("tolvyland_position") && scratch["tolvyland_position"].is_number())
-    pos = std::fmod(std::fmod(scratch["tolvyland_position"].get<double>(), world_size) + world_size, world_size);
-  scratch.erase("tolvyland_position");
+  auto& source = lib_stats::land_position_now();
+  if (!on) {
+    source = nullptr;
+    return;
+  }
+  std::weak_ptr<engine::display::Node> self = weak_from_this();
+  source = [self]() -> std::optional<double> {
+    auto w = std::static_pointer_cast<World>(self.lock());
+    if (!w || w->destroyed()) return std::nullopt;
+    return w->position_to_keep();
+  };
+  double pos = lib_stats::take_tolvyland_position().value_or(50);
+  pos = std::fmod(std::fmod(pos, world_size) + world_size, world_size);
   load_map(pos, true);
   restart_frame_clock();
   std::weak_ptr<engine::display::Node> ww = weak_from_this();
@@ -803,7 +811,7 @@ void World::show_grow_timer(MapObject& o, std::function<void()> proceed) {
 
 void World::do_map_action(MapObject& o, const Json& action) {
   auto& scratch = lib_stats::state().scratch;
-  if (!action.value("no_pos", false)) scratch["tolvyland_position"] = get_character() ? get_character_position() : world_size - world_zero;
+  if (!action.value("no_pos", false)) lib_stats::set_tolvyland_position(position_to_keep());
   if (!action.value("no_return_scene", false)) scratch["minigame_return_scene"] = "home_tolvyland";
   if (action.contains("reset_music")) scratch["reset_music"] = action["reset_music"];
   if (action.contains("scene_name") && action["scene_name"].is_string()) {

@@ -41,7 +41,6 @@ Color palette_colour(int n) {
   const Json& t = def()["drawing_colours"];
   return n >= 1 && n <= int(t.size()) ? rgb(t[n - 1]) : Color{0, 0, 0, 1};
 }
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 double sx_cx() { return rt().screen().content_width() / 2; }
 double sx_cy() { return rt().screen().content_height() / 2; }
 SnapshotPtr surface(Snapshot::CanvasMode mode, const std::string& name) {

@@ -134,7 +134,6 @@ bool crow_overlaps(double bx, double cx, double width) {
 MinigameJumper::MinigameJumper() { name = kScene; }
 
 ph::World& MinigameJumper::world() const { return rt().single<ph::World>(); }
-long long MinigameJumper::rnd(long long a, long long b) const { return rt().random()(a, b); }
 
 void MinigameJumper::sound(const std::string& name) { sound_on(name); }
 

@@ -222,7 +222,6 @@ class MinigameJumper : public lib_object::LibObject {
   int crows_sent = 0;
 
   engine::physics::World& world() const;
-  long long rnd(long long a, long long b) const;
 
  private:
   void build();

@@ -201,7 +201,7 @@ void Bird::collision(const ph::CollisionEvent& e) {
   particles().set_position(kJumpEmitter, px, y - 10);
   particles().start(kJumpEmitter);
   g->data["last_puff_x"] = px;
-  g->sound("jump_bird_land_0" + std::to_string(g->rnd(1, 7)));
+  g->sound("jump_bird_land_0" + std::to_string(rnd(1, 7)));
   g->sound("jump_bird_bounce");
 }
 
@@ -241,7 +241,7 @@ void Bird::revive() {
 void Bird::add_powerup(int kind) {
   if (dead) return;
   auto g = game.lock();
-  if (kind == 2 && helmet) kind = g ? static_cast<int>(g->rnd(3, 4)) : 3;
+  if (kind == 2 && helmet) kind = g ? static_cast<int>(rnd(3, 4)) : 3;
   for (auto& c : copies()) c->add_powerup(kind);
   std::weak_ptr<Bird> wb = std::static_pointer_cast<Bird>(shared_from_this());
   auto say = [&](const std::string& s) {

@@ -296,7 +296,7 @@ std::shared_ptr<Candy> MinigameJumper::place_candy(double px, double py, const s
         auto again = wa.lock();
         if (!cc || !again || cc->destroyed()) return;
         auto g = cc->game.lock();
-        const double delay = g ? static_cast<double>(g->rnd(1000, 2000)) : 1500;
+        const double delay = g ? static_cast<double>(rnd(1000, 2000)) : 1500;
         cc->timers.set("glow", lib_object::timers().after(delay, cc->guard([wc, again](const engine::TimerEvent&) {
                          if (auto c2 = wc.lock()) {
                            c2->shine->set_sequence("1");

@@ -80,7 +80,7 @@ void Platform::crack() {
   for (int side : {-1, 1}) {
     auto half = side < 0 ? brick_l : brick_r;
     if (!half) continue;
-    const double ms = 50 + static_cast<double>(g->rnd(1, 25));
+    const double ms = 50 + static_cast<double>(rnd(1, 25));
     std::weak_ptr<Platform> wp = std::static_pointer_cast<Platform>(shared_from_this());
     std::weak_ptr<d::Node> wh = half;
     transitions.set(side < 0 ? "tilt_l" : "tilt_r",
@@ -94,10 +94,10 @@ void Platform::crack() {
                       auto body = gm->world().add_body(
                           h, def, {ph::FixtureDef::box(19.25, 6, 19.25 * side, 0).with(100, 1, 0).sensor()});
                       if (!body) return;
-                      const double ix = side * static_cast<double>(gm->rnd(10, 20)) / 10;
-                      const double iy = -side * static_cast<double>(gm->rnd(20, 40)) / 10;
+                      const double ix = side * static_cast<double>(rnd(10, 20)) / 10;
+                      const double iy = -side * static_cast<double>(rnd(20, 40)) / 10;
                       const auto at = body->position();
-                      body->apply_linear_impulse(ix, iy, at.x + static_cast<double>(gm->rnd(-3, 3)), at.y);
+                      body->apply_linear_impulse(ix, iy, at.x + static_cast<double>(rnd(-3, 3)), at.y);
                       (side < 0 ? p->body_l : p->body_r) = body;
                     }));
   }
@@ -123,7 +123,7 @@ void Gift::pickup() {
   auto g = game.lock();
   if (!g) return;
   g->sparkle(x, y);
-  if (g->bird) g->bird->add_powerup(static_cast<int>(g->rnd(2, 4)));
+  if (g->bird) g->bird->add_powerup(static_cast<int>(rnd(2, 4)));
   g->recycle(std::static_pointer_cast<Thing>(shared_from_this()), true);
 }
 

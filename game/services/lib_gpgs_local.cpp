@@ -72,8 +72,8 @@ void Backend::open_snapshot(const std::string&, bool check, int callback, bool s
   o.title = text_of("gs_local_title");
   // The box tells what the entry does and where the game is kept; the second button, a short
   // label, opens the help page.
-  o.text = text_of(check ? "gs_local_save_info" : "gs_local_load_info") + "\n" + text_of("gs_local_more_info");
-  o.buttons = {text_of("gs_confirm"), text_of("gs_local_more")};
+  o.text = text_of(check ? "gs_local_save_info" : "gs_local_load_info");
+  o.buttons = {text_of("gs_confirm"), text_of("gs_local_more_info")};
   lib_system_ui::show_alert(std::move(o), [callback](const engine::native::AlertAnswer& a) {
     if (a.index == 2) open_backup_help();
     lib_gamenetworks::answer_callback(callback, false);

@@ -83,7 +83,6 @@ const Json& sec(const char* k) {
 }
 double num(const Json& j, const char* k, double f) { return utils::number_field(j, k, f); }
 
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 
 NodePtr picture(Group& layer, const std::string& file, double w, double h, double x = 0, double y = 0) {
   auto img = std::make_shared<Image>(std::string(kImages) + file, w, h);

@@ -13,7 +13,6 @@ namespace game::spa {
 namespace {
 
 double fn(const char* k, double f) { return pool_num(pool_section("fireflies"), k, f); }
-long long rnd(long long a, long long b) { return rt().random()(a, b); }
 double rndd(double a, double b) { return static_cast<double>(rnd(static_cast<long long>(std::floor(a)), static_cast<long long>(std::floor(b)))); }
 
 class Firefly : public lib_object::LibObject {

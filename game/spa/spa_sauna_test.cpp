@@ -376,14 +376,14 @@ TEST_F(SpaSaunaTest, TheTowelKeepsThePetDryWhileOnItAndItSweatsAgainTwoSecondsAf
 }
 
 TEST_F(SpaSaunaTest, TheWhiskSwingsWhileMovedAndComesToRestOnItsSixthFrame) {
-  auto whisk = std::static_pointer_cast<game::lib_object::LibObject>(room->items.at("whisk"));
+  auto whisk = std::static_pointer_cast<game::lib_object::LibObject>(room->items.at("broom"));
   std::shared_ptr<engine::display::Sprite> look;
   for (auto& c : whisk->children())
     if (auto s = std::dynamic_pointer_cast<engine::display::Sprite>(c)) look = s;
   ASSERT_TRUE(look);
   EXPECT_FALSE(look->is_playing());
-  carry(4, "whisk", 0, 0, 60, 120);
-  for (int i = 0; i < 5; ++i) carry(4, "whisk", 0, 0, 60 + 10 * (i % 2), 120, false);
+  carry(4, "broom", 0, 0, 60, 120);
+  for (int i = 0; i < 5; ++i) carry(4, "broom", 0, 0, 60 + 10 * (i % 2), 120, false);
   EXPECT_TRUE(look->is_playing());
   EXPECT_EQ(look->sequence_name(), "active");
   game_.harness->advance(700);

@@ -403,16 +403,16 @@ class Towel : public SaunaTool {
   }
 };
 
-// ---- the whisk ----
+// ---- the whisk (the room's item `broom`) ----
 
-class Whisk : public SaunaTool {
+class Broom : public SaunaTool {
  public:
   std::shared_ptr<engine::display::Sprite> look;
   bool stop_it = false;
   bool leaves = false;
   void picked(SaunaRoom&, const TouchEvent&) override {
     cancel_transition("turn");
-    transitions.set("turn", lib_object::tweens().to(shared_from_this(), {{"rotation", num(tool_sec("whisk"), "held", 135)}}, engine::tween::Params(200)));
+    transitions.set("turn", lib_object::tweens().to(shared_from_this(), {{"rotation", num(tool_sec("broom"), "held", 135)}}, engine::tween::Params(200)));
     if (look) look->set_mask("");
   }
   void leaves_fall(SaunaRoom& s, bool on) {
@@ -424,7 +424,7 @@ class Whisk : public SaunaTool {
       lib_particles::spa_sauna_broom(o);
       return;
     }
-    const Json& wd = tool_sec("whisk");
+    const Json& wd = tool_sec("broom");
     o.play = true;
     o.target = look;
     o.target_offset_x = at(wd, "point", 0, 0);
@@ -434,7 +434,7 @@ class Whisk : public SaunaTool {
     lib_particles::spa_sauna_broom(o);
   }
   void moved(SaunaRoom& s, const TouchEvent&) override {
-    const Json& wd = tool_sec("whisk");
+    const Json& wd = tool_sec("broom");
     double px = 0, py = 0;
     if (look) look->local_to_content(at(wd, "point", 0, 0), at(wd, "point", 1, 15), px, py);
     int on = -1;
@@ -458,7 +458,7 @@ class Whisk : public SaunaTool {
     }
     show(look, "active", true);
     stop_it = false;
-    std::weak_ptr<Whisk> w = std::static_pointer_cast<Whisk>(shared_from_this());
+    std::weak_ptr<Broom> w = std::static_pointer_cast<Broom>(shared_from_this());
     cancel_timer("stop_broom");
     timers.set("stop_broom", lib_object::timers().after(num(wd, "stop_ms", 100), [w](const engine::TimerEvent&) {
       if (auto t = w.lock()) t->stop_it = true;
@@ -481,7 +481,7 @@ class Whisk : public SaunaTool {
   void mask_back() {
     if (!look) return;
     utils::set_thumb_mask(look.get(), std::string(kSauna) + "broom_mask");
-    if (look->mask) look->mask->y = -num(tool_sec("whisk"), "mask_up", 8);
+    if (look->mask) look->mask->y = -num(tool_sec("broom"), "mask_up", 8);
   }
   void destroy() override {
     lib_particles::Options o;
@@ -570,13 +570,13 @@ void add_sauna_tools(const std::shared_ptr<SaunaRoom>& s) {
   brush->grab_y = at(brd, "grab", 1, 20);
   hang(brush, "back1", "brush", 24, 52);
   hang(make_tool<Towel>(s, "towel", tool_sec("towel"), "towel_pickup", "towel_drop"), "back2", "towel", 40, 60);
-  const Json& wd = tool_sec("whisk");
-  auto whisk = make_tool<Whisk>(s, "whisk", wd, "whisk_pickup", "whisk_drop");
+  const Json& wd = tool_sec("broom");
+  auto whisk = make_tool<Broom>(s, "broom", wd, "whisk_pickup", "whisk_drop");
   whisk->rest_layer = "back1";
   whisk->look = sprite(*whisk, "sprite_broom/broom_broom.png", "spa_broom", 50, 80);
   if (whisk->look) {
     whisk->look->y = 40;
-    std::weak_ptr<Whisk> ww = whisk;
+    std::weak_ptr<Broom> ww = whisk;
     whisk->look->add_sprite_listener([ww](const engine::display::SpriteEvent& ev) {
       auto w = ww.lock();
       if (w && w->look && (ev.phase == engine::display::SpriteEvent::next || ev.phase == engine::display::SpriteEvent::loop))
@@ -586,7 +586,7 @@ void add_sauna_tools(const std::shared_ptr<SaunaRoom>& s) {
   show(whisk->look, "still", false);
   whisk->mask_back();
   s->layers["back1"]->insert(whisk);
-  s->items["whisk"] = whisk;
+  s->items["broom"] = whisk;
 }
 
 }  // namespace game::spa

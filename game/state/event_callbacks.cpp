@@ -14,6 +14,7 @@ constexpr std::size_t kMaxPending = 2048;
 
 struct State {
   std::map<std::uint64_t, Fn> fns;  // ordered by id: the oldest first
+  std::map<std::uint64_t, int> holders;  // handles held more than once: how many hold them
   std::uint64_t next = 1;
 };
 
@@ -30,6 +31,7 @@ Json add(Fn fn) {
   State& s = state();
   if (s.fns.size() >= kMaxPending) {
     engine::log::always("EVENT_CALLBACKS", "too many callbacks waiting; the oldest is dropped");
+    s.holders.erase(s.fns.begin()->first);
     s.fns.erase(s.fns.begin());
   }
   const std::uint64_t id = s.next++;
@@ -47,12 +49,24 @@ bool call(const Json& handle, Json arg) {
   if (it == s.fns.end()) return false;
   Fn fn = std::move(it->second);
   s.fns.erase(it);
+  s.holders.erase(id);
   if (fn) fn(arg);
   return true;
 }
 
+void hold(const Json& handle) {
+  const std::uint64_t id = id_of(handle);
+  State& s = state();
+  if (id && s.fns.count(id)) ++s.holders[id];
+}
+
 void release(const Json& handle) {
-  if (const std::uint64_t id = id_of(handle)) state().fns.erase(id);
+  const std::uint64_t id = id_of(handle);
+  if (!id) return;
+  State& s = state();
+  if (auto h = s.holders.find(id); h != s.holders.end() && --h->second > 0) return;
+  s.holders.erase(id);
+  s.fns.erase(id);
 }
 
 std::size_t pending() { return state().fns.size(); }

@@ -17,6 +17,9 @@ Json add(Fn fn);
 bool is_handle(const Json& value);
 // Calls the callback behind a handle and forgets it; false for a value that is no live handle.
 bool call(const Json& handle, Json arg = Json::object());
+// One more holder of a live handle: a release then forgets it only once every holder has
+// released it (a handle nobody holds goes at its first release). Calling it forgets it at once.
+void hold(const Json& handle);
 // Forgets a handle without calling it.
 void release(const Json& handle);
 // How many handles wait to be called.

@@ -60,9 +60,10 @@ if(Python3_Interpreter_FOUND)
   endif()
   add_test(NAME scene_reach_check_faults
     COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/scene_reach_check.py --root ${TOLVY_ROOT}
-            --scenes ${TOLVY_ROOT}/tools/data/testdata/scene_reach/scenes.txt --ways ${TOLVY_ROOT}/tools/data/testdata/scene_reach/ways.json)
+            --scenes ${TOLVY_ROOT}/tools/data/testdata/scene_reach/scenes.txt --ways ${TOLVY_ROOT}/tools/data/testdata/scene_reach/ways.json
+            --dumps ${TOLVY_ROOT}/tools/data/testdata/scene_reach/dumps)
   set_tests_properties(scene_reach_check_faults PROPERTIES
-    PASS_REGULAR_EXPRESSION "spa_reception: the way from home_livingroom \\(a door\\) is no longer in.*attic: no way in.*home_bathroom: no way out.*stand_gone: listed as a developer scene but not registered")
+    PASS_REGULAR_EXPRESSION "spa_reception: the way from home_livingroom \\(a door\\) is no longer in.*home_school: the way out \\(the HUD's close button\\) is not on screen: no shown button_close in its dump.*attic: no way in.*home_bathroom: no way out.*stand_gone: listed as a developer scene but not registered")
   add_test(NAME scene_names_check_faults
     COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/scene_names_check.py --scenes ${TOLVY_ROOT}/tools/data/testdata/scene_names/scenes.txt
             --data ${TOLVY_ROOT}/tools/data/testdata/scene_names/data)

@@ -23,7 +23,7 @@ def main(folder):
         fails.append('the sandglass gave the pet %s' % (d1.get('pet') or {}).get('clip'))
     t1 = nodes(d1['tree'], {})
     for name in ['stones', 'clock', 'clock_1', 'clock_2', 'clock_3', 'fog', 'towel_1', 'towel_2', 'shower_plug', 'character',
-                 'extra_character', 'home_button', 'shower_bucket', 'water_bucket', 'spoon', 'oil_1', 'oil_2', 'brush', 'towel', 'whisk']:
+                 'extra_character', 'home_button', 'shower_bucket', 'water_bucket', 'spoon', 'oil_1', 'oil_2', 'brush', 'towel', 'broom']:
         if name not in t1:
             fails.append('no %s in the sauna' % name)
     clip = lambda f: (json.load(open(folder + '/' + f)).get('pet') or {}).get('clip', '')

@@ -1,0 +1,64 @@
+#include "game/minigames/minigames_scenes.hpp"
+
+#include "engine/scene/scene_manager.hpp"
+#include "game/minigames/minigame_ant_smasher.hpp"
+#include "game/minigames/minigame_archer.hpp"
+#include "game/minigames/minigame_block_puzzle.hpp"
+#include "game/minigames/minigame_brick_breaker.hpp"
+#include "game/minigames/minigame_bubbles.hpp"
+#include "game/minigames/minigame_bug_connect.hpp"
+#include "game/minigames/minigame_bush.hpp"
+#include "game/minigames/minigame_choose_menu.hpp"
+#include "game/minigames/minigame_circle_pong.hpp"
+#include "game/minigames/minigame_climber.hpp"
+#include "game/minigames/minigame_crosspromo_menu.hpp"
+#include "game/minigames/minigame_crossy.hpp"
+#include "game/minigames/minigame_globe_trotters.hpp"
+#include "game/minigames/minigame_golf.hpp"
+#include "game/minigames/minigame_hen.hpp"
+#include "game/minigames/minigame_jumper.hpp"
+#include "game/minigames/minigame_ludo.hpp"
+#include "game/minigames/minigame_moto_racer.hpp"
+#include "game/minigames/minigame_nightmare.hpp"
+#include "game/minigames/minigame_piano_tiles.hpp"
+#include "game/minigames/minigame_pirate_battle.hpp"
+#include "game/minigames/minigame_planet_hop.hpp"
+#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/minigame_solitaire.hpp"
+#include "game/minigames/minigame_surf_race.hpp"
+#include "game/minigames/minigame_tap_the_dog.hpp"
+#include "game/minigames/minigame_treasure_island.hpp"
+
+namespace game::minigames {
+
+void register_minigames_scenes(engine::scene::SceneManager& composer) {
+  minigame_crosspromo_menu::register_scene(composer);
+  minigame_choose_menu::register_scenes(composer);
+  minigame_scene::register_scenes(composer);
+  minigame_hen::register_scene(composer);
+  minigame_block_puzzle::register_scene(composer);
+  minigame_archer::register_scene(composer);
+  minigame_ant_smasher::register_scene(composer);
+  minigame_circle_pong::register_scene(composer);
+  minigame_ludo::register_scene(composer);
+  minigame_tap_the_dog::register_scene(composer);
+  minigame_solitaire::register_scene(composer);
+  minigame_bush::register_scene(composer);
+  minigame_brick_breaker::register_scene(composer);
+  minigame_climber::register_scene(composer);
+  minigame_nightmare::register_scene(composer);
+  minigame_crossy::register_scene(composer);
+  minigame_globe_trotters::register_scene(composer);
+  minigame_planet_hop::register_scene(composer);
+  minigame_piano_tiles::register_scene(composer);
+  minigame_bubbles::register_scene(composer);
+  minigame_bug_connect::register_scene(composer);
+  minigame_golf::register_scene(composer);
+  minigame_jumper::register_scene(composer);
+  minigame_moto_racer::register_scene(composer);
+  minigame_pirate_battle::register_scene(composer);
+  minigame_treasure_island::register_scene(composer);
+  minigame_surf_race::register_scene(composer);
+}
+
+}  // namespace game::minigames
