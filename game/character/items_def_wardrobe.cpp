@@ -57,8 +57,8 @@ Record& record() {
 // The sizes the skeleton's skins give each list.
 const std::map<std::string, std::size_t>& sizes() {
   static const std::map<std::string, std::size_t> s = {
-      {"skins", 11}, {"eyes", 8},     {"clothes", 64}, {"hats", 8},    {"glasses", 26},
-      {"shoes", 4},  {"neck", 4},     {"necklace", 4}, {"earings", 4}, {"wings", 4},
+      {"skins", 11}, {"eyes", 9},     {"clothes", 67}, {"hats", 130},  {"glasses", 30},
+      {"shoes", 32}, {"neck", 4},     {"necklace", 13}, {"earings", 8}, {"wings", 4},
       {"bottoms", 22}, {"costume", 36}, {"eyelashes", 1}};
   return s;
 }

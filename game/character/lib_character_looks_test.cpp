@@ -133,16 +133,16 @@ TEST_F(Looks, ATopAndBottomsAreDrawnTogether) {
 
 TEST_F(Looks, AnUnknownLookIndexDrawsNothingOrTheFirst) {
   lib_stats::set_character_data("costume", 0);
-  lib_stats::set_character_data("hat", 99);
+  lib_stats::set_character_data("hat", 999);
   lib_stats::set_character_data("color", 40);
   auto pet = make_pet();
   EXPECT_TRUE(has(*pet, "c1"));
-  EXPECT_FALSE(has(*pet, "hats_99"));
+  EXPECT_FALSE(has(*pet, "hats_999"));
   EXPECT_EQ(lines_with("of \"hat\" is no item"), 1);
   EXPECT_EQ(lines_with("of \"color\" is no item"), 1);
   pet->set_full_skin();
   EXPECT_EQ(lines_with("of \"hat\" is no item"), 1);  // once per pet
-  EXPECT_EQ(*lib_stats::get_character_data("hat"), 99);  // nothing written back
+  EXPECT_EQ(*lib_stats::get_character_data("hat"), 999);  // nothing written back
 }
 
 TEST_F(Looks, WashingDirtAndBurns) {
@@ -255,7 +255,7 @@ TEST_F(Looks, TheWardrobeFollowsItsRules) {
   EXPECT_TRUE(christmas && cap);
   // A broken record is caught.
   Json bad = *rec;
-  bad["hats"][0]["skin"] = "hats_99";
+  bad["hats"][0]["skin"] = "hats_999";
   bad["eyes"].erase(0);
   bad["shoes"][1].erase("sort_index");
   EXPECT_EQ(items_def_wardrobe::validate(bad, *sk, *eng).size(), 3u);

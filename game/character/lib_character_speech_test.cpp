@@ -556,7 +556,7 @@ TEST_F(Wardrobe, OnlyOpenUnownedItemsOfTheTenCategoriesAreWished) {
 
 TEST_F(Wardrobe, SavedWishesOfTheWrongFormAreRebuilt) {
   own_all_but({{"hats", 3}});
-  for (const Json& bad : {Json{{"name", "skins"}, {"index", 1}, {"time", 1}}, Json{{"name", "hats"}, {"index", 99}},
+  for (const Json& bad : {Json{{"name", "skins"}, {"index", 1}, {"time", 1}}, Json{{"name", "hats"}, {"index", 999}},
                           Json{{"name", "hats"}, {"index", 1}, {"time", "yesterday"}}, Json("hats"), Json::array()}) {
     lib_stats::set_game_data("wardrobe_speech_data", bad);
     lib_stats::set_game_data("wardrobe_speech_time", "soon");
@@ -566,7 +566,7 @@ TEST_F(Wardrobe, SavedWishesOfTheWrongFormAreRebuilt) {
     ASSERT_TRUE(w) << bad.dump();
     EXPECT_EQ(std::make_pair(w->name, w->index), std::make_pair(std::string("hats"), 3));
   }
-  EXPECT_FALSE(lc::new_wardrobe_bubble("hats", 99));
+  EXPECT_FALSE(lc::new_wardrobe_bubble("hats", 999));
   EXPECT_FALSE(lc::new_wardrobe_bubble("skins", 1));
 }
 

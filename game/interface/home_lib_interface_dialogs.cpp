@@ -428,7 +428,7 @@ bool DialogBody::touch(const NodePtr& part, const std::string& type, const engin
   // A part acts on the end of a touch that began on it once the dialog was there to be seen:
   // never for a finger that was already down, nor in the tap guard's first moments.
   if (e.phase == TouchPhase::began) {
-    marked_ = is_touch || taps_held(*this) ? nullptr : part;
+    marked_ = is_touch || taps_held(part ? *part : static_cast<Node&>(*this)) ? nullptr : part;
     return true;
   }
   if (e.phase != TouchPhase::ended || is_touch || type.empty()) return true;

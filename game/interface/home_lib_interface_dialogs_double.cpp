@@ -12,6 +12,7 @@
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::home_lib_interface {
 namespace {
@@ -38,6 +39,7 @@ void show_doubled(const TextPtr& t, double paid) {
 
 DoubleCoinsButton::DoubleCoinsButton(DoubleCoinsParams p) : options(std::move(p)) {
   name = "double_coins_button";
+  mark_spending(*this);
   if (options.video.empty()) options.video = constants::text("rv_name_double_coins_minigame", "double_coins_minigame");
   x = options.x;
   y = options.y;
@@ -89,6 +91,7 @@ bool DoubleCoinsButton::touch(const engine::TouchEvent& e) {
   using engine::TouchPhase;
   if (!enabled || used) return false;
   if (e.phase == TouchPhase::began) {
+    if (taps_held(*this)) return true;  // a tap meant for what was there before it
     set_focus(e.id);
     focused_ = true;
     return true;

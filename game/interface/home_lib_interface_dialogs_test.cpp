@@ -192,7 +192,7 @@ class DoubleCoins : public DialogsTest {
 
 // The words share the yellow half of the button (to 8.5 units right of its centre) with the
 // coins (to 43 units left of it). In every language they stand between the two, inside the
-// pill's height, at a size that reads.
+// pill's height, on at most two lines at a size that reads.
 TEST_F(DoubleCoins, TheWordsFitInTheYellowHalfBesideTheCoinsInEveryLanguage) {
   const Json& list = languages::list();
   ASSERT_FALSE(list.empty());
@@ -203,7 +203,8 @@ TEST_F(DoubleCoins, TheWordsFitInTheYellowHalfBesideTheCoinsInEveryLanguage) {
     auto b = make(amount("last_coins", 50), nullptr);
     const auto t = b->label->content_bounds();
     const double size = b->label->font_size * std::abs(b->label->x_scale);
-    EXPECT_GE(size, 7) << e["file"];
+    EXPECT_GE(size, 8) << e["file"];
+    EXPECT_LE(b->label->height(), 2 * 1.45 * b->label->font_size) << e["file"] << ": more than two lines";
     EXPECT_GE(t.x_min, b->x - 43) << e["file"] << ": under the coins";
     EXPECT_LE(t.x_max, b->x + 8.5) << e["file"] << ": in the green half";
     EXPECT_GE(t.y_min, b->y - 19) << e["file"] << ": above the pill";

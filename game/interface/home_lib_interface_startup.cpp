@@ -693,15 +693,19 @@ TutorialDialog::TutorialDialog(int page_number, bool effect) : page(std::clamp(p
   auto frame = new_ui_bg_box({{"def_id", "round"}, {"width", 418}, {"height", 186}});
   frame->add_touch_listener([](const engine::TouchEvent&) { return true; });
   box->insert(frame);
-  const double col = 90;
+  // The page's column (title, rule, text, arrows) stands right of the pet and of the speech
+  // bubble over its head: its left edge 34 units right of the box's centre.
+  const double col = 96;
   const Json& lang = game::globals().curr_lang;
   const std::string title_key = def.title, text_key = def.text;
   const double title_size = page == 1 ? lang.value(title_key, Json::object()).value("size", 14.0) : 14.0;
   auto title = label(lang_text(title_key), title_size, box.get(), col, -60);
   title->name = "title";
-  // The column keeps clear of the pet's speech bubble, which rises beside its head at the left.
-  const double column_width = 136;
+  // The column keeps clear of the pet's speech bubble, which rises beside its head at the left,
+  // whatever the window's size makes of the text's line breaks.
+  const double column_width = 124;
   auto line = std::make_shared<engine::display::Rect>(column_width, 1.5);
+  line->name = "tutorial_rule";
   line->fill = {0.21f, 0.56f, 0.6f, 0.5f};
   line->x = col;
   line->y = -44;

@@ -11,6 +11,7 @@
 #include "game/core/languages.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::home_lib_interface {
 namespace {
@@ -126,13 +127,76 @@ double clock_ms() {
 }
 }  // namespace
 
-void hold_taps(Node& shown, double ms) { shown.props["taps_held_until"] = clock_ms() + ms; }
+namespace {
+bool marked_spending(const Node& n) {
+  auto it = n.props.find("spends");
+  return it != n.props.end() && it->is_boolean() && it->get<bool>();
+}
+
+// The spending controls of a subtree, the subtree's root included.
+void spending_controls(Node& n, std::vector<NodePtr>& out) {
+  if (marked_spending(n)) {
+    out.push_back(n.shared_from_this());
+    return;
+  }
+  if (auto* g = dynamic_cast<engine::display::Group*>(&n))
+    for (const auto& c : g->children()) spending_controls(*c, out);
+}
+
+bool holds_spending(const Node& control) {
+  for (const Node* n = &control; n; n = n->parent())
+    if (marked_spending(*n)) return true;
+  std::vector<NodePtr> inside;
+  spending_controls(const_cast<Node&>(control), inside);
+  return !inside.empty();
+}
+}  // namespace
+
+void mark_spending(Node& control) { control.props["spends"] = true; }
+
+void hold_taps(Node& shown, double ms) {
+  const double now = clock_ms();
+  shown.props["taps_held_until"] = now + ms;
+  std::vector<NodePtr> spending;
+  spending_controls(shown, spending);
+  if (spending.empty()) return;
+  shown.props["spend_held_until"] = now + std::max(ms, kSpendGuardMs);
+  // Faded while they wait; their own alpha comes back when the wait is over (a second hold
+  // before then keeps the alpha the first one kept).
+  std::vector<std::weak_ptr<Node>> faded;
+  for (const auto& c : spending) {
+    if (!c->props.contains("spend_alpha")) c->props["spend_alpha"] = c->alpha;
+    c->alpha = kSpendGuardAlpha;
+    faded.push_back(c);
+  }
+  auto& timers = lib_object::timers();
+  timers.cancel_slot(&shown, "spend_guard");
+  const auto id = timers.after(std::max(ms, kSpendGuardMs), [faded](const engine::TimerEvent&) {
+    for (const auto& w : faded)
+      if (auto c = w.lock()) {
+        auto it = c->props.find("spend_alpha");
+        if (it == c->props.end()) continue;
+        if (it->is_number()) c->alpha = it->get<double>();
+        c->props.erase("spend_alpha");
+      }
+  });
+  timers.set_slot(&shown, "spend_guard", id);
+}
 
 bool taps_held(const Node& control) {
   const double now = clock_ms();
+  bool spending = false, asked = false;
   for (const Node* n = &control; n; n = n->parent()) {
     auto it = n->props.find("taps_held_until");
     if (it != n->props.end() && it->is_number() && now < it->get<double>()) return true;
+    auto sp = n->props.find("spend_held_until");
+    if (sp != n->props.end() && sp->is_number() && now < sp->get<double>()) {
+      if (!asked) {
+        spending = holds_spending(control);
+        asked = true;
+      }
+      if (spending) return true;
+    }
   }
   return false;
 }

@@ -13,6 +13,7 @@
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::home_lib_interface {
 namespace {
@@ -184,6 +185,7 @@ std::shared_ptr<RentTimer> new_rent_timer(std::function<void()> on_end) {
 Price::Price(TapCallback callback, const Json& options) : callback_(std::move(callback)) {
   params = options;
   name = "price";
+  mark_spending(*this);
   size = utils::text_field(options, "size", "small");
   const auto& sizes = defs().price_bar_skins;
   if (!sizes.count(size)) size = "small";
@@ -330,9 +332,10 @@ PriceButton::PriceButton(TapCallback callback, const Json& opts) : callback_(std
   auto use = named_layer(*this, "use");
   const bool bg = !utils::is_true(opts, "hide_bg");
   locked_info = new_locked_info();
-  // The note hangs under the row's left part: its pill tucked behind the bar, its words below it.
+  // The note hangs under the row's left part, its words wholly below the bar (35 high), so
+  // the bar drawn over the note's pill never hides a letter.
   locked_info->x = 15;
-  locked_info->y = 25;
+  locked_info->y = 35.0 / 2 + locked_info->text->height() / 2 + 4;
   buy->insert(locked_info);
   if (bg) {
     buy_bg = new_ui_text_box({{"def_id", "round_blue"}, {"width", row_width}});
@@ -527,7 +530,7 @@ void PriceButton::update(const Json& p) {
     // below the locked note's line while the note shows.
     auto& video = layers.at("video");
     video->is_visible = true;
-    video->y = locked_info->is_activated ? 51 : 33;
+    video->y = locked_info->is_activated ? locked_info->y + 26 : 33;
   }
   if (params.contains("is_marked") && params["is_marked"].is_boolean()) {
     if (!params["is_marked"].get<bool>()) mark(false);
@@ -591,6 +594,7 @@ std::shared_ptr<PriceButton> new_price_button(TapCallback callback, const Json& 
 VideoButton::VideoButton(TapCallback callback, int index, const Json& options) : callback_(std::move(callback)) {
   params = options;
   name = "video_button";
+  mark_spending(*this);
   active = image("images/interface/ui_button_video.png", 168, 39, this);
   active->name = "video_button_active";
   inactive = image("images/interface/ui_button_video_on.png", 168, 39, this);

@@ -10,6 +10,7 @@
 #include "game/state/constants.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/levels_def.hpp"
+#include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::home_lib_interface {
 namespace {
@@ -174,6 +175,38 @@ TEST_F(Widgets, PricePillReportsTapsOnlyWhileEnabled) {
   ASSERT_EQ(taps.size(), 1u);
   EXPECT_TRUE(taps[0].target.value("touch_on_price", false));
   pill->enable(false);
+  tap(pill);
+  EXPECT_EQ(taps.size(), 1u);
+}
+
+// A box that opens under the finger: its plain controls wait out the short guard, its price
+// and video button (which spend or start a video) the long one, drawn faded until then.
+TEST_F(Widgets, SpendingControlsWaitLongerThanPlainOnesAndShowIt) {
+  auto box = put(std::make_shared<engine::display::Group>());
+  auto pill = new_price(record_taps);
+  pill->set_value({{"price", 2}, {"currency", "diamonds"}});
+  pill->x = -60;
+  box->insert(pill);
+  auto video = new_video_button([this](const TapEvent& e) { taps.push_back(e); });
+  video->y = 60;
+  box->insert(video);
+  auto plain = std::make_shared<engine::display::Group>();
+  box->insert(plain);
+  hold_taps(*box);
+  EXPECT_DOUBLE_EQ(pill->alpha, kSpendGuardAlpha);
+  EXPECT_DOUBLE_EQ(video->alpha, kSpendGuardAlpha);
+  EXPECT_DOUBLE_EQ(plain->alpha, 1);
+  h->advance(kTapGuardMs + 50);
+  EXPECT_FALSE(taps_held(*plain));
+  EXPECT_TRUE(taps_held(*pill));
+  EXPECT_TRUE(taps_held(*video));
+  EXPECT_TRUE(taps_held(*box)) << "a part that holds a spending control";
+  tap(pill);
+  EXPECT_TRUE(taps.empty()) << "a tap on the price inside its guard";
+  h->advance(kSpendGuardMs - kTapGuardMs);
+  EXPECT_FALSE(taps_held(*pill));
+  EXPECT_DOUBLE_EQ(pill->alpha, 1);
+  EXPECT_DOUBLE_EQ(video->alpha, 1);
   tap(pill);
   EXPECT_EQ(taps.size(), 1u);
 }

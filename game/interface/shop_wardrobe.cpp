@@ -511,8 +511,11 @@ void WardrobeShop::dress(int k, const Json& e) {
   } else if (c == "hats") {
     set_cats_body(k, "head");
     const int x2 = int(field_number(e, "extra"));
-    main = add_picture(k, "item_" + ks, img, w, h, ox, head_y + oy, x2 == 2 ? std::optional<int>(9) : x2 == 1 ? std::optional<int>(1) : std::nullopt);
-    if (e.contains("back")) more(utils::text_field(e, "back"), w, h, ox, head_y + oy, 1);
+    // A hat row's off_y is its height above the head (as the wish bubble's paper doll reads
+    // it): the hat sits on the head, not over the chin.
+    const double hat_y = head_y - 24 - oy;
+    main = add_picture(k, "item_" + ks, img, w, h, ox, hat_y, x2 == 2 ? std::optional<int>(9) : x2 == 1 ? std::optional<int>(1) : std::nullopt);
+    if (e.contains("back")) more(utils::text_field(e, "back"), w, h, ox, hat_y, 1);
   } else if (c == "glasses" || c == "earings") {
     set_cats_body(k, "head");
     main = add_picture(k, "item_" + ks, img, w, h, ox, head_y + oy, std::nullopt);

@@ -227,10 +227,11 @@ TEST_F(WardrobeTest, TheActiveButtonAgainKeepsThePageAndClearsTheChoice) {
 
 TEST_F(WardrobeTest, ArrowsMoveThreePlacesWithWrapAround) {
   auto shop = open_shop();
-  page(*shop, "hats");  // eight hats, one of a pack that is off: seven entries
-  ASSERT_EQ(shop->list.size(), 7u);
+  page(*shop, "hats");  // every hat but one of a pack that is off
+  const int n = int(items_def_wardrobe::list("hats").size()) - 1;
+  ASSERT_EQ(int(shop->list.size()), n);
   auto at = [&](int p) { return shop->list[std::size_t(p - 1)].value("array_index", 0); };
-  shop->current_item["hats"] = 6;
+  shop->current_item["hats"] = n - 1;
   shop->on_arrow_touch(true);
   EXPECT_EQ(page_items(*shop), (std::vector<int>{at(2), at(3), at(4)}));
   shop->current_item["hats"] = 6;
@@ -247,6 +248,23 @@ TEST_F(WardrobeTest, ArrowsMoveThreePlacesWithWrapAround) {
   shop->on_item_touch(1);
   EXPECT_EQ(page_items(*shop), (std::vector<int>{0, 0, 0}));
   EXPECT_FALSE(shop->active_index);
+}
+
+// Every hat of a page sits on its mannequin's head: above the head's middle, its lower edge
+// over the head's top half, never down at the chin.
+TEST_F(WardrobeTest, HatsSitOnTheMannequinsHeads) {
+  auto shop = open_shop();
+  page(*shop, "hats");
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    auto head = shop->items["body_part_" + std::to_string(k) + "_head"];
+    auto hat = shop->items["item_" + std::to_string(k)];
+    ASSERT_TRUE(head && hat);
+    const auto hb = head->content_bounds(), b = hat->content_bounds();
+    const double head_mid = (hb.y_min + hb.y_max) / 2;
+    EXPECT_LT((b.y_min + b.y_max) / 2, hb.y_min + (head_mid - hb.y_min) / 2) << "the hat's middle";
+    EXPECT_LT(b.y_max, head_mid) << "the hat's lower edge";
+  }
 }
 
 TEST_F(WardrobeTest, AChoiceInTheFirstSecondStopsTheWave) {

@@ -2,6 +2,7 @@
 // should-show rule, the rewarded-video pass with its per-placement caps, and panels.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -427,10 +428,14 @@ VideoReadiness Facade::video_readiness(const std::string& hook_name, bool check_
   }
   if (hook_name.empty() || !hook->contains(hook_name) || !(*hook)[hook_name].is_object()) return r;
   const Json& caps = (*hook)[hook_name];
-  const auto day = caps.contains("shows_per_day") ? number_of(caps["shows_per_day"]) : std::nullopt;
-  const auto hour = caps.contains("shows_per_hour") ? number_of(caps["shows_per_hour"]) : std::nullopt;
-  if (!day && !hour) return r;
-  if ((day && *day <= 0) || (hour && *hour <= 0)) return {false, "hookname_disabled"};
+  // A cap that is absent or not a number counts as no cap (infinity).
+  auto cap = [&](const char* key) {
+    const auto n = caps.contains(key) ? number_of(caps[key]) : std::nullopt;
+    return n.value_or(std::numeric_limits<double>::infinity());
+  };
+  const double day = cap("shows_per_day"), hour = cap("shows_per_hour");
+  if (std::isinf(day) && std::isinf(hour)) return r;
+  if (day <= 0 || hour <= 0) return {false, "hookname_disabled"};
   int day_count = 0, hour_count = 0;
   if (data.contains(hook_name) && data[hook_name].is_array()) {
     const double t = now();
@@ -447,8 +452,8 @@ VideoReadiness Facade::video_readiness(const std::string& hook_name, bool check_
       save_data_file();
     }
   }
-  if (day && day_count >= *day) r = {false, "day_cap_reached"};
-  if (hour && hour_count >= *hour) r = {false, "hour_cap_reached"};
+  if (day_count >= day) r = {false, "day_cap_reached"};
+  if (hour_count >= hour) r = {false, "hour_cap_reached"};
   return r;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/languages.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/load_save.hpp"
 #include "game/core/settings.hpp"
@@ -82,9 +83,9 @@ void Views::draw_banner(bool bottom) {
     const Promoted game = promoted(turn_++);
     add_picture(*banner, game.icon, 26, 36, "ad_banner_icon", -k_banner_width / 2 + 27, 0);
     add_text(*banner, game.name, 13, k_ink, "ad_banner_name", -k_banner_width / 2 + 60, -8, false);
-    add_text(*banner, "A new game to play for free", 9, k_ink, "ad_banner_title", -k_banner_width / 2 + 60, 10, false);
+    add_text(*banner, languages::get_text("ads_house_banner_title"), 9, k_ink, "ad_banner_title", -k_banner_width / 2 + 60, 10, false);
     add_picture(*banner, "images/lib_ads/ad_button.png", 64, 26, "ad_banner_button", k_banner_width / 2 - 42, 0);
-    add_text(*banner, "PLAY", 11, k_white, "ad_banner_button_text", k_banner_width / 2 - 42, 0, true);
+    add_text(*banner, languages::get_text("ads_house_play"), 11, k_white, "ad_banner_button_text", k_banner_width / 2 - 42, 0, true);
     g.stage->insert(banner);
   }
   banner->x = (v.left + v.right) / 2;
@@ -112,9 +113,9 @@ void Views::draw_fullscreen(std::function<void()> on_close) {
   const Promoted game = promoted(turn_++);
   add_picture(*fullscreen, game.icon, 84, 116, "ad_fullscreen_icon", -100, -4);
   add_text(*fullscreen, game.name, 22, k_ink, "ad_fullscreen_name", -40, -52, false);
-  add_text(*fullscreen, "The new game from the\nmakers of Tolvy", 12, k_ink, "ad_fullscreen_title", -40, -12, false);
+  add_text(*fullscreen, languages::get_text("ads_house_title"), 12, k_ink, "ad_fullscreen_title", -40, -12, false);
   add_picture(*fullscreen, "images/lib_ads/ad_button.png", 128, 40, "ad_fullscreen_button", 40, 48);
-  add_text(*fullscreen, "PLAY NOW", 15, k_white, "ad_fullscreen_button_text", 40, 48, true);
+  add_text(*fullscreen, languages::get_text("ads_house_play_now"), 15, k_white, "ad_fullscreen_button_text", 40, 48, true);
   if (auto close = add_picture(*fullscreen, "images/lib_ads/ad_close.png", 32, 32, "ad_close", w / 2 - 24, -h / 2 + 24)) {
     std::weak_ptr<int> alive = alive_;
     close->add_touch_listener([alive, on_close = std::move(on_close)](const engine::TouchEvent& e) {

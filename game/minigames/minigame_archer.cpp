@@ -434,6 +434,7 @@ void MinigameArcher::add_top_ball(const DartPtr& dart) {
   if (auto u = ui.lock()) u->set_score_text(score);
   sound("archer_hit_" + std::to_string(rnd()(1, 4)));
   ++darts_stuck;
+  games_with_darts = 1;
   flying_.reset();
   mini.debug("stuck, score " + std::to_string(score));
 }
@@ -584,10 +585,10 @@ std::string table_fault() { return tables().ok ? std::string() : std::string(kTa
 }  // namespace
 
 void register_scene(engine::scene::SceneManager& composer) {
-  // The darts stuck in a visit count for the scene's achievement.
+  // A game in which a dart stuck counts one step of the scene's achievement ("20 archer games").
   composer.register_scene(kScene, [] {
     return std::make_shared<minigame_scene::SimpleGameScene<MinigameArcher>>(
-        "mng_bg_music", [] { return new_minigame_archer(); }, table_fault, "MINIGAME ARCHER", &MinigameArcher::darts_stuck);
+        "mng_bg_music", [] { return new_minigame_archer(); }, table_fault, "MINIGAME ARCHER", &MinigameArcher::games_with_darts);
   });
 }
 

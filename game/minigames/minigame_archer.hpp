@@ -81,6 +81,8 @@ class MinigameArcher : public lib_object::LibObject {
   LevelRow level;
   std::deque<DartPtr> queue;  // darts still on the ground, the next one first
   int darts_stuck = 0;
+  // The achievement counts games, not darts: 1 once a dart of this game has stuck.
+  int games_with_darts = 0;
   std::vector<std::string> sounds_played;  // newest last
 
   minigame_figure::MinigameFigurePtr pet;

@@ -208,12 +208,15 @@ TEST_F(Archer, TheLossesAndTheDeathInOrder) {
   EXPECT_EQ(game->lives, 1);
 }
 
-TEST_F(Archer, StuckDartsAreCountedForTheAchievementPerPlay) {
+TEST_F(Archer, AGameWithStuckDartsCountsOneGameForTheAchievement) {
+  // "Shoot arrows in 20 archer games": five darts stuck in one game are one step, not five.
   play();
-  game->darts_stuck = 12;
+  for (int i = 0; i < 5; ++i) throw_and_wait(1000);
+  ASSERT_EQ(game->darts_stuck, 5);
   leave();
   ASSERT_EQ(gn->achievements.size(), 1u);
-  EXPECT_EQ(gn->achievements[0], (std::pair<std::string, double>{"achievement_robin_hood", 12}));
+  EXPECT_EQ(gn->achievements[0], (std::pair<std::string, double>{"achievement_robin_hood", 1}));
+  // A game left before any dart stuck counts nothing.
   play();
   leave();
   EXPECT_EQ(gn->achievements.size(), 1u);

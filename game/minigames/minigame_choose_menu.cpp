@@ -479,6 +479,14 @@ void Menu::build_hospital(double grid_row_y) {
   double last = row_y;
   if (empty_row || doctors.empty()) last -= kDoctorPitch;
   scroll_height = last + kDoctorPitch;
+  // The scroll ends 36 units short of its content (its bottom padding): the content reaches
+  // far enough below the lowest name (a two-line one among them) that it shows whole, 6 units
+  // above the edge, at the end of the scroll.
+  double lowest = 0;
+  for (const auto& b : buttons)
+    if (auto it = b->items.find("label"); it != b->items.end() && it->second)
+      lowest = std::max(lowest, b->y + it->second->y + it->second->height() * std::abs(it->second->y_scale));
+  scroll_height = std::max(scroll_height, lowest + 36 + 6);
 }
 
 void Menu::build_top_bar() {

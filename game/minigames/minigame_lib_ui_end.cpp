@@ -20,6 +20,7 @@
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::minigame_lib_ui {
 
@@ -332,6 +333,9 @@ void MinigameUi::show_game_over_buttons(bool show) {
     if (show) {
       auto drop = double_coins_;
       auto enter = guard([this, drop] {
+        // It drops in under a finger that may still be tapping at the game: it starts a
+        // video, so it waits out the spending guard, faded.
+        home_lib_interface::hold_taps(*drop);
         drop->alpha = 0;
         drop->x_scale = drop->y_scale = 3;
         ui_effects::BounceParams p;
@@ -341,7 +345,8 @@ void MinigameUi::show_game_over_buttons(bool show) {
         p.scales_y = {1 / 1.04, 1.035, 1 / 1.03, 1.025, 1 / 1.02, 1};
         p.step_callbacks = {[] { play("double_coins_drop"); }};
         ui_effects::bounce(drop, p);
-        transitions.set("double_coins_alpha", lib_object::tweens().to(drop, {{"alpha", 1}}, engine::tween::Params(150)));
+        transitions.set("double_coins_alpha", lib_object::tweens().to(drop, {{"alpha", home_lib_interface::kSpendGuardAlpha}},
+                                                                      engine::tween::Params(150)));
       });
       if (coins_delay > 0)
         timers.set("double_coins_enter",

@@ -11,6 +11,7 @@
 #include "game/minigames/minigame_lib_ui.hpp"
 #include "game/minigames/minigame_test_support.hpp"
 #include "game/state/kill_test_support.hpp"
+#include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::minigame_lib_ui {
 namespace {
@@ -287,8 +288,8 @@ class FrameContinue : public FrameGameOver {
     h->frame();
   }
   std::string price() { return ui->price_pill ? ui->price_pill->price->text : ""; }
-  // Past the offer's tap guard: its buttons take taps from now on.
-  void settle() { h->advance(home_lib_interface::kTapGuardMs); }
+  // Past the offer's tap guard: its paid buttons take taps from now on.
+  void settle() { h->advance(home_lib_interface::kSpendGuardMs); }
 };
 
 TEST_F(FrameContinue, TheOfferFollowsTheDiamondsAndTheVideo) {
@@ -393,7 +394,7 @@ TEST_F(FrameContinue, QuittingFromThePausePaysAndSaves) {
 }
 
 // The offer opens under the playing finger: the touch that was down, and a tap in its first
-// 400 ms, never spend the diamonds; a tap after that does.
+// 1.5 s (its paid buttons drawn faded meanwhile), never spend the diamonds; a tap after that does.
 TEST_F(FrameContinue, TheOfferSpendsNothingForATapMeantForTheGame) {
   auto centre = [](const NodePtr& n, double& x, double& y) {
     const auto b = n->content_bounds();
@@ -416,12 +417,18 @@ TEST_F(FrameContinue, TheOfferSpendsNothingForATapMeantForTheGame) {
   EXPECT_EQ(ui->current_state, "continue");
   make("minigame_golf");
   lose(5, false);
+  const double faded = ui->price_pill->alpha;
   h->advance(200);
   press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 50);
-  EXPECT_EQ(lib_stats::stat("diamonds", true), 5) << "a tap in the first 400 ms";
-  h->advance(home_lib_interface::kTapGuardMs);
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 5) << "a tap at 200 ms";
+  h->advance(home_lib_interface::kSpendGuardMs - 500);
+  press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 50);
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 5) << "a tap at 1.3 s";
+  EXPECT_DOUBLE_EQ(faded, home_lib_interface::kSpendGuardAlpha);
+  h->advance(300);
+  EXPECT_DOUBLE_EQ(ui->price_pill->alpha, 1) << "drawn as it was once the guard is over";
   press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 400);
-  EXPECT_LT(lib_stats::stat("diamonds", true), 5);
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 4) << "one tap pays the price, 1";
   EXPECT_EQ(ui->current_state, "game");
 }
 
@@ -452,7 +459,7 @@ namespace {
 TEST_F(FrameContinue, ShortOfDiamondsAtThePriceTheBuyMoreDialogHoldsTheClock) {
   ui = enter("minigame_golf");  // in its scene, under the HUD's popups
   lose(5, false);
-  h->advance(1000);
+  h->advance(home_lib_interface::kSpendGuardMs);
   set_diamonds(0);  // spent elsewhere while the offer was up
   press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 200);
   auto hud = home_lib_interface::main_interface();
@@ -465,7 +472,7 @@ TEST_F(FrameContinue, ShortOfDiamondsAtThePriceTheBuyMoreDialogHoldsTheClock) {
   h->advance(400);
   EXPECT_FALSE(hud->popup());
   EXPECT_TRUE(ui->continue_popup->is_visible);
-  h->advance(2500);
+  h->advance(2000);
   EXPECT_EQ(ui->current_state, "continue");
   h->advance(1000);
   EXPECT_EQ(ui->current_state, "game_over");  // the clock went on from where it stopped

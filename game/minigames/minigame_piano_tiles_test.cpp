@@ -13,6 +13,7 @@
 #include "game/minigames/minigame_record.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_test_support.hpp"
+#include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::minigame_piano_tiles {
 namespace {
@@ -325,7 +326,7 @@ TEST_F(Piano, TheTimeOutEndsUnderTheCoverAndAContinueGivesSixSeconds) {
   EXPECT_TRUE(game->paused);
   ASSERT_EQ(ui->current_state, "continue");
   ASSERT_TRUE(ui->price_pill);
-  h->advance(home_lib_interface::kTapGuardMs);  // the offer's tap guard
+  h->advance(home_lib_interface::kSpendGuardMs);  // the offer's tap guard
   press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 200);
   EXPECT_EQ(ui->current_state, "game");
   EXPECT_FALSE(game->ended_by_time);

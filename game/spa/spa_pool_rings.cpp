@@ -17,7 +17,11 @@ namespace {
 const Json& rings() { return pool_section("rings"); }
 double rn(const char* k, double f) { return pool_num(rings(), k, f); }
 constexpr int kSlots = 9, kRings = 19;
-std::string quad_name(int q) { return "p" + std::to_string(q); }
+std::string quad_name(int q) {
+  std::string name(1, 'p');
+  name += std::to_string(q);
+  return name;
+}
 }  // namespace
 
 bool Pool::faucet_on() const {

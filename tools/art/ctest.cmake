@@ -82,3 +82,5 @@ add_test(NAME mandala_art_is_generated
   COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art/mandala_art.py --check)
 # The tops' and bottoms' shop pictures, catalogue rows and names are the ones their table makes.
 add_test(NAME pet_wardrobe_is_generated COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art/pet_wardrobe.py --check)
+# The hats', shoes', necklaces' and earrings' shop pictures, rows and names likewise.
+add_test(NAME pet_accessories_are_generated COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/art/pet_accessories.py --check)

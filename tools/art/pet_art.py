@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from svg import fixed, fur, Paint, ROOT  # noqa: E402
+import pet_accessories as accessories  # noqa: E402
 import pet_costumes as costumes  # noqa: E402
 import pet_glasses as glasses  # noqa: E402
 import pet_wardrobe  # noqa: E402
@@ -131,7 +132,7 @@ FUR = [  # c1 .. c11
 EYES = [  # pupil_01 ..
     (120, 70, 30), (70, 40, 20), (60, 130, 220), (60, 160, 80), (150, 120, 50), (120, 130, 140),
     (140, 80, 190), (230, 160, 40),
-]
+] + [rgb for _, (rgb, _names) in sorted(accessories.MORE_EYES.items())]
 DIRT_COLOUR = {1: (110, 80, 40), 2: (90, 64, 36), 3: (190, 160, 110), 4: (70, 50, 30), 5: (120, 90, 70)}
 INK = fixed(50, 32, 24)
 DARK_RED = fixed(150, 40, 50)
@@ -519,12 +520,7 @@ part('burn_head', 'burn_head', 30, 470, 240, 200, kind='fixed', image='explosion
     lambda c: spots(c, [(-40, 500, 24), (40, 570, 18), (-70, 440, 14)], fixed(40, 36, 34), 0.7))
 
 # ---- wardrobe: simple shapes in colours of their own ----
-PALETTE = [(220, 70, 70), (70, 130, 220), (80, 180, 90), (240, 190, 60), (160, 90, 200), (250, 140, 60),
-           (60, 190, 190), (240, 120, 180), (120, 120, 130), (250, 250, 250), (40, 60, 120), (150, 100, 60)]
-
-
-def colour(i):
-    return PALETTE[i % len(PALETTE)]
+PALETTE, colour, draw_hat = accessories.PALETTE, accessories.colour, accessories.draw_hat
 
 
 def draw_top(c, col, sleeveless=False):
@@ -535,23 +531,6 @@ def draw_top(c, col, sleeveless=False):
     c.capsule(-20, 188, 90, 188, 5, edge)
     if not sleeveless:
         c.capsule(80, 238, 80, 200, 27, main, edge, 4)
-
-
-def draw_hat(c, col, kind):
-    main = fixed(*col)
-    edge = fixed(*(v * 0.6 for v in col))
-    if kind == 0:  # cap with a peak
-        c.ellipse_cut(20, 560, 105, 55, main, 0, 560)
-        c.capsule(60, 562, 175, 560, 9, main, edge, 3)
-    elif kind == 1:  # pointed hat
-        c.polygon([(-40, 565), (85, 565), (30, 690)], main, edge, 4)
-        c.ellipse(30, 692, 12, 12, fixed(250, 250, 250))
-    elif kind == 2:  # top hat
-        c.capsule(-50, 575, 110, 575, 8, main, edge, 3)
-        c.polygon([(-15, 575), (75, 575), (70, 670), (-10, 670)], main, edge, 4)
-    else:  # beanie
-        c.ellipse(25, 580, 100, 50, main, edge, 4)
-        c.capsule(-70, 560, 120, 560, 12, fixed(250, 250, 250), edge, 3)
 
 
 WARDROBE = {}  # skin -> [(slot, attachment, image, painter, centre, size)]
@@ -568,24 +547,17 @@ for _i in range(1, 37):
 # The tops and bottoms, with their sleeves and trouser legs (pet_wardrobe.py).
 for _piece in pet_wardrobe.pieces():
     ward(*_piece)
-for _i in range(1, 9):
-    ward('hats_%02d' % _i, 'hat', 'hat', 'wardrobe/hats_%02d' % _i, lambda c, col=colour(_i + 2), k=_i % 4: draw_hat(c, col, k), 30, 610, 300, 180)
+# The hats, shoes, necklaces, earrings and the later glasses (pet_accessories.py).
+for _piece in accessories.pieces():
+    ward(*_piece)
 ward('shower_cap', 'hat', 'hat', 'wardrobe/shower_cap', lambda c: draw_hat(c, (200, 230, 250), 3), 30, 610, 300, 180)
 # Each pair of glasses is its own frame (glasses.py).
 for _i in sorted(glasses.GLASSES):
     ward('glasses_%02d' % _i, 'glasses', 'glasses', 'wardrobe/glasses_%02d' % _i, glasses.GLASSES[_i], 84, 512, 200, 110)
 for _i in range(1, 5):
     _col = colour(_i + 6)
-    ward('shoes_%02d' % _i, 'shoe_r_up', 'shoe_r_up', 'wardrobe/shoes_%02d_up' % _i,
-         lambda c, col=_col: c.capsule(-80, 62, -80, 42, 23, fixed(*col), fixed(*(v * 0.6 for v in col)), 3), -80, 52, 64, 60)
-    ward('shoes_%02d' % _i, 'shoe_r', 'shoe_r', 'wardrobe/shoes_%02d' % _i,
-         lambda c, col=_col: c.ellipse(-65, 24, 40, 24, fixed(*col), fixed(*(v * 0.6 for v in col)), 4), -65, 24, 96, 60)
     ward('neck_%02d' % _i, 'neck', 'neck', 'wardrobe/neck_%02d' % _i,
          lambda c, col=_col: c.capsule(0, 345, 95, 335, 12, fixed(*col), fixed(*(v * 0.6 for v in col)), 3), 48, 340, 130, 40)
-    ward('necklace_%02d' % _i, 'necklace', 'necklace', 'wardrobe/necklace_%02d' % _i,
-         lambda c, col=_col: (c.arc(50, 345, 50, 30, 200, 340, 2.5, fixed(*col)), c.ellipse(50, 316, 9, 9, fixed(*col))), 50, 335, 120, 60)
-    ward('earings_%02d' % _i, 'earing', 'earing', 'wardrobe/earings_%02d' % _i,
-         lambda c, col=_col: c.ellipse(-35, 425, 9, 9, fixed(*col), fixed(60, 60, 60), 2), -35, 425, 30, 30)
     ward('wings_%02d' % _i, 'wings', 'wings', 'wardrobe/wings_%02d' % _i,
          lambda c, col=_col: (c.ellipse(-70, 340, 60, 90, fixed(*col), fixed(*(v * 0.6 for v in col)), 4, 0.9),
                               c.ellipse(-20, 350, 45, 70, fixed(*col), fixed(*(v * 0.6 for v in col)), 4, 0.9)), -45, 350, 160, 200)
@@ -593,10 +565,7 @@ for _i in range(1, 5):
 # The golf outfit: a polo dress, a peaked cap and white shoes.
 ward('dress_14', 'top', 'top', 'wardrobe/dress_14', lambda c: draw_top(c, (250, 250, 250)), -10, 255, 300, 260)
 ward('hat_7', 'hat', 'hat', 'wardrobe/hat_7', lambda c: draw_hat(c, (80, 180, 90), 0), 30, 610, 300, 180)
-ward('shoes_11', 'shoe_r_up', 'shoe_r_up', 'wardrobe/shoes_11_up',
-     lambda c: c.capsule(-80, 62, -80, 42, 23, fixed(250, 250, 250), fixed(150, 150, 150), 3), -80, 52, 64, 60)
-ward('shoes_11', 'shoe_r', 'shoe_r', 'wardrobe/shoes_11',
-     lambda c: c.ellipse(-65, 24, 40, 24, fixed(250, 250, 250), fixed(150, 150, 150), 4), -65, 24, 96, 60)
+# Its white shoes are the wardrobe's shoes 11 (pet_accessories.py).
 
 # The runner and physics games' costumes: a scooter rider, a pirate and an island explorer.
 for _name, _r in (('hat_57', 57), ('hat_58', 58), ('hat_61', 61)):

@@ -119,6 +119,9 @@ CLOTHES = [
     ('shirt', 'denim', 'white', 'check', 'Cowboy Shirt', 'Cowboyhemd', 'Chemise de cow-boy', 'Camisa vaquera', 'Camicia da cowboy', 'Camisa de cowboy', 'Camisa de caubói'),
     ('tank', 'red', 'white', 'band', 'Lifeguard Top', 'Bademeister-Shirt', 'Haut de sauveteur', 'Top de socorrista', 'Canotta da bagnino', 'Top salva-vidas', 'Regata salva-vidas'),
     ('jersey', 'sky', 'white', 'band', 'Sports Shirt', 'Sportshirt', 'Maillot de sport', 'Camiseta deportiva', 'Maglia sportiva', 'Camisola desportiva', 'Camiseta esportiva'),
+    ('hoodie', 'navy', 'white', 'stars', 'Starry Hoodie', 'Sternen-Kapuzenpulli', 'Sweat étoilé', 'Sudadera de estrellas', 'Felpa con stelle', 'Hoodie com estrelas', 'Moletom de estrelas'),
+    ('blouse', 'pink', 'white', 'flowers', 'Flowery Blouse', 'Blumenbluse', 'Chemisier fleuri', 'Blusa de flores', 'Camicetta a fiori', 'Blusa florida', 'Blusa florida'),
+    ('cardigan', 'teal', 'white', 'dots', 'Spotty Cardigan', 'Gepunktete Strickjacke', 'Gilet à pois', 'Rebeca de lunares', 'Cardigan a pois', 'Casaco às bolinhas', 'Cardigã de bolinhas'),
 ]
 
 # Bottom kinds: trousers, flares, shorts, skirt, tutu.
@@ -627,15 +630,13 @@ def shop_pictures():
     return made
 
 
-def write_rows(root):
-    """The clothes and bottoms rows of the catalogue and their names in the language tables."""
+def splice_lists(root, rows):
+    """Writes the lists of `rows` (list name -> rows) into the catalogue, one row a line, as its
+    other lists stand; the rest of the file stays as it is."""
     path = os.path.join(root, 'assets/data/items_def_wardrobe.json')
-    text = open(path).read()
-    rows = shop_rows()
-    lines = text.split('\n')
     out = []
     skip = False
-    for ln in lines:
+    for ln in open(path).read().split('\n'):
         key = ln.strip().rstrip(':').strip('"').split('"')[0] if ln.startswith('  "') else None
         if skip:
             if ln.startswith('  ]'):
@@ -651,6 +652,27 @@ def write_rows(root):
     json.loads(new)  # still a document
     with open(path, 'w') as f:
         f.write(new)
+
+
+def run(pictures, write_rows, stale_rows, label):
+    """The generators' command line: --rows writes the rows and names, --check compares."""
+    rows = '--rows' in sys.argv
+    if rows:
+        sys.argv.remove('--rows')
+    a = svg.arguments()
+    if rows:
+        write_rows(a.root)
+    faults = svg.write_or_check(a.root, pictures(), a.check, label)
+    if a.check:
+        for line in stale_rows(a.root):
+            print(line)
+            faults += 1
+    return 1 if faults else 0
+
+
+def write_rows(root):
+    """The clothes and bottoms rows of the catalogue and their names in the language tables."""
+    splice_lists(root, shop_rows())
     for k, lang in enumerate(LANGS):
         p = os.path.join(root, 'assets/languages/language_%s.json' % lang)
         table = json.load(open(p))
@@ -676,18 +698,7 @@ def stale_rows(root):
 
 
 def main():
-    rows = '--rows' in sys.argv
-    if rows:
-        sys.argv.remove('--rows')
-    a = svg.arguments()
-    if rows:
-        write_rows(a.root)
-    faults = svg.write_or_check(a.root, shop_pictures(), a.check, 'pet_wardrobe.py')
-    if a.check:
-        for line in stale_rows(a.root):
-            print(line)
-            faults += 1
-    return 1 if faults else 0
+    return run(shop_pictures, write_rows, stale_rows, 'pet_wardrobe.py')
 
 
 if __name__ == '__main__':

@@ -22,7 +22,9 @@ Json look_skin(int color, int eyes_color, int eyelashes, int clothes, int bottom
               {"wings", 0}};
 }
 
-const std::vector<CharacterLook>& looks() {
+}  // namespace
+
+const std::vector<CharacterLook>& character_looks() {
   static const std::vector<CharacterLook> rows = {
       {"oskar", look_skin(6, 2, 0, 63, 20, 0, 10, 11, 0), {"oskar"}, "male", std::nullopt, std::nullopt},
       {"mrs_oskar", look_skin(9, 1, 1, 47, 0, 7, 75, 0, 0), {"oskar"}, "female", std::nullopt, std::nullopt},
@@ -37,6 +39,8 @@ const std::vector<CharacterLook>& looks() {
   return rows;
 }
 
+namespace {
+
 void send(const std::string& event_id, const std::string& clip, Json extra = Json::object()) {
   extra["action"] = "extra_character_animation";
   extra["event_id"] = event_id;
@@ -47,7 +51,7 @@ void send(const std::string& event_id, const std::string& clip, Json extra = Jso
 }  // namespace
 
 const CharacterLook* character_look(const std::string& name) {
-  for (const auto& l : looks())
+  for (const auto& l : character_looks())
     if (l.name == name) return &l;
   return nullptr;
 }

@@ -22,6 +22,8 @@ struct CharacterLook {
 };
 // The look of that name, or null.
 const CharacterLook* character_look(const std::string& name);
+// Every named look, in the table's order.
+const std::vector<CharacterLook>& character_looks();
 
 // The channel whose sounds the land's other dog makes.
 inline constexpr int kExtraCharacterChannel = 29;

@@ -3,8 +3,9 @@
 
 The table SCREENS lists every screen the scripts open, with the dump that describes it. On each,
 every shown text of the screen's object must stay on the visible screen, inside the screen's
-box and inside the box of the row or card it is written on, must not lie under a framed box drawn
-after it, and must not overlap another text, a button it does not belong to, an icon (a
+box and inside the box of the row or card it is written on, must not lie under a framed box or
+any other picture drawn after it (a speech bubble) that is not part of its own box or button, and
+must not overlap another text, a button it does not belong to, an icon (a
 currency's coin, a reward's diamond) or a rule line. The bounds in a dump are where a node is
 drawn, so what passes here is what the player sees.
 """
@@ -146,7 +147,7 @@ def check_screen(faults, label, dump, root_name, box_name, outside):
             return
         box_name = b[0]["name"]
         box = bounds(b[0])
-    texts, keep_clear, icons, boxes = [], [], [], []
+    texts, keep_clear, icons, boxes, pictures = [], [], [], [], []
     for order, (n, up, clip) in enumerate(parts):
         # An icon a scroll view hides is not drawn over anything.
         if n.get("type") == "image" and "icon" in (n.get("name") or "") and (clip is None or inside(bounds(n), clip)):
@@ -156,6 +157,9 @@ def check_screen(faults, label, dump, root_name, box_name, outside):
             if clip is None or inside(bounds(n), clip):
                 texts.append((n, up, order))
         elif n.get("type") in ("image", "rect") and not n.get("children"):
+            # Any picture drawn after a text may cover it (a speech bubble, a badge).
+            if n.get("type") == "image" and (clip is None or inside(bounds(n), clip)):
+                pictures.append((n, order, up))
             # The pieces of a framed box (its group "box") hide what was drawn before them.
             framed = next((up[k - 1].get("name") or "box" for k in range(len(up) - 1, 0, -1)
                            if up[k].get("name") == "box"), None)
@@ -183,6 +187,14 @@ def check_screen(faults, label, dump, root_name, box_name, outside):
             if overlap(tb, bounds(icon), texts=True) and not inside(tb, bounds(icon)):
                 faults.append("%s: %s runs under the picture %s" % (label, what, icon["name"]))
         hidden = {name for piece, drawn, name in boxes if drawn > order and overlap(tb, bounds(piece), texts=True)}
+        # A picture drawn over the text hides letters, unless it is part of the box or the
+        # button the text is written on (its pieces share the text's group).
+        mine = {id(a) for a in up}
+        over = [pic.get("name") or (pic_up[-1].get("name") if pic_up else "") or "?" for pic, drawn, pic_up in pictures
+                if drawn > order and overlap(tb, bounds(pic), texts=True) and not (pic_up and id(pic_up[-1]) in mine)
+                and not any(a.get("name") == "box" for a in pic_up)]
+        if over:
+            faults.append("%s: %s lies under the picture %s drawn over it" % (label, what, ", ".join(sorted(set(over)))))
         for name in sorted(hidden):
             faults.append("%s: %s is hidden under the box %s drawn over it" % (label, what, name))
         for o, _, _ in texts[i + 1:]:
