@@ -55,12 +55,22 @@ void Interface::follow_window() {
   const double d_left = now.left - was.left, d_right = now.right - was.right;
   const double d_mid = (now.left + now.right) / 2 - was_mid_x;
   const double d_top = now.top - was.top, d_bottom = now.bottom - was.bottom;
+  // The edge each layer's objects are laid out from: the menu buttons and the counters from
+  // the right, the need bars, the level and the home button from the left, the arrows and the
+  // friend's title from the nearer one; the roof and the status strip span the screen. The
+  // furniture sticks stand by the room's props and stay.
+  const bool vertical_row = utils::text_field(game::globals().zerilo_settings, "ui_direction") == "vertical";
   for (auto& [name, layer] : layers) {
-    if (!layer) continue;
+    if (!layer || name == "edit_buttons") continue;
     for (std::size_t i = 0; i < layer->num_children(); ++i) {
       auto& c = *layer->child(i);
-      const double side = was.width() / 6;
-      c.x += c.x < was_mid_x - side ? d_left : c.x > was_mid_x + side ? d_right : d_mid;
+      const bool spans = c.name == "status_bg" || name == "shop_bg";
+      const bool games_by_level = vertical_row && c.name == "button_games";
+      double dx = c.x < was_mid_x ? d_left : d_right;
+      if (spans) dx = d_mid;
+      else if (name == "status" || name == "home_menu" || games_by_level) dx = d_left;
+      else if (name == "other" || name == "shop_menu" || name == "currency") dx = d_right;
+      c.x += dx;
       c.y += c.y < was_mid_y ? d_top : d_bottom;
     }
   }

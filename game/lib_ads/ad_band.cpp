@@ -1,6 +1,7 @@
 #include "game/lib_ads/ad_band.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -20,12 +21,13 @@ bool wanted() {
 }
 
 double checked_height(double height) {
-  static double told = 0;  // the last absurd height logged, so that a repeat is not
+  static std::optional<double> told;  // the last absurd height logged, so that a repeat is not
   const double content = globals().rt ? globals().rt->screen().content_height() : 320;
   // A band of h units beside a view of the content's height takes h / (content + h) of the
   // window: more than a third when h passes half the content's height.
   if (std::isfinite(height) && height > 0 && height <= content / 2) return height;
-  if (height != told || !std::isfinite(height)) {
+  const bool again = told && (*told == height || (std::isnan(*told) && std::isnan(height)));
+  if (!again) {
     told = height;
     engine::log::always("AD_BAND", "a banner reports a height of " + std::to_string(height) +
                                        " units; the band keeps " + std::to_string(int(k_default_height)));

@@ -7,7 +7,7 @@ buttons, not only what takes touches) meets the band inside the content area; th
 HUD button, the day's gift's box and the settings' frame and privacy button lie wholly in the
 view. Scene art that reaches past the content area into the design area's margin may run past
 the view's edge there, as it does on any screen. The first window keeps the 16:9 view of 569 by
-320 units. A press on the banner's button opens the parental gate and leaves the room and the
+320 units, whose HUD keeps the friend button. A press on the banner's button opens the parental gate and leaves the room and the
 pet where they were. A child's game has no band and no banner."""
 import json
 import os
@@ -89,6 +89,9 @@ for place in PLACES:
             slack = 5
             if n["y"] < view_top - slack or n["y"] + n["h"] > view_bottom + slack or n["x"] < left - slack or n["x"] + n["w"] > right + slack:
                 faults.append("%s: %s (%.0f, %.0f, %.0f x %.0f) is not wholly in the view" % (label, n["name"], n["x"], n["y"], n["w"], n["h"]))
+        # The first window's row has room for the friend button (it needs 510 units).
+        if shape == "wide" and place in ("livingroom", "kitchen") and not any(n["name"] == "button_friend" for n in nodes):
+            faults.append("%s: no button_friend in the first window's HUD" % label)
         if checked < 2:
             faults.append("%s: only %d of the objects that must be in the view are shown" % (label, checked))
 
