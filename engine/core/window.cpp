@@ -10,6 +10,7 @@
 #include <link.h>
 #endif
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -131,8 +132,13 @@ bool Window::open(const WindowOptions& opts) {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.resizable && !headless_) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width,
-                             opts.height, flags);
+  // A headless window's surface is made once, as large as it may ever be.
+  const int surface_w = headless_ ? std::max(opts.width, opts.buffer_width) : opts.width;
+  const int surface_h = headless_ ? std::max(opts.height, opts.buffer_height) : opts.height;
+  headless_w_ = opts.width, headless_h_ = opts.height;
+  buffer_w_ = surface_w, buffer_h_ = surface_h;
+  window_ = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, surface_w,
+                             surface_h, flags);
   if (!window_) {
     log::always("WINDOW", std::string("cannot open a window: ") + SDL_GetError());
     return false;
@@ -173,18 +179,32 @@ bool Window::shown() const {
 
 int Window::drawable_width() const {
   int w = 0, h = 0;
+  if (headless_) return window_ ? headless_w_ : 0;
   if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
   return w;
 }
 int Window::drawable_height() const {
   int w = 0, h = 0;
+  if (headless_) return window_ ? headless_h_ : 0;
   if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
   return h;
 }
 
 void Window::size(int& width, int& height) const {
   width = height = 0;
-  if (window_) SDL_GetWindowSize(window_, &width, &height);
+  if (headless_ && window_) width = headless_w_, height = headless_h_;
+  else if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
+void Window::set_size(int width, int height) {
+  if (!window_ || width <= 0 || height <= 0) return;
+  uncovered_ = true;
+  if (headless_) {
+    headless_w_ = std::min(width, buffer_w_);
+    headless_h_ = std::min(height, buffer_h_);
+    return;
+  }
+  SDL_SetWindowSize(window_, width, height);
 }
 
 bool Window::usable_display_area(int& width, int& height) {

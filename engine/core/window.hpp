@@ -17,6 +17,9 @@ struct WindowOptions {
   bool headless = false;
   bool resizable = true;
   int min_width = 0, min_height = 0;  // the smallest a resizable window may become
+  // A headless window's surface: at least this big, so that the window can later be given
+  // any size up to it (set_size); 0: the window's own size.
+  int buffer_width = 0, buffer_height = 0;
 };
 
 class FrameWaiter;
@@ -60,6 +63,10 @@ class Window {
   void swap();
   int drawable_width() const;
   int drawable_height() const;
+  // Gives the window a new size in screen points, as a player's resize does. A headless
+  // window takes any size up to its surface's (larger sizes are cut to it); it draws and
+  // reads its pictures in that corner of the surface.
+  void set_size(int width, int height);
   // The window's size in screen points, as the player resized it.
   void size(int& width, int& height) const;
   // The usable area of the first display (without panels and docks), starting video when
@@ -76,6 +83,8 @@ class Window {
   void* frame_fence_ = nullptr;  // the last headless frame's GL fence
   std::unique_ptr<FrameWaiter> waiter_;
   bool headless_ = false;
+  int headless_w_ = 0, headless_h_ = 0;  // a headless window's size, in its surface
+  int buffer_w_ = 0, buffer_h_ = 0;      // a headless window's surface
   bool mouse_down_ = false;
   bool uncovered_ = true;
   bool input_ = false;

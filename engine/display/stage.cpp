@@ -232,10 +232,23 @@ void Stage::collect(const NodePtr& n, const Affine& parent, double x, double y, 
 }
 
 std::vector<NodePtr> Stage::touchable_at(double x, double y) {
+  return touchable_in(x, y, rt_ && rt_->screen().in_band(x, y));
+}
+
+std::vector<NodePtr> Stage::touchable_in(double x, double y, bool band) {
   std::vector<NodePtr> out;
   bool any = false;
+  const GroupPtr layer = band_layer_.lock();
+  if (band) {
+    // Nothing of the game takes a touch in the band, the stage itself neither.
+    if (layer && layer->parent() == this) collect(layer, local_transform(), x, y, out, any);
+    return out;
+  }
+  // While there is a band, its layer takes no touch of the view's.
+  const bool set_apart = layer && rt_ && rt_->screen().has_band();
   auto kids = children();
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect(*it, local_transform(), x, y, out, any);
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (!set_apart || *it != layer) collect(*it, local_transform(), x, y, out, any);
   if (any && has_touch_listeners()) out.push_back(std::static_pointer_cast<Node>(shared_from_this()));
   return out;
 }
@@ -259,6 +272,12 @@ bool Stage::hits(const Node& n, double x, double y) {
 bool Stage::dispatch(const engine::TouchEvent& e) {
   const bool ending = e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled;
   latest_[e.id] = e;
+  // A touch keeps the side of the band's edge it began on, wherever it moves.
+  if (e.phase == TouchPhase::began) {
+    if (rt_ && rt_->screen().in_band(e.x, e.y)) band_touches_.insert(e.id);
+    else band_touches_.erase(e.id);
+  }
+  const bool band = band_touches_.count(e.id) > 0;
   bool taken = false;
   if (auto it = focus_.find(e.id); it != focus_.end()) {
     NodePtr f = it->second.lock();
@@ -271,13 +290,17 @@ bool Stage::dispatch(const engine::TouchEvent& e) {
     }
   }
   if (!taken)
-    for (auto& n : touchable_at(e.x, e.y))
+    for (auto& n : touchable_in(e.x, e.y, band))
       if (n->dispatch_touch(e)) {
         taken = true;
         break;
       }
-  if (ending) latest_.erase(e.id);
-  return taken;
+  if (ending) {
+    latest_.erase(e.id);
+    band_touches_.erase(e.id);
+  }
+  // A touch in the band is the band's, taken or not.
+  return taken || band;
 }
 
 }  // namespace engine::display

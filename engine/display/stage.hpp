@@ -8,7 +8,12 @@
 // a pressed look resets and a press does not fire. The touch is free again after its ended
 // or cancelled phase, or when its owner is gone or has left the tree. Objects claim and
 // release through Node::set_focus and Node::release_focus.
+//
+// While the screen has a band (see Screen), one child of the stage stands in it, the band
+// layer: a touch that begins in the band reaches that layer alone, with all its later phases,
+// and no other touch reaches it.
 #include <map>
+#include <set>
 
 #include "engine/display/assets.hpp"
 #include "engine/display/node.hpp"
@@ -30,8 +35,14 @@ class Stage : public Group {
   // point whose listener answers true, then to those below. Ending phases release the
   // focus. True when an object took the event (a held touch always counts as taken).
   bool dispatch(const engine::TouchEvent& e);
-  // Objects under a content point that take touches (listeners), topmost first.
+  // Objects under a content point that take touches (listeners), topmost first: those of the
+  // band layer for a point in the screen's band, else those of the rest of the tree.
   std::vector<NodePtr> touchable_at(double x, double y);
+
+  // The child that stands in the screen's band (null: none). The renderer draws it there and
+  // the rest of the tree in the view.
+  void set_band_layer(const GroupPtr& layer) { band_layer_ = layer; }
+  GroupPtr band_layer() const { return band_layer_.lock(); }
   // Whether the object's hit area contains the content point (groups: any child does).
   bool hits(const Node& n, double x, double y);
 
@@ -57,7 +68,10 @@ class Stage : public Group {
   bool mask_shows(const Node& n, const Affine& t, double x, double y);
   const Pixels& pixels_for(const std::string& file, double w, double h);
   std::map<int, std::weak_ptr<Node>> focus_;
-  std::map<int, engine::TouchEvent> latest_;  // touches in progress, for a "cancelled" phase
+  std::vector<NodePtr> touchable_in(double x, double y, bool band);
+  std::map<int, engine::TouchEvent> latest_;
+  std::set<int> band_touches_;  // touches that began in the band
+  std::weak_ptr<Group> band_layer_;  // touches in progress, for a "cancelled" phase
   std::map<std::string, Pixels> pixels_;
   Runtime* rt_ = nullptr;
   std::uint64_t stage_id_ = 0;

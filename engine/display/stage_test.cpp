@@ -72,6 +72,46 @@ TEST(StageTouch, TopmostTakerThenDownTheTree) {
   EXPECT_EQ(log.seen, (std::vector<std::string>{"above:began"}));
 }
 
+TEST(StageTouch, TheBandTakesItsOwnTouchesAndNoOthers) {
+  Runtime rt;
+  rt.screen().window_width = 640;
+  rt.screen().window_height = 416;
+  rt.screen().band_edge = BandEdge::top;
+  rt.screen().band_height = 50;  // the band is content y -50..0
+  auto stage = std::make_shared<Stage>();
+  stage->attach(rt);
+  Touchable log;
+  // A room-wide taker under everything, reaching into the band, and a banner in the band.
+  auto room = add_rect(*stage, 240, 100, 700, 400);
+  log.listen(*room, "room", true);
+  auto band = std::make_shared<Group>();
+  stage->insert(band);
+  stage->set_band_layer(band);
+  auto card = add_rect(*band, 240, -25, 320, 50);
+  log.listen(*card, "card", false);
+  // A press on the banner reaches the banner alone, taken or not, and so do its later phases
+  // wherever the finger goes.
+  EXPECT_TRUE(stage->dispatch(touch(240, -25)));
+  EXPECT_TRUE(stage->dispatch(touch(240, 100, TouchPhase::moved)));
+  EXPECT_TRUE(stage->dispatch(touch(240, 100, TouchPhase::ended)));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"card:began"}));
+  // A press in the band beside the banner reaches nothing of the game.
+  log.seen.clear();
+  EXPECT_TRUE(stage->dispatch(touch(20, -10)));
+  EXPECT_TRUE(stage->dispatch(touch(20, -10, TouchPhase::ended)));
+  EXPECT_TRUE(log.seen.empty());
+  // A press in the view reaches the room, never the band's layer.
+  EXPECT_TRUE(stage->dispatch(touch(240, 100)));
+  EXPECT_TRUE(stage->dispatch(touch(240, 100, TouchPhase::ended)));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"room:began", "room:ended"}));
+  // Without a band the layer is an ordinary child.
+  log.seen.clear();
+  rt.screen().band_edge = BandEdge::none;
+  stage->dispatch(touch(240, -25));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"card:began", "room:began"}));
+  stage->detach();
+}
+
 TEST(StageTouch, FocusKeepsATouchIdUntilItEnds) {
   auto stage = std::make_shared<Stage>();
   Touchable log;

@@ -93,3 +93,51 @@ TEST(Screen, LetterboxMapsWindowPixelsToContentUnits) {
     EXPECT_NEAR(wx, c.w / 2.0, 1e-9);
   }
 }
+
+TEST(Screen, ABandTakesItsRowsAndTheViewIsLetterboxedInTheRest) {
+  struct Case {
+    int w, h;
+    engine::BandEdge edge;
+    double scale, view_w, view_h, origin_y, band_top, band_bottom;
+  } cases[] = {
+      // The first 16:9 window grown by a 50-unit band at the top: the view keeps 569 by 320.
+      {640, 416, engine::BandEdge::top, 416.0 / 370, 640 / (416.0 / 370), 320, 0, -50, 0},
+      // The same band at the lower edge.
+      {640, 416, engine::BandEdge::bottom, 416.0 / 370, 640 / (416.0 / 370), 320, 0, 320, 370},
+      // A tall window: the view holds the content with bars, the band stays whole at the top.
+      {600, 700, engine::BandEdge::top, 1.25, 480, 700 / 1.25 - 50, -(700 / 1.25 - 50 - 320) / 2,
+       -(700 / 1.25 - 50 - 320) / 2 - 50, -(700 / 1.25 - 50 - 320) / 2},
+      // A window smaller than the band and a minimal view: both shrink together, the band stays.
+      {120, 74, engine::BandEdge::top, 0.2, 600, 320, 0, -50, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    engine::Screen s;
+    s.window_width = c.w;
+    s.window_height = c.h;
+    s.band_edge = c.edge;
+    s.band_height = 50;
+    EXPECT_NEAR(s.scale(), c.scale, 1e-9);
+    EXPECT_NEAR(s.actual_content_width(), c.view_w, 1e-6);
+    EXPECT_NEAR(s.actual_content_height(), c.view_h, 1e-6);
+    EXPECT_NEAR(s.screen_origin_y(), c.origin_y, 1e-6);
+    EXPECT_NEAR(s.band_top(), c.band_top, 1e-6);
+    EXPECT_NEAR(s.band_bottom(), c.band_bottom, 1e-6);
+    EXPECT_NEAR(s.band_pixels() + s.view_height(), c.h, 1e-9);
+    // The content's centre is the view's; the band's rows map outside the view.
+    double cx, cy;
+    s.window_to_content(c.w / 2.0, s.view_top() + s.view_height() / 2, cx, cy);
+    EXPECT_NEAR(cy, 160, 1e-9);
+    s.window_to_content(c.w / 2.0, c.edge == engine::BandEdge::top ? 1 : c.h - 1, cx, cy);
+    EXPECT_TRUE(s.in_band(cx, cy));
+    EXPECT_FALSE(s.in_band(240, 160));
+  }
+  // No band: the screen is as before.
+  engine::Screen plain;
+  plain.window_width = 640, plain.window_height = 360;
+  plain.band_height = 50;  // a height without an edge is no band
+  EXPECT_FALSE(plain.has_band());
+  EXPECT_DOUBLE_EQ(plain.scale(), 1.125);
+  EXPECT_DOUBLE_EQ(plain.band_top(), 0);
+  EXPECT_FALSE(plain.in_band(240, -10));
+}

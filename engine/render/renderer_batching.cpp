@@ -496,6 +496,7 @@ void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha
 }
 
 void Renderer::Impl::draw_node(const Node& n, const Affine& parent, double parent_alpha) {
+  if (&n == set_apart) return;
   if (!n.is_visible) {
     if (n.is_group() && static_cast<const Group&>(n).ready_ahead) ahead_groups.push_back(&static_cast<const Group&>(n));
     return;
@@ -1112,7 +1113,26 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
   under_digest = std::uint64_t(clear.r * 255) << 24 ^ std::uint64_t(clear.g * 255) << 16 ^ std::uint64_t(clear.b * 255) << 8 ^
                  std::uint64_t(clear.a * 255);
   ahead_groups.clear();
-  draw_node(root, Affine{}, 1.0);
+  const auto* stage = root.is_stage() ? static_cast<const display::Stage*>(&root) : nullptr;
+  const auto band = stage && screen.has_band() ? stage->band_layer() : nullptr;
+  if (band && band->parent() == &root) {
+    // The game's tree is drawn in the view and the band layer in the band, neither in the
+    // other's part of the window.
+    const double left = screen.screen_origin_x(), right = left + screen.actual_content_width();
+    const double top = screen.screen_origin_y(), bottom = top + screen.actual_content_height();
+    set_apart = band.get();
+    push_rect_clip(left, top, right, bottom);
+    draw_node(root, Affine{}, 1.0);
+    pop_clip();
+    set_apart = nullptr;
+    if (root.is_visible && root.alpha > 0) {
+      push_rect_clip(left, screen.band_top(), right, screen.band_bottom());
+      draw_node(*band, root.local_transform(), root.alpha);
+      pop_clip();
+    }
+  } else {
+    draw_node(root, Affine{}, 1.0);
+  }
   flush();
   if (!dry) {
     {

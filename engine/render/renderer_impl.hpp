@@ -406,6 +406,8 @@ struct Renderer::Impl {
   void apply_stencil();
   void stencil_draw(const std::vector<Vertex>& tris, bool increment);
   void push_clip(const Node& n, const Affine& t);
+  // An axis-aligned clip of a content rectangle, inside the enclosing one.
+  void push_rect_clip(double x0, double y0, double x1, double y1);
   void pop_clip();
 
   // ---- masks ----
@@ -447,6 +449,8 @@ struct Renderer::Impl {
   std::uint64_t frame_number = 0;  // counts frames: a frame drawn in several passes counts once
   bool in_changed_frame = false;   // draw_changed's passes are under way
   void draw_node(const Node& n, const Affine& parent, double parent_alpha);
+  // The stage's band layer while the rest of the tree is drawn in the view: drawn apart.
+  const Node* set_apart = nullptr;
   const TexRef& image_texture(const Node& n, const std::string& file, double w, double h);
   void draw_image(const Image& im, const Affine& t, double alpha, const std::uint8_t* under = nullptr);
   // Two plain images of one picture at one place, the second right over the first (a lamp

@@ -139,33 +139,38 @@ void Renderer::Impl::stencil_draw(const std::vector<Vertex>& tris, bool incremen
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+void Renderer::Impl::push_rect_clip(double x0, double y0, double x1, double y1) {
+  commit();  // the piece being added lies outside the clip
+  Surface::Clip clip{true, 0, 0, 0, 0, {}};
+  double px0 = std::min(x0, x1) * surface.sx + surface.ox, px1 = std::max(x0, x1) * surface.sx + surface.ox;
+  double py0 = y0 * surface.sy + surface.oy, py1 = y1 * surface.sy + surface.oy;
+  if (py0 > py1) std::swap(py0, py1);
+  clip.x = int(std::lround(px0));
+  clip.y = int(std::lround(py0));
+  clip.w = int(std::lround(px1)) - clip.x;
+  clip.h = int(std::lround(py1)) - clip.y;
+  // Intersect with the enclosing scissor.
+  for (auto it = surface.clips.rbegin(); it != surface.clips.rend(); ++it)
+    if (it->scissor) {
+      int nx0 = std::max(clip.x, it->x), ny0 = std::max(clip.y, it->y);
+      int nx1 = std::min(clip.x + clip.w, it->x + it->w), ny1 = std::min(clip.y + clip.h, it->y + it->h);
+      clip = {true, nx0, ny0, std::max(0, nx1 - nx0), std::max(0, ny1 - ny0), {}};
+      break;
+    }
+  surface.clips.push_back(clip);
+}
+
 void Renderer::Impl::push_clip(const Node& n, const Affine& t) {
   const double w = n.width(), h = n.height();
   const double x0 = -n.anchor_x * w, y0 = -n.anchor_y * h;
   const bool axis = std::abs(t.b) < 1e-9 && std::abs(t.c) < 1e-9;
-  Surface::Clip clip{axis, 0, 0, 0, 0, {}};
   if (axis) {
-    commit();  // the piece being added lies outside the clip
     double ax, ay, bx, by;
     t.apply(x0, y0, ax, ay);
     t.apply(x0 + w, y0 + h, bx, by);
-    double px0 = std::min(ax, bx) * surface.sx + surface.ox, px1 = std::max(ax, bx) * surface.sx + surface.ox;
-    double py0 = ay * surface.sy + surface.oy, py1 = by * surface.sy + surface.oy;
-    if (py0 > py1) std::swap(py0, py1);
-    clip.x = int(std::lround(px0));
-    clip.y = int(std::lround(py0));
-    clip.w = int(std::lround(px1)) - clip.x;
-    clip.h = int(std::lround(py1)) - clip.y;
-    // Intersect with the enclosing scissor.
-    for (auto it = surface.clips.rbegin(); it != surface.clips.rend(); ++it)
-      if (it->scissor) {
-        int nx0 = std::max(clip.x, it->x), ny0 = std::max(clip.y, it->y);
-        int nx1 = std::min(clip.x + clip.w, it->x + it->w), ny1 = std::min(clip.y + clip.h, it->y + it->h);
-        clip = {true, nx0, ny0, std::max(0, nx1 - nx0), std::max(0, ny1 - ny0), {}};
-        break;
-      }
-    surface.clips.push_back(clip);
+    push_rect_clip(ax, ay, bx, by);
   } else {
+    Surface::Clip clip{false, 0, 0, 0, 0, {}};
     flush();
     std::uint8_t c[4] = {255, 255, 255, 255};
     Pt p[4] = {{x0, y0}, {x0, y0 + h}, {x0 + w, y0 + h}, {x0 + w, y0}};

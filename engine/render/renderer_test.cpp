@@ -166,6 +166,43 @@ TEST_F(RenderTest, GlTimeCountsOutermostSpansOnlyAndNothingWithoutAClock) {
   EXPECT_EQ(depth, 0);
 }
 
+TEST_F(RenderTest, TheBandLayerDrawsInTheBandAloneAndTheRestOfTheTreeInTheView) {
+  auto stage = std::make_shared<engine::display::Stage>();
+  // The game's tree: red everywhere, reaching far into the band.
+  auto red = std::make_shared<Rect>(4000, 4000);
+  red->fill = {1, 0, 0, 1};
+  red->x = 160;
+  stage->insert(red);
+  // The band's layer: blue everywhere too.
+  auto band = std::make_shared<Group>();
+  auto blue = std::make_shared<Rect>(4000, 4000);
+  blue->fill = {0, 0, 1, 1};
+  band->insert(blue);
+  stage->insert(band);
+  stage->set_band_layer(band);
+  for (const BandEdge edge : {BandEdge::top, BandEdge::bottom}) {
+    SCOPED_TRACE(edge == BandEdge::top ? "top" : "bottom");
+    screen.band_edge = edge;
+    screen.band_height = 40;
+    renderer.draw(*stage, screen, time_ms);
+    frame = renderer.read_pixels();
+    const int rows = int(std::lround(screen.band_pixels()));
+    ASSERT_GT(rows, 20);
+    const int band_row = edge == BandEdge::top ? rows / 2 : frame.h - rows / 2;
+    const int view_row = edge == BandEdge::top ? rows + 4 : frame.h - rows - 4;
+    for (int x : {2, frame.w / 2, frame.w - 3}) {
+      expect_near(x, band_row, {0, 0, 255, 255});
+      expect_near(x, view_row, {255, 0, 0, 255});
+    }
+    expect_near(frame.w / 2, edge == BandEdge::top ? frame.h - 2 : 2, {255, 0, 0, 255});
+  }
+  // Without a band the layer is drawn as any child, over the rest.
+  screen.band_edge = BandEdge::none;
+  renderer.draw(*stage, screen, time_ms);
+  frame = renderer.read_pixels();
+  expect_near(frame.w / 2, frame.h / 2, {0, 0, 255, 255});
+}
+
 TEST_F(RenderTest, TintedImageAndAlpha) {
   auto im = image("white.png", 50, 50, 40, 40);
   im->tint = Color{0, 1, 0, 1};

@@ -51,6 +51,8 @@ Harness::Harness(HarnessOptions opts) {
     wo.headless = true;
     wo.width = opts.window_width;
     wo.height = opts.window_height;
+    wo.buffer_width = opts.window_max_width;
+    wo.buffer_height = opts.window_max_height;
     if (!window_->open(wo)) window_.reset();
   }
   rt_->screen().window_width = opts.window_width;
@@ -128,6 +130,16 @@ bool Harness::drag(const std::string& name, double x2, double y2, double ms, int
   if (!position_of(name, x, y)) return false;
   drag(x, y, x2, y2, ms, id);
   return true;
+}
+
+void Harness::resize_window(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  if (window_) {
+    window_->set_size(width, height);
+    window_->size(width, height);
+  }
+  rt_->screen().window_width = width;
+  rt_->screen().window_height = height;
 }
 
 bool Harness::dump(const std::string& file) {

@@ -56,6 +56,8 @@ struct HarnessOptions {
   bool device_clock_follows = true;               // false: it moves only by jumps
   bool window = false;                            // an offscreen GL window, for tests that draw
   int window_width = 480, window_height = 320;  // the content area, one pixel a unit
+  // The largest size resize_window may give the window later (0: its first size).
+  int window_max_width = 0, window_max_height = 0;
   // Before each frame, wait (in real time) until no work that runs on real time is under way
   // (RealTimeWork): downloads and picture reads then end between the same two frames however
   // busy the machine is. Scripted runs of the game set it.
@@ -103,6 +105,10 @@ class Harness {
 
   // Down then up of a key ("back" is the device back key), one frame each.
   void key(const std::string& name);
+
+  // Gives the window (and the screen) a new size, as a player's resize does; the next frame
+  // sees it.
+  void resize_window(int width, int height);
 
   // Suspends, lets `away_seconds` pass on both clocks, and resumes.
   void suspend();

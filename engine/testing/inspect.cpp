@@ -42,6 +42,19 @@ Json Inspector::dump() const {
   }
   for (const auto& [key, fn] : reporters_)
     if (!d.contains(key)) d[key] = fn ? fn() : Json();
+  // The window and its parts in content units: the view the game is letterboxed in (bars
+  // included) and the band beside it.
+  const Screen& s = rt_.screen();
+  const char* edge = !s.has_band() ? "none" : s.band_edge == BandEdge::top ? "top" : "bottom";
+  d["screen"] = {{"window_width", s.window_width},
+                 {"window_height", s.window_height},
+                 {"content_width", s.content_width()},
+                 {"content_height", s.content_height()},
+                 {"origin_x", s.screen_origin_x()},
+                 {"origin_y", s.screen_origin_y()},
+                 {"visible_width", s.actual_content_width()},
+                 {"visible_height", s.actual_content_height()},
+                 {"band", {{"edge", edge}, {"top", s.band_top()}, {"bottom", s.band_bottom()}}}};
   auto root = root_.lock();
   d["tree"] = root ? node_document(*root) : Json();
   return d;
@@ -66,8 +79,10 @@ NodePtr Inspector::find_on_screen(const std::string& name) const {
   };
   walk(root);
   const Screen& s = rt_.screen();
-  const double x0 = s.screen_origin_x(), y0 = s.screen_origin_y();
-  const double x1 = x0 + s.actual_content_width(), y1 = y0 + s.actual_content_height();
+  // The whole window: the view and the band beside it.
+  double x0, y0, x1, y1;
+  s.window_to_content(0, 0, x0, y0);
+  s.window_to_content(s.window_width, s.window_height, x1, y1);
   for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
     double cx, cy;
     centre(**it, cx, cy);

@@ -65,6 +65,10 @@ std::optional<ScriptError> parse_script(const std::string& text, std::vector<Scr
       double v;
       ok = w.size() == 2 && (w[1][0] == '+' || w[1][0] == '-') && parse_number(w[1], v);
       if (ok) c.numbers.push_back(v);
+    } else if (cmd == "window") {
+      c.kind = ScriptCommand::window;
+      ok = numbers(2);
+      for (double v : c.numbers) ok = ok && v >= 1 && v <= 4096 && v == std::floor(v);
     } else if (cmd == "screenshot" || cmd == "dump") {
       c.kind = cmd == "dump" ? ScriptCommand::dump : ScriptCommand::screenshot;
       ok = w.size() == 2;
@@ -106,6 +110,10 @@ std::optional<ScriptError> run_script(Harness& h, const std::vector<ScriptComman
       case ScriptCommand::suspend: h.suspend(); break;
       case ScriptCommand::resume: h.resume(); break;
       case ScriptCommand::clock: h.jump_device_clock(v[0]); break;
+      case ScriptCommand::window:
+        h.resize_window(int(v[0]), int(v[1]));
+        h.frame();  // the game lays itself out for the new size
+        break;
       case ScriptCommand::screenshot:
         if (!hooks.screenshot || !hooks.screenshot(c.text))
           return ScriptError{c.line, "cannot write the screenshot " + c.text, 1};

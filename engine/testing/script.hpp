@@ -1,10 +1,11 @@
 #pragma once
 // Plain-text scripts that drive a running game on its own clock, one command a line:
 //   wait MS | tap X Y | tap @NAME | drag X1 Y1 X2 Y2 MS | drag @NAME X2 Y2 MS | key back
-//   suspend | resume | clock +SECONDS | screenshot FILE | dump FILE | quit
+//   suspend | resume | clock +SECONDS | screenshot FILE | dump FILE | window W H | quit
 // Blank lines and lines starting with '#' are skipped. Coordinates are content units; "@NAME"
 // is the centre of the topmost shown display object of that name. A number beyond a day of
-// milliseconds in size is a bad line.
+// milliseconds in size is a bad line. "window W H" resizes the window to W by H pixels (whole
+// numbers from 1 to 4096), as a player does.
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@
 namespace engine::testing {
 
 struct ScriptCommand {
-  enum Kind { wait, tap, drag, key, suspend, resume, clock, screenshot, dump, quit } kind;
+  enum Kind { wait, tap, drag, key, suspend, resume, clock, screenshot, dump, window, quit } kind;
   std::vector<double> numbers;
   std::string text;  // the key, the file, or for tap and drag by name the object's name
   int line = 0;

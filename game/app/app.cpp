@@ -1,5 +1,8 @@
 #include "game/app/app.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/window.hpp"
@@ -22,6 +25,8 @@
 #include "game/app/startup.hpp"
 #include "game/minigames/minigame_hen.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/lib_ads/ad_band.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/lib_ads/adapters/adapter_frame.hpp"
 #include "game/lib_ads/parental_gate.hpp"
 #include "game/character/character_scenes.hpp"
@@ -71,6 +76,8 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
   native_ = std::make_unique<engine::native::NativeServices>(rt_, native_layer, ns);
   g_.native = native_.get();
   g_.utils.ask_parent = [](std::function<void()> pass) { parental_gate::show_dialog({std::move(pass), nullptr}); };
+  if (window_) window_->size(first_width_, first_height_);
+  window_hook_ = rt_.on_stage(engine::Stage::late_enter_frame, [this](const engine::FrameInfo&) { follow_window(); });
   if (window_ && window_->is_open()) {
     renderer_ = std::make_unique<engine::render::Renderer>(*window_);
     if (renderer_->ok()) {
@@ -107,6 +114,7 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
 }
 
 App::~App() {
+  rt_.remove_stage(window_hook_);
   set_globals(&g_);
   // The ads end first: their pending requests and views need the globals and the HTTP client.
   if (g_.lib_ads) g_.lib_ads->shut_down();
@@ -133,6 +141,35 @@ void App::launch() {
   s.seed_override = options_.seed;
   s.scene_override = options_.scene;
   startup::launch();
+}
+
+void App::follow_window() {
+  ad_band::follow();
+  engine::Screen& sc = rt_.screen();
+  if (sc.has_band() && !grown_ && window_ && window_->is_open()) {
+    grown_ = true;
+    int w = 0, h = 0;
+    window_->size(w, h);
+    if (options_.grow_first_window && w == first_width_ && h == first_height_ && sc.window_width > 0) {
+      // The view keeps the scale it had without the band: the band's pixels are added below it.
+      engine::Screen plain = sc;
+      plain.band_edge = engine::BandEdge::none;
+      const double points_per_pixel = double(w) / sc.window_width;
+      int grown = h + int(std::lround(sc.band_height * plain.scale() * points_per_pixel));
+      if (options_.max_window_height > 0) grown = std::min(grown, std::max(h, options_.max_window_height));
+      window_->set_size(w, grown);
+      sc.window_width = window_->drawable_width();
+      sc.window_height = window_->drawable_height();
+    }
+  }
+  const Shape now{sc.window_width, sc.window_height, int(sc.band_edge), sc.has_band() ? sc.band_height : 0};
+  if (shape_seen_ && now != shape_) {
+    shape_ = now;
+    lib_overlay::follow_window();
+    rt_.bus().post("window_resized");
+  }
+  shape_ = now;
+  shape_seen_ = true;
 }
 
 bool App::screenshot(const std::string& path) {

@@ -21,6 +21,11 @@ struct AppOptions {
   std::string scene;             // start in this scene instead of the saved room
   std::string target_platform;   // empty: the configuration's own
   Json settings_overrides = Json::object();  // keys laid over the loaded configuration
+  // The window is the first one the game chose (not one the player sized): it grows by the
+  // ad banner's band when ads run, so that the view keeps its size, up to this height in
+  // screen points (0: no limit).
+  bool grow_first_window = false;
+  int max_window_height = 0;
 };
 
 class App {
@@ -41,6 +46,19 @@ class App {
   bool screenshot(const std::string& path);
 
  private:
+  // Each frame: the ad band as the ads need it, the first window grown by it, and the game
+  // laid out again when the window's size or its band changed.
+  void follow_window();
+  struct Shape {
+    int width = 0, height = 0;
+    int band_edge = 0;
+    double band_height = 0;
+    bool operator==(const Shape&) const = default;
+  };
+  Shape shape_;
+  bool shape_seen_ = false, grown_ = false;
+  int first_width_ = 0, first_height_ = 0;
+  std::uint64_t window_hook_ = 0;
   engine::Runtime& rt_;
   engine::Window* window_;
   AppOptions options_;

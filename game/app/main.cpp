@@ -177,9 +177,13 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   engine::testing::HarnessOptions ho;
   ho.window = true;
-  // The design area's shape, one pixel a unit: the scripted checks are laid out on it.
-  ho.window_width = 570;
+  // The first window of a 16:9 display, as a player has it (569 by 320 units seen, at 1.125
+  // pixels a unit); it grows by the ad banner's band when ads run, and a script may resize it
+  // ("window W H") up to the size of its surface.
+  ho.window_width = 640;
   ho.window_height = 360;
+  ho.window_max_width = 1600;
+  ho.window_max_height = 1200;
   ho.seed = opt.seed_given ? opt.seed : 1;
   // The device clock goes on from the last run on this documents folder: the machine's time
   // between two runs is no absence of the player's.
@@ -197,7 +201,10 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
     std::fprintf(stderr, "MAIN: no OpenGL context could be made, even offscreen\n");
     return 1;
   }
-  game::App app(h.rt(), h.window(), app_options(opt));
+  auto options = app_options(opt);
+  options.grow_first_window = true;
+  options.max_window_height = ho.window_max_height;
+  game::App app(h.rt(), h.window(), options);
   if (!scene_exists(app, opt.scene)) return 2;
   app.launch();
   // Nobody watches a run on the game's own clock: it draws only the pictures it saves or
@@ -274,7 +281,12 @@ int run_windowed(const game::LaunchOptions& opt) {
   rt.screen().window_height = win.drawable_height();
   engine::detect_touch_devices(rt, opt.headless);
   {
-    game::App app(rt, &win, app_options(opt));
+    auto options = app_options(opt);
+    // A window of the game's own choosing grows by the ad banner's band; one the player sized
+    // (remembered from the last run) keeps its size.
+    options.grow_first_window = first == game::window_size::fitted(usable_w, usable_h);
+    options.max_window_height = usable_h;
+    game::App app(rt, &win, options);
     if (!scene_exists(app, opt.scene)) return 2;
     app.launch();
     rt.start();

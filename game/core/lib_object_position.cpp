@@ -76,10 +76,11 @@ void on_banner_event(const nlohmann::json& event) {
 void check_object_position(engine::display::Node* object, const nlohmann::json& options) {
   Globals& g = globals();
   double height = 0;
-  // The strip is the top edge's; a banner standing at the lower edge leaves the top free.
+  // The strip is the top edge's, where a banner covers the screen; a banner at the lower edge,
+  // or in the window's band beside the view, leaves the top free.
   if (settings::flag(g.zerilo_settings, "showAds") && g.lib_ads && g.lib_ads->is_banner_shown()) {
     const auto strip = g.lib_ads->banner_strip();
-    if (!strip || !strip->at_bottom) height = g.utils.banner_drag_offset;
+    if (strip && !strip->at_bottom) height = g.utils.banner_drag_offset;
   }
   if (height == 0 || !object) return;
   double limit = g.object_position.screen_top + height;

@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
+#include "engine/display/stage.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 
@@ -34,6 +35,29 @@ DesignArea design_area(const nlohmann::json& s, const engine::Screen& screen) {
   return a;
 }
 
+namespace {
+const char* const k_bars[] = {"design_bar_left", "design_bar_right", "design_bar_bottom", "design_bar_top"};
+
+// The black bars beyond the design area for the window as it is: left and right when the
+// visible area is wider, above and below when it is taller.
+void place_bars(engine::display::Group& stage, const engine::Screen& screen, const DesignArea& a) {
+  double visible_w = screen.actual_content_width();
+  double visible_h = screen.actual_content_height();
+  double s = (visible_w - a.width) / 2;
+  if (s > 0) {
+    double cy = screen.screen_origin_y() + visible_h / 2;
+    add_bar(stage, "design_bar_left", s, visible_h, a.x0 - s / 2, cy);
+    add_bar(stage, "design_bar_right", s, visible_h, a.x0 + a.width + s / 2, cy);
+  }
+  double t = (visible_h - a.height) / 2;
+  if (t > 0) {
+    double cx = screen.screen_origin_x() + visible_w / 2;
+    add_bar(stage, "design_bar_bottom", visible_w, t, cx, a.y0 + a.height + t / 2);
+    add_bar(stage, "design_bar_top", visible_w, t, cx, a.y0 - t / 2);
+  }
+}
+}  // namespace
+
 void load() {
   Globals& g = globals();
   if (g.overlay.loaded || !g.rt) return;
@@ -42,21 +66,66 @@ void load() {
   g.overlay.area = a;
   g.overlay.loaded = true;
   if (!g.stage) return;
+  place_bars(*g.stage, screen, a);
+}
 
-  double visible_w = screen.actual_content_width();
-  double visible_h = screen.actual_content_height();
-  double s = (visible_w - a.width) / 2;
-  if (s > 0) {
-    double cy = screen.content_height() / 2;
-    add_bar(*g.stage, "design_bar_left", s, visible_h, a.x0 - s / 2, cy);
-    add_bar(*g.stage, "design_bar_right", s, visible_h, a.x0 + a.width + s / 2, cy);
+void follow_window() {
+  Globals& g = globals();
+  if (!g.overlay.loaded || !g.rt || !g.stage) return;
+  // The bars stand where the scene manager's layer left them, above it.
+  std::size_t at = g.stage->num_children();
+  for (const char* name : k_bars)
+    if (auto bar = g.stage->find(name); bar && bar->parent() == g.stage.get()) {
+      at = std::min(at, std::size_t(g.stage->index_of(bar.get())));
+      bar->remove_self();
+    }
+  engine::display::Group bars;
+  place_bars(bars, g.rt->screen(), g.overlay.area);
+  while (bars.num_children() > 0) {
+    auto bar = bars.children().front();
+    bar->remove_self();
+    g.stage->insert(std::min(at++, g.stage->num_children()), bar);
   }
-  double t = (visible_h - a.height) / 2;
-  if (t > 0) {
-    double cx = screen.content_width() / 2;
-    add_bar(*g.stage, "design_bar_bottom", visible_w, t, cx, a.y0 + a.height + t / 2);
-    add_bar(*g.stage, "design_bar_top", visible_w, t, cx, a.y0 - t / 2);
+}
+
+void set_band(engine::BandEdge edge, double height) {
+  Globals& g = globals();
+  if (!g.rt) return;
+  engine::Screen& screen = g.rt->screen();
+  if (height <= 0) edge = engine::BandEdge::none;
+  if (edge == engine::BandEdge::none) height = 0;
+  screen.band_edge = edge;
+  screen.band_height = height;
+}
+
+Band band() {
+  Band b;
+  const Globals& g = globals();
+  if (!g.rt || !g.rt->screen().has_band()) return b;
+  const engine::Screen& screen = g.rt->screen();
+  b.shown = true;
+  b.top = screen.band_edge == engine::BandEdge::top;
+  b.left = screen.screen_origin_x();
+  b.right = b.left + screen.actual_content_width();
+  b.y_top = screen.band_top();
+  b.y_bottom = screen.band_bottom();
+  return b;
+}
+
+engine::display::Group* band_layer() {
+  Globals& g = globals();
+  if (!g.stage) return nullptr;
+  auto& layer = g.overlay.band_layer;
+  if (!layer || layer->parent() != g.stage.get()) {
+    if (!layer) {
+      layer = std::make_shared<engine::display::Group>();
+      layer->name = "ad_band";
+    }
+    layer->remove_self();
+    g.stage->insert(layer);
+    if (auto* stage = dynamic_cast<engine::display::Stage*>(g.stage.get())) stage->set_band_layer(layer);
   }
+  return layer.get();
 }
 
 double screen_origin_x() {

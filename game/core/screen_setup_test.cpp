@@ -95,6 +95,7 @@ class BannerPushDown : public ScreenSetup {
     lib_object_position::listen_to_banner_changes(true);  // never listens twice
     g_.zerilo_settings["showAds"] = true;
     ads_ = std::make_shared<DummyAds>();
+    ads_->strip = AdFacade::BannerStrip{-60, -10, false};  // a banner over the screen's top
     g_.lib_ads = ads_;
   }
   void banner(Json e) { rt_->bus().post("banner_event", e); }
@@ -140,6 +141,10 @@ TEST_F(BannerPushDown, ADraggedObjectStopsBelowTheBanner) {
   // A banner at the lower edge leaves the top free.
   ads_->strip = AdFacade::BannerStrip{280, 340, true};
   r->y = -40;
+  lib_object_position::check_object_position(r.get());
+  EXPECT_DOUBLE_EQ(r->y, -40);
+  // So does a banner in the window's band beside the view: it covers no strip of the screen.
+  ads_->strip.reset();
   lib_object_position::check_object_position(r.get());
   EXPECT_DOUBLE_EQ(r->y, -40);
 }

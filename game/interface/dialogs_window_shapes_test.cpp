@@ -1,6 +1,8 @@
-// The day's gift and the settings drawn at 16:9 and 4:3: the gift's box with its reward row and
-// the settings' frame with the privacy label stay inside what the player sees. The pictures are
-// left in the temporary folder ("tolvy-shapes-WHAT-LANG-WxH.png") to be looked at.
+// The day's gift and the settings drawn in the windows players have (the first 16:9 windows of
+// a 1280 by 720 and of a 1024 by 576 display, a 4:3 one, a tall one and the scripted runs' own,
+// each with the ad banner's band): the gift's box with its reward row and the settings' frame
+// with the privacy button stay inside the view, clear of the band. The pictures are left in the
+// temporary folder ("tolvy-shapes-WHAT-LANG-WxH.png") to be looked at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::home_lib_interface {
@@ -41,9 +44,15 @@ TEST(DialogsAtBothShapes, TheDaysGiftAndTheSettingsStayInsideTheVisibleArea) {
   // French has the longest privacy label.
   const std::string code = "fra";
   const int number = 3;
-  for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{640, 480}}) {
+  struct Shape {
+    int w, h;
+    bool ads;
+  };
+  for (const auto& [w, h, ads] : {Shape{1152, 648, true}, Shape{921, 518, true}, Shape{640, 480, true},
+                                  Shape{600, 700, true}, Shape{640, 416, true}, Shape{1152, 648, false},
+                                  Shape{640, 480, false}, Shape{600, 700, false}}) {
     {
-      const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+      const std::string shape = std::to_string(w) + "x" + std::to_string(h) + (ads ? "" : "-no-ads");
       SCOPED_TRACE(shape + " " + code);
       auto picture = [&](const std::string& what) {
         return (std::filesystem::temp_directory_path() / ("tolvy-shapes-" + what + "-" + code + "-" + shape + ".png")).string();
@@ -54,10 +63,13 @@ TEST(DialogsAtBothShapes, TheDaysGiftAndTheSettingsStayInsideTheVisibleArea) {
       window.window_height = h;
       game.start(std::string("shapes-") + code, false, "",
                  {{"use_device_language", false}, {"default_language", number}, {"local_game_services", true},
-                  {"is_gpgs_platform", true}},
+                  {"is_gpgs_platform", true}, {"showAds", ads}},
                  window);
       lib_stats::set_game_data("tutorial_mode", false, true);
       lib_stats::state().tutorial_mode = false;
+      // The age is known: the ads start, as the age gate starts them.
+      if (ads && !game::globals().lib_ads) game::globals().lib_ads = lib_ads_v2::load();
+      game.harness->advance(100);
       if (auto hud = main_interface()) {
         hud->show_startup_dialog(false);
         hud->destroy_popup();
@@ -65,6 +77,7 @@ TEST(DialogsAtBothShapes, TheDaysGiftAndTheSettingsStayInsideTheVisibleArea) {
       ASSERT_TRUE(game.app->composer().goto_scene("home_kitchen"));
       game.harness->advance(2500);
       const auto v = lib_overlay::visible_area();
+      EXPECT_EQ(lib_overlay::band().shown, ads);  // while ads run the banner has its band beside the view
       ASSERT_TRUE(shown_node("daily_reward_dialog"));
       expect_inside("daily_reward_dialog", "bg_rect", v);
       expect_inside("daily_reward_dialog", "figures", v);

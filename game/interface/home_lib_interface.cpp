@@ -566,6 +566,7 @@ void Interface::create() {
   challenge_exclamation();
   check_world_button();
   follow_banner(*this);
+  follow_window_sizes();
 }
 
 void Interface::challenge_exclamation() {

@@ -81,6 +81,9 @@ class Interface : public lib_object::LibObject {
   void set_menu(const std::string& kind);
   // Builds the ten layers and the buttons on the landscape screen.
   void create();
+  // Lays the HUD out again for the visible area as it is now, after the window's size or
+  // its band changed (home_lib_interface_layout.cpp): as when the HUD is made at that shape.
+  void follow_window();
   bool is_shown(const std::string& layer) const;
   void show_layer(const std::string& layer, bool on);
   bool shop_menu_open = false;
@@ -168,6 +171,8 @@ class Interface : public lib_object::LibObject {
 
  private:
   void show_layers(std::initializer_list<const char*> names, bool on);
+  // Remembers the area the HUD is laid out for and follows the window from now on.
+  void follow_window_sizes();
   NodePtr add_button(const std::string& key, const std::string& layer, const std::string& image, double w, double h,
                      double x, double y, Json target);
   bool change_scene(const std::string& name, const std::string& effect, double time);

@@ -136,7 +136,19 @@ std::shared_ptr<CollectButton> new_collect_button(std::function<void()> callback
 
 DailyRewardDialog::DailyRewardDialog(const Options& o) : DialogBody("daily_reward_dialog", o) {}
 
+namespace {
+// The HUD's coins and diamonds keep their figures while the rewards fly to them.
+void hold_counters(bool on) {
+  auto& hud = main_interface();
+  if (!hud) return;
+  for (const char* key : {"coins_display", "diamonds_display"})
+    if (auto it = hud->items.find(key); it != hud->items.end())
+      if (auto bar = std::dynamic_pointer_cast<CurrencyDisplay>(it->second)) bar->hold(on);
+}
+}  // namespace
+
 void DailyRewardDialog::destroy() {
+  if (collected) hold_counters(false);
   if (app_listener_ && game::globals().rt) game::globals().rt->remove_app_listener(app_listener_);
   app_listener_ = 0;
   DialogBody::destroy();
@@ -179,6 +191,7 @@ void DailyRewardDialog::collect_gift() {
   // The day, the foods and the money are stored in one write, so a kill now neither loses
   // nor repeats the gift.
   const Json& amounts = dialog_def("daily_reward");
+  hold_counters(true);
   {
     lib_stats::Change change;
     lib_stats::set_daily_reward_subscription_date(lib_stats::now());
@@ -263,6 +276,9 @@ void DailyRewardDialog::fly_away() {
     tween(n, {{"y", here.second}}, 700, "outBack", delay);
     tween(n, {{"xScale", 0.01}, {"yScale", 0.01}}, 200, {}, delay + 500);
   }
+  // The counters take their new figures as the rewards reach them.
+  timers.set("counters", lib_object::timers().after(25.0 * double(rewards.size()) + 700,
+                                                    guard([](const engine::TimerEvent&) { hold_counters(false); })));
   const double close_after = 25.0 * double(rewards.size()) + 1000;
   timers.set("close", lib_object::timers().after(close_after, guard([this](const engine::TimerEvent&) { close(); })));
 }

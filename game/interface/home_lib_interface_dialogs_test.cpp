@@ -114,8 +114,8 @@ TEST_F(Frame, ASecondDialogReplacesTheFirstSilentlyAndTheBackKeyCallsOnClose) {
 TEST_F(Frame, UnderABannerAHighBoxMovesDownAndItsDimStillCoversTheScreen) {
   g->zerilo_settings["showAds"] = true;
   ads->banner_shown = true;
-  // A banner at the top pushes a high box down to 65; at the lower edge (where the game places
-  // banners, also while one loads) the box rises, at most to 5 below the screen's top.
+  // A banner at the top pushes a high box down to 65; with no banner over the screen (none
+  // loaded, or one in the window's band) the box stays centred.
   for (const bool at_top : {true, false}) {
     ads->banner_on_screen = at_top;
     for (double height : {180.0, 300.0}) {
@@ -127,7 +127,7 @@ TEST_F(Frame, UnderABannerAHighBoxMovesDownAndItsDimStillCoversTheScreen) {
       if (height == 180) {
         EXPECT_DOUBLE_EQ(d->y, 0) << "a low box stays";
       } else {
-        EXPECT_NEAR(box_top, at_top ? 65 : 5, 0.5);
+        EXPECT_NEAR(box_top, at_top ? 65 : 160 - height / 2, 0.5);
       }
       const auto dim = d->dim->content_bounds();
       EXPECT_LE(dim.y_min, 0);

@@ -201,7 +201,7 @@ void Interface::on_popup_create(PopupPtr p) {
   layer->insert(p);
   auto& g = game::globals();
   if (p->dont_fix_safe_y || !settings::flag(g.zerilo_settings, "showAds") || settings::flag(g.zerilo_settings, "banners_disabled") ||
-      !g.lib_ads || (!g.lib_ads->is_banner_shown() && !g.lib_ads->banner_strip()))
+      !g.lib_ads || !g.lib_ads->banner_strip())
     return;
   auto box = p->items.count("bg_rect") ? p->items["bg_rect"] : p->items.count("locked_rect") ? p->items["locked_rect"] : nullptr;
   const double h = box && box->props.is_object() && box->props.contains("box_height") && box->props["box_height"].is_number()
@@ -211,15 +211,15 @@ void Interface::on_popup_create(PopupPtr p) {
   auto& screen = g.rt->screen();
   const double box_top = screen.content_height() / 2 - h / 2;
   const auto visible = lib_overlay::visible_area();
-  // The box stands 15 clear of the banner's strip: below one at the top, above one at the
-  // lower edge (where the game places banners, also before the first has loaded), never
-  // beyond the visible area's top.
+  // The box stands 15 clear of the strip of the screen a banner covers: below one at the top,
+  // above one at the lower edge, never beyond the visible area's top. A banner in the window's
+  // band covers none of the screen (there is no strip) and moves no box.
   const auto strip = g.lib_ads->banner_strip();
   double shift = 0;
-  if (strip && !strip->at_bottom) {
+  if (!strip->at_bottom) {
     shift = std::max(0.0, visible.top + 50 + 15 - box_top);
   } else {
-    const double strip_top = strip ? strip->top : visible.bottom - 50;
+    const double strip_top = strip->top;
     shift = std::min(0.0, std::max(visible.top + 5 - box_top, strip_top - 15 - (box_top + h)));
     // A box too tall to stand clear of it takes the banner's place: the banner policy hides
     // the banner while the popup is open, as for the specials dialog, and decides after it.

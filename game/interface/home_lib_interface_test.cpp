@@ -1062,8 +1062,8 @@ TEST_F(Hud, ThePopupMovesClearOfTheBanner) {
   const auto v = lib_overlay::visible_area();
   const double cy = h->rt().screen().content_height() / 2;
   // A banner at the top pushes the box down to 65 below the screen's top; one at the lower
-  // edge, or one still loading (the game places banners there), lifts it to 15 above the
-  // banner, never higher than 5 below the screen's top.
+  // edge lifts it to 15 above the banner, never higher than 5 below the screen's top. Without
+  // a banner over the screen (none loaded, or one in the window's band) the box stays.
   struct Case {
     bool on_screen, at_bottom;
   };
@@ -1083,7 +1083,7 @@ TEST_F(Hud, ThePopupMovesClearOfTheBanner) {
       const double box_top = cy - box / 2, box_bottom = cy + box / 2;
       double shift = 0;
       if (box > 0 && c.on_screen && !c.at_bottom) shift = std::max(0.0, v.top + 65 - box_top);
-      if (box > 0 && (!c.on_screen || c.at_bottom))
+      if (box > 0 && c.on_screen && c.at_bottom)
         shift = std::min(0.0, std::max(v.top + 5 - box_top, v.bottom - 50 - 15 - box_bottom));
       EXPECT_DOUBLE_EQ(p->y, shift);
       EXPECT_DOUBLE_EQ(p->items["full_bg"]->y, dim_y - shift);

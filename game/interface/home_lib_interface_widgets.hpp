@@ -383,6 +383,10 @@ class CurrencyDisplay : public lib_object::LibObject {
   NodePtr right_cap, middle, left_cap, icon;
   double middle_width = 0;
   void set_value(std::optional<double> value, bool force = false);
+  // While held the bar keeps the figure it shows; the latest value set meanwhile is shown
+  // when it is let go (a reward paid at once shows when it flies in).
+  void hold(bool on);
+  std::optional<double> held;
   void enable(bool on) { is_enabled = on; }
   Json target() const { return {{"name", "button_buy"}, {"which", "coins"}}; }
   // The number's width plus the icon's spacing.

@@ -188,7 +188,22 @@ void CurrencyDisplay::lay_out(double mid) {
   number->x = -13 - 3;
 }
 
+void CurrencyDisplay::hold(bool on) {
+  if (on) {
+    if (!held) held = value;
+    return;
+  }
+  if (!held) return;
+  const double latest = *held;
+  held.reset();
+  set_value(latest);
+}
+
 void CurrencyDisplay::set_value(std::optional<double> v, bool force) {
+  if (held && !force) {
+    held = std::max(0.0, v.value_or(0));
+    return;
+  }
   double shown = std::max(0.0, v.value_or(0));
   if (shown == value && !force) return;
   value = shown;

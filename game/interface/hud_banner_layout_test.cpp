@@ -1,9 +1,11 @@
-// The rooms with the ad banner up, on a 16:9 and a 4:3 window: the banner covers none of the
-// HUD's controls, and neither the banner nor the HUD's top row lies over a room's controls, so
-// a press goes to what the player sees.
+// The rooms with the ad banner up, on a 16:9 and a 4:3 window: the banner stands in the
+// window's band beside the view, so it covers none of the HUD's controls nor a room's, and the
+// HUD's top row lies over no room's controls, so a press goes to what the player sees. The HUD
+// follows a window the player resizes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
 #include <unistd.h>
 
@@ -112,20 +114,26 @@ TEST(HudBannerLayout, NoRoomControlLiesUnderTheBannerOrTheHudsTopRow) {
       // The daily gift of the first room is collected; it closes by itself.
       if (game.harness->tap("daily_reward_dialog")) game.harness->advance(6000);
       hud->destroy_popup(false);
-      for (int i = 0; i < 100 && shows && !ads->banner_strip(); ++i) game.harness->advance(100);
-      game.harness->advance(300);  // the HUD follows the banner ten times a second
-      const auto strip = ads->banner_strip();
-      ASSERT_EQ(bool(strip), shows);
       auto banner_node = game.app->stage().find("ad_banner");
-      std::vector<Control> covers;  // what lies over the room: the HUD's top row and the banner
-      if (strip) {
+      for (int i = 0; i < 100 && shows && !(banner_node && banner_node->is_visible); ++i) {
+        game.harness->advance(100);
+        banner_node = game.app->stage().find("ad_banner");
+      }
+      game.harness->advance(300);
+      // The band stays while ads run, banner or not; a banner stands in it, over none of the view.
+      const auto band = game::lib_overlay::band();
+      ASSERT_TRUE(band.shown);
+      EXPECT_FALSE(ads->banner_strip());
+      EXPECT_TRUE(band.y_bottom <= v.top + 1e-6 || band.y_top >= v.bottom - 1e-6);
+      const Bounds band_box{band.left, band.y_top, band.right, band.y_bottom};
+      if (shows) {
         ASSERT_TRUE(banner_node && banner_node->is_visible);
         const Bounds b = banner_node->content_bounds();
-        EXPECT_GE(b.y_min, strip->top - 0.5);
-        EXPECT_LE(b.y_max, strip->bottom + 0.5);
-        covers.push_back({"the banner", b});
+        EXPECT_GE(b.y_min, band.y_top - 0.5);
+        EXPECT_LE(b.y_max, band.y_bottom + 0.5);
       }
-      // Every HUD control stands clear of the banner; the top row's cover the room (the arrows,
+      std::vector<Control> covers;  // what lies over the room: the HUD's top row
+      // Every HUD control stands clear of the band; the top row's cover the room (the arrows,
       // the furniture sticks and the free-coins button below the row are not the row's).
       std::vector<Control> controls;
       for (const auto& [layer, group] : hud->layers) {
@@ -134,9 +142,7 @@ TEST(HudBannerLayout, NoRoomControlLiesUnderTheBannerOrTheHudsTopRow) {
         touchable(*group, found);
         for (const auto& f : found) {
           if (area(cut(f.b, screen)) <= 0) continue;
-          if (strip) {
-            EXPECT_LE(area(cut(f.b, covers.front().b)), 0) << f.name << " lies under the banner";
-          }
+          EXPECT_LE(area(cut(f.b, band_box)), 0) << f.name << " meets the banner's band";
           if (layer != "next_prev" && layer != "edit_buttons" && f.name != "rewarded_coins") covers.push_back(f);
         }
       }
@@ -154,14 +160,62 @@ TEST(HudBannerLayout, NoRoomControlLiesUnderTheBannerOrTheHudsTopRow) {
         ++checked;
         const double cx = (r.b.x_min + r.b.x_max) / 2, cy = (r.b.y_min + r.b.y_max) / 2;
         double covered = 0;
+        EXPECT_LE(area(cut(r.b, band_box)), 0) << r.name << " meets the banner's band";
         for (const auto& k : covers) {
           covered += area(cut(seen, k.b));
           EXPECT_FALSE(inside(cx, cy, k.b)) << r.name << "'s middle lies under " << k.name;
         }
-        EXPECT_LE(covered, area(seen) / 3) << r.name << " lies a third or more under the banner and the HUD";
+        EXPECT_LE(covered, area(seen) / 3) << r.name << " lies a third or more under the HUD";
       }
       EXPECT_GT(checked, 1);
     }
+  }
+}
+
+// Every shown HUD control, by name, with its bounds.
+std::map<std::string, Bounds> hud_controls() {
+  std::map<std::string, Bounds> out;
+  auto& hud = game::home_lib_interface::main_interface();
+  if (!hud) return out;
+  for (const auto& [layer, group] : hud->layers) {
+    std::vector<Control> found;
+    touchable(*group, found);
+    for (const auto& f : found) out[f.name] = f.b;
+  }
+  return out;
+}
+
+TEST(HudBannerLayout, TheHudFollowsAResizedWindow) {
+  // A 16:9 window with its band, made tall and narrow while playing, then 16:9 again.
+  Game game(1138, 740);
+  ASSERT_TRUE(game.app->composer().goto_scene("home_livingroom"));
+  game.harness->advance(1500);
+  if (game.harness->tap("daily_reward_dialog")) game.harness->advance(6000);
+  game::home_lib_interface::main_interface()->destroy_popup(false);
+  game.harness->advance(500);
+  const auto first = hud_controls();
+  for (const char* name : {"button_next", "button_prev", "coins_display", "diamonds_display", "button_settings",
+                           "button_friend", "status_button_health"})
+    EXPECT_TRUE(first.count(name)) << name;
+  for (const auto& [w, h] : {std::pair{600, 700}, std::pair{1138, 740}}) {
+    SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(h));
+    game.harness->resize_window(w, h);
+    game.harness->advance(100);
+    const auto v = game::lib_overlay::visible_area();
+    const auto now = hud_controls();
+    EXPECT_GE(now.size(), first.size() - 1);  // the friend button leaves a narrow row
+    for (const auto& [name, b] : now) {
+      EXPECT_GE(b.x_min, v.left - 0.5) << name;
+      EXPECT_LE(b.x_max, v.right + 0.5) << name;
+      EXPECT_GE(b.y_min, v.top - 0.5) << name;
+      EXPECT_LE(b.y_max, v.bottom + 0.5) << name;
+    }
+  }
+  // Back at the first shape, every control is where it was.
+  for (const auto& [name, b] : hud_controls()) {
+    ASSERT_TRUE(first.count(name)) << name;
+    EXPECT_NEAR(b.x_min, first.at(name).x_min, 0.5) << name;
+    EXPECT_NEAR(b.y_min, first.at(name).y_min, 0.5) << name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/widgets/scroll_view.hpp"
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
 #include "game/interface/scene_achievements.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/interface/scene_settings.hpp"
 
 namespace game {
@@ -105,6 +106,10 @@ TEST_F(Overlays, TheSettingsPanelsHeightAndBannerClearanceFollowTheSettings) {
   // The panel's top at 160 - 116.25 = 43.75 lies above the strip's end (50) + 15: moved by 21.25.
   EXPECT_DOUBLE_EQ(scene_settings::banner_clearance(0, 160), 50 - 43.75 + 15);
   EXPECT_EQ(scene_settings::banner_clearance(-40, 160), 0);
+  // A banner in the window's band covers no strip of the screen: the panel stays centred.
+  lib_overlay::set_band(engine::BandEdge::top, 50);
+  EXPECT_EQ(scene_settings::banner_clearance(0, 160), 0);
+  lib_overlay::set_band(engine::BandEdge::none, 0);
   g->zerilo_settings["banners_disabled"] = true;
   EXPECT_EQ(scene_settings::banner_clearance(0, 160), 0);
 }

@@ -11,6 +11,7 @@
 #include "game/core/game_scene.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -43,7 +44,8 @@ double panel_height() {
 }
 
 double banner_clearance(double visible_top, double centre_y) {
-  if (!on("showAds") || on("banners_disabled")) return 0;
+  // A banner in the window's band beside the view leaves the whole screen to the panel.
+  if (!on("showAds") || on("banners_disabled") || lib_overlay::band().shown) return 0;
   const double strip_end = visible_top + 50;
   const double panel_top = centre_y - panel_height() / 2;
   return panel_top < strip_end + 15 ? strip_end - panel_top + 15 : 0;

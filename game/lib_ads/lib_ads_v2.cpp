@@ -545,11 +545,22 @@ void Facade::show_banner_border(bool on, const Json& hook, bool remove) {
       banner_bg->add_touch_listener([](const engine::TouchEvent&) { return true; });
       g.stage->insert(banner_bg);
     }
-    const auto v = lib_overlay::visible_area();
-    banner_bg->x = rt_->screen().content_width() / 2;
     const bool bottom = hook.is_object() && hook.value("yAlign", "") == "bottom";
     banner_bg->rotation = bottom ? 180 : 0;
-    banner_bg->y = bottom ? v.bottom - banner_border_offset : v.top + banner_border_offset;
+    banner_bg->x = rt_->screen().content_width() / 2;
+    // Its outer edge on the window's edge of the band the banner stands in, else on the
+    // visible screen's edge.
+    const auto band = lib_overlay::band();
+    if (band.shown) {
+      if (auto* layer = lib_overlay::band_layer(); layer && banner_bg->parent() != layer) {
+        banner_bg->remove_self();
+        layer->insert(0, banner_bg);
+      }
+      banner_bg->y = band.top ? band.y_top + banner_border_offset : band.y_bottom - banner_border_offset;
+    } else {
+      const auto v = lib_overlay::visible_area();
+      banner_bg->y = bottom ? v.bottom - banner_border_offset : v.top + banner_border_offset;
+    }
     banner_bg->is_visible = true;
     return;
   }

@@ -109,6 +109,9 @@ class Facade : public game::AdFacade {
   // From a network's banner shown until the next hide: at the edge the hook names, as high
   // as the banner reported (50 until it does), its border included.
   std::optional<BannerStrip> banner_strip() const override;
+  // Whether the banner stands at the lower edge: the shown banner's hook, else the banner road
+  // map's current (or first) hook, asks for "bottom".
+  bool banner_edge_bottom();
   void show_admob_banner(bool on);
   bool preload_interstitial();
   bool is_interstitial_available();

@@ -6,6 +6,7 @@
 
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/lib_ads/lib_ads_utils.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/lib_ads/lib_ads_v2_internal.hpp"
 
@@ -75,6 +76,8 @@ static bool in_no_fill_pause(const Json& h, double now, double pause) {
 
 std::optional<bool> Facade::show_banner(bool next, bool keep_state) {
   if (!ad_unit_enabled("banner") || banners_disabled) return false;
+  // A child's game has no band of the window for a banner, and a banner never lies over play.
+  if (lib_ads_utils::child_directed()) return false;
   if (!first_open_checked_banner) {
     if (now() - first_run() < setting_number("fo_delay_banner")) return false;
     first_open_checked_banner = true;
@@ -124,6 +127,8 @@ void Facade::hide_banner(bool destroy, bool keep_state) {
 }
 
 std::optional<game::AdFacade::BannerStrip> Facade::banner_strip() const {
+  // A banner in the window's band beside the view covers none of it.
+  if (lib_overlay::band().shown) return std::nullopt;
   const bool border = banner_bg && banner_bg->is_visible;
   if (!banner_on_screen && !border) return std::nullopt;
   double h = banner_on_screen ? game::globals().object_position.banner_drag_offset : 0;
@@ -134,6 +139,14 @@ std::optional<game::AdFacade::BannerStrip> Facade::banner_strip() const {
   strip.top = banner_at_bottom ? v.bottom - h : v.top;
   strip.bottom = banner_at_bottom ? v.bottom : v.top + h;
   return strip;
+}
+
+bool Facade::banner_edge_bottom() {
+  if (banner_on_screen) return banner_at_bottom;
+  auto* m = map_of("banner");
+  if (!m) return false;
+  const Json* hook = hook_at("banner", std::max(1, counter_of(*m)));
+  return hook && text_of(*hook, "yAlign") == "bottom";
 }
 
 void Facade::show_admob_banner(bool on) {

@@ -227,10 +227,6 @@ void Facade::parse_settings() {
         for (auto& [k, v] : par.items())
           if (!hook.contains(k) || hook[k] == false) hook[k] = v;
     }
-    // The game has one place for a banner, whatever the document asks: the lower edge, centred
-    // between the room arrows, clear of the HUD's top row and of the rooms' controls (the top
-    // band of every room is the HUD's; the floor's front edge holds nothing to press).
-    if (kind == "banner") hook["yAlign"] = "bottom";
     by_kind[kind].push_back(hook);
   }
   for (auto& [kind, hooks] : by_kind) {

@@ -1,6 +1,9 @@
 #include "game/lib_ads/stand_in_ad_views.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/native/launcher.hpp"
+#include "engine/native/native.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
 #include "game/core/globals.hpp"
@@ -9,6 +12,7 @@
 #include "game/core/load_save.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/lib_ads/parental_gate.hpp"
 
 namespace game::stand_in_ad_views {
 namespace {
@@ -39,7 +43,7 @@ std::shared_ptr<engine::display::Text> add_text(engine::display::Group& group, c
 const engine::display::Color k_ink{0x32 / 255.f, 0x20 / 255.f, 0x18 / 255.f, 1}, k_white{1, 1, 1, 1};
 
 struct Promoted {
-  std::string name, icon;
+  std::string name, icon, store;
 };
 
 // The game of the list inside the app at this turn, with its icon among the app's pictures.
@@ -51,10 +55,23 @@ Promoted promoted(int turn) {
       const std::string url = utils::text_field(g, "url_icon");
       const std::string file = url.substr(url.find_last_of('/') == std::string::npos ? 0 : url.find_last_of('/') + 1);
       const std::string name = utils::text_field(g, "app_name");
-      if (!name.empty() && !file.empty()) games.push_back({name, "cross/" + file});
+      if (!name.empty() && !file.empty()) games.push_back({name, "cross/" + file, utils::text_field(g, "url_store")});
     }
-  if (games.empty()) return {"Tolvy Farm", "cross/tolvy_farm.png"};
+  if (games.empty()) return {"Tolvy Farm", "cross/tolvy_farm.png", ""};
   return games[std::size_t(turn) % games.size()];
+}
+// What a press on a banner's button does: the promoted game's store page, once a parent has
+// passed the gate; a log line when there is no page to open.
+void open_promoted(const std::string& store) {
+  const std::string url = store.empty() || store.find("://") != std::string::npos ? store : "https://" + store;
+  if (url.empty() || !engine::native::web_address_allowed(url, false)) {
+    engine::log::always("STAND_IN_ADS", "banner pressed: no page to open" + (url.empty() ? std::string() : " (" + url + ")"));
+    return;
+  }
+  parental_gate::show_dialog({[url] {
+                                if (auto* n = game::globals().native) n->launcher.open_url(url);
+                              },
+                              nullptr, false});
 }
 }  // namespace
 
@@ -74,23 +91,51 @@ Views::~Views() {
 void Views::draw_banner(bool bottom) {
   auto& g = game::globals();
   if (!g.stage) return;
-  const auto v = lib_overlay::visible_area();
+  bottom_ = bottom;
   if (!banner) {
     banner = std::make_shared<engine::display::Group>();
     banner->name = "ad_banner";
-    // A press on a desktop banner opens nothing, so it reaches the game beneath.
-    add_picture(*banner, "images/lib_ads/ad_banner.png", k_banner_width, k_banner_height, "ad_banner_picture");
+    // The banner takes its own presses: the card swallows them, its button opens the game's page.
+    if (auto card = add_picture(*banner, "images/lib_ads/ad_banner.png", k_banner_width, k_banner_height, "ad_banner_picture"))
+      card->add_touch_listener([](const engine::TouchEvent&) { return true; });
     const Promoted game = promoted(turn_++);
     add_picture(*banner, game.icon, 26, 36, "ad_banner_icon", -k_banner_width / 2 + 27, 0);
     add_text(*banner, game.name, 13, k_ink, "ad_banner_name", -k_banner_width / 2 + 60, -8, false);
     add_text(*banner, languages::get_text("ads_house_banner_title"), 9, k_ink, "ad_banner_title", -k_banner_width / 2 + 60, 10, false);
-    add_picture(*banner, "images/lib_ads/ad_button.png", 64, 26, "ad_banner_button", k_banner_width / 2 - 42, 0);
+    if (auto button = add_picture(*banner, "images/lib_ads/ad_button.png", 64, 26, "ad_banner_button", k_banner_width / 2 - 42, 0)) {
+      std::weak_ptr<int> alive = alive_;
+      button->add_touch_listener([alive, store = game.store](const engine::TouchEvent& e) {
+        if (!alive.expired() && e.phase == engine::TouchPhase::ended) open_promoted(store);
+        return true;
+      });
+    }
     add_text(*banner, languages::get_text("ads_house_play"), 11, k_white, "ad_banner_button_text", k_banner_width / 2 - 42, 0, true);
+  }
+  place_banner();
+  banner->is_visible = true;
+}
+
+void Views::place_banner() {
+  if (!banner) return;
+  // In the window's band beside the view when there is one, else at the visible screen's edge.
+  const auto band = lib_overlay::band();
+  if (band.shown) {
+    if (auto* layer = lib_overlay::band_layer(); layer && banner->parent() != layer) {
+      banner->remove_self();
+      layer->insert(banner);
+    }
+    banner->x = band.centre_x();
+    banner->y = band.top ? band.y_bottom - k_banner_height / 2 : band.y_top + k_banner_height / 2;
+    return;
+  }
+  auto& g = game::globals();
+  if (g.stage && banner->parent() != g.stage.get()) {
+    banner->remove_self();
     g.stage->insert(banner);
   }
+  const auto v = lib_overlay::visible_area();
   banner->x = (v.left + v.right) / 2;
-  banner->y = bottom ? v.bottom - k_banner_height / 2 : v.top + k_banner_height / 2;
-  banner->is_visible = true;
+  banner->y = bottom_ ? v.bottom - k_banner_height / 2 : v.top + k_banner_height / 2;
 }
 
 void Views::draw_fullscreen(std::function<void()> on_close) {
@@ -140,6 +185,8 @@ void Views::remove_fullscreen() {
 void Views::keep_on_top() {
   auto& g = game::globals();
   if (!g.stage || g.stage->children().empty()) return;
+  // The banner follows the band as the window and the band change.
+  if (banner) place_banner();
   // The full-screen view stands above the banner, and both above the game.
   if (banner && banner->parent() == g.stage.get() && g.stage->children().back() != banner &&
       g.stage->children().back() != fullscreen)

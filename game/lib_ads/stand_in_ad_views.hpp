@@ -1,6 +1,7 @@
 #pragma once
 // The ads a stand-in ad network draws, as a desktop has no network to draw them: a banner card
-// "ad_banner" at an edge of the visible screen, and a full-screen view "ad_fullscreen" that
+// "ad_banner" in the window's band beside the view (at an edge of the visible screen where
+// there is no band), which takes its own presses, and a full-screen view "ad_fullscreen" that
 // takes every touch, with a close control "ad_close". Each promotes one of the maker's other
 // games of the list inside the app, in turn: its icon, its name, a title and a button. Each
 // late frame they are kept above the game, the full-screen view above the banner, as a
@@ -36,6 +37,8 @@ class Views {
 
  private:
   void keep_on_top();
+  void place_banner();
+  bool bottom_ = false;  // the banner's hook asked for the lower edge
   int turn_ = 0;  // the next promoted game's place in the list
   engine::Runtime& rt_;  // the views may outlive the game's globals, never their runtime
   std::uint64_t frame_hook_ = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/home_lib_inventory.hpp"
@@ -74,9 +75,10 @@ const BirdTable& bird_table() {
   return k.t;
 }
 
+// A banner over the top of the screen: ads on, with no band of the window of its own.
 bool ads_showing() {
   const Json& s = globals().zerilo_settings;
-  return settings::flag(s, "showAds") && !settings::flag(s, "banners_disabled");
+  return settings::flag(s, "showAds") && !settings::flag(s, "banners_disabled") && !lib_overlay::band().shown;
 }
 
 }  // namespace

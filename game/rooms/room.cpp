@@ -32,9 +32,9 @@ double facing(const lib_character::Character& pet) { return pet.x_scale < 0 ? -1
 bool is_number(const Json& e, const char* k) { return e.contains(k) && e[k].is_number(); }
 
 // The floor band for trash (the lowest and highest place of a piece's middle): the floor's
-// front, or while ads show just above the banner at the lower edge, where the game places
-// banners, so that no piece lies under it. A piece reaches 16 above and below its middle and
-// lands up to 5 below the band's top.
+// front, or just above a banner that covers the screen's lower edge, so that no piece lies
+// under it (a banner in the window's band covers none of the screen). A piece reaches 16
+// above and below its middle and lands up to 5 below the band's top.
 std::pair<double, double> trash_band() {
   const double safe = constants::num("y_safe_offset", -10);
   const double lo = 308 + safe, hi = shared().screen_bottom - 5 + safe;
@@ -42,8 +42,8 @@ std::pair<double, double> trash_band() {
   if (!settings::flag(g.zerilo_settings, "showAds") || settings::flag(g.zerilo_settings, "banners_disabled") || !g.lib_ads)
     return {lo, hi};
   const auto strip = g.lib_ads->banner_strip();
-  if (strip && !strip->at_bottom) return {lo, hi};
-  const double top = strip ? strip->top : lib_overlay::visible_area().bottom - g.utils.banner_drag_offset;
+  if (!strip || !strip->at_bottom) return {lo, hi};
+  const double top = strip->top;
   const double highest = top - 16 - 5;
   return {std::min(lo, highest), std::min(hi, highest + 5)};
 }

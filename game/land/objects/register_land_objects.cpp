@@ -115,13 +115,13 @@ void register_land_objects() {
   recipe_book_factory() = [](World& world) -> MapObjectPtr {
     brewing::RecipeBookParams p;
     p.world = std::static_pointer_cast<World>(world.shared_from_this());
-    // The parchment moves out of an advertising banner's way, the dim backdrop stays: down
-    // from one at the top; up from one at the lower edge (where the game places banners), into
-    // which the 225 units of the centred parchment reach by 2.5 on a 16:9 screen.
+    // The parchment moves out of the way of an advertising banner over the screen, the dim
+    // backdrop stays: down from one at the top; up from one at the lower edge, into which the
+    // 225 units of the centred parchment reach by 2.5 on a 16:9 screen. A banner in the
+    // window's band covers none of the screen and moves nothing.
     const auto& ads = globals().lib_ads;
     if (utils::is_true(globals().zerilo_settings, "showAds") && ads && ads->is_banner_shown()) {
-      const auto strip = ads->banner_strip();
-      p.offset_y = strip && !strip->at_bottom ? 25 : -5;
+      if (const auto strip = ads->banner_strip()) p.offset_y = strip->at_bottom ? -5 : 25;
     }
     return brewing::new_recipe_book(p);
   };

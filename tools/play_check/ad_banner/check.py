@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the banner scripts' dumps: "ad_banner" is shown, centred at the lower edge of the
-visible screen, in the living room (also with the settings overlay open, when the build has
-one), the kitchen and the land, and no shown button of the HUD (its top row and the room
-arrows) overlaps it."""
+"""Checks the banner scripts' dumps: "ad_banner" is shown in the window's band beside the view
+(at the top, where the banner's hook puts it), centred, in the living room (also with the
+settings overlay open, when the build has one), the kitchen and the land, and no shown button
+of the HUD (its top row and the room arrows) overlaps it."""
 import json
 import os
 import sys
@@ -30,14 +30,16 @@ for dump, overlay in [("banner_room.json", None), ("banner_settings.json", "scen
     if not banner:
         faults.append("%s: no ad_banner shown" % dump)
         continue
-    screen = d.get("screen", {})
-    bottom = screen.get("origin_y", 0) + screen.get("content_height", 320)
-    if abs(banner["y"] + banner["h"] - bottom) > 1:
-        faults.append("%s: the banner's lower edge is %s, the screen's %s" % (dump, banner["y"] + banner["h"], bottom))
-    width = screen.get("content_width", 480)
+    screen = d["screen"]
+    band = screen["band"]
+    if band["edge"] != "top":
+        faults.append("%s: the banner's band is %s, not at the top" % (dump, band["edge"]))
+    if banner["y"] < band["top"] - 0.5 or banner["y"] + banner["h"] > band["bottom"] + 0.5:
+        faults.append("%s: the banner (%s..%s) is not in its band (%s..%s)" % (dump, banner["y"], banner["y"] + banner["h"], band["top"], band["bottom"]))
     centre = banner["x"] + banner["w"] / 2
-    if abs(centre - width / 2) > 1:
-        faults.append("%s: the banner is centred at %s, not %s" % (dump, centre, width / 2))
+    middle = screen["origin_x"] + screen["visible_width"] / 2
+    if abs(centre - middle) > 1:
+        faults.append("%s: the banner is centred at %s, not %s" % (dump, centre, middle))
     if overlay:
         continue  # the overlay covers the HUD
     checked = 0
