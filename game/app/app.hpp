@@ -3,6 +3,7 @@
 // manager's layer and the native services' layer above it, the renderer when there is a
 // window, and the start-up. The host (the executable or a test) owns the runtime and the
 // window and makes one App on them.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@ struct AppOptions {
   std::string scene;             // start in this scene instead of the saved room
   std::string target_platform;   // empty: the configuration's own
   Json settings_overrides = Json::object();  // keys laid over the loaded configuration
+  std::size_t texture_budget_mb = 256;       // the image textures kept across a change of place
 };
 
 class App {
