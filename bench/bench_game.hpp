@@ -33,7 +33,8 @@ struct Game {
   std::unique_ptr<game::App> app;
 
   // `tag` names the benchmark in the documents folder's name.
-  explicit Game(const std::string& tag) {
+  // `texture_budget_mb`: the image textures kept across a change of place.
+  explicit Game(const std::string& tag, std::size_t texture_budget_mb = game::AppOptions{}.texture_budget_mb) {
     namespace fs = std::filesystem;
     docs = fs::temp_directory_path() / ("tolvy-" + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(docs);
@@ -47,6 +48,7 @@ struct Game {
     o.documents = docs;
     o.seed = 1;
     o.settings_overrides = {{"debug", false}};
+    o.texture_budget_mb = texture_budget_mb;
     app = std::make_unique<game::App>(harness->rt(), harness->window(), o);
     app->launch();
     harness->advance(1500);  // the start-up reaches its first scene

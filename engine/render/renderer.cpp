@@ -114,4 +114,15 @@ void Renderer::clear_texture_cache() {
   impl_->textures.clear();
 }
 
+std::size_t Renderer::texture_bytes() const { return impl_->textures.bytes(); }
+
+bool Renderer::trim_texture_cache(std::size_t budget) {
+  const std::size_t held = impl_->textures.bytes();
+  if (held <= budget) return false;
+  LOG("image textures hold " + std::to_string(held >> 20) + " MB, over their " + std::to_string(budget >> 20) +
+      " MB: let go, to be read again as they are drawn");
+  clear_texture_cache();
+  return true;
+}
+
 }  // namespace engine::render

@@ -96,6 +96,12 @@ class Renderer {
   void set_clear_color(const display::Color& c);
   // Frees textures of images no longer drawn (all image textures are rebuilt on demand).
   void clear_texture_cache();
+  // The image textures' bytes on the GPU.
+  std::size_t texture_bytes() const;
+  // Keeps the image textures within `budget` bytes: over it the cache is let go whole and
+  // every image read again at its next draw. Called as a place is left, so what only that
+  // place drew goes with it. True when it let go.
+  bool trim_texture_cache(std::size_t budget);
   // Reads an image file again on its next use (a picture the game has just rewritten).
   void forget_image(const std::string& file);
 

@@ -1614,6 +1614,30 @@ TEST_F(RenderTest, AnImageReadAheadIsDrawnWithoutARead) {
   EXPECT_FALSE(pre.read_ahead);
 }
 
+// The image textures kept over a budget are let go whole, and what is drawn next reads its
+// pictures again and looks the same; within the budget nothing goes.
+TEST_F(RenderTest, ImageTexturesOverTheirBudgetAreLetGoAndReadAgain) {
+  write_png((dir_ / "budget.png").string(), 8, 8, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  DrawnStage run(screen);
+  renderer.attach(run.rt, run.stage);
+  auto a = std::make_shared<Image>("budget.png", 40, 40);
+  a->x = a->y = 60;
+  run.stage.insert(a);
+  run.rt.frame();
+  renderer.draw(run.stage, run.rt.screen(), 0);
+  const std::size_t held = renderer.texture_bytes();
+  ASSERT_GT(held, 0u);
+  EXPECT_FALSE(renderer.trim_texture_cache(held));
+  EXPECT_EQ(renderer.texture_bytes(), held);
+  EXPECT_TRUE(renderer.trim_texture_cache(held - 1));
+  EXPECT_EQ(renderer.texture_bytes(), 0u);
+  renderer.draw(run.stage, run.rt.screen(), 0);
+  frame = renderer.read_pixels();
+  expect_near(60, 60, {0, 255, 0, 255});
+  EXPECT_EQ(renderer.texture_bytes(), held);
+  renderer.detach();
+}
+
 // A mask named by its "-hd" file, as a game names its masks on a dense screen, is drawn at its
 // first frame from the read of its plain name at the screen's size (the name a folder's list
 // gives): the reads are known by the file they read.

@@ -105,6 +105,17 @@ void TextureCache::clear() {
   ++generation_;
 }
 
+std::size_t TextureCache::bytes() const {
+  auto square = [](int side) { return std::size_t(side) * std::size_t(side) * 4; };
+  std::size_t n = text_page_.tex ? square(text_page_.size) : 0;
+  for (const auto& p : pages_) n += square(p.size);
+  for (const auto& [k, e] : entries_) {
+    if (e.own.tex) n += std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
+    if (e.atlas.own && e.atlas.tex && e.atlas.tex != e.own.tex) n += std::size_t(e.atlas.w) * std::size_t(e.atlas.h) * 4;
+  }
+  return n;
+}
+
 void TextureCache::forget(const std::string& file) {
   if (assets_)
     for (bool hd : {false, true}) {

@@ -125,6 +125,9 @@ class TextureCache {
   // Image files read by the calling thread since the last call.
   int take_reads() { return std::exchange(reads_, 0); }
   std::size_t atlas_pages() const { return pages_.size(); }
+  // What the cache holds on the GPU, in bytes: its pages, the text page and the images of
+  // a texture of their own.
+  std::size_t bytes() const;
   // Bumped by clear(), so references kept elsewhere know they are stale.
   unsigned generation() const { return generation_; }
 

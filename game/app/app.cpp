@@ -82,6 +82,12 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
     renderer_ = std::make_unique<engine::render::Renderer>(*window_);
     if (renderer_->ok()) {
       renderer_->attach(rt_, *stage_);
+      // A place left gives back the pictures only it drew: over their budget the image
+      // textures are let go as the next place opens, and read again as they are drawn.
+      const std::size_t budget = options_.texture_budget_mb << 20;
+      composer_->add_hook(engine::scene::HookKind::goto_scene, [this, budget](const engine::scene::HookEvent&) {
+        if (renderer_) renderer_->trim_texture_cache(budget);
+      });
     } else {
       renderer_.reset();
     }

@@ -3,6 +3,7 @@
 // manager's layer and the native services' layer above it, the renderer when there is a
 // window, and the start-up. The host (the executable or a test) owns the runtime and the
 // window and makes one App on them.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,7 @@ struct AppOptions {
   // screen points (0: no limit).
   bool grow_first_window = false;
   int max_window_height = 0;
+  std::size_t texture_budget_mb = 256;       // the image textures kept across a change of place
 };
 
 class App {
