@@ -490,9 +490,11 @@ class Wardrobe : public Speech {
   void hours(double h) { device_clock_->advance(h * 3600); }
   // Owns every item of the wished-for categories but the listed ones.
   void own_all_but(const std::set<std::pair<std::string, int>>& keep) {
+    lib_stats::Change change;  // every item stored at once, not one file write an item
     for (const auto& cat : lc::wardrobe_wish_categories())
       for (int i = 1; i <= int(items_def_wardrobe::list(cat).size()); ++i)
         lib_stats::save_owned_item("wardrobe", cat, i, keep.count({cat, i}) > 0);
+    change.commit();
   }
   lc::CharacterPtr pet;
 };

@@ -66,7 +66,7 @@ TEST_F(GrowDialogs, TheTimerShowsTheHenOrTheFoodWithItsCountdownAndPrice) {
   };
   for (const auto& c : cases) {
     hud->show_grow_timer_dialog(true, c.params, nullptr);
-    settle();
+    h->advance(kTapGuardMs + 10);  // bounced in, the countdown not a second on
     auto d = hud->popup();
     ASSERT_TRUE(d && d->name == "grow_timer_dialog");
     EXPECT_EQ(text_of("title"), c.title);

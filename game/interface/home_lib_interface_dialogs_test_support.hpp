@@ -9,6 +9,7 @@
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::home_lib_interface::testing {
 
@@ -61,8 +62,9 @@ class DialogsTest : public rooms::testing::RoomsTest {
     h->tap((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2);
     return true;
   }
-  // Past a dialog's bounce-in and its tap guard: its buttons take taps from now on.
-  void settle() { h->advance(kTapGuardMs + 10); }
+  // Past a dialog's bounce-in and its tap guards: its buttons, the paid ones too, take taps
+  // from now on.
+  void settle() { h->advance(kSpendGuardMs + 10); }
   // A tap on the dim, away from any box.
   void tap_dim() { h->tap(6, 6); }
   void post_video(bool success) {

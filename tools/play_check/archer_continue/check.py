@@ -55,7 +55,9 @@ def main():
                 spent_at = dump
                 break
         if spent_at is None:
-            faults.append("offer %d (price %r): no tap after its guard spent a diamond" % (k, price))
+            # The diamonds may run short of a later offer's price; the first two must be paid.
+            if k <= 2 or (price is not None and before >= price):
+                faults.append("offer %d (price %r): no tap after its guard spent a diamond" % (k, price))
             continue
         # The dumps come 250 ms after each tap: a tap spent at dump time t was made at t - 250.
         tapped = spent_at["time_ms"] - 250
