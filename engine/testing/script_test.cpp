@@ -26,6 +26,9 @@ TEST(Script, ParsesEveryCommandAndReportsTheFirstBadLine) {
   EXPECT_EQ(cmds[9].numbers, (std::vector<double>{300, 40, 200}));
   EXPECT_EQ(cmds[10].kind, ScriptCommand::dump);
   EXPECT_EQ(cmds[10].text, "d.json");
+  ASSERT_FALSE(parse_script("window 600 700\n", cmds));
+  EXPECT_EQ(cmds.back().kind, ScriptCommand::window);
+  EXPECT_EQ(cmds.back().numbers, (std::vector<double>{600, 700}));
 
   struct Bad {
     const char* text;
@@ -36,7 +39,9 @@ TEST(Script, ParsesEveryCommandAndReportsTheFirstBadLine) {
              {"drag @a 1 2\n", 1},      {"drag @ 1 2 3\n", 1}, {"drag @a 1 2 -3\n", 1},
              // Numbers beyond a day of milliseconds would overflow the frame counts.
              {"wait 1e300\n", 1},       {"drag 1 2 3 4 1e300\n", 1}, {"wait 86400001\n", 1}, {"tap 1e300 2\n", 1},
-             {"clock +1e300\n", 1}};
+             {"clock +1e300\n", 1},
+             // A window of whole pixels, 1 to 4096 each way.
+             {"window 640\n", 1},      {"window 0 480\n", 1}, {"window 640.5 480\n", 1}, {"window 640 5000\n", 1}};
   for (const auto& b : bad) {
     std::vector<ScriptCommand> c;
     auto e = parse_script(b.text, c);

@@ -177,10 +177,10 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   engine::testing::HarnessOptions ho;
   ho.window = true;
-  // The first window of a 16:9 display, as a player has it (569 by 320 units seen, at 1.125
-  // pixels a unit); it grows by the ad banner's band when ads run, and a script may resize it
-  // ("window W H") up to the size of its surface.
-  ho.window_width = 640;
+  // The design area's shape, one pixel a unit: the scripted checks are laid out on it. It grows
+  // by the ad banner's band when ads run, and a script may resize it ("window W H") up to the
+  // size of its surface.
+  ho.window_width = 570;
   ho.window_height = 360;
   ho.window_max_width = 1600;
   ho.window_max_height = 1200;

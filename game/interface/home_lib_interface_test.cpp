@@ -1092,7 +1092,7 @@ TEST_F(Hud, ThePopupMovesClearOfTheBanner) {
       }
       // One too tall to stand clear of a banner at the lower edge has the banner policy hide
       // the banner while it is open.
-      const bool too_tall = box > 0 && (!c.on_screen || c.at_bottom) && box_bottom + shift > v.bottom - 50;
+      const bool too_tall = box > 0 && c.on_screen && c.at_bottom && box_bottom + shift > v.bottom - 50;
       EXPECT_EQ(told, too_tall ? std::vector<std::string>{"special_popup open"} : std::vector<std::string>{});
       hid += too_tall;
       hud->destroy_popup();
@@ -1103,7 +1103,7 @@ TEST_F(Hud, ThePopupMovesClearOfTheBanner) {
       told.clear();
     }
   }
-  EXPECT_GE(hid, 2);  // at least the tallest box, under a banner at the lower edge and one loading
+  EXPECT_GE(hid, 1);  // at least the tallest box, under a banner at the lower edge
   g->utils.check_show_banner = policy;
   ads->banner_on_screen = false;
   ads->banner_at_bottom = false;

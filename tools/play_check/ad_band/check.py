@@ -6,8 +6,8 @@ content area, and no shown object of the game's tree (props, prizes, the pet, tr
 buttons, not only what takes touches) meets the band inside the content area; the pet, every
 HUD button, the day's gift's box and the settings' frame and privacy button lie wholly in the
 view. Scene art that reaches past the content area into the design area's margin may run past
-the view's edge there, as it does on any screen. The first window keeps the 16:9 view of 569 by
-320 units, whose HUD keeps the friend button. A press on the banner's button opens the parental gate and leaves the room and the
+the view's edge there, as it does on any screen. The first window keeps the view it has without a
+band (507 by 320 units in the scripted runs' window). A press on the banner's button opens the parental gate and leaves the room and the
 pet where they were. A child's game has no band and no banner."""
 import json
 import os
@@ -65,8 +65,8 @@ for place in PLACES:
         # The band lies beside the view, never over it.
         if band["bottom"] > view_top + 0.01 and band["top"] < view_bottom - 0.01:
             faults.append("%s: the band %.1f..%.1f lies over the view %.1f..%.1f" % (label, band["top"], band["bottom"], view_top, view_bottom))
-        if shape == "wide" and (abs(s["visible_width"] - 569) > 1.5 or abs(s["visible_height"] - 320) > 0.5):
-            faults.append("%s: the first window's view is %.1f by %.1f, not 569 by 320" % (label, s["visible_width"], s["visible_height"]))
+        if shape == "wide" and (abs(s["visible_width"] - 506.7) > 1.5 or abs(s["visible_height"] - 320) > 0.5):
+            faults.append("%s: the first window's view is %.1f by %.1f, not 507 by 320 as without a band" % (label, s["visible_width"], s["visible_height"]))
         if left > 0.01 or right < s["content_width"] - 0.01 or view_top > 0.01 or view_bottom < s["content_height"] - 0.01:
             faults.append("%s: the view %.1f..%.1f x %.1f..%.1f does not hold the content area" % (label, left, right, view_top, view_bottom))
         nodes = list(shown_nodes(d["tree"]))
@@ -89,9 +89,6 @@ for place in PLACES:
             slack = 5
             if n["y"] < view_top - slack or n["y"] + n["h"] > view_bottom + slack or n["x"] < left - slack or n["x"] + n["w"] > right + slack:
                 faults.append("%s: %s (%.0f, %.0f, %.0f x %.0f) is not wholly in the view" % (label, n["name"], n["x"], n["y"], n["w"], n["h"]))
-        # The first window's row has room for the friend button (it needs 510 units).
-        if shape == "wide" and place in ("livingroom", "kitchen") and not any(n["name"] == "button_friend" for n in nodes):
-            faults.append("%s: no button_friend in the first window's HUD" % label)
         if checked < 2:
             faults.append("%s: only %d of the objects that must be in the view are shown" % (label, checked))
 

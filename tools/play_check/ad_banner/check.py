@@ -46,7 +46,11 @@ for dump, overlay in [("banner_room.json", None), ("banner_settings.json", "scen
     for n in nodes:
         if n["name"] in HUD and n["w"] > 0 and n["h"] > 0:
             checked += 1
-            if overlap(n, banner):
+            # Only the part in the view counts: art may run past the view's edge into the band.
+            seen = dict(n)
+            seen["y"] = max(n["y"], screen["origin_y"])
+            seen["h"] = n["y"] + n["h"] - seen["y"]
+            if seen["h"] > 0 and overlap(seen, banner):
                 faults.append("%s: %s (%d, %d, %d x %d) lies under the banner" % (dump, n["name"], n["x"], n["y"], n["w"], n["h"]))
     if checked < 6:
         faults.append("%s: only %d buttons of the top row are shown" % (dump, checked))
