@@ -405,14 +405,13 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
     unlock_text->y = 47 + 30;
   }
   // Below the unlock text where it stands in the end, when that reaches down to the button (a
-  // text that wraps to two lines), though never out of the box.
-  // Measured in the box's own frame: the box is still popping in.
+  // text that wraps to two lines), though never out of the box. Measured in the box's own frame:
+  // the box is still popping in.
   if (price) {
     const auto b = price->bounds_under(price->local_transform());
     const double text_bottom = unlock_text->bounds_under(unlock_text->local_transform()).y_max;
     const double box_bottom = d->top() + lay.box_h;
-    double down = std::max(0.0, text_bottom + 4 - b.y_min);
-    down = std::min(down, std::max(0.0, box_bottom - 4 - b.y_max));
+    const double down = std::min(std::max(0.0, text_bottom + 4 - b.y_min), std::max(0.0, box_bottom - 4 - b.y_max));
     price->y += down;
   }
   return d;
