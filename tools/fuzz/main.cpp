@@ -87,7 +87,10 @@ void write_current(const char* path) {
   (void)!::write(2, "\n", 1);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer calls this as it ends the process on a fault it found.
 void on_death() { write_current(g_crash_path); }
+#endif
 
 void on_signal(int sig) {
   write_current(sig == SIGALRM ? g_hang_path : g_crash_path);
