@@ -67,7 +67,7 @@ TEST_F(Figure, SavedLooksOutsideTheWardrobeFallBack) {
       {nullptr, nullptr, nullptr, {1, 1, 0}},
       {4, 7, 1, {4, 7, 1}},
       {0, 0, 0, {1, 1, 0}},
-      {12, 9, 2, {1, 1, 2}},  // the wardrobe holds 11 furs and 8 eyes; any eyelashes style counts
+      {12, 10, 2, {1, 1, 2}},  // the wardrobe holds 11 furs and 9 eyes; any eyelashes style counts
       {2.5, "3", -1, {1, 1, 0}},
       {Json::array(), true, 1.5, {1, 1, 0}},
   };
@@ -273,7 +273,7 @@ TEST_F(Figure, TheNightmareHatFollowsTheWardrobeRule) {
   struct Case {
     int hat;
     std::string skin;
-  } cases[] = {{0, ""}, {1, ""}, {2, "shower_cap"}, {5, "hats_05"}, {99, ""}};
+  } cases[] = {{0, ""}, {1, ""}, {2, "shower_cap"}, {5, "hats_05"}, {999, ""}};
   for (const auto& c : cases) EXPECT_EQ(own_hat_skin(c.hat), c.skin) << c.hat;
   lib_stats::set_character_data("hat", 5);
   EXPECT_EQ(read_hat(), 5);

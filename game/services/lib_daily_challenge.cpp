@@ -342,7 +342,7 @@ void init() {
       {"index", K::number_float},  {"real_index", K::number_float}, {"level", K::number_float},
       {"day", K::number_float},    {"current_day", K::number_float}, {"is_completed", K::boolean},
       {"disabled", K::boolean},    {"text", K::string},              {"task", K::object},
-      {"current_date", K::object, -1e15, 1e15, K::number_float}};
+      {"current_date", K::object}};  // its fields are numbers and the daylight-saving flag
   const auto d = utils::load_document(kDataFile, fields);
   if (d.status == utils::Document::ok && !d.value.empty()) s.challenge = d.value;
   else s.challenge = Json::object();

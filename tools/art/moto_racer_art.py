@@ -248,15 +248,19 @@ def mountain(w, h, seed):
 def tree(w, h, seed, small=False):
     rnd = random.Random(seed)
     trunk_w = max(2.5, w * 0.12)
-    trunk = rect(w / 2 - trunk_w / 2, h * 0.55, trunk_w, h * 0.45 - 0.8, C['trunk'], 1)
+    trunk_top = h * 0.55
     if seed % 3 == 0 and w < h * 0.5:
         crown = poly([(w / 2, 1), (w - 1.5, h * 0.72), (1.5, h * 0.72)], C['leaf'])  # a fir
         hl = poly([(w / 2, h * 0.12), (w * 0.42, h * 0.4), (w * 0.3, h * 0.5)], light(C['leaf']), False)
     else:
         r = min(w / 2 - 1, h * 0.32)
         cy = r + 1 + (h * 0.05 if not small else 0)
-        crown = ellipse(w / 2, cy, w / 2 - 1, min(cy, h * 0.62) - 0.5, C['leaf'])
+        ry = min(cy, h * 0.62) - 0.5
+        crown = ellipse(w / 2, cy, w / 2 - 1, ry, C['leaf'])
         hl = ellipse(w * 0.36, cy * 0.6, w * 0.12, cy * 0.2, light(C['leaf']), False)
+        # The trunk goes up into the crown, so a round crown never floats above it.
+        trunk_top = min(trunk_top, cy + ry * 0.7)
+    trunk = rect(w / 2 - trunk_w / 2, trunk_top, trunk_w, h - trunk_top - 0.8, C['trunk'], 1)
     del rnd
     return svg(w, h, 'a %stree, kind %d' % ('small far ' if small else '', seed), trunk + crown + hl)
 
