@@ -245,7 +245,9 @@ TEST_F(SpaNoseTest, TheBugsHopAsSkeletonsWriggleWhenTakenAndFreezeOnTheShelf) {
   game_.harness->advance(700);
   EXPECT_DOUBLE_EQ(leg(b), frozen) << "a frozen bug keeps its pose";
   for (auto& o : n->bugs) {
-    if (!o->picked) EXPECT_EQ(o->clip(), "animation") << "the bugs still in the nose hop on";
+    if (!o->picked) {
+      EXPECT_EQ(o->clip(), "animation") << "the bugs still in the nose hop on";
+    }
   }
 }
 
