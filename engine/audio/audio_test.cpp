@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -569,12 +570,21 @@ TEST_P(AudioTest, CallbackMayStartTheNextSound) {
 }  // namespace
 
 // A machine with no sound card: OpenAL probes ALSA, which has nothing to open. The player
-// sees the game's one line, none of the drivers' own.
-TEST(AudioOutput, NoDeviceSaysOneLine) {
-  setenv("ALSOFT_DRIVERS", "alsa", 1);
-  ::testing::internal::CaptureStderr();
-  auto out = engine::audio::detail::Output::open();
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  if (out) GTEST_SKIP() << "this machine has a sound device";
-  EXPECT_EQ(err, "AUDIO: no audio device, sounds play silently\n");
+// sees the game's one line, none of the drivers' own. OpenAL reads its backend list once a
+// process, so the probe runs in a fresh process of its own and the other tests keep the null
+// device. It exits 0 when the line was right, 1 when it was not, 3 on a machine with a device.
+TEST(AudioOutputDeathTest, NoDeviceSaysOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto no_device_or_skip = [](int status) {
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
+  };
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "alsa", 1);
+        ::testing::internal::CaptureStderr();
+        auto out = engine::audio::detail::Output::open();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        std::_Exit(out ? 3 : err == "AUDIO: no audio device, sounds play silently\n" ? 0 : 1);
+      },
+      no_device_or_skip, "");
 }

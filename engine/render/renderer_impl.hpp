@@ -356,8 +356,7 @@ struct Renderer::Impl {
   // once done, until the effect registry changes.
   void warm_up();
   bool warmed_programs = false;
-  unsigned warmed_effects_version = 0;
-  bool warmed_effects_version_known = false;
+  unsigned warmed_effects_version = ~0u;  // no registry's version yet: the first draw warms them
   // The effect's program, compiled at its first use (a program without id when it cannot be).
   const Program& effect_program_named(const std::string& name);
 

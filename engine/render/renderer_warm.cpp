@@ -44,7 +44,7 @@ unsigned kinds_of(unsigned features, bool effect) {
 void Renderer::Impl::warm_up() {
   auto& reg = EffectRegistry::shared();
   const bool programs_due = !warmed_programs;
-  const bool effects_due = warmed_effects_version != reg.version() || !warmed_effects_version_known;
+  const bool effects_due = warmed_effects_version != reg.version();
   if (dry || !vao || (!programs_due && !effects_due)) return;
   gl_time::Span gl;
   const auto t0 = std::chrono::steady_clock::now();
@@ -152,7 +152,6 @@ void Renderer::Impl::warm_up() {
   gl_scissor_known = false;
   warmed_programs = true;
   warmed_effects_version = reg.version();
-  warmed_effects_version_known = true;
   LOG("warmed " + std::to_string(programs.size()) + " programs in " + std::to_string(draws) + " draws, " +
       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()) + " ms");
 }
