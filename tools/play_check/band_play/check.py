@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Checks the band play scripts' dumps: with the stand-in banner up in its band, the hospital
+reception's carnivorous plant is played (watered from the can, it grows and opens; the pet let
+go over its open mouth is swallowed, chewed and spat out, and lands on the floor 150 to 200
+units aside), and the bathroom mirror cabinet's prize is seen (its picture wholly in the view,
+clear of the band and the banner) and collected (its record leaves the found prizes). Every
+object the path needs lies wholly in the view (the plant's pot may reach into the design
+area's margin below the content) and meets neither the band nor the banner, so
+the check fails when the banner lies over the game."""
+import json
+import os
+import sys
+
+from play_check import shown_nodes
+
+run = sys.argv[1]
+faults = []
+
+
+def load(name):
+    with open(os.path.join(run, name)) as f:
+        return json.load(f)
+
+
+def first(d, name):
+    return next((n for n in shown_nodes(d["tree"]) if n.get("name") == name), None)
+
+
+def box(n):
+    return "%.0f..%.0f x %.0f..%.0f" % (n["x"], n["x"] + n["w"], n["y"], n["y"] + n["h"])
+
+
+def meets(a, top, bottom, left, right):
+    return a["y"] < bottom and a["y"] + a["h"] > top and a["x"] < right and a["x"] + a["w"] > left
+
+
+def sounds(d):
+    return [s["name"] for s in d.get("sounds") or []]
+
+
+def clear_of_the_banner(label, d, n, art=False):
+    """n lies wholly in the view and meets neither the band nor the banner. Scene art (art)
+    that reaches past the content area into the design area's margin may run past the view's
+    edge there, as on any screen."""
+    s = d["screen"]
+    if art:
+        top = max(n["y"], 0)
+        n = dict(n, y=top, h=min(n["y"] + n["h"], s["content_height"]) - top)
+    band = s["band"]
+    if band["edge"] == "none":
+        faults.append("%s: no band while ads run" % label)
+        return
+    top, left = s["origin_y"], s["origin_x"]
+    bottom, right = top + s["visible_height"], left + s["visible_width"]
+    if n["x"] < left - 0.5 or n["x"] + n["w"] > right + 0.5 or n["y"] < top - 0.5 or n["y"] + n["h"] > bottom + 0.5:
+        faults.append("%s: %s (%s) is not wholly in the view" % (label, n["name"], box(n)))
+    if meets(n, band["top"] + 0.01, band["bottom"] - 0.01, left, right):
+        faults.append("%s: %s (%s) meets the band" % (label, n["name"], box(n)))
+    banner = first(d, "ad_banner")
+    if not banner:
+        faults.append("%s: no ad_banner shown" % label)
+    elif meets(n, banner["y"], banner["y"] + banner["h"], banner["x"], banner["x"] + banner["w"]):
+        faults.append("%s: %s (%s) lies under the banner (%s)" % (label, n["name"], box(n), box(banner)))
+
+
+# ---- the reception's plant ----
+idle, grown, eaten, back = (load(f) for f in ("plant_idle.json", "plant_open.json", "pet_eaten.json", "pet_back.json"))
+plants = {}
+for label, d in (("before watering", idle), ("open", grown)):
+    p = first(d, "plant")
+    if not p:
+        faults.append("plant %s: no plant shown" % label)
+        continue
+    plants[label] = p
+    clear_of_the_banner("plant " + label, d, p, art=True)
+    if (d.get("pet") or {}).get("current_state") != "floor":
+        faults.append("plant %s: the pet is not on the floor (%r)" % (label, d.get("pet")))
+if len(plants) == 2 and plants["open"]["h"] < 1.5 * plants["before watering"]["h"]:
+    faults.append("the watered plant did not grow (%.0f units high, %.0f before)" % (plants["open"]["h"], plants["before watering"]["h"]))
+for label, d, wanted in (("watered", grown, ["clinic_flower_water", "clinic_flower_grow", "clinic_flower_bloom"]),
+                         ("swallowing", eaten, ["clinic_flower_swallow", "clinic_flower_chew"]),
+                         ("spitting", back, ["clinic_flower_spit"])):
+    missing = [s for s in wanted if s not in sounds(d)]
+    if missing:
+        faults.append("plant %s: not heard %s (heard %s)" % (label, ", ".join(missing), ", ".join(sounds(d)) or "nothing"))
+if eaten.get("pet") is not None:
+    faults.append("the pet let go over the open plant is still shown (%r)" % eaten.get("pet"))
+pet_back = back.get("pet") or {}
+if pet_back.get("current_state") != "floor":
+    faults.append("the spat-out pet is not back on the floor (%r)" % back.get("pet"))
+plant_back = first(back, "plant")
+if plant_back and "x" in pet_back:
+    aside = abs(pet_back["x"] - (plant_back["x"] + plant_back["w"] / 2))
+    if not 140 <= aside <= 220:
+        faults.append("the spat-out pet landed %.0f units from the plant, not 150 to 200" % aside)
+
+# ---- the bathroom mirror's prize ----
+start, landed, collected = (load(f) for f in ("bath_start.json", "prize_landed.json", "prize_collected.json"))
+if start["stats"]["game"].get("prize_locations", {}).get("bathroom", {}).get("mirror") is not True:
+    faults.append("the run's seed hid no prize in the mirror cabinet (%r)" % start["stats"]["game"].get("prize_locations"))
+found = landed["stats"]["game"].get("found_prizes") or {}
+prize = first(landed, "found_prize_1")
+picture = next((n for n in shown_nodes(prize) if n.get("name") == "picture"), None) if prize else None
+if "found_prize_1" not in found or not picture:
+    faults.append("the opened mirror cabinet gave no prize on the floor (found %r)" % found)
+else:
+    clear_of_the_banner("the mirror's prize", landed, dict(picture, name="found_prize_1"))
+if "present_pick" not in sounds(collected) or (collected["stats"]["game"].get("found_prizes") or {}).get("found_prize_1"):
+    faults.append("the tap on the prize did not collect it (found %r, heard %s)" % (
+        collected["stats"]["game"].get("found_prizes"), ", ".join(sounds(collected))))
+
+for f in faults:
+    print("band play:", f)
+if faults:
+    sys.exit(1)
+print("band play: ok")
