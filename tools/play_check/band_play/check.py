@@ -109,6 +109,23 @@ if "present_pick" not in sounds(collected) or (collected["stats"]["game"].get("f
     faults.append("the tap on the prize did not collect it (found %r, heard %s)" % (
         collected["stats"]["game"].get("found_prizes"), ", ".join(sounds(collected))))
 
+# ---- the free-coins button and the shampoo bottles, at 16:9 and 4:3 ----
+for shape, f in (("16:9", "bath_169.json"), ("4:3", "bath_43.json")):
+    d = load(f)
+    s = d["screen"]
+    if shape == "16:9" and abs(s["visible_width"] - 569) > 1.5:
+        faults.append("the 16:9 window's view is %.1f wide" % s["visible_width"])
+    coins = first(d, "rewarded_coins")
+    button = next((n for n in shown_nodes(coins) if n.get("name") == "button"), None) if coins else None
+    bottles = [n for n in shown_nodes(d["tree"]) if n.get("name") in ("item_1", "item_2", "item_3")]
+    if not button or len(bottles) != 3:
+        faults.append("bathroom at %s: the free-coins button or the three bottles not shown" % shape)
+        continue
+    for b in bottles:
+        if meets(button, b["y"], b["y"] + b["h"], b["x"], b["x"] + b["w"]):
+            faults.append("bathroom at %s: the free-coins button (%s) is drawn over the bottle %s (%s)" % (shape, box(button), b["name"], box(b)))
+    clear_of_the_banner("the free-coins button at " + shape, d, dict(button, name="rewarded_coins"))
+
 for f in faults:
     print("band play:", f)
 if faults:
