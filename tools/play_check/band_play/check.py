@@ -5,8 +5,10 @@ go over its open mouth is swallowed, chewed and spat out, and lands on the floor
 units aside), and the bathroom mirror cabinet's prize is seen (its picture wholly in the view,
 clear of the band and the banner) and collected (its record leaves the found prizes). Every
 object the path needs lies wholly in the view (the plant's pot may reach into the design
-area's margin below the content) and meets neither the band nor the banner, so
-the check fails when the banner lies over the game."""
+area's margin below the content) and meets neither the band nor the banner, so the check
+fails when the banner lies over the game. The free-coins button meets none of the bathroom's
+shampoo bottles at 16:9 and 4:3, and the HUD in a 4:3 window lies over no prop of the
+bathroom or the spa's hall that it leaves clear at 16:9."""
 import json
 import os
 import sys
@@ -125,6 +127,57 @@ for shape, f in (("16:9", "bath_169.json"), ("4:3", "bath_43.json")):
         if meets(button, b["y"], b["y"] + b["h"], b["x"], b["x"] + b["w"]):
             faults.append("bathroom at %s: the free-coins button (%s) is drawn over the bottle %s (%s)" % (shape, box(button), b["name"], box(b)))
     clear_of_the_banner("the free-coins button at " + shape, d, dict(button, name="rewarded_coins"))
+
+# ---- the HUD at 4:3 lies over no prop it leaves clear at 16:9 ----
+HUD = {"coins_display", "diamonds_display", "level_bg", "button_settings", "button_shop", "button_challenge",
+       "button_friend", "button_world", "button_games", "button_close", "button_crosspromo"}
+
+
+def hud_boxes(d):
+    hud = first(d, "main_interface")
+    return [n for n in shown_nodes(hud) if n.get("name") in HUD or n.get("name", "").startswith("status_button")] if hud else []
+
+
+def props_under(d):
+    """How much of each of the scene's shown leaves lies under the HUD inside the content area,
+    in square units, by its path in the tree; backdrops wider or taller than most of the view
+    are left out, and so is the art in the design area's margin beyond the content."""
+    boxes = hud_boxes(d)
+    view_w, view_h = d["screen"]["visible_width"], d["screen"]["visible_height"]
+    out = {}
+
+    def cover(n, b):
+        w = min(n["x"] + n["w"], b["x"] + b["w"]) - max(n["x"], b["x"])
+        h = min(n["y"] + n["h"], b["y"] + b["h"], d["screen"]["content_height"]) - max(n["y"], b["y"], 0)
+        return max(w, 0) * max(h, 0)
+
+    def walk(n, path, shown=True):
+        shown = shown and n.get("visible", True) and n.get("alpha", 1) > 0
+        if not shown:
+            return
+        kids = n.get("children") or []
+        if not kids and 0 < n["w"] < 0.6 * view_w and 0 < n["h"] < 0.6 * view_h:
+            covered = sum(cover(n, b) for b in boxes)
+            if covered > 0:
+                out[path] = (covered, n)
+        for i, c in enumerate(kids):
+            walk(c, path + "/%s.%d" % (c.get("name") or c.get("type"), i), shown)
+    scenes = first(d, "scenes")
+    if scenes:
+        walk(scenes, "scenes")
+    return out
+
+
+for place, wide_f, narrow_f in (("the spa's hall", "spa_169.json", "spa_43.json"), ("the bathroom", "bath_169.json", "bath_43.json")):
+    wide, narrow = load(wide_f), load(narrow_f)
+    if len(hud_boxes(narrow)) < 2:
+        faults.append("%s at 4:3: the HUD is not shown" % place)
+    at_wide = props_under(wide)
+    for path, (covered, n) in sorted(props_under(narrow).items()):
+        before = at_wide.get(path, (0, None))[0]
+        if covered > before + 2:
+            faults.append("%s at 4:3: %s (%s) lies %.0f square units under the HUD, %.0f at 16:9" % (
+                place, n.get("name") or n.get("type"), box(n), covered, before))
 
 for f in faults:
     print("band play:", f)
