@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/screen.hpp"
+#include "engine/core/screen_view.hpp"
 #include "engine/testing/harness.hpp"
 
 TEST(Input, TouchPhasesCarryTheirStartAndSeveralIdsStayApart) {
@@ -132,6 +133,30 @@ TEST(Screen, ABandTakesItsRowsAndTheViewIsLetterboxedInTheRest) {
     EXPECT_TRUE(s.in_band(cx, cy));
     EXPECT_FALSE(s.in_band(240, 160));
   }
+  // A window narrower than 16:9 beside the band shows the design area's 20-unit margin above
+  // the content, as far as its width allows; 16:9 and tall windows keep their letterbox.
+  engine::set_band_view_margin(20, 320 * 16.0 / 9);
+  struct Margin {
+    int w, h;
+    double view_w, origin_y;
+  } margins[] = {{640, 480, 640 / (480.0 / 390), -20},
+                 {1138, 740, 569, 0},
+                 {600, 700, 480, -(700 / 1.25 - 50 - 320) / 2},
+                 {640, 420, 320 * 16.0 / 9, -(420 / (640 / (320 * 16.0 / 9)) - 370)}};
+  for (const auto& m : margins) {
+    SCOPED_TRACE(std::to_string(m.w) + "x" + std::to_string(m.h) + " with the margin");
+    engine::Screen s;
+    s.window_width = m.w;
+    s.window_height = m.h;
+    s.band_edge = engine::BandEdge::top;
+    s.band_height = 50;
+    EXPECT_NEAR(s.actual_content_width(), m.view_w, 1e-6);
+    EXPECT_NEAR(s.screen_origin_y(), m.origin_y, 1e-6);
+    EXPECT_GE(s.actual_content_height() + s.screen_origin_y(), 320 - 1e-6);  // the content's lower edge is seen
+    EXPECT_NEAR(s.band_bottom(), std::min(0.0, m.origin_y), 1e-6);           // the band ends where the view begins
+    EXPECT_NEAR(s.band_pixels() + s.view_height(), m.h, 1e-9);
+  }
+  engine::set_band_view_margin(0, 0);
   // No band: the screen is as before.
   engine::Screen plain;
   plain.window_width = 640, plain.window_height = 360;

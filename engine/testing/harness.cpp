@@ -96,7 +96,7 @@ void Harness::tap(double x, double y, int id) {
   frame();
 }
 
-void Harness::drag(double x1, double y1, double x2, double y2, double ms, int id) {
+void Harness::drag(double x1, double y1, double x2, double y2, double ms, int id, double hold_ms) {
   // A quit (a signal) ends the drag at the next frame, wherever the finger is.
   touch(id, TouchPhase::began, x1, y1);
   frame();
@@ -106,6 +106,7 @@ void Harness::drag(double x1, double y1, double x2, double y2, double ms, int id
     touch(id, TouchPhase::moved, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
     frame();
   }
+  if (hold_ms > 0 && !rt_->exit_requested()) advance(hold_ms);
   if (rt_->exit_requested()) return;
   touch(id, TouchPhase::ended, x2, y2);
   frame();

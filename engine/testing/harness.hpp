@@ -89,8 +89,9 @@ class Harness {
   void touch(int id, TouchPhase phase, double x, double y) { rt_->input().push_touch(id, phase, x, y); }
   // Began, one frame, ended, one frame.
   void tap(double x, double y, int id = 0);
-  // Began at the start, a move every frame over `ms`, ended at the end.
-  void drag(double x1, double y1, double x2, double y2, double ms, int id = 0);
+  // Began at the start, a move every frame over `ms`, a rest of `hold_ms` at the end with the
+  // finger down, then ended.
+  void drag(double x1, double y1, double x2, double y2, double ms, int id = 0, double hold_ms = 0);
   // The same by the name of a shown display object (its centre); false when none is on screen.
   bool tap(const std::string& name, int id = 0);
   bool drag(const std::string& name, double x2, double y2, double ms, int id = 0);

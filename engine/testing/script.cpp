@@ -48,10 +48,16 @@ std::optional<ScriptError> parse_script(const std::string& text, std::vector<Scr
       ok = numbers(1) && c.numbers[0] >= 0;
     } else if (cmd == "tap") {
       c.kind = ScriptCommand::tap;
-      ok = by_name ? w.size() == 2 && name() : numbers(2);
+      ok = by_name ? (w.size() == 2 || numbers(3, 2)) && name() : numbers(2);
     } else if (cmd == "drag") {
       c.kind = ScriptCommand::drag;
-      ok = by_name ? numbers(4, 2) && name() : numbers(5);
+      const bool to_name = by_name && w.size() > 2 && w[2][0] == '@';
+      if (to_name) {
+        c.target = w[2].substr(1);
+        ok = numbers(6, 3) && name() && !c.target.empty() && c.numbers[2] >= 0;
+      } else {
+        ok = by_name ? numbers(4, 2) && name() : numbers(5);
+      }
       ok = ok && c.numbers.back() >= 0;
     } else if (cmd == "key") {
       c.kind = ScriptCommand::key;
@@ -96,15 +102,20 @@ std::optional<ScriptError> run_script(Harness& h, const std::vector<ScriptComman
     if ((c.kind == ScriptCommand::tap || c.kind == ScriptCommand::drag) && !c.text.empty() &&
         !h.position_of(c.text, x, y))
       return ScriptError{c.line, "no \"" + c.text + "\" on screen"};
+    double tx = 0, ty = 0;
+    if (!c.target.empty() && !h.position_of(c.target, tx, ty))
+      return ScriptError{c.line, "no \"" + c.target + "\" on screen"};
     switch (c.kind) {
       case ScriptCommand::wait: h.advance(v[0]); break;
       case ScriptCommand::tap:
         if (c.text.empty()) h.tap(v[0], v[1]);
-        else h.tap(x, y);
+        else if (v.empty()) h.tap(x, y);
+        else h.tap(x + v[0], y + v[1]);
         break;
       case ScriptCommand::drag:
         if (c.text.empty()) h.drag(v[0], v[1], v[2], v[3], v[4]);
-        else h.drag(x, y, v[0], v[1], v[2]);
+        else if (c.target.empty()) h.drag(x, y, v[0], v[1], v[2]);
+        else h.drag(x, y, tx + v[0], ty + v[1], v[2], 0, v[3]);
         break;
       case ScriptCommand::key: h.key(c.text); break;
       case ScriptCommand::suspend: h.suspend(); break;

@@ -1,11 +1,15 @@
 #pragma once
 // Plain-text scripts that drive a running game on its own clock, one command a line:
-//   wait MS | tap X Y | tap @NAME | drag X1 Y1 X2 Y2 MS | drag @NAME X2 Y2 MS | key back
-//   suspend | resume | clock +SECONDS | screenshot FILE | dump FILE | window W H | quit
+//   wait MS | tap X Y | tap @NAME | tap @NAME DX DY | drag X1 Y1 X2 Y2 MS | drag @NAME X2 Y2 MS
+//   drag @NAME @TARGET DX DY MS HOLD | key back | suspend | resume | clock +SECONDS
+//   screenshot FILE | dump FILE | window W H | quit
 // Blank lines and lines starting with '#' are skipped. Coordinates are content units; "@NAME"
 // is the centre of the topmost shown display object of that name. A number beyond a day of
 // milliseconds in size is a bad line. "window W H" resizes the window to W by H pixels (whole
-// numbers from 1 to 4096), as a player does.
+// numbers from 1 to 4096), as a player does. "tap @NAME DX DY" taps the point (DX, DY) from
+// NAME's centre. "drag @NAME @TARGET DX DY MS HOLD" drags from
+// NAME's centre to the point (DX, DY) from TARGET's centre, found when the finger goes down,
+// and rests there HOLD ms before it lifts.
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +24,7 @@ struct ScriptCommand {
   std::vector<double> numbers;
   std::string text;  // the key, the file, or for tap and drag by name the object's name
   int line = 0;
+  std::string target;  // for a drag to a named object, its name
 };
 
 struct ScriptError {

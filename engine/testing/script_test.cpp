@@ -35,7 +35,7 @@ TEST(Script, ParsesEveryCommandAndReportsTheFirstBadLine) {
     int line;
   } bad[] = {{"wait 10\njump 3\n", 2}, {"tap 1\n", 1},       {"wait -5\n", 1},      {"clock 60\n", 1},
              {"key home\n", 1},         {"wait 1 2\n", 1},    {"tap x 2\n", 1},      {"wait 1\n\nscreenshot\n", 3},
-             {"tap @\n", 1},            {"tap @a 1\n", 1},    {"dump\n", 1},         {"dump a b\n", 1},
+             {"tap @\n", 1},            {"tap @a 1\n", 1},    {"tap @a 1 2 3\n", 1},    {"dump\n", 1},         {"dump a b\n", 1},
              {"drag @a 1 2\n", 1},      {"drag @ 1 2 3\n", 1}, {"drag @a 1 2 -3\n", 1},
              // Numbers beyond a day of milliseconds would overflow the frame counts.
              {"wait 1e300\n", 1},       {"drag 1 2 3 4 1e300\n", 1}, {"wait 86400001\n", 1}, {"tap 1e300 2\n", 1},
@@ -129,10 +129,44 @@ struct NamedScreen : ::testing::Test {
 TEST_F(NamedScreen, TapByNameHitsTheTopmostShownObjectAsATapOnItsPixels) {
   ASSERT_FALSE(run("tap @play\ntap 110 100\ndrag @play 400 300 100\n"));
   EXPECT_EQ(hits, (std::vector<std::string>{"shown play", "shown play"}));
+  // A point beside a named object: inside it, then past its edge (nothing there).
+  ASSERT_FALSE(run("tap @play 25 15\ntap @play 35 0\n"));
+  EXPECT_EQ(hits, (std::vector<std::string>{"shown play", "shown play", "shown play"}));
   // A second shown "play" drawn later is the topmost one.
   button(*stage, "play", 240, 160, "top play");
   ASSERT_FALSE(run("tap @play\n"));
   EXPECT_EQ(hits.back(), "top play");
+}
+
+TEST_F(NamedScreen, ADragToANamedObjectLiftsBesideItAfterItsRest) {
+  // A pad under the whole screen records where and when the finger moves and lifts.
+  auto pad = std::make_shared<engine::display::Rect>(480, 320);
+  pad->name = "pad";
+  pad->anchor_x = pad->anchor_y = 0;
+  double last_move_ms = -1, lift_ms = -1, lift_x = 0, lift_y = 0;
+  pad->add_touch_listener([&](const engine::TouchEvent& e) {
+    if (e.phase == engine::TouchPhase::moved) last_move_ms = h.rt().time_ms();
+    if (e.phase == engine::TouchPhase::ended) lift_ms = h.rt().time_ms(), lift_x = e.x, lift_y = e.y;
+    return true;
+  });
+  stage->insert(0, pad);
+  auto goal = std::make_shared<engine::display::Rect>(60, 40);  // no listener: the pad takes the lift
+  goal->name = "goal";
+  goal->x = 300;
+  goal->y = 200;
+  stage->insert(goal);
+  ASSERT_FALSE(run("drag @pad @goal 15 -30 200 500\n"));
+  EXPECT_NEAR(lift_x, 315, 1e-9);
+  EXPECT_NEAR(lift_y, 170, 1e-9);
+  EXPECT_GE(lift_ms - last_move_ms, 500);
+  // The target must be on screen; a bad form is a bad line.
+  auto err = run("drag @pad @shop 0 0 100 0\n");
+  ASSERT_TRUE(err);
+  EXPECT_NE(err->message.find("\"shop\""), std::string::npos);
+  std::vector<ScriptCommand> c;
+  for (const char* bad : {"drag @pad @goal 1 2 3\n", "drag @pad @ 1 2 3 4\n", "drag @pad @goal 1 2 -3 4\n",
+                          "drag @pad @goal 1 2 3 -4\n"})
+    EXPECT_TRUE(parse_script(bad, c)) << bad;
 }
 
 TEST_F(NamedScreen, ANameNotOnScreenStopsTheRunWithItsLine) {

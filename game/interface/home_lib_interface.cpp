@@ -556,9 +556,11 @@ void Interface::create() {
   }
 
   if (game::globals().rt && !vertical) {
+    // 35 in from the right edge, just under the coins counter: 115 below the row, at the
+    // widths a desktop window has, it stood over the bathroom's shampoo bottles.
     auto coins = new_overlay_rewarded_coins_button();
     coins->x = right - 35;
-    coins->y = row_y + 115;
+    coins->y = row_y + 45;
     layers.at("other")->insert(coins);
     items["rewarded_coins"] = coins;
   }

@@ -1,5 +1,7 @@
 // The HUD's own controls in their places: the need buttons, the level bar and the two
 // counters, enabled with the HUD, and the top row kept against the coins counter.
+#include <algorithm>
+
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -41,7 +43,8 @@ void place_widgets(Interface& hud) {
     menu->x = left + margin - 5;
     menu->y = row_y + 10;
     level->x = menu->x + 80;
-    level->y = menu->y - 22;
+    // 22 above the need buttons, but the badge (35 high, centred) never past the top edge.
+    level->y = std::max(menu->y - 22, top + 35.0 / 2);
   }
   status.insert(menu);
   status.insert(level);

@@ -212,12 +212,13 @@ TEST(HudBannerLayout, TheHudFollowsAResizedWindow) {
     const auto v = game::lib_overlay::visible_area();
     const auto now = hud_controls();
     EXPECT_GE(now.size(), first.size() - 1);  // the friend button leaves a narrow row
-    // The level badge's star reaches 4 past the top edge, at any shape.
+    // Every control lies in the view, but for a little glow; the level badge wholly.
     for (const auto& [name, b] : now) {
-      EXPECT_GE(b.x_min, v.left - 5) << name;
-      EXPECT_LE(b.x_max, v.right + 5) << name;
-      EXPECT_GE(b.y_min, v.top - 5) << name;
-      EXPECT_LE(b.y_max, v.bottom + 5) << name;
+      const double slack = name == "level_bg" ? 1e-6 : 5;
+      EXPECT_GE(b.x_min, v.left - slack) << name;
+      EXPECT_LE(b.x_max, v.right + slack) << name;
+      EXPECT_GE(b.y_min, v.top - slack) << name;
+      EXPECT_LE(b.y_max, v.bottom + slack) << name;
     }
   }
   // Back at the first shape, every control is where it was (the free-coins button bounces).

@@ -71,5 +71,30 @@ TEST_F(AdBand, AnAbsurdHeightKeepsTheDefaultWithOneLogLine) {
   EXPECT_DOUBLE_EQ(rt_->screen().band_height, 50);
 }
 
+TEST_F(AdBand, TheBannerBorderFollowsABandThatComesLater) {
+  g_.stage = std::make_shared<engine::display::Group>();
+  auto facade = std::static_pointer_cast<lib_ads_v2::Facade>(g_.lib_ads);
+  facade->banner_border_enabled = true;
+  // Shown before the band exists: on the visible screen's top edge.
+  facade->show_banner_border(true, Json{{"yAlign", "top"}});
+  ASSERT_TRUE(facade->banner_bg);
+  EXPECT_EQ(facade->banner_bg->parent(), g_.stage.get());
+  // The band comes (as the window's follower tells when the shape changes): the border
+  // stands in it, on the band's outer edge.
+  ad_band::follow();
+  ASSERT_TRUE(lib_overlay::band().shown);
+  rt_->bus().post("window_resized");
+  frame();
+  EXPECT_EQ(facade->banner_bg->parent(), lib_overlay::band_layer());
+  EXPECT_NEAR(facade->banner_bg->y, lib_overlay::band().y_top + facade->banner_border_offset, 1e-9);
+  // A taller band later: the border keeps to its edge.
+  g_.utils.banner_drag_offset = 90;
+  ad_band::follow();
+  rt_->bus().post("window_resized");
+  frame();
+  EXPECT_NEAR(facade->banner_bg->y, lib_overlay::band().y_top + facade->banner_border_offset, 1e-9);
+  facade->shut_down();
+}
+
 }  // namespace
 }  // namespace game

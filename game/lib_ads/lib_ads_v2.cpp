@@ -545,6 +545,15 @@ void Facade::show_banner_border(bool on, const Json& hook, bool remove) {
       banner_bg->add_touch_listener([](const engine::TouchEvent&) { return true; });
       g.stage->insert(banner_bg);
     }
+    // A band that comes, goes or changes later (a banner loading late, a resized window)
+    // takes the border with it.
+    border_hook_ = hook;
+    if (!listeners_.count("window_resized")) {
+      std::weak_ptr<int> alive = alive_;
+      listeners_["window_resized"] = rt_->bus().add("window_resized", [this, alive](Json&) {
+        if (!alive.expired() && banner_bg && banner_bg->is_visible) show_banner_border(true, border_hook_);
+      });
+    }
     const bool bottom = hook.is_object() && hook.value("yAlign", "") == "bottom";
     banner_bg->rotation = bottom ? 180 : 0;
     banner_bg->x = rt_->screen().content_width() / 2;

@@ -224,6 +224,7 @@ class Facade : public game::AdFacade {
   engine::TimerId autoinit_timer_ = 0, lost_show_timer_ = 0;
   std::vector<engine::TimerId> other_timers_;
   std::map<std::string, engine::ListenerId> listeners_;
+  game::Json border_hook_;  // the hook the banner border was last shown for
   std::uint64_t app_listener_ = 0;
   // The settings request under way and its client, cancelled at the game's end.
   engine::native::HttpRequestId settings_request_ = 0;
