@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/core/screen_view.hpp"
-
 namespace engine {
 namespace {
-double g_margin_top = 0, g_widest = 0;  // see set_band_view_margin
+// The margin a view beside a band shows above the content (0 when it has none to show).
+double margin_of(const Screen& s) { return s.band_margin_top > 0 && s.band_margin_widest > 0 ? s.band_margin_top : 0; }
 }  // namespace
-
-void set_band_view_margin(double top_units, double widest_units) {
-  g_margin_top = top_units > 0 && widest_units > 0 ? top_units : 0;
-  g_widest = g_margin_top > 0 ? widest_units : 0;
-}
 
 double Screen::scale() const {
   // With a band the window holds the content's height and the band's, both at the view's scale.
@@ -22,8 +16,9 @@ double Screen::scale() const {
   double s = std::min(sx, sy);
   // A view narrower than the widest shows the margin above the content too, as far as the
   // width allows.
-  if (band > 0 && g_margin_top > 0)
-    s = std::min(s, std::max(window_width / g_widest, window_height / (content_height() + g_margin_top + band)));
+  if (band > 0 && margin_of(*this) > 0)
+    s = std::min(s, std::max(window_width / band_margin_widest,
+                             window_height / (content_height() + margin_of(*this) + band)));
   return s > 0 ? s : 1.0;
 }
 double Screen::band_pixels() const { return has_band() ? std::min(double(window_height), band_height * scale()) : 0; }
@@ -32,7 +27,7 @@ double Screen::offset_y() const {
   const double extra = view_height() - content_height() * scale();
   // Beside a band the rows the view has beyond the content go above it first, up to the
   // margin; a taller view is centred (both agree at twice the margin).
-  const double margin = has_band() ? g_margin_top * scale() : 0;
+  const double margin = has_band() ? margin_of(*this) * scale() : 0;
   const double above = margin > 0 && extra < 2 * margin ? std::min(extra, margin) : extra / 2.0;
   return view_top() + above;
 }

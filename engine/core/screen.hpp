@@ -18,6 +18,10 @@ struct Screen {
   int window_width = 480, window_height = 320;  // pixels of the drawable
   BandEdge band_edge = BandEdge::none;
   double band_height = 0;  // content units
+  // Beside a band, a view narrower than `band_margin_widest` content units shows up to
+  // `band_margin_top` units of the design area's margin above the content rather than crop it
+  // away, shrinking until it is that wide at most. 0 leaves the letterbox plain.
+  double band_margin_top = 0, band_margin_widest = 0;
 
   bool landscape() const { return wide; }
   double content_width() const { return landscape() ? base_height : base_width; }

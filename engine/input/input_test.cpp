@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/screen.hpp"
-#include "engine/core/screen_view.hpp"
 #include "engine/testing/harness.hpp"
 
 TEST(Input, TouchPhasesCarryTheirStartAndSeveralIdsStayApart) {
@@ -135,7 +134,6 @@ TEST(Screen, ABandTakesItsRowsAndTheViewIsLetterboxedInTheRest) {
   }
   // A window narrower than 16:9 beside the band shows the design area's 20-unit margin above
   // the content, as far as its width allows; 16:9 and tall windows keep their letterbox.
-  engine::set_band_view_margin(20, 320 * 16.0 / 9);
   struct Margin {
     int w, h;
     double view_w, origin_y;
@@ -150,13 +148,14 @@ TEST(Screen, ABandTakesItsRowsAndTheViewIsLetterboxedInTheRest) {
     s.window_height = m.h;
     s.band_edge = engine::BandEdge::top;
     s.band_height = 50;
+    s.band_margin_top = 20;
+    s.band_margin_widest = 320 * 16.0 / 9;
     EXPECT_NEAR(s.actual_content_width(), m.view_w, 1e-6);
     EXPECT_NEAR(s.screen_origin_y(), m.origin_y, 1e-6);
     EXPECT_GE(s.actual_content_height() + s.screen_origin_y(), 320 - 1e-6);  // the content's lower edge is seen
     EXPECT_NEAR(s.band_bottom(), std::min(0.0, m.origin_y), 1e-6);           // the band ends where the view begins
     EXPECT_NEAR(s.band_pixels() + s.view_height(), m.h, 1e-9);
   }
-  engine::set_band_view_margin(0, 0);
   // No band: the screen is as before.
   engine::Screen plain;
   plain.window_width = 640, plain.window_height = 360;

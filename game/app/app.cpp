@@ -5,7 +5,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/core/screen_view.hpp"
 #include "engine/core/window.hpp"
 #include "engine/display/stage.hpp"
 #include "engine/core/write_refusals.hpp"
@@ -122,7 +121,6 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
 
 App::~App() {
   rt_.remove_stage(window_hook_);
-  engine::set_band_view_margin(0, 0);
   set_globals(&g_);
   // The ads end first: their pending requests and views need the globals and the HTTP client.
   if (g_.lib_ads) g_.lib_ads->shut_down();
@@ -177,8 +175,8 @@ void App::follow_window() {
   // over the rooms' props. The game's own window keeps the view it had before the band.
   const bool player_sized = sc.window_width != own_width_ || sc.window_height != own_height_;
   const auto& area = g_.overlay.area;
-  engine::set_band_view_margin(player_sized && g_.overlay.loaded ? std::max(0.0, -area.y0) : 0,
-                               sc.content_height() * 16 / 9);
+  sc.band_margin_top = player_sized && g_.overlay.loaded ? std::max(0.0, -area.y0) : 0;
+  sc.band_margin_widest = sc.content_height() * 16 / 9;
   const Shape now{sc.window_width, sc.window_height, int(sc.band_edge), sc.has_band() ? sc.band_height : 0};
   if (shape_seen_ && now != shape_) {
     shape_ = now;
