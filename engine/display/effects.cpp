@@ -21,17 +21,20 @@ std::vector<std::pair<std::string, double>> EffectDef::defaults() const {
   return out;
 }
 
-bool EffectDef::clamp(const std::string& key, double& v) const {
+const EffectParam* EffectDef::param_of(const std::string& key) const {
   for (auto& p : params) {
-    bool match = p.size == 3 ? key.size() == p.name.size() + 2 && key.starts_with(p.name + ".") &&
-                                   std::string("rgb").find(key.back()) != std::string::npos
-                             : key == p.name;
-    if (match) {
-      v = std::clamp(v, p.min, p.max);
-      return true;
-    }
+    const bool match = p.size == 3 ? key.size() == p.name.size() + 2 && key.starts_with(p.name) &&
+                                         key[p.name.size()] == '.' && std::string_view("rgb").find(key.back()) != std::string_view::npos
+                                   : key == p.name;
+    if (match) return &p;
   }
-  return false;
+  return nullptr;
+}
+
+bool EffectDef::clamp(const std::string& key, double& v) const {
+  const EffectParam* p = param_of(key);
+  if (p) v = std::clamp(v, p->min, p->max);
+  return p != nullptr;
 }
 
 EffectRegistry& EffectRegistry::shared() {

@@ -33,6 +33,8 @@ struct EffectDef {
   std::vector<std::pair<std::string, double>> defaults() const;
   // Clamps a value to its parameter's range; false for an unknown key.
   bool clamp(const std::string& key, double& value) const;
+  // The parameter a key names ("NAME", or "NAME.r" of a colour), or null.
+  const EffectParam* param_of(const std::string& key) const;
 };
 
 class EffectRegistry {

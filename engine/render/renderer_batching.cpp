@@ -48,7 +48,10 @@ void Renderer::Impl::commit() {
   if (const Surface::Clip* c = scissor_clip()) {
     if (piece.prog) {
       piece.scissor = {true, c->x, c->y, std::max(0, c->w), std::max(0, c->h)};
-    } else {
+    } else if (!piece_boxed || !(piece_box.x0 >= c->box[0] && piece_box.x1 <= c->box[2] && piece_box.y0 >= c->box[1] &&
+                                 piece_box.y1 <= c->box[3])) {
+      // A boxed quad wholly inside the clip (the usual case: the view's own clip around
+      // everything) is kept as it is, the same test clip_piece makes of its vertices.
       piece_boxed = false;  // cut: its vertices say where it lies now
       if (!clip_piece(*c)) {
         verts.resize(piece_vert);

@@ -74,7 +74,15 @@ struct Program {
   mutable float last_proj[4] = {0, 0, 0, 0};  // the projection last set, so an unchanged one is not sent again
   bool time_dependent = false;
   bool moves_vertices = false;  // has a vertex kernel: its pieces may land anywhere
-  std::vector<std::pair<std::string, int>> slots;  // effect parameter key -> u_p index
+  // An effect parameter's key, its u_p index, and its default and range, taken from the
+  // effect's definition when the program is built (a changed registry builds it again).
+  struct Slot {
+    std::string key;
+    int index = 0;
+    double value = 0, lo = 0, hi = 0;
+    bool ranged = false;  // the key names a parameter of the definition
+  };
+  std::vector<Slot> slots;
 };
 
 // What the pieces of a batch need of its program, bits of a program's key.
@@ -141,6 +149,10 @@ struct Surface {
     bool scissor;
     int x, y, w, h;                // scissor rectangle in pixels
     std::vector<Vertex> stencil;   // triangles of a stencil clip
+    // The scissor rectangle in content units (x0, y0, x1, y1), as the pieces' vertices are.
+    float box[4] = {0, 0, 0, 0};
+    // Finds box from the pixel rectangle and the surface's mapping.
+    void place(const Surface& s);
   };
   std::vector<Clip> clips;
   int stencil_depth = 0;

@@ -313,10 +313,10 @@ const Program& Renderer::Impl::effect_program_named(const std::string& name) {
         if (prm.size == 3) {
           defines += "#define " + prm.name + " vec3(u_p[" + std::to_string(slot) + "], u_p[" + std::to_string(slot + 1) +
                      "], u_p[" + std::to_string(slot + 2) + "])\n";
-          for (int k = 0; k < 3; ++k) p.slots.emplace_back(prm.name + "." + "rgb"[k], slot + k);
+          for (int k = 0; k < 3; ++k) p.slots.push_back({prm.name + "." + "rgb"[k], slot + k});
         } else {
           defines += "#define " + prm.name + " u_p[" + std::to_string(slot) + "]\n";
-          p.slots.emplace_back(prm.name, slot);
+          p.slots.push_back({prm.name, slot});
         }
         slot += prm.size;
       }
@@ -334,6 +334,12 @@ const Program& Renderer::Impl::effect_program_named(const std::string& name) {
       Program built = link(vs, fs, "effect " + d->name);
       if (built.id) LOG("compiled effect " + d->name);
       built.slots = p.slots;
+      const auto defaults = d->defaults();
+      for (auto& sl : built.slots) {
+        for (auto& [dk, dv] : defaults)
+          if (dk == sl.key) sl.value = dv;
+        if (const EffectParam* prm = d->param_of(sl.key)) sl.lo = prm->min, sl.hi = prm->max, sl.ranged = true;
+      }
       built.time_dependent = d->time_dependent;
       built.moves_vertices = !d->vertex.empty();
       p = built;
@@ -349,22 +355,17 @@ const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw,
   if (n.effect.name.empty()) return nullptr;
   const Program& p = effect_program_named(n.effect.name);
   if (!p.id) return nullptr;
-  auto& reg = EffectRegistry::shared();
   // The object's values go with the batch: draws batch while their values agree.
   float* vals = next_effect.vals;
   std::fill(vals, vals + 16, 0.f);
   next_effect.texel[0] = tw > 0 ? 1.f / tw : 0.f;
   next_effect.texel[1] = th > 0 ? 1.f / th : 0.f;
-  if (const EffectDef* d = reg.find(n.effect.name)) {
-    auto defs = d->defaults();
-    for (auto& [key, slot] : p.slots) {
-      double v = 0;
-      for (auto& [dk, dv] : defs)
-        if (dk == key) v = dv;
-      n.effect.get(key, v);
-      d->clamp(key, v);
-      vals[slot] = float(v);
-    }
+  // A program with an id was built from a definition the registry still holds.
+  for (const auto& sl : p.slots) {
+    double v = sl.value;
+    n.effect.get(sl.key, v);
+    if (sl.ranged) v = std::clamp(v, sl.lo, sl.hi);
+    vals[sl.index] = float(v);
   }
   (void)tex;
   return &p;

@@ -41,7 +41,10 @@ const Surface::Clip* Renderer::Impl::scissor_clip() const {
 namespace {
 Vertex between(const Vertex& a, const Vertex& b, float t) {
   auto mix = [t](float p, float q) { return p + (q - p) * t; };
-  auto mix8 = [t](std::uint8_t p, std::uint8_t q) { return std::uint8_t(std::lround(p + (float(q) - float(p)) * t)); };
+  // An even colour (the usual quad) stays as it is, without the rounding call.
+  auto mix8 = [t](std::uint8_t p, std::uint8_t q) {
+    return p == q ? p : std::uint8_t(std::lround(p + (float(q) - float(p)) * t));
+  };
   Vertex o = a;
   o.x = mix(a.x, b.x), o.y = mix(a.y, b.y);
   o.u = mix(a.u, b.u), o.v = mix(a.v, b.v), o.q = mix(a.q, b.q);
@@ -51,14 +54,18 @@ Vertex between(const Vertex& a, const Vertex& b, float t) {
 }
 }  // namespace
 
+void Surface::Clip::place(const Surface& s) {
+  float x0 = float((x - s.ox) / s.sx), x1 = float((x + std::max(0, w) - s.ox) / s.sx);
+  float y0 = float((y - s.oy) / s.sy), y1 = float((y + std::max(0, h) - s.oy) / s.sy);
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
+}
+
 // Everything a vertex carries is linear across the window (u, v are stored times q), so a
 // cut point takes the values in proportion.
 bool Renderer::Impl::clip_piece(const Surface::Clip& c) {
-  // The clip's pixel rectangle in content units.
-  float x0 = float((c.x - surface.ox) / surface.sx), x1 = float((c.x + std::max(0, c.w) - surface.ox) / surface.sx);
-  float y0 = float((c.y - surface.oy) / surface.sy), y1 = float((c.y + std::max(0, c.h) - surface.oy) / surface.sy);
-  if (x0 > x1) std::swap(x0, x1);
-  if (y0 > y1) std::swap(y0, y1);
+  const float x0 = c.box[0], y0 = c.box[1], x1 = c.box[2], y1 = c.box[3];
   float bx0 = 1e30f, bx1 = -1e30f, by0 = 1e30f, by1 = -1e30f;
   for (std::size_t i = piece_vert; i < verts.size(); ++i) {
     bx0 = std::min(bx0, verts[i].x), bx1 = std::max(bx1, verts[i].x);
@@ -80,6 +87,10 @@ bool Renderer::Impl::clip_piece(const Surface::Clip& c) {
         const float v = e < 2 ? p.x : p.y;
         return (e % 2 == 0) ? v >= edge[e] : v <= edge[e];
       };
+      // Wholly inside this edge: the pass below would give the same polygon back.
+      bool all_in = true;
+      for (int j = 0; j < n && all_in; ++j) all_in = inside(poly[j]);
+      if (all_in) continue;
       int m = 0;
       for (int j = 0; j < n; ++j) {
         const Vertex &a = poly[j], &b = poly[(j + 1) % n];
@@ -157,6 +168,7 @@ void Renderer::Impl::push_rect_clip(double x0, double y0, double x1, double y1) 
       clip = {true, nx0, ny0, std::max(0, nx1 - nx0), std::max(0, ny1 - ny0), {}};
       break;
     }
+  clip.place(surface);
   surface.clips.push_back(clip);
 }
 

@@ -285,7 +285,7 @@ TEST_F(RenderTest, ContainerClipsAxisAlignedAndTurned) {
 }
 
 TEST_F(RenderTest, AxisAlignedClipsCutPiecesThatStillBatch) {
-  // A clipping box with a textured image, a turned gradient square and a circle crossing
+  // A clipping box with textured images, a turned gradient square and a circle crossing
   // its edges, nested in a second clip; images outside it join the same draw.
   image("white.png", 40, 40, 20, 20);
   auto outer = std::make_shared<Container>(200, 200);
@@ -308,9 +308,15 @@ TEST_F(RenderTest, AxisAlignedClipsCutPiecesThatStillBatch) {
   c->y = -30;
   c->fill = {0, 1, 0, 1};
   box->insert(c);
+  auto top = std::make_shared<Image>("red.png", 20, 40);
+  top->x = 20;  // 170..190 across, 170..210 down: cut at the top edge, 190
+  top->y = -50;
+  box->insert(top);
   image("red.png", 280, 40, 20, 20);
   draw();
   EXPECT_EQ(renderer.stats().draw_calls, 1);
+  expect_near(180, 195, {255, 0, 0, 255});
+  expect_near(180, 186, {0, 0, 0, 255});
   expect_near(40, 40, {255, 255, 255, 255});
   expect_near(280, 40, {255, 0, 0, 255});
   expect_near(150, 240, {255, 0, 0, 255});
@@ -536,6 +542,39 @@ vec4 kernel(vec2 uv) { return vec4(amount, tint_color.g, 0.0, 1.0); })",
   draw();
   expect_near(60, 60, {255, 0, 0, 255});
   EffectRegistry::shared().remove("filter.custom.test_shift");
+}
+
+// An effect registered again with other defaults and ranges draws by the new ones: what a
+// program keeps of its definition goes with it. A colour channel is held to its range too.
+// The object holds no values of its own here, so every default comes from the definition.
+TEST_F(RenderTest, AnEffectRegisteredAgainDrawsByItsNewDefaultsAndRanges) {
+  auto def = [](double red, double top) {
+    return EffectDef{"filter.custom.test_again", "vec4 kernel(vec2 uv) { return vec4(shade.r, level, 0.0, 1.0); }", "",
+                     {{"shade", 3, {red, 0, 0}, 0, top}, {"level", 1, {0, 0, 0}, 0, 1}}, false};
+  };
+  EffectRegistry::shared().add(def(1, 1));
+  auto im = image("white.png", 60, 60, 40, 40);
+  im->set_effect("filter.custom.test_again");
+  draw();
+  expect_near(60, 60, {255, 0, 0, 255});
+  struct Case {
+    double red, top, set_red, set_level;  // the new default and range of shade.r; values set (<0: none)
+    Rgba want;
+  };
+  const Case cases[] = {
+      {0, 1, -1, -1, {0, 0, 0, 255}},        // the new default
+      {1, 0.5, -1, -1, {128, 0, 0, 255}},    // the default held to the new range
+      {0, 0.5, 0.9, 2, {128, 255, 0, 255}},  // set values held to the ranges
+  };
+  for (const Case& c : cases) {
+    EffectRegistry::shared().add(def(c.red, c.top));
+    im->effect.params.clear();  // nothing of its own: the definition's defaults hold
+    if (c.set_red >= 0) im->set_number("effect.shade.r", c.set_red);
+    if (c.set_level >= 0) im->set_number("effect.level", c.set_level);
+    draw();
+    expect_near(60, 60, c.want, 2);
+  }
+  EffectRegistry::shared().remove("filter.custom.test_again");
 }
 
 TEST_F(RenderTest, EffectDrawsBatchWhileTheirValuesAgree) {

@@ -31,9 +31,10 @@ void add_sea_functions(World&, MapObject& object) {
   b->update = [wo](double phase) {
     auto o = std::static_pointer_cast<MapObject>(wo.lock());
     if (!o) return;
-    if (o->items.count("waves_1")) o->items["waves_1"]->alpha = phase;
-    if (o->items.count("waves_2")) o->items["waves_2"]->alpha = 1 - phase;
-    if (o->layers.count("waves")) o->layers["waves"]->y_scale = 1 - (1 - phase) * 0.02;
+    // One look-up a part: this runs every frame for every piece of sea.
+    if (auto it = o->items.find("waves_1"); it != o->items.end()) it->second->alpha = phase;
+    if (auto it = o->items.find("waves_2"); it != o->items.end()) it->second->alpha = 1 - phase;
+    if (auto it = o->layers.find("waves"); it != o->layers.end()) it->second->y_scale = 1 - (1 - phase) * 0.02;
   };
   if (!object.update) object.update = b->update;
 }
