@@ -126,9 +126,71 @@ void TextureCache::forget(const std::string& file) {
   set_of_.erase(file);
   auto it = entries_.find(file);
   if (it == entries_.end()) return;
-  if (it->second.own.tex) glDeleteTextures(1, &it->second.own.tex);
+  if (it->second.own.tex) delete_texture(it->second.own.tex);
   entries_.erase(it);
   ++generation_;
+}
+
+void TextureCache::delete_texture(GLuint tex) {
+  glDeleteTextures(1, &tex);
+  repeat_.erase(tex);
+}
+
+std::size_t TextureCache::let_go_unused() {
+  const unsigned since = place_++;
+  // Every image is looked up again at its next draw, which marks it drawn in the next place.
+  ++generation_;
+  // The pages drawn from: those of the images drawn or placed since the last call.
+  std::set<GLuint> drawn;
+  if (white_.tex) drawn.insert(white_.tex);
+  for (const auto& [file, e] : entries_) {
+    if (e.used < since) continue;
+    drawn.insert(e.atlas.tex);
+    drawn.insert(e.tile.tex);
+    for (const auto& c : e.copies) drawn.insert(c.tex);
+  }
+  auto square = [](int side) { return std::size_t(side) * std::size_t(side) * 4; };
+  std::size_t freed = 0;
+  std::set<GLuint> gone;
+  std::erase_if(pages_, [&](const Page& p) {
+    if (drawn.count(p.tex)) return false;
+    gone.insert(p.tex);
+    freed += square(p.size);
+    delete_texture(p.tex);
+    return true;
+  });
+  for (auto& set : sets_)
+    if (gone.count(set->page)) set->page = 0;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    Entry& e = it->second;
+    if (e.used < since) {
+      if (e.own.tex) {
+        freed += std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
+        delete_texture(e.own.tex);
+        if (e.tile.tex == e.own.tex) e.tile = TexRef{};
+        e.own = TexRef{};
+      }
+      e.pixels = display::Pixels{};  // a picture too big for a page, read and never drawn
+    }
+    std::erase_if(e.copies, [&](const TexRef& c) { return gone.count(c.tex) > 0; });
+    if (gone.count(e.atlas.tex)) {
+      e.atlas = TexRef{};
+      if (!e.copies.empty()) {  // drawn from another set's page from now on
+        e.atlas = e.copies.front();
+        e.copies.erase(e.copies.begin());
+      }
+    }
+    if (gone.count(e.tile.tex)) e.tile = TexRef{};
+    if (e.atlas.tex || e.own.tex || e.tile.tex || !e.pixels.empty()) {
+      ++it;
+      continue;
+    }
+    // Nothing of it is left: its file is read again when it is drawn.
+    const std::string file = it->first;
+    it = entries_.erase(it);
+    if (!set_of_.count(file)) std::erase_if(by_path_, [&](const auto& kv) { return kv.second == file; });
+  }
+  return freed;
 }
 
 void TextureCache::set_repeat(GLuint tex, bool repeat) {
@@ -305,6 +367,7 @@ display::Pixels TextureCache::read_path(const std::string& file, const std::stri
 
 TextureCache::Entry& TextureCache::place(const std::string& file, display::Pixels px, const TexRef* visible) {
   Entry e;
+  e.used = place_;
   e.pixels = std::move(px);
   if (on_a_page(e.pixels.w, e.pixels.h)) {
     pack(e.pixels, e.atlas);
@@ -518,6 +581,7 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
       placed += std::size_t(px.w) * std::size_t(px.h);
       Entry e;
       if (old != entries_.end()) e.own = old->second.own, e.tile = old->second.tile;  // these stay as they are
+      e.used = place_;
       e.pixels = std::move(px);
       entries_[it.file] = std::move(e);
       continue;
@@ -534,11 +598,13 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
         on_set_page(old->second.atlas.tex)) {
       // Another set's page keeps it too: a second place, for this set's draws.
       old->second.copies.push_back(r);
+      old->second.used = place_;
       copied = true;
       continue;
     }
     Entry e;
     if (old != entries_.end()) e.own = old->second.own, e.tile = old->second.tile;
+    e.used = place_;
     e.atlas = r;
     entries_[it.file] = std::move(e);
   }
@@ -653,6 +719,7 @@ void AheadReader::run() {
 
 TexRef TextureCache::image(const std::string& file, double w, double h, double ps, bool hd, bool own) {
   Entry& e = load(file, w, h, ps, hd);
+  e.used = place_;
   if (!own && e.atlas.tex) return e.atlas;
   if (!e.own.tex) {
     display::Pixels px = e.pixels.empty() ? read(file, w, h, ps, hd) : std::move(e.pixels);
@@ -666,6 +733,7 @@ TexRef TextureCache::image(const std::string& file, double w, double h, double p
 
 TexRef TextureCache::tile(const std::string& file, double w, double h, double ps, bool hd) {
   Entry& e = load(file, w, h, ps, hd);
+  e.used = place_;
   if (e.tile.tex) return e.tile;
   if (e.atlas.tex) {
     display::Pixels px = read(file, w, h, ps, hd);
