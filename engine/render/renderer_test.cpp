@@ -1697,6 +1697,40 @@ TEST_F(RenderTest, APlaceLeftGivesBackThePagesAndTexturesOnlyItDrew) {
   EXPECT_EQ(tc.take_reads(), 1);
 }
 
+// The pet's skin on a set page filled with the skins of friends gone home moves, as the place
+// is left, onto a page with room, read ahead, and the full page goes; once moved it stays.
+TEST_F(RenderTest, ASkinOnAPageOfSkinsNoLongerDrawnMovesAndThePageGoes) {
+  auto piece = [&](const std::string& name) {
+    write_png((dir_ / name).string(), 60, 60, [](int, int) { return Rgba{90, 0, 255, 255}; });
+    return std::vector<std::string>{name};
+  };
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);  // 16 pieces of 60 on a page
+  auto placed = [&] {
+    for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    tc.place_read(std::size_t(1) << 24);
+  };
+  const auto pet = piece("own_pet.png");
+  tc.read_together(pet, false);
+  placed();
+  for (int i = 0; i < 11; ++i) {
+    tc.read_together(piece("gone_friend" + std::to_string(i) + ".png"), false);
+    placed();
+  }
+  ASSERT_EQ(tc.atlas_pages(), 1u);
+  EXPECT_EQ(tc.let_go_unused(), 0u);
+  tc.image(pet[0], 0, 0, 1, false, false);  // the next place draws the pet alone
+  EXPECT_EQ(tc.let_go_unused(), std::size_t(256 * 256 * 4));
+  placed();
+  tc.take_reads();
+  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 60);
+  EXPECT_EQ(tc.take_reads(), 0) << "read again ahead";
+  EXPECT_EQ(tc.atlas_pages(), 1u);
+  EXPECT_EQ(tc.let_go_unused(), 0u) << "the page it moved to is kept";
+  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 60);
+  EXPECT_EQ(tc.take_reads(), 0);
+}
+
 // Drawn after the page it was drawn from was let go, a skin's piece is read again and looks as
 // it did: no draw samples a deleted page, nor another texture given its name.
 TEST_F(RenderTest, APieceWhosePageWasLetGoIsDrawnAgainExactly) {

@@ -149,6 +149,41 @@ std::size_t TextureCache::let_go_unused() {
     drawn.insert(e.tile.tex);
     for (const auto& c : e.copies) drawn.insert(c.tex);
   }
+  // A page drawn from but filled past half with pictures mostly no longer drawn (the pet's
+  // skin among those of friends gone home, a room's lamp among the pictures of rooms left) is
+  // let go too, and what was drawn from it is read again, ahead, onto a page with room: skins
+  // as sets, other pictures one by one. The page of the white texel stays.
+  std::map<GLuint, std::size_t> drawn_area;
+  std::map<GLuint, std::vector<std::string>> drawn_on;
+  for (const auto& [file, e] : entries_) {
+    if (e.used < since) continue;
+    auto count = [&, &file = file](const TexRef& r) {
+      if (!r.tex || r.own) return;
+      drawn_area[r.tex] += std::size_t(r.w + 2) * std::size_t(r.h + 2);
+      drawn_on[r.tex].push_back(file);
+    };
+    count(e.atlas);
+    if (e.tile.tex != e.atlas.tex) count(e.tile);
+    for (const auto& c : e.copies) count(c);
+  }
+  auto drawn_since = [&](const std::string& file) {
+    auto e = entries_.find(file);
+    return e != entries_.end() && e->second.used >= since;
+  };
+  std::vector<std::vector<std::string>> again;
+  std::vector<std::string> again_loose;
+  for (const auto& p : pages_) {
+    const std::size_t area = std::size_t(p.size) * std::size_t(p.size);
+    const std::size_t filled = std::size_t(p.size) * std::size_t(std::min(p.size, p.y + p.shelf));
+    if (p.tex == white_.tex || !drawn.count(p.tex) || 2 * filled <= area || 4 * drawn_area[p.tex] >= filled) continue;
+    drawn.erase(p.tex);
+    if (!p.together) {
+      const auto& files = drawn_on[p.tex];
+      again_loose.insert(again_loose.end(), files.begin(), files.end());
+    }
+    for (const auto& set : p.sets)
+      if (std::any_of(set.begin(), set.end(), drawn_since)) again.push_back(set);
+  }
   auto square = [](int side) { return std::size_t(side) * std::size_t(side) * 4; };
   std::size_t freed = 0;
   std::set<GLuint> gone;
@@ -190,6 +225,8 @@ std::size_t TextureCache::let_go_unused() {
     it = entries_.erase(it);
     if (!set_of_.count(file)) std::erase_if(by_path_, [&](const auto& kv) { return kv.second == file; });
   }
+  for (const auto& set : again) read_together(set, hd_ahead_);
+  for (const auto& file : again_loose) read_ahead(file, hd_ahead_);
   return freed;
 }
 
@@ -572,6 +609,11 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     return pages_.size() - 1;
   };
   if (page == pages_.size()) page = open();
+  // Each page the set lands on knows it, so that a page let go can ask its sets again.
+  std::vector<std::string> files;
+  for (const auto& member : set->members) files.push_back(member.first);
+  auto note_set = [&] { pages_[page].sets.push_back(files); };
+  note_set();
   std::size_t placed = 0;
   bool copied = false;
   for (auto& it : items) {
@@ -588,7 +630,10 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     }
     if (!missing_on(it, pages_[page].tex)) continue;  // there already
     placed += std::size_t(px.w) * std::size_t(px.h);
-    if (!room_on(pages_[page], px.w + 2, px.h + 2)) page = open();  // more than a whole page
+    if (!room_on(pages_[page], px.w + 2, px.h + 2)) {  // more than a whole page
+      page = open();
+      note_set();
+    }
     TexRef r;
     put_on(pages_[page], px, r);
     r.placeholder = px.placeholder;

@@ -111,7 +111,9 @@ class TextureCache {
   // nothing was drawn from since the call before, and the images on them, which are read
   // again if they are drawn later. Every image is looked up again at its next draw, which
   // marks what the next place draws. So a place left gives back what only it drew, such as
-  // the pages of the skins of a friend's pets. The bytes let go.
+  // the pages of the skins of a friend's pets. A set page still drawn from but filled past
+  // half with sets no longer drawn goes too, and the sets drawn from it are read together
+  // again. The bytes let go.
   std::size_t let_go_unused();
   // Reads the file on the worker thread, unless it is in the cache already; the pixels are
   // placed by place_read() or at its first use, which waits for the read if need be.
@@ -154,6 +156,7 @@ class TextureCache {
     int size = 0;
     int x = 1, y = 1, shelf = 0;
     bool together = false;  // holds only sets placed by read_together
+    std::vector<std::vector<std::string>> sets;  // the files of each set placed on it
   };
 
  private:
