@@ -34,7 +34,9 @@ struct Game {
 
   // `tag` names the benchmark in the documents folder's name.
   // `texture_budget_mb`: the image textures kept across a change of place.
-  explicit Game(const std::string& tag, std::size_t texture_budget_mb = game::AppOptions{}.texture_budget_mb) {
+  // `fps`: frames per second of the game's clock (fewer: a long play in less time).
+  explicit Game(const std::string& tag, std::size_t texture_budget_mb = game::AppOptions{}.texture_budget_mb,
+                int fps = 60) {
     namespace fs = std::filesystem;
     docs = fs::temp_directory_path() / ("tolvy-" + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(docs);
@@ -43,6 +45,7 @@ struct Game {
     ho.window = true;
     ho.window_width = 960;
     ho.window_height = 640;
+    ho.fps = fps;
     harness = std::make_unique<engine::testing::Harness>(ho);
     game::AppOptions o;
     o.documents = docs;

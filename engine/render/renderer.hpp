@@ -102,6 +102,10 @@ class Renderer {
   // every image read again at its next draw. Called as a place is left, so what only that
   // place drew goes with it. True when it let go.
   bool trim_texture_cache(std::size_t budget);
+  // Called as the game moves to another place: lets go of the atlas pages and textures that
+  // nothing was drawn from since the call before (see TextureCache::let_go_unused). The bytes
+  // let go.
+  std::size_t let_go_unused_textures();
   // Reads an image file again on its next use (a picture the game has just rewritten).
   void forget_image(const std::string& file);
 

@@ -1677,6 +1677,136 @@ TEST_F(RenderTest, ImageTexturesOverTheirBudgetAreLetGoAndReadAgain) {
   renderer.detach();
 }
 
+// A place left gives back what only it drew: a friend's skin on a set page of its own and a
+// picture with a texture of its own go; the pet's skin, the page of the white texel (with a
+// picture on it that was not drawn) and pictures placed since stay; and what went is read
+// again when it is drawn.
+TEST_F(RenderTest, APlaceLeftGivesBackThePagesAndTexturesOnlyItDrew) {
+  // Three pieces of 120 by 120 fill most of a page of 256: each skin takes a page.
+  auto skin = [&](const std::string& name, std::uint8_t red) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i) {
+      files.push_back(name + std::to_string(i) + ".png");
+      write_png((dir_ / files.back()).string(), 120, 120, [red](int, int) { return Rgba{red, 0, 255, 255}; });
+    }
+    return files;
+  };
+  const auto pet = skin("pet_piece", 10), friend_pet = skin("friend_piece", 200);
+  write_png((dir_ / "on_white_page.png").string(), 20, 20, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);
+  auto draw = [&](const std::vector<std::string>& files) {
+    for (const auto& f : files) tc.image(f, 0, 0, 1, false, false);
+  };
+  auto placed = [&](const std::vector<std::string>& files) {
+    tc.read_together(files, false);
+    for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    tc.place_read(std::size_t(1) << 24);
+  };
+  tc.white();
+  draw({"on_white_page.png"});
+  placed(pet);
+  const TexRef big = tc.image("big.png", 0, 0, 1, false, false);  // 300 by 300: a texture of its own
+  ASSERT_TRUE(big.own);
+  const std::size_t pages = tc.atlas_pages(), without_friend = tc.bytes();
+  placed(friend_pet);
+  ASSERT_EQ(tc.atlas_pages(), pages + 1);
+  EXPECT_EQ(tc.let_go_unused(), 0u) << "all was drawn or placed in the place left";
+
+  // The next place draws the pet alone.
+  draw(pet);
+  tc.white();
+  const unsigned generation = tc.generation();
+  tc.take_reads();
+  EXPECT_EQ(tc.let_go_unused(), std::size_t(256 * 256 * 4 + 300 * 300 * 4));
+  EXPECT_GT(tc.generation(), generation) << "images drawn from a page let go look it up again";
+  EXPECT_EQ(tc.atlas_pages(), pages);
+  EXPECT_EQ(tc.bytes(), without_friend - 300 * 300 * 4);
+  draw(pet);
+  draw({"on_white_page.png"});
+  EXPECT_EQ(tc.take_reads(), 0) << "what stays is not read again";
+
+  // The friend comes back: its pieces are read again, ahead, onto a page of their own again.
+  placed(friend_pet);
+  draw(friend_pet);
+  EXPECT_EQ(tc.take_reads(), 0);
+  EXPECT_EQ(tc.image(friend_pet[0], 0, 0, 1, false, false).w, 120);
+  EXPECT_EQ(tc.atlas_pages(), pages + 1);
+  EXPECT_TRUE(tc.image("big.png", 0, 0, 1, false, false).own);
+  EXPECT_EQ(tc.take_reads(), 1);
+}
+
+// The pet's skin on a set page filled with the skins of friends gone home moves, as the place
+// is left, onto a page with room, read ahead, and the full page goes; once moved it stays.
+TEST_F(RenderTest, ASkinOnAPageOfSkinsNoLongerDrawnMovesAndThePageGoes) {
+  auto piece = [&](const std::string& name) {
+    write_png((dir_ / name).string(), 60, 60, [](int, int) { return Rgba{90, 0, 255, 255}; });
+    return std::vector<std::string>{name};
+  };
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);  // 16 pieces of 60 on a page
+  auto placed = [&] {
+    for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    tc.place_read(std::size_t(1) << 24);
+  };
+  const auto pet = piece("own_pet.png");
+  tc.read_together(pet, false);
+  placed();
+  for (int i = 0; i < 11; ++i) {
+    tc.read_together(piece("gone_friend" + std::to_string(i) + ".png"), false);
+    placed();
+  }
+  ASSERT_EQ(tc.atlas_pages(), 1u);
+  EXPECT_EQ(tc.let_go_unused(), 0u);
+  tc.image(pet[0], 0, 0, 1, false, false);  // the next place draws the pet alone
+  EXPECT_EQ(tc.let_go_unused(), std::size_t(256 * 256 * 4));
+  placed();
+  tc.take_reads();
+  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 60);
+  EXPECT_EQ(tc.take_reads(), 0) << "read again ahead";
+  EXPECT_EQ(tc.atlas_pages(), 1u);
+  EXPECT_EQ(tc.let_go_unused(), 0u) << "the page it moved to is kept";
+  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 60);
+  EXPECT_EQ(tc.take_reads(), 0);
+}
+
+// Drawn after the page it was drawn from was let go, a skin's piece is read again and looks as
+// it did: no draw samples a deleted page, nor another texture given its name.
+TEST_F(RenderTest, APieceWhosePageWasLetGoIsDrawnAgainExactly) {
+  const std::vector<Rgba> colours{{255, 0, 0, 255}, {0, 0, 255, 255}};
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    files.push_back("visit_piece" + std::to_string(i) + ".png");
+    write_png((dir_ / files.back()).string(), 10, 10, [c = colours[i]](int, int) { return c; });
+  }
+  DrawnStage run(screen);
+  renderer.attach(run.rt, run.stage);
+  run.rt.single<ImagePreloader>().read_together(files);
+  std::vector<std::shared_ptr<Image>> pieces;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    pieces.push_back(std::make_shared<Image>(files[i], 40, 40));
+    pieces.back()->x = 60 + 80 * double(i);
+    pieces.back()->y = 60;
+    run.stage.insert(pieces.back());
+  }
+  run.rt.frame();
+  const std::size_t with_skin = renderer.texture_bytes();
+  for (auto& p : pieces) p->is_visible = false;  // the friend has gone home
+  EXPECT_EQ(renderer.let_go_unused_textures(), 0u);
+  run.rt.frame();
+  EXPECT_GT(renderer.let_go_unused_textures(), 0u);
+  EXPECT_LT(renderer.texture_bytes(), with_skin);
+  // A page opened since may be given the name the skin's page had.
+  write_png((dir_ / "after_visit.png").string(), 3000, 8, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  run.rt.single<ImagePreloader>().read_together({"after_visit.png"});
+  run.rt.frame();
+  for (auto& p : pieces) p->is_visible = true;
+  renderer.draw(run.stage, run.rt.screen(), 0);
+  frame = renderer.read_pixels();
+  for (std::size_t i = 0; i < colours.size(); ++i) expect_near(60 + 80 * int(i), 60, colours[i]);
+  renderer.detach();
+}
+
 // A mask named by its "-hd" file, as a game names its masks on a dense screen, is drawn at its
 // first frame from the read of its plain name at the screen's size (the name a folder's list
 // gives): the reads are known by the file they read.

@@ -126,9 +126,108 @@ void TextureCache::forget(const std::string& file) {
   set_of_.erase(file);
   auto it = entries_.find(file);
   if (it == entries_.end()) return;
-  if (it->second.own.tex) glDeleteTextures(1, &it->second.own.tex);
+  if (it->second.own.tex) delete_texture(it->second.own.tex);
   entries_.erase(it);
   ++generation_;
+}
+
+void TextureCache::delete_texture(GLuint tex) {
+  glDeleteTextures(1, &tex);
+  repeat_.erase(tex);
+}
+
+std::size_t TextureCache::let_go_unused() {
+  const unsigned since = place_++;
+  // Every image is looked up again at its next draw, which marks it drawn in the next place.
+  ++generation_;
+  // The pages drawn from: those of the images drawn or placed since the last call.
+  std::set<GLuint> drawn;
+  if (white_.tex) drawn.insert(white_.tex);
+  for (const auto& [file, e] : entries_) {
+    if (e.used < since) continue;
+    drawn.insert(e.atlas.tex);
+    drawn.insert(e.tile.tex);
+    for (const auto& c : e.copies) drawn.insert(c.tex);
+  }
+  // A page drawn from but filled past half with pictures mostly no longer drawn (the pet's
+  // skin among those of friends gone home, a room's lamp among the pictures of rooms left) is
+  // let go too, and what was drawn from it is read again, ahead, onto a page with room: skins
+  // as sets, other pictures one by one. The page of the white texel stays.
+  std::map<GLuint, std::size_t> drawn_area;
+  std::map<GLuint, std::vector<std::string>> drawn_on;
+  for (const auto& [file, e] : entries_) {
+    if (e.used < since) continue;
+    auto count = [&, &file = file](const TexRef& r) {
+      if (!r.tex || r.own) return;
+      drawn_area[r.tex] += std::size_t(r.w + 2) * std::size_t(r.h + 2);
+      drawn_on[r.tex].push_back(file);
+    };
+    count(e.atlas);
+    if (e.tile.tex != e.atlas.tex) count(e.tile);
+    for (const auto& c : e.copies) count(c);
+  }
+  auto drawn_since = [&](const std::string& file) {
+    auto e = entries_.find(file);
+    return e != entries_.end() && e->second.used >= since;
+  };
+  std::vector<std::vector<std::string>> again;
+  std::vector<std::string> again_loose;
+  for (const auto& p : pages_) {
+    const std::size_t area = std::size_t(p.size) * std::size_t(p.size);
+    const std::size_t filled = std::size_t(p.size) * std::size_t(std::min(p.size, p.y + p.shelf));
+    if (p.tex == white_.tex || !drawn.count(p.tex) || 2 * filled <= area || 4 * drawn_area[p.tex] >= filled) continue;
+    drawn.erase(p.tex);
+    if (!p.together) {
+      const auto& files = drawn_on[p.tex];
+      again_loose.insert(again_loose.end(), files.begin(), files.end());
+    }
+    for (const auto& set : p.sets)
+      if (std::any_of(set.begin(), set.end(), drawn_since)) again.push_back(set);
+  }
+  auto square = [](int side) { return std::size_t(side) * std::size_t(side) * 4; };
+  std::size_t freed = 0;
+  std::set<GLuint> gone;
+  std::erase_if(pages_, [&](const Page& p) {
+    if (drawn.count(p.tex)) return false;
+    gone.insert(p.tex);
+    freed += square(p.size);
+    delete_texture(p.tex);
+    return true;
+  });
+  for (auto& set : sets_)
+    if (gone.count(set->page)) set->page = 0;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    Entry& e = it->second;
+    if (e.used < since) {
+      if (e.own.tex) {
+        freed += std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
+        delete_texture(e.own.tex);
+        if (e.tile.tex == e.own.tex) e.tile = TexRef{};
+        e.own = TexRef{};
+      }
+      e.pixels = display::Pixels{};  // a picture too big for a page, read and never drawn
+    }
+    std::erase_if(e.copies, [&](const TexRef& c) { return gone.count(c.tex) > 0; });
+    if (gone.count(e.atlas.tex)) {
+      e.atlas = TexRef{};
+      if (!e.copies.empty()) {  // drawn from another set's page from now on
+        e.atlas = e.copies.front();
+        e.copies.erase(e.copies.begin());
+      }
+    }
+    if (gone.count(e.tile.tex)) e.tile = TexRef{};
+    if (e.atlas.tex || e.own.tex || e.tile.tex || !e.pixels.empty()) {
+      ++it;
+      continue;
+    }
+    // Nothing of it is left: its file is read again when it is drawn.
+    const std::string file = it->first;
+    it = entries_.erase(it);
+    if (!set_of_.count(file)) std::erase_if(by_path_, [&](const auto& kv) { return kv.second == file; });
+  }
+  for (const auto& set : again) read_together(set, hd_ahead_);
+  for (const auto& file : again_loose) read_ahead(file, hd_ahead_);
+  return freed;
 }
 
 void TextureCache::set_repeat(GLuint tex, bool repeat) {
@@ -305,6 +404,7 @@ display::Pixels TextureCache::read_path(const std::string& file, const std::stri
 
 TextureCache::Entry& TextureCache::place(const std::string& file, display::Pixels px, const TexRef* visible) {
   Entry e;
+  e.used = place_;
   e.pixels = std::move(px);
   if (on_a_page(e.pixels.w, e.pixels.h)) {
     pack(e.pixels, e.atlas);
@@ -509,6 +609,11 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     return pages_.size() - 1;
   };
   if (page == pages_.size()) page = open();
+  // Each page the set lands on knows it, so that a page let go can ask its sets again.
+  std::vector<std::string> files;
+  for (const auto& member : set->members) files.push_back(member.first);
+  auto note_set = [&] { pages_[page].sets.push_back(files); };
+  note_set();
   std::size_t placed = 0;
   bool copied = false;
   for (auto& it : items) {
@@ -518,13 +623,17 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
       placed += std::size_t(px.w) * std::size_t(px.h);
       Entry e;
       if (old != entries_.end()) e.own = old->second.own, e.tile = old->second.tile;  // these stay as they are
+      e.used = place_;
       e.pixels = std::move(px);
       entries_[it.file] = std::move(e);
       continue;
     }
     if (!missing_on(it, pages_[page].tex)) continue;  // there already
     placed += std::size_t(px.w) * std::size_t(px.h);
-    if (!room_on(pages_[page], px.w + 2, px.h + 2)) page = open();  // more than a whole page
+    if (!room_on(pages_[page], px.w + 2, px.h + 2)) {  // more than a whole page
+      page = open();
+      note_set();
+    }
     TexRef r;
     put_on(pages_[page], px, r);
     r.placeholder = px.placeholder;
@@ -534,11 +643,13 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
         on_set_page(old->second.atlas.tex)) {
       // Another set's page keeps it too: a second place, for this set's draws.
       old->second.copies.push_back(r);
+      old->second.used = place_;
       copied = true;
       continue;
     }
     Entry e;
     if (old != entries_.end()) e.own = old->second.own, e.tile = old->second.tile;
+    e.used = place_;
     e.atlas = r;
     entries_[it.file] = std::move(e);
   }
@@ -653,6 +764,7 @@ void AheadReader::run() {
 
 TexRef TextureCache::image(const std::string& file, double w, double h, double ps, bool hd, bool own) {
   Entry& e = load(file, w, h, ps, hd);
+  e.used = place_;
   if (!own && e.atlas.tex) return e.atlas;
   if (!e.own.tex) {
     display::Pixels px = e.pixels.empty() ? read(file, w, h, ps, hd) : std::move(e.pixels);
@@ -666,6 +778,7 @@ TexRef TextureCache::image(const std::string& file, double w, double h, double p
 
 TexRef TextureCache::tile(const std::string& file, double w, double h, double ps, bool hd) {
   Entry& e = load(file, w, h, ps, hd);
+  e.used = place_;
   if (e.tile.tex) return e.tile;
   if (e.atlas.tex) {
     display::Pixels px = read(file, w, h, ps, hd);

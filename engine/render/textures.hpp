@@ -106,6 +106,15 @@ class TextureCache {
   void clear();
   // Drops one image, so that its file is read again on next use (its atlas space stays taken).
   void forget(const std::string& file);
+  // Called as the game moves to another place: lets go of the atlas pages (the first one,
+  // which holds the white texel, and the text page aside) and the textures of their own that
+  // nothing was drawn from since the call before, and the images on them, which are read
+  // again if they are drawn later. Every image is looked up again at its next draw, which
+  // marks what the next place draws. So a place left gives back what only it drew, such as
+  // the pages of the skins of a friend's pets. A set page still drawn from but filled past
+  // half with sets no longer drawn goes too, and the sets drawn from it are read together
+  // again. The bytes let go.
+  std::size_t let_go_unused();
   // Reads the file on the worker thread, unless it is in the cache already; the pixels are
   // placed by place_read() or at its first use, which waits for the read if need be.
   void read_ahead(const std::string& file, bool hd);
@@ -147,6 +156,7 @@ class TextureCache {
     int size = 0;
     int x = 1, y = 1, shelf = 0;
     bool together = false;  // holds only sets placed by read_together
+    std::vector<std::vector<std::string>> sets;  // the files of each set placed on it
   };
 
  private:
@@ -156,8 +166,12 @@ class TextureCache {
     TexRef own;
     TexRef tile;                 // its place as a repeating fill's tile (see tile())
     std::vector<TexRef> copies;  // more places on set pages, one per page
+    unsigned used = 0;           // the place that last drew it, or placed it
   };
   bool on_set_page(GLuint tex) const;
+  // Deletes a texture of the cache's, and what it knew of its wrap mode (the GL may give its
+  // name to a later texture).
+  void delete_texture(GLuint tex);
   // Whether the entry has a place (not a placeholder) on the page.
   static bool placed_on(const Entry& e, GLuint tex);
   // Whether one set page holds every file (those too big for a page aside).
@@ -188,6 +202,7 @@ class TextureCache {
   std::deque<std::shared_ptr<Together>> sets_;  // in the order asked
   std::map<std::string, std::shared_ptr<Together>> set_of_;
   std::map<GLuint, bool> repeat_;
+  unsigned place_ = 1;  // counts the calls of let_go_unused
   TexRef white_, white_own_;
   unsigned generation_ = 0;
   Page text_page_;

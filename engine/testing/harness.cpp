@@ -43,6 +43,7 @@ Harness::Harness(HarnessOptions opts) {
   ro.clock = std::move(clock);
   ro.device_clock = std::move(device);
   ro.seed = opts.seed;
+  ro.fps = opts.fps;
   rt_ = std::make_unique<Runtime>(std::move(ro));
   await_real_time_work_ = opts.await_real_time_work;
   if (opts.window) {

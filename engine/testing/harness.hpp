@@ -52,6 +52,7 @@ class LogCapture {
 
 struct HarnessOptions {
   std::uint64_t seed = 1;
+  int fps = 60;  // frames per second of the game's clock
   double device_start_seconds = 1'700'000'000.0;  // 2023-11-14, a fixed instant for tests
   bool device_clock_follows = true;               // false: it moves only by jumps
   bool window = false;                            // an offscreen GL window, for tests that draw

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -46,6 +49,18 @@
 
 namespace game {
 
+namespace {
+
+// Hands the memory the allocator holds free back to the system: the pictures a place let go
+// leave holes among what stays, which the allocator would otherwise keep.
+void give_back_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
     : rt_(rt), window_(window), options_(std::move(options)) {
   g_.rt = &rt_;
@@ -82,11 +97,14 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
     renderer_ = std::make_unique<engine::render::Renderer>(*window_);
     if (renderer_->ok()) {
       renderer_->attach(rt_, *stage_);
-      // A place left gives back the pictures only it drew: over their budget the image
-      // textures are let go as the next place opens, and read again as they are drawn.
+      // A place left gives back the pictures only it drew, as the next place opens: the atlas
+      // pages and textures nothing was drawn from in that place. Over their budget all the
+      // image textures are let go. What is let go is read again as it is drawn.
       const std::size_t budget = options_.texture_budget_mb << 20;
       composer_->add_hook(engine::scene::HookKind::goto_scene, [this, budget](const engine::scene::HookEvent&) {
-        if (renderer_) renderer_->trim_texture_cache(budget);
+        if (!renderer_) return;
+        const bool let_go = renderer_->let_go_unused_textures() > 0;
+        if (renderer_->trim_texture_cache(budget) || let_go) give_back_free_memory();
       });
     } else {
       renderer_.reset();
