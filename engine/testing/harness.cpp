@@ -112,10 +112,7 @@ void Harness::drag(double x1, double y1, double x2, double y2, double ms, int id
 }
 
 bool Harness::position_of(const std::string& name, double& x, double& y) {
-  auto n = inspector().find_on_screen(name);
-  if (!n) return false;
-  Inspector::centre(*n, x, y);
-  return true;
+  return inspector().touch_point(name, x, y);
 }
 
 bool Harness::tap(const std::string& name, int id) {
