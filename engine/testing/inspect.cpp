@@ -132,13 +132,18 @@ bool Inspector::touch_point(const std::string& name, double& x, double& y) const
     const auto b = n.content_bounds();
     const double l = std::max(b.x_min, x0), r = std::min(b.x_max, x1), t = std::max(b.y_min, y0), d = std::min(b.y_max, y1);
     if (l >= r || t >= d) continue;
-    // The part in the window, its centre first, then a grid of points nearest it first.
+    // Its centre when in the window, the centre of its part in the window, then a grid of
+    // points of that part, nearest that centre first.
+    double nx, ny;
+    centre(n, nx, ny);
+    const bool centre_shown = nx >= x0 && nx <= x1 && ny >= y0 && ny <= y1;
     const double cx = (l + r) / 2, cy = (t + d) / 2;
     std::vector<std::pair<double, double>> points{{cx, cy}};
+    if (centre_shown) points.insert(points.begin(), {nx, ny});
     constexpr int steps = 12;
     for (int i = 0; i <= steps; ++i)
       for (int j = 0; j <= steps; ++j) points.emplace_back(l + (r - l) * (i + 0.5) / (steps + 1), t + (d - t) * (j + 0.5) / (steps + 1));
-    std::stable_sort(points.begin() + 1, points.end(), [&](const auto& a, const auto& c) {
+    std::stable_sort(points.begin() + (centre_shown ? 2 : 1), points.end(), [&](const auto& a, const auto& c) {
       return std::hypot(a.first - cx, a.second - cy) < std::hypot(c.first - cx, c.second - cy);
     });
     for (const auto& [px, py] : points)
@@ -147,9 +152,7 @@ bool Inspector::touch_point(const std::string& name, double& x, double& y) const
         y = py;
         return true;
       }
-    double nx, ny;
-    centre(n, nx, ny);
-    if (nx >= x0 && nx <= x1 && ny >= y0 && ny <= y1) {
+    if (centre_shown) {
       x = nx;
       y = ny;
       return true;
