@@ -114,6 +114,10 @@ void Harness::drag(double x1, double y1, double x2, double y2, double ms, int id
 }
 
 bool Harness::position_of(const std::string& name, double& x, double& y) {
+  return inspector().touch_point(name, x, y);
+}
+
+bool Harness::centre_of(const std::string& name, double& x, double& y) {
   auto n = inspector().find_on_screen(name);
   if (!n) return false;
   Inspector::centre(*n, x, y);

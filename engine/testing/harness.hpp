@@ -93,11 +93,15 @@ class Harness {
   // Began at the start, a move every frame over `ms`, a rest of `hold_ms` at the end with the
   // finger down, then ended.
   void drag(double x1, double y1, double x2, double y2, double ms, int id = 0, double hold_ms = 0);
-  // The same by the name of a shown display object (its centre); false when none is on screen.
+  // The same by the name of a shown display object, where a finger reaches it (see
+  // Inspector::touch_point); false when none is on screen.
   bool tap(const std::string& name, int id = 0);
   bool drag(const std::string& name, double x2, double y2, double ms, int id = 0);
-  // The centre of the topmost shown object of that name; false when none is on screen.
+  // Where a finger reaches the topmost shown object of that name; false when none is on screen.
   bool position_of(const std::string& name, double& x, double& y);
+  // The centre of the topmost shown object of that name, for a point given beside it; false
+  // when none is on screen.
+  bool centre_of(const std::string& name, double& x, double& y);
 
   // What the game shows and reports (see inspect.hpp), and that document written to a file
   // (false when it cannot be written).

@@ -47,6 +47,13 @@ class Inspector {
   display::NodePtr find_on_screen(const std::string& name) const;
   // The centre of a node's content bounds.
   static void centre(const display::Node& n, double& x, double& y);
+  // Where a finger reaches the topmost shown node of that name, as a player would tap it: its
+  // centre, or else the centre of its part inside the window, when the object (or a part of
+  // it) takes the touch there; else the point of that part nearest that centre where it does
+  // (a neighbour or the pet may stand over its middle). An object whose part in the window
+  // takes no touch is reached at its centre, as long as that is in the window. False when
+  // none is reached.
+  bool touch_point(const std::string& name, double& x, double& y) const;
 
  private:
   Runtime& rt_;

@@ -97,13 +97,15 @@ std::optional<ScriptError> run_script(Harness& h, const std::vector<ScriptComman
       return std::nullopt;
     }
     const auto& v = c.numbers;
-    // The centre of the named object, for tap and drag by name.
     double x = 0, y = 0;
+    // A finger goes down where the named object takes the touch; a point given beside an
+    // object (a tap's offset, a drag's target) is measured from its centre.
+    const bool beside = c.kind == ScriptCommand::tap && !v.empty() && !c.text.empty();
     if ((c.kind == ScriptCommand::tap || c.kind == ScriptCommand::drag) && !c.text.empty() &&
-        !h.position_of(c.text, x, y))
+        !(beside ? h.centre_of(c.text, x, y) : h.position_of(c.text, x, y)))
       return ScriptError{c.line, "no \"" + c.text + "\" on screen"};
     double tx = 0, ty = 0;
-    if (!c.target.empty() && !h.position_of(c.target, tx, ty))
+    if (!c.target.empty() && !h.centre_of(c.target, tx, ty))
       return ScriptError{c.line, "no \"" + c.target + "\" on screen"};
     switch (c.kind) {
       case ScriptCommand::wait: h.advance(v[0]); break;

@@ -4,7 +4,8 @@
 //   drag @NAME @TARGET DX DY MS HOLD | key back | suspend | resume | clock +SECONDS
 //   screenshot FILE | dump FILE | window W H | quit
 // Blank lines and lines starting with '#' are skipped. Coordinates are content units; "@NAME"
-// is the centre of the topmost shown display object of that name. A number beyond a day of
+// is the topmost shown display object of that name, where a finger reaches it in the window
+// (its centre, unless something else takes the touch there). A number beyond a day of
 // milliseconds in size is a bad line. "window W H" resizes the window to W by H pixels (whole
 // numbers from 1 to 4096), as a player does. "tap @NAME DX DY" taps the point (DX, DY) from
 // NAME's centre. "drag @NAME @TARGET DX DY MS HOLD" drags from

@@ -169,6 +169,22 @@ TEST_F(NamedScreen, ADragToANamedObjectLiftsBesideItAfterItsRest) {
     EXPECT_TRUE(parse_script(bad, c)) << bad;
 }
 
+// A finger reaches an object where it takes the touch: beside something laid over its middle,
+// and in its part inside the window when its centre lies beyond the edge. Wholly covered, it
+// is tapped at its centre as before, and what covers it takes the tap.
+TEST_F(NamedScreen, TapByNameLandsWhereTheObjectTakesTheTouch) {
+  auto& scene = static_cast<engine::display::Group&>(*stage->children().front());
+  auto cover = button(scene, "cover", 100, 100, "cover");
+  cover->set_width(30);
+  button(scene, "edge", 480, 200, "edge");  // its centre at 490, past the window's 480
+  ASSERT_FALSE(run("tap @play\ntap @edge\ntap @cover\n"));
+  EXPECT_EQ(hits, (std::vector<std::string>{"shown play", "edge", "cover"}));
+  cover->set_width(80);
+  hits.clear();
+  ASSERT_FALSE(run("tap @play\n"));
+  EXPECT_EQ(hits, (std::vector<std::string>{"cover"}));
+}
+
 TEST_F(NamedScreen, ANameNotOnScreenStopsTheRunWithItsLine) {
   struct Case {
     const char* script;

@@ -177,11 +177,11 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   engine::testing::HarnessOptions ho;
   ho.window = true;
-  // The design area's shape, one pixel a unit: the scripted checks are laid out on it. It grows
-  // by the ad banner's band when ads run, and a script may resize it ("window W H") up to the
-  // size of its surface.
-  ho.window_width = 570;
+  // The shape a desktop window opens at (16 by 9, the design area's full width at the content's
+  // height), so a script sees what a player sees. It grows by the ad banner's band when ads
+  // run, and a script may resize it ("window W H") up to the size of its surface.
   ho.window_height = 360;
+  ho.window_width = int(ho.window_height * game::window_size::first_width / game::window_size::first_height);
   ho.window_max_width = 1600;
   ho.window_max_height = 1200;
   ho.seed = opt.seed_given ? opt.seed : 1;

@@ -250,14 +250,16 @@ TEST_F(MoreDialogs, TheComingSoonPlaceholderOffersNothingAndTheRentNamesItsHours
   game::globals().curr_lang = held;
 }
 
-// The price pill stands inside its box in every layout and language, and clear of the unlock
-// text in all but the rentable one with videos off.
+// Every part of the locked dialog stands inside its box, in every layout and language, and
+// each clear of the next one down: title, rule, picture, name, rent button, level line, rule,
+// unlock text, price pill (a rule line may touch the air above a text's letters).
 TEST_F(MoreDialogs, TheLockedDialogsPriceStaysInItsBox) {
   struct Case {
     const char* name;
     bool rentable, videos;
   };
   const Json held = game::globals().curr_lang;
+  const Json held_session = game::globals().session;
   for (const char* lang : {"eng", "deu", "fra", "spa", "ita", "por", "ptb"}) {
     std::ifstream f(std::string(TOLVY_SOURCE_DIR) + "/assets/languages/language_" + lang + ".json");
     game::globals().curr_lang = Json::parse(f, nullptr, false);
@@ -267,27 +269,34 @@ TEST_F(MoreDialogs, TheLockedDialogsPriceStaysInItsBox) {
       LockedParams p;
       p.name = c.name;
       p.rentable = c.rentable;
-      p.locked_def = {{"price", 100}, {"locked", 9}, {"name_array", "minigames"}, {"name_index", 1}};
+      p.locked_def = {{"price", 100}, {"locked", 9}, {"name_array", "minigames"}, {"name_index", 1}, {"img", "jumper"}};
       hud->show_locked_dialog(true, p);
       settle();
       auto d = hud->popup();
       ASSERT_TRUE(d);
-      const auto box = d->items.at("bg_rect")->content_bounds();
-      const auto price = d->items.at("price_button")->content_bounds();
-      const auto text = d->items.at("unlock_text")->content_bounds();
       const std::string what = std::string(lang) + " " + c.name + (c.rentable ? " rentable" : "") + (c.videos ? " videos" : "");
-      // The rentable layout with videos off keeps the full height of its parts in a box of the
-      // compact one's size: there the pill stays in the box and may touch the text's last line.
-      if (!c.rentable || c.videos) {
-        EXPECT_GE(price.y_min, text.y_max) << what;
+      const auto box = d->items.at("bg_rect")->content_bounds();
+      std::vector<std::pair<std::string, engine::display::Node::Bounds>> parts;
+      for (const char* part : {"title", "line", "item_image", "item_name", "rent_button", "level_line", "line2", "unlock_text", "price_button"}) {
+        auto n = d->items.count(part) ? d->items.at(part) : nullptr;
+        if (n && n->is_visible) parts.emplace_back(part, n->content_bounds());
       }
-      EXPECT_LE(price.y_max, box.y_max) << what;
-      EXPECT_GE(price.x_min, box.x_min) << what;
-      EXPECT_LE(price.x_max, box.x_max) << what;
+      ASSERT_GE(parts.size(), 6u) << what;
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto& [part, b] = parts[i];
+        EXPECT_GE(b.y_min, box.y_min) << what << ": " << part;
+        EXPECT_LE(b.y_max, box.y_max) << what << ": " << part;
+        EXPECT_GE(b.x_min, box.x_min) << what << ": " << part;
+        EXPECT_LE(b.x_max, box.x_max) << what << ": " << part;
+        if (i + 1 < parts.size()) {
+          EXPECT_LE(b.y_max, parts[i + 1].second.y_min + 1) << what << ": " << part << " over " << parts[i + 1].first;
+        }
+      }
       hud->destroy_popup();
     }
   }
   game::globals().curr_lang = held;
+  game::globals().session = held_session;
 }
 
 TEST_F(MoreDialogs, WatchVideoStatesAndOneExit) {

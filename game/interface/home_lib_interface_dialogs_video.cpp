@@ -335,6 +335,7 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
   d->items["level_line"] = level_line;
   auto line2 = new_image({{"image", "images/minigames/ui_minigames/ui_mg_line.png"}, {"width", 165}, {"height", 1}, {"y", y + 22}}, d->front.get());
   line2->name = "line2";
+  d->items["line2"] = line2;
   // The placeholder has nothing to unlock: it only says that more is coming.
   std::string unlock = dialog_text(params.name == "coming_soon" ? "intf_stay_tuned" : lay.unlock_text).text;
   if (params.name == "games" && !rentable)
@@ -393,7 +394,8 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
   d->add_exit_button();
   d->start();
   // The compact rentable layout while videos are allowed.
-  if (rentable && rent && utils::is_true(game::globals().session, "show_video")) {
+  const bool compact = rentable && rent && utils::is_true(game::globals().session, "show_video");
+  if (compact) {
     auto title = d->items["title"];
     line1->y = title->y + 15;
     if (picture) picture->y = -45;
@@ -404,12 +406,31 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
     line2->y = 47 + 10;
     unlock_text->y = 47 + 30;
   }
-  // Below the unlock text where it stands in the end, when that reaches down to the button (a
-  // text that wraps to two lines), though never out of the box. Measured in the box's own frame:
-  // the box is still popping in.
-  if (price) {
-    const auto b = price->bounds_under(price->local_transform());
-    const double text_bottom = unlock_text->bounds_under(unlock_text->local_transform()).y_max;
+  // Measured in the box's own frame: the box is still popping in.
+  auto bounds = [](const NodePtr& n) { return n->bounds_under(n->local_transform()); };
+  if (rentable && !compact && price) {
+    // With videos off the rentable layout keeps every part at its full size, which fills its
+    // box: the parts are stacked from the title down to the price pill with the spare height
+    // shared evenly between them, so that none meets the next in any language.
+    std::vector<NodePtr> stack;
+    for (const NodePtr& n : {NodePtr(d->items["title"]), line1, picture, NodePtr(name), NodePtr(rent), NodePtr(level_line), line2,
+                             NodePtr(unlock_text), NodePtr(price)})
+      if (n) stack.push_back(n);
+    double used = 0;
+    for (const auto& n : stack) used += bounds(n).y_max - bounds(n).y_min;
+    const double first = d->top() + 12, last = d->top() + lay.box_h - 4;
+    const double gap = std::max(0.0, (last - first - used) / double(stack.size() - 1));
+    double at = first;
+    for (const auto& n : stack) {
+      const auto b = bounds(n);
+      n->y += at - b.y_min;
+      at += b.y_max - b.y_min + gap;
+    }
+  } else if (price) {
+    // Below the unlock text where it stands in the end, when that reaches down to the button (a
+    // text that wraps to two lines), though never out of the box.
+    const auto b = bounds(price);
+    const double text_bottom = bounds(unlock_text).y_max;
     const double box_bottom = d->top() + lay.box_h;
     const double down = std::min(std::max(0.0, text_bottom + 4 - b.y_min), std::max(0.0, box_bottom - 4 - b.y_max));
     price->y += down;

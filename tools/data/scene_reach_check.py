@@ -109,8 +109,8 @@ def dump_scenes(game, root, scenes, jobs=3):
         def one(scene):
             here = os.path.join(work, scene)
             shutil.copytree(first, os.path.join(here, "docs"))
-            subprocess.run([game, "--headless", "--seed", "3", "--scene", scene, "--set", "show_crosspromo_button=false",
-                            "--script", script, "--documents", os.path.join(here, "docs")],
+            subprocess.run([game, "--headless", "--seed", "3", "--scene", scene, "--script", script,
+                            "--documents", os.path.join(here, "docs")],
                            cwd=here, capture_output=True, timeout=300)
             try:
                 return scene, load(os.path.join(here, "scene.json"))

@@ -7,7 +7,7 @@ buttons, not only what takes touches) meets the band inside the content area; th
 HUD button, the day's gift's box and the settings' frame and privacy button lie wholly in the
 view. Scene art that reaches past the content area into the design area's margin may run past
 the view's edge there, as it does on any screen. The first window keeps the view it has without a
-band (507 by 320 units in the scripted runs' window). A press on the banner's button opens the parental gate and leaves the room and the
+band (569 by 320 units in the scripted runs' 16 by 9 window). A press on the banner's button opens the parental gate and leaves the room and the
 pet where they were. A child's game has no band and no banner."""
 import json
 import os
@@ -65,8 +65,8 @@ for place in PLACES:
         # The band lies beside the view, never over it.
         if band["bottom"] > view_top + 0.01 and band["top"] < view_bottom - 0.01:
             faults.append("%s: the band %.1f..%.1f lies over the view %.1f..%.1f" % (label, band["top"], band["bottom"], view_top, view_bottom))
-        if shape == "wide" and (abs(s["visible_width"] - 506.7) > 1.5 or abs(s["visible_height"] - 320) > 0.5):
-            faults.append("%s: the first window's view is %.1f by %.1f, not 507 by 320 as without a band" % (label, s["visible_width"], s["visible_height"]))
+        if shape == "wide" and (abs(s["visible_width"] - 320 * 16 / 9) > 1.5 or abs(s["visible_height"] - 320) > 0.5):
+            faults.append("%s: the first window's view is %.1f by %.1f, not 569 by 320 as without a band" % (label, s["visible_width"], s["visible_height"]))
         if left > 0.01 or right < s["content_width"] - 0.01 or view_top > 0.01 or view_bottom < s["content_height"] - 0.01:
             faults.append("%s: the view %.1f..%.1f x %.1f..%.1f does not hold the content area" % (label, left, right, view_top, view_bottom))
         nodes = list(shown_nodes(d["tree"]))

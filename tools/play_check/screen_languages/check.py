@@ -14,11 +14,11 @@ import os
 import re
 import sys
 
-# The visible screen of a scripted run: a 570 by 360 pixel window over the 480 by 320 content,
-# letterboxed at 1.125 pixels a unit (the whole content height, a little more than its width).
-SCALE = min(570 / 480, 360 / 320)
-VIS_W, VIS_H = 570 / SCALE, 360 / SCALE
-SCREEN = ((480 - VIS_W) / 2, (320 - VIS_H) / 2, (480 + VIS_W) / 2, (320 + VIS_H) / 2)
+def visible_screen(dump):
+    """The part of the content the window shows (its letterboxed view), as the dump reports it."""
+    s = dump["screen"]
+    x, y = s["origin_x"], s["origin_y"]
+    return (x, y, x + s["visible_width"], y + s["visible_height"])
 
 # What a text must keep clear of: buttons by name (a text inside the button is its label).
 BUTTON = re.compile(r"button|_close$|_next$|_prev$|^exit|cancel|^resume$|^end_game$|^pause$|"
@@ -138,6 +138,7 @@ def check_screen(faults, label, dump, root_name, box_name, outside):
         faults.append("%s: no shown %s" % (label, root_name))
         return
     parts = shown(root)
+    screen = visible_screen(dump)
     box = None
     if box_name:
         names = DIALOG_BOXES if box_name == "dialog" else (box_name,)
@@ -173,7 +174,7 @@ def check_screen(faults, label, dump, root_name, box_name, outside):
                 keep_clear.append((n, "rule line", None))
     for i, (t, up, order) in enumerate(texts):
         tb, what = bounds(t), "%r" % t["text"][:40]
-        if not inside(tb, SCREEN):
+        if not inside(tb, screen):
             faults.append("%s: %s leaves the screen (%.0f..%.0f x %.0f..%.0f)" % ((label, what) + (tb[0], tb[2], tb[1], tb[3])))
         by_design = any((a.get("name") or "").startswith(o) for a in up + [t] for o in outside)
         if box and not by_design and not inside(tb, box):
