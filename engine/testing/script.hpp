@@ -9,7 +9,7 @@
 // milliseconds in size is a bad line. "window W H" resizes the window to W by H pixels (whole
 // numbers from 1 to 4096), as a player does. "tap @NAME DX DY" taps the point (DX, DY) from
 // NAME's centre. "drag @NAME @TARGET DX DY MS HOLD" drags from
-// NAME's centre to the point (DX, DY) from TARGET's centre, found when the finger goes down,
+// NAME to the point (DX, DY) from TARGET's centre, found when the finger goes down,
 // and rests there HOLD ms before it lifts.
 #include <functional>
 #include <optional>
