@@ -24,7 +24,7 @@ std::optional<ScriptError> parse_script(const std::string& text, std::vector<Scr
     std::vector<std::string> w;
     for (std::string t; ls >> t;) w.push_back(t);
     if (w.empty() || w[0][0] == '#') continue;
-    ScriptCommand c{ScriptCommand::wait, {}, {}, n};
+    ScriptCommand c{ScriptCommand::wait, {}, {}, n, {}};
     // Numbers from word `from` on; exactly `count` words follow the command.
     auto numbers = [&](std::size_t count, std::size_t from = 1) -> bool {
       if (w.size() != count + 1) return false;
