@@ -140,24 +140,19 @@ std::size_t TextureCache::let_go_unused() {
   const unsigned since = place_++;
   // Every image is looked up again at its next draw, which marks it drawn in the next place.
   ++generation_;
-  // The pages drawn from: those of the images drawn or placed since the last call.
+  // The pages drawn from: those of the images drawn or placed since the last call. A page
+  // drawn from but filled past half with pictures mostly no longer drawn (the pet's skin among
+  // those of friends gone home, a room's lamp among the pictures of rooms left) is let go too,
+  // and what was drawn from it is read again, ahead, onto a page with room: skins as sets,
+  // other pictures one by one. The page of the white texel stays.
   std::set<GLuint> drawn;
   if (white_.tex) drawn.insert(white_.tex);
-  for (const auto& [file, e] : entries_) {
-    if (e.used < since) continue;
-    drawn.insert(e.atlas.tex);
-    drawn.insert(e.tile.tex);
-    for (const auto& c : e.copies) drawn.insert(c.tex);
-  }
-  // A page drawn from but filled past half with pictures mostly no longer drawn (the pet's
-  // skin among those of friends gone home, a room's lamp among the pictures of rooms left) is
-  // let go too, and what was drawn from it is read again, ahead, onto a page with room: skins
-  // as sets, other pictures one by one. The page of the white texel stays.
   std::map<GLuint, std::size_t> drawn_area;
   std::map<GLuint, std::vector<std::string>> drawn_on;
   for (const auto& [file, e] : entries_) {
     if (e.used < since) continue;
     auto count = [&, &file = file](const TexRef& r) {
+      drawn.insert(r.tex);
       if (!r.tex || r.own) return;
       drawn_area[r.tex] += std::size_t(r.w + 2) * std::size_t(r.h + 2);
       drawn_on[r.tex].push_back(file);
