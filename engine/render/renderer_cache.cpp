@@ -27,7 +27,7 @@ struct Words {
 
 // A subtree's looks as a record: every value below it that can change its pixels, laid end to
 // end in words. Two frames of the same record draw the same pixels, so a child is known unchanged
-// by comparing its record with the frame before's, and only a changed one is hashed. `ok` is
+// by comparing its record with the frame before's, and only one that changed is hashed again. `ok` is
 // false when the subtree holds something whose pixels change by themselves (particles, effects
 // that run with the clock, a snapshot waiting to be redrawn). `blends` notes blend modes other
 // than normal: they mix with what lies under the group, so its picture shows them exactly only
@@ -366,18 +366,19 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
       const std::size_t len = r.used() - at[i];
       blends[i] = r.blends;
       const bool known = same_head && cg->nodes[i] == &c;
-      // A record the same as the frame before's keeps its look; another is hashed.
+      // A record the same as the frame before's keeps its look. Only a child that kept its
+      // record can be in a picture, so a changed one is hashed once it stands still (its look
+      // is 0 until then): a child that moves every frame is never hashed.
       bool same = false;
       if (known) {
         const std::size_t was = cg->at[i], was_len = cg->at[i + 1] - was;
         same = was_len == len && words.same(at[i], cg->words, was, len);
       }
-      if (same) {
-        looks[i] = cg->looks[i];
-      } else {
+      looks[i] = same ? cg->looks[i] : 0;
+      if (same && looks[i] == 0) {
         Digest d;
         d.words(words.data.get() + at[i], len);
-        looks[i] = d.h;
+        looks[i] = d.h | 1;
       }
       bool changed = !known;  // a first look has no changes before it
       if (known) {
