@@ -1,22 +1,88 @@
 // Cached groups: a group marked `cached` is drawn into a picture the size of the surface it is
 // drawn on, and later frames show that picture, one quad, while nothing below the group has
-// changed. What "changed" means is a digest of every value below the group that can change
-// its pixels, taken each frame: a walk over the objects, without building their vertices.
+// changed. What "changed" means is a record of every value below the group that can change
+// its pixels, taken each frame and compared with the frame before's: a walk over the objects,
+// without building their vertices.
 #include "engine/render/renderer_impl.hpp"
 
 namespace engine::render {
 
 namespace {
 
-// The digest of a subtree's looks; `ok` is false when the subtree holds something whose
-// pixels change by themselves (particles, effects that run with the clock, a snapshot waiting
-// to be redrawn). `blends` notes blend modes other than normal: they mix with what lies under
-// the group, so its picture shows them exactly only when nothing lies under it but the clear
-// colour, which the picture is then drawn on.
-struct Digest {
-  std::uint64_t h = 0xcbf29ce484222325ull;
+// Words kept without being cleared first: a record is written whole before it is read.
+struct Words {
+  std::unique_ptr<std::uint64_t[]> data;
+  std::size_t size = 0, cap = 0;
+  void grow(std::size_t need) {
+    const std::size_t n = std::max(cap * 2, need);
+    auto more = std::make_unique_for_overwrite<std::uint64_t[]>(n);
+    if (size) std::memcpy(more.get(), data.get(), size * sizeof(std::uint64_t));
+    data = std::move(more);
+    cap = n;
+  }
+  bool same(std::size_t at, const Words& o, std::size_t o_at, std::size_t n) const {
+    return n == 0 || std::memcmp(data.get() + at, o.data.get() + o_at, n * sizeof(std::uint64_t)) == 0;
+  }
+};
+
+// A subtree's looks as a record: every value below it that can change its pixels, laid end to
+// end in words. Two frames of the same record draw the same pixels, so a child is known unchanged
+// by comparing its record with the frame before's, and only one that changed is hashed again. `ok` is
+// false when the subtree holds something whose pixels change by themselves (particles, effects
+// that run with the clock, a snapshot waiting to be redrawn). `blends` notes blend modes other
+// than normal: they mix with what lies under the group, so its picture shows them exactly only
+// when nothing lies under it but the clear colour, which the picture is then drawn on.
+struct Record {
+  Words& out;
   bool ok = true;
   bool blends = false;
+  // Words are written through a pointer into room made ahead: an object writes at most
+  // kNodeWords of them besides its texts and lists, which make their own room.
+  static constexpr std::size_t kNodeWords = 64;
+  std::uint64_t* at;
+  std::uint64_t* end;
+  explicit Record(Words& words) : out(words), at(words.data.get() + words.size), end(words.data.get() + words.cap) {}
+  std::size_t used() const { return std::size_t(at - out.data.get()); }
+  // Ends the writing: `out` then holds exactly the words written.
+  void close() { out.size = used(); }
+  void room(std::size_t words) {
+    if (std::size_t(end - at) >= words) return;
+    out.size = used();
+    out.grow(out.size + words + kNodeWords);
+    at = out.data.get() + out.size;
+    end = out.data.get() + out.cap;
+  }
+  void word(std::uint64_t v) { *at++ = v; }
+  void num(double v) {
+    std::memcpy(at, &v, sizeof v);
+    ++at;
+  }
+  void color(const Color& c) {
+    static_assert(sizeof(Color) == 2 * sizeof(std::uint64_t));
+    std::memcpy(at, &c, sizeof c);
+    at += 2;
+  }
+  void bytes(const void* p, std::size_t n) {
+    const std::size_t words = (n + 7) / 8;
+    room(words + kNodeWords);
+    word(n);
+    if (words) {
+      at[words - 1] = 0;  // the last word's bytes past the end stay zero
+      std::memcpy(at, p, n);
+      at += words;
+    }
+  }
+  void text(const std::string& s) { bytes(s.data(), s.size()); }
+  void ptr(const void* p) { word(reinterpret_cast<std::uintptr_t>(p)); }
+  template <class T>
+  void nums(const std::vector<T>& v) {
+    bytes(v.data(), v.size() * sizeof(T));
+  }
+};
+
+// A digest of words, for a changed record and for the settings a picture is made under.
+struct Digest {
+  std::uint64_t h = 0xcbf29ce484222325ull;
   void word(std::uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     h *= 0x100000001b3ull;
@@ -26,29 +92,23 @@ struct Digest {
     std::memcpy(&u, &v, sizeof u);
     word(u);
   }
-  void color(const Color& c) {
-    num(c.r), num(c.g), num(c.b), num(c.a);
-  }
-  void text(const std::string& s) {
-    word(s.size());
-    word(std::hash<std::string_view>{}(s));
-  }
-  void ptr(const void* p) { word(reinterpret_cast<std::uintptr_t>(p)); }
-  template <class T>
-  void nums(const std::vector<T>& v) {
-    word(v.size());
-    for (const T& x : v) num(double(x));
+  void words(const std::uint64_t* p, std::size_t n) {
+    word(n);
+    for (std::size_t i = 0; i < n; ++i) word(p[i]);
   }
 };
 
-void digest_children(const Group& g, Digest& d);
+void record_children(const Group& g, Record& d);
 
-void digest_node(const Node& n, Digest& d) {
+void record_node(const Node& n, Record& d) {
+  d.room(Record::kNodeWords);
   d.word(n.is_visible);
   if (!n.is_visible) return;
   d.num(n.alpha);
   if (n.alpha <= 0) return;
-  d.word(std::uint64_t(n.kind()) << 1 | (n.is_group() ? 1 : 0));
+  const NodeKind kind = n.kind();
+  const bool group = n.is_group();
+  d.word(std::uint64_t(kind) << 1 | (group ? 1 : 0));
   if (n.use_matrix) {
     const Affine& m = n.matrix;
     d.num(m.a), d.num(m.b), d.num(m.c), d.num(m.d), d.num(m.tx), d.num(m.ty);
@@ -66,7 +126,11 @@ void digest_node(const Node& n, Digest& d) {
     const display::EffectDef* def = display::EffectRegistry::shared().find(n.effect.name);
     if (!def || def->time_dependent) d.ok = false;
     d.text(n.effect.name);
-    for (const auto& [key, value] : n.effect.params) d.text(key), d.num(value);
+    for (const auto& [key, value] : n.effect.params) {
+      d.text(key);
+      d.room(Record::kNodeWords);
+      d.num(value);
+    }
   }
   if (n.mask) {
     const MaskSetting& m = *n.mask;
@@ -75,14 +139,14 @@ void digest_node(const Node& n, Digest& d) {
   }
   const QuadPath& q = n.path;
   if (q.any()) d.num(q.x1), d.num(q.y1), d.num(q.x2), d.num(q.y2), d.num(q.x3), d.num(q.y3), d.num(q.x4), d.num(q.y4);
-  switch (n.kind()) {
+  switch (kind) {
     case NodeKind::group:
-    case NodeKind::container: digest_children(static_cast<const Group&>(n), d); break;
+    case NodeKind::container: record_children(static_cast<const Group&>(n), d); break;
     case NodeKind::image: {
       auto& im = static_cast<const Image&>(n);
-      d.text(im.file);
       d.num(im.width()), d.num(im.height());
       d.num(im.src_x), d.num(im.src_y), d.num(im.src_w), d.num(im.src_h);
+      d.text(im.file);
       break;
     }
     case NodeKind::sprite: {
@@ -101,49 +165,49 @@ void digest_node(const Node& n, Digest& d) {
       d.color(s.fill);
       d.color(s.stroke);
       d.num(s.stroke_width);
-      if (s.image_fill) {
-        const ImageFill& f = *s.image_fill;
-        d.text(f.file);
-        d.word(f.repeat);
-        d.num(f.scale_x), d.num(f.scale_y), d.num(f.x), d.num(f.y), d.num(f.rotation);
-      }
+      if (kind == NodeKind::rect) d.num(static_cast<const Rect&>(s).corner_radius);
       if (s.gradient) {
         d.color(s.gradient->from);
         d.color(s.gradient->to);
         d.num(s.gradient->angle);
       }
-      if (n.kind() == NodeKind::rect) d.num(static_cast<const Rect&>(s).corner_radius);
-      if (n.kind() == NodeKind::polygon) d.nums(static_cast<const Polygon&>(s).vertices());
-      if (n.kind() == NodeKind::line) d.nums(static_cast<const Line&>(s).points);
+      if (s.image_fill) {
+        const ImageFill& f = *s.image_fill;
+        d.word(f.repeat);
+        d.num(f.scale_x), d.num(f.scale_y), d.num(f.x), d.num(f.y), d.num(f.rotation);
+        d.text(f.file);
+      }
+      if (kind == NodeKind::polygon) d.nums(static_cast<const Polygon&>(s).vertices());
+      if (kind == NodeKind::line) d.nums(static_cast<const Line&>(s).points);
       break;
     }
     case NodeKind::text: {
       auto& t = static_cast<const Text&>(n);
-      d.text(t.text);
-      d.text(t.font);
       d.num(t.font_size);
       d.color(t.color);
       d.word(std::uint64_t(t.align));
       d.num(t.wrap_width);
+      d.text(t.font);
+      d.text(t.text);
       break;
     }
     case NodeKind::bitmap_text: {
       auto& t = static_cast<const BitmapText&>(n);
       d.ptr(t.font.get());
-      d.text(t.text);
       d.num(t.font_size);
       d.num(t.letter_spacing);
       d.word(std::uint64_t(t.align));
       d.color(t.color);
+      d.text(t.text);
       break;
     }
     case NodeKind::mesh: {
       auto& m = static_cast<const Mesh&>(n);
+      d.color(m.fill);
       d.text(m.file);
       d.nums(m.vertices);
       d.nums(m.uvs);
       d.nums(m.indices);
-      d.color(m.fill);
       break;
     }
     case NodeKind::snapshot: {
@@ -156,24 +220,26 @@ void digest_node(const Node& n, Digest& d) {
       break;
     }
     case NodeKind::node:
-      if (n.is_group()) d.ok = false;  // a particle batch moves every frame
+      if (group) d.ok = false;  // a particle batch moves every frame
       break;
     default:
-      if (n.is_group()) digest_children(static_cast<const Group&>(n), d);
+      if (group) record_children(static_cast<const Group&>(n), d);
       break;
   }
 }
 
-void digest_children(const Group& g, Digest& d) {
+void record_children(const Group& g, Record& d) {
+  d.room(Record::kNodeWords);
   d.word(g.anchor_children);
-  d.word(g.clips());
-  if (g.clips()) d.num(g.width()), d.num(g.height());
+  const bool clips = g.clips();
+  d.word(clips);
+  if (clips) d.num(g.width()), d.num(g.height());
   const auto& kids = g.children();
   d.word(kids.size());
   for (std::size_t i = 0; i < kids.size(); ++i) {
     if (!d.ok) return;
     if (i + kFetchAhead < kids.size()) fetch_lines(kids[i + kFetchAhead].get(), sizeof(Image));
-    digest_node(*kids[i], d);
+    record_node(*kids[i], d);
   }
 }
 
@@ -201,6 +267,10 @@ struct CachedGroup {
   std::uint64_t head = 0;  // the group's place, surface and own settings of the frame before
   std::vector<const Node*> nodes;
   std::vector<std::uint64_t> looks;
+  // Each child's record of the frame before: words[at[i], at[i + 1]); the other pair is the
+  // storage the next frame's records are written in.
+  Words words, spare_words;
+  std::vector<std::size_t> at, spare_at;
   // The frames each child's look last changed in, and the change before.
   std::vector<std::uint64_t> changed_at, changed_before;
   bool seen = false;
@@ -226,9 +296,13 @@ constexpr std::uint64_t kLiveFrames = 30;
 constexpr std::uint64_t kKeepFrames = 300;
 
 Look look_of(const Node& n) {
+  Words words;
+  Record r(words);
+  record_node(n, r);
+  r.close();
   Digest d;
-  digest_node(n, d);
-  return Look{d.h, d.ok, d.blends};
+  d.words(words.data.get(), words.size);
+  return Look{d.h, r.ok, r.blends};
 }
 
 void Renderer::Impl::draw_group(const Group& g, const Affine& t, double alpha) {
@@ -278,23 +352,47 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
     // kept still that long.
     bool split = true;
     const auto& kids = g.children();
+    Words& words = cg->spare_words;
+    auto& at = cg->spare_at;
+    words.size = 0;
+    at.resize(n + 1);
+    Record r(words);
     for (std::size_t i = 0; i < n; ++i) {
       if (i + kFetchAhead < n) fetch_lines(kids[i + kFetchAhead].get(), sizeof(Image));
       const Node& c = *kids[i];
-      Digest d;
-      digest_node(c, d);
-      looks[i] = d.h;
-      blends[i] = d.blends;
+      r.ok = true, r.blends = false;
+      at[i] = r.used();
+      record_node(c, r);
+      const std::size_t len = r.used() - at[i];
+      blends[i] = r.blends;
       const bool known = same_head && cg->nodes[i] == &c;
+      // A record the same as the frame before's keeps its look. Only a child that kept its
+      // record can be in a picture, so a changed one is hashed once it stands still (its look
+      // is 0 until then): a child that moves every frame is never hashed.
+      bool same = false;
+      if (known) {
+        const std::size_t was = cg->at[i], was_len = cg->at[i + 1] - was;
+        same = was_len == len && words.same(at[i], cg->words, was, len);
+      }
+      looks[i] = same ? cg->looks[i] : 0;
+      if (same && looks[i] == 0) {
+        Digest d;
+        d.words(words.data.get() + at[i], len);
+        looks[i] = d.h | 1;
+      }
       bool changed = !known;  // a first look has no changes before it
       if (known) {
         changed_at[i] = cg->changed_at[i], changed_before[i] = cg->changed_before[i];
-        if (cg->looks[i] != d.h) changed = true, changed_before[i] = changed_at[i], changed_at[i] = frame_number;
+        if (!same) changed = true, changed_before[i] = changed_at[i], changed_at[i] = frame_number;
       }
-      const bool live = !d.ok || (changed_before[i] != 0 && frame_number - changed_before[i] <= kLiveFrames);
+      const bool live = !r.ok || (changed_before[i] != 0 && frame_number - changed_before[i] <= kLiveFrames);
       steady[i] = !changed && !live;
       if (changed && !live) split = false;
     }
+    r.close();
+    at[n] = r.used();
+    std::swap(cg->words, cg->spare_words);
+    cg->at.swap(cg->spare_at);
     cg->nodes.resize(n);
     for (std::size_t i = 0; i < n; ++i) cg->nodes[i] = kids[i].get();
     if (!split) std::fill(steady.begin(), steady.end(), 0);

@@ -1355,6 +1355,18 @@ TEST_F(RenderTest, ACachedGroupIsDrawnAgainOnlyAfterAChangeBelowIt) {
   auto label = std::make_shared<Text>("12", "", 14);
   label->x = 60, label->y = 400;
   layer->insert(label);
+  // Groups inside the layer, each with a white square: a change two levels down is one of the
+  // layer's child. One group each, as a child that changes twice running is left out of the
+  // pictures for a while.
+  auto nest = [&](double x, double y) {
+    auto inner = std::make_shared<Group>();
+    inner->x = x, inner->y = y;
+    layer->insert(inner);
+    auto deep = std::make_shared<Rect>(20, 20);
+    inner->insert(deep);
+    return deep;
+  };
+  auto tinted = nest(250, 100), moved = nest(250, 200), grown = nest(250, 300);
   draw();
   EXPECT_EQ(renderer.stats().cache_redraws, 0) << "a first look is drawn plainly";
   draw();
@@ -1369,6 +1381,10 @@ TEST_F(RenderTest, ACachedGroupIsDrawnAgainOnlyAfterAChangeBelowIt) {
       {"a move", [&] { front->x = 110; }, 1},
       {"a colour", [&] { back->fill = {1, 1, 0, 1}; }, 1},
       {"a text", [&] { label->text = "13"; }, 1},
+      {"a picture's file", [&] { dot->file = "red.png"; }, 1},
+      {"a tint two levels down", [&] { tinted->tint = {1, 0, 1, 1}; }, 1},
+      {"a move two levels down", [&] { moved->y = 30; }, 1},
+      {"a child two levels down added", [&] { grown->parent()->insert(std::make_shared<Rect>(5, 5)); }, 1},
       {"a child added", [&] { layer->insert(std::make_shared<Rect>(10, 10)); }, 1},
       {"a child hidden", [&] { dot->is_visible = false; }, 1},
       {"the group moved", [&] { layer->x = 3; }, 1},
@@ -1386,6 +1402,9 @@ TEST_F(RenderTest, ACachedGroupIsDrawnAgainOnlyAfterAChangeBelowIt) {
   }
   expect_near(130 + 3, 100, {0, 0, 255, 255});  // the front square, moved with the group
   expect_near(103 - 40, 100, {255, 255, 0, 255});
+  expect_near(253, 100, {255, 0, 255, 255});  // the squares two levels down: tinted, moved
+  expect_near(253, 200, {0, 255, 0, 255});
+  expect_near(253, 230, {255, 255, 255, 255});
   // The same objects drawn plainly give the same pixels.
   layer->cached = false;
   draw();
