@@ -47,11 +47,17 @@ void advance_tree(Node& n, double now) {
   if (!n.is_group()) return;
   // Only the children that step themselves, each held while it steps (advancing may change
   // the tree); most groups here have one, which needs no list.
+  // The group's count is its children's together (and its own, if it steps itself): once the
+  // children found so far make it up, none further steps.
   const auto& kids = static_cast<Group&>(n).children();
   NodePtr first;
   std::vector<NodePtr> more;
+  std::uint64_t left = n.advancing();
   for (const auto& c : kids) {
-    if (!c->advancing()) continue;
+    if (!left) break;
+    const std::uint32_t k = c->advancing();
+    if (!k) continue;
+    left -= std::min<std::uint64_t>(left, k);
     if (!first) first = c;
     else more.push_back(c);
   }
