@@ -1,5 +1,6 @@
 #include "engine/display/stage.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -46,11 +47,17 @@ void advance_tree(Node& n, double now) {
   if (!n.is_group()) return;
   // Only the children that step themselves, each held while it steps (advancing may change
   // the tree); most groups here have one, which needs no list.
+  // The group's count is its children's together (and its own, if it steps itself): once the
+  // children found so far make it up, none further steps.
   const auto& kids = static_cast<Group&>(n).children();
   NodePtr first;
   std::vector<NodePtr> more;
+  std::uint64_t left = n.advancing();
   for (const auto& c : kids) {
-    if (!c->advancing()) continue;
+    if (!left) break;
+    const std::uint32_t k = c->advancing();
+    if (!k) continue;
+    left -= std::min<std::uint64_t>(left, k);
     if (!first) first = c;
     else more.push_back(c);
   }
@@ -201,11 +208,25 @@ bool Stage::leaf_hits(const Node& n, const Affine& t, double x, double y) {
   }
 }
 
-void Stage::collect(const NodePtr& n, const Affine& parent, double x, double y, std::vector<NodePtr>& out, bool& any) {
+// `need`: whether the caller uses this object's own hit (`any`); a group with listeners uses
+// its children's until one is hit. An object that takes no touch and whose hit nobody uses is
+// passed by without its transform or its hit test; a group's children are still visited for
+// the takers among them.
+void Stage::collect(const NodePtr& n, const Affine& parent, double x, double y, std::vector<NodePtr>& out, bool& any,
+                    bool need) {
   if (!n->is_visible && !n->is_hit_testable) return;
   if (n->alpha <= 0 && !n->is_hit_testable) return;
+  const bool takes = n->has_touch_listeners();
+  const bool group = n->is_group();
+  if (!group && !takes && !need) return;
+  if (group && !takes && !need && !static_cast<Group&>(*n).clips()) {
+    // Nothing below can take the touch when no child listens or has children of its own.
+    const auto& kids = static_cast<Group&>(*n).children();
+    if (std::none_of(kids.begin(), kids.end(), [](const NodePtr& c) { return c->is_group() || c->has_touch_listeners(); }))
+      return;
+  }
   Affine t = parent * n->local_transform();
-  if (n->is_group()) {
+  if (group) {
     auto& g = static_cast<Group&>(*n);
     bool boxed = g.clips();
     if (boxed && !leaf_hits(*n, t, x, y)) return;  // a container clips its children's hits too
@@ -215,19 +236,22 @@ void Stage::collect(const NodePtr& n, const Affine& parent, double x, double y, 
       g.children_anchor_offset(dx, dy);
       inner = t * Affine{1, 0, 0, 1, dx, dy};
     }
+    // Collecting reads the tree and changes nothing in it: the children are walked in place.
+    const bool wants = (need || takes) && !boxed;
     bool child_hit = false;
-    auto kids = g.children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect(*it, inner, x, y, out, child_hit);
+    const auto& kids = g.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect(*it, inner, x, y, out, child_hit, wants && !child_hit);
+    if (!need && !takes) return;
     bool hit = child_hit || boxed || (n->hit.kind == HitArea::polygon && leaf_hits(*n, t, x, y));
     if (hit) {
       any = true;
-      if (n->has_touch_listeners()) out.push_back(n);
+      if (takes) out.push_back(n);
     }
     return;
   }
   if (leaf_hits(*n, t, x, y)) {
     any = true;
-    if (n->has_touch_listeners()) out.push_back(n);
+    if (takes) out.push_back(n);
   }
 }
 
@@ -241,14 +265,15 @@ std::vector<NodePtr> Stage::touchable_in(double x, double y, bool band) {
   const GroupPtr layer = band_layer_.lock();
   if (band) {
     // Nothing of the game takes a touch in the band, the stage itself neither.
-    if (layer && layer->parent() == this) collect(layer, local_transform(), x, y, out, any);
+    if (layer && layer->parent() == this) collect(layer, local_transform(), x, y, out, any, false);
     return out;
   }
   // While there is a band, its layer takes no touch of the view's.
   const bool set_apart = layer && rt_ && rt_->screen().has_band();
-  auto kids = children();
+  const bool takes = has_touch_listeners();
+  const auto& kids = children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-    if (!set_apart || *it != layer) collect(*it, local_transform(), x, y, out, any);
+    if (!set_apart || *it != layer) collect(*it, local_transform(), x, y, out, any, takes && !any);
   if (any && has_touch_listeners()) out.push_back(std::static_pointer_cast<Node>(shared_from_this()));
   return out;
 }
@@ -265,7 +290,7 @@ bool Stage::hits(const Node& n, double x, double y) {
   bool any = false;
   // collect() takes a pointer; one that does not own is enough here.
   NodePtr self(NodePtr(), const_cast<Node*>(&n));
-  collect(self, parent, x, y, out, any);
+  collect(self, parent, x, y, out, any, true);
   return any;
 }
 

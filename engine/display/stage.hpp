@@ -62,7 +62,8 @@ class Stage : public Group {
   AssetPaths assets;  // for alpha hit tests
 
  private:
-  void collect(const NodePtr& n, const Affine& parent, double x, double y, std::vector<NodePtr>& out, bool& any);
+  void collect(const NodePtr& n, const Affine& parent, double x, double y, std::vector<NodePtr>& out, bool& any,
+               bool need);
   bool leaf_hits(const Node& n, const Affine& t, double x, double y);
   // Whether the object's mask shows it at the content point (x, y).
   bool mask_shows(const Node& n, const Affine& t, double x, double y);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/containers.hpp"
@@ -237,6 +238,51 @@ TEST(StageTouch, ContainersClipHits) {
   log.listen(*big, "big", true);
   EXPECT_TRUE(stage->dispatch(touch(55, 55)));
   EXPECT_FALSE(stage->dispatch(touch(90, 55)));
+}
+
+// Objects that take no touch are passed by unless a taker above them uses their hit: a group
+// and the stage that listen are hit through a plain leaf deep below, and every change to that
+// leaf (moved, hidden, removed) or to a taker (its listener gone or new) shows at the next touch.
+TEST(StageTouch, PlainObjectsHitForTheTakersAboveThem) {
+  auto stage = std::make_shared<Stage>();
+  auto outer = std::make_shared<Group>();
+  stage->insert(outer);
+  auto inner = std::make_shared<Group>();
+  inner->x = 100;
+  outer->insert(inner);
+  auto leaf = add_rect(*inner, 0, 0, 20, 20);
+  auto other = add_rect(*stage, 300, 300, 20, 20);  // a plain object elsewhere
+  Touchable log;
+  const auto outer_id = log.listen(*outer, "outer", false);
+  const auto stage_id = log.listen(*stage, "stage", false);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    double x, y;
+    std::vector<std::string> seen;
+  };
+  const std::vector<Case> cases = {
+      {"on the leaf", [] {}, 105, 5, {"outer:began", "stage:began"}},
+      {"beside it", [] {}, 125, 5, {}},
+      {"on the other", [] {}, 300, 300, {"stage:began"}},
+      {"the leaf moved there", [&] { leaf->x = 20; }, 125, 5, {"outer:began", "stage:began"}},
+      {"the leaf hidden", [&] { leaf->is_visible = false; }, 125, 5, {}},
+      {"shown again", [&] { leaf->is_visible = true; }, 125, 5, {"outer:began", "stage:began"}},
+      {"the group untouchable", [&] { outer->remove_touch_listener(outer_id); }, 125, 5, {"stage:began"}},
+      {"only the leaf listens",
+       [&] {
+         stage->remove_touch_listener(stage_id);
+         log.listen(*leaf, "leaf", false);
+       },
+       125, 5, {"leaf:began"}},
+      {"the leaf removed", [&] { inner->remove(leaf.get()); }, 125, 5, {}},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    log.seen.clear();
+    EXPECT_FALSE(stage->dispatch(touch(c.x, c.y)));
+    EXPECT_EQ(log.seen, c.seen) << c.what;
+  }
 }
 
 TEST(StageTouch, RuntimeDeliversThroughTheStage) {

@@ -802,8 +802,9 @@ std::vector<PiecePtr> MinigameSurfRace::pieces(const std::string& name) const {
     if (it != layers.end()) g = it->second;
   }
   if (!g) return out;
+  out.reserve(g->children().size());
   for (const auto& c : g->children())
-    if (auto p = std::dynamic_pointer_cast<Piece>(c)) out.push_back(p);
+    if (dynamic_cast<Piece*>(c.get())) out.push_back(std::static_pointer_cast<Piece>(c));
   return out;
 }
 
@@ -817,8 +818,12 @@ void MinigameSurfRace::scroll(double step) {
       if (p->type.rfind("shore", 0) == 0) {
         h = p->items["image"] ? p->items["image"]->height() : 0;
         anchor = 1;
-      } else {
+      } else if (p->y > bottom) {
+        // A drawn box is never of negative height: one still above the bottom stays, and its
+        // box (a walk of its whole picture) is measured only once it is past.
         h = p->box().height;
+      } else {
+        continue;
       }
       if (p->y > bottom + h * anchor) {
         if (p->type == "island") {
