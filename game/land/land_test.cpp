@@ -140,6 +140,36 @@ TEST_F(LandTest, SectionsRampWrapAndTheFirstAnswers) {
   world->world_controls = saved;
 }
 
+// The frame's walks over the map and the sea take the objects there are now: one made since
+// the last frame is walked, a destroyed one is not, even when another item came in its place.
+TEST_F(LandTest, TheFrameWalksOnlyTheMapObjectsThereAreNow) {
+  world->load_map(50.0);
+  game_.harness->frame();
+  ASSERT_EQ(world->object("sea_07"), nullptr) << "the sea must be made after the first walk";
+  world->load_map(entry("sea_07")->x);
+  auto sea = world->object("sea_07");
+  auto front = world->object("sea_07_front");
+  ASSERT_TRUE(sea && sea->is_visible && front && front->is_visible);
+  int walked = 0, shimmered = 0, front_shimmered = 0;
+  sea->on_map_enterFrame = [&](double) { ++walked; };
+  sea->update = [&](double) { ++shimmered; };
+  front->update = [&](double) { ++front_shimmered; };
+  game_.harness->frame();
+  EXPECT_EQ(walked, 1);
+  EXPECT_EQ(shimmered, 1);
+  EXPECT_EQ(front_shimmered, 1);
+  // Gone, and the count of items the same as before.
+  world->destroy_item("sea_07");
+  world->items["stand_in"] = std::make_shared<MapObject>();
+  game_.harness->frame();
+  EXPECT_EQ(walked, 1);
+  EXPECT_EQ(shimmered, 1);
+  EXPECT_EQ(front_shimmered, 2);
+  world->destroy_item("sea_07_front");
+  game_.harness->frame();
+  EXPECT_EQ(front_shimmered, 2);
+}
+
 TEST_F(LandTest, ATapWalksTheViewAndSavingIsOffOnlyWhileItMoves) {
   land->add_scene_char(false);
   auto home = world->object("tolvy_home");

@@ -239,6 +239,35 @@ class World : public LandObject {
   int bird_counter = 0;
 
  private:
+  // The items of a list of names, found once (null: no such item of that kind). The lists
+  // grow or are cleared, and items leave the world through destroy_item, which destroys them:
+  // the objects are looked up again when either size or the count of destroyed ones changed.
+  template <class T>
+  struct Made {
+    std::vector<std::shared_ptr<T>> objects;
+    std::size_t names = std::size_t(-1), items = 0, destroyed = 0;
+  };
+  template <class T>
+  const std::vector<std::shared_ptr<T>>& made(Made<T>& cache, const std::vector<std::string>& names) {
+    auto destroyed = [&cache] {
+      std::size_t n = 0;
+      for (const auto& o : cache.objects) n += o && o->destroyed();
+      return n;
+    };
+    if (cache.names == names.size() && cache.items == items.size() && destroyed() == cache.destroyed) return cache.objects;
+    cache.objects.clear();
+    cache.objects.reserve(names.size());
+    for (const auto& n : names) {
+      auto it = items.find(n);
+      cache.objects.push_back(it == items.end() ? nullptr : std::dynamic_pointer_cast<T>(it->second));
+    }
+    cache.names = names.size();
+    cache.items = items.size();
+    cache.destroyed = destroyed();
+    return cache.objects;
+  }
+  Made<MapObject> made_map_, made_sea_;
+  Made<Cloud> made_clouds_;
   MapObjectPtr create_map_object(std::size_t index);
   void apply_mixins(MapObject& o);
   double screen_left() const;

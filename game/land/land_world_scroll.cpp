@@ -486,9 +486,11 @@ void World::enterFrame() {
     } else {
       world_zero = std::fmod(world_zero + d + world_size, world_size);
       const double left = screen_left(), right = screen_right();
-      for (auto it = map_objects.rbegin(); it != map_objects.rend(); ++it) {
-        auto o = object(*it);
-        if (!o || !o->is_visible || o->no_world_update) continue;
+      // A callback may destroy an object further on: a destroyed one takes no more frames.
+      const auto& objects = made(made_map_, map_objects);
+      for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        MapObject* o = it->get();
+        if (!o || o->destroyed() || !o->is_visible || o->no_world_update) continue;
         const double nx = o->x + (d + o->speed * ff) * o->speed_factor;
         if (nx > right + o->spawn_offset || nx < left - o->spawn_offset) {
           o->is_visible = false;
@@ -507,8 +509,9 @@ void World::enterFrame() {
       load_map();
     }
   } else {
-    for (auto it = map_objects.rbegin(); it != map_objects.rend(); ++it)
-      if (auto o = object(*it); o && o->is_visible && o->on_map_enterFrame) o->on_map_enterFrame(ff);
+    const auto& objects = made(made_map_, map_objects);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+      if (MapObject* o = it->get(); o && !o->destroyed() && o->is_visible && o->on_map_enterFrame) o->on_map_enterFrame(ff);
     if (lib_stats::state().save_disabled && saving_off_) {
       lib_stats::state().save_disabled = false;
       saving_off_ = false;
@@ -517,9 +520,8 @@ void World::enterFrame() {
   // Clouds drift by their own speed and with the land, and wrap beyond the margins.
   if (!clouds.empty()) {
     const double m = k().cloud_margin, left = screen_left() - m, right = screen_right() + m;
-    for (const auto& key : clouds) {
-      auto it = items.find(key);
-      auto c = it == items.end() ? nullptr : std::dynamic_pointer_cast<Cloud>(it->second);
+    for (const auto& cloud : made(made_clouds_, clouds)) {
+      Cloud* c = cloud.get();
       if (!c || c->skip_update) continue;
       c->x += c->speed * ff * clouds_speed_factor + d;
       bool wrapped = false;
@@ -540,8 +542,8 @@ void World::enterFrame() {
     sea_alpha -= sea_alpha_diff * ff;
     if (sea_alpha <= 0) sea_alpha = 0, sea_alpha_diff = -0.015;
     else if (sea_alpha >= 1) sea_alpha = 1, sea_alpha_diff = 0.015;
-    for (const std::string& n : sea_objects)
-      if (auto o = object(n); o && o->is_visible && o->update) o->update(sea_alpha);
+    for (const auto& o : made(made_sea_, sea_objects))
+      if (o && o->is_visible && o->update) o->update(sea_alpha);
   }
   step_birds(ff, d);
   if (ashore) come_ashore();

@@ -265,6 +265,7 @@ void Shark::waves(bool force_given, bool force) {
   auto o = self.lock();
   if (!o) return;
   const bool wanted = force_given ? force : (!go_away && !kill);
+  if (wanted == waves_on) return;  // every frame: nothing to start or stop
   lib_particles::Options p;
   p.emitter_id = o->idx;
   if (wanted && !waves_on) {
