@@ -97,12 +97,21 @@ Node::Node() = default;
 Node::~Node() = default;
 
 std::uint64_t Node::add_touch_listener(TouchListener fn) {
+  if (touch_listeners_.empty()) add_listening(1);
   touch_listeners_.emplace_back(next_listener_, std::move(fn));
   return next_listener_++;
 }
 
 void Node::remove_touch_listener(std::uint64_t id) {
+  const bool had = !touch_listeners_.empty();
   std::erase_if(touch_listeners_, [id](const auto& p) { return p.first == id; });
+  if (had && touch_listeners_.empty()) add_listening(-1);
+}
+
+void Node::add_listening(std::int64_t n) {
+  if (!n) return;
+  listening_ = std::uint32_t(std::int64_t(listening_) + n);
+  for (Group* p = parent_; p; p = p->parent_) p->listening_ = std::uint32_t(std::int64_t(p->listening_) + n);
 }
 
 bool Node::dispatch_touch(const engine::TouchEvent& e) {
@@ -258,6 +267,7 @@ void Group::insert(std::size_t index, NodePtr child) {
   child->parent_ = this;
   child->removed_ = false;
   add_advancing(child->advancing_);
+  add_listening(child->listening_);
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(keep));
 }
@@ -266,6 +276,7 @@ bool Group::remove(Node* child) {
   auto it = std::find_if(children_.begin(), children_.end(), [&](const NodePtr& c) { return c.get() == child; });
   if (it == children_.end()) return false;
   add_advancing(-std::int64_t((*it)->advancing_));
+  add_listening(-std::int64_t((*it)->listening_));
   (*it)->parent_ = nullptr;
   (*it)->removed_ = true;
   children_.erase(it);
@@ -275,6 +286,7 @@ bool Group::remove(Node* child) {
 void Group::remove_all() {
   for (auto& c : children_) {
     add_advancing(-std::int64_t(c->advancing_));
+    add_listening(-std::int64_t(c->listening_));
     c->parent_ = nullptr;
     c->removed_ = true;
   }

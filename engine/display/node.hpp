@@ -166,6 +166,9 @@ class Node : public std::enable_shared_from_this<Node> {
   std::uint64_t add_touch_listener(TouchListener fn);
   void remove_touch_listener(std::uint64_t id);
   bool has_touch_listeners() const { return !touch_listeners_.empty(); }
+  // How many objects here and below have touch listeners: a hit test passes by a part of
+  // the tree where nothing listens.
+  std::uint32_t listening() const { return listening_; }
   // Runs the listeners for one event; true when one of them took it.
   bool dispatch_touch(const engine::TouchEvent& e);
 
@@ -210,7 +213,10 @@ class Node : public std::enable_shared_from_this<Node> {
   friend class Group;
   Group* parent_ = nullptr;
   std::uint32_t advancing_ = 0;
+  std::uint32_t listening_ = 0;
   bool removed_ = false;
+  // Adds to the count of listening objects of this object and every group above it.
+  void add_listening(std::int64_t n);
   std::vector<std::pair<std::uint64_t, TouchListener>> touch_listeners_;
   std::uint64_t next_listener_ = 1;
   mutable double trig_rotation_ = 0, trig_cos_ = 1, trig_sin_ = 0;
@@ -237,6 +243,7 @@ class Group : public Node {
     for (std::size_t i = 0; i < children_.size(); ++i) {
       if (pred(static_cast<const Node&>(*children_[i]))) {
         add_advancing(-std::int64_t(children_[i]->advancing_));
+        add_listening(-std::int64_t(children_[i]->listening_));
         children_[i]->parent_ = nullptr;
         children_[i]->removed_ = true;
       } else {

@@ -216,15 +216,11 @@ void Stage::collect(const NodePtr& n, const Affine& parent, double x, double y, 
                     bool need) {
   if (!n->is_visible && !n->is_hit_testable) return;
   if (n->alpha <= 0 && !n->is_hit_testable) return;
+  // Nothing here can take the touch when nothing here or below listens.
+  if (!need && n->listening() == 0) return;
   const bool takes = n->has_touch_listeners();
   const bool group = n->is_group();
   if (!group && !takes && !need) return;
-  if (group && !takes && !need && !static_cast<Group&>(*n).clips()) {
-    // Nothing below can take the touch when no child listens or has children of its own.
-    const auto& kids = static_cast<Group&>(*n).children();
-    if (std::none_of(kids.begin(), kids.end(), [](const NodePtr& c) { return c->is_group() || c->has_touch_listeners(); }))
-      return;
-  }
   Affine t = parent * n->local_transform();
   if (group) {
     auto& g = static_cast<Group&>(*n);

@@ -255,6 +255,9 @@ TEST(StageTouch, PlainObjectsHitForTheTakersAboveThem) {
   Touchable log;
   const auto outer_id = log.listen(*outer, "outer", false);
   const auto stage_id = log.listen(*stage, "stage", false);
+  std::uint64_t leaf_id = 0;
+  auto later = std::make_shared<Group>();  // a group the listening leaf moves into
+  later->x = 100;
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -272,10 +275,22 @@ TEST(StageTouch, PlainObjectsHitForTheTakersAboveThem) {
       {"only the leaf listens",
        [&] {
          stage->remove_touch_listener(stage_id);
-         log.listen(*leaf, "leaf", false);
+         leaf_id = log.listen(*leaf, "leaf", false);
        },
        125, 5, {"leaf:began"}},
       {"the leaf removed", [&] { inner->remove(leaf.get()); }, 125, 5, {}},
+      // Where a listener is known to be follows it as it and its groups move about.
+      {"the leaf in a group of its own",
+       [&] {
+         later->insert(leaf);
+         stage->insert(later);
+       },
+       125, 5, {"leaf:began"}},
+      {"that group put below another", [&] { inner->insert(later); }, 225, 5, {"leaf:began"}},
+      {"taken out with everything in it", [&] { outer->remove_all(); }, 225, 5, {}},
+      {"back again", [&] { outer->insert(inner); }, 225, 5, {"leaf:began"}},
+      {"its listener gone", [&] { leaf->remove_touch_listener(leaf_id); }, 225, 5, {}},
+      {"a new one on the way down", [&] { log.listen(*inner, "inner", false); }, 225, 5, {"inner:began"}},
   };
   for (const auto& c : cases) {
     c.change();
