@@ -489,6 +489,11 @@ void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha
       const Node& next = *kids[i + 1];
       if (const void* data = next.render_data.get()) fetch_lines(data, sizeof(ImageRef));
       if (next.kind() == NodeKind::image) fetch_lines(static_cast<const Image&>(next).file.data(), 64);
+      // Under an effect: its name and values, which its program is found and fed by.
+      if (const EffectSetting& fx = next.effect; !fx.name.empty()) {
+        fetch_lines(fx.name.data(), 1);
+        if (!fx.params.empty()) fetch_lines(fx.params.data(), fx.params.size() * sizeof fx.params[0]);
+      }
     }
     if (i + 1 < n && draw_image_pair(*kids[i], *kids[i + 1], inner, alpha)) {
       ++i;

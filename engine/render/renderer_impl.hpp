@@ -50,6 +50,27 @@ inline void fetch_lines(const void* at, std::size_t bytes) {
 // How many siblings ahead such a walk fetches an object's lines.
 constexpr std::size_t kFetchAhead = 3;
 
+// Whether n bytes at a and b agree, compared a word at a time inline: the per-object checks
+// of every frame compare short names (a file, an effect, a parameter) that almost always
+// agree, where a call to memcmp costs more than the comparison.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t x, y;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&x, a + i, 8), std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    std::memcpy(&x, a + n - 8, 8), std::memcpy(&y, b + n - 8, 8);  // the last word, overlapping
+    return x == y;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+inline bool same_string(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+}
+
 struct Vertex {
   float x, y;
   float u, v, q;
@@ -83,6 +104,8 @@ struct Program {
     bool ranged = false;  // the key names a parameter of the definition
   };
   std::vector<Slot> slots;
+  // No two slots share a key: an object's parameters in the slots' order can be read by place.
+  bool distinct_keys = true;
 };
 
 // What the pieces of a batch need of its program, bits of a program's key.
@@ -191,6 +214,14 @@ struct Renderer::Impl {
   std::array<Program, ProgramFeatures::count> variants;
   std::map<std::string, Program> effect_programs;
   unsigned effects_version = 0;
+  // The effects drawn with lately and their programs (in effect_programs): an object's effect
+  // is found by one comparison of its name, not a search of the map. Emptied with the map.
+  struct EffectUse {
+    std::string name;
+    const Program* prog = nullptr;
+  };
+  std::array<EffectUse, 4> effect_uses;
+  std::size_t effect_use_next = 0;
   std::set<std::string> reported;
   GLuint vao = 0, vbo = 0, ebo = 0;
   std::size_t vbo_capacity = 0, ebo_capacity = 0;  // bytes of storage the buffers have
@@ -314,25 +345,27 @@ struct Renderer::Impl {
   // file name it was made for is kept in the same block as the texture when it is short
   // enough, so the check of every frame reads no string of its own.
   struct ImageRef {
+    // What every frame reads comes first, in the block's first two lines for a name of up
+    // to 36 bytes: the texture, the check of it, its places and the start of the name.
     TexRef tex;
     unsigned generation = 0;
-    bool own = false;
     std::uint32_t length = 0;
+    bool own = false;
+    // An image on more than one set page (a piece two skins share): every place, the first
+    // being tex, and the page of the piece drawn after it last time.
+    std::vector<TexRef> places;
+    GLuint follow = 0;
     char inline_name[112];
     std::string long_name;
     ImageRef(const std::string& file, bool own, unsigned generation, const TexRef& tex)
-        : tex(tex), generation(generation), own(own), length(std::uint32_t(file.size())) {
+        : tex(tex), generation(generation), length(std::uint32_t(file.size())), own(own) {
       if (file.size() <= sizeof inline_name) std::memcpy(inline_name, file.data(), file.size());
       else long_name = file;
     }
     bool made_for(const std::string& file) const {
       return file.size() == length &&
-             std::memcmp(file.data(), length <= sizeof inline_name ? inline_name : long_name.data(), length) == 0;
+             same_bytes(file.data(), length <= sizeof inline_name ? inline_name : long_name.data(), length);
     }
-    // An image on more than one set page (a piece two skins share): every place, the first
-    // being tex, and the page of the piece drawn after it last time.
-    std::vector<TexRef> places;
-    GLuint follow = 0;
   };
   // Of an image's places, the one that batches with its neighbours: the page the next
   // piece took last time, else the page of the piece before, else its newest place.

@@ -300,6 +300,7 @@ const Program& Renderer::Impl::effect_program_named(const std::string& name) {
     for (auto& [k, p] : effect_programs)
       if (p.id) glDeleteProgram(p.id);
     effect_programs.clear();
+    for (auto& u : effect_uses) u = EffectUse{};
     effects_version = reg.version();
   }
   auto it = effect_programs.find(name);
@@ -334,6 +335,9 @@ const Program& Renderer::Impl::effect_program_named(const std::string& name) {
       Program built = link(vs, fs, "effect " + d->name);
       if (built.id) LOG("compiled effect " + d->name);
       built.slots = p.slots;
+      for (std::size_t i = 0; i < built.slots.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+          if (built.slots[i].key == built.slots[j].key) built.distinct_keys = false;
       const auto defaults = d->defaults();
       for (auto& sl : built.slots) {
         for (auto& [dk, dv] : defaults)
@@ -352,18 +356,43 @@ const Program& Renderer::Impl::effect_program_named(const std::string& name) {
 }
 
 const Program* Renderer::Impl::effect_program(const Node& n, GLuint tex, int tw, int th) {
-  if (n.effect.name.empty()) return nullptr;
-  const Program& p = effect_program_named(n.effect.name);
+  const std::string& name = n.effect.name;
+  if (name.empty()) return nullptr;
+  const Program* found = nullptr;
+  if (EffectRegistry::shared().version() == effects_version)
+    for (const auto& u : effect_uses)
+      if (u.prog && same_string(u.name, name)) {
+        found = u.prog;
+        break;
+      }
+  if (!found) {
+    found = &effect_program_named(name);  // a changed registry empties effect_uses first
+    EffectUse& u = effect_uses[effect_use_next++ % effect_uses.size()];
+    u.name = name;
+    u.prog = found;
+  }
+  const Program& p = *found;
   if (!p.id) return nullptr;
   // The object's values go with the batch: draws batch while their values agree.
   float* vals = next_effect.vals;
   std::fill(vals, vals + 16, 0.f);
   next_effect.texel[0] = tw > 0 ? 1.f / tw : 0.f;
   next_effect.texel[1] = th > 0 ? 1.f / th : 0.f;
-  // A program with an id was built from a definition the registry still holds.
-  for (const auto& sl : p.slots) {
+  // A program with an id was built from a definition the registry still holds. The object's
+  // parameters usually stand in the slots' order (they start as the definition's defaults):
+  // while they do, each is read in its place; past the first out of order, by key. The first
+  // key that matches is the one that counts, as EffectSetting::get finds it.
+  const auto& params = n.effect.params;
+  bool in_order = p.distinct_keys;
+  for (std::size_t i = 0; i < p.slots.size(); ++i) {
+    const Program::Slot& sl = p.slots[i];
     double v = sl.value;
-    n.effect.get(sl.key, v);
+    if (in_order && i < params.size() && same_string(params[i].first, sl.key)) {
+      v = params[i].second;
+    } else {
+      in_order = false;
+      n.effect.get(sl.key, v);
+    }
     if (sl.ranged) v = std::clamp(v, sl.lo, sl.hi);
     vals[sl.index] = float(v);
   }

@@ -577,6 +577,42 @@ TEST_F(RenderTest, AnEffectRegisteredAgainDrawsByItsNewDefaultsAndRanges) {
   EffectRegistry::shared().remove("filter.custom.test_again");
 }
 
+// The program and values an object draws with follow its effect setting however it was
+// changed: its name or a key rewritten in place (the same storage, the same length), its
+// values in another order or given twice (the first of a key counts).
+TEST_F(RenderTest, AnEffectsProgramAndValuesFollowEveryChangeOfItsSetting) {
+  EffectRegistry::shared().add({"filter.custom.test_pick_a", "vec4 kernel(vec2 uv) { return vec4(one, two, 0.0, 1.0); }",
+                                "", {{"one", 1, {0, 0, 0}, 0, 1}, {"two", 1, {0, 0, 0}, 0, 1}}, false});
+  EffectRegistry::shared().add({"filter.custom.test_pick_b", "vec4 kernel(vec2 uv) { return vec4(0.0, 0.0, one, 1.0); }",
+                                "", {{"one", 1, {0, 0, 0}, 0, 1}}, false});
+  auto im = image("white.png", 60, 60, 40, 40);
+  im->set_effect("filter.custom.test_pick_a");
+  using Params = std::vector<std::pair<std::string, double>>;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Rgba want;
+  };
+  const Case cases[] = {
+      {"in the definition's order", [&] { im->effect.params = Params{{"one", 1}, {"two", 0}}; }, {255, 0, 0, 255}},
+      {"in another order", [&] { im->effect.params = Params{{"two", 1}, {"one", 0}}; }, {0, 255, 0, 255}},
+      {"a key given twice", [&] { im->effect.params = Params{{"one", 1}, {"two", 1}, {"two", 0}}; }, {255, 255, 0, 255}},
+      {"a key rewritten in place", [&] { im->effect.params[0].first[2] = 'x'; }, {0, 255, 0, 255}},
+      {"only some keys", [&] { im->effect.params = Params{{"two", 1}}; }, {0, 255, 0, 255}},
+      {"the name rewritten in place", [&] { im->effect.params = Params{{"one", 1}}, im->effect.name.back() = 'b'; },
+       {0, 0, 255, 255}},
+      {"and back", [&] { im->effect.name.back() = 'a'; }, {255, 0, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    draw();
+    expect_near(60, 60, c.want);
+  }
+  EffectRegistry::shared().remove("filter.custom.test_pick_a");
+  EffectRegistry::shared().remove("filter.custom.test_pick_b");
+}
+
 TEST_F(RenderTest, EffectDrawsBatchWhileTheirValuesAgree) {
   for (int i = 0; i < 3; ++i) {
     auto im = image("red.png", 40 + i * 50, 60, 40, 40);

@@ -120,7 +120,8 @@ const Tables& tables() {
   static std::optional<Tables> t;
   static bool t_debug = false;
   const int fps = globals().rt ? globals().rt->fps() : 30;
-  const bool debug = utils::is_true(globals().zerilo_settings, "debug");
+  static const std::string debug_key = "debug";  // asked every frame: the key is made once
+  const bool debug = utils::is_true(globals().zerilo_settings, debug_key);
   // Read once; read again only for another frame rate or debug setting (a test's own game).
   if (!t || t->fps != fps || t_debug != debug) {
     t_debug = debug;

@@ -226,6 +226,24 @@ TEST_F(LandObjectsTest, TheSeaWavesFollowTheWorldsPhase) {
   EXPECT_LT(world->sea_alpha, 1);
   EXPECT_DOUBLE_EQ(o->items["waves_1"]->alpha, world->sea_alpha);
   EXPECT_DOUBLE_EQ(o->items["waves_2"]->alpha, 1 - world->sea_alpha);
+  // The waves are found among the items there are now: another item between their keys, a
+  // wave put in another's place, a wave gone.
+  auto shimmer = std::static_pointer_cast<Sea>(o->behaviour);
+  ASSERT_TRUE(shimmer && shimmer->update);
+  auto between = std::make_shared<engine::display::Node>();
+  o->items["waves_1a"] = between;
+  shimmer->update(0.25);
+  EXPECT_DOUBLE_EQ(o->items["waves_1"]->alpha, 0.25);
+  EXPECT_DOUBLE_EQ(o->items["waves_2"]->alpha, 0.75);
+  EXPECT_DOUBLE_EQ(between->alpha, 1);
+  auto fresh = std::make_shared<engine::display::Node>();
+  o->items["waves_2"] = fresh;
+  o->items.erase("waves_1a");
+  shimmer->update(0.125);
+  EXPECT_DOUBLE_EQ(fresh->alpha, 0.875);
+  o->items.erase("waves_1");
+  shimmer->update(0.5);
+  EXPECT_DOUBLE_EQ(fresh->alpha, 0.5);
 }
 
 TEST_F(LandObjectsTest, AScooterRideThatStaysOnTheLandIsUndone) {

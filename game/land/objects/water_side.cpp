@@ -1,6 +1,7 @@
 #include "game/land/objects/water_side.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
@@ -31,10 +32,15 @@ void add_sea_functions(World&, MapObject& object) {
   b->update = [wo](double phase) {
     auto o = std::static_pointer_cast<MapObject>(wo.lock());
     if (!o) return;
-    // One look-up a part: this runs every frame for every piece of sea.
-    if (auto it = o->items.find("waves_1"); it != o->items.end()) it->second->alpha = phase;
-    if (auto it = o->items.find("waves_2"); it != o->items.end()) it->second->alpha = 1 - phase;
-    if (auto it = o->layers.find("waves"); it != o->layers.end()) it->second->y_scale = 1 - (1 - phase) * 0.02;
+    // This runs every frame for every piece of sea: the keys are made once, and the second
+    // wave, whose key sorts right after the first one's, is most often the next entry.
+    static const std::string first = "waves_1", second = "waves_2", layer = "waves";
+    auto& items = o->items;
+    auto it = items.lower_bound(first);
+    if (it != items.end() && it->first == first) it->second->alpha = phase, ++it;
+    if (it == items.end() || it->first != second) it = items.find(second);
+    if (it != items.end()) it->second->alpha = 1 - phase;
+    if (auto l = o->layers.find(layer); l != o->layers.end()) l->second->y_scale = 1 - (1 - phase) * 0.02;
   };
   if (!object.update) object.update = b->update;
 }
