@@ -90,25 +90,53 @@ struct HitArea {
 
 enum class NodeKind { node, group, container, snapshot, image, rect, circle, polygon, line, text, bitmap_text, sprite, mesh };
 
-class Node : public std::enable_shared_from_this<Node> {
+// Objects start on a cache line, so that the fields read every frame take the fewest lines.
+class alignas(64) Node : public std::enable_shared_from_this<Node> {
  public:
   Node();
   virtual ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
-  // Transform and look.
+  // Transform and look. What every frame's walks read (stepping, hit tests, drawing) comes
+  // first and together, so that a walk touches few cache lines of each object.
   double x = 0, y = 0;
   double x_scale = 1, y_scale = 1;
   double rotation = 0;  // degrees, clockwise on screen (y grows downward)
   double alpha = 1;
   bool is_visible = true;
+  bool use_matrix = false;       // `matrix` in place of x, y, rotation and scales
+  bool is_hit_testable = false;  // hidden objects still take touches when set
+
+ private:
+  bool removed_ = false;
+
+ public:
+  BlendMode blend = BlendMode::normal;
   double anchor_x = 0.5, anchor_y = 0.5;
   Color tint;  // multiplies the object's colours
-  BlendMode blend = BlendMode::normal;
-  bool is_hit_testable = false;  // hidden objects still take touches when set
+  // The renderer's own per-object data (a text's texture, ...); opaque here.
+  mutable std::shared_ptr<void> render_data;
+
+ protected:
+  double width_ = 0, height_ = 0;
+
+ private:
+  mutable double trig_rotation_ = 0, trig_cos_ = 1, trig_sin_ = 0;
+  std::uint32_t advancing_ = 0;
+  std::uint32_t listening_ = 0;
+
+ public:
+  // A full matrix in place of x, y, rotation and scales (skeleton attachments need shear),
+  // used when use_matrix is set.
+  Affine matrix;
+  // Corner distortion, mask and fill effect (see set_mask and set_effect).
+  QuadPath path;
+  std::optional<MaskSetting> mask;
+  EffectSetting effect;
   std::string name;
   Json props = Json::object();  // fields the game stores on the object
+  HitArea hit;  // which part of the object takes touches
 
   // Size of the object's own content in local units (0 for a group).
   virtual double width() const { return width_; }
@@ -123,10 +151,6 @@ class Node : public std::enable_shared_from_this<Node> {
   Group* parent() const { return parent_; }
   void remove_self();
   bool removed() const { return removed_; }
-
-  // A full matrix in place of x, y, rotation and scales (skeleton attachments need shear).
-  bool use_matrix = false;
-  Affine matrix;
 
   // Transform of this object in its parent's coordinates; the object's own content spans
   // [-anchor_x*width, (1-anchor_x)*width] around its origin.
@@ -172,16 +196,11 @@ class Node : public std::enable_shared_from_this<Node> {
   // Runs the listeners for one event; true when one of them took it.
   bool dispatch_touch(const engine::TouchEvent& e);
 
-  // Fill effect, mask, corner distortion and hit area.
-  EffectSetting effect;
   // Sets a named effect (its parameters start at the registry's defaults); an unknown
   // name is logged and leaves the object plain. An empty name removes the effect.
   void set_effect(const std::string& name);
-  std::optional<MaskSetting> mask;
   // Sets an image as the mask; an empty file name takes the mask off.
   void set_mask(const std::string& file);
-  QuadPath path;
-  HitArea hit;
 
   // Gives the touch with this id to this object alone until released (or until it ends);
   // the stage keeps the one focus table. An earlier holder hears the hand-over as a
@@ -195,9 +214,6 @@ class Node : public std::enable_shared_from_this<Node> {
   // stage's per-frame walk goes only into subtrees that have some.
   std::uint32_t advancing() const { return advancing_; }
 
-  // The renderer's own per-object data (a text's texture, ...); opaque here.
-  mutable std::shared_ptr<void> render_data;
-
   virtual bool is_group() const { return false; }
   virtual bool is_stage() const { return false; }
   virtual NodeKind kind() const { return NodeKind::node; }
@@ -205,21 +221,16 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual const char* type_name() const { return "node"; }
 
  protected:
-  double width_ = 0, height_ = 0;
   // Marks this object as one that steps itself (its constructor calls it, before it has a parent).
   void mark_advancing() { advancing_ = 1; }
 
  private:
   friend class Group;
   Group* parent_ = nullptr;
-  std::uint32_t advancing_ = 0;
-  std::uint32_t listening_ = 0;
-  bool removed_ = false;
   // Adds to the count of listening objects of this object and every group above it.
   void add_listening(std::int64_t n);
   std::vector<std::pair<std::uint64_t, TouchListener>> touch_listeners_;
   std::uint64_t next_listener_ = 1;
-  mutable double trig_rotation_ = 0, trig_cos_ = 1, trig_sin_ = 0;
 };
 
 using NodePtr = std::shared_ptr<Node>;
