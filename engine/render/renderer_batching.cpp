@@ -483,7 +483,7 @@ void Renderer::Impl::draw_children(const Group& g, const Affine& t, double alpha
   const std::size_t n = kids.size();
   for (std::size_t i = 0; i < n; ++i) {
     // The lines of the objects ahead are asked for while this one draws (fetch_lines).
-    if (i + kFetchAhead < n) fetch_lines(kids[i + kFetchAhead].get(), sizeof(Image));
+    if (i + kFetchAhead < n) fetch_object(kids[i + kFetchAhead].get());
     if (i + 1 < n) {
       // The next one's renderer's data and the file name its texture is checked against.
       const Node& next = *kids[i + 1];

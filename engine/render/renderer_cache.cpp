@@ -238,7 +238,7 @@ void record_children(const Group& g, Record& d) {
   d.word(kids.size());
   for (std::size_t i = 0; i < kids.size(); ++i) {
     if (!d.ok) return;
-    if (i + kFetchAhead < kids.size()) fetch_lines(kids[i + kFetchAhead].get(), sizeof(Image));
+    if (i + kFetchAhead < kids.size()) fetch_object(kids[i + kFetchAhead].get());
     record_node(*kids[i], d);
   }
 }
@@ -358,7 +358,7 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
     at.resize(n + 1);
     Record r(words);
     for (std::size_t i = 0; i < n; ++i) {
-      if (i + kFetchAhead < n) fetch_lines(kids[i + kFetchAhead].get(), sizeof(Image));
+      if (i + kFetchAhead < n) fetch_object(kids[i + kFetchAhead].get());
       const Node& c = *kids[i];
       r.ok = true, r.blends = false;
       at[i] = r.used();

@@ -49,6 +49,13 @@ inline void fetch_lines(const void* at, std::size_t bytes) {
 }
 // How many siblings ahead such a walk fetches an object's lines.
 constexpr std::size_t kFetchAhead = 3;
+// Asks for the lines of an object that drawing reads: its fields ahead of its name (the
+// ones every frame reads come first) and the fields an image adds.
+inline void fetch_object(const Node* n) {
+  const char* at = reinterpret_cast<const char*>(n);
+  fetch_lines(at, std::size_t(reinterpret_cast<const char*>(&n->name) - at));
+  fetch_lines(at + sizeof(Node), sizeof(Image) - sizeof(Node));
+}
 
 // Whether n bytes at a and b agree, compared a word at a time inline: the per-object checks
 // of every frame compare short names (a file, an effect, a parameter) that almost always
