@@ -124,12 +124,12 @@ void RegionAttachment::prepare() {
 
 void Animation::apply(Skeleton& skeleton, double time, KeyCache* cache) const {
   if (!std::isfinite(time)) return;  // no pose at a time that is not a number
-  const std::size_t slot_timelines = attachment_timelines.size() + color_timelines.size();
   if (cache && (cache->clip != this || cache->spans.size() != bone_timelines.size() ||
-                cache->keys.size() != slot_timelines)) {
+                cache->steps.size() != attachment_timelines.size() || cache->keys.size() != color_timelines.size())) {
     cache->clip = this;
     cache->spans.assign(bone_timelines.size(), Span{});
-    cache->keys.assign(slot_timelines, -1);
+    cache->steps.assign(attachment_timelines.size(), Animation::KeyCache::Step{});
+    cache->keys.assign(color_timelines.size(), -1);
   }
   int none = -1;
   std::size_t k = 0;
@@ -179,11 +179,24 @@ void Animation::apply(Skeleton& skeleton, double time, KeyCache* cache) const {
     }
   }
   auto& slots = skeleton.slots();
-  for (const auto& tl : attachment_timelines) {
-    int i = key(tl.times);
-    if (i < 0) continue;
+  for (std::size_t a = 0; a < attachment_timelines.size(); ++a) {
+    const auto& tl = attachment_timelines[a];
     Slot& slot = slots[tl.slot];
-    if (slot.attachment_name != tl.names[i]) skeleton.set_attachment(slot, tl.names[i]);
+    if (!cache) {
+      const int i = key_from(tl.times, time, none);
+      if (i >= 0 && slot.attachment_name != tl.names[i]) skeleton.set_attachment(slot, tl.names[i]);
+      continue;
+    }
+    auto& st = cache->steps[a];
+    if (!(st.key >= 0 && st.from <= time && (st.last || time < st.to))) {
+      const int i = key_from(tl.times, time, st.key);
+      if (i < 0) continue;
+      st.last = i + 1 >= static_cast<int>(tl.times.size());
+      st.from = tl.times[i];
+      st.to = st.last ? st.from : tl.times[i + 1];
+      st.name = tl.names[i];
+    }
+    if (slot.attachment_name != st.name) skeleton.set_attachment(slot, st.name);
   }
   for (const auto& tl : color_timelines) {
     int i = key(tl.times);

@@ -315,12 +315,17 @@ void Skeleton::update_display() {
   for (int idx : draw_order_) {
     Slot& slot = slots_[idx];
     if (!slot.attachment) continue;
-    const RegionAttachment& at = *slot.attachment;
-    display::Image* img = slot.drawn_for == &at ? slot.drawn : nullptr;
-    if (!img) img = made_image(slot);
-    if (!img) img = image_for(slot).get();
-    slot.drawn_for = &at;
-    slot.drawn = img;
+    const RegionAttachment* drawn_for = slot.attachment.get();
+    display::Image* img = slot.drawn_for == drawn_for ? slot.drawn : nullptr;
+    if (!img) {
+      img = made_image(slot);
+      if (!img) img = image_for(slot).get();
+      const RegionAttachment& a = *drawn_for;
+      slot.placed = {a.m00, a.m01, a.m10, a.m11, a.x, a.y, a.rotation, a.scale_x, a.scale_y, a.color};
+      slot.drawn_for = drawn_for;
+      slot.drawn = img;
+    }
+    const Slot::Placement& at = slot.placed;
     const Bone& bone = bones_[slot.data->bone];
     // Attachment placement in its bone (y up), then the bone's world transform.
     const double la = at.m00, lb = at.m01, lc = at.m10, ld = at.m11;

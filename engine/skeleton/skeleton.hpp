@@ -43,6 +43,12 @@ struct Slot {
   // frame without a search.
   const RegionAttachment* drawn_for = nullptr;
   engine::display::Image* drawn = nullptr;
+  // The placement of `drawn_for` in its bone, copied here when it became the drawn one: read
+  // every frame, it stays beside the slot instead of in the attachment's own allocation.
+  struct Placement {
+    double m00 = 1, m01 = 0, m10 = 0, m11 = 1, x = 0, y = 0, rotation = 0, scale_x = 1, scale_y = 1;
+    Color color;
+  } placed;
 };
 
 struct IkConstraint {

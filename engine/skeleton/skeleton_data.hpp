@@ -177,9 +177,18 @@ class Animation {
       double x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // values at the key and the next
       Curve curve;  // the key's
     };
+    // An attachment timeline's key with its time span and a copy of its name: a frame inside
+    // the span compares the slot's name with the copy instead of reading the timeline.
+    struct Step {
+      int key = -1;  // -1: none yet, or the time lies before the first key
+      bool last = false;
+      double from = 0, to = 0;
+      std::string name;
+    };
     const Animation* clip = nullptr;  // the clip the rest belongs to
     std::vector<Span> spans;  // per bone timeline
-    std::vector<int> keys;    // per attachment timeline, then per colour timeline
+    std::vector<Step> steps;  // per attachment timeline
+    std::vector<int> keys;    // per colour timeline
   };
 
   std::vector<BoneTimeline> bone_timelines;

@@ -402,6 +402,55 @@ TEST(SkeletonSlots, TimelineHoldsItsValueUntilItsFirstKey) {
   EXPECT_EQ(s.find_slot("face")->attachment_name, "face_2");
 }
 
+// A kept clip reasserts its key's attachment whenever the slot shows something else, whether
+// the game swapped it within the key's span or the setup pose cleared it, and follows the keys
+// through a jump back.
+TEST(SkeletonSlots, KeptAttachmentKeysRestoreASlotChangedBetweenFrames) {
+  sk::Skeleton s(small_data());
+  auto clip = s.data()->find_animation("slots");
+  sk::Animation::KeyCache keys;
+  sk::Slot& face = *s.find_slot("face");
+  struct Case {
+    double t;
+    const char* set_before;  // written into the slot ahead of the apply; null: left alone
+    bool setup_before;
+    const char* shown;
+  };
+  for (const Case& c : {Case{0.1, nullptr, false, "face_1"}, Case{0.2, "face_2", false, "face_1"},
+                        Case{0.6, nullptr, false, "face_2"}, Case{0.7, nullptr, true, "face_2"},
+                        Case{0.8, "", false, "face_2"}, Case{1.2, nullptr, false, ""},
+                        Case{1.5, "face_1", false, ""}, Case{0.2, nullptr, false, "face_1"}}) {
+    if (c.setup_before) s.set_to_setup_pose();
+    if (c.set_before) s.set_attachment(face, c.set_before);
+    clip->apply(s, c.t, &keys);
+    EXPECT_EQ(face.attachment_name, c.shown) << "t " << c.t;
+  }
+}
+
+// An image placed for one attachment and then for another in the same slot (a skin swap with
+// its own offset, and back) sits where a skeleton made with that skin places it.
+TEST(SkeletonDisplay, ASwappedAttachmentIsPlacedByItsOwnOffset) {
+  auto data = small_data();
+  sk::Skeleton s(data);
+  auto placed = [](const sk::Skeleton& k) {
+    auto b = image_named(k, k.skin() && k.skin()->name() == "spots" ? "body_spots" : "body");
+    return b ? b->matrix : display::Affine{};
+  };
+  for (const char* skin : {"spots", "", "spots"}) {
+    if (*skin) s.set_skin(skin);
+    else s.set_skin(sk::SkinPtr{});
+    s.update_world_transform();
+    sk::Skeleton fresh(data);
+    if (*skin) fresh.set_skin(skin);
+    fresh.update_world_transform();
+    const auto m = placed(s), f = placed(fresh);
+    EXPECT_EQ(m.tx, f.tx) << skin;
+    EXPECT_EQ(m.ty, f.ty) << skin;
+    EXPECT_EQ(m.a, f.a) << skin;
+  }
+  EXPECT_NE(placed(s).ty, placed(sk::Skeleton(data)).ty);  // the fixture's two bodies do sit apart
+}
+
 TEST(SkeletonDisplay, ImagesCarryNameSizeAndFullTransform) {
   sk::Skeleton s(small_data(), "images/pet/");
   auto body = image_named(s, "body");

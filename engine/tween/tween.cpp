@@ -45,8 +45,10 @@ TweenId Tweens::add(Entry e) {
   e.id = next_id_++;
   e.created = rt_.time_ms();
   e.generation = pass_;
-  e.ease = e.p.easing_fn ? e.p.easing_fn : easings_.get(e.p.easing);
   e.shape = e.p.easing_fn ? CurveShape{} : easings_.shape(e.p.easing);
+  // A unit shape is all apply() reads of a standard curve: its function is not looked up.
+  if (e.p.easing_fn) e.ease = e.p.easing_fn;
+  else if (e.shape.kind != CurveShape::unit) e.ease = easings_.get(e.p.easing);
   if (e.p.time < 0) e.p.time = 0;
   if (e.p.delay < 0) e.p.delay = 0;
   const TweenId id = e.id;
@@ -100,12 +102,15 @@ TweenId Tweens::field_tween(FieldTarget target, Params p, bool reverse) {
   const bool live = !e.owner || !e.owner->expired();
   for (auto& f : target.fields) {
     if (!f.get || !f.set) continue;
+    // The field moves into its channel: its two functions are not copied.
     if (reverse) {
       double cur = live ? f.get() : 0;
-      e.channels.push_back({f.value, cur, nullptr, {}, f});
       if (live) f.set(f.value);
+      const double from = f.value;
+      e.channels.push_back({from, cur, nullptr, {}, std::move(f)});
     } else {
-      e.channels.push_back({0, f.value, nullptr, {}, f});
+      const double to = f.value;
+      e.channels.push_back({0, to, nullptr, {}, std::move(f)});
     }
   }
   e.p = std::move(p);

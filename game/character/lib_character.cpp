@@ -319,10 +319,16 @@ void Character::update_spine_animation(double time_ms) {
     update_eye("right");
   }
   char_skeleton->update_world_transform();
-  auto it = items.find("shadow");
+  static const std::string shadow_key = "shadow";  // looked up every frame: the key is made once
+  auto it = items.find(shadow_key);
   if (it != items.end() && it->second) {
-    double hx = 0, hy = 0;
-    if (char_skeleton->bone_position("hip", hx, hy)) {
+    if (hip_data_ != char_skeleton->data()) {
+      hip_data_ = char_skeleton->data();
+      hip_bone_ = hip_data_->find_bone("hip");
+    }
+    if (hip_bone_ >= 0) {
+      const auto& hip = char_skeleton->bones()[std::size_t(hip_bone_)];
+      const double hx = hip.world_x, hy = -hip.world_y;  // in the display group (y down)
       auto& sh = *it->second;
       sh.x = hx - 4;
       // Full size with the hip at its standing height; it shrinks and fades as the hip rises

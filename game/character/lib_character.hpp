@@ -360,6 +360,10 @@ class Character : public lib_object::LibObject, public OptionFields {
   double drag_top_ = 0, drag_bottom_ = 0;
   double lift_y_ = 0;
   double hip_rest_y_ = 0;
+  // The hip bone's index in the skeleton data it was found in (the shadow follows the hip
+  // every frame); looked up again when the skeleton's data is another.
+  engine::skeleton::SkeletonDataPtr hip_data_;
+  int hip_bone_ = -1;
   bool cuddling_ = false;
 
   // Emitters this pet created (shared names included only when it made them).

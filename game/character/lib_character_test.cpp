@@ -352,6 +352,27 @@ namespace {
 
 class Lifecycle : public PetTest {};
 
+// The shadow stands under the hip bone, and under the hip of a skeleton put in place of the
+// pet's own, whose bone list holds the hip at another place.
+TEST_F(Lifecycle, TheShadowFollowsTheHipOfTheSkeletonShown) {
+  auto pet = make_pet();
+  frame();
+  auto shadow = pet->items["shadow"];
+  ASSERT_TRUE(shadow && pet->char_skeleton);
+  const int hip = pet->char_skeleton->data()->find_bone("hip");
+  ASSERT_GE(hip, 0);
+  EXPECT_DOUBLE_EQ(shadow->x, pet->char_skeleton->bones()[std::size_t(hip)].world_x - 4);
+  std::string bones = R"({"name":"root"})";
+  for (int i = 0; i <= hip; ++i) bones += R"(,{"name":"other_)" + std::to_string(i) + R"(","parent":"root"})";
+  bones += R"(,{"name":"hip","parent":"root","x":30,"y":12})";
+  auto data = engine::skeleton::SkeletonData::read_text("{\"bones\":[" + bones + "]}");
+  ASSERT_TRUE(data);
+  pet->char_skeleton = std::make_shared<engine::skeleton::Skeleton>(data);
+  pet->char_state = std::make_shared<engine::skeleton::AnimationState>(data);
+  frame();
+  EXPECT_DOUBLE_EQ(shadow->x, 26);
+}
+
 TEST_F(Lifecycle, StoppedPetsHearNoRequestsUntilStartedAgain) {
   auto pet = make_pet();
   struct Step {

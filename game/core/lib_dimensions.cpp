@@ -55,7 +55,8 @@ bool is_off_screen(const engine::display::Node& n) {
 }
 
 bool is_off_screen(double x_min, double y_min, double x_max, double y_max) {
-  return x_max < min_x() || y_max < min_y() || x_min > max_x() || y_min > max_y();
+  const Dimensions& d = dimensions();  // one look-up for the four edges: asked every frame
+  return x_max < d.min_x || y_max < d.min_y || x_min > d.max_x || y_min > d.max_y;
 }
 }  // namespace lib_dimensions
 }  // namespace game

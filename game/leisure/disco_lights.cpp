@@ -132,7 +132,11 @@ void tint_to(const lib_object::ObjectPtr& owner, const std::string& slot, const 
                                 },
                                 double(to)};
   };
-  target.fields = {field(&Color::r, c.r), field(&Color::g, c.g), field(&Color::b, c.b)};
+  // Moved in one by one: a braced list would copy each field's two functions again.
+  target.fields.reserve(3);
+  target.fields.push_back(field(&Color::r, c.r));
+  target.fields.push_back(field(&Color::g, c.g));
+  target.fields.push_back(field(&Color::b, c.b));
   target.key = node.get();
   target.owner = std::weak_ptr<const void>(node);
   auto p = tween_params(time, "inSine", delay);

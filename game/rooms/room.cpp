@@ -76,7 +76,8 @@ RoomPtr new_room(RoomParams params) {
 }
 
 CharacterPtr Room::character() const {
-  auto it = items.find("character");
+  static const std::string key = "character";  // asked every frame: the key is made once
+  auto it = items.find(key);
   return it == items.end() ? nullptr : std::dynamic_pointer_cast<RoomCharacter>(it->second);
 }
 
