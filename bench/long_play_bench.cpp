@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/huge_pages.hpp"
 #include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
 #include "engine/render/renderer.hpp"
@@ -113,6 +114,8 @@ BENCHMARK(BM_LongPlay)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The game's heap, as the game itself has it.
+  engine::huge_pages::restart_with_huge_pages(argv);
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--minutes") == 0 && i + 1 < argc)

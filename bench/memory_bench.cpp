@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/huge_pages.hpp"
 #include "bench/summary.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/app.hpp"
@@ -54,6 +55,8 @@ BENCHMARK(BM_Headless600GameSeconds)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The game's heap, as the game itself has it.
+  engine::huge_pages::restart_with_huge_pages(argv);
   return bench::run(argc, argv,
                     {bench::budget("headless_600s_peak_resident", "BM_Headless600GameSeconds/iterations:1", "MB", 250,
                                    "peak_rss_mb")});

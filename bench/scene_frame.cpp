@@ -33,6 +33,7 @@
 
 #include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
+#include "engine/core/huge_pages.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/window.hpp"
 #include "engine/display/effects.hpp"
@@ -425,6 +426,8 @@ void reference_frame(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The game's heap, as the game itself has it.
+  engine::huge_pages::restart_with_huge_pages(argv);
   std::vector<std::string> scenes;
   std::vector<char*> rest{argv[0]};
   bool cold = false;  // --cold: only each scene's worst frame, as "NAME_cold_worst"

@@ -1,0 +1,65 @@
+#include "engine/core/huge_pages.hpp"
+
+#include <gnu/libc-version.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace engine::huge_pages {
+
+namespace {
+constexpr const char* kTunable = "glibc.malloc.hugetlb";
+}
+
+std::optional<std::string> tunables_with_huge_pages(const char* now) {
+  const std::string have = now ? now : "";
+  std::size_t at = 0;
+  while (at <= have.size()) {
+    const std::size_t end = std::min(have.find(':', at), have.size());
+    const std::string item = have.substr(at, end - at);
+    if (item.rfind(std::string(kTunable) + "=", 0) == 0) return std::nullopt;
+    at = end + 1;
+  }
+  const std::string add = std::string(kTunable) + "=1";
+  return have.empty() ? add : have + ":" + add;
+}
+
+bool kernel_offers(const std::string& enabled) {
+  return enabled.find("[always]") != std::string::npos || enabled.find("[madvise]") != std::string::npos;
+}
+
+bool library_offers(const std::string& version) {
+  int major = 0, minor = 0;
+  if (std::sscanf(version.c_str(), "%d.%d", &major, &minor) != 2) return false;
+  return major > 2 || (major == 2 && minor >= 35);
+}
+
+void restart_with_huge_pages(char** argv) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's own allocator serves the heap: the tunable would change nothing.
+  (void)argv;
+#else
+  if (!argv || !argv[0]) return;
+  const char* now = std::getenv("GLIBC_TUNABLES");
+  const auto wanted = tunables_with_huge_pages(now);
+  if (!wanted || !library_offers(gnu_get_libc_version())) return;
+  std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::stringstream text;
+  text << file.rdbuf();
+  if (!kernel_offers(text.str())) return;
+  const std::string before = now ? now : "";
+  setenv("GLIBC_TUNABLES", wanted->c_str(), 1);
+  std::fflush(nullptr);
+  execv("/proc/self/exe", argv);
+  // Not restarted: the variable goes back to what it was, for the programs this one starts.
+  if (now) setenv("GLIBC_TUNABLES", before.c_str(), 1);
+  else unsetenv("GLIBC_TUNABLES");
+#endif
+}
+
+}  // namespace engine::huge_pages
