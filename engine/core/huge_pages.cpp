@@ -1,6 +1,7 @@
 #include "engine/core/huge_pages.hpp"
 
 #include <gnu/libc-version.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +45,9 @@ void restart_with_huge_pages(char** argv) {
   // The sanitizer's own allocator serves the heap: the tunable would change nothing.
   (void)argv;
 #else
-  if (!argv || !argv[0]) return;
+  // A program started with raised rights has the variable taken away from it, and would start
+  // itself over and over.
+  if (!argv || !argv[0] || getauxval(AT_SECURE)) return;
   const char* now = std::getenv("GLIBC_TUNABLES");
   const auto wanted = tunables_with_huge_pages(now);
   if (!wanted || !library_offers(gnu_get_libc_version())) return;
