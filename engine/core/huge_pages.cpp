@@ -55,10 +55,15 @@ void restart_with_huge_pages(char** argv) {
   std::stringstream text;
   text << file.rdbuf();
   if (!kernel_offers(text.str())) return;
+  // By the program file's own path, which also names the process (ps, top) as before.
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  self[n] = 0;
   const std::string before = now ? now : "";
   setenv("GLIBC_TUNABLES", wanted->c_str(), 1);
   std::fflush(nullptr);
-  execv("/proc/self/exe", argv);
+  execv(self, argv);
   // Not restarted: the variable goes back to what it was, for the programs this one starts.
   if (now) setenv("GLIBC_TUNABLES", before.c_str(), 1);
   else unsetenv("GLIBC_TUNABLES");
