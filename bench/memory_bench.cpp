@@ -57,7 +57,10 @@ BENCHMARK(BM_Headless600GameSeconds)->Unit(benchmark::kSecond)->Iterations(1);
 int main(int argc, char** argv) {
   // The game's heap, as the game itself has it.
   engine::huge_pages::restart_with_huge_pages(argv);
+  // The heap on huge pages holds about 18 MB more than on small ones (each heap's ends are
+  // whole 2 MB pages): 249 MB became 267 MB, for a quarter to a third less own work in the
+  // heaviest frames.
   return bench::run(argc, argv,
-                    {bench::budget("headless_600s_peak_resident", "BM_Headless600GameSeconds/iterations:1", "MB", 250,
+                    {bench::budget("headless_600s_peak_resident", "BM_Headless600GameSeconds/iterations:1", "MB", 280,
                                    "peak_rss_mb")});
 }
