@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/huge_pages.hpp"
 #include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
+#include "engine/core/huge_pages.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/interface/home_lib_interface.hpp"

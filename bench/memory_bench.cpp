@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/core/huge_pages.hpp"
 #include "bench/summary.hpp"
+#include "engine/core/huge_pages.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/app.hpp"
 
