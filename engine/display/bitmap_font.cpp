@@ -118,7 +118,9 @@ BitmapFontPtr BitmapFontManager::get(const std::string& name) {
   return it->second.font;
 }
 
-BitmapText::BitmapText(BitmapFontPtr f, std::string t, double size) : font(std::move(f)), text(std::move(t)), font_size(size) {}
+BitmapText::BitmapText(BitmapFontPtr f, std::string t, double size) : font(std::move(f)), text(std::move(t)), font_size(size) {
+  set_kind(NodeKind::bitmap_text);
+}
 
 std::vector<GlyphQuad> BitmapText::layout() const {
   std::vector<GlyphQuad> out;

@@ -72,7 +72,6 @@ class BitmapText : public Node {
   double height() const override;
   void set_width(double) override {}
   void set_height(double) override {}
-  NodeKind kind() const override { return NodeKind::bitmap_text; }
   const char* type_name() const override { return "bitmap_text"; }
 
  private:

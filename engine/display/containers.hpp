@@ -12,6 +12,7 @@ namespace engine::display {
 class Container : public Group {
  public:
   Container(double w, double h) {
+    set_kind(NodeKind::container);
     width_ = checked_size(w);
     height_ = checked_size(h);
   }
@@ -19,7 +20,6 @@ class Container : public Group {
   double height() const override { return height_; }
   Bounds bounds_under(const Affine& t) const override { return Node::bounds_under(t); }
   bool clips() const override { return true; }
-  NodeKind kind() const override { return NodeKind::container; }
   const char* type_name() const override { return "container"; }
 };
 
@@ -47,7 +47,6 @@ class Snapshot : public Node {
   // The renderer's texture for this snapshot (opaque here).
   std::shared_ptr<void> target;
 
-  NodeKind kind() const override { return NodeKind::snapshot; }
   const char* type_name() const override { return "snapshot"; }
 };
 

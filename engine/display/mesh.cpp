@@ -7,6 +7,7 @@ namespace engine::display {
 
 Mesh::Mesh(std::string f, std::vector<float> v, std::vector<float> t, std::vector<std::uint32_t> i)
     : file(std::move(f)), vertices(std::move(v)), uvs(std::move(t)), indices(std::move(i)) {
+  set_kind(NodeKind::mesh);
   if (vertices.size() % 2) vertices.pop_back();
   uvs.resize(vertices.size(), 0.f);
 }

@@ -27,7 +27,6 @@ class Mesh : public Node {
   void vertex_offset(double& dx, double& dy) const;
   double width() const override;
   double height() const override;
-  NodeKind kind() const override { return NodeKind::mesh; }
   const char* type_name() const override { return "mesh"; }
 };
 

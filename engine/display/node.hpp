@@ -27,7 +27,7 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
-enum class BlendMode { normal, add, multiply, screen, erase };
+enum class BlendMode : std::uint8_t { normal, add, multiply, screen, erase };
 // A size given to a constructor: a negative one is logged and taken as 0.
 double checked_size(double v);
 // Parses "normal", "add", "multiply", "screen", "erase"; false for an unknown name.
@@ -88,7 +88,7 @@ struct HitArea {
   bool by_mask = false;
 };
 
-enum class NodeKind { node, group, container, snapshot, image, rect, circle, polygon, line, text, bitmap_text, sprite, mesh };
+enum class NodeKind : std::uint8_t { node, group, container, snapshot, image, rect, circle, polygon, line, text, bitmap_text, sprite, mesh };
 
 // Objects start on a cache line, so that the fields read every frame take the fewest lines.
 class alignas(64) Node : public std::enable_shared_from_this<Node> {
@@ -113,6 +113,14 @@ class alignas(64) Node : public std::enable_shared_from_this<Node> {
 
  public:
   BlendMode blend = BlendMode::normal;
+
+ private:
+  // What kind of object this is, set by its class's constructor: the walks of every frame
+  // ask it of every object, and a field on this line costs no call and no further line.
+  NodeKind kind_ = NodeKind::node;
+  bool group_ = false;
+
+ public:
   double anchor_x = 0.5, anchor_y = 0.5;
   Color tint;  // multiplies the object's colours
   // The renderer's own per-object data (a text's texture, ...); opaque here.
@@ -214,13 +222,14 @@ class alignas(64) Node : public std::enable_shared_from_this<Node> {
   // stage's per-frame walk goes only into subtrees that have some.
   std::uint32_t advancing() const { return advancing_; }
 
-  virtual bool is_group() const { return false; }
+  bool is_group() const { return group_; }
   virtual bool is_stage() const { return false; }
-  virtual NodeKind kind() const { return NodeKind::node; }
+  NodeKind kind() const { return kind_; }
   // A short type name for debugging and lookups: "group", "image", "rect", ...
   virtual const char* type_name() const { return "node"; }
 
  protected:
+  void set_kind(NodeKind k) { kind_ = k; }
   // Marks this object as one that steps itself (its constructor calls it, before it has a parent).
   void mark_advancing() { advancing_ = 1; }
 
@@ -237,7 +246,10 @@ using NodePtr = std::shared_ptr<Node>;
 
 class Group : public Node {
  public:
-  Group() = default;
+  Group() {
+    set_kind(NodeKind::group);
+    group_ = true;
+  }
   // Children that outlive their group (held elsewhere) are left without a parent, never with a
   // dangling one.
   ~Group() override;
@@ -287,8 +299,6 @@ class Group : public Node {
   // anchor), in drawing and in hit tests. Containers do; a derived group may.
   virtual bool clips() const { return false; }
 
-  bool is_group() const override { return true; }
-  NodeKind kind() const override { return NodeKind::group; }
   const char* type_name() const override { return "group"; }
   // Offset that anchor_children adds to the children, in this group's local units.
   void children_anchor_offset(double& dx, double& dy) const;
@@ -313,13 +323,13 @@ using GroupPtr = std::shared_ptr<Group>;
 class Image : public Node {
  public:
   Image(std::string file, double w, double h) : file(std::move(file)) {
+    set_kind(NodeKind::image);
     width_ = checked_size(w);
     height_ = checked_size(h);
   }
   std::string file;
   // Part of the file shown, in pixels of the file (empty: all of it).
   double src_x = 0, src_y = 0, src_w = 0, src_h = 0;
-  NodeKind kind() const override { return NodeKind::image; }
   const char* type_name() const override { return "image"; }
 };
 
@@ -354,11 +364,11 @@ class Shape : public Node {
 class Rect : public Shape {
  public:
   Rect(double w, double h, double corner_radius = 0) : corner_radius(corner_radius) {
+    set_kind(NodeKind::rect);
     width_ = checked_size(w);
     height_ = checked_size(h);
   }
   double corner_radius = 0;
-  NodeKind kind() const override { return NodeKind::rect; }
   const char* type_name() const override { return "rect"; }
 };
 

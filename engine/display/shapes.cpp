@@ -10,6 +10,7 @@ namespace engine::display {
 static log::Logger LOG{"DISPLAY"};
 
 Polygon::Polygon(std::vector<double> v) : vertices_(std::move(v)) {
+  set_kind(NodeKind::polygon);
   if (vertices_.size() % 2) vertices_.pop_back();
   if (vertices_.empty()) return;
   double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
@@ -108,6 +109,7 @@ NodePtr make_shape(const std::string& c, const Json& args) {
 
 namespace engine::display {
 Snapshot::Snapshot(double w, double h) {
+  set_kind(NodeKind::snapshot);
   mark_advancing();  // its own group is stepped through it
   width_ = checked_size(w);
   height_ = checked_size(h);

@@ -7,10 +7,12 @@ namespace engine::display {
 
 class Circle : public Shape {
  public:
-  explicit Circle(double radius) { set_radius(radius); }
+  explicit Circle(double radius) {
+    set_kind(NodeKind::circle);
+    set_radius(radius);
+  }
   double radius() const { return width_ / 2; }
   void set_radius(double r) { width_ = height_ = 2 * checked_size(r); }
-  NodeKind kind() const override { return NodeKind::circle; }
   const char* type_name() const override { return "circle"; }
 };
 
@@ -20,7 +22,6 @@ class Polygon : public Shape {
  public:
   explicit Polygon(std::vector<double> vertices);
   const std::vector<double>& vertices() const { return vertices_; }
-  NodeKind kind() const override { return NodeKind::polygon; }
   const char* type_name() const override { return "polygon"; }
 
  private:
@@ -32,6 +33,7 @@ class Polygon : public Shape {
 class Line : public Shape {
  public:
   explicit Line(std::vector<double> points) : points(std::move(points)) {
+    set_kind(NodeKind::line);
     stroke = Color{1, 1, 1, 1};
     stroke_width = 1;
   }
@@ -41,7 +43,6 @@ class Line : public Shape {
     points.push_back(y);
   }
   Bounds bounds_under(const Affine& t) const override;
-  NodeKind kind() const override { return NodeKind::line; }
   const char* type_name() const override { return "line"; }
 };
 

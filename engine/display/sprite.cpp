@@ -79,6 +79,7 @@ const char* to_string(SpriteEvent::Phase p) {
 }
 
 Sprite::Sprite(ImageSheetPtr s, const Json& seqs) : sheet(std::move(s)) {
+  set_kind(NodeKind::sprite);
   mark_advancing();
   if (!sheet) sheet = std::make_shared<ImageSheet>();
   auto add = [&](const Json& j) {

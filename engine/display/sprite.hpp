@@ -73,7 +73,6 @@ class Sprite : public Node {
   void advance(double now_ms) override;
   bool get_number(const std::string& key, double& out) const override;
   bool set_number(const std::string& key, double value) override;
-  NodeKind kind() const override { return NodeKind::sprite; }
   const char* type_name() const override { return "sprite"; }
 
  private:

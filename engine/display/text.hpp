@@ -27,7 +27,9 @@ TextLayout layout_text(TTF_Font* font, const std::string& text, double wrap_widt
 class Text : public Node {
  public:
   Text(std::string text, std::string font = "", double font_size = 14)
-      : text(std::move(text)), font(std::move(font)), font_size(font_size) {}
+      : text(std::move(text)), font(std::move(font)), font_size(font_size) {
+    set_kind(NodeKind::text);
+  }
   std::string text;
   std::string font;  // as open_font takes it
   double font_size = 14;
@@ -55,7 +57,6 @@ class Text : public Node {
   // White glyphs (alpha is coverage) at pixel_scale pixels per content unit.
   Pixels rasterize(double pixel_scale) const;
 
-  NodeKind kind() const override { return NodeKind::text; }
   const char* type_name() const override { return "text"; }
 
  private:

@@ -39,7 +39,7 @@ class Batch : public display::Group {
  public:
   // A group that tells itself apart by the kind of plain objects, which draw nothing: no other
   // group reports it, so the renderer's switch on kinds finds the batch without a cast.
-  display::NodeKind kind() const override { return display::NodeKind::node; }
+  Batch() { set_kind(display::NodeKind::node); }
   static bool is_batch(const display::Node& n) { return n.is_group() && n.kind() == display::NodeKind::node; }
   Bounds bounds_under(const display::Affine& t) const override;
 

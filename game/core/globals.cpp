@@ -1,5 +1,6 @@
 #include "game/core/globals.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,11 @@ Globals& globals() {
 }
 
 void set_globals(Globals* g) { g_current = g; }
+
+std::size_t Globals::next_module_id() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
 
 engine::Runtime& rt() { return *globals().rt; }
 long long rnd(long long a, long long b) { return rt().random()(a, b); }

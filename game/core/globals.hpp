@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/fwd.hpp"
 #include "game/fwd.hpp"
@@ -192,20 +192,34 @@ struct Globals {
   lib_object_position::ObjectPositionState object_position;
   lib_system_ui::SystemUiState system_ui;
 
-  // A module's own state (its fields), made on first use and dropped with the record.
+  // A module's own state (its fields), made on first use and dropped with the record. Each
+  // kind of state has a number of its own, its place in the list: some are asked for every
+  // frame, and an index costs less than hashing the type's name.
   template <class T>
   T& module() {
-    auto& slot = modules_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();
-    return *std::static_pointer_cast<T>(slot);
+    const std::size_t id = module_id<T>();
+    if (id < modules_.size() && modules_[id]) return *static_cast<T*>(modules_[id].get());
+    // Made before its place is taken: a state that asks for others while it is made may
+    // lengthen the list.
+    auto made = std::make_shared<T>();
+    if (id >= modules_.size()) modules_.resize(id + 1);
+    modules_[id] = made;
+    return *made;
   }
   template <class T>
   void reset_module() {
-    modules_.erase(std::type_index(typeid(T)));
+    const std::size_t id = module_id<T>();
+    if (id < modules_.size()) modules_[id].reset();
   }
 
  private:
-  std::unordered_map<std::type_index, std::shared_ptr<void>> modules_;
+  static std::size_t next_module_id();
+  template <class T>
+  static std::size_t module_id() {
+    static const std::size_t id = next_module_id();
+    return id;
+  }
+  std::vector<std::shared_ptr<void>> modules_;
 };
 
 // The current record. Set by the start-up (or a test) with set_globals.

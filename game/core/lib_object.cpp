@@ -79,13 +79,11 @@ static void clear_node(Node& n) {
 LibObject::LibObject(const ObjectParams& p)
     : engine::display::Container(p.width.value_or(0), p.height.value_or(0)), timers(this), transitions(this) {
   is_container_ = p.is_container && p.width && p.height;
+  set_kind(is_container_ ? engine::display::NodeKind::container : engine::display::NodeKind::group);
 }
 
 LibObject::~LibObject() = default;
 
-engine::display::NodeKind LibObject::kind() const {
-  return is_container_ ? engine::display::NodeKind::container : engine::display::NodeKind::group;
-}
 double LibObject::width() const { return is_container_ ? Container::width() : Group::width(); }
 double LibObject::height() const { return is_container_ ? Container::height() : Group::height(); }
 Node::Bounds LibObject::bounds_under(const engine::display::Affine& t) const {

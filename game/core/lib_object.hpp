@@ -158,13 +158,12 @@ class LibObject : public engine::display::Container {
     };
   }
 
-  engine::display::NodeKind kind() const override;
   const char* type_name() const override { return is_container_ ? "container" : "group"; }
   double width() const override;
   double height() const override;
   Bounds bounds_under(const engine::display::Affine& t) const override;
   bool is_container() const { return is_container_; }
-  bool clips() const override { return is_container_; }
+  bool clips() const override { return kind() == engine::display::NodeKind::container; }  // read on the hot line
 
  private:
   bool is_container_ = false;
