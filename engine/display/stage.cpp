@@ -236,7 +236,15 @@ void Stage::collect(const NodePtr& n, const Affine& parent, double x, double y, 
     const bool wants = (need || takes) && !boxed;
     bool child_hit = false;
     const auto& kids = g.children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect(*it, inner, x, y, out, child_hit, wants && !child_hit);
+    // Objects below that listen and are not yet passed: once none is left and no hit is
+    // wanted, the children further back are not looked at.
+    std::uint32_t below = n->listening() - (takes ? 1 : 0);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+      const bool child_need = wants && !child_hit;
+      if (below == 0 && !child_need) break;
+      below -= std::min(below, (*it)->listening());
+      collect(*it, inner, x, y, out, child_hit, child_need);
+    }
     if (!need && !takes) return;
     bool hit = child_hit || boxed || (n->hit.kind == HitArea::polygon && leaf_hits(*n, t, x, y));
     if (hit) {
@@ -268,8 +276,13 @@ std::vector<NodePtr> Stage::touchable_in(double x, double y, bool band) {
   const bool set_apart = layer && rt_ && rt_->screen().has_band();
   const bool takes = has_touch_listeners();
   const auto& kids = children();
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-    if (!set_apart || *it != layer) collect(*it, local_transform(), x, y, out, any, takes && !any);
+  std::uint32_t below = listening() - (takes ? 1 : 0);
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    const bool need = takes && !any;
+    if (below == 0 && !need) break;
+    below -= std::min(below, (*it)->listening());
+    if (!set_apart || *it != layer) collect(*it, local_transform(), x, y, out, any, need);
+  }
   if (any && has_touch_listeners()) out.push_back(std::static_pointer_cast<Node>(shared_from_this()));
   return out;
 }

@@ -300,6 +300,49 @@ TEST(StageTouch, PlainObjectsHitForTheTakersAboveThem) {
   }
 }
 
+// The walk passes by what lies behind the last listener, and only that: takers at the back are
+// still reached past plain objects in front, and a taker's own hit still finds a plain child.
+TEST(StageTouch, TakersAtTheBackAreReachedPastPlainObjects) {
+  auto stage = std::make_shared<Stage>();
+  Touchable log;
+  auto back = add_rect(*stage, 0, 0, 40, 40);
+  log.listen(*back, "back", false);
+  for (int i = 0; i < 3; ++i) add_rect(*stage, 300 + 50 * i, 300, 20, 20);
+  auto layer = std::make_shared<Group>();
+  stage->insert(layer);
+  auto plain_back = add_rect(*layer, 500, 0, 20, 20);
+  auto taker = add_rect(*layer, 200, 0, 20, 20);
+  log.listen(*taker, "taker", false);
+  for (int i = 0; i < 3; ++i) add_rect(*layer, 600 + 50 * i, 0, 20, 20);
+  log.listen(*layer, "layer", false);
+  struct Case {
+    const char* what;
+    double x, y;
+    std::vector<std::string> seen;
+  };
+  const std::vector<Case> cases = {
+      {"the stage's back listener", 5, 5, {"back:began"}},
+      {"a plain object in front of it", 300, 300, {}},
+      {"the layer's listener", 205, 5, {"taker:began", "layer:began"}},
+      {"the layer's plain back child", 505, 5, {"layer:began"}},
+      {"the layer's plain front child", 705, 5, {"layer:began"}},
+      {"nothing", 900, 900, {}},
+  };
+  for (const auto& c : cases) {
+    log.seen.clear();
+    EXPECT_FALSE(stage->dispatch(touch(c.x, c.y)));
+    EXPECT_EQ(log.seen, c.seen) << c.what;
+  }
+  // A listener added behind the plain objects is found at once.
+  auto later = std::make_shared<Rect>(20, 20);
+  later->x = 800;
+  stage->insert(0, later);
+  log.listen(*later, "later", false);
+  log.seen.clear();
+  stage->dispatch(touch(805, 5));
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"later:began"}));
+}
+
 TEST(StageTouch, RuntimeDeliversThroughTheStage) {
   engine::Runtime rt(RuntimeOptions{std::make_unique<engine::ManualClock>(), nullptr});
   auto stage = std::make_shared<Stage>();

@@ -285,6 +285,9 @@ void MinigameUi::build() {
     s.R = inset != 0 ? -inset : constants::num("minigame_ui_right_offset", -10);
   }
   set_dimension_constants();
+  // The sounds of a game under way are read now: read at their first play, they would hold
+  // up the frame of a lost life or the clock's last seconds.
+  for (const char* name : k_play_sounds) sounds::load_sound(name);
   particles_group = add_group("particles_group");
   particles_group->name = "particles_group";
   effects_group = add_group("effects_group");

@@ -11,6 +11,9 @@
 namespace game::minigame_lib_ui::detail {
 
 inline constexpr const char* k_ui = "images/minigames/ui_minigames/";
+// The sounds the kit plays while a game is under way: a lost life, the clock's last seconds,
+// the time up and the continue clock.
+inline constexpr const char* k_play_sounds[] = {"mng_over_heart", "clock_tick", "time_over", "ui_mg_time"};
 inline constexpr const char* k_interface = "images/interface/";
 
 // The interface's pictures the frame shows only late in a game (the reward's coins or eggs,

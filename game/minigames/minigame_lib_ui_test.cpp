@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/minigames/minigame_lib_ui_internal.hpp"
 #include "game/minigames/minigame_test_support.hpp"
+#include "game/sound/sounds.hpp"
 
 namespace game::minigame_lib_ui {
 namespace {
@@ -178,7 +180,13 @@ TEST_F(FrameTest, MovesTweenByTheirChangeAndBounceWhenFull) {
 }
 
 TEST_F(FrameTest, HeartsGoOutFromTheRight) {
+  ASSERT_TRUE(sounds::load());
   make("minigame_brick_breaker");
+  // The sounds of a game under way are read as the frame is built, ahead of their first play.
+  for (const char* name : detail::k_play_sounds) {
+    EXPECT_TRUE(sounds::find_def(name)) << name;
+    EXPECT_TRUE(sounds::is_loaded(name)) << name;
+  }
   for (int n : {3, 2, 1}) {
     ui->decrease_lives(n);
     h->advance(800);

@@ -105,6 +105,7 @@ MinigamePianoTiles::MinigamePianoTiles() {
 
 void MinigamePianoTiles::create() {
   generator_ = std::make_unique<RowGenerator>(rt().random());
+  load_sounds();
   for (const char* l : {"back", "blossoms", "bushes", "game", "splash", "front"}) add_layer(l)->name = l;
   build_scenery();
   const auto b = minigame_scene::screen_bounds();
@@ -485,7 +486,7 @@ void MinigamePianoTiles::step(RiverRow& row) {
   int note = last_note;
   while (note == last_note) note = static_cast<int>(rnd(1, k.notes));
   last_note = note;
-  sound("piano_0" + std::to_string(note));
+  sound(note_sound(note));
   // A stopwatch adds time to the bar.
   if (row.stop_watch->is_visible && row.stop_watch->alpha > 0) {
     sound("piano_clock");
@@ -575,6 +576,20 @@ void MinigamePianoTiles::scroll(double move, double d) {
 }
 
 void MinigamePianoTiles::set_cover(bool on) { no_touch->is_hit_testable = on; }
+
+std::vector<std::string> MinigamePianoTiles::sound_names() {
+  std::vector<std::string> names{"piano_stone", "piano_fail", "piano_clock"};
+  for (int note = 1; note <= constants().notes; ++note) names.push_back(note_sound(note));
+  return names;
+}
+
+std::string MinigamePianoTiles::note_sound(int note) { return "piano_0" + std::to_string(note); }
+
+// Every sound is read from disk while the scene comes in: read at its first play, a note would
+// hold up the frame of the tap that plays it.
+void MinigamePianoTiles::load_sounds() {
+  for (const auto& name : sound_names()) sounds::load_sound(name);
+}
 
 void MinigamePianoTiles::sound(const std::string& name) {
   sounds_played.push_back(name);

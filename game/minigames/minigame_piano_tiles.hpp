@@ -80,6 +80,8 @@ class MinigamePianoTiles : public lib_object::LibObject {
   bool ended_by_time = false;
   bool paused = false;
   std::vector<std::string> sounds_played;  // newest last
+  // The sounds the game plays: its traps', its stopwatch's and every note's.
+  static std::vector<std::string> sound_names();
   std::array<double, 4> lane_x{};
 
   // The row the next step must be on.
@@ -101,6 +103,8 @@ class MinigamePianoTiles : public lib_object::LibObject {
   void place_blossom(const engine::display::NodePtr& blossom, double lowest_y);
   void scroll(double move, double d);
   void sound(const std::string& name);
+  static std::string note_sound(int note);
+  void load_sounds();
   void listen_frames(bool on);
 
   std::unique_ptr<RowGenerator> generator_;

@@ -3,6 +3,7 @@
 // its continue, the pause, and the sheets that the game's drawings must match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -13,6 +14,7 @@
 #include "game/minigames/minigame_record.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_test_support.hpp"
+#include "game/sound/sounds.hpp"
 #include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::minigame_piano_tiles {
@@ -218,6 +220,20 @@ TEST_F(Piano, TheNotesNeverRepeatOneAnother) {
     h->advance(100);
   }
   EXPECT_EQ(heard("piano_0"), 40);
+  // Each sound heard was read while the scene came in, not at its first play.
+  const auto names = MinigamePianoTiles::sound_names();
+  for (const auto& s : game->sounds_played) EXPECT_NE(std::find(names.begin(), names.end(), s), names.end()) << s;
+}
+
+TEST_F(Piano, EverySoundIsReadAsTheSceneComesIn) {
+  ASSERT_TRUE(sounds::load());
+  play();
+  const auto names = MinigamePianoTiles::sound_names();
+  ASSERT_EQ(names.size(), std::size_t(3 + constants().notes));
+  for (const auto& s : names) {
+    EXPECT_TRUE(sounds::find_def(s)) << s;
+    EXPECT_TRUE(sounds::is_loaded(s)) << s;
+  }
 }
 
 TEST_F(Piano, TheStoredRecordShowsAsNoticesAndMarkers) {

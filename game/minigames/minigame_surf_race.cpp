@@ -245,7 +245,8 @@ void MinigameSurfRace::create() {
   for (const char* g : {"on_shore_pier", "on_shore_towel", "on_shore_parasol", "on_shore_palm"})
     add_group(g, std::string("on_shore"))->name = g;
   layers["recycle"]->is_visible = false;
-  // 2. The ambience.
+  // 2. The sounds, read now rather than at their first play mid-ride; then the ambience.
+  for (const auto& name : sound_names()) sounds::load_sound(name);
   sounds::PlayExtras fade;
   fade.fade_in_ms = t.ambience_fade;
   ambience_channel = sounds::play_sound(t.ambience, std::nullopt, -1, 0, fade);
@@ -529,6 +530,13 @@ void MinigameSurfRace::pause_callback() {
     running = a && a->is_hit_testable;
   }
   mini.debug(paused ? "paused" : "resumed");
+}
+
+std::vector<std::string> MinigameSurfRace::sound_names() {
+  const Tables& t = tables();
+  std::vector<std::string> names{t.ambience, t.move, t.touch, t.restart, t.star, t.speed};
+  names.insert(names.end(), t.crash.begin(), t.crash.end());
+  return names;
 }
 
 void MinigameSurfRace::sound(const std::string& name) {

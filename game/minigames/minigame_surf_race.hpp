@@ -5,6 +5,7 @@
 // score and speed arrows give a short burst. The best and last distances are kept and marked.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/display/sprite.hpp"
 #include "engine/input/input.hpp"
@@ -69,6 +70,8 @@ class MinigameSurfRace : public lib_object::LibObject {
   void add_star_points(double x, double y);
   // Plays a sound of the table and notes its name.
   void sound(const std::string& name);
+  // Every sound of the table, read as the scene comes in.
+  static std::vector<std::string> sound_names();
   std::vector<std::string> sounds_played;
 
   // ---- the course ----

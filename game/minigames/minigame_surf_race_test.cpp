@@ -12,6 +12,7 @@
 #include "game/minigames/minigame_portrait.hpp"
 #include "game/minigames/minigame_surf_race.hpp"
 #include "game/minigames/minigame_test_support.hpp"
+#include "game/sound/sounds.hpp"
 
 namespace game::minigame_surf_race {
 namespace {
@@ -108,6 +109,7 @@ class SurfRace : public FrameTest {
 };
 
 TEST_F(SurfRace, TheSceneShowsItsPiecesAndTheFirstRunningFrameAddsTen) {
+  ASSERT_TRUE(sounds::load());
   play(500);
   for (const char* key : {"player", "left", "right", "sea_back", "sea_front", "poof", "touch"}) EXPECT_TRUE(game->items.count(key)) << key;
   for (const char* key : {"track", "surf_l", "surf_m", "surf_r", "dog"}) EXPECT_TRUE(game->player->items.count(key)) << key;
@@ -116,6 +118,13 @@ TEST_F(SurfRace, TheSceneShowsItsPiecesAndTheFirstRunningFrameAddsTen) {
   for (int i = 0; i < 60 && game->distance == 0; ++i) h->frame();
   EXPECT_GT(game->distance, 0);
   EXPECT_EQ(game->score, 10);
+  // Every sound of the table was read as the scene came in, before its first play.
+  const auto names = MinigameSurfRace::sound_names();
+  EXPECT_EQ(names.size(), 6 + tables().crash.size());
+  for (const auto& s : names) {
+    EXPECT_TRUE(sounds::find_def(s)) << s;
+    EXPECT_TRUE(sounds::is_loaded(s)) << s;
+  }
 }
 
 TEST_F(SurfRace, StartUpObjectsAreRecycledByTheNextScroll) {
