@@ -103,6 +103,8 @@ const Constants& constants() {
 MinigameHen::MinigameHen() { name = kScene; }
 
 void MinigameHen::create() {
+  // Every sound is read now: read at its first play, a cluck would hold up the frame of a tap.
+  for (const auto& name : sound_names()) sounds::load_sound(name);
   build_scene();
   listen_frames(true);
   timers.set("countdown", lib_object::timers().after(constants().countdown_first_delay,
@@ -284,7 +286,7 @@ void MinigameHen::tap() {
     }
   }
   if (!cluck_pause_) {
-    sound("hen_cluck_" + std::to_string(rt().random()(1, 7)));
+    sound(cluck_sound(static_cast<int>(rt().random()(1, kClucks))));
     cluck_pause_ = true;
     const double wait = static_cast<double>(rt().random()(static_cast<long long>(k.cluck_pause_min),
                                                           static_cast<long long>(k.cluck_pause_max)));
@@ -382,6 +384,14 @@ void MinigameHen::burst(const std::string& key, double x, double y) {
   kit.stop(emitter);
   kit.start(emitter);
 }
+
+std::vector<std::string> MinigameHen::sound_names() {
+  std::vector<std::string> names{"ant_timer", "hen_push", "hen_egg_done", "hen_egg_fly"};
+  for (int i = 1; i <= kClucks; ++i) names.push_back(cluck_sound(i));
+  return names;
+}
+
+std::string MinigameHen::cluck_sound(int i) { return "hen_cluck_" + std::to_string(i); }
 
 void MinigameHen::sound(const std::string& name) {
   sounds_played.push_back(name);

@@ -57,6 +57,9 @@ class MinigameHen : public lib_object::LibObject {
   double clip_length = 0;  // of "nesting"
   double rest_y = 0;       // the hen's height when built
   std::vector<std::string> sounds_played;  // newest last
+  // Every sound the game plays: the count-down's, the push's, the egg's and the clucks.
+  static std::vector<std::string> sound_names();
+  static constexpr int kClucks = 7;
 
   std::shared_ptr<engine::skeleton::Skeleton> skeleton;
   std::shared_ptr<engine::skeleton::AnimationState> clips;
@@ -70,6 +73,7 @@ class MinigameHen : public lib_object::LibObject {
   void lay_egg();
   void lift();
   void sound(const std::string& name);
+  static std::string cluck_sound(int i);
   void burst(const std::string& key, double x, double y);
   void set_clip_time(double t);
   void listen_frames(bool on);

@@ -2,6 +2,7 @@
 // score, the sounds' pauses, the end of play, the hen's rest, and her skeleton data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_test_support.hpp"
 #include "game/services/lib_gamenetworks.hpp"
+#include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::minigame_hen {
@@ -71,6 +73,19 @@ class Hen : public FrameTest {
   std::shared_ptr<std::vector<Json>> challenges;
   std::shared_ptr<lib_gamenetworks::Facade> gn;
 };
+
+TEST_F(Hen, EverySoundIsReadAsTheSceneComesIn) {
+  ASSERT_TRUE(sounds::load());
+  play();
+  const auto names = MinigameHen::sound_names();
+  ASSERT_EQ(names.size(), std::size_t(4 + MinigameHen::kClucks));
+  for (const auto& s : names) {
+    EXPECT_TRUE(sounds::find_def(s)) << s;
+    EXPECT_TRUE(sounds::is_loaded(s)) << s;
+  }
+  taps(12, 150);
+  for (const auto& s : hen->sounds_played) EXPECT_NE(std::find(names.begin(), names.end(), s), names.end()) << s;
+}
 
 TEST_F(Hen, TheTapThatReachesTheClipsLengthLaysTheEgg) {
   play();
