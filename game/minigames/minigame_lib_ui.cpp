@@ -285,8 +285,8 @@ void MinigameUi::build() {
     s.R = inset != 0 ? -inset : constants::num("minigame_ui_right_offset", -10);
   }
   set_dimension_constants();
-  // The sounds of a game under way are read now: read at their first play, they would hold
-  // up the frame of a lost life or the clock's last seconds.
+  // The sounds of a game under way and of its end are read now: read at their first play, they
+  // would hold up the frame of a lost life, the clock's last seconds or the end panel.
   for (const char* name : k_play_sounds) sounds::load_sound(name);
   particles_group = add_group("particles_group");
   particles_group->name = "particles_group";

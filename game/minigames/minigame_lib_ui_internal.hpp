@@ -11,9 +11,11 @@
 namespace game::minigame_lib_ui::detail {
 
 inline constexpr const char* k_ui = "images/minigames/ui_minigames/";
-// The sounds the kit plays while a game is under way: a lost life, the clock's last seconds,
-// the time up and the continue clock.
-inline constexpr const char* k_play_sounds[] = {"mng_over_heart", "clock_tick", "time_over", "ui_mg_time"};
+// The sounds the kit plays while a game is under way and as it ends: a lost life, the clock's
+// last seconds, the time up, the continue clock, and the end panel's stars, score, coins and medal.
+inline constexpr const char* k_play_sounds[] = {"mng_over_heart", "clock_tick",    "time_over",         "ui_mg_time",
+                                                "mng_stars",      "mng_over",      "mng_end_score",     "double_coins_drop",
+                                                "mng_medal"};
 inline constexpr const char* k_interface = "images/interface/";
 
 // The interface's pictures the frame shows only late in a game (the reward's coins or eggs,

@@ -200,6 +200,8 @@ void MinigameNightmare::create() {
   const double R = road_top_;
   run_speed = t.speed_start;
   star_value = t.star_first;
+  // Every sound is read now: read at its first play, an obstacle's would hold up its frame.
+  for (const auto& name : sound_names()) sounds::load_sound(name);
 
   // 1. Layers, the lanes and their bushes.
   for (const char* l : {"back", "game", "front"}) add_layer(l)->name = l;
@@ -317,6 +319,13 @@ void MinigameNightmare::create() {
   if (loop_sound > 0)
     if (auto* a = sounds::audio()) a->fade_out(loop_sound, 6000);
   mini.debug("created");
+}
+
+std::vector<std::string> MinigameNightmare::sound_names() {
+  std::vector<std::string> names{"nightmare_car_loop", "crossy_star", "nightmare_whoosh", "nightmare_catch"};
+  for (const Kind& k : tables().obstacles)
+    if (!k.sound.empty() && std::find(names.begin(), names.end(), k.sound) == names.end()) names.push_back(k.sound);
+  return names;
 }
 
 void MinigameNightmare::create_character() {

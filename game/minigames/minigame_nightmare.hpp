@@ -74,6 +74,9 @@ class MinigameNightmare : public lib_object::LibObject {
  public:
   MinigameNightmare();
   void create();
+  // Every sound the game plays: the car's loop, the star's, the swipe's, the catch's and the
+  // obstacles'.
+  static std::vector<std::string> sound_names();
   void destroy() override;
 
   // The frame's only callback: toggles the pause.

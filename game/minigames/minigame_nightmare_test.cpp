@@ -9,6 +9,7 @@
 #include "game/minigames/minigame_nightmare.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_test_support.hpp"
+#include "game/sound/sounds.hpp"
 
 namespace game::minigame_nightmare {
 namespace {
@@ -111,6 +112,17 @@ class Nightmare : public FrameTest {
   }
   std::shared_ptr<MinigameNightmare> game;
 };
+
+TEST_F(Nightmare, EverySoundIsReadAsTheSceneComesIn) {
+  ASSERT_TRUE(sounds::load());
+  play();
+  const auto names = MinigameNightmare::sound_names();
+  EXPECT_GT(names.size(), 4u);  // the obstacles' too
+  for (const auto& s : names) {
+    EXPECT_TRUE(sounds::find_def(s)) << s;
+    EXPECT_TRUE(sounds::is_loaded(s)) << s;
+  }
+}
 
 TEST_F(Nightmare, TheFirstWaveAtThreeAndAHalfSecondsIsSingle) {
   play();
