@@ -105,7 +105,8 @@ MinigamePianoTiles::MinigamePianoTiles() {
 
 void MinigamePianoTiles::create() {
   generator_ = std::make_unique<RowGenerator>(rt().random());
-  load_sounds();
+  // Every sound is read now: read at its first play, a note would hold up the frame of its tap.
+  for (const auto& name : sound_names()) sounds::load_sound(name);
   for (const char* l : {"back", "blossoms", "bushes", "game", "splash", "front"}) add_layer(l)->name = l;
   build_scenery();
   const auto b = minigame_scene::screen_bounds();
@@ -584,12 +585,6 @@ std::vector<std::string> MinigamePianoTiles::sound_names() {
 }
 
 std::string MinigamePianoTiles::note_sound(int note) { return "piano_0" + std::to_string(note); }
-
-// Every sound is read from disk while the scene comes in: read at its first play, a note would
-// hold up the frame of the tap that plays it.
-void MinigamePianoTiles::load_sounds() {
-  for (const auto& name : sound_names()) sounds::load_sound(name);
-}
 
 void MinigamePianoTiles::sound(const std::string& name) {
   sounds_played.push_back(name);

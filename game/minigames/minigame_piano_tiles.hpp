@@ -104,7 +104,6 @@ class MinigamePianoTiles : public lib_object::LibObject {
   void scroll(double move, double d);
   void sound(const std::string& name);
   static std::string note_sound(int note);
-  void load_sounds();
   void listen_frames(bool on);
 
   std::unique_ptr<RowGenerator> generator_;
