@@ -5,6 +5,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game {
 
@@ -16,9 +17,10 @@ struct Reading {
   double vh() const { return ch - 2 * oy; }
 };
 
+// The origin as the game reads it: never past the design area, whose bars cover a wider window.
 Reading read_screen() {
   const auto& s = globals().rt->screen();
-  return {s.screen_origin_x(), s.screen_origin_y(), s.content_width(), s.content_height()};
+  return {lib_overlay::screen_origin_x(), lib_overlay::screen_origin_y(), s.content_width(), s.content_height()};
 }
 
 struct Dimensions {

@@ -1,5 +1,6 @@
 #include "engine/display/node.hpp"
 #include "game/core/core_test_support.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_object_position.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/lib_system_ui.hpp"
@@ -49,6 +50,17 @@ TEST_F(ScreenSetup, LongPhoneGetsBarsLeftAndRight) {
   EXPECT_DOUBLE_EQ(left->y, 160);
   EXPECT_EQ(left->fill, (engine::display::Color{0, 0, 0, 1}));
   EXPECT_FALSE(left->has_touch_listeners());
+}
+
+// The visible area's edges as the game reads them stop at the design area, where the bars begin.
+TEST_F(ScreenSetup, TheVisibleEdgesStopAtTheDesignArea) {
+  window(2340, 1080);  // visible area 693.3 by 320
+  lib_overlay::load();
+  EXPECT_EQ(lib_dimensions::min_x(), -45);
+  EXPECT_EQ(lib_dimensions::max_x(), 525);
+  EXPECT_EQ(lib_dimensions::W(), 570);
+  EXPECT_EQ(lib_dimensions::min_y(), 0);
+  EXPECT_EQ(lib_dimensions::H(), 320);
 }
 
 TEST_F(ScreenSetup, SquarerTabletGetsBarsAboveAndBelow) {

@@ -8,6 +8,7 @@
 #include "engine/particles/kit.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
@@ -118,7 +119,8 @@ const SceneRow* scene_row(const std::string& scene_name) {
 ScreenBounds screen_bounds(bool portrait) {
   if (portrait) return minigame_portrait::bounds();
   const auto& s = globals().rt->screen();
-  const double ox = s.screen_origin_x(), oy = s.screen_origin_y();
+  // The origin as the game reads it: never past the design area, whose bars cover a wider window.
+  const double ox = lib_overlay::screen_origin_x(), oy = lib_overlay::screen_origin_y();
   const double cw = s.content_width(), ch = s.content_height();
   return {ox, cw - ox, oy, ch - oy, cw / 2, ch / 2, cw - 2 * ox, ch - 2 * oy};
 }

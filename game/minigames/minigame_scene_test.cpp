@@ -4,6 +4,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/minigames/minigame_kit.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_portrait.hpp"
@@ -265,6 +266,21 @@ TEST_F(Shell, EveryGameSceneHasItsRow) {
   EXPECT_EQ(scene_row("minigame_bubbles")->achievement, "achievement_bird_lover");
   EXPECT_TRUE(scene_row("minigame_golf")->achievement.empty());
   EXPECT_EQ(scene_row("nothing_here"), nullptr);
+}
+
+// A window wider than the design area: a game lays itself out inside the area, not under its bars.
+TEST_F(Shell, AWideWindowLaysTheGameOutInsideTheDesignArea) {
+  auto& screen = h->rt().screen();
+  screen.window_width = 2340;
+  screen.window_height = 1080;  // visible area 693.3 by 320
+  lib_overlay::load();
+  const ScreenBounds b = screen_bounds();
+  EXPECT_EQ(b.left, -45);
+  EXPECT_EQ(b.right, 525);
+  EXPECT_EQ(b.W, 570);
+  EXPECT_EQ(b.top, 0);
+  EXPECT_EQ(b.H, 320);
+  EXPECT_EQ(b.cx, 240);
 }
 
 }  // namespace
