@@ -60,5 +60,7 @@ bool is_off_screen(double x_min, double y_min, double x_max, double y_max) {
   const Dimensions& d = dimensions();  // one look-up for the four edges: asked every frame
   return x_max < d.min_x || y_max < d.min_y || x_min > d.max_x || y_min > d.max_y;
 }
+
+void read_again() { globals().module<Dimensions>().loaded = false; }
 }  // namespace lib_dimensions
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
 // Where the visible part of the screen lies, in content units: the screen is read once and
-// answered as for a landscape game.
+// answered as for a landscape game. A window the player gives another shape is read again.
 namespace engine::display {
 class Node;
 }
@@ -19,5 +19,7 @@ double H();
 bool is_off_screen(const engine::display::Node& node);
 // The box (in content units) lies wholly outside the visible screen.
 bool is_off_screen(double x_min, double y_min, double x_max, double y_max);
+// Forgets the reading: the next answer reads the screen again (the window took another shape).
+void read_again();
 
 }  // namespace game::lib_dimensions

@@ -327,7 +327,7 @@ ButtonPtr Menu::add_button(const Entry& e, double x, double y, const std::string
   return b;
 }
 
-void Menu::build() {
+void Menu::build(bool start_music) {
   pet_level = int(lib_stats::stat("level", true));
   auto back = add_layer("back");
   back->name = "back";
@@ -389,7 +389,11 @@ void Menu::build() {
   build_hospital(row_y);
   scroll->set_scroll_height(std::max(scroll_height, h - kBarHeight));
   build_top_bar();
-  sounds::bgMusic(std::string("mng_menu_bg"));
+  // A window given another shape lays the menu out again, outside this menu's own callbacks.
+  window_listener_ = globals().rt->bus().add("window_resized", guard([this](Json&) {
+    globals().rt->post_to_main(guard([this] { scene_->follow_window(); }));
+  }));
+  if (start_music) sounds::bgMusic(std::string("mng_menu_bg"));
 }
 
 void Menu::build_grid(double& row_y, int& rows, bool& empty_row) {
@@ -832,9 +836,10 @@ void Menu::give_disease(const ButtonPtr& b, const Json& potion) {
 void Menu::destroy() {
   if (destroyed()) return;
   if (achievements_listener_) globals().rt->bus().remove(achievements_listener_);
+  if (window_listener_) globals().rt->bus().remove(window_listener_);
   if (app_listener_) globals().rt->remove_app_listener(app_listener_);
-  achievements_listener_ = app_listener_ = 0;
-  if (!go_to_minigame) sounds::startRadioMusic(true);
+  achievements_listener_ = app_listener_ = window_listener_ = 0;
+  if (!go_to_minigame && !keep_music) sounds::startRadioMusic(true);
   // A video answer this menu still waits for is swallowed by the HUD (offer_rewarded_video's
   // owner hook runs in the teardown).
   LibObject::destroy();
@@ -856,11 +861,35 @@ MenuScene::MenuScene() {
 
 void MenuScene::create(const engine::scene::SceneEvent&) {
   lib_stats::state().scratch.erase("minigame_return_scene");
+  make_menu(true);
+}
+
+void MenuScene::make_menu(bool start_music) {
   if (menu) menu->destroy();
   menu = std::make_shared<Menu>(this);
   view()->insert(menu);
   touch_lock = false;
-  menu->build();
+  menu->build(start_music);
+}
+
+void MenuScene::follow_window() {
+  if (!menu || menu->destroyed()) return;
+  auto h = hud();
+  if (!is_loaded || touch_lock || (h && h->popup())) {
+    // An answer the old menu waits for is its own to carry out (a purchase, a game to start):
+    // it is laid out again a little later.
+    std::weak_ptr<Menu> was = menu;
+    menu->timers.set("follow_window", lib_object::timers().after(250, menu->guard([this, was](const engine::TimerEvent&) {
+      globals().rt->post_to_main([this, was] {
+        if (auto m = was.lock(); m && m == menu && !m->destroyed()) follow_window();
+      });
+    })));
+    return;
+  }
+  const double y = menu->scroll ? menu->scroll->content_y() : 0;
+  menu->keep_music = true;
+  make_menu(false);
+  if (auto& s = menu->scroll) s->scroll_to_position(std::nullopt, std::clamp(y, s->min_y(), s->max_y()), 0);
 }
 
 void MenuScene::show(const engine::scene::SceneEvent& e) {

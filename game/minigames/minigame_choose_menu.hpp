@@ -101,6 +101,7 @@ class Menu : public lib_object::LibObject {
   explicit Menu(MenuScene* scene);
   int pet_level = 1;
   bool go_to_minigame = false;
+  bool keep_music = false;  // let go to be laid out again: the menu's music plays on
   std::uint64_t interface_video_callback = 0;  // the HUD answer this menu last installed
   std::shared_ptr<engine::widgets::ScrollView> scroll;
   std::vector<Entry> list;
@@ -108,7 +109,8 @@ class Menu : public lib_object::LibObject {
   Layout layout;
   double scroll_height = 0;
 
-  void build();
+  // Lays the menu out on the screen as it is now; its music starts unless told otherwise.
+  void build(bool start_music = true);
   void destroy() override;
 
   // What the sections use.
@@ -135,7 +137,7 @@ class Menu : public lib_object::LibObject {
 
  private:
   MenuScene* scene_;
-  std::uint64_t achievements_listener_ = 0, app_listener_ = 0;
+  std::uint64_t achievements_listener_ = 0, app_listener_ = 0, window_listener_ = 0;
   void build_grid(double& row_y, int& rows_started, bool& last_row_empty);
   void build_hospital(double row_y);
   void build_top_bar();
@@ -151,10 +153,16 @@ class MenuScene : public GameScene {
   void hide(const engine::scene::SceneEvent& e) override;
   void back_key();
   void signin_cancelled();
+  // A window given another shape: the menu is laid out again at the new one, at the same
+  // scroll, once no action or dialog of the old one is under way.
+  void follow_window();
 
   bool is_loaded = false;
   bool touch_lock = false;  // one button action at a time
   std::shared_ptr<Menu> menu;
+
+ private:
+  void make_menu(bool start_music);
 };
 
 // The back key's first duty on the menu screens: closes the HUD's open popup (running its

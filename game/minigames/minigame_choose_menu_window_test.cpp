@@ -1,0 +1,102 @@
+// The mini-game menu in a window the player gives another shape: the menu is laid out again
+// at the new one, at the same scroll, but not while a dialog of it waits for an answer; and a
+// mini-game entered after the change lays its frame out at the new shape.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/display/stage.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/app/app_test_support.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/minigames/minigame_choose_menu.hpp"
+#include "game/state/lib_stats.hpp"
+
+namespace game::minigame_choose_menu {
+namespace {
+
+engine::display::NodePtr shown(const std::string& name) {
+  auto* stage = dynamic_cast<engine::display::Group*>(globals().stage.get());
+  if (!stage) return nullptr;
+  auto n = stage->find(name);
+  return n && n->is_visible ? n : nullptr;
+}
+
+// The named objects lie inside the visible area.
+void expect_inside(std::initializer_list<const char*> names) {
+  const auto v = lib_overlay::visible_area();
+  for (const char* name : names) {
+    auto n = shown(name);
+    ASSERT_TRUE(n) << name;
+    const auto b = n->content_bounds();
+    EXPECT_GE(b.x_min, v.left - 0.5) << name;
+    EXPECT_LE(b.x_max, v.right + 0.5) << name;
+    EXPECT_GE(b.y_min, v.top - 0.5) << name;
+    EXPECT_LE(b.y_max, v.bottom + 0.5) << name;
+  }
+}
+
+struct MenuWindow : ::testing::Test {
+  testing::LaunchedGame game;
+  void SetUp() override {
+    engine::testing::HarnessOptions o;
+    o.window_width = 1138, o.window_height = 640;  // 16:9
+    o.window_max_width = 1138, o.window_max_height = 1000;
+    game.start("menu-window", false, "", nlohmann::json::object(), o);
+    testing::LaunchedGame::past_first_run();
+    lib_stats::set_stats_data("level", 3, true);
+    ASSERT_TRUE(game.app->composer().goto_scene("minigame_choose_menu"));
+    game.harness->advance(1500);
+  }
+  void TearDown() override { game.stop(); }
+  MenuScene* scene() {
+    return dynamic_cast<MenuScene*>(game.app->composer().get_scene("minigame_choose_menu"));
+  }
+  void resize(int w, int h) {
+    game.harness->resize_window(w, h);
+    game.harness->advance(100);
+  }
+};
+
+TEST_F(MenuWindow, TheMenuIsLaidOutAgainAtTheNewShapeAndKeepsItsScroll) {
+  auto* s = scene();
+  ASSERT_TRUE(s && s->menu && s->menu->scroll);
+  s->menu->scroll->scroll_to_position(std::nullopt, -120, 0);
+  const double home_from_left = shown("home_button")->x - lib_overlay::visible_area().left;
+  const auto first = s->menu;
+  resize(760, 640);  // 4:3 beside the band
+  ASSERT_TRUE(s->menu && s->menu->scroll);
+  EXPECT_NE(s->menu, first);
+  expect_inside({"home_button", "title_pill", "button_challenge", "menu_scroll"});
+  EXPECT_NEAR(shown("home_button")->x - lib_overlay::visible_area().left, home_from_left, 1e-9);
+  EXPECT_NEAR(s->menu->scroll->content_y(), -120, 1e-9);
+  // A mini-game entered now lays its top bar out at the new shape too.
+  ASSERT_TRUE(game.app->composer().goto_scene("minigame_archer"));
+  game.harness->advance(3000);
+  expect_inside({"pause", "score_text"});
+}
+
+TEST_F(MenuWindow, AMenuWithAnOpenDialogIsLaidOutAgainOnceTheDialogCloses) {
+  auto* s = scene();
+  ASSERT_TRUE(s && s->menu);
+  // A locked game's dialog: its price button buys with the menu that opened it.
+  auto locked = s->menu->button_of("minigame_hen");
+  ASSERT_TRUE(locked && locked->isLocked);
+  s->menu->tap(locked);
+  game.harness->advance(500);
+  auto hud = home_lib_interface::main_interface();
+  ASSERT_TRUE(hud && hud->popup());
+  const auto first = s->menu;
+  resize(760, 640);
+  game.harness->advance(1000);
+  EXPECT_EQ(s->menu, first);
+  hud->destroy_popup(true);
+  game.harness->advance(1000);
+  EXPECT_NE(s->menu, first);
+  expect_inside({"home_button", "title_pill", "button_challenge"});
+}
+
+}  // namespace
+}  // namespace game::minigame_choose_menu
