@@ -349,6 +349,29 @@ void MinigameUi::set_dimension_constants() {
   }
 }
 
+void MinigameUi::follow_window() {
+  // A portrait frame stands in the game's upright area, which the window's shape does not move.
+  if (is_rotated || !main_ui) return;
+  Frame& f = state().frame;
+  const Frame was = f;
+  set_dimension_constants();
+  const double d_left = f.left - was.left, d_right = f.right - was.right;
+  const double d_top = f.top - was.top, d_bottom = f.bottom - was.bottom;
+  // Objects on a centre line (the level, the lost-life burst) stay on it.
+  auto off_centre = [](double at, double centre) { return std::abs(at - centre) > 1; };
+  for (std::size_t i = 0; i < main_ui->num_children(); ++i) {
+    auto& c = *main_ui->child(i);
+    if (&c == top_strip_.get()) {
+      c.set_width(f.W);
+      c.x = f.cx;
+    } else if (off_centre(c.x, was.cx)) {
+      c.x += c.x < was.cx ? d_left : d_right;
+    }
+    if (off_centre(c.y, was.cy)) c.y += c.y < was.cy ? d_top : d_bottom;
+  }
+  if (full_bg) full_bg->set_width(f.W);
+}
+
 GroupPtr MinigameUi::top_group(const std::string& key) {
   auto g = add_group(key);
   g->name = key;
@@ -386,6 +409,7 @@ void MinigameUi::init_top_ui() {
   auto bg = new_image(std::string(k_ui) + "ui_mg_black.png", f.W, 25, main_ui.get(), f.cx, top_y);
   bg->alpha = 0.35;
   bg->set_blend("multiply");
+  top_strip_ = bg;
   if (row_.show_lives) {
     for (int i = 1; i <= 3; ++i) {
       const double hx = f.left - 10 + L + 30 * i;

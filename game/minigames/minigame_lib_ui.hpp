@@ -202,6 +202,9 @@ class MinigameUi : public lib_object::LibObject {
   bool video_on_offer() const;
   void listen_bus();
   void unlisten_bus();
+  // A window given another shape: the top bar keeps each object's distance to the edge it
+  // stands by, and its strip and the dimmed backdrop span the new width.
+  void follow_window();
   void listen_continue_video(bool on);
   void on_double_coins_result(bool success);
   struct Saved {
@@ -223,7 +226,8 @@ class MinigameUi : public lib_object::LibObject {
   bool game_over_ran_ = false;
   std::map<std::string, NodePtr> end_buttons_;  // home, restart, leaderboards
   NodePtr double_coins_;                        // the double-coins offer, when made
-  std::uint64_t video_listener_ = 0, interstitial_listener_ = 0, continue_video_listener_ = 0;
+  std::uint64_t video_listener_ = 0, interstitial_listener_ = 0, continue_video_listener_ = 0, window_listener_ = 0;
+  NodePtr top_strip_;  // the top bar's dark strip
   Json base_positions_ = Json::object();
 };
 

@@ -458,13 +458,18 @@ void MinigameUi::listen_bus() {
     if (!self || self->destroyed() || self->end_buttons_.empty()) return;
     self->show_game_over_buttons(true);
   });
+  window_listener_ = bus.add("window_resized", [w](Json&) {
+    auto self = std::static_pointer_cast<MinigameUi>(w.lock());
+    if (self && !self->destroyed()) self->follow_window();
+  });
 }
 
 void MinigameUi::unlisten_bus() {
   auto& bus = globals().rt->bus();
   if (video_listener_) bus.remove(video_listener_);
   if (interstitial_listener_) bus.remove(interstitial_listener_);
-  video_listener_ = interstitial_listener_ = 0;
+  if (window_listener_) bus.remove(window_listener_);
+  video_listener_ = interstitial_listener_ = window_listener_ = 0;
 }
 
 void MinigameUi::on_double_coins_result(bool success) {

@@ -1,6 +1,7 @@
-// The mini-game menu in a window the player gives another shape: the menu is laid out again
-// at the new one, at the same scroll, but not while a dialog of it waits for an answer; and a
-// mini-game entered after the change lays its frame out at the new shape.
+// The mini-game menu and the mini-games in a window the player gives another shape: the menu
+// is laid out again at the new one, at the same scroll, but not while a dialog of it waits for
+// an answer; a mini-game entered after the change lays its frame out at the new shape, and one
+// under way moves its top bar with the view's edges.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,7 +39,7 @@ void expect_inside(std::initializer_list<const char*> names) {
   }
 }
 
-struct MenuWindow : ::testing::Test {
+struct WindowShapes : ::testing::Test {
   testing::LaunchedGame game;
   void SetUp() override {
     engine::testing::HarnessOptions o;
@@ -60,7 +61,7 @@ struct MenuWindow : ::testing::Test {
   }
 };
 
-TEST_F(MenuWindow, TheMenuIsLaidOutAgainAtTheNewShapeAndKeepsItsScroll) {
+TEST_F(WindowShapes, TheMenuIsLaidOutAgainAtTheNewShapeAndKeepsItsScroll) {
   auto* s = scene();
   ASSERT_TRUE(s && s->menu && s->menu->scroll);
   s->menu->scroll->scroll_to_position(std::nullopt, -120, 0);
@@ -78,7 +79,7 @@ TEST_F(MenuWindow, TheMenuIsLaidOutAgainAtTheNewShapeAndKeepsItsScroll) {
   expect_inside({"pause", "score_text"});
 }
 
-TEST_F(MenuWindow, AMenuWithAnOpenDialogIsLaidOutAgainOnceTheDialogCloses) {
+TEST_F(WindowShapes, AMenuWithAnOpenDialogIsLaidOutAgainOnceTheDialogCloses) {
   auto* s = scene();
   ASSERT_TRUE(s && s->menu);
   // A locked game's dialog: its price button buys with the menu that opened it.
@@ -96,6 +97,20 @@ TEST_F(MenuWindow, AMenuWithAnOpenDialogIsLaidOutAgainOnceTheDialogCloses) {
   game.harness->advance(1000);
   EXPECT_NE(s->menu, first);
   expect_inside({"home_button", "title_pill", "button_challenge"});
+}
+
+TEST_F(WindowShapes, AGameUnderWayMovesItsTopBarWithTheViewsEdges) {
+  ASSERT_TRUE(game.app->composer().goto_scene("minigame_archer"));
+  game.harness->advance(3000);
+  auto pause = shown("pause");
+  ASSERT_TRUE(pause);
+  const double pause_from_right = lib_overlay::visible_area().right - pause->x;
+  for (const auto& [w, h] : {std::pair{760, 640}, std::pair{600, 900}, std::pair{1138, 640}}) {
+    SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(h));
+    resize(w, h);
+    expect_inside({"pause", "score_text", "coins_ui_text"});
+    EXPECT_NEAR(lib_overlay::visible_area().right - pause->x, pause_from_right, 1e-9);
+  }
 }
 
 }  // namespace
