@@ -4,12 +4,18 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/display/stage.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/app.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -64,5 +70,27 @@ struct LaunchedGame {
     if (!docs.empty()) std::filesystem::remove_all(docs);
   }
 };
+
+// The shown object of that name on the stage; null when there is none or it is hidden.
+inline engine::display::NodePtr shown_on_stage(const std::string& name) {
+  auto* stage = dynamic_cast<engine::display::Group*>(globals().stage.get());
+  if (!stage) return nullptr;
+  auto n = stage->find(name);
+  return n && n->is_visible ? n : nullptr;
+}
+
+// The named objects are shown and lie inside the visible area (but for half a unit).
+inline void expect_in_view(const std::vector<std::string>& names) {
+  const auto v = lib_overlay::visible_area();
+  for (const auto& name : names) {
+    auto n = shown_on_stage(name);
+    ASSERT_TRUE(n) << name;
+    const auto b = n->content_bounds();
+    EXPECT_GE(b.x_min, v.left - 0.5) << name;
+    EXPECT_LE(b.x_max, v.right + 0.5) << name;
+    EXPECT_GE(b.y_min, v.top - 0.5) << name;
+    EXPECT_LE(b.y_max, v.bottom + 0.5) << name;
+  }
+}
 
 }  // namespace game::testing

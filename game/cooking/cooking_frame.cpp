@@ -14,6 +14,7 @@
 #include "engine/widgets/button.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/lib_items.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/ui_effects.hpp"
@@ -318,9 +319,13 @@ void CookingSceneObject::build() {
     back.insert(rect);
     items["worktop"] = rect;
     const double glow_w = num(recipe_, "glow_width") > 0 ? num(recipe_, "glow_width") : visible_width();
-    add_row_image({{"name", "worktop_glow"}, {"image", "shared/cooking_worktop_glow.png"}, {"width", glow_w}, {"height", 360},
+    auto glow = add_row_image({{"name", "worktop_glow"}, {"image", "shared/cooking_worktop_glow.png"}, {"width", glow_w}, {"height", 360},
                    {"x", 240}, {"y", 160}},
                   back);
+    // The worktop covers the view, and the glow spans it unless the recipe sizes it, at any
+    // shape the window takes.
+    edges_.covering.push_back(rect);
+    if (!(num(recipe_, "glow_width") > 0)) edges_.spanning.push_back(glow);
   }
   // 4. The pan holder.
   if (recipe_.contains("panholder") && recipe_["panholder"].is_array()) {
@@ -349,13 +354,17 @@ void CookingSceneObject::build() {
                                 {"height", 25}, {"x", lib_dimensions::center_x()}, {"y", top() + 22}, {"alpha", 0.35},
                                 {"blend", "multiply"}},
                                *layer("interface"));
-    (void)strip;
+    edges_.spanning.push_back(strip);
+    edges_.moved.push_back(strip);
   }
   // 11. No press yet; the HUD hides.
   layer("interface")->props["isPressed"] = false;
   if (auto hud = home_lib_interface::main_interface()) hud->is_visible = false;
   // 12. The buttons.
   add_buttons();
+  edges_.moved.push_back(item("exit"));
+  edges_.moved.push_back(item("next"));
+  window_edges::keep(shared_from_this(), std::move(edges_));
   // 13. The first step, its idle hint and a bounce at once.
   step_to("flour");
   show_hint(std::string("flour"));

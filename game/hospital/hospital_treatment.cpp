@@ -14,6 +14,7 @@
 #include "engine/widgets/button.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/lib_items.hpp"
 #include "game/core/osd.hpp"
 #include "game/core/settings.hpp"
@@ -225,6 +226,7 @@ void add_top_strip(lib_object::LibObject& owner, const GroupPtr& layer, std::fun
   button->y = place ? place->y : bg->y + 1;
   layer->insert(button);
   owner.items["exit"] = button;
+  if (!place) window_edges::keep(owner.shared_from_this(), window_edges::Objects({button, bg}, {bg}));
 }
 
 void bounce_home_button(lib_object::LibObject& owner, std::function<void()> then) {

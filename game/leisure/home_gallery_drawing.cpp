@@ -14,6 +14,7 @@
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -135,6 +136,7 @@ void Board::create_board() {
     return true;
   });
   items["exit_button"] = exit;
+  window_edges::keep(shared_from_this(), window_edges::Objects({bar, exit}, {bar}));
   size = 20;
   colour = 27;
   // The stroke catcher over the screen, under the controls.

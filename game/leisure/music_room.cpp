@@ -15,6 +15,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -382,6 +383,7 @@ void MusicRoom::build_bar() {
     return true;
   }));
   items["home_button"] = home;
+  window_edges::keep(shared_from_this(), window_edges::Objects({strip, home}, {strip}));
 
   const double dx = dim::center_x() - 150, px = dim::center_x() + 150, mid = (dx + px) / 2;
   // The lines are drawn upright and laid on their side; they grow along their length.

@@ -14,6 +14,7 @@
 #include "game/core/display_options.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/osd.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
@@ -353,23 +354,12 @@ void MinigameUi::follow_window() {
   // A portrait frame stands in the game's upright area, which the window's shape does not move.
   if (is_rotated || !main_ui) return;
   Frame& f = state().frame;
-  const Frame was = f;
+  const lib_overlay::VisibleArea was{f.left, f.top, f.right, f.bottom};
   set_dimension_constants();
-  const double d_left = f.left - was.left, d_right = f.right - was.right;
-  const double d_top = f.top - was.top, d_bottom = f.bottom - was.bottom;
-  // Objects on a centre line (the level, the lost-life burst) stay on it.
-  auto off_centre = [](double at, double centre) { return std::abs(at - centre) > 1; };
-  for (std::size_t i = 0; i < main_ui->num_children(); ++i) {
-    auto& c = *main_ui->child(i);
-    if (&c == top_strip_.get()) {
-      c.set_width(f.W);
-      c.x = f.cx;
-    } else if (off_centre(c.x, was.cx)) {
-      c.x += c.x < was.cx ? d_left : d_right;
-    }
-    if (off_centre(c.y, was.cy)) c.y += c.y < was.cy ? d_top : d_bottom;
-  }
-  if (full_bg) full_bg->set_width(f.W);
+  window_edges::Objects o;
+  for (std::size_t i = 0; i < main_ui->num_children(); ++i) o.moved.push_back(main_ui->child(i));
+  o.spanning = {top_strip_, full_bg};
+  window_edges::move_with(o, was, {f.left, f.top, f.right, f.bottom});
 }
 
 GroupPtr MinigameUi::top_group(const std::string& key) {

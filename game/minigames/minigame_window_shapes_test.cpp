@@ -18,26 +18,8 @@
 namespace game::minigame_choose_menu {
 namespace {
 
-engine::display::NodePtr shown(const std::string& name) {
-  auto* stage = dynamic_cast<engine::display::Group*>(globals().stage.get());
-  if (!stage) return nullptr;
-  auto n = stage->find(name);
-  return n && n->is_visible ? n : nullptr;
-}
-
-// The named objects lie inside the visible area.
-void expect_inside(std::initializer_list<const char*> names) {
-  const auto v = lib_overlay::visible_area();
-  for (const char* name : names) {
-    auto n = shown(name);
-    ASSERT_TRUE(n) << name;
-    const auto b = n->content_bounds();
-    EXPECT_GE(b.x_min, v.left - 0.5) << name;
-    EXPECT_LE(b.x_max, v.right + 0.5) << name;
-    EXPECT_GE(b.y_min, v.top - 0.5) << name;
-    EXPECT_LE(b.y_max, v.bottom + 0.5) << name;
-  }
-}
+using testing::expect_in_view;
+using testing::shown_on_stage;
 
 struct WindowShapes : ::testing::Test {
   testing::LaunchedGame game;
@@ -65,18 +47,18 @@ TEST_F(WindowShapes, TheMenuIsLaidOutAgainAtTheNewShapeAndKeepsItsScroll) {
   auto* s = scene();
   ASSERT_TRUE(s && s->menu && s->menu->scroll);
   s->menu->scroll->scroll_to_position(std::nullopt, -120, 0);
-  const double home_from_left = shown("home_button")->x - lib_overlay::visible_area().left;
+  const double home_from_left = shown_on_stage("home_button")->x - lib_overlay::visible_area().left;
   const auto first = s->menu;
   resize(760, 640);  // 4:3 beside the band
   ASSERT_TRUE(s->menu && s->menu->scroll);
   EXPECT_NE(s->menu, first);
-  expect_inside({"home_button", "title_pill", "button_challenge", "menu_scroll"});
-  EXPECT_NEAR(shown("home_button")->x - lib_overlay::visible_area().left, home_from_left, 1e-9);
+  expect_in_view({"home_button", "title_pill", "button_challenge", "menu_scroll"});
+  EXPECT_NEAR(shown_on_stage("home_button")->x - lib_overlay::visible_area().left, home_from_left, 1e-9);
   EXPECT_NEAR(s->menu->scroll->content_y(), -120, 1e-9);
   // A mini-game entered now lays its top bar out at the new shape too.
   ASSERT_TRUE(game.app->composer().goto_scene("minigame_archer"));
   game.harness->advance(3000);
-  expect_inside({"pause", "score_text"});
+  expect_in_view({"pause", "score_text"});
 }
 
 TEST_F(WindowShapes, AMenuWithAnOpenDialogIsLaidOutAgainOnceTheDialogCloses) {
@@ -96,19 +78,19 @@ TEST_F(WindowShapes, AMenuWithAnOpenDialogIsLaidOutAgainOnceTheDialogCloses) {
   hud->destroy_popup(true);
   game.harness->advance(1000);
   EXPECT_NE(s->menu, first);
-  expect_inside({"home_button", "title_pill", "button_challenge"});
+  expect_in_view({"home_button", "title_pill", "button_challenge"});
 }
 
 TEST_F(WindowShapes, AGameUnderWayMovesItsTopBarWithTheViewsEdges) {
   ASSERT_TRUE(game.app->composer().goto_scene("minigame_archer"));
   game.harness->advance(3000);
-  auto pause = shown("pause");
+  auto pause = shown_on_stage("pause");
   ASSERT_TRUE(pause);
   const double pause_from_right = lib_overlay::visible_area().right - pause->x;
   for (const auto& [w, h] : {std::pair{760, 640}, std::pair{600, 900}, std::pair{1138, 640}}) {
     SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(h));
     resize(w, h);
-    expect_inside({"pause", "score_text", "coins_ui_text"});
+    expect_in_view({"pause", "score_text", "coins_ui_text"});
     EXPECT_NEAR(lib_overlay::visible_area().right - pause->x, pause_from_right, 1e-9);
   }
 }

@@ -8,6 +8,7 @@
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/lib_items.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
@@ -136,6 +137,7 @@ void SpaScene::add_home_button(double x, double y, const engine::display::GroupP
   layer->insert(b);
   if (scene_object) scene_object->items["home_button"] = b;
   home = HomeButton{b, false};
+  window_edges::keep(scene_object ? std::static_pointer_cast<engine::display::Node>(scene_object) : b, window_edges::Objects({b}));
 }
 
 void SpaScene::home_release() {

@@ -10,6 +10,7 @@
 #include "engine/core/json_file.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/lib_items.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
@@ -750,6 +751,14 @@ lib_object::ObjectPtr SpaMandala::construct() {
   const Json& mm = sec("mandala_menu");
   const double top = lib_dimensions::min_y() - cy + num(mm, row ? "top_row" : "top_column", row ? 45 : 115);
   auto menu = add_mandala_menu(*t, lib_dimensions::min_x() - cx + num(mm, "left", 45), (top + lib_dimensions::max_y() - cy) / 2);
+  // What stands by the view's edges stays by them at any shape the window takes (the home
+  // button keeps its own place).
+  window_edges::Objects edges;
+  for (const char* key : {"undo_button", "clear_button", "colors_menu"})
+    if (auto it = t->items.find(key); it != t->items.end()) edges.moved.push_back(it->second);
+  edges.across.push_back(menu);  // centred between its top and the lower edge
+  for (const auto& [colour, tube] : t->tubes) edges.moved.push_back(tube);
+  window_edges::keep(t, std::move(edges));
 
   int chosen = 1;
   const Json& sess = globals().session;

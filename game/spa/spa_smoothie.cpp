@@ -12,6 +12,7 @@
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/lib_items.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
@@ -1051,8 +1052,10 @@ lib_object::ObjectPtr SpaSmoothie::construct() {
     bar->items[id] = btn;
     return btn;
   };
-  make_button("home_button", "ui_button_home.png", 35, lib_dimensions::min_x() + 15 + inset, lib_dimensions::min_y() + 25, false);
-  make_button("next", "ui_arrow.png", num(sec("next"), "size", 36), lib_dimensions::max_x() - 15 - inset, lib_dimensions::max_y() - 30, true)->is_visible = false;
+  auto home = make_button("home_button", "ui_button_home.png", 35, lib_dimensions::min_x() + 15 + inset, lib_dimensions::min_y() + 25, false);
+  auto next = make_button("next", "ui_arrow.png", num(sec("next"), "size", 36), lib_dimensions::max_x() - 15 - inset, lib_dimensions::max_y() - 30, true);
+  next->is_visible = false;
+  window_edges::keep(bar, window_edges::Objects({home, next}));
   bar->frame_listener_ = rt().on_stage(engine::Stage::enter_frame, [wbar](const engine::FrameInfo& f) {
     if (auto s = wbar.lock(); s && !s->destroyed()) s->frame(f.delta_ms);
   });

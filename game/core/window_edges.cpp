@@ -1,0 +1,67 @@
+#include "game/core/window_edges.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/runtime.hpp"
+#include "engine/display/node.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/lib_object.hpp"
+
+namespace game::window_edges {
+
+using engine::display::Node;
+
+void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, const lib_overlay::VisibleArea& now) {
+  const double mid_x = (was.left + was.right) / 2, mid_y = (was.top + was.bottom) / 2;
+  // The change of the nearer edge; nothing on the centre line.
+  auto shift = [](double at, double mid, double before, double after) {
+    if (std::abs(at - mid) <= 1) return 0.0;
+    return at < mid ? before : after;
+  };
+  auto move = [&](const std::weak_ptr<Node>& w, bool down) {
+    auto n = w.lock();
+    if (!n) return;
+    double cx = n->x, cy = n->y;
+    if (auto* p = n->parent()) p->local_to_content(n->x, n->y, cx, cy);
+    cx += shift(cx, mid_x, now.left - was.left, now.right - was.right);
+    if (down) cy += shift(cy, mid_y, now.top - was.top, now.bottom - was.bottom);
+    if (auto* p = n->parent()) p->content_to_local(cx, cy, n->x, n->y);
+    else n->x = cx, n->y = cy;
+  };
+  for (const auto& w : objects.moved) move(w, true);
+  for (const auto& w : objects.across) move(w, false);
+  const double dw = now.width() - was.width(), dh = now.height() - was.height();
+  for (const auto& w : objects.spanning)
+    if (auto n = w.lock()) n->set_width(std::max(0.0, n->width() + dw));
+  for (const auto& w : objects.covering)
+    if (auto n = w.lock()) {
+      n->set_width(std::max(0.0, n->width() + dw));
+      n->set_height(std::max(0.0, n->height() + dh));
+    }
+}
+
+void keep(const std::shared_ptr<Node>& owner, Objects objects) {
+  auto* rt = globals().rt;
+  if (!rt || !owner) return;
+  struct Held {
+    std::weak_ptr<Node> owner;
+    Objects objects;
+    lib_overlay::VisibleArea was;
+    std::uint64_t id = 0;
+  };
+  auto held = std::make_shared<Held>(Held{owner, std::move(objects), lib_overlay::visible_area(), 0});
+  held->id = rt->bus().add("window_resized", [held](nlohmann::json&) {
+    auto o = held->owner.lock();
+    auto* object = dynamic_cast<lib_object::LibObject*>(o.get());
+    if (!o || (object && object->destroyed())) {
+      if (auto* r = globals().rt) r->bus().remove(held->id);
+      return;
+    }
+    const auto now = lib_overlay::visible_area();
+    move_with(held->objects, held->was, now);
+    held->was = now;
+  });
+}
+
+}  // namespace game::window_edges

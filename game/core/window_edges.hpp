@@ -1,0 +1,31 @@
+#pragma once
+// Objects laid out from the view's edges, kept at them when the player gives the window another
+// shape: each moves with the edge it stands nearer, across and down (one on a centre line
+// stays), one that spans the view takes its new width, and one that covers it its new size.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/fwd.hpp"
+#include "game/core/lib_overlay.hpp"
+
+namespace game::window_edges {
+
+struct Objects {
+  using List = std::vector<std::weak_ptr<engine::display::Node>>;
+  Objects() = default;
+  explicit Objects(List moved_by_edges, List spanning_the_view = {})
+      : moved(std::move(moved_by_edges)), spanning(std::move(spanning_the_view)) {}
+  List moved, spanning, covering;
+  List across;  // moved with the side edges only
+};
+
+// Moves the objects from the area `was` to `now`. Positions are read and set in each object's
+// parent's units, through its transform to the content.
+void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, const lib_overlay::VisibleArea& now);
+
+// Keeps the objects at their edges after each change of the window's shape while `owner` lives
+// (and, a game object, is not destroyed); the listener goes with the owner.
+void keep(const std::shared_ptr<engine::display::Node>& owner, Objects objects);
+
+}  // namespace game::window_edges

@@ -1,0 +1,109 @@
+// Objects laid out from the view's edges stay by them when the window takes another shape: the
+// moves by the nearer edge, and the screens with a home button of their own, played from the
+// start of each at 16:9 and then at 4:3 and in a tall window.
+#include "game/core/window_edges.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/display/node.hpp"
+#include "engine/display/stage.hpp"
+#include "game/app/app_test_support.hpp"
+#include "game/core/globals.hpp"
+
+namespace game::window_edges {
+namespace {
+
+using engine::display::Group;
+using engine::display::Node;
+
+TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSize) {
+  const lib_overlay::VisibleArea was{-45, 0, 525, 320}, now{0, -20, 480, 340};  // 16:9, then 4:3
+  auto parent = std::make_shared<Group>();
+  parent->x = 240, parent->y = 160;  // a table laid out from the content's centre
+  auto at = [&](double x, double y) {
+    auto n = std::make_shared<Node>();
+    n->x = x, n->y = y;
+    parent->insert(n);
+    return n;
+  };
+  struct Case {
+    double x, y, want_x, want_y;
+  } const cases[] = {
+      {-265, -138, -220, -158},  // by the top left corner
+      {265, 138, 220, 158},      // by the lower right one
+      {0, -138, 0, -158},        // on the centre line across: down only
+      {-265, 0, -220, 0},        // on the centre line down: across only
+      {0, 0.5, 0, 0.5},          // at the centre: stays
+  };
+  Objects o;
+  std::vector<std::shared_ptr<Node>> nodes;
+  for (const auto& c : cases) nodes.push_back(at(c.x, c.y)), o.moved.push_back(nodes.back());
+  auto across = at(-265, 100);
+  o.across.push_back(across);
+  auto strip = std::make_shared<Node>();
+  strip->set_width(570), strip->set_height(25);
+  auto sheet = std::make_shared<Node>();
+  sheet->set_width(580), sheet->set_height(330);
+  o.spanning.push_back(strip);
+  o.covering.push_back(sheet);
+  move_with(o, was, now);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(nodes[i]->x, cases[i].want_x);
+    EXPECT_DOUBLE_EQ(nodes[i]->y, cases[i].want_y);
+  }
+  EXPECT_DOUBLE_EQ(across->x, -220);
+  EXPECT_DOUBLE_EQ(across->y, 100);
+  EXPECT_DOUBLE_EQ(strip->width(), 480);
+  EXPECT_DOUBLE_EQ(strip->height(), 25);
+  EXPECT_DOUBLE_EQ(sheet->width(), 490);
+  EXPECT_DOUBLE_EQ(sheet->height(), 370);
+}
+
+TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
+  struct Screen {
+    const char* scene;
+    const char* home;
+    std::vector<const char*> others;  // further controls by an edge
+  } const screens[] = {
+      {"cooking_pizza", "exit", {}},
+      {"hospital_leg", "exit", {}},
+      {"spa_mandala", "home_button", {"undo_button", "clear_button"}},
+      {"spa_smoothie", "home_button", {}},
+      {"spa_pool", "home_button", {}},
+      {"music_room", "home_button", {}},
+      {"home_gallery_drawing", "exit_button", {}},
+  };
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.scene);
+    testing::LaunchedGame game;
+    engine::testing::HarnessOptions o;
+    o.window_width = 1138, o.window_height = 640;
+    o.window_max_width = 1138, o.window_max_height = 1000;
+    game.start("window-edges", false, s.scene, nlohmann::json::object(), o);
+    game.harness->advance(2000);
+    auto home = testing::shown_on_stage(s.home);
+    ASSERT_TRUE(home);
+    auto from_corner = [&] {
+      double cx = 0, cy = 0;
+      home->parent()->local_to_content(home->x, home->y, cx, cy);
+      const auto v = lib_overlay::visible_area();
+      return std::pair{cx - v.left, cy - v.top};
+    };
+    const auto first = from_corner();
+    for (const auto& [w, h] : {std::pair{760, 640}, std::pair{600, 900}, std::pair{1138, 640}}) {
+      SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(h));
+      game.harness->resize_window(w, h);
+      game.harness->advance(100);
+      EXPECT_NEAR(from_corner().first, first.first, 1e-6);
+      EXPECT_NEAR(from_corner().second, first.second, 1e-6);
+      std::vector<std::string> names(s.others.begin(), s.others.end());
+      names.push_back(s.home);
+      testing::expect_in_view(names);
+    }
+    game.stop();
+  }
+}
+
+}  // namespace
+}  // namespace game::window_edges
