@@ -63,8 +63,9 @@ TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSi
 TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
   struct Screen {
     const char* scene;
-    const char* home;
+    const char* home;  // kept at its distance to the view's top left corner
     std::vector<const char*> others;  // further controls by an edge
+    bool by_lower_edge = false;  // the distance kept is to the lower left corner
   } const screens[] = {
       {"cooking_pizza", "exit", {}},
       {"hospital_leg", "exit", {}},
@@ -73,6 +74,7 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
       {"spa_pool", "home_button", {}},
       {"music_room", "home_button", {}},
       {"home_gallery_drawing", "exit_button", {}},
+      {"scene_settings", "version_label", {}, true},
   };
   for (const auto& s : screens) {
     SCOPED_TRACE(s.scene);
@@ -88,7 +90,7 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
       double cx = 0, cy = 0;
       home->parent()->local_to_content(home->x, home->y, cx, cy);
       const auto v = lib_overlay::visible_area();
-      return std::pair{cx - v.left, cy - v.top};
+      return std::pair{cx - v.left, cy - (s.by_lower_edge ? v.bottom : v.top)};
     };
     const auto first = from_corner();
     for (const auto& [w, h] : {std::pair{760, 640}, std::pair{600, 900}, std::pair{1138, 640}}) {

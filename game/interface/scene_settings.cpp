@@ -14,6 +14,7 @@
 #include "game/core/lib_overlay.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/lib_cmp.hpp"
@@ -386,16 +387,17 @@ void Overlay::create_panel() {
   }
   // The version label, once the overlay has its place: the visible screen's bottom-left corner.
   timers.set("version", lib_object::timers().after(0, guard([this](const engine::TimerEvent&) {
-    auto& scr = globals().rt->screen();
+    const auto v = lib_overlay::visible_area();
     std::string version = utils::text_field(settings(), "app_version");
     const std::string platform = utils::text_field(settings(), "targetPlatform");
     auto label = std::make_shared<engine::display::Text>(version + "." + platform.substr(0, 1), "", 8);
     label->name = "version_label";
     label->anchor_x = 0;
     label->anchor_y = 1;
-    label->x = scr.screen_origin_x() + 2 + utils::get_safe_offset() - x;
-    label->y = scr.screen_origin_y() + scr.actual_content_height() - 1 - y;
+    label->x = v.left + 2 + utils::get_safe_offset() - x;
+    label->y = v.bottom - 1 - y;
     insert(label);
+    window_edges::keep(shared_from_this(), window_edges::Objects({label}));
   })));
 }
 
