@@ -75,6 +75,7 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
       {"music_room", "home_button", {}},
       {"home_gallery_drawing", "exit_button", {}},
       {"scene_settings", "version_label", {}, true},
+      {"minigame_crosspromo_menu", "ui_button_home", {"crosspromo_title"}},
   };
   for (const auto& s : screens) {
     SCOPED_TRACE(s.scene);

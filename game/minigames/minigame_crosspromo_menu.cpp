@@ -8,6 +8,7 @@
 #include "engine/widgets/scroll_view.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
@@ -181,6 +182,12 @@ void Scene::create(const engine::scene::SceneEvent&) {
     });
     return true;
   });
+
+  // The top bar stays by the view's edges at any shape the window takes; the background and
+  // the bar's shadow span the view, and the grid stays centred.
+  window_edges::Objects edges({shadow, cap_l, middle, cap_r, title, home}, {shadow});
+  edges.covering.push_back(bg);
+  window_edges::keep(screen, std::move(edges));
 
   if (auto h = hli::main_interface()) {
     h->is_visible = true;
