@@ -9,6 +9,7 @@
 #include "engine/display/text.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 
@@ -104,9 +105,10 @@ engine::display::NodePtr show_notice(lib_object::LibObject& game, Notice kind, d
 engine::display::GroupPtr place_marker(engine::display::Group& layer, Marker kind, double line_y, double label_y,
                                        double inset, engine::display::Color colour, std::optional<Span> span) {
   const bool best = kind == Marker::best;
-  const auto& s = globals().rt->screen();
-  const double left = span ? span->left : s.screen_origin_x();
-  const double right = span ? span->right : s.content_width() - s.screen_origin_x();
+  // The visible width as the player sees it: within the design area, whose bars cover a wider window.
+  const auto v = lib_overlay::visible_area();
+  const double left = span ? span->left : v.left;
+  const double right = span ? span->right : v.right;
   auto g = std::make_shared<engine::display::Group>();
   g->name = best ? "best_marker" : "last_marker";
   auto line = std::make_shared<engine::display::Rect>(right - left, 2);

@@ -2,6 +2,9 @@
 // markers, and the new-record notice cutting the better-than-last one.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_record.hpp"
 #include "game/rooms/rooms_test_support.hpp"
@@ -56,15 +59,21 @@ TEST_F(BestAndLast, ANewRecordCutsTheBetterThanLastNotice) {
 }
 
 TEST_F(BestAndLast, TheMarkersSpanTheVisibleWidthWithTheirLabelsAtTheRightEdge) {
-  auto layer = std::make_shared<engine::display::Group>();
-  auto best = place_marker(*layer, Marker::best, 100, 92, 3);
-  auto last = place_marker(*layer, Marker::last, 102, 109, 2);
-  const auto& s = h->rt().screen();
-  const double W = s.content_width() - 2 * s.screen_origin_x();
-  ASSERT_TRUE(best->find("best_line") && best->find("best_text") && last->find("last_line") && last->find("last_text"));
-  EXPECT_DOUBLE_EQ(best->find("best_line")->width(), W);
-  EXPECT_DOUBLE_EQ(best->find("best_text")->x, s.content_width() - s.screen_origin_x() - 3);
-  EXPECT_LT(best->find("best_line")->y, last->find("last_line")->y) << "best just above, last just below";
+  // The window of the tests, then a long phone's, whose view the design area's bars cut to 570.
+  for (const auto& [w, h_px, left, right] : {std::tuple{480, 320, 0.0, 480.0}, std::tuple{2340, 1080, -45.0, 525.0}}) {
+    SCOPED_TRACE(w);
+    h->rt().screen().window_width = w;
+    h->rt().screen().window_height = h_px;
+    g->overlay.loaded = false;
+    lib_overlay::load();
+    auto layer = std::make_shared<engine::display::Group>();
+    auto best = place_marker(*layer, Marker::best, 100, 92, 3);
+    auto last = place_marker(*layer, Marker::last, 102, 109, 2);
+    ASSERT_TRUE(best->find("best_line") && best->find("best_text") && last->find("last_line") && last->find("last_text"));
+    EXPECT_NEAR(best->find("best_line")->width(), right - left, 1e-9);
+    EXPECT_NEAR(best->find("best_text")->x, right - 3, 1e-9);
+    EXPECT_LT(best->find("best_line")->y, last->find("last_line")->y) << "best just above, last just below";
+  }
 }
 
 }  // namespace
