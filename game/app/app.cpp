@@ -43,6 +43,7 @@
 #include "game/sound/sounds.hpp"
 #include "game/sound/sounds_heard.hpp"
 #include "game/spa/spa_reception.hpp"
+#include "game/state/home_lib_inventory.hpp"
 #include "game/state/lib_backup.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/services/lib_gamenetworks.hpp"
@@ -201,6 +202,7 @@ void App::follow_window() {
     shape_ = now;
     lib_overlay::follow_window();
     lib_dimensions::read_again();
+    home_lib_inventory::refresh_shared();
     rt_.bus().post("window_resized");
   }
   shape_ = now;

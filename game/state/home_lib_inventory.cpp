@@ -8,6 +8,7 @@
 #include "engine/particles/settings.hpp"
 #include "engine/core/json_file.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
 #include "game/sound/room_sounds.hpp"
 #include "game/state/constants.hpp"
@@ -60,8 +61,9 @@ void refresh_shared() {
   Shared& s = st.shared;
   auto& g = globals();
   const engine::Screen& sc = g.rt->screen();
-  s.screen_left = sc.screen_origin_x();
-  s.screen_top = sc.screen_origin_y();
+  // The edges as the player sees them: within the design area, whose bars cover a wider window.
+  s.screen_left = lib_overlay::screen_origin_x();
+  s.screen_top = lib_overlay::screen_origin_y();
   s.screen_right = sc.content_width() - s.screen_left;
   s.screen_bottom = sc.content_height() - s.screen_top;
   s.center_x = sc.content_width() / 2;

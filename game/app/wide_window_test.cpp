@@ -1,6 +1,6 @@
-// The shops in a window wider than the design area: their shelves, lists and buttons are laid
-// out from the view's edges as the player sees them, inside the design area, not under the
-// black bars beyond it.
+// The game in a window wider than the design area: the shops' shelves, lists and buttons and
+// the rooms' own edge-bound things are laid out from the view's edges as the player sees them,
+// inside the design area, not under the black bars beyond it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "game/app/app_test_support.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/interface/shop_wardrobe_rules.hpp"
+#include "game/state/home_lib_inventory.hpp"
 
 namespace game::home_lib_interface {
 namespace {
@@ -45,6 +46,27 @@ TEST(ShopsInAWideWindow, LayTheirControlsOutInsideTheDesignArea) {
     }
     game.stop();
   }
+}
+
+TEST(RoomsInAWideWindow, ReadTheViewsEdgesAtTheDesignArea) {
+  game::testing::LaunchedGame game;
+  engine::testing::HarnessOptions o;
+  o.window_width = 2340, o.window_height = 1080;
+  o.window_max_width = 2340, o.window_max_height = 1600;
+  game.start("rooms-wide", false, "home_livingroom", nlohmann::json::object(), o);
+  game.harness->advance(2000);
+  const auto v = lib_overlay::visible_area();
+  const auto& edges = home_lib_inventory::shared();
+  EXPECT_DOUBLE_EQ(edges.screen_left, -45);  // where the design area's left bar begins
+  EXPECT_DOUBLE_EQ(edges.screen_left, v.left);
+  EXPECT_DOUBLE_EQ(edges.screen_right, v.right);
+  EXPECT_DOUBLE_EQ(edges.visible_width, 570);
+  // A window the player makes taller: the edges are read again.
+  game.harness->resize_window(1500, 1200);
+  game.harness->advance(100);
+  EXPECT_DOUBLE_EQ(home_lib_inventory::shared().screen_top, lib_overlay::visible_area().top);
+  EXPECT_DOUBLE_EQ(home_lib_inventory::shared().screen_left, lib_overlay::visible_area().left);
+  game.stop();
 }
 
 }  // namespace
