@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_file.hpp"
@@ -22,7 +24,18 @@ PitchMap load_pitch_map(const std::filesystem::path& file) {
   return map;
 }
 
+namespace {
+// A file that does not start as a MIDI file is turned away before libsmf reads it: libsmf
+// keeps the record it made for such a file when it gives up.
+bool starts_as_midi(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char signature[4] = {};
+  return in.read(signature, sizeof signature) && std::memcmp(signature, "MThd", sizeof signature) == 0;
+}
+}  // namespace
+
 std::optional<std::vector<Note>> read_notes(const std::filesystem::path& file) {
+  if (!starts_as_midi(file)) return std::nullopt;
   smf_t* smf = smf_load(file.string().c_str());
   if (!smf) return std::nullopt;
   std::vector<Note> notes;
