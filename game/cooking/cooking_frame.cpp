@@ -298,6 +298,7 @@ void CookingSceneObject::build() {
       if (p.is_string()) init_preset(p.get<std::string>(), true);
     stop_loop_sound();
   };
+  window_edges::Objects edges;  // what is laid out from the view's edges, kept at them
   // 1. The layers.
   for (const auto& l : recipe_.value("layers", Json::array()))
     if (l.is_string()) add_layer(l.get<std::string>())->name = l.get<std::string>();
@@ -324,8 +325,8 @@ void CookingSceneObject::build() {
                   back);
     // The worktop covers the view, and the glow spans it unless the recipe sizes it, at any
     // shape the window takes.
-    edges_.covering.push_back(rect);
-    if (!(num(recipe_, "glow_width") > 0)) edges_.spanning.push_back(glow);
+    edges.covering.push_back(rect);
+    if (!(num(recipe_, "glow_width") > 0)) edges.spanning.push_back(glow);
   }
   // 4. The pan holder.
   if (recipe_.contains("panholder") && recipe_["panholder"].is_array()) {
@@ -354,17 +355,17 @@ void CookingSceneObject::build() {
                                 {"height", 25}, {"x", lib_dimensions::center_x()}, {"y", top() + 22}, {"alpha", 0.35},
                                 {"blend", "multiply"}},
                                *layer("interface"));
-    edges_.spanning.push_back(strip);
-    edges_.moved.push_back(strip);
+    edges.spanning.push_back(strip);
+    edges.moved.push_back(strip);
   }
   // 11. No press yet; the HUD hides.
   layer("interface")->props["isPressed"] = false;
   if (auto hud = home_lib_interface::main_interface()) hud->is_visible = false;
   // 12. The buttons.
   add_buttons();
-  edges_.moved.push_back(item("exit"));
-  edges_.moved.push_back(item("next"));
-  window_edges::keep(shared_from_this(), std::move(edges_));
+  edges.moved.push_back(item("exit"));
+  edges.moved.push_back(item("next"));
+  window_edges::keep(shared_from_this(), std::move(edges));
   // 13. The first step, its idle hint and a bounce at once.
   step_to("flour");
   show_hint(std::string("flour"));

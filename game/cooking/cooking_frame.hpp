@@ -22,7 +22,6 @@
 #include "engine/tween/tween.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/core/window_edges.hpp"
 
 namespace game::cooking {
 
@@ -187,7 +186,6 @@ class CookingSceneObject : public lib_object::LibObject {
   void bounce_target(const NodePtr& target);
   void leave();
   Json recipe_;
-  window_edges::Objects edges_;  // what is laid out from the view's edges, kept at them
 };
 using CookingSceneObjectPtr = std::shared_ptr<CookingSceneObject>;
 
