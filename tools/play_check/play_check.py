@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The scripted checks: the game played by scripts, headless, and what its dumps show checked.
 
-    play_check.py --game TOLVY --out DIR [--root CHECKOUT] PLAN.json
+    play_check.py --game TOLVY --out DIR [--root CHECKOUT] [--seed N] PLAN.json
 
 Each folder beside this file is one check: a plan.json, the scripts it plays and a check.py.
 The plan says, as data, what to run in DIR (emptied first), in order:
@@ -18,8 +18,8 @@ The plan says, as data, what to run in DIR (emptied first), in order:
        {"play": "menu.script", "documents": "m", "in": "deu"},   (dumps and screenshots in DIR/deu)
        {"check": "check.py", "args": ["{out}"]}]}
 
-A play step runs the game with --headless [--seed N] [--scene NAME] --script FILE
---documents DIR; a game that fails stops the check. A file name with no folder is beside the plan, any other path is under the checkout, and
+A play step runs the game with --headless --seed N [--scene NAME] --script FILE
+--documents DIR (N: the step's "seed", else --seed's, 1 unless given); a game that fails stops the check. A file name with no folder is beside the plan, any other path is under the checkout, and
 relative folders are under DIR. The check step runs check.py with its arguments ({out} is DIR)
 and its exit status is the check's. check.py reads the dumps with the helpers below:
 
@@ -282,9 +282,12 @@ def main():
     ap.add_argument("--game", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--root", default=os.path.dirname(os.path.dirname(HERE)))
+    # A step that names no seed is seeded too: unseeded, the game seeds its random source from
+    # the clock's seconds, and a plan would play differently from one second to the next.
+    ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("plan")
     a = ap.parse_args()
-    return run(a.plan, os.path.abspath(a.game), os.path.abspath(a.out), os.path.abspath(a.root))
+    return run(a.plan, os.path.abspath(a.game), os.path.abspath(a.out), os.path.abspath(a.root), seed=a.seed)
 
 
 if __name__ == "__main__":
