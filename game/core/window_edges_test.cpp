@@ -66,6 +66,7 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
     const char* home;  // kept at its distance to the view's top left corner
     std::vector<const char*> others;  // further controls by an edge
     bool by_lower_edge = false;  // the distance kept is to the lower left corner
+    bool across_only = false;    // only the distance across is kept (a column laid down the view)
   } const screens[] = {
       {"cooking_pizza", "exit", {}},
       {"hospital_leg", "exit", {}},
@@ -76,6 +77,7 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
       {"home_gallery_drawing", "exit_button", {}},
       {"scene_settings", "version_label", {}, true},
       {"minigame_crosspromo_menu", "ui_button_home", {"crosspromo_title"}},
+      {"home_disco", "button_1", {"button_5", "button_6", "button_10"}, false, true},
   };
   for (const auto& s : screens) {
     SCOPED_TRACE(s.scene);
@@ -99,7 +101,9 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
       game.harness->resize_window(w, h);
       game.harness->advance(100);
       EXPECT_NEAR(from_corner().first, first.first, 1e-6);
-      EXPECT_NEAR(from_corner().second, first.second, 1e-6);
+      if (!s.across_only) {
+        EXPECT_NEAR(from_corner().second, first.second, 1e-6);
+      }
       std::vector<std::string> names(s.others.begin(), s.others.end());
       names.push_back(s.home);
       testing::expect_in_view(names);

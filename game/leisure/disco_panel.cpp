@@ -10,6 +10,7 @@
 #include "game/core/lib_items.hpp"
 #include "game/core/toggle.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 
 namespace game::disco_panel {
 
@@ -104,6 +105,9 @@ void DancePanel::build() {
   add_layer("moves_display");
   const double s = utils::get_safe_offset();
   std::weak_ptr<DancePanel> self = std::static_pointer_cast<DancePanel>(shared_from_this());
+  // The two columns stand by the view's side edges and stay there at any shape the window
+  // takes; each is laid out down the view's height, which keeps them where they are up and down.
+  window_edges::Objects edges;
   for (const auto& row : dance_buttons()) {
     const double bx = (row.id <= 5 ? -1 : 1) * (W / 2 - 40 - s);
     const double by = H / 2 - 240 + double((row.id - 1) % 5) * 48;
@@ -142,8 +146,10 @@ void DancePanel::build() {
     node->y = by;
     layers["controls"]->insert(node);
     items[key] = node;
+    edges.across.push_back(node);
     if (row.button_type == "toggle" && p_.callback) p_.callback(row.id, node);
   }
+  window_edges::keep(shared_from_this(), std::move(edges));
 }
 
 void DancePanel::press(int id, const engine::TouchEvent& e) {
