@@ -67,6 +67,7 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
     std::vector<const char*> others;  // further controls by an edge
     bool by_lower_edge = false;  // the distance kept is to the lower left corner
     bool across_only = false;    // only the distance across is kept (a column laid down the view)
+    bool by_right_edge = false;  // the distance across is to the right edge
   } const screens[] = {
       {"cooking_pizza", "exit", {}},
       {"hospital_leg", "exit", {}},
@@ -78,6 +79,8 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
       {"scene_settings", "version_label", {}, true},
       {"minigame_crosspromo_menu", "ui_button_home", {"crosspromo_title"}},
       {"home_disco", "button_1", {"button_5", "button_6", "button_10"}, false, true},
+      {"minigame_circle_pong", "button_left_off", {"button_right_off"}, true},
+      {"minigame_ludo", "button_pause", {}, false, false, true},
   };
   for (const auto& s : screens) {
     SCOPED_TRACE(s.scene);
@@ -93,7 +96,7 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
       double cx = 0, cy = 0;
       home->parent()->local_to_content(home->x, home->y, cx, cy);
       const auto v = lib_overlay::visible_area();
-      return std::pair{cx - v.left, cy - (s.by_lower_edge ? v.bottom : v.top)};
+      return std::pair{cx - (s.by_right_edge ? v.right : v.left), cy - (s.by_lower_edge ? v.bottom : v.top)};
     };
     const auto first = from_corner();
     for (const auto& [w, h] : {std::pair{760, 640}, std::pair{600, 900}, std::pair{1138, 640}}) {

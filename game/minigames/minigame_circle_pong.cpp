@@ -8,6 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -318,6 +319,7 @@ void MinigameCirclePong::build() {
   // 10. The turn buttons, the left pair mirrored.
   const double inset = utils::get_safe_offset();
   const double margin = inset > 10 && b.W > 480 ? inset : 10;
+  window_edges::Objects by_corners;
   for (const char* side : {"left", "right"})
     for (const char* st : {"off", "on"}) {
       auto btn = std::make_shared<engine::display::Image>(std::string("images/minigames/ui_minigames/ui_rotate_") + st + ".png", 56, 56);
@@ -329,7 +331,10 @@ void MinigameCirclePong::build() {
       btn->is_visible = std::string(st) == "off";
       layers["interface"]->insert(btn);
       items[btn->name] = btn;
+      by_corners.moved.push_back(btn);
     }
+  // They stay in the view's lower corners when the window takes another shape.
+  window_edges::keep(shared_from_this(), std::move(by_corners));
 
   // 11. The state starts as a new game.
   lives = 3;

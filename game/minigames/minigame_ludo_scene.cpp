@@ -9,6 +9,7 @@
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/minigames/minigame_ludo.hpp"
@@ -193,6 +194,8 @@ void MinigameLudo::build_top_bar() {
   pause_button->y = b.top + 23;
   layers["interface"]->insert(pause_button);
   items["button_pause"] = pause_button;
+  // The bar spans the view's top and the button stays in its corner at any shape of the window.
+  window_edges::keep(shared_from_this(), window_edges::Objects({bar, pause_button}, {bar}));
   auto held = std::make_shared<bool>(false);
   std::weak_ptr<engine::display::Image> wb = pause_button;
   auto pressed = guard([this, wb](const engine::TouchEvent&) { button_handler("button_pause", false, wb.lock()); });
