@@ -139,6 +139,9 @@ struct RenderTarget {
   // Times a snapshot's target was drawn or painted: a cached group's picture that holds the
   // snapshot is of its pixels then.
   std::uint64_t drawn = 0;
+  // It holds pixels that no object draws again: a canvas painted and let go of. Made anew at
+  // another size (the window's scale changed), the target takes them over, scaled.
+  bool painted_over = false;
   std::shared_ptr<bool> alive;
   ~RenderTarget() {
     if (alive && *alive) {

@@ -289,6 +289,23 @@ RenderTarget* Renderer::Impl::target_for(Snapshot& s) {
   auto* rt = static_cast<RenderTarget*>(s.target.get());
   if (rt && rt->w == pw && rt->h == ph) return rt;
   std::shared_ptr<RenderTarget> made = make_target(pw, ph);
+  if (rt && rt->painted_over) {
+    // Drawing it again from its objects would lose what was painted and let go of (a
+    // drawing's older strokes): the old pixels are scaled into the new target instead.
+    set_scissor(Scissor{});
+    {
+      gl_time::Span gl;
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, rt->fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, made->fbo);
+      glBlitFramebuffer(0, 0, rt->w, rt->h, 0, 0, pw, ph, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
+    }
+    std::copy_n(rt->vis, 4, made->vis);
+    made->painted_over = true;
+    made->drawn = rt->drawn + 1;
+    s.target = made;
+    return made.get();
+  }
   s.target = made;
   s.redraw_pending = true;
   return made.get();
@@ -339,6 +356,7 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
       glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     whole = s.clear_color.a > 0;
+    rt->painted_over = false;
     draw_children(*s.group, Affine{}, 1.0);
     flush();
   } else {
@@ -356,6 +374,8 @@ void Renderer::Impl::render_snapshot(Snapshot& s) {
     s.canvas->remove_all();
     if (s.canvas_mode == Snapshot::CanvasMode::append)
       for (auto& c : painted) s.group->insert(c);
+    else if (!painted.empty())
+      rt->painted_over = true;
   }
   const float was[4] = {rt->vis[0], rt->vis[1], rt->vis[2], rt->vis[3]};
   if (whole) {

@@ -486,6 +486,41 @@ TEST_F(RenderTest, SnapshotRedrawsOnlyWhenInvalidated) {
   EXPECT_EQ(back.rgba[(30 * 60 + 50) * 4 + 0], 255);
 }
 
+TEST_F(RenderTest, WhatASnapshotPaintedAndLetGoOfOutlivesAChangeOfScale) {
+  auto snap = std::make_shared<Snapshot>(60, 60);
+  snap->x = 50;
+  snap->y = 50;
+  snap->canvas_mode = Snapshot::CanvasMode::discard;
+  auto kept = std::make_shared<Rect>(10, 10);
+  kept->fill = {0, 1, 0, 1};
+  kept->x = -20;
+  snap->group->insert(kept);
+  auto painted = std::make_shared<Rect>(10, 10);
+  painted->fill = {1, 0, 0, 1};
+  snap->canvas->insert(painted);
+  snap->invalidate_canvas();
+  root->insert(snap);
+  draw();
+  expect_near(50, 50, {255, 0, 0, 255});
+  expect_near(30, 50, {0, 255, 0, 255});
+  // Two pixels a unit: the target is made anew at twice the size and keeps both.
+  screen.base_width = 160, screen.base_height = 240;
+  draw();
+  expect_near(100, 100, {255, 0, 0, 255});
+  expect_near(60, 100, {0, 255, 0, 255});
+  expect_near(130, 100, {0, 0, 0, 255});
+  // Cleared and drawn from its objects again, it holds only those, and a further change of
+  // scale draws them afresh.
+  snap->invalidate();
+  draw();
+  expect_near(100, 100, {0, 0, 0, 255});
+  screen.base_width = 320, screen.base_height = 480;
+  kept->x = 20;
+  draw();
+  expect_near(70, 50, {0, 255, 0, 255});
+  expect_near(30, 50, {0, 0, 0, 255});
+}
+
 TEST_F(RenderTest, ASnapshotsQuadCoversOnlyWhatWasDrawnInIt) {
   rect(160, 240, 320, 480, {0, 0, 1, 1});
   const long ground = 320 * 480;
