@@ -31,6 +31,17 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
   };
   for (const auto& w : objects.moved) move(w, true);
   for (const auto& w : objects.across) move(w, false);
+  auto move_by = [](const std::weak_ptr<Node>& w, double dx) {
+    auto n = w.lock();
+    if (!n) return;
+    double cx = n->x, cy = n->y;
+    if (auto* p = n->parent()) p->local_to_content(n->x, n->y, cx, cy);
+    cx += dx;
+    if (auto* p = n->parent()) p->content_to_local(cx, cy, n->x, n->y);
+    else n->x = cx;
+  };
+  for (const auto& w : objects.halfway_left) move_by(w, (now.left - was.left) / 2);
+  for (const auto& w : objects.halfway_right) move_by(w, (now.right - was.right) / 2);
   const double dw = now.width() - was.width(), dh = now.height() - was.height();
   for (const auto& w : objects.spanning)
     if (auto n = w.lock()) n->set_width(std::max(0.0, n->width() + dw));

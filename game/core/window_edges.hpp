@@ -18,6 +18,9 @@ struct Objects {
       : moved(std::move(moved_by_edges)), spanning(std::move(spanning_the_view)) {}
   List moved, spanning, covering;
   List across;  // moved with the side edges only
+  // Moved across by half the change of the left or the right edge: centred between that edge
+  // and a line that stays (a column beside a picture in the middle).
+  List halfway_left, halfway_right;
 };
 
 // Moves the objects from the area `was` to `now`. Positions are read and set in each object's

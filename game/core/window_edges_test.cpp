@@ -40,6 +40,9 @@ TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSi
   for (const auto& c : cases) nodes.push_back(at(c.x, c.y)), o.moved.push_back(nodes.back());
   auto across = at(-265, 100);
   o.across.push_back(across);
+  auto left_column = at(-200, 100), right_column = at(210, -100);  // between an edge and the middle
+  o.halfway_left.push_back(left_column);
+  o.halfway_right.push_back(right_column);
   auto strip = std::make_shared<Node>();
   strip->set_width(570), strip->set_height(25);
   auto sheet = std::make_shared<Node>();
@@ -54,6 +57,10 @@ TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSi
   }
   EXPECT_DOUBLE_EQ(across->x, -220);
   EXPECT_DOUBLE_EQ(across->y, 100);
+  EXPECT_DOUBLE_EQ(left_column->x, -177.5);
+  EXPECT_DOUBLE_EQ(left_column->y, 100);
+  EXPECT_DOUBLE_EQ(right_column->x, 187.5);
+  EXPECT_DOUBLE_EQ(right_column->y, -100);
   EXPECT_DOUBLE_EQ(strip->width(), 480);
   EXPECT_DOUBLE_EQ(strip->height(), 25);
   EXPECT_DOUBLE_EQ(sheet->width(), 490);
@@ -75,7 +82,7 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
       {"spa_smoothie", "home_button", {}},
       {"spa_pool", "home_button", {}},
       {"music_room", "home_button", {}},
-      {"home_gallery_drawing", "exit_button", {}},
+      {"home_gallery_drawing", "exit_button", {"stickers_button", "swatch_30", "brush_star", "slider"}},
       {"scene_settings", "version_label", {}, true},
       {"minigame_crosspromo_menu", "ui_button_home", {"crosspromo_title"}},
       {"home_disco", "button_1", {"button_5", "button_6", "button_10"}, false, true},

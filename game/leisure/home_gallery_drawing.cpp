@@ -37,6 +37,8 @@ const std::string kDraw = "images/home/gallery/drawing/";
 const std::string kBrushes = kDraw + "brushes/";
 constexpr double kCanvas = 270;
 constexpr double kCanvasX = 10, kCanvasY = 15;
+// The easel's edges across, from the board's centre: the tool columns stand beyond them.
+constexpr double kEaselLeft = -125, kEaselRight = 145;
 
 Color palette_colour(int n) {
   const Json& t = def()["drawing_colours"];
@@ -100,8 +102,8 @@ std::shared_ptr<Board> Board::make(int slot) {
   return b;
 }
 
-double Board::left_column() const { return (lib_dimensions::min_x() - sx_cx() + -125) / 2; }
-double Board::right_column() const { return (145 + lib_dimensions::max_x() - sx_cx()) / 2; }
+double Board::left_column() const { return (lib_dimensions::min_x() - sx_cx() + kEaselLeft) / 2; }
+double Board::right_column() const { return (kEaselRight + lib_dimensions::max_x() - sx_cx()) / 2; }
 
 void Board::create_board() {
   for (const char* l : {"background", "back", "image_bg", "snapshots", "front"}) add_layer(l)->name = l;
@@ -156,7 +158,15 @@ void Board::create_board() {
   reset_scene();
   apply_pending_clear();
   update_brush();
-  // The idle catcher: any touch on the board first stops the pending idle save.
+  // The two columns of tools stand halfway between the view's side edges and the easel, and
+  // stay so at any shape the window takes; the catchers cover the view.
+  window_edges::Objects columns;
+  for (const auto& n : layers["front"]->children()) {
+    if (n->x < kEaselLeft) columns.halfway_left.push_back(n);
+    else if (n->x > kEaselRight) columns.halfway_right.push_back(n);
+  }
+  columns.halfway_right.push_back(colours_panel);
+  columns.covering.push_back(c);
   auto idle = std::make_shared<Rect>(lib_dimensions::W(), lib_dimensions::H());
   idle->name = "touch_idle";
   idle->is_visible = false;
@@ -166,6 +176,8 @@ void Board::create_board() {
     return false;
   });
   layers["front"]->insert(idle);
+  columns.covering.push_back(idle);
+  window_edges::keep(shared_from_this(), std::move(columns));
 }
 
 void Board::destroy() {
