@@ -19,15 +19,23 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
     if (std::abs(at - mid) <= 1) return 0.0;
     return at < mid ? before : after;
   };
+  // An object that returns to a place of its own after a drag (`home_x`, `home_y` among its
+  // fields) has that place moved with it.
+  auto move_home = [](Node& n, double dx, double dy) {
+    for (const auto& [key, d] : {std::pair{"home_x", dx}, std::pair{"home_y", dy}})
+      if (auto it = n.props.find(key); it != n.props.end() && it->is_number()) *it = it->get<double>() + d;
+  };
   auto move = [&](const std::weak_ptr<Node>& w, bool down) {
     auto n = w.lock();
     if (!n) return;
+    const double x0 = n->x, y0 = n->y;
     double cx = n->x, cy = n->y;
     if (auto* p = n->parent()) p->local_to_content(n->x, n->y, cx, cy);
     cx += shift(cx, mid_x, now.left - was.left, now.right - was.right);
     if (down) cy += shift(cy, mid_y, now.top - was.top, now.bottom - was.bottom);
     if (auto* p = n->parent()) p->content_to_local(cx, cy, n->x, n->y);
     else n->x = cx, n->y = cy;
+    move_home(*n, n->x - x0, n->y - y0);
   };
   for (const auto& w : objects.moved) move(w, true);
   for (const auto& w : objects.across) move(w, false);

@@ -39,6 +39,7 @@ TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSi
   std::vector<std::shared_ptr<Node>> nodes;
   for (const auto& c : cases) nodes.push_back(at(c.x, c.y)), o.moved.push_back(nodes.back());
   auto across = at(-265, 100);
+  across->props["home_x"] = -250;  // where it goes back to after a drag
   o.across.push_back(across);
   auto left_column = at(-200, 100), right_column = at(210, -100);  // between an edge and the middle
   o.halfway_left.push_back(left_column);
@@ -57,6 +58,7 @@ TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSi
   }
   EXPECT_DOUBLE_EQ(across->x, -220);
   EXPECT_DOUBLE_EQ(across->y, 100);
+  EXPECT_DOUBLE_EQ(across->props["home_x"].get<double>(), -205);
   EXPECT_DOUBLE_EQ(left_column->x, -177.5);
   EXPECT_DOUBLE_EQ(left_column->y, 100);
   EXPECT_DOUBLE_EQ(right_column->x, 187.5);
@@ -77,7 +79,7 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
     bool by_right_edge = false;  // the distance across is to the right edge
   } const screens[] = {
       {"cooking_pizza", "exit", {}},
-      {"hospital_leg", "exit", {}},
+      {"hospital_leg", "exit", {"tool_cotton", "tool_ice_pack", "tool_balm", "tool_bandage_roll"}},
       {"spa_mandala", "home_button", {"undo_button", "clear_button"}},
       {"spa_smoothie", "home_button", {}},
       {"spa_pool", "home_button", {}},

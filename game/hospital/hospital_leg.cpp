@@ -10,6 +10,7 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
@@ -181,6 +182,11 @@ void LegGame::build_game() {
       return !s || s->destroyed() || !gg || s->tool_touch(gg, e);
     });
   }
+  // The tools stand by the view's side edges and stay there at any shape the window takes.
+  window_edges::Objects tools;
+  for (const Json& tr : t.value("tools", Json::array()))
+    if (auto it = groups.find(utils::text_field(tr, "name") + "_group"); it != groups.end()) tools.across.push_back(it->second);
+  window_edges::keep(shared_from_this(), std::move(tools));
   current_tool_count = 0;
   current_tool_name = "cotton";
   show_hint(true, true);
