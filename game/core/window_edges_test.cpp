@@ -83,6 +83,7 @@ TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
       {"spa_mandala", "home_button", {"undo_button", "clear_button"}},
       {"spa_smoothie", "home_button", {}},
       {"spa_pool", "home_button", {}},
+      {"spa_nose_minigame", "home_button", {"pump_tool", "shaver_tool", "spray_tool"}},
       {"music_room", "home_button", {}},
       {"home_gallery_drawing", "exit_button", {"stickers_button", "swatch_30", "brush_star", "slider"}},
       {"scene_settings", "version_label", {}, true},

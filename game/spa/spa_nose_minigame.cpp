@@ -10,6 +10,7 @@
 #include "engine/physics/physics.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/sound/room_sounds.hpp"
@@ -346,9 +347,9 @@ void NoseGame::put_back(const std::shared_ptr<NoseTool>& t) {
   t->finger_down = false;
   t->wanted.reset();
   t->cancel_timer("follow");
-  if (!t->home) return;
+  if (!t->props.contains("home_x")) return;
   std::weak_ptr<NoseTool> wt = t;
-  chain(*t, "glide", t, {{{{"x", t->home->first}, {"y", t->home->second}}, 250, ""}}, [wt] {
+  chain(*t, "glide", t, {{{{"x", t->props.value("home_x", t->x)}, {"y", t->props.value("home_y", t->y)}}, 250, ""}}, [wt] {
     auto s = wt.lock();
     if (!s) return;
     s->moving = false;
@@ -398,7 +399,7 @@ bool NoseGame::tool_touch(const std::shared_ptr<NoseTool>& t, const TouchEvent& 
     t->touch_id = e.id;
     t->finger_down = true;
     layers["tools"]->insert(t);
-    if (!t->home) t->home = std::make_pair(t->x, t->y);
+    if (!t->props.contains("home_x")) t->props["home_x"] = t->x, t->props["home_y"] = t->y;
     t->grab_x = lx - t->x;
     t->grab_y = ly - t->y;
     t->cancel_transition("glide");
@@ -774,7 +775,8 @@ static std::shared_ptr<NoseTool> add_tool(NoseGame& g, const std::string& type, 
   t->name = type + "_tool";
   t->x = x;
   t->y = y;
-  t->home = std::make_pair(x, y);
+  t->props["home_x"] = x;
+  t->props["home_y"] = y;
   if (type == "tweezers") {
     auto sh = pic(*t, "shadow", "tool_shadow.png", 84, 19.2, at(row, "shadow", 0, -20), at(row, "shadow", 1, 140));
     t->items["shadow"] = sh;
@@ -866,10 +868,14 @@ std::shared_ptr<NoseGame> new_nose_minigame() {
   g->items["magnifier"] = pic(*g->layers["front"], "magnifier", "magnifier_big.png", mag, mag, cx, cy);
   const double left = lib_dimensions::min_x(), right = lib_dimensions::max_x(), top = lib_dimensions::min_y();
   const double lmid = (left + cx - mag / 2) / 2, rmid = (cx + mag / 2 + right) / 2;
-  add_tool(*g, "pump", lmid + num(tool_row("pump"), "x_shift", 5), top + num(tool_row("pump"), "y_from_top", 110));
-  add_tool(*g, "shaver", lmid + num(tool_row("shaver"), "x_shift", 5), num(tool_row("shaver"), "y", 261));
-  add_tool(*g, "tweezers", rmid + num(tool_row("tweezers"), "x_shift", 23), top + num(tool_row("tweezers"), "y_from_top", 32));
-  add_tool(*g, "spray", rmid + num(tool_row("spray"), "x_shift", -5), num(tool_row("spray"), "y", 255));
+  // The tools stand halfway between the view's side edges and the magnifier, and the shelf
+  // by the left edge, at any shape the window takes.
+  window_edges::Objects edges;
+  edges.halfway_left = {add_tool(*g, "pump", lmid + num(tool_row("pump"), "x_shift", 5), top + num(tool_row("pump"), "y_from_top", 110)),
+                        add_tool(*g, "shaver", lmid + num(tool_row("shaver"), "x_shift", 5), num(tool_row("shaver"), "y", 261))};
+  edges.halfway_right = {
+      add_tool(*g, "tweezers", rmid + num(tool_row("tweezers"), "x_shift", 23), top + num(tool_row("tweezers"), "y_from_top", 32)),
+      add_tool(*g, "spray", rmid + num(tool_row("spray"), "x_shift", -5), num(tool_row("spray"), "y", 255))};
   auto shelf = std::make_shared<lib_object::LibObject>();
   shelf->name = "shelf";
   pic(*shelf, "board", utils::text_field(cu("shelf"), "image"), num(cu("shelf"), "w", 100), lib_dimensions::H());
@@ -878,6 +884,8 @@ std::shared_ptr<NoseGame> new_nose_minigame() {
   shelf->add_touch_listener([](const TouchEvent&) { return true; });
   g->layers["tools"]->insert(shelf);
   g->items["shelf"] = shelf;
+  edges.across.push_back(shelf);
+  window_edges::keep(g, std::move(edges));
   init_particles(*g);
   g->insert(cover);
   g->current_step = "pump";

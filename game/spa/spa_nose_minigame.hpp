@@ -62,7 +62,6 @@ Json skin_row(int fur);
 class NoseTool : public lib_object::LibObject {
  public:
   std::string type;
-  std::optional<std::pair<double, double>> home;
   double grab_x = 0, grab_y = 0;
   std::optional<int> progress;
   bool snapped = false;
