@@ -19,37 +19,33 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
     if (std::abs(at - mid) <= 1) return 0.0;
     return at < mid ? before : after;
   };
-  // An object that returns to a place of its own after a drag (`home_x`, `home_y` among its
-  // fields) has that place moved with it.
-  auto move_home = [](Node& n, double dx, double dy) {
-    for (const auto& [key, d] : {std::pair{"home_x", dx}, std::pair{"home_y", dy}})
-      if (auto it = n.props.find(key); it != n.props.end() && it->is_number()) *it = it->get<double>() + d;
-  };
-  auto move = [&](const std::weak_ptr<Node>& w, bool down) {
+  // Moves an object by (dx, dy) content units, read and set in its parent's units. An object
+  // that returns to a place of its own after a drag (`home_x`, `home_y` among its fields) has
+  // that place moved with it.
+  auto move_by = [](const std::weak_ptr<Node>& w, double dx, double dy) {
     auto n = w.lock();
     if (!n) return;
     const double x0 = n->x, y0 = n->y;
     double cx = n->x, cy = n->y;
     if (auto* p = n->parent()) p->local_to_content(n->x, n->y, cx, cy);
-    cx += shift(cx, mid_x, now.left - was.left, now.right - was.right);
-    if (down) cy += shift(cy, mid_y, now.top - was.top, now.bottom - was.bottom);
-    if (auto* p = n->parent()) p->content_to_local(cx, cy, n->x, n->y);
-    else n->x = cx, n->y = cy;
-    move_home(*n, n->x - x0, n->y - y0);
+    if (auto* p = n->parent()) p->content_to_local(cx + dx, cy + dy, n->x, n->y);
+    else n->x = cx + dx, n->y = cy + dy;
+    for (const auto& [key, d] : {std::pair{"home_x", n->x - x0}, std::pair{"home_y", n->y - y0}})
+      if (auto it = n->props.find(key); it != n->props.end() && it->is_number()) *it = it->get<double>() + d;
   };
-  for (const auto& w : objects.moved) move(w, true);
-  for (const auto& w : objects.across) move(w, false);
-  auto move_by = [](const std::weak_ptr<Node>& w, double dx) {
+  // By the nearer edge's change, across and (`down`) down.
+  auto move = [&](const std::weak_ptr<Node>& w, bool down) {
     auto n = w.lock();
     if (!n) return;
     double cx = n->x, cy = n->y;
     if (auto* p = n->parent()) p->local_to_content(n->x, n->y, cx, cy);
-    cx += dx;
-    if (auto* p = n->parent()) p->content_to_local(cx, cy, n->x, n->y);
-    else n->x = cx;
+    move_by(w, shift(cx, mid_x, now.left - was.left, now.right - was.right),
+            down ? shift(cy, mid_y, now.top - was.top, now.bottom - was.bottom) : 0.0);
   };
-  for (const auto& w : objects.halfway_left) move_by(w, (now.left - was.left) / 2);
-  for (const auto& w : objects.halfway_right) move_by(w, (now.right - was.right) / 2);
+  for (const auto& w : objects.moved) move(w, true);
+  for (const auto& w : objects.across) move(w, false);
+  for (const auto& w : objects.halfway_left) move_by(w, (now.left - was.left) / 2, 0);
+  for (const auto& w : objects.halfway_right) move_by(w, (now.right - was.right) / 2, 0);
   const double dw = now.width() - was.width(), dh = now.height() - was.height();
   for (const auto& w : objects.spanning)
     if (auto n = w.lock()) n->set_width(std::max(0.0, n->width() + dw));

@@ -44,6 +44,7 @@ TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSi
   auto left_column = at(-200, 100), right_column = at(210, -100);  // between an edge and the middle
   o.halfway_left.push_back(left_column);
   o.halfway_right.push_back(right_column);
+  right_column->props["home_x"] = 200;
   auto strip = std::make_shared<Node>();
   strip->set_width(570), strip->set_height(25);
   auto sheet = std::make_shared<Node>();
@@ -63,6 +64,7 @@ TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSi
   EXPECT_DOUBLE_EQ(left_column->y, 100);
   EXPECT_DOUBLE_EQ(right_column->x, 187.5);
   EXPECT_DOUBLE_EQ(right_column->y, -100);
+  EXPECT_DOUBLE_EQ(right_column->props["home_x"].get<double>(), 177.5);
   EXPECT_DOUBLE_EQ(strip->width(), 480);
   EXPECT_DOUBLE_EQ(strip->height(), 25);
   EXPECT_DOUBLE_EQ(sheet->width(), 490);
