@@ -44,6 +44,12 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
   };
   for (const auto& w : objects.moved) move(w, true);
   for (const auto& w : objects.across) move(w, false);
+  for (const auto& w : objects.from_left)
+    if (auto n = w.lock()) {
+      double cx = n->x, cy = n->y;
+      if (auto* p = n->parent()) p->local_to_content(n->x, n->y, cx, cy);
+      move_by(w, now.left - was.left, shift(cy, mid_y, now.top - was.top, now.bottom - was.bottom));
+    }
   for (const auto& w : objects.halfway_left) move_by(w, (now.left - was.left) / 2, 0);
   for (const auto& w : objects.halfway_right) move_by(w, (now.right - was.right) / 2, 0);
   const double dw = now.width() - was.width(), dh = now.height() - was.height();

@@ -21,6 +21,9 @@ struct Objects {
   // Moved across by half the change of the left or the right edge: centred between that edge
   // and a line that stays (a column beside a picture in the middle).
   List halfway_left, halfway_right;
+  // A row laid out from the left edge that may reach past the middle: each moved across with
+  // the left edge, and down with the nearer edge.
+  List from_left;
 };
 
 // Moves the objects from the area `was` to `now`. Positions are read and set in each object's

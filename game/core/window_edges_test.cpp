@@ -45,6 +45,8 @@ TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSi
   o.halfway_left.push_back(left_column);
   o.halfway_right.push_back(right_column);
   right_column->props["home_x"] = 200;
+  auto row_end = at(200, -100);  // the far end of a row laid out from the left edge
+  o.from_left.push_back(row_end);
   auto strip = std::make_shared<Node>();
   strip->set_width(570), strip->set_height(25);
   auto sheet = std::make_shared<Node>();
@@ -65,6 +67,8 @@ TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSi
   EXPECT_DOUBLE_EQ(right_column->x, 187.5);
   EXPECT_DOUBLE_EQ(right_column->y, -100);
   EXPECT_DOUBLE_EQ(right_column->props["home_x"].get<double>(), 177.5);
+  EXPECT_DOUBLE_EQ(row_end->x, 245);
+  EXPECT_DOUBLE_EQ(row_end->y, -120);
   EXPECT_DOUBLE_EQ(strip->width(), 480);
   EXPECT_DOUBLE_EQ(strip->height(), 25);
   EXPECT_DOUBLE_EQ(sheet->width(), 490);

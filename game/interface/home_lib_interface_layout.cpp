@@ -11,6 +11,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_internal.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 
 namespace game::home_lib_interface {
 namespace {
@@ -60,6 +61,8 @@ void Interface::follow_window() {
   // friend's title from the nearer one; the roof and the status strip span the screen. The
   // furniture sticks stand by the room's props and stay.
   const bool vertical_row = utils::text_field(game::globals().zerilo_settings, "ui_direction") == "vertical";
+  ShopMenu* shop_tabs = nullptr;
+  if (auto it = items.find("shop_menu"); it != items.end()) shop_tabs = dynamic_cast<ShopMenu*>(it->second.get());
   for (auto& [name, layer] : layers) {
     if (!layer || name == "edit_buttons") continue;
     for (std::size_t i = 0; i < layer->num_children(); ++i) {
@@ -70,10 +73,13 @@ void Interface::follow_window() {
       if (spans) dx = d_mid;
       else if (name == "status" || name == "home_menu" || games_by_level) dx = d_left;
       else if (name == "other" || name == "shop_menu" || name == "currency") dx = d_right;
+      if (&c == shop_tabs) dx = 0;  // its tabs are laid out afresh below
       c.x += dx;
       c.y += c.y < was_mid_y ? d_top : d_bottom;
     }
   }
+  // The shop's tabs share the row between the buttons as they stand now.
+  if (shop_tabs) shop_tabs->lay_out();
   // An open dialog stays centred on the content; its dimmed backdrop covers the new screen.
   if (auto* rt = game::globals().rt)
     for (auto& [key, item] : items)

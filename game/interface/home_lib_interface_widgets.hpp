@@ -367,6 +367,9 @@ class ShopMenu : public lib_object::LibObject {
   void set_selected(const std::string& kind);
   void refresh_breadcrumbs();
   void enable(bool on);
+  // Places the tabs along the row from the HUD's buttons as they stand now (the window's shape
+  // changed them).
+  void lay_out();
 
  private:
   TapCallback callback_;

@@ -56,23 +56,8 @@ Json ShopMenuButton::target() const {
 
 ShopMenu::ShopMenu(TapCallback callback) : callback_(std::move(callback)) {
   name = "shop_menu";
-  auto& screen = game::globals().rt->screen();
-  double first = screen.screen_origin_x() + 50, pitch = 70;
-  auto close = hud_item("button_close"), shop = hud_item("button_shop"), coins = hud_item("coins_display");
-  if (close && shop && coins) {
-    const auto cb = close->content_bounds();
-    double end = shop->content_bounds().x_min;
-    if (vertical_hud()) {
-      end = coins->content_bounds().x_min;
-      prev_coins_x = end;
-    }
-    pitch = (end - cb.x_max - 30) / 5;
-    first = cb.x_max + pitch / 2 + 15;
-  }
-  int i = 0;
   for (const ShopCategory& def : defs().shop_categories) {
     auto b = std::make_shared<ShopMenuButton>(def);
-    b->x = first + pitch * i++;
     insert(b);
     items[b->name] = b;
     buttons[b->which] = b;
@@ -96,6 +81,30 @@ ShopMenu::ShopMenu(TapCallback callback) : callback_(std::move(callback)) {
       return true;
     });
   }
+  lay_out();
+}
+
+void ShopMenu::lay_out() {
+  // The tabs share the row between the close button and the shop button (the coins counter in
+  // a vertical HUD) evenly.
+  auto& screen = game::globals().rt->screen();
+  double first = screen.screen_origin_x() + 50, pitch = 70;
+  auto close = hud_item("button_close"), shop = hud_item("button_shop"), coins = hud_item("coins_display");
+  if (close && shop && coins) {
+    const auto cb = close->content_bounds();
+    double end = shop->content_bounds().x_min;
+    if (vertical_hud()) {
+      end = coins->content_bounds().x_min;
+      prev_coins_x = end;
+    }
+    pitch = (end - cb.x_max - 30) / 5;
+    first = cb.x_max + pitch / 2 + 15;
+  }
+  // In content units: the bar itself may stand anywhere across.
+  first -= x;
+  int i = 0;
+  for (const ShopCategory& def : defs().shop_categories)
+    if (auto it = items.find("shop_button_" + def.kind); it != items.end() && it->second) it->second->x = first + pitch * i++;
   refresh_breadcrumbs();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <filesystem>
 #include <unistd.h>
@@ -191,16 +192,21 @@ std::map<std::string, Bounds> hud_controls() {
   return out;
 }
 
-TEST(HudBannerLayout, TheHudFollowsAResizedWindow) {
-  // A 16:9 window with its band, made tall and narrow while playing, then 16:9 again.
-  Game game(1138, 740);
+// In the living room, the day's gift taken and no dialog open.
+void in_the_living_room(Game& game) {
   if (game.app->composer().current_name() != "home_livingroom") {
-    ASSERT_TRUE(game.app->composer().goto_scene("home_livingroom"));
+    EXPECT_TRUE(game.app->composer().goto_scene("home_livingroom"));
   }
   game.harness->advance(1500);
   if (game.harness->tap("daily_reward_dialog")) game.harness->advance(6000);
   game::home_lib_interface::main_interface()->destroy_popup(false);
   game.harness->advance(500);
+}
+
+TEST(HudBannerLayout, TheHudFollowsAResizedWindow) {
+  // A 16:9 window with its band, made tall and narrow while playing, then 16:9 again.
+  Game game(1138, 740);
+  in_the_living_room(game);
   const auto first = hud_controls();
   for (const char* name : {"button_next", "button_prev", "coins_display", "diamonds_display", "button_settings",
                            "button_friend", "level_bg"})
@@ -227,6 +233,50 @@ TEST(HudBannerLayout, TheHudFollowsAResizedWindow) {
     if (name == "rewarded_coins") continue;
     EXPECT_NEAR(b.x_min, first.at(name).x_min, 0.5) << name;
     EXPECT_NEAR(b.y_min, first.at(name).y_min, 0.5) << name;
+  }
+}
+
+// Where each named object stands across, in content units; NaN when it is not shown.
+std::vector<double> places_across(Game& game, const std::vector<std::string>& names) {
+  std::vector<double> out;
+  for (const auto& n : names) {
+    auto node = game.harness->inspector().find_on_screen(n);
+    out.push_back(node ? (node->content_bounds().x_min + node->content_bounds().x_max) / 2 : std::nan(""));
+  }
+  return out;
+}
+
+TEST(HudBannerLayout, AnOpenShopsTabsAndTheWardrobesRowFollowAResizedWindow) {
+  // The shop open on its wardrobe at 16:9; the window made narrow, tall and 16:9 again. At each
+  // shape the tabs and the row of categories stand where a shop opened at that shape has them.
+  const std::vector<std::string> names{"shop_button_furniture", "shop_button_clothes", "shop_button_food",
+                                       "shop_button_meds", "shop_button_coins", "button_skins", "button_eyes",
+                                       "button_costume"};
+  auto open_wardrobe = [&names](Game& game) {
+    in_the_living_room(game);
+    EXPECT_TRUE(game.harness->tap("button_shop"));
+    game.harness->advance(1500);
+    EXPECT_TRUE(game.harness->tap("shop_button_clothes"));
+    game.harness->advance(1500);
+    const auto at = places_across(game, names);
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_FALSE(std::isnan(at[i])) << names[i];
+    return at;
+  };
+  const std::pair<int, int> shapes[] = {{853, 740}, {600, 900}, {1138, 740}};
+  std::vector<std::vector<double>> fresh;
+  for (const auto& [w, h] : shapes) {
+    Game game(w, h);
+    fresh.push_back(open_wardrobe(game));
+  }
+  Game game(1138, 740);
+  open_wardrobe(game);
+  for (std::size_t k = 0; k < std::size(shapes); ++k) {
+    const auto [w, h] = shapes[k];
+    SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(h));
+    game.harness->resize_window(w, h);
+    game.harness->advance(100);
+    const auto followed = places_across(game, names);
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_NEAR(followed[i], fresh[k][i], 0.5) << names[i];
   }
 }
 

@@ -12,6 +12,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/interface/shop_overlay.hpp"
 #include "game/interface/shop_wardrobe_rules.hpp"
@@ -224,6 +225,11 @@ void WardrobeShop::add_buttons() {
     category_buttons[c.name] = b;
     current_item[c.name] = 1;
   }
+  // The row stands from the view's left edge, so it goes with that edge when the window takes
+  // another shape.
+  window_edges::Objects row;
+  for (auto& [c, b] : category_buttons) row.from_left.push_back(b);
+  window_edges::keep(shared_from_this(), std::move(row));
   for (bool right : {false, true}) {
     auto a = new_image({{"image", std::string(INTF) + "ui_arrow.png"}, {"width", 36}, {"height", 36}, {"x", arrows_x + (right ? 116 : -116)}, {"y", arrows_y}},
                        button_group.get());
