@@ -65,6 +65,20 @@ display::Node::Bounds ScrollView::content_bounds() const {
   return b;
 }
 
+void ScrollView::set_width(double w) {
+  if (w < 0) return display::Group::set_width(w);  // logged there
+  opts_.width = w;
+  background_->set_width(w);
+  if (!is_moving()) content_->x = std::clamp(content_->x, min_x(), max_x());
+}
+
+void ScrollView::set_height(double h) {
+  if (h < 0) return display::Group::set_height(h);
+  opts_.height = h;
+  background_->set_height(h);
+  if (!is_moving()) content_->y = std::clamp(content_->y, min_y(), max_y());
+}
+
 // Extent of the content from its origin, in the content's own units; a scroll size set in
 // the options wins.
 std::pair<double, double> ScrollView::extent() const {

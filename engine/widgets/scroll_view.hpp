@@ -88,6 +88,10 @@ class ScrollView : public display::Group {
   bool clips() const override { return opts_.mask_to_bounds; }
   double width() const override { return opts_.width; }
   double height() const override { return opts_.height; }
+  // A new size of the view's box (a window of another shape); the content stays where it is
+  // but within the new scroll limits.
+  void set_width(double w) override;
+  void set_height(double h) override;
   Bounds content_bounds() const override;  // the visible area
   const char* type_name() const override { return "scroll_view"; }
 

@@ -226,6 +226,24 @@ TEST_F(ScrollFixture, ScrollToPositionAtOnceOrAnimated) {
   EXPECT_DOUBLE_EQ(sv->content_y(), 0);
 }
 
+TEST_F(ScrollFixture, AViewGivenAnotherSizeKeepsItsContentWithinTheNewLimits) {
+  auto sv = make_list({});
+  sv->scroll_to_position(std::nullopt, -700, 0);  // the content's end at the box's lower edge
+  sv->set_height(500);  // a taller box: the end would stand 200 above its lower edge
+  EXPECT_DOUBLE_EQ(sv->height(), 500);
+  EXPECT_DOUBLE_EQ(sv->content_y(), -500);
+  EXPECT_DOUBLE_EQ(sv->content_bounds().y_max - sv->content_bounds().y_min, 500);
+  sv->set_height(300);  // smaller again: the content stays where it is, within the limits
+  EXPECT_DOUBLE_EQ(sv->content_y(), -500);
+  sv->set_width(260);
+  EXPECT_DOUBLE_EQ(sv->content_bounds().x_max - sv->content_bounds().x_min, 260);
+  // The box takes touches over its new size.
+  touch(TouchPhase::began, 50 + 230, 200);
+  touch(TouchPhase::moved, 50 + 230, 150);
+  touch(TouchPhase::ended, 50 + 230, 150);
+  EXPECT_LT(sv->content_y(), -500);
+}
+
 TEST_F(WidgetFixture, SliderValueFromADrag) {
   std::vector<std::pair<std::string, int>> seen;
   SliderOptions o;

@@ -52,13 +52,26 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
     }
   for (const auto& w : objects.halfway_left) move_by(w, (now.left - was.left) / 2, 0);
   for (const auto& w : objects.halfway_right) move_by(w, (now.right - was.right) / 2, 0);
+  // The change of the view's size, in the object's own units (it may stand in a scaled layer).
   const double dw = now.width() - was.width(), dh = now.height() - was.height();
+  auto own_units = [](const Node& n, double& w, double& h) {
+    const auto t = n.content_transform();
+    const double sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
+    if (sx > 0) w /= sx;
+    if (sy > 0) h /= sy;
+  };
   for (const auto& w : objects.spanning)
-    if (auto n = w.lock()) n->set_width(std::max(0.0, n->width() + dw));
+    if (auto n = w.lock()) {
+      double gw = dw, gh = dh;
+      own_units(*n, gw, gh);
+      n->set_width(std::max(0.0, n->width() + gw));
+    }
   for (const auto& w : objects.covering)
     if (auto n = w.lock()) {
-      n->set_width(std::max(0.0, n->width() + dw));
-      n->set_height(std::max(0.0, n->height() + dh));
+      double gw = dw, gh = dh;
+      own_units(*n, gw, gh);
+      n->set_width(std::max(0.0, n->width() + gw));
+      n->set_height(std::max(0.0, n->height() + gh));
     }
 }
 

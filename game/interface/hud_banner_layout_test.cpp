@@ -236,47 +236,67 @@ TEST(HudBannerLayout, TheHudFollowsAResizedWindow) {
   }
 }
 
-// Where each named object stands across, in content units; NaN when it is not shown.
-std::vector<double> places_across(Game& game, const std::vector<std::string>& names) {
+// Where each named object's left and right sides stand, in content units; NaN when it is not shown.
+std::vector<double> sides(Game& game, const std::vector<std::string>& names) {
   std::vector<double> out;
   for (const auto& n : names) {
     auto node = game.harness->inspector().find_on_screen(n);
-    out.push_back(node ? (node->content_bounds().x_min + node->content_bounds().x_max) / 2 : std::nan(""));
+    out.push_back(node ? node->content_bounds().x_min : std::nan(""));
+    out.push_back(node ? node->content_bounds().x_max : std::nan(""));
   }
   return out;
 }
 
-TEST(HudBannerLayout, AnOpenShopsTabsAndTheWardrobesRowFollowAResizedWindow) {
-  // The shop open on its wardrobe at 16:9; the window made narrow, tall and 16:9 again. At each
-  // shape the tabs and the row of categories stand where a shop opened at that shape has them.
-  const std::vector<std::string> names{"shop_button_furniture", "shop_button_clothes", "shop_button_food",
-                                       "shop_button_meds", "shop_button_coins", "button_skins", "button_eyes",
-                                       "button_costume"};
-  auto open_wardrobe = [&names](Game& game) {
+TEST(HudBannerLayout, AnOpenShopFollowsAResizedWindow) {
+  // Each shop open at 16:9; the window made narrow, tall and 16:9 again. At each shape the tabs,
+  // the wall, the shelves and what scrolls on them stand where a shop opened at that shape has them.
+  const std::vector<std::string> tabs{"shop_button_furniture", "shop_button_clothes", "shop_button_food",
+                                      "shop_button_meds", "shop_button_coins"};
+  const std::vector<std::pair<std::string, std::vector<std::string>>> shops{
+      {"shop_button_clothes", {"background", "button_skins", "button_eyes", "button_costume"}},
+      {"shop_button_food", {"background", "shelf", "shop_food_shelves"}},
+      {"shop_button_meds", {"background", "shelf", "scroll_menu"}},
+      {"shop_button_coins", {"background", "shop_scroll"}},
+  };
+  auto shown = [&](Game& game, const std::vector<std::string>& names) {
+    auto at = sides(game, tabs);
+    for (const double x : sides(game, names)) at.push_back(x);
+    for (std::size_t i = 0; i < at.size(); ++i) EXPECT_FALSE(std::isnan(at[i])) << i;
+    return at;
+  };
+  auto open = [](Game& game, const std::string& tab) {
+    EXPECT_TRUE(game.harness->tap(tab));
+    game.harness->advance(1500);
+  };
+  auto in_the_shop = [](Game& game) {
     in_the_living_room(game);
     EXPECT_TRUE(game.harness->tap("button_shop"));
     game.harness->advance(1500);
-    EXPECT_TRUE(game.harness->tap("shop_button_clothes"));
-    game.harness->advance(1500);
-    const auto at = places_across(game, names);
-    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_FALSE(std::isnan(at[i])) << names[i];
-    return at;
   };
   const std::pair<int, int> shapes[] = {{853, 740}, {600, 900}, {1138, 740}};
-  std::vector<std::vector<double>> fresh;
-  for (const auto& [w, h] : shapes) {
-    Game game(w, h);
-    fresh.push_back(open_wardrobe(game));
+  std::map<std::pair<std::string, int>, std::vector<double>> fresh;
+  for (int k = 0; k < int(std::size(shapes)); ++k) {
+    Game game(shapes[k].first, shapes[k].second);
+    in_the_shop(game);
+    for (const auto& [tab, names] : shops) {
+      open(game, tab);
+      fresh[{tab, k}] = shown(game, names);
+    }
   }
   Game game(1138, 740);
-  open_wardrobe(game);
-  for (std::size_t k = 0; k < std::size(shapes); ++k) {
-    const auto [w, h] = shapes[k];
-    SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(h));
-    game.harness->resize_window(w, h);
-    game.harness->advance(100);
-    const auto followed = places_across(game, names);
-    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_NEAR(followed[i], fresh[k][i], 0.5) << names[i];
+  in_the_shop(game);
+  for (const auto& [tab, names] : shops) {
+    SCOPED_TRACE(tab);
+    open(game, tab);
+    for (int k = 0; k < int(std::size(shapes)); ++k) {
+      SCOPED_TRACE(std::to_string(shapes[k].first) + " by " + std::to_string(shapes[k].second));
+      game.harness->resize_window(shapes[k].first, shapes[k].second);
+      game.harness->advance(100);
+      const auto followed = shown(game, names);
+      const auto& want = fresh[{tab, k}];
+      ASSERT_EQ(followed.size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(followed[i], want[i], 0.5) << i;
+    }
   }
 }
 

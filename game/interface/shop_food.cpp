@@ -13,6 +13,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/interface/shop_overlay.hpp"
 #include "game/sound/sounds.hpp"
@@ -117,7 +118,12 @@ void FoodShop::build() {
   level = int(lib_stats::stat("level", true));
   for (const char* l : {"back", "middle", "front", "interface"}) add_layer(l)->name = l;
   auto& back = layers["back"];
-  new_image({{"image", std::string(FOOD) + "shop_food_bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}}, back.get())->name = "background";
+  // The wall and the shelves span the view, and the shelves' scroll view stands from its left
+  // edge, as the window's shape has them.
+  window_edges::Objects edges;
+  auto wall = new_image({{"image", std::string(FOOD) + "shop_food_bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}}, back.get());
+  wall->name = "background";
+  edges.spanning.push_back(wall);
   // The wall pattern repeats in tiles of 96 x 96, tinted and multiplied over the background.
   auto pattern = std::make_shared<engine::display::Rect>(704, 360);
   pattern->name = "pattern";
@@ -127,8 +133,11 @@ void FoodShop::build() {
   pattern->fill = {1, 161 / 255.f, 161 / 255.f, 1};
   pattern->blend = engine::display::BlendMode::multiply;
   back->insert(pattern);
-  for (double dy : {-27.0, 78.0})
-    new_image({{"image", std::string(FOOD) + "shop_food_shelf.png"}, {"width", s.width}, {"height", 46}, {"x", s.cx}, {"y", s.cy + dy}}, back.get())->name = "shelf";
+  for (double dy : {-27.0, 78.0}) {
+    auto shelf = new_image({{"image", std::string(FOOD) + "shop_food_shelf.png"}, {"width", s.width}, {"height", 46}, {"x", s.cx}, {"y", s.cy + dy}}, back.get());
+    shelf->name = "shelf";
+    edges.spanning.push_back(shelf);
+  }
   // The bag: bought food lies between its back and front.
   bag = std::make_shared<engine::display::Group>();
   bag->name = "bag";
@@ -144,6 +153,9 @@ void FoodShop::build() {
   list = food_shop_list();
   lay_out_row(1);
   lay_out_row(2);
+  edges.across.push_back(shelves);
+  edges.spanning.push_back(shelves);
+  window_edges::keep(shared_from_this(), std::move(edges));
   if (video_on) {
     rewarded_video_event({{"action", "preload"}});
     listener_ = game::globals().rt->bus().add("rewarded_video_event", [this, life = std::weak_ptr<int>(life_)](Json& e) {

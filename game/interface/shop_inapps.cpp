@@ -12,6 +12,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/interface/shop_overlay.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
@@ -100,8 +101,8 @@ void InappShop::build() {
   const ShopScreen s = shop_screen();
   const double scale = lay("front_scale", 0.91);
   for (const char* l : {"back", "middle", "front", "interface"}) add_layer(l)->name = l;
-  new_image({{"image", "images/shop/inapps/bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}}, layers["back"].get())
-      ->name = "background";
+  auto wall = new_image({{"image", "images/shop/inapps/bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}}, layers["back"].get());
+  wall->name = "background";
   auto& front = layers["front"];
   front->x_scale = front->y_scale = scale;
   engine::widgets::ScrollViewOptions o;
@@ -117,6 +118,12 @@ void InappShop::build() {
   front->insert(shop_scroll);
   margin_ = lay("margin", 20) / scale + utils::get_safe_offset() / 2;
   add_inapps();
+  // The wall spans the view and the tiles' scroll view stands from its left edge, as the
+  // window's shape has them.
+  window_edges::Objects edges;
+  edges.spanning = {wall, shop_scroll};
+  edges.across.push_back(shop_scroll);
+  window_edges::keep(shared_from_this(), std::move(edges));
   listener_ = game::globals().rt->bus().add("rewarded_video_event", [this, life = weak_from_this()](Json& e) {
     if (!life.expired() && !destroyed()) rewarded_video_event(e);
   });

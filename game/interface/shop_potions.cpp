@@ -13,6 +13,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/interface/shop_food.hpp"
 #include "game/interface/shop_overlay.hpp"
@@ -146,8 +147,13 @@ void PotionShop::build() {
   const ShopScreen s = shop_screen();
   for (const char* l : {"back", "middle", "front", "interface"}) add_layer(l)->name = l;
   auto& back = layers["back"];
-  new_image({{"image", std::string(POTIONS) + "shop_potion_bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}},
-            back.get())->name = "background";
+  // The wall and the shelves span the view, and the potions' scroll view stands from its left
+  // edge, as the window's shape has them.
+  window_edges::Objects edges;
+  auto wall = new_image({{"image", std::string(POTIONS) + "shop_potion_bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}},
+                        back.get());
+  wall->name = "background";
+  edges.spanning.push_back(wall);
   // The wall pattern: tiles of 128 x 128 added over the background at half opacity.
   auto pattern = std::make_shared<engine::display::Rect>(704, 360);
   pattern->name = "pattern";
@@ -157,9 +163,12 @@ void PotionShop::build() {
   pattern->blend = engine::display::BlendMode::add;
   pattern->alpha = 0.5;
   back->insert(pattern);
-  for (double dy : {-27.0, 78.0})
-    new_image({{"image", std::string(POTIONS) + "shop_potion_shelf.png"}, {"width", s.width}, {"height", 46}, {"x", s.cx}, {"y", s.cy + dy}},
-              back.get())->name = "shelf";
+  for (double dy : {-27.0, 78.0}) {
+    auto shelf = new_image({{"image", std::string(POTIONS) + "shop_potion_shelf.png"}, {"width", s.width}, {"height", 46}, {"x", s.cx}, {"y", s.cy + dy}},
+                           back.get());
+    shelf->name = "shelf";
+    edges.spanning.push_back(shelf);
+  }
   shopping_bag = std::make_shared<engine::display::Group>();
   shopping_bag->name = "shopping_bag";
   shopping_bag->x = s.cx;
@@ -176,6 +185,9 @@ void PotionShop::build() {
   video_on = potion_video_offers_on();
   init_potions_scroll(1, list);
   init_potions_scroll(2, list);
+  edges.across.push_back(scroll_menu);
+  edges.spanning.push_back(scroll_menu);
+  window_edges::keep(shared_from_this(), std::move(edges));
 }
 
 void PotionShop::start() {
