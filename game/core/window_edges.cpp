@@ -33,23 +33,18 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
     for (const auto& [key, d] : {std::pair{"home_x", n->x - x0}, std::pair{"home_y", n->y - y0}})
       if (auto it = n->props.find(key); it != n->props.end() && it->is_number()) *it = it->get<double>() + d;
   };
-  // By the nearer edge's change, across and (`down`) down.
-  auto move = [&](const std::weak_ptr<Node>& w, bool down) {
+  // By the nearer edge's change, across (or with the left edge, `by_left`) and (`down`) down.
+  auto move = [&](const std::weak_ptr<Node>& w, bool down, bool by_left = false) {
     auto n = w.lock();
     if (!n) return;
     double cx = n->x, cy = n->y;
     if (auto* p = n->parent()) p->local_to_content(n->x, n->y, cx, cy);
-    move_by(w, shift(cx, mid_x, now.left - was.left, now.right - was.right),
+    move_by(w, by_left ? now.left - was.left : shift(cx, mid_x, now.left - was.left, now.right - was.right),
             down ? shift(cy, mid_y, now.top - was.top, now.bottom - was.bottom) : 0.0);
   };
   for (const auto& w : objects.moved) move(w, true);
   for (const auto& w : objects.across) move(w, false);
-  for (const auto& w : objects.from_left)
-    if (auto n = w.lock()) {
-      double cx = n->x, cy = n->y;
-      if (auto* p = n->parent()) p->local_to_content(n->x, n->y, cx, cy);
-      move_by(w, now.left - was.left, shift(cy, mid_y, now.top - was.top, now.bottom - was.bottom));
-    }
+  for (const auto& w : objects.from_left) move(w, true, true);
   for (const auto& w : objects.halfway_left) move_by(w, (now.left - was.left) / 2, 0);
   for (const auto& w : objects.halfway_right) move_by(w, (now.right - was.right) / 2, 0);
   // The change of the view's size, in the object's own units (it may stand in a scaled layer).

@@ -104,7 +104,7 @@ void ShopMenu::lay_out() {
   first -= x;
   int i = 0;
   for (const ShopCategory& def : defs().shop_categories)
-    if (auto it = items.find("shop_button_" + def.kind); it != items.end() && it->second) it->second->x = first + pitch * i++;
+    if (auto it = buttons.find(def.kind); it != buttons.end()) it->second->x = first + pitch * i++;
   refresh_breadcrumbs();
 }
 
