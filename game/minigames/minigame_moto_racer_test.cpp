@@ -256,6 +256,28 @@ TEST_F(MotoRacer, BothPedalsHeldTheLastRulesAndGasWinsOnRelease) {
   EXPECT_EQ(count("hill_off"), 1);
 }
 
+// The idling and the held gas play on without end, so their files are made as loops: a loop's
+// recipe joins its end to its start (the sound toolkit's check hears the seam), where a sound
+// made to be heard once fades in and out, a drop in the engine's level at every repeat.
+TEST_F(MotoRacer, TheEngineSoundsThatPlayOnAreMadeAsLoops) {
+  press(1, true, engine::TouchPhase::began);
+  h->advance(2900);
+  const auto read = [](const char* file) {
+    std::ifstream f(std::string(TOLVY_SOURCE_DIR) + "/assets/data/" + file);
+    return Json::parse(f, nullptr, false);
+  };
+  const Json names = read("sounds_def.json").value("sounds", Json::object());
+  const Json table = read("sound_recipes.json").value("recipes", Json::object());
+  for (const char* name : {"moto_idle", "moto_acc_2"}) {
+    ASSERT_GT(count(name), 0) << name;
+    ASSERT_TRUE(names.contains(name)) << name;
+    // The name's file, <folder><stem>, is made by the recipe of that key.
+    const std::string key = names[name].value("folder", std::string()) + names[name].value("stem", std::string(name));
+    ASSERT_TRUE(table.contains(key)) << key;
+    EXPECT_TRUE(table[key].value("loop", false)) << name << " plays on and on but is made to be heard once";
+  }
+}
+
 TEST_F(MotoRacer, ContinuousGasEmptiesTheGaugeAndCallsTheFrameOnce) {
   game->set_fuel(1);
   game->pedal = "forward";

@@ -30,7 +30,10 @@ Sound render_mono(const Recipe& r, const std::function<Buf(double, Rng&)>& make)
     return mono(std::move(b));
   }
   const double over = std::min(1.0, r.length * 0.25);
-  return mono(close_loop(make(r.length + over, rng), r.length, over));
+  Buf loop = close_loop(make(r.length + over, rng), r.length, over);
+  // An engine's loop repeats whole (see `engine`), so it may start anywhere.
+  if (r.family == "engine") start_quietly(loop);
+  return mono(std::move(loop));
 }
 
 namespace {
@@ -385,18 +388,37 @@ Buf chime(const Recipe& rc, double len, Rng& r) {
 // under 80 Hz filtered away. The style sets the speed: idling, accelerating (with a gear
 // change), braking, a car or a plane passing by (its pitch falling through the Doppler shift
 // and its level and brightness rising and falling with the distance), a train (rumble, the
-// wheels' knocks on the rail joints and its horn), an electric motor's whine, or one spinning up.
+// wheels' knocks on the rail joints and its horn), an electric motor's whine, or one spinning up;
+// "full" holds the throttle open at a steady high speed.
+//
+// A loop repeats without a seam only when all of it repeats with the loop: its firing and its
+// wobble then take whole cycles in the loop's length and its noise is one length of noise over
+// and over, so the rendering past the end is the start again and the loop's crossfade joins
+// the same wave to itself. (Firing that lands out of phase at the join cancels itself there:
+// the level drops to almost nothing once a loop.)
 Buf engine(const Recipe& rc, double len, Rng& r) {
   const std::string& st = rc.style;
   const bool motor = st == "motor" || st == "motor_up", pass = st == "pass" || st == "plane";
-  const double base = (motor ? 180 : st == "train" ? 58 : st == "plane" ? 75 : 46) * rc.pitch * r.range(0.95, 1.05);
+  const double held_rpm = st == "full" ? 2.6 : 1;
+  const std::size_t period = rc.loop ? frames(rc.length) : 0;
+  const auto whole = [&](double hz) {
+    if (period == 0) return hz;
+    const double p = double(period) / kRate;
+    return std::max(1.0, std::round(hz * p)) / p;
+  };
+  double base = (motor ? 180 : st == "train" ? 58 : st == "plane" ? 75 : 46) * rc.pitch * r.range(0.95, 1.05);
+  if (period) base = whole(base * held_rpm) / held_rpm;
+  const double wob_hz = whole(0.9);
   const double speed = st == "plane" ? 45 : 20, dist = st == "plane" ? 20 : 4, t_pass = len * r.range(0.45, 0.55);
+  Buf noise(period);
+  for (double& v : noise) v = r.white();
+  std::size_t at = 0;
   Osc o, o2, wob;
   Svf body, body2, exhaust;
   OnePole hp1, hp2, air, rough;
   Buf out = wave(len, [&](double t) {
-    const double x = t / len;
-    double rpm = 1 + 0.04 * wob.sine(0.9), level = 1, doppler = 1;
+    const double x = t / len, n = period ? noise[at++ % period] : r.white();
+    double rpm = (1 + 0.04 * wob.sine(wob_hz)) * held_rpm, level = 1, doppler = 1;
     if (st == "up") rpm = x < 0.55 ? lerp(1, 2.6, std::pow(x / 0.55, 0.7)) : lerp(1.9, 3.2, std::pow((x - 0.55) / 0.45, 0.7));
     else if (st == "down") rpm = lerp(2.8, 0.9, 1 - std::pow(1 - x, 2)), level = lerp(1, 0.5, x);
     else if (st == "motor_up") rpm = lerp(0.25, 1, 1 - std::exp(-5 * x));
@@ -409,10 +431,10 @@ Buf engine(const Recipe& rc, double len, Rng& r) {
     const double fr = base * rpm * doppler;
     double y;
     if (motor) {
-      y = 0.5 * body.bp(o.saw(fr), fr * 3, 2) + 0.3 * o2.sine(fr * 2) + 0.08 * rough.lp(r.white(), 6000);
+      y = 0.5 * body.bp(o.saw(fr), fr * 3, 2) + 0.3 * o2.sine(fr * 2) + 0.08 * rough.lp(n, 6000);
     } else {
       const double pulse = o.square(fr, 0.22);
-      const double puff = exhaust.bp(r.white(), 900 * rc.pitch, 1.2) * (0.6 + 0.4 * pulse);
+      const double puff = exhaust.bp(n, 900 * rc.pitch, 1.2) * (0.6 + 0.4 * pulse);
       y = 0.45 * body.bp(pulse, std::clamp(fr * 5, 280.0, 1400.0), 2.5) + 0.3 * body2.bp(pulse, 1700 * rc.pitch, 2) + 0.3 * puff + 0.15 * pulse;
     }
     y = air.lp(y, 1200 + 9000 * level);
@@ -703,7 +725,7 @@ const std::map<std::string, Family>& effect_families() {
       {"hiss", hiss, {"", "sand", "steam", "spray", "shower"}}, {"door", door, {"open", "close"}},
       {"drawer", slide_knock, {"open", "close"}}, {"step", step},
       {"chime", chime, {"", "coin", "fanfare", "stars", "medal", "score", "success"}}, {"sparkle", sparkle},
-      {"engine", engine, {"idle", "up", "down", "pass", "plane", "train", "motor", "motor_up"}},
+      {"engine", engine, {"idle", "full", "up", "down", "pass", "plane", "train", "motor", "motor_up"}},
       {"bird", bird, {"chirp", "hoot", "coo", "caw", "gull"}}, {"buzz", buzz}, {"hit", hit},
       {"jingle", jingle, {"win", "lose", "miss"}}, {"glass", glass, {"", "break"}}, {"crack", crack}, {"explosion", explosion},
       {"tick", tick}, {"ring", ring, {"", "doorbell"}}, {"gong", gong}, {"rub", rub}, {"paper", paper}, {"magic", magic},

@@ -298,6 +298,35 @@ bool loop_joins(const Sound& s, double& jump, double& step) {
   return jump <= step + 1e-6;
 }
 
+// A loop's level across its seam, played twice over: the quietest 20 ms around the join and
+// through the crossfade at its start (the first quarter of the loop, at most a second), and
+// the level that a tenth of the rest stays under. A seam that cancels or fades the sound
+// there is heard once a loop as a drop.
+void seam_levels(const Sound& s, double& at_seam, double& quiet) {
+  const std::size_t ch = std::size_t(s.channels), n = s.frames(), win = frames(0.02), hop = frames(0.01);
+  at_seam = quiet = 0;
+  if (n < 4 * win) return;
+  auto mono = [&](std::size_t i) {
+    double v = 0;
+    for (std::size_t c = 0; c < ch; ++c) v += s.samples[(i % n) * ch + c];
+    return v / double(ch);
+  };
+  const std::size_t fade = frames(std::min(1.0, s.seconds() * 0.25)), lead = frames(0.05);
+  std::vector<double> seam, rest;
+  // Windows that start anywhere in the loop, the last ones running on into its start.
+  for (std::size_t at = 0; at < n; at += hop) {
+    double e = 0;
+    for (std::size_t i = 0; i < win; ++i) e += mono(at + i) * mono(at + i);
+    const double rms = std::sqrt(e / double(win));
+    const std::size_t mid = (at + win / 2) % n;
+    (mid < fade + lead || mid + lead >= n ? seam : rest).push_back(rms);
+  }
+  if (seam.empty() || rest.empty()) return;
+  at_seam = *std::min_element(seam.begin(), seam.end());
+  std::sort(rest.begin(), rest.end());
+  quiet = rest[rest.size() / 10];
+}
+
 // What a listener hears, in figures: barks and words carry the brightness of a voice, growls
 // their low throat, engines are heard on a small speaker, and no effect ends in a long silence.
 void figures(const Tables& t, const std::filesystem::path& out, std::vector<std::string>& errors) {
@@ -379,6 +408,14 @@ int check(const std::filesystem::path& assets, const std::filesystem::path& out,
       std::snprintf(line, sizeof line, "%s: the loop jumps by %.4f where neighbours step by at most %.4f", key.c_str(), jump, step);
       errors.push_back(line);
     }
+    if (row.recipe.loop && !music) {
+      double at_seam, quiet;
+      seam_levels(s, at_seam, quiet);
+      if (at_seam < 0.5 * quiet) {
+        std::snprintf(line, sizeof line, "%s: the loop drops to %.0f %% of its quiet level at its seam", key.c_str(), 100 * at_seam / quiet);
+        errors.push_back(line);
+      }
+    }
     const std::uint64_t h = hash_samples(s);
     auto [other, fresh] = by_hash.emplace(h, key);
     if (!fresh && row.same_as != other->second && t.rows.at(other->second).same_as != key)
@@ -424,8 +461,11 @@ int main(int argc, char** argv) {
       sound_gen::Sound s;
       if (!sound_gen::read_sound(a[i], s)) continue;
       const auto p = sound_gen::power_spectrum(s);
-      std::printf("%-50s %6.2f s  <80 %3.0f%%  <400 %3.0f%%  >1k %3.0f%%  silent end %.2f s\n", a[i].c_str(), s.seconds(), 100 * sound_gen::share_below(p, 80),
-                  100 * sound_gen::share_below(p, 400), 100 * (1 - sound_gen::share_below(p, 1000)), sound_gen::silent_tail(s));
+      double at_seam, quiet;
+      sound_gen::seam_levels(s, at_seam, quiet);
+      std::printf("%-50s %6.2f s  <80 %3.0f%%  <400 %3.0f%%  >1k %3.0f%%  silent end %.2f s  seam as a loop %3.0f%%\n", a[i].c_str(), s.seconds(),
+                  100 * sound_gen::share_below(p, 80), 100 * sound_gen::share_below(p, 400), 100 * (1 - sound_gen::share_below(p, 1000)),
+                  sound_gen::silent_tail(s), quiet > 0 ? 100 * at_seam / quiet : 0.0);
     }
     return 0;
   }

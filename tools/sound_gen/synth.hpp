@@ -176,6 +176,21 @@ inline Buf close_loop(const Buf& longer, double length, double over) {
   return out;
 }
 
+// Turns a loop that repeats whole (every part of it periodic in its length) so that it starts
+// where its wave is nearest silence and moves least: any turn of such a loop is the same loop,
+// and its first play then starts without a click.
+inline void start_quietly(Buf& loop) {
+  const std::size_t n = loop.size();
+  if (n < 2) return;
+  std::size_t best = 0;
+  double least = 1e300;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = std::abs(loop[i]) + std::abs(loop[i] - loop[(i + n - 1) % n]);
+    if (d < least) least = d, best = i;
+  }
+  std::rotate(loop.begin(), loop.begin() + std::ptrdiff_t(best), loop.end());
+}
+
 // ---- files ----
 struct Sound {
   std::vector<float> samples;  // interleaved
