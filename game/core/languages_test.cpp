@@ -1,5 +1,7 @@
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <regex>
 
 #include "game/core/core_test_support.hpp"
 #include "game/core/languages.hpp"
@@ -142,6 +144,42 @@ TEST_F(Languages, EveryTableIsWrittenWholeAfterTheEnglishOne) {
       EXPECT_LT(as_english * 10, texts) << file << ": " << as_english << " of " << texts << " texts are English";
     }
   }
+}
+
+// Each language speaks to the one player in one form: French, Spanish, Italian, German and
+// European Portuguese say "tu"/"du", Brazilian Portuguese "você". The words below belong to
+// the other forms (the formal one, or the plural of the player and the pet together).
+TEST_F(Languages, EachTableAddressesThePlayerInOneForm) {
+  const std::map<std::string, std::string> other_form = {
+      {"language_fra", "vous|Vous|votre|Votre|vos|Vos|[a-z]+ez-vous"},
+      {"language_deu", "habt|euch|eure|euer|Ihnen|Ihr|Ihre|Ihren|Ihrem"},
+      {"language_spa", "usted|ustedes|vosotros|vuestr[oa]s?|divertiros"},
+      {"language_ita", "voi|vostr[oaie]|Lei|Suo|divertirvi"},
+      {"language_por", "você|vocês|[Gg]ostaria|[a-z]+em-se"},
+      {"language_ptb", "tu|teu|tua|teus|tuas|contigo"},
+  };
+  int tables = 0;
+  for (const Json& e : languages::list()) {
+    auto it = other_form.find(e["file"].get<std::string>());
+    if (it == other_form.end()) continue;
+    ++tables;
+    const std::regex word("(^|[^A-Za-z])(" + it->second + ")($|[^A-Za-z])");
+    auto table = languages::load_table(it->first);
+    ASSERT_TRUE(table) << it->first;
+    std::function<void(const Json&, const std::string&)> walk = [&](const Json& j, const std::string& at) {
+      if (j.is_string()) {
+        std::smatch m;
+        const std::string s = j.get<std::string>();
+        EXPECT_FALSE(std::regex_search(s, m, word)) << it->first << ": " << at << " says \"" << m[2] << "\" in \"" << s << "\"";
+      } else if (j.is_object()) {
+        for (const auto& [k, v] : j.items()) walk(v, at + "." + k);
+      } else if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i) walk(j[i], at + "[" + std::to_string(i) + "]");
+      }
+    };
+    walk(*table, "");
+  }
+  EXPECT_EQ(tables, 6);
 }
 
 TEST_F(Languages, DesktopLocale) {

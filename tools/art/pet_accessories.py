@@ -433,6 +433,9 @@ LISTS = {  # list: (its last position, its first new position, the names of the 
     'eyes': (max(MORE_EYES), min(MORE_EYES), lambda i: MORE_EYES[i][1]),
 }
 
+# Lists whose kept rows take their names from the list's words too: the position to start at.
+NAMED_FROM = {'hats': 1}
+
 
 def rows_and_names(doc, tables):
     """The lists with their new rows (the kept rows as they are), and the name lists."""
@@ -441,7 +444,12 @@ def rows_and_names(doc, tables):
     for key, (last, first, words) in LISTS.items():
         rows = doc[key][:first - 1]
         table_key = 'wardrobe_' + key
-        name_lists = {lang: tables[lang][table_key][:first - 1] for lang in LANGS}
+        # The kept hats are named by what they are drawn as, as the new ones are.
+        named = NAMED_FROM.get(key, first)
+        name_lists = {lang: tables[lang][table_key][:named - 1] for lang in LANGS}
+        for i in range(named, first):
+            for k, lang in enumerate(LANGS):
+                name_lists[lang].append({'text': words(i)[k]})
         for i in range(first, last + 1):
             r = {} if key == 'eyes' else {'skin': '%s_%02d' % (key, i)}
             r.update(level_and_price(i, first, last))
