@@ -297,7 +297,8 @@ void MinigameUi::build() {
   osd::init();
   auto dim = add_group("full_bg_group");
   const Frame& f = s.frame;
-  full_bg = new_image(std::string(k_ui) + "ui_mg_bg.png", is_rotated ? f.H : f.W, 360, dim.get(), f.cx, f.cy);
+  // A turned frame's dim is turned with it and covers the upright area, no wider than it.
+  full_bg = new_image(std::string(k_ui) + "ui_mg_bg.png", is_rotated ? f.H : f.W, is_rotated ? f.W : 360, dim.get(), f.cx, f.cy);
   full_bg->name = "full_bg";
   full_bg->alpha = 0.5;
   full_bg->is_visible = false;
