@@ -1,9 +1,11 @@
 #include "engine/display/assets.hpp"
 #include "engine/display/capture.hpp"
+#include "engine/display/downloaded.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <spng.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -157,32 +160,147 @@ bool read_plain_file(const std::string& path, std::size_t limit, std::string& ou
 // more is refused before it is decoded, with one line.
 constexpr int kLargestPicture = 4096;
 
-Pixels load_pixels(const std::string& path) {
-  Pixels out;
-  // The file is read once into memory and its header checked before anything is decoded: a
-  // few kilobytes can claim a picture of gigabytes.
-  constexpr std::size_t kLargestFile = std::size_t(64) << 20;
-  std::string bytes, why;
-  if (!read_plain_file(path, kLargestFile, bytes, why)) {
-    LOG.always("cannot read picture " + path + ": " + why);
-    return out;
+namespace {
+
+// Rows of straight RGBA reduced to a smaller size by averaging the boxes of pixels that fall
+// on each pixel of the result, weighted by their alpha (so transparent pixels lend no colour
+// to the edge). Rows come top to bottom.
+class Shrinker {
+ public:
+  Shrinker(int sw, int sh, int dw, int dh, Pixels& out)
+      : sh_(sh), dw_(dw), dh_(dh), out_(out), column_(std::size_t(sw)), sum_(std::size_t(dw) * 4), count_(std::size_t(dw)) {
+    for (int x = 0; x < sw; ++x) column_[std::size_t(x)] = std::uint32_t(std::int64_t(x) * dw / sw);
+    out_.w = dw;
+    out_.h = dh;
+    out_.rgba.assign(std::size_t(dw) * std::size_t(dh) * 4, 0);
   }
-  std::int64_t w = 0, h = 0;
-  if (!header_size(bytes, w, h)) {
-    LOG.always("refused picture " + path + ": not a PNG, JPEG or BMP file");
-    return out;
+  void add(int y, const std::uint8_t* rgba) {
+    const int dy = int(std::int64_t(y) * dh_ / sh_);
+    if (dy != row_) flush();
+    row_ = dy;
+    for (std::size_t x = 0; x < column_.size(); ++x) {
+      const std::uint8_t* p = rgba + x * 4;
+      std::uint64_t* s = &sum_[std::size_t(column_[x]) * 4];
+      s[0] += std::uint64_t(p[0]) * p[3];
+      s[1] += std::uint64_t(p[1]) * p[3];
+      s[2] += std::uint64_t(p[2]) * p[3];
+      s[3] += p[3];
+      ++count_[column_[x]];
+    }
   }
-  if (w < 1 || h < 1 || w > kLargestPicture || h > kLargestPicture) {
-    LOG.always("refused picture " + path + ": its header says " + std::to_string(w) + " by " + std::to_string(h) +
-               ", beyond the " + std::to_string(kLargestPicture) + " by " + std::to_string(kLargestPicture) +
-               " the game draws");
-    return out;
+  void flush() {
+    if (row_ < 0) return;
+    std::uint8_t* dst = &out_.rgba[std::size_t(row_) * std::size_t(dw_) * 4];
+    for (std::size_t x = 0; x < std::size_t(dw_); ++x, dst += 4) {
+      const std::uint64_t* s = &sum_[x * 4];
+      if (count_[x] && s[3]) {
+        for (int k = 0; k < 3; ++k) dst[k] = std::uint8_t((s[k] + s[3] / 2) / s[3]);
+        dst[3] = std::uint8_t((s[3] + count_[x] / 2) / count_[x]);
+      }
+    }
+    std::fill(sum_.begin(), sum_.end(), 0);
+    std::fill(count_.begin(), count_.end(), 0);
+    row_ = -1;
   }
-  SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
-  if (!s) return out;
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-  SDL_FreeSurface(s);
-  if (!c) return out;
+
+ private:
+  int sh_, dw_, dh_;
+  Pixels& out_;
+  std::vector<std::uint32_t> column_;
+  std::vector<std::uint64_t> sum_;
+  std::vector<std::uint32_t> count_;
+  int row_ = -1;
+};
+
+// The size a picture of sw by sh is decoded at under the options: no larger than the fit on
+// either side.
+void fitted_size(int sw, int sh, const DecodeOptions& o, int& dw, int& dh) {
+  dw = o.fit_w > 0 ? std::min(sw, o.fit_w) : sw;
+  dh = o.fit_h > 0 ? std::min(sh, o.fit_h) : sh;
+}
+
+void shrink_whole(Pixels& px, const DecodeOptions& o) {
+  int dw, dh;
+  fitted_size(px.w, px.h, o, dw, dh);
+  if (dw == px.w && dh == px.h) return;
+  Pixels small;
+  Shrinker s(px.w, px.h, dw, dh, small);
+  for (int y = 0; y < px.h; ++y) s.add(y, &px.rgba[std::size_t(y) * std::size_t(px.w) * 4]);
+  s.flush();
+  px = std::move(small);
+}
+
+// Chunks other than the picture's data (texts, colour profiles) are not needed to draw it:
+// each may hold up to this much, and all of them together this much.
+constexpr std::size_t kLargestChunk = std::size_t(1) << 20, kChunkCache = std::size_t(4) << 20;
+
+// A PNG through libspng, checking every chunk's CRC and the data stream's checksum, up to and
+// including its end chunk: a damaged or cut file is an error, with why.
+bool decode_png(const std::string& bytes, const DecodeOptions& o, Pixels& out, std::string& why) {
+  std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
+  if (!ctx) {
+    why = "out of memory";
+    return false;
+  }
+  spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+  spng_set_image_limits(ctx.get(), kLargestPicture, kLargestPicture);
+  spng_set_chunk_limits(ctx.get(), kLargestChunk, kChunkCache);
+  int e = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
+  spng_ihdr ihdr{};
+  if (!e) e = spng_get_ihdr(ctx.get(), &ihdr);
+  if (e) {
+    why = spng_strerror(e);
+    return false;
+  }
+  const int sw = int(ihdr.width), sh = int(ihdr.height);
+  int dw, dh;
+  fitted_size(sw, sh, o, dw, dh);
+  const int flags = SPNG_DECODE_TRNS;
+  if ((dw == sw && dh == sh) || ihdr.interlace_method != 0) {
+    // Whole at once (an interlaced picture's rows come pass by pass, so it is shrunk after).
+    std::size_t len = 0;
+    e = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &len);
+    if (!e) {
+      out.w = sw;
+      out.h = sh;
+      out.rgba.resize(len);
+      e = spng_decode_image(ctx.get(), out.rgba.data(), len, SPNG_FMT_RGBA8, flags);
+    }
+  } else {
+    // Row by row into the smaller size: only one row of the full width is ever held.
+    e = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, flags | SPNG_DECODE_PROGRESSIVE);
+    std::vector<std::uint8_t> row(std::size_t(sw) * 4);
+    Shrinker shrink(sw, sh, dw, dh, out);
+    while (!e) {
+      spng_row_info info{};
+      e = spng_get_row_info(ctx.get(), &info);
+      if (!e) e = spng_decode_row(ctx.get(), row.data(), row.size());
+      if (!e || e == SPNG_EOI) shrink.add(int(info.row_num), row.data());
+    }
+    shrink.flush();
+    if (e == SPNG_EOI) e = 0;
+  }
+  if (!e) e = spng_decode_chunks(ctx.get());  // the rest, up to the end chunk
+  if (e) {
+    why = std::string("damaged: ") + spng_strerror(e);
+    out = Pixels{};
+    return false;
+  }
+  shrink_whole(out, o);
+  return true;
+}
+
+// A JPEG or BMP through SDL_image's decoder of that kind.
+bool decode_other(const std::string& bytes, bool jpeg, const DecodeOptions& o, Pixels& out, std::string& why) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  SDL_Surface* s = rw ? (jpeg ? IMG_LoadJPG_RW(rw) : IMG_LoadBMP_RW(rw)) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  SDL_Surface* c = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  if (!c) {
+    why = std::string("damaged: ") + IMG_GetError();
+    return false;
+  }
   out.w = c->w;
   out.h = c->h;
   out.rgba.resize(std::size_t(out.w) * out.h * 4);
@@ -190,6 +308,38 @@ Pixels load_pixels(const std::string& path) {
     std::memcpy(out.rgba.data() + std::size_t(y) * out.w * 4, static_cast<std::uint8_t*>(c->pixels) + std::size_t(y) * c->pitch,
                 std::size_t(out.w) * 4);
   SDL_FreeSurface(c);
+  shrink_whole(out, o);
+  return true;
+}
+
+}  // namespace
+
+Pixels load_pixels(const std::string& path) { return load_pixels(path, DecodeOptions{}); }
+
+Pixels load_pixels(const std::string& path, const DecodeOptions& options, PictureFault* fault) {
+  Pixels out;
+  auto refuse = [&](PictureFault f, const std::string& line) {
+    LOG.always(line);
+    if (fault) *fault = f;
+    return Pixels{};
+  };
+  if (fault) *fault = PictureFault::none;
+  // The file is read once into memory and its header checked before anything is decoded: a
+  // few kilobytes can claim a picture of gigabytes.
+  constexpr std::size_t kLargestFile = std::size_t(64) << 20;
+  std::string bytes, why;
+  if (!read_plain_file(path, kLargestFile, bytes, why)) return refuse(PictureFault::unreadable, "cannot read picture " + path + ": " + why);
+  std::int64_t w = 0, h = 0;
+  const bool png = bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+  if (!header_size(bytes, w, h) || (options.png_only && !png))
+    return refuse(PictureFault::refused,
+                  "refused picture " + path + (options.png_only ? ": not a PNG file" : ": not a PNG, JPEG or BMP file"));
+  if (w < 1 || h < 1 || w > kLargestPicture || h > kLargestPicture)
+    return refuse(PictureFault::refused, "refused picture " + path + ": its header says " + std::to_string(w) + " by " +
+                                             std::to_string(h) + ", beyond the " + std::to_string(kLargestPicture) + " by " +
+                                             std::to_string(kLargestPicture) + " the game draws");
+  const bool ok = png ? decode_png(bytes, options, out, why) : decode_other(bytes, bytes[0] != 'B', options, out, why);
+  if (!ok) return refuse(PictureFault::refused, "refused picture " + path + ": " + why);
   return out;
 }
 

@@ -37,7 +37,7 @@ class AssetPaths {
   std::vector<std::string> roots_;
 };
 
-// Decodes an image file (PNG, JPEG, ... through SDL_image). Empty on failure.
+// Decodes a PNG (libspng, within limits), JPEG or BMP file. Empty on failure, with one line.
 Pixels load_pixels(const std::string& path);
 // Placeholder art for a missing image: a rounded shape in a colour taken from the name,
 // with the file's short name written on it.

@@ -1,5 +1,6 @@
 #include "engine/display/assets.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,7 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/display/capture.hpp"
+#include "engine/display/downloaded.hpp"
 #include "engine/testing/harness.hpp"
 
 namespace engine::display {
@@ -114,6 +119,123 @@ TEST(PictureReader, RefusesHeadersLargerThanTheGameDrawsBeforeDecoding) {
   const Pixels ok = load_pixels((dir / "widest.png").string());
   EXPECT_EQ(ok.w, kLargestPicture);
   EXPECT_EQ(ok.h, 1);
+  fs::remove_all(dir);
+}
+
+// A damaged or cut PNG ends in a refusal with one line naming the file, however it is cut:
+// the 41 bytes of a picture's signature, header and the start of a text chunk whose data never
+// comes (once a loop without end), and a whole picture cut at every chunk boundary, inside its
+// data, or with a byte of its data changed.
+TEST(PictureReader, RefusesADamagedOrCutPngWithOneLine) {
+  const fs::path dir = fs::temp_directory_path() / ("tolvy-cut-pictures-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  engine::testing::LogCapture log;
+  const std::string fixture = std::string(SOURCE_ROOT_DIR) + "/engine/display/testdata/ztxt_cut.png";
+  ASSERT_EQ(fs::file_size(fixture), 41u);
+  PictureFault fault = PictureFault::none;
+  EXPECT_TRUE(load_pixels(fixture, {}, &fault).empty());
+  EXPECT_EQ(fault, PictureFault::refused);
+  EXPECT_EQ(log.count("refused picture " + fixture + ": damaged"), 1);
+  EXPECT_EQ(log.count(fixture), 1);
+
+  Pixels px;
+  px.w = 40;
+  px.h = 30;
+  px.rgba.resize(std::size_t(px.w * px.h * 4));
+  std::uint32_t r = 7;
+  for (auto& b : px.rgba) b = std::uint8_t((r = r * 1103515245u + 12345u) >> 24);
+  const std::string whole = encode_png(px);
+  ASSERT_GT(whole.size(), 100u);
+  // The ends of the signature and of each chunk (length, type, data, CRC), the last excepted.
+  std::vector<std::size_t> cuts{8};
+  for (std::size_t at = 8; at + 12 <= whole.size();) {
+    const std::size_t len = std::size_t(std::uint8_t(whole[at])) << 24 | std::size_t(std::uint8_t(whole[at + 1])) << 16 |
+                            std::size_t(std::uint8_t(whole[at + 2])) << 8 | std::uint8_t(whole[at + 3]);
+    if (whole.compare(at + 4, 4, "IDAT") == 0) cuts.push_back(at + 8 + len / 2);  // inside the data
+    at += 12 + len;
+    if (at < whole.size()) cuts.push_back(at);
+  }
+  ASSERT_GE(cuts.size(), 4u);
+  std::string changed = whole;
+  changed[whole.find("IDAT") + 20] ^= 0x55;
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (std::size_t c : cuts) cases.emplace_back("cut_at_" + std::to_string(c) + ".png", whole.substr(0, c));
+  cases.emplace_back("changed.png", changed);
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_TRUE(load_pixels(path, {}, &fault).empty());
+    EXPECT_EQ(fault, PictureFault::refused);
+    EXPECT_EQ(log.count("refused picture " + path + ": "), 1);
+  }
+  const std::string path = (dir / "whole.png").string();
+  std::ofstream(path, std::ios::binary) << whole;
+  const Pixels back = load_pixels(path, {}, &fault);
+  EXPECT_EQ(fault, PictureFault::none);
+  EXPECT_EQ(back.rgba, px.rgba);
+  fs::remove_all(dir);
+}
+
+// A picture larger than its fit is decoded to the fit, each pixel the average of the pixels
+// it covers weighted by their alpha, a PNG row by row as a BMP whole; a downloaded picture
+// must be a PNG.
+TEST(PictureReader, ScalesAPictureDownToItsFitWhenDecoding) {
+  const fs::path dir = fs::temp_directory_path() / ("tolvy-fit-pictures-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // 64 by 48 in blocks of 4 by 4: each block one colour, its top-left pixel transparent green.
+  Pixels px;
+  px.w = 64;
+  px.h = 48;
+  px.rgba.resize(std::size_t(px.w * px.h * 4));
+  for (int y = 0; y < px.h; ++y)
+    for (int x = 0; x < px.w; ++x) {
+      std::uint8_t* p = &px.rgba[std::size_t(y * px.w + x) * 4];
+      const bool corner = x % 4 == 0 && y % 4 == 0;
+      p[0] = corner ? 0 : std::uint8_t(x / 4 * 16);
+      p[1] = corner ? 255 : std::uint8_t(y / 4 * 20);
+      p[2] = 100;
+      p[3] = corner ? 0 : 255;
+    }
+  ASSERT_TRUE(save_pixels_png(px, (dir / "blocks.png").string()));
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.w, px.h, 32, px.w * 4, SDL_PIXELFORMAT_ABGR8888);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(SDL_SaveBMP(s, (dir / "blocks.bmp").string().c_str()), 0);
+  SDL_FreeSurface(s);
+  DecodeOptions fit;
+  fit.fit_w = 16;
+  fit.fit_h = 12;
+  for (const char* name : {"blocks.png", "blocks.bmp"}) {
+    SCOPED_TRACE(name);
+    const Pixels small = load_pixels((dir / name).string(), fit);
+    ASSERT_EQ(small.w, 16);
+    ASSERT_EQ(small.h, 12);
+    for (int by = 0; by < 12; ++by)
+      for (int bx = 0; bx < 16; ++bx) {
+        const std::uint8_t* p = &small.rgba[std::size_t(by * 16 + bx) * 4];
+        EXPECT_EQ(p[0], bx * 16);
+        EXPECT_EQ(p[1], by * 20);  // the transparent green lends nothing
+        EXPECT_EQ(p[2], 100);
+        EXPECT_EQ(p[3], 239);      // 15 of 16 pixels opaque
+      }
+  }
+  // Only what is larger shrinks; a fit of one side leaves the other as it is.
+  fit.fit_w = 100;
+  fit.fit_h = 6;
+  const Pixels low = load_pixels((dir / "blocks.png").string(), fit);
+  EXPECT_EQ(low.w, 64);
+  EXPECT_EQ(low.h, 6);
+  engine::testing::LogCapture log;
+  DecodeOptions png_only;
+  png_only.png_only = true;
+  PictureFault fault = PictureFault::none;
+  EXPECT_TRUE(load_pixels((dir / "blocks.bmp").string(), png_only, &fault).empty());
+  EXPECT_EQ(fault, PictureFault::refused);
+  EXPECT_EQ(log.count("blocks.bmp: not a PNG file"), 1);
+  EXPECT_TRUE(load_pixels((dir / "none.png").string(), png_only, &fault).empty());
+  EXPECT_EQ(fault, PictureFault::unreadable);
   fs::remove_all(dir);
 }
 

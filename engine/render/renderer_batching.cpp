@@ -3,6 +3,8 @@
 // shares one blend function).
 #include "engine/render/renderer_impl.hpp"
 
+#include "engine/display/downloaded.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -555,7 +557,8 @@ const TexRef& Renderer::Impl::image_texture(const Node& n, const std::string& fi
   auto* ref = static_cast<ImageRef*>(n.render_data.get());
   if (ref && ref->own == own && ref->generation == textures.generation() && ref->made_for(file))
     return ref->places.empty() ? ref->tex : choose_place(ref);
-  auto made = std::make_shared<ImageRef>(file, own, textures.generation(), textures.image(file, w, h, pixel_scale, hd, own));
+  const bool downloaded = n.kind() == NodeKind::image && dynamic_cast<const display::DownloadedImage*>(&n);
+  auto made = std::make_shared<ImageRef>(file, own, textures.generation(), textures.image(file, w, h, pixel_scale, hd, own, downloaded));
   if (ref && (choosing == ref || following == ref)) choosing = following = nullptr;  // about to go
   n.render_data = made;
   if (own) return made->tex;

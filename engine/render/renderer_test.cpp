@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "engine/testing/harness.hpp"
 #include "engine/testing/test_pictures.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/bitmap_font.hpp"
@@ -1765,6 +1766,48 @@ TEST_F(RenderTest, ImageTexturesOverTheirBudgetAreLetGoAndReadAgain) {
   expect_near(60, 60, {0, 255, 0, 255});
   EXPECT_EQ(renderer.texture_bytes(), held);
   renderer.detach();
+}
+
+// A downloaded picture is decoded no larger than it is drawn and held within the budget that
+// downloaded pictures share: one past it is not shown, with one line, until a place left gives
+// the others' share back. One that does not decode is not shown and is kept aside, so that it
+// counts as missing and is fetched again.
+TEST_F(RenderTest, DownloadedPicturesAreDecodedAtTheirSizeWithinOneBudget) {
+  for (int i = 0; i < 3; ++i)
+    write_png((dir_ / ("downloaded_" + std::to_string(i) + ".png")).string(), 400, 300,
+              [](int, int) { return Rgba{0, 200, 0, 255}; });
+  fs::copy_file(std::string(SOURCE_ROOT_DIR) + "/engine/display/testdata/ztxt_cut.png", dir_ / "downloaded_cut.png",
+                fs::copy_options::overwrite_existing);
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);
+  constexpr std::size_t kIcon = 80 * 60 * 4;  // 40 by 30 units at 2 pixels a unit
+  tc.set_downloaded_budget(2 * kIcon + 100);
+  engine::testing::LogCapture log;
+  auto draw = [&](const std::string& file) { return tc.image(file, 40, 30, 2, false, false, true); };
+  auto visible = [](const TexRef& t) { return t.vis_x0 < t.vis_x1 && t.vis_y0 < t.vis_y1; };
+  for (int i = 0; i < 2; ++i) {
+    const TexRef t = draw("downloaded_" + std::to_string(i) + ".png");
+    EXPECT_EQ(t.w, 80);
+    EXPECT_EQ(t.h, 60);
+    EXPECT_TRUE(t.all_visible());
+  }
+  EXPECT_EQ(tc.downloaded_bytes(), 2 * kIcon);
+  const std::string third = (dir_ / "downloaded_2.png").string();
+  EXPECT_FALSE(visible(draw("downloaded_2.png")));
+  EXPECT_FALSE(visible(draw("downloaded_2.png")));
+  EXPECT_EQ(log.count("downloaded picture " + third + " not shown"), 1);
+  EXPECT_EQ(tc.downloaded_bytes(), 2 * kIcon);
+  tc.let_go_unused();
+  tc.let_go_unused();  // nothing drawn in this place: all of it goes
+  EXPECT_EQ(tc.downloaded_bytes(), 0u);
+  EXPECT_TRUE(visible(draw("downloaded_2.png")));
+  EXPECT_EQ(tc.downloaded_bytes(), kIcon);
+
+  EXPECT_FALSE(visible(draw("downloaded_cut.png")));
+  EXPECT_FALSE(fs::exists(dir_ / "downloaded_cut.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "downloaded_cut.png.broken"));
+  EXPECT_EQ(log.count("kept unreadable " + (dir_ / "downloaded_cut.png").string()), 1);
+  EXPECT_EQ(tc.downloaded_bytes(), kIcon);
 }
 
 // A place left gives back what only it drew: a friend's skin on a set page of its own and a

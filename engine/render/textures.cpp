@@ -6,7 +6,9 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/json_file.hpp"
 #include "engine/core/log.hpp"
+#include "engine/display/downloaded.hpp"
 #include "engine/render/gl_time.hpp"
 
 namespace engine::render {
@@ -757,12 +759,66 @@ void AheadReader::run() {
   }
 }
 
-TexRef TextureCache::image(const std::string& file, double w, double h, double ps, bool hd, bool own) {
+std::size_t TextureCache::downloaded_bytes() const {
+  std::size_t n = 0;
+  for (const auto& [file, e] : entries_) n += e.downloaded_bytes;
+  return n;
+}
+
+display::Pixels TextureCache::read_downloaded(const std::string& file, double w, double h, double ps, bool hd,
+                                              std::size_t charged, bool& shown) {
+  ++reads_;
+  const std::string path = assets_ ? assets_->resolve(file, hd) : "";
+  display::Pixels px;
+  if (!path.empty()) {
+    display::DecodeOptions o;
+    o.png_only = true;
+    if (w > 0 && h > 0) {
+      o.fit_w = std::max(1, int(std::ceil(w * ps - 1e-6)));
+      o.fit_h = std::max(1, int(std::ceil(h * ps - 1e-6)));
+    }
+    display::PictureFault fault = display::PictureFault::none;
+    px = display::load_pixels(path, o, &fault);
+    // Read again at every start it would be refused again (or worse): aside, the file counts
+    // as missing, and its owner fetches it anew.
+    if (fault == display::PictureFault::refused) native::move_aside(path);
+  }
+  if (!px.empty()) {
+    const std::size_t held = downloaded_bytes() - charged;
+    if (held + px.rgba.size() > downloaded_budget_) {
+      auto mb = [](std::size_t b) { return std::to_string((b + (1 << 19)) >> 20); };
+      LOG.always("downloaded picture " + path + " not shown: its " + std::to_string(px.w) + " by " + std::to_string(px.h) +
+                 " pixels would take the downloaded pictures past their " + mb(downloaded_budget_) + " MB (" + mb(held) +
+                 " MB held)");
+      px = display::Pixels{};
+    }
+  }
+  shown = !px.empty();
+  if (!shown) {
+    px.w = px.h = 1;
+    px.rgba.assign(4, 0);
+  }
+  premultiply(px);
+  return px;
+}
+
+TexRef TextureCache::image(const std::string& file, double w, double h, double ps, bool hd, bool own, bool downloaded) {
+  if (downloaded && !entries_.count(file)) {
+    bool shown = false;
+    display::Pixels px = read_downloaded(file, w, h, ps, hd, 0, shown);
+    const std::size_t bytes = shown ? px.rgba.size() : 0;
+    Entry& placed = place(file, std::move(px), nullptr);
+    placed.downloaded = true;
+    placed.downloaded_bytes = bytes;
+  }
   Entry& e = load(file, w, h, ps, hd);
   e.used = place_;
   if (!own && e.atlas.tex) return e.atlas;
   if (!e.own.tex) {
-    display::Pixels px = e.pixels.empty() ? read(file, w, h, ps, hd) : std::move(e.pixels);
+    bool shown = false;
+    display::Pixels px = !e.pixels.empty() ? std::move(e.pixels)
+                         : e.downloaded    ? read_downloaded(file, w, h, ps, hd, e.downloaded_bytes, shown)
+                                           : read(file, w, h, ps, hd);
     const GLuint t = make_texture(px);
     e.own = TexRef{t, 0, 0, 1, 1, px.w, px.h, px.placeholder, true};
     find_visible_part(px, e.own);

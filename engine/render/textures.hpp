@@ -92,7 +92,15 @@ class TextureCache {
   ~TextureCache();
   // An image by file name. own: a texture of its own (for repeat wraps and effects).
   // w, h (content units) and pixel_scale size the placeholder of a missing file.
-  TexRef image(const std::string& file, double w, double h, double pixel_scale, bool hd, bool own);
+  // downloaded: a picture from the network (display::DownloadedImage), decoded no larger
+  // than w, h at pixel_scale and charged to the budget of downloaded pictures; one that is
+  // missing, does not decode or would pass the budget is not shown (one line says why).
+  TexRef image(const std::string& file, double w, double h, double pixel_scale, bool hd, bool own,
+               bool downloaded = false);
+  // The decoded bytes that downloaded pictures may hold together, and what they hold now.
+  static constexpr std::size_t kDownloadedBudget = std::size_t(64) << 20;
+  void set_downloaded_budget(std::size_t bytes) { downloaded_budget_ = bytes; }
+  std::size_t downloaded_bytes() const;
   // A repeating fill's image on an atlas page, its one-pixel border copied from the opposite
   // edges, so that filtering across a seam reads what a wrapping texture would: the fill
   // wraps within its place (in the shader) and batches with the page. An image too big for a
@@ -167,6 +175,8 @@ class TextureCache {
     TexRef tile;                 // its place as a repeating fill's tile (see tile())
     std::vector<TexRef> copies;  // more places on set pages, one per page
     unsigned used = 0;           // the place that last drew it, or placed it
+    bool downloaded = false;     // a downloaded picture, holding this much of their budget
+    std::size_t downloaded_bytes = 0;
   };
   bool on_set_page(GLuint tex) const;
   // Deletes a texture of the cache's, and what it knew of its wrap mode (the GL may give its
@@ -182,6 +192,10 @@ class TextureCache {
   display::Pixels read(const std::string& file, double w, double h, double pixel_scale, bool hd);
   display::Pixels read_path(const std::string& file, const std::string& path, double w, double h, double pixel_scale);
   Entry& load(const std::string& file, double w, double h, double pixel_scale, bool hd);
+  // A downloaded picture's premultiplied pixels at most w, h at pixel_scale; one transparent
+  // pixel when it is not shown. `charged`: what the picture holds of the budget already.
+  display::Pixels read_downloaded(const std::string& file, double w, double h, double pixel_scale, bool hd,
+                                  std::size_t charged, bool& shown);
   Entry& place(const std::string& file, display::Pixels px, const TexRef* visible);
   // The files of one read_together call (name and the file it resolves to), not placed yet.
   struct Together {
@@ -210,6 +224,7 @@ class TextureCache {
   int page_size_ = 0;  // 4096, or the GL's largest texture if smaller
   bool page_size_known_ = false;
   int reads_ = 0;
+  std::size_t downloaded_budget_ = kDownloadedBudget;
   bool hd_ahead_ = false;  // the size that was read ahead
   AheadReader ahead_;      // last: its worker stops before the rest goes
 };

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <regex>
 
+#include "engine/display/downloaded.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/containers.hpp"
@@ -332,7 +333,8 @@ void build_grid(bool from_resources) {
       Icon icon;
       icon.crosspromo_index = index;
       icon.app_name = text_of(game.value("app_name", Json("")));
-      auto image = std::make_shared<engine::display::Image>(file, p.size_x, p.size_y);
+      auto image = from_resources ? std::make_shared<engine::display::Image>(file, p.size_x, p.size_y)
+                                  : std::make_shared<engine::display::DownloadedImage>(file, p.size_x, p.size_y);
       image->name = "crosspromo_" + std::to_string(index);
       image->x = s.cursor_x;
       image->y = s.cursor_y;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/display/downloaded.hpp"
 #include "engine/core/json_file.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -381,7 +382,7 @@ CreativeViewPtr new_creative_view(const Json& params, double w, double h) {
       const std::string key = text(item, "asset");
       if (!key.empty() && assets.contains(key) && assets[key].is_string()) {
         const std::string file = last_segment(assets[key].get<std::string>());
-        auto image = std::make_shared<engine::display::Image>((globals().documents_dir / "xpcache" / file).string(), num(item, "w", w),
+        auto image = std::make_shared<engine::display::DownloadedImage>((globals().documents_dir / "xpcache" / file).string(), num(item, "w", w),
                                                               num(item, "h", h));
         parent->insert(image);
         object = image;

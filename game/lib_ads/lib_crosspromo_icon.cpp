@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/display/downloaded.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
@@ -426,7 +427,7 @@ void IconButton::load_icons() {
   std::weak_ptr<Node> weak = weak_from_this();
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto icon = list[i].value("icon", nlohmann::json::object());
-    auto image = std::make_shared<engine::display::Image>(picture_path(icon), game::utils::number_field(icon, "width", 34) * icon_scale,
+    auto image = std::make_shared<engine::display::DownloadedImage>(picture_path(icon), game::utils::number_field(icon, "width", 34) * icon_scale,
                                                           game::utils::number_field(icon, "height", 34) * icon_scale);
     image->name = "icon_" + std::to_string(i + 1);
     image->props["sku"] = game::utils::text_field(list[i], "app_sku");
@@ -586,7 +587,7 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
     const auto record = entry.value(portrait ? "image_portrait" : "image_landscape", nlohmann::json::object());
     const std::string file = picture_path(record);
     if (!file.empty() && fs::exists(file)) {
-      auto picture = std::make_shared<engine::display::Image>(file, game::utils::number_field(record, "width", vw),
+      auto picture = std::make_shared<engine::display::DownloadedImage>(file, game::utils::number_field(record, "width", vw),
                                                               game::utils::number_field(record, "height", vh));
       picture->name = "creative_image";
       layer->insert(picture);

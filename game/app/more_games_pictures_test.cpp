@@ -1,0 +1,87 @@
+// The more-games screen, drawn, against a loopback list server whose 40 games have icons of
+// 4096 by 4096 pixels (2.3 MB to download, 2.5 GB decoded whole): each icon is decoded at the
+// size it is drawn, within the budget the downloaded pictures share, so the game's peak memory
+// grows by no more than that budget over its usual peak.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine/display/capture.hpp"
+#include "engine/render/textures.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/app/app_test_support.hpp"
+#include "game/lib_ads/crosspromo_menu.hpp"
+
+namespace game {
+namespace {
+
+// The process's peak resident memory in bytes, and a fresh start of it from what it holds now.
+std::size_t peak_resident() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::size_t(std::stoull(line.substr(6))) * 1024;
+  return 0;
+}
+void restart_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST(MoreGamesPictures, FortyHugeIconsStayWithinTheBudgetOfDownloadedPictures) {
+  // One picture of 4096 by 4096 in one colour, served under every icon's name.
+  engine::display::Pixels huge;
+  huge.w = huge.h = 4096;
+  huge.rgba.assign(std::size_t(huge.w) * std::size_t(huge.h) * 4, 0);
+  for (std::size_t i = 0; i < huge.rgba.size(); i += 4) huge.rgba[i] = 200, huge.rgba[i + 3] = 255;
+  const std::string icon = engine::display::encode_png(huge);
+  huge = engine::display::Pixels{};
+  ASSERT_FALSE(icon.empty());
+  nlohmann::json games = nlohmann::json::array();
+  for (int i = 1; i <= 40; ++i)
+    games.push_back({{"app_id", i}, {"app_name", "Game " + std::to_string(i)},
+                     {"url_icon", "/icons/big_" + std::to_string(i) + ".png"},
+                     {"url_icon_hd", "/icons/big_" + std::to_string(i) + ".png"},
+                     {"url_store", "play.example/store?id=" + std::to_string(i)}});
+  const std::string list = nlohmann::json{{"version", 1}, {"games", games}}.dump();
+  httplib::Server server;
+  server.Get("/more_games/list.php", [&](const httplib::Request&, httplib::Response& res) { res.set_content(list, "application/json"); });
+  server.Get(R"(/new_icons/(.+))", [&](const httplib::Request&, httplib::Response& res) { res.set_content(icon, "image/png"); });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  // The usual peak: the game started and drawing its room.
+  restart_peak();
+  engine::testing::LogCapture log;
+  game::testing::LaunchedGame game;
+  auto drawn = game::testing::LaunchedGame::drawn();
+  drawn.await_real_time_work = true;  // each frame waits for the list and the icon under way
+  game.start("more-games-pictures", false, "home_livingroom",
+             {{"more_games_host", "127.0.0.1:" + std::to_string(port)}, {"network_mode", "http://"}, {"allow_plain_http", true}},
+             drawn);
+  game.harness->advance(1000);
+  const std::size_t usual = peak_resident();
+  ASSERT_GT(usual, 0u);
+
+  ASSERT_TRUE(game.app->composer().goto_scene("minigame_crosspromo_menu"));
+  for (int i = 0; i < 1200 && crosspromo_menu::icons().size() < 40; ++i) game.harness->frame();
+  ASSERT_EQ(crosspromo_menu::icons().size(), 40u);
+  game.harness->advance(500);  // every icon drawn
+  const std::size_t peak = peak_resident();
+  EXPECT_EQ(log.count("not shown"), 0);
+  EXPECT_EQ(log.count("refused picture"), 0);
+  // The screen's own art and the downloads' buffers take a little besides the icons.
+  constexpr std::size_t kScreen = std::size_t(32) << 20;
+  EXPECT_LE(peak, usual + engine::render::TextureCache::kDownloadedBudget + kScreen)
+      << "peak " << (peak >> 20) << " MB, usual " << (usual >> 20) << " MB";
+  std::printf("peak resident memory: %zu MB before the more-games screen, %zu MB with its 40 icons\n", usual >> 20,
+              peak >> 20);
+  game.stop();
+  server.stop();
+  serving.join();
+}
+
+}  // namespace
+}  // namespace game
