@@ -111,10 +111,15 @@ bool scene_exists(game::App& app, const std::string& name) {
 std::FILE* g_unsaved_log = nullptr;
 
 void log_to_file_from_now(const std::string& why) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("tolvy-unsaved-" + std::to_string(getpid()) + ".log");
-  g_unsaved_log = std::fopen(file.c_str(), "w");
+  // A fresh name the system makes, created exclusively and readable by the player alone: a
+  // name another user could guess would let a link planted there send the log over a file.
+  std::error_code ec;
+  std::string file =
+      (std::filesystem::temp_directory_path(ec) / ("tolvy-unsaved-" + std::to_string(getpid()) + "-XXXXXX.log")).string();
+  const int fd = ec ? -1 : ::mkostemps(file.data(), 4, O_CLOEXEC);
+  g_unsaved_log = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
   if (!g_unsaved_log) {
+    if (fd >= 0) ::close(fd);
     std::fprintf(stderr, "MAIN: %s; the game will not be saved\n", why.c_str());
     return;
   }

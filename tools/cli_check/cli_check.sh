@@ -82,6 +82,20 @@ case "$case_name" in
     [ -f "$log" ] && grep -q "LIB_STATS" "$log" || fail "the writers' failures are not in the log $log"
     rm -f "$log"
     ;;
+  unsaved_log_beside_a_link)
+    # A link planted at the name the log once had (the run's own pid) leaves the file it points
+    # to untouched: the log gets a fresh name of its own, a plain file only the player reads.
+    mkdir "$work/tmp"
+    printf "the player's own file\n" >"$work/victim"
+    : >"$work/file"
+    TMPDIR="$work/tmp" sh -c 'ln -s "$2" "$TMPDIR/tolvy-unsaved-$$.log" && exec "$1" --headless --documents "$3" --seconds 1 --screenshot "$4"' \
+      sh "$tolvy" "$work/victim" "$work/file" "$work/shot.png" >/dev/null 2>"$work/out" || fail "exit status $?"
+    [ "$(cat "$work/victim")" = "the player's own file" ] || fail "the linked file was written: $(head -c 200 "$work/victim")"
+    log="$(sed -n 's/.*what fails to be written is in \(.*\))$/\1/p' "$work/out")"
+    [ -f "$log" ] && [ ! -L "$log" ] || fail "no log of its own at the name it printed: $log"
+    [ "$(stat -c %a "$log")" = 600 ] || fail "the log is readable by others: $(stat -c %a "$log")"
+    grep -q "LIB_STATS" "$log" || fail "the writers' failures are not in the log $log"
+    ;;
   sigterm_saves) signal_case TERM 143 ;;
   sigint_saves) signal_case INT 130 ;;
   *) echo "unknown case $case_name"; exit 2 ;;
