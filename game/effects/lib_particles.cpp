@@ -1,5 +1,6 @@
 #include "game/effects/lib_particles.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -31,10 +32,70 @@ struct State {
 
 State& state() { return globals().module<State>(); }
 
+// What a preset's row holds that the code below reads as it is, or "" when it fits: the
+// fields it reads by type have that type, and what it reads by position is there.
+std::string row_fault(const Json& row) {
+  auto has_wrong = [](const Json& o, const char* key, bool (Json::*is)() const) {
+    auto it = o.find(key);
+    return it != o.end() && !((*it).*is)();
+  };
+  auto numbers = [&](const Json& o, std::initializer_list<const char*> keys) -> std::string {
+    for (const char* k : keys)
+      if (has_wrong(o, k, &Json::is_number)) return std::string("\"") + k + "\" is not a number";
+    return "";
+  };
+  auto type_row = [&](const Json& t, const char* key) -> std::string {
+    if (!t.is_object()) return std::string("a row of \"") + key + "\" is not a record";
+    if (auto f = numbers(t, {"rate", "duration", "delay"}); !f.empty()) return f;
+    if (has_wrong(t, "settings", &Json::is_object)) return "\"settings\" is not a record";
+    return "";
+  };
+  auto type_rows = [&](const Json& o, const char* key) -> std::string {
+    if (has_wrong(o, key, &Json::is_array)) return std::string("\"") + key + "\" is not a list";
+    for (const auto& t : o.value(key, Json::array()))
+      if (auto f = type_row(t, key); !f.empty()) return f;
+    return "";
+  };
+  const Json& emitters = row.value("emitters", Json());
+  if (!emitters.is_array() || emitters.empty()) return "no list of emitters";
+  for (const auto& e : emitters) {
+    if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) return "an emitter without a name";
+    if (auto f = numbers(e, {"x", "y", "dir"}); !f.empty()) return f;
+    if (has_wrong(e, "repeating", &Json::is_boolean)) return "\"repeating\" is not true or false";
+    if (auto f = type_rows(e, "types"); !f.empty()) return f;
+  }
+  if (auto f = type_rows(row, "sparkle_types"); !f.empty()) return f;
+  const Json& options = row.value("options", Json::object());
+  if (!options.is_object()) return "\"options\" is not a record";
+  if (auto f = numbers(options, {"y_offset", "r_factor", "ring_one_shot"}); !f.empty()) return f;
+  if (utils::is_true(options, "jump") && emitters.size() < 2) return "a jump splash with fewer than two emitters";
+  if (utils::is_true(options, "cauldron") && !row.contains("bubble_type")) return "a cauldron without its bubble type";
+  if (row.contains("bubble_type"))
+    if (auto f = type_row(row["bubble_type"], "bubble_type"); !f.empty()) return f;
+  if (utils::is_true(options, "pool_sparks") && !(row.contains("colour_words") && row["colour_words"].is_object()))
+    return "pool sparks without colour words";
+  for (const char* k : {"suffix", "colour_words", "sparks", "sheets", "path"})
+    if (has_wrong(row, k, &Json::is_object)) return std::string("\"") + k + "\" is not a record";
+  const Json sheets = row.value("sheets", Json::object());
+  for (const auto& sheet : sheets)
+    if (!sheet.is_object()) return "a sheet that is not a record";
+  if (row.contains("path")) {
+    const Json& path = row["path"];
+    if (has_wrong(path, "least_used", &Json::is_boolean)) return "\"least_used\" is not true or false";
+    const Json& segments = path.value("segments", Json::array());
+    if (!segments.is_array()) return "\"segments\" is not a list";
+    for (const auto& sg : segments)
+      if (!sg.is_array() || sg.size() != 2 || !sg[0].is_number() || !sg[1].is_number())
+        return "a path segment that is not two numbers";
+  }
+  return "";
+}
+
 const Json& defs() {
   State& s = state();
   if (!s.loaded) {
     s.loaded = true;
+    const std::vector<std::string> presets = preset_names();
     for (const char* file : k_tables) {
       std::ifstream in(globals().resource_dir / file);
       Json table = in ? engine::native::parse_json(std::string(std::istreambuf_iterator<char>(in), {})).value_or(Json())
@@ -43,8 +104,14 @@ const Json& defs() {
         LOG.always(std::string("preset table missing or broken: ") + file);
         continue;
       }
-      for (auto& [name, row] : table.items())
-        if (row.is_object()) s.defs[name] = row;
+      // Only the presets' rows (the tables hold other rows the mini-games read), each checked
+      // once here: a row the calls cannot read is refused with one line, and the rest load.
+      for (auto& [name, row] : table.items()) {
+        if (std::find(presets.begin(), presets.end(), name) == presets.end()) continue;
+        const std::string fault = row.is_object() ? row_fault(row) : "not a record";
+        if (fault.empty()) s.defs[name] = row;
+        else LOG.always("particle preset " + name + " in " + file + " refused: " + fault);
+      }
     }
   }
   return s.defs;

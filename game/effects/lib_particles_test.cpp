@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/json_file.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/core_test_support.hpp"
 #include "game/effects/bubble_particles.hpp"
@@ -75,6 +76,44 @@ TEST_F(Presets, EveryPresetIsMadeOnceDrivenAndDestroyed) {
     EXPECT_EQ(kit().particle_count(), 0u);  // particles in flight go with it
   }
   EXPECT_TRUE(lp::call("no_such_preset").empty());
+}
+
+// A preset's row that the calls cannot read as it stands is refused when the tables load, with
+// one line naming it, and calls of it do nothing; the other presets load and play. Each case
+// changes one shipped row: a jump splash left with one emitter (read past its list once), an
+// emitter's x as text (a type error nobody caught once), and the like.
+TEST_F(Presets, ABadPresetIsRefusedWithOneLineAndTheRestLoad) {
+  const auto shipped = engine::native::read_json(g_.resource_dir / "data" / "particles.json");
+  ASSERT_TRUE(shipped);
+  Json table = *shipped;
+  table["jump_water_splash"]["emitters"].erase(1);
+  table["dust"]["emitters"][0]["x"] = "left";
+  table["wc_dust"]["emitters"][0]["types"][0]["rate"] = "many";
+  table["ship_water_ring"]["options"]["ring_one_shot"] = "yes";
+  table["cauldron_bubbles"].erase("bubble_type");
+  table["disco_smoke"]["emitters"][0]["repeating"] = 1;
+  table["bird_feathers"]["emitters"] = Json::object();
+  table["scooter_smoke"] = "smoke";
+  const std::filesystem::path res = docs_ / "resources";
+  std::filesystem::create_directories(res / "data");
+  std::filesystem::copy_file(g_.resource_dir / "data" / "particles_spa.json", res / "data" / "particles_spa.json");
+  ASSERT_TRUE(engine::native::write_json(res / "data" / "particles.json", table));
+  g_.resource_dir = res;
+  lp::water_splash(at(160, 240));
+  frames(1);
+  EXPECT_EQ(count("E_WATERSPLASH"), 20u);
+  for (const char* name : {"jump_water_splash", "dust", "wc_dust", "ship_water_ring", "cauldron_bubbles", "disco_smoke",
+                           "bird_feathers", "scooter_smoke"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(lines_with("particle preset " + std::string(name) + " in data/particles.json refused"), 1);
+    lp::Options o = at(160, 240);
+    o.particles_id = 2;
+    EXPECT_TRUE(lp::call(name, o).empty());
+  }
+  EXPECT_FALSE(kit().has_emitter("E_DUST_CLOUD"));
+  EXPECT_EQ(lines_with("refused"), 8);
+  // The other table loaded whole.
+  EXPECT_FALSE(lp::spa_tea_pour(at(100, 100)).empty());
 }
 
 TEST_F(Presets, PlayStartsOnceAndStopPlayRestartsWhileEarlierParticlesLive) {
