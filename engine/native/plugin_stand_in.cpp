@@ -50,7 +50,9 @@ bool fits(Json& v, const StateField& f) {
 }
 }  // namespace
 
-bool fields_fit(Json& record, const std::vector<StateField>& fields) {
+bool fields_fit(Json& record, const std::vector<StateField>& fields, const std::vector<std::string>& required) {
+  for (const std::string& key : required)
+    if (!record.contains(key)) return false;
   for (const StateField& f : fields) {
     auto it = record.find(f.key);
     if (it != record.end() && !fits(*it, f)) return false;

@@ -10,6 +10,8 @@
 
 namespace game::utils {
 
-Document load_document(const std::string& name, const std::vector<engine::native::StateField>& fields);
+// `required`: the keys the record must have; a record without one is kept aside as well.
+Document load_document(const std::string& name, const std::vector<engine::native::StateField>& fields,
+                       const std::vector<std::string>& required = {});
 
 }  // namespace game::utils

@@ -148,7 +148,8 @@ std::optional<Json> loadTable(const std::string& name, Base base) {
 }
 
 namespace {
-Document read_document(const std::string& name, bool record, const std::vector<engine::native::StateField>& fields) {
+Document read_document(const std::string& name, bool record, const std::vector<engine::native::StateField>& fields,
+                       const std::vector<std::string>& required) {
   Document d;
   const fs::path p = path_for(name);
   if (p.empty()) return d;
@@ -160,7 +161,8 @@ Document read_document(const std::string& name, bool record, const std::vector<e
     return d;
   }
   auto j = engine::native::parse_json(t.text);
-  const bool typed = j && (!record || j->is_object()) && (fields.empty() || engine::native::fields_fit(*j, fields));
+  const bool typed = j && (!record || j->is_object()) &&
+                     ((fields.empty() && required.empty()) || engine::native::fields_fit(*j, fields, required));
   if (typed) {
     d.status = Document::ok;
     d.value = std::move(*j);
@@ -179,10 +181,11 @@ Document read_document(const std::string& name, bool record, const std::vector<e
 }
 }  // namespace
 
-Document load_document(const std::string& name, bool record) { return read_document(name, record, {}); }
+Document load_document(const std::string& name, bool record) { return read_document(name, record, {}, {}); }
 
-Document load_document(const std::string& name, const std::vector<engine::native::StateField>& fields) {
-  return read_document(name, true, fields);
+Document load_document(const std::string& name, const std::vector<engine::native::StateField>& fields,
+                       const std::vector<std::string>& required) {
+  return read_document(name, true, fields, required);
 }
 
 void saveSession() {

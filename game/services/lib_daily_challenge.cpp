@@ -335,15 +335,17 @@ void init() {
   if (s.initialized) return;
   s.initialized = true;
   start_listening(true);
-  // The saved challenge is a definition's record with its place in the table, its streak day
-  // and its date; one of another shape is kept aside (one line) and a new challenge chosen.
+  // The saved challenge is a definition's record with its place in the table, its task, its
+  // streak day and its date; one of another shape, or without one of those, is kept aside
+  // (one line) and a new challenge chosen.
   using K = Json::value_t;
   static const std::vector<engine::native::StateField> fields{
       {"index", K::number_float},  {"real_index", K::number_float}, {"level", K::number_float},
       {"day", K::number_float},    {"current_day", K::number_float}, {"is_completed", K::boolean},
       {"disabled", K::boolean},    {"text", K::string},              {"task", K::object},
       {"current_date", K::object}};  // its fields are numbers and the daylight-saving flag
-  const auto d = utils::load_document(kDataFile, fields);
+  static const std::vector<std::string> required{"index", "task", "is_completed", "current_day", "current_date"};
+  const auto d = utils::load_document(kDataFile, fields, required);
   if (d.status == utils::Document::ok && !d.value.empty()) s.challenge = d.value;
   else s.challenge = Json::object();
   const Json& defs = lib_daily_challenge_def::table();

@@ -230,13 +230,15 @@ TEST_P(DailyChallengeStored, IsReplacedByANewChoice) {
 INSTANTIATE_TEST_SUITE_P(Records, DailyChallengeStored,
                          ::testing::Values(R"({"index": 40, "real_index": 40, "is_completed": false})", "{broken"));
 
-// A stored record of the wrong shape (valid JSON) is kept aside with one line, and a new
-// challenge is chosen; the kept file is never written over.
+// A stored record of the wrong shape (valid JSON), or without a field the challenge needs, is
+// kept aside with one line, and a new challenge is chosen; the kept file is never written over.
 TEST_F(DailyChallenge, AStoredRecordOfTheWrongShapeIsKeptAside) {
   lib_dictionary(Json::array({counted("radio_on", 1)}));
   const char* const records[] = {R"({"index": 1, "real_index": 1, "is_completed": "no", "task": {"event_name": "radio_on"}})",
                                  R"({"index": "1", "real_index": 1, "is_completed": false})",
-                                 R"({"index": 1, "task": [], "is_completed": false})", "[1, 2]"};
+                                 R"({"index": 1, "task": [], "is_completed": false})", "[1, 2]", "{}",
+                                 R"({"asd": "sdf"})",
+                                 R"({"index": 1, "is_completed": false, "current_day": 1, "task": {"event_name": "radio_on"}})"};
   for (const char* record : records) {
     SCOPED_TRACE(record);
     std::filesystem::remove(docs_ / "lib_challenge_data.json.broken");
