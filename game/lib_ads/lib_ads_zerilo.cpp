@@ -55,18 +55,30 @@ void drop_unreferenced(std::set<std::string> keep, const std::string& template_n
   if (!gone.empty()) LOG("house-ad cache: " + std::to_string(gone.size()) + " old files removed");
 }
 
+// The ad server's answers refused for their types since the last one told: the first is told
+// with one line, the rest only counted, and the count told once an answer fits again or the
+// provider goes (the core asks again after every refusal, and a server that keeps answering
+// so would fill the log).
+void tell_refused(const std::string& what, int& refused) {
+  if (refused > 1)
+    LOG.always(std::to_string(refused - 1) + " more " + what + " answers of the ad server held a value of the wrong type; refused");
+  refused = 0;
+}
+
 // An answer of the ad server read with its declared types: `success` true or false and the
-// named part a record. One of the wrong types is refused whole, with one line naming it.
-bool answer_succeeded(Json& answer, const std::string& what, const char* part) {
+// named part a record. One of the wrong types is refused whole.
+bool answer_succeeded(Json& answer, const std::string& what, const char* part, int& refused) {
   using engine::native::StateField;
   using K = Json::value_t;
   if (!answer.is_object()) return false;
   std::vector<StateField> fields{{"success", K::boolean}};
   if (part) fields.emplace_back(part, K::object);
   if (!engine::native::fields_fit(answer, fields)) {
-    LOG.always("the ad server's " + what + " answer holds a value of the wrong type; refused");
+    if (refused++ == 0)
+      LOG.always("the ad server's " + what + " answer holds a value of the wrong type; refused (more such answers are counted)");
     return false;
   }
+  tell_refused(what, refused);
   return answer.value("success", false) && (!part || answer.contains(part));
 }
 
@@ -124,6 +136,7 @@ HouseAds::HouseAds() {
 
 HouseAds::~HouseAds() {
   *alive_ = 1;
+  for (auto& [what, refused] : refused_answers_) tell_refused(what, refused);
   // The client that took the request: the game's globals may be gone by now.
   if (running_ && running_client_) running_client_->cancel(running_);
   if (view) view->destroy();
@@ -170,10 +183,10 @@ void HouseAds::init(const Json& params) {
       if (!endpoint.empty() && !(lab.status == utils::Document::ok && lab.value.value("checked", false))) {
         std::weak_ptr<int> alive = alive_;
         get(endpoint + "?ref=ref&asku=" + game::lib_ads_v2::detail::percent_encode(referrer_token),
-            [alive](const engine::native::HttpEvent& e) {
+            [this, alive](const engine::native::HttpEvent& e) {
               if (alive.expired()) return;
               Json answer = engine::native::parse_json_value(e.body);
-              if (!e.is_error && answer_succeeded(answer, "referrer", nullptr))
+              if (!e.is_error && answer_succeeded(answer, "referrer", nullptr, refused_answers_["referrer"]))
                 utils::saveTable(Json{{"checked", true}}, "lab_ref.json");
               else
                 LOG("referrer check failed");
@@ -271,7 +284,7 @@ void HouseAds::load_interstitial(const Json& hook) {
     if (e.is_error) return fail(e.error);
     if (e.status != 200 && e.status != 304) return fail("creative status: " + std::to_string(e.status), {{"url", url}});
     Json answer = engine::native::parse_json_value(e.body);
-    if (!answer_succeeded(answer, "creative", "assets"))
+    if (!answer_succeeded(answer, "creative", "assets", refused_answers_["creative"]))
       return fail("Creative request failed", {{"details", answer.is_object() ? answer.value("info", Json("")) : Json("")}});
     creative_data = answer["assets"];
     request_id = answer.contains("request_id") ? utils::to_text(answer["request_id"]) : "";
@@ -295,7 +308,7 @@ void HouseAds::fetch_template(const Json&) {
     if (e.is_error) return fail(e.error);
     if (e.status != 200 && e.status != 304) return fail("template status: " + std::to_string(e.status), {{"url", url}});
     Json answer = engine::native::parse_json_value(e.body);
-    if (!answer_succeeded(answer, "template", "template"))
+    if (!answer_succeeded(answer, "template", "template", refused_answers_["template"]))
       return fail("Error: layout template failed", {{"details", answer.is_object() ? answer.value("info", Json("")) : Json("")}});
     utils::saveTable(answer["template"], "xpcache/" + name);
     fetch_images();

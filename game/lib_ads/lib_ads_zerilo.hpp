@@ -7,6 +7,7 @@
 // Tokens: the text is encrypted with AES-256-CBC, key and IV made from the id by OpenSSL's
 // EVP_BytesToKey (MD5, no salt, one round), PKCS#7 padding, then written as base64 without
 // line breaks; the loopback test server reads them back the same way.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,7 @@ class HouseAds : public ad_provider::AdProvider {
   std::vector<std::pair<std::string, std::string>> queue_;  // {file name, address}
   engine::native::HttpRequestId running_ = 0;
   engine::native::Http* running_client_ = nullptr;  // the client of the requests made
+  std::map<std::string, int> refused_answers_;  // by kind, answers refused for their types, not yet told
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -163,9 +163,19 @@ TEST_F(HouseAdsTest, WrongTypesInAnswersAndTheReferrerFileAreRefusedAndTheAdsGoO
   EXPECT_FALSE(std::filesystem::exists(docs / "lab_ref.json")) << "a referrer answer of the wrong type checks nothing";
   EXPECT_EQ(log.count("the ad server's creative answer holds a value of the wrong type"), 1);
   EXPECT_EQ(log.count("the ad server's referrer answer holds a value of the wrong type"), 1);
+  // The core asks again after every refusal: the later refusals are only counted, and the
+  // count is told once an answer fits again.
+  for (int i = 0; i < 4; ++i) {
+    events.clear();
+    ads->load_interstitial(Json{{"pid", "house1"}});
+    ASSERT_TRUE(until([&] { return last_action() == "preload/no"; }));
+  }
+  EXPECT_EQ(log.count("the ad server's creative answer holds a value of the wrong type"), 1);
   server.creative_success = true;
   ads->load_interstitial(Json{{"pid", "house1"}});
   ASSERT_TRUE(until([&] { return ads->ready; }));
+  EXPECT_EQ(log.count("4 more creative answers of the ad server held a value of the wrong type; refused"), 1);
+  EXPECT_EQ(log.count("wrong type"), 3);
 }
 
 TEST_F(HouseAdsTest, TheCacheKeepsPlainPngPicturesAndRefusesNamesThatCouldHitASave) {
