@@ -260,18 +260,38 @@ TEST_P(AudioTest, CorruptFileIsLoggedAndPlaysNothing) {
 }
 
 // What stands at a sound's name and is not a plain sound file gives nothing, with one line,
-// and never blocks: a pipe with no writer, a folder, and a file longer than a sound may last
-// (refused by its header, before it is decoded; a flac or ogg as well as a wave).
+// and never blocks: a pipe with no writer, a folder, a file longer than a sound may last
+// (refused by its header, before it is decoded; a flac or ogg as well as a wave), a wave whose
+// header claims a rate no sound has (at 2 GHz its samples would count as a few ms), and an ogg
+// cut short, whose length cannot be read (damaged, not "too long").
 TEST_P(AudioTest, RefusesWhatIsNotAPlainFileAndSoundsTooLong) {
   capture_log();
   const fs::path fifo = dir_ / "pipe.ogg", folder = dir_ / "folder.wav", hour = dir_ / "hour.wav";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_directory(folder);
   write_sound(hour, int(engine::audio::detail::kLongestSoundMs) + 1000);
+  const fs::path fast = dir_ / "fast.wav", cut = dir_ / "cut.ogg";
+  write_sound(fast, 1000);
+  {
+    std::fstream f(fast, std::ios::in | std::ios::out | std::ios::binary);
+    const unsigned char rate[8] = {0x00, 0x94, 0x35, 0x77, 0x00, 0x28, 0x6b, 0xee};  // 2e9 Hz, 4e9 bytes a second
+    f.seekp(24);
+    f.write(reinterpret_cast<const char*>(rate), 8);
+  }
+  write_sound(dir_ / "whole.ogg", 20000, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+  {
+    std::ifstream in(dir_ / "whole.ogg", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
   const struct {
     fs::path path;
     const char* why;
-  } refused[] = {{fifo, "not a plain file"}, {folder, "not a plain file"}, {hour, "longer than the 240 s"}};
+  } refused[] = {{fifo, "not a plain file"},
+                 {folder, "not a plain file"},
+                 {hour, "longer than the 240 s"},
+                 {fast, "its header says 2000000000 samples a second"},
+                 {cut, "damaged"}};
   for (const auto& c : refused) {
     SCOPED_TRACE(c.path.string());
     EXPECT_FALSE(audio_->load(c.path.string()));

@@ -192,6 +192,19 @@ bool decode_file(const std::string& path, Pcm& pcm, std::string& error, double m
     error = "no audio stream";
     return false;
   }
+  // A rate no sound is made at is a damaged or made-up header: at 2 GHz a minute of samples
+  // would count as 15 ms, and pass the length check below to be decoded whole.
+  if (info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
+    sf_close(f);
+    error = "its header says " + std::to_string(info.samplerate) + " samples a second, not a sound's rate";
+    return false;
+  }
+  // A stream whose end cannot be found (a file cut short) has no length to check.
+  if (info.frames == SF_COUNT_MAX) {
+    sf_close(f);
+    error = "damaged: its length cannot be read (the file may be cut short)";
+    return false;
+  }
   // A sound longer than the caller allows is refused before it is decoded, by its header's
   // length, and its decoding stops there should the header say less than the file holds.
   const double max_frames = max_ms > 0 ? max_ms / 1000.0 * info.samplerate : 0;

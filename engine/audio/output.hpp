@@ -66,9 +66,12 @@ struct SoundData {
 // file is refused before it is decoded (a file is decoded whole, on the main thread, so an
 // hour of music would take seconds and a gigabyte).
 inline constexpr double kLongestSoundMs = 4 * 60'000.0;
+// The sample rates sounds are made at, in samples a second: telephone to studio.
+inline constexpr int kLowestRate = 8000, kHighestRate = 192000;
 
 // Decodes a whole plain file; false (with `error` set) when it is not a plain file (a pipe, a
-// device), does not decode, holds no samples or lasts longer than `max_ms` (0: no limit).
+// device), does not decode, holds no samples, has a rate outside the sounds' rates or a length
+// that cannot be read, or lasts longer than `max_ms` (0: no limit).
 bool decode_file(const std::string& path, Pcm& pcm, std::string& error, double max_ms = kLongestSoundMs);
 // A short tone whose pitch follows a hash of `name`: the same name always sounds the same.
 Pcm tone_for(const std::string& name);
