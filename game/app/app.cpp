@@ -186,16 +186,14 @@ void App::follow_window() {
       window_->set_size(w, grown);
       sc.window_width = window_->drawable_width();
       sc.window_height = window_->drawable_height();
-      own_width_ = sc.window_width, own_height_ = sc.window_height;
     }
   }
-  if (!shape_seen_) own_width_ = sc.window_width, own_height_ = sc.window_height;
-  // A window the player sized narrower than 16:9 shows the design area's margin above the
-  // content beside the band, as it does without one, so the HUD's row stands there rather than
-  // over the rooms' props. The game's own window keeps the view it had before the band.
-  const bool player_sized = sc.window_width != own_width_ || sc.window_height != own_height_;
-  const auto& area = g_.overlay.area;
-  sc.band_margin_top = player_sized && g_.overlay.loaded ? std::max(0.0, -area.y0) : 0;
+  // Beside the band a window narrower than 16:9 shows the design area's margin above the
+  // content, as it does without one, so the HUD's row stands there rather than over the rooms'
+  // props. The rule reads the window and the band alone: the same window gets the same view
+  // whatever shapes it had before (the first window, grown by the band to 16:9 beside it, has
+  // no margin to show).
+  sc.band_margin_top = sc.has_band() ? std::max(0.0, -lib_overlay::design_area(g_.zerilo_settings, sc).y0) : 0;
   sc.band_margin_widest = sc.content_height() * 16 / 9;
   const Shape now{sc.window_width, sc.window_height, int(sc.band_edge), sc.has_band() ? sc.band_height : 0};
   if (shape_seen_ && now != shape_) {

@@ -60,7 +60,6 @@ class App {
   Shape shape_;
   bool shape_seen_ = false, grown_ = false;
   int first_width_ = 0, first_height_ = 0;
-  int own_width_ = 0, own_height_ = 0;  // the drawable as the game made it (grown or not)
   std::uint64_t window_hook_ = 0;
   engine::Runtime& rt_;
   engine::Window* window_;
