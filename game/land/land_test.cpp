@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <cmath>
 #include <optional>
 
 #include "engine/core/runtime.hpp"
+#include "engine/display/assets.hpp"
 #include "engine/particles/kit.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/app.hpp"
@@ -566,6 +568,31 @@ TEST_F(LandTest, OneObstacleStillLeavesTheGroundRoundTheWrap) {
   sea.x = 500;
   w.world_map = {sea};
   EXPECT_FALSE(w.free_ground().empty());
+}
+
+// A cloud floats whole in the sky: its drawing leaves a clear margin inside its picture, so no
+// side or top of it is cut flat, without its outline, by the picture's edge.
+TEST(LandClouds, EveryCloudIsDrawnWholeInsideItsPicture) {
+  std::ifstream f(std::string(TOLVY_SOURCE_DIR) + "/assets/data/land/land.json");
+  const Json clouds = Json::parse(f, nullptr, false).value("clouds", Json::object());
+  int looked_at = 0;
+  for (const char* kind : {"low", "high"})
+    for (const Json& c : clouds.value(kind, Json::array())) {
+      const std::string image = c.value("image", std::string());
+      const std::string file = engine::display::AssetPaths().resolve(image);
+      ASSERT_FALSE(file.empty()) << image << " is not drawn";
+      const auto px = engine::display::load_pixels(file);
+      ASSERT_FALSE(px.empty()) << file;
+      ++looked_at;
+      // A low cloud stands on the hills: its lower edge may meet the picture's.
+      const bool low = std::string(kind) == "low";
+      int cut = 0;
+      const auto alpha = [&](int x, int y) { return px.rgba[std::size_t(4 * (y * px.w + x) + 3)]; };
+      for (int x = 0; x < px.w; ++x) cut += (alpha(x, 0) > 127) + (!low && alpha(x, px.h - 1) > 127);
+      for (int y = 0; y < px.h; ++y) cut += (alpha(0, y) > 127) + (alpha(px.w - 1, y) > 127);
+      EXPECT_EQ(cut, 0) << image << ": " << cut << " pixels of the cloud lie on its picture's edge";
+    }
+  EXPECT_EQ(looked_at, 9);
 }
 
 // At 16:9 and 4:3 the sky and the grass cover the visible screen; the pictures are left in the
