@@ -8,6 +8,7 @@
 #include "engine/display/text.hpp"
 #include "engine/native/native.hpp"
 #include "engine/particles/kit.hpp"
+#include "game/core/languages.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/utils.hpp"
 #include "game/lib_ads/fake_ad_network.hpp"
@@ -318,6 +319,24 @@ TEST_F(AdServing, TheConsentStripHidesTheBannerUntilItGoes) {
   // The strip the HUD clears: the banner's height at the visible area's top.
   EXPECT_DOUBLE_EQ(core->banner_strip()->bottom - core->banner_strip()->top, 50);
   lib_gdpr_notice::destroy();
+}
+
+// A banner that stays up while the player picks another language speaks the new one at the
+// next frame, not after a restart.
+TEST_F(AdServing, TheBannerFollowsTheLanguageTheSettingsPick) {
+  serve(k_three);
+  ASSERT_TRUE(h->inspector().find_on_screen("ad_banner"));
+  const auto text = [&](const char* name) {
+    auto t = std::dynamic_pointer_cast<engine::display::Text>(h->inspector().find_on_screen(name));
+    return t ? t->text : std::string("(no text)");
+  };
+  EXPECT_EQ(text("ad_banner_title"), languages::get_text("ads_house_banner_title"));
+  languages::set_language(3);  // Français
+  const std::string title = languages::get_text("ads_house_banner_title"), play = languages::get_text("ads_house_play");
+  ASSERT_EQ(title, "Un nouveau jeu gratuit");
+  h->frame();
+  EXPECT_EQ(text("ad_banner_title"), title);
+  EXPECT_EQ(text("ad_banner_button_text"), play);
 }
 
 // On iOS the end of an ad lets the particles skip the frame the game stood still in, at once,

@@ -101,7 +101,8 @@ void Views::draw_banner(bool bottom) {
     const Promoted game = promoted(turn_++);
     add_picture(*banner, game.icon, 26, 36, "ad_banner_icon", -k_banner_width / 2 + 27, 0);
     add_text(*banner, game.name, 13, k_ink, "ad_banner_name", -k_banner_width / 2 + 60, -8, false);
-    add_text(*banner, languages::get_text("ads_house_banner_title"), 9, k_ink, "ad_banner_title", -k_banner_width / 2 + 60, 10, false);
+    banner_title_ = add_text(*banner, languages::get_text("ads_house_banner_title"), 9, k_ink, "ad_banner_title",
+                             -k_banner_width / 2 + 60, 10, false);
     if (auto button = add_picture(*banner, "images/lib_ads/ad_button.png", 64, 26, "ad_banner_button", k_banner_width / 2 - 42, 0)) {
       std::weak_ptr<int> alive = alive_;
       button->add_touch_listener([alive, store = game.store](const engine::TouchEvent& e) {
@@ -109,7 +110,8 @@ void Views::draw_banner(bool bottom) {
         return true;
       });
     }
-    add_text(*banner, languages::get_text("ads_house_play"), 11, k_white, "ad_banner_button_text", k_banner_width / 2 - 42, 0, true);
+    banner_play_ = add_text(*banner, languages::get_text("ads_house_play"), 11, k_white, "ad_banner_button_text",
+                            k_banner_width / 2 - 42, 0, true);
   }
   place_banner();
   banner->is_visible = true;
@@ -175,6 +177,17 @@ void Views::draw_fullscreen(std::function<void()> on_close) {
 void Views::remove_banner() {
   if (banner) banner->remove_self();
   banner.reset();
+  banner_title_.reset();
+  banner_play_.reset();
+}
+
+void Views::follow_language() {
+  // A banner that stays up while the player picks another language speaks the new one.
+  for (const auto& [text, key] : {std::pair{banner_title_.get(), "ads_house_banner_title"}, std::pair{banner_play_.get(), "ads_house_play"}})
+    if (text) {
+      std::string now = languages::get_text(key);
+      if (text->text != now) text->text = std::move(now);
+    }
 }
 
 void Views::remove_fullscreen() {
@@ -185,8 +198,11 @@ void Views::remove_fullscreen() {
 void Views::keep_on_top() {
   auto& g = game::globals();
   if (!g.stage || g.stage->children().empty()) return;
-  // The banner follows the band as the window and the band change.
-  if (banner) place_banner();
+  // The banner follows the band as the window and the band change, and the player's language.
+  if (banner) {
+    place_banner();
+    follow_language();
+  }
   // The full-screen view stands above the banner, and both above the game.
   if (banner && banner->parent() == g.stage.get() && g.stage->children().back() != banner &&
       g.stage->children().back() != fullscreen)

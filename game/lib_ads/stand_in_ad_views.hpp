@@ -15,6 +15,9 @@
 namespace engine {
 class Runtime;
 }
+namespace engine::display {
+class Text;
+}
 
 namespace game::stand_in_ad_views {
 
@@ -38,6 +41,8 @@ class Views {
  private:
   void keep_on_top();
   void place_banner();
+  void follow_language();
+  std::shared_ptr<engine::display::Text> banner_title_, banner_play_;
   bool bottom_ = false;  // the banner's hook asked for the lower edge
   int turn_ = 0;  // the next promoted game's place in the list
   engine::Runtime& rt_;  // the views may outlive the game's globals, never their runtime
