@@ -1,7 +1,11 @@
 // The small dialogs and the daily gift, through the HUD's show_ wrappers and real taps.
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 
 #include "engine/display/shapes.hpp"
+#include "game/core/languages.hpp"
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
 #include "game/state/items_def_food.hpp"
 
@@ -265,6 +269,26 @@ TEST_F(SmallDialogs, TheDailyGiftDrawsFiveFoodsAndAPotionAndPaysThemOnceWithThei
   h->advance(400);
   EXPECT_EQ(open_name(), "");
   EXPECT_FALSE(g->KEY_EVENT_BLOCKED_HANDELED);
+}
+
+// In every language the title stands inside the ribbon's bar as it is drawn, a few units clear
+// of the folded ends on either side.
+TEST_F(SmallDialogs, TheGiftTitleFitsItsRibbonInEveryLanguage) {
+  std::ifstream f(std::string(TOLVY_SOURCE_DIR) + "/assets/art/images/vip/daily_reward/purple_bar_small.svg");
+  const std::string art((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(art, m, std::regex(R"re(id="bar" x="([0-9.]+)" y="[0-9.]+" width="([0-9.]+)")re")));
+  const double bar_w = std::stod(m[2]);  // the picture is drawn at its own size, 256 wide
+  ASSERT_EQ(languages::list().size(), 7u);
+  for (int lang = 1; lang <= 7; ++lang) {
+    languages::set_language(lang);
+    hud->show_daily_reward_dialog(true);
+    auto d = std::static_pointer_cast<DailyRewardDialog>(hud->popup());
+    ASSERT_TRUE(d && d->title_text);
+    const double w = d->title_text->width() * d->title_text->x_scale;
+    EXPECT_LE(w + 2 * 4, bar_w) << d->title_text->text << " is " << w << " wide in a bar of " << bar_w;
+    hud->destroy_popup();
+  }
 }
 
 TEST_F(SmallDialogs, TheGiftTitleIsRedrawnAfterAResumeAndTheBadgeNeverRepeatsASparkle) {
