@@ -12,6 +12,7 @@
 #include "game/character/lib_character_internal.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/home_lib_inventory.hpp"
@@ -109,14 +110,29 @@ std::shared_ptr<Character> main_pet() {
   return found;
 }
 
+namespace {
+// A pet on show: it and every group above it visible, on the stage's tree.
+bool shown(const Character& p) {
+  const engine::display::Node* n = &p;
+  for (; n->parent(); n = n->parent())
+    if (!n->is_visible) return false;
+  return n->is_visible && n->is_stage();
+}
+
+// The developer line in the visible screen's corner as the window is now (the top right, or the
+// top left for a pet made to show it), drawn smaller when it is longer than the screen is wide.
+void place_debug_line(engine::display::Text& t, bool left, std::string line) {
+  if (t.text != line) t.text = std::move(line);
+  const auto v = lib_overlay::visible_area();
+  const double room = v.right - v.left - 8, w = t.width();
+  t.x_scale = t.y_scale = w > room && w > 0 ? room / w : 1;
+  t.x = left ? v.left + 4 : v.right - 4;
+  t.y = v.top + 4;
+}
+}  // namespace
+
 Json pet_report() {
-  // The main pet on show: it and every group above it visible, on a tree with a root.
-  auto shown = [](const Character& p) {
-    const engine::display::Node* n = &p;
-    for (; n->parent(); n = n->parent())
-      if (!n->is_visible) return false;
-    return n->is_visible && n->is_stage();
-  };
+  // The main pet on show.
   std::shared_ptr<Character> pet;
   for (auto& w : module().pets)
     if (auto p = w.lock(); p && !p->destroyed() && p->is_main_character && shown(*p)) pet = p;
@@ -341,8 +357,17 @@ void Character::update_spine_animation(double time_ms) {
     }
   }
   if (debug_text_) {
-    auto a = get_animation_data(0);
-    debug_text_->text = "seq: " + curr_sequence + " (" + current_state + ") [anim: " + (a ? a->anim_name : "") + "]";
+    // Only the line of the pet on show is drawn: a pet of a scene left behind keeps its line
+    // hidden, so the lines of two pets never stand one over the other.
+    const bool on_show = !debug_text_->props.contains("hidden") && shown(*this);
+    debug_text_->is_visible = on_show;
+    if (on_show) {
+      for (auto& w : module().pets)
+        if (auto p = w.lock(); p && p.get() != this && p->debug_text_) p->debug_text_->is_visible = false;
+      auto a = get_animation_data(0);
+      place_debug_line(*debug_text_, force_debug_info_,
+                       "seq: " + curr_sequence + " (" + current_state + ") [anim: " + (a ? a->anim_name : "") + "]");
+    }
   }
 }
 
@@ -717,7 +742,10 @@ void Character::debug_info(bool on) {
   if (!settings::flag(globals().zerilo_settings, "debug")) return;
   if (!is_main_character && !force_debug_info_) return;
   if (!on) {
-    if (debug_text_) debug_text_->is_visible = false;
+    if (debug_text_) {
+      debug_text_->is_visible = false;
+      debug_text_->props["hidden"] = true;
+    }
     return;
   }
   if (!debug_text_) {
@@ -726,18 +754,21 @@ void Character::debug_info(bool on) {
     debug_text_->color = {0.1f, 0.1f, 0.1f, 1};
     debug_text_->anchor_x = force_debug_info_ ? 0 : 1;
     debug_text_->anchor_y = 0;
-    debug_text_->x = force_debug_info_ ? lib_dimensions::min_x() + 4 : lib_dimensions::max_x() - 4;
-    debug_text_->y = lib_dimensions::min_y() + 4;
     if (globals().stage) globals().stage->insert(debug_text_);
     std::weak_ptr<Node> w = weak_from_this();
     dbg_listener_ = rt().bus().add("dbg_event", [w](Json& e) {
       auto s = std::static_pointer_cast<Character>(w.lock());
       if (!s || !s->debug_text_) return;
       auto v = e.find("interface_visibility");
-      if (v != e.end() && v->is_boolean()) s->debug_text_->is_visible = v->get<bool>();
+      if (v == e.end() || !v->is_boolean()) return;
+      if (v->get<bool>()) s->debug_text_->props.erase("hidden");
+      else s->debug_text_->props["hidden"] = true;
+      s->debug_text_->is_visible = v->get<bool>() && shown(*s);
     });
   }
-  debug_text_->is_visible = true;
+  debug_text_->props.erase("hidden");
+  debug_text_->is_visible = shown(*this);
+  place_debug_line(*debug_text_, force_debug_info_, debug_text_->text);
 }
 
 void Character::init() {

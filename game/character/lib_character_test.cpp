@@ -5,6 +5,7 @@
 #include <set>
 
 #include "game/character/character_test_support.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/state/event_callbacks.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -469,6 +470,40 @@ TEST_F(Lifecycle, TheDebugLineShowsTheSequenceAndFollowsTheInterface) {
   EXPECT_FALSE(text->is_visible);
   pet->destroy();
   EXPECT_FALSE(text->parent());
+}
+
+// A pet left behind in a scene that is no longer shown keeps its line hidden under the line of
+// the pet on show; the line stands inside the visible screen's corner at every window shape,
+// a line longer than the screen is wide drawn smaller.
+TEST_F(Lifecycle, OneDebugLineStandsInsideTheScreen) {
+  g_.zerilo_settings["debug"] = true;
+  auto old_pet = make_pet();
+  frame();
+  old_pet->is_visible = false;  // its scene stays behind, hidden
+  auto pet = make_pet();
+  send(request({"angry_end"}, "deny_with_a_long_name_that_does_not_fit_on_a_narrow_screen_at_all"));
+  const auto lines = [&] {
+    std::vector<std::shared_ptr<engine::display::Text>> shown;
+    for (auto& c : stage_->children())
+      if (c->name == "debug_info" && c->is_visible) shown.push_back(std::static_pointer_cast<engine::display::Text>(c));
+    return shown;
+  };
+  for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}, std::pair{480, 320}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    rt_->screen().window_width = w;
+    rt_->screen().window_height = h;
+    frame();
+    frame();
+    const auto shown = lines();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0]->text.find("deny_with_a_long_name"), std::string::npos);
+    const auto v = lib_overlay::visible_area();
+    const auto b = shown[0]->content_bounds();
+    EXPECT_GE(b.x_min, v.left);
+    EXPECT_LE(b.x_max, v.right - 3);
+    EXPECT_NEAR(b.x_max, v.right - 4, 1);
+    EXPECT_GE(b.y_min, v.top);
+  }
 }
 
 }  // namespace
