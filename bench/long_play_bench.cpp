@@ -4,10 +4,11 @@
 // gives back when it is left, so the peak resident memory of the long play stays within a
 // small margin of the short one's.
 //
-//   long_play_bench [--minutes N] [--fps N] [--trace] [--texture-budget MB]
+//   long_play_bench [--minutes N] [--fps N] [--trace] [--drawn] [--texture-budget MB]
 //   (--fps: the game's frames per second, 60 unless told; fewer plays the same minutes sooner.
-//    --trace prints at each stop the resident memory, the heap in use, the image textures and
-//    the sound files held)
+//    --trace prints at each stop the resident memory, the heap in use and all the heap holds,
+//    the image textures and their atlas pages, the sound files held and the display objects
+//    alive; --drawn draws every frame of the round of rooms too)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -16,12 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
 #include "engine/core/huge_pages.hpp"
+#include "engine/display/live_objects.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -34,6 +37,8 @@ namespace {
 int g_minutes = 90;
 int g_fps = 60;
 bool g_trace = false;
+// The round drawn as a scripted run draws it (not between its steps), unless --drawn.
+bool g_round_drawn = false;
 std::size_t g_budget_mb = game::AppOptions{}.texture_budget_mb;
 
 double status_mb(const std::string& key) {
@@ -72,6 +77,19 @@ void press(const std::string& button) {
   hud->button_handler(target);
 }
 
+// One line of the trace: what the process holds after a stop.
+void trace(bench::Game& game, double played_ms, const std::string& stop, double peak) {
+  auto* r = game.app->renderer();
+  const auto heap = mallinfo2();
+  std::fprintf(stderr,
+               "%6.1f min  %-20s rss %6.1f MB  peak %6.1f MB  heap %6.1f/%6.1f MB  textures %6.1f MB  pages %zu"
+               "  sounds %zu  objects %zu  scene %s\n",
+               played_ms / 60'000, stop.c_str(), status_mb("VmRSS"), peak, double(heap.uordblks) / (1 << 20),
+               double(heap.arena + heap.hblkhd) / (1 << 20), r ? double(r->texture_bytes()) / (1 << 20) : 0.0,
+               r ? r->atlas_pages() : std::size_t(0), game::sounds::audio() ? game::sounds::audio()->loaded_count() : 0,
+               engine::display::live_display_objects(), game.app->composer().current_name().c_str());
+}
+
 void BM_LongPlay(benchmark::State& state) {
   for (auto _ : state) {
     bench::Game game("long-play", g_budget_mb, g_fps);
@@ -96,13 +114,7 @@ void BM_LongPlay(benchmark::State& state) {
       const double rss = status_mb("VmRSS");
       peak = std::max({peak, rss, status_mb("VmHWM")});
       if (played <= short_ms) peak_short = peak;
-      if (g_trace)
-        std::fprintf(stderr,
-                     "%6.1f min  %-20s rss %6.1f MB  peak %6.1f MB  heap %6.1f MB  textures %6.1f MB  sounds %zu"
-                     "  scene %s\n",
-                     played / 60'000, stop.name.c_str(), rss, peak, double(mallinfo2().uordblks) / (1 << 20),
-                     game.app->renderer() ? double(game.app->renderer()->texture_bytes()) / (1 << 20) : 0.0,
-                     game::sounds::audio() ? game::sounds::audio()->loaded_count() : 0, composer.current_name().c_str());
+      if (g_trace) trace(game, played, stop.name, peak);
     }
     state.counters["peak_10min_mb"] = peak_short;
     state.counters["peak_long_mb"] = peak;
@@ -110,6 +122,45 @@ void BM_LongPlay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LongPlay)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The round a hurried player makes, as a script taps it: three rooms by their arrows with 3 s
+// in each, the games menu and home, the shop and home again, 18.5 game seconds a round, drawn
+// as a scripted run draws (nothing between its steps: reads ahead are never placed then).
+void BM_RoundOfArrows(benchmark::State& state) {
+  for (auto _ : state) {
+    bench::Game game("round", g_budget_mb, g_fps);
+    auto& h = *game.harness;
+    if (!g_round_drawn && game.app->renderer()) game.app->renderer()->set_every_frame(false);
+    struct Step {
+      const char* tap;
+      double wait_ms;
+    };
+    const Step round[] = {{"button_next", 3000}, {"button_next", 3000}, {"button_next", 3000},
+                          {"button_games", 3000}, {"home_button", 2000}, {"button_shop", 2500},
+                          {"home_menu", 2000}};
+    double played = 0, peak = 0;
+    std::map<int, double> peaks;  // the peak at each tenth of the play's minutes
+    const double long_ms = g_minutes * 60'000.0;
+    int missed = 0;
+    while (played < long_ms) {
+      for (const Step& step : round) {
+        if (!h.tap(step.tap)) ++missed;
+        h.advance(step.wait_ms);
+        played += step.wait_ms;
+        peak = std::max({peak, status_mb("VmRSS"), status_mb("VmHWM")});
+        if (g_trace) trace(game, played, step.tap, peak);
+      }
+      for (int m : {10, 30, 60, 90})
+        if (played <= m * 60'000.0) peaks[m] = peak;
+    }
+    for (const auto& [m, p] : peaks)
+      if (m <= g_minutes) state.counters["round_peak_" + std::to_string(m) + "min_mb"] = p;
+    state.counters["round_growth_mb"] = peak - peaks[10];
+    state.counters["round_peak_mb"] = peak;
+    state.counters["round_missed_taps"] = missed;
+  }
+}
+BENCHMARK(BM_RoundOfArrows)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
@@ -124,11 +175,20 @@ int main(int argc, char** argv) {
       g_fps = std::clamp(std::atoi(argv[++i]), 1, 60);
     else if (std::strcmp(argv[i], "--trace") == 0)
       g_trace = true;
+    else if (std::strcmp(argv[i], "--drawn") == 0)
+      g_round_drawn = true;
     else if (std::strcmp(argv[i], "--texture-budget") == 0 && i + 1 < argc)
       g_budget_mb = std::size_t(std::max(1, std::atoi(argv[++i])));
     else
       rest.push_back(argv[i]);
   }
   return bench::run(int(rest.size()), rest.data(),
-                    {bench::budget("long_play_growth_over_10min", "BM_LongPlay/iterations:1", "MB", 40, "growth_mb")});
+                    {bench::budget("long_play_growth_over_10min", "BM_LongPlay/iterations:1", "MB", 40, "growth_mb"),
+                     bench::budget("long_play_peak", "BM_LongPlay/iterations:1", "MB", 350, "peak_long_mb"),
+                     bench::budget("round_growth_over_10min", "BM_RoundOfArrows/iterations:1", "MB", 40, "round_growth_mb"),
+                     bench::budget("round_peak", "BM_RoundOfArrows/iterations:1", "MB", 350, "round_peak_mb"),
+                     bench::measured("round_peak_10min", "BM_RoundOfArrows/iterations:1", "MB", "round_peak_10min_mb"),
+                     bench::measured("round_peak_30min", "BM_RoundOfArrows/iterations:1", "MB", "round_peak_30min_mb"),
+                     bench::measured("round_peak_60min", "BM_RoundOfArrows/iterations:1", "MB", "round_peak_60min_mb"),
+                     bench::measured("round_peak_90min", "BM_RoundOfArrows/iterations:1", "MB", "round_peak_90min_mb")});
 }

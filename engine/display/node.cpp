@@ -1,6 +1,8 @@
 #include "engine/display/node.hpp"
+#include "engine/display/live_objects.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "engine/core/log.hpp"
@@ -93,8 +95,13 @@ bool Node::set_blend(const std::string& name) {
   return false;
 }
 
-Node::Node() = default;
-Node::~Node() = default;
+namespace {
+std::atomic<std::size_t> g_live_nodes{0};
+}  // namespace
+
+Node::Node() { g_live_nodes.fetch_add(1, std::memory_order_relaxed); }
+Node::~Node() { g_live_nodes.fetch_sub(1, std::memory_order_relaxed); }
+std::size_t live_display_objects() { return g_live_nodes.load(std::memory_order_relaxed); }
 
 std::uint64_t Node::add_touch_listener(TouchListener fn) {
   if (touch_listeners_.empty()) add_listening(1);

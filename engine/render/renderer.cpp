@@ -117,6 +117,7 @@ void Renderer::clear_texture_cache() {
 std::size_t Renderer::texture_bytes() const { return impl_->textures.bytes(); }
 
 std::size_t Renderer::let_go_unused_textures() { return impl_->textures.let_go_unused(); }
+std::size_t Renderer::atlas_pages() const { return impl_->textures.atlas_pages(); }
 
 bool Renderer::trim_texture_cache(std::size_t budget) {
   const std::size_t held = impl_->textures.bytes();

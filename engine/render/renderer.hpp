@@ -106,6 +106,8 @@ class Renderer {
   // nothing was drawn from since the call before (see TextureCache::let_go_unused). The bytes
   // let go.
   std::size_t let_go_unused_textures();
+  // The atlas pages the image textures are packed into.
+  std::size_t atlas_pages() const;
   // Reads an image file again on its next use (a picture the game has just rewritten).
   void forget_image(const std::string& file);
 

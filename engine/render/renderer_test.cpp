@@ -1869,6 +1869,37 @@ TEST_F(RenderTest, APlaceLeftGivesBackThePagesAndTexturesOnlyItDrew) {
   EXPECT_EQ(tc.take_reads(), 1);
 }
 
+// Reads ahead that nothing placed (a run that draws nothing, a place left before it drew) are
+// let go at the end of the place after the one that asked for them, loose pictures and skins
+// alike, so they cannot pile up; a picture drawn later is read again then.
+TEST_F(RenderTest, ReadsAheadNothingPlacedAreLetGoAfterAPlace) {
+  write_png((dir_ / "ahead.png").string(), 40, 40, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  std::vector<std::string> skin;
+  for (int i = 0; i < 2; ++i) {
+    skin.push_back("ahead_piece" + std::to_string(i) + ".png");
+    write_png((dir_ / skin.back()).string(), 30, 30, [](int, int) { return Rgba{255, 0, 0, 255}; });
+  }
+  AssetPaths assets({dir_.string()});
+  struct Case {
+    int places_between;
+    int reads_at_draw;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 3}}) {
+    TextureCache tc(&assets, 256);
+    tc.white();
+    tc.read_ahead("ahead.png", false);
+    tc.read_together(skin, false);
+    for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < c.places_between; ++i) tc.let_go_unused();
+    tc.take_reads();
+    tc.place_read(std::size_t(1) << 24);
+    tc.image("ahead.png", 0, 0, 1, false, false);
+    for (const auto& f : skin) tc.image(f, 0, 0, 1, false, false);
+    EXPECT_EQ(tc.take_reads(), c.reads_at_draw) << c.places_between << " places between the read and the draw";
+    EXPECT_EQ(tc.image(skin[0], 0, 0, 1, false, false).w, 30);
+  }
+}
+
 // The pet's skin on a set page filled with the skins of friends gone home moves, as the place
 // is left, onto a page with room, read ahead, and the full page goes; once moved it stays.
 TEST_F(RenderTest, ASkinOnAPageOfSkinsNoLongerDrawnMovesAndThePageGoes) {

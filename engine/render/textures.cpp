@@ -102,6 +102,7 @@ void TextureCache::clear() {
   by_path_.clear();
   sets_.clear();
   set_of_.clear();
+  asked_at_.clear();
   repeat_.clear();
   white_ = white_own_ = TexRef{};
   ++generation_;
@@ -138,8 +139,26 @@ void TextureCache::delete_texture(GLuint tex) {
   repeat_.erase(tex);
 }
 
+void TextureCache::let_go_stale_reads(unsigned since) {
+  std::erase_if(sets_, [&](const std::shared_ptr<Together>& set) {
+    if (set->asked >= since) return false;
+    for (const auto& member : set->members)
+      if (auto mine = set_of_.find(member.first); mine != set_of_.end() && mine->second == set) set_of_.erase(mine);
+    return true;
+  });
+  for (auto it = asked_at_.begin(); it != asked_at_.end();) {
+    if (it->second >= since || ahead_.waiting(it->first)) {
+      ++it;
+      continue;
+    }
+    ahead_.drop(it->first);  // nothing when it was taken
+    it = asked_at_.erase(it);
+  }
+}
+
 std::size_t TextureCache::let_go_unused() {
   const unsigned since = place_++;
+  let_go_stale_reads(since);
   // Every image is looked up again at its next draw, which marks it drawn in the next place.
   ++generation_;
   // The pages drawn from: those of the images drawn or placed since the last call. A page
@@ -472,6 +491,7 @@ void TextureCache::read_ahead(const std::string& file, bool hd) {
   if (path.empty()) return;  // a missing file's placeholder is made on use
   if (auto same = by_path_.find(path); same != by_path_.end() && entries_.count(same->second)) return;
   by_path_[path] = file;
+  asked_at_[path] = place_;
   ahead_.ask(path, path);
 }
 
@@ -541,8 +561,10 @@ void TextureCache::read_together(const std::vector<std::string>& files, bool hd)
   if (most == set->members.size()) return;
   // Every member is read, those on the chosen page too: if the others do not fit there the
   // whole set goes on another page.
+  set->asked = place_;
   for (const auto& [file, path] : set->members) {
     by_path_[path] = file;
+    asked_at_[path] = place_;
     ahead_.ask(path, path);
     set_of_[file] = set;
   }

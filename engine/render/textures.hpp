@@ -201,6 +201,7 @@ class TextureCache {
   struct Together {
     std::vector<std::pair<std::string, std::string>> members;
     GLuint page = 0;  // the set page that holds the most of its members already
+    unsigned asked = 0;  // the place it was asked in
   };
   // Places the members not placed yet by a later set; the pixels placed.
   std::size_t place_together(const std::shared_ptr<Together>& set);
@@ -217,6 +218,11 @@ class TextureCache {
   std::map<std::string, std::shared_ptr<Together>> set_of_;
   std::map<GLuint, bool> repeat_;
   unsigned place_ = 1;  // counts the calls of let_go_unused
+  // The place each read ahead was asked in (by its path). A read nothing placed by the end of
+  // the place after it is let go, so reads for places left (all of them, in a run that draws
+  // nothing) do not pile up; what is drawn later is read again then.
+  std::map<std::string, unsigned> asked_at_;
+  void let_go_stale_reads(unsigned since);
   TexRef white_, white_own_;
   unsigned generation_ = 0;
   Page text_page_;
