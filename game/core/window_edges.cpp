@@ -70,26 +70,27 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
     }
 }
 
-void keep(const std::shared_ptr<Node>& owner, Objects objects) {
+void follow(const std::shared_ptr<Node>& owner, std::function<void()> lay_out) {
   auto* rt = globals().rt;
   if (!rt || !owner) return;
-  struct Held {
-    std::weak_ptr<Node> owner;
-    Objects objects;
-    lib_overlay::VisibleArea was;
-    std::uint64_t id = 0;
-  };
-  auto held = std::make_shared<Held>(Held{owner, std::move(objects), lib_overlay::visible_area(), 0});
-  held->id = rt->bus().add("window_resized", [held](nlohmann::json&) {
-    auto o = held->owner.lock();
+  auto id = std::make_shared<std::uint64_t>(0);
+  *id = rt->bus().add("window_resized", [id, weak = std::weak_ptr<Node>(owner), lay_out = std::move(lay_out)](nlohmann::json&) {
+    auto o = weak.lock();
     auto* object = dynamic_cast<lib_object::LibObject*>(o.get());
     if (!o || (object && object->destroyed())) {
-      if (auto* r = globals().rt) r->bus().remove(held->id);
+      if (auto* r = globals().rt) r->bus().remove(*id);
       return;
     }
+    lay_out();
+  });
+}
+
+void keep(const std::shared_ptr<Node>& owner, Objects objects) {
+  auto held = std::make_shared<std::pair<Objects, lib_overlay::VisibleArea>>(std::move(objects), lib_overlay::visible_area());
+  follow(owner, [held] {
     const auto now = lib_overlay::visible_area();
-    move_with(held->objects, held->was, now);
-    held->was = now;
+    move_with(held->first, held->second, now);
+    held->second = now;
   });
 }
 

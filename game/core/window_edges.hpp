@@ -2,6 +2,7 @@
 // Objects laid out from the view's edges, kept at them when the player gives the window another
 // shape: each moves with the edge it stands nearer, across and down (one on a centre line
 // stays), one that spans the view takes its new width, and one that covers it its new size.
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,5 +34,9 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
 // Keeps the objects at their edges after each change of the window's shape while `owner` lives
 // (and, a game object, is not destroyed); the listener goes with the owner.
 void keep(const std::shared_ptr<engine::display::Node>& owner, Objects objects);
+
+// Calls `lay_out` after each change of the window's shape while `owner` lives (and, a game
+// object, is not destroyed), for a place that lays itself out again from the screen.
+void follow(const std::shared_ptr<engine::display::Node>& owner, std::function<void()> lay_out);
 
 }  // namespace game::window_edges

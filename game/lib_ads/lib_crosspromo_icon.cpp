@@ -16,6 +16,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "engine/display/containers.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
@@ -541,18 +542,11 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
       auto self = weak.lock();
       return self && !self->destroyed() && self->key(e);
     });
-  const auto& screen = g.rt->screen();
-  const double ox = screen.screen_origin_x(), oy = screen.screen_origin_y();
-  const double vw = screen.actual_content_width(), vh = screen.actual_content_height();
-  const double left = ox, right = ox + vw, top = oy, bottom = oy + vh, cx = ox + vw / 2, cy = oy + vh / 2;
-  const bool portrait = vw < vh;
-  const double safe = game::utils::get_safe_offset();
-  c->page_width = vw;
+  // Built at a page's width of one unit; laid out for the screen at the end.
+  c->page_width = 1;
   for (const char* name : {"back", "middle", "front"}) {
     if (std::string(name) == "middle") {
-      auto box = std::make_shared<engine::display::Container>(vw, vh);
-      box->x = cx;
-      box->y = cy;
+      auto box = std::make_shared<engine::display::Container>(1, 1);
       box->name = "middle_box";
       c->insert(box);
       c->layers["middle"] = box;
@@ -560,10 +554,8 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
       c->add_layer(name)->name = name;
     }
   }
-  auto bg = std::make_shared<engine::display::Rect>(vw, vh);
+  auto bg = std::make_shared<engine::display::Rect>(1, 1);
   bg->fill = {0, 0, 0, 1};
-  bg->x = cx;
-  bg->y = cy;
   bg->name = "bg";
   bg->add_touch_listener([](const engine::TouchEvent&) { return true; });
   c->layers["back"]->insert(bg);
@@ -580,31 +572,18 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
     auto page = std::make_shared<game::lib_object::LibObject>();
     page->name = "creative_" + std::to_string(i + 1);
     page->props["id"] = int(i + 1);
-    auto layer = std::make_shared<engine::display::Container>(vw, vh);
+    auto layer = std::make_shared<engine::display::Container>(1, 1);
     layer->name = "creative";
     page->insert(layer);
     page->layers["creative"] = layer;
-    const auto record = entry.value(portrait ? "image_portrait" : "image_landscape", nlohmann::json::object());
-    const std::string file = picture_path(record);
-    if (!file.empty() && fs::exists(file)) {
-      auto picture = std::make_shared<engine::display::DownloadedImage>(file, game::utils::number_field(record, "width", vw),
-                                                              game::utils::number_field(record, "height", vh));
-      picture->name = "creative_image";
-      layer->insert(picture);
-    }
     auto button = game::lib_object::add_image({{"image", "cross_icon/xp_download_now_red.png"}, {"width", 180}, {"height", 56}},
                                               page.get()).object;
     button->name = "crosspromo_download";
-    button->x = portrait ? 0 : vw / 2 - 104;
-    button->y = portrait ? vh / 2 - 53.8 : vh / 2 - 35.8;
     auto label = std::make_shared<engine::display::Text>(game::languages::get_text("crosspromo_download_label"), "native.systemFontBold", 18);
     label->color = {1, 1, 1, 1};
     label->name = "crosspromo_download_label";
     auto holder = std::make_shared<engine::display::Group>();
     holder->name = "download_button";
-    holder->x = button->x;
-    holder->y = button->y;
-    button->x = button->y = 0;
     holder->insert(button);
     holder->insert(label);
     page->insert(holder);
@@ -642,7 +621,7 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
       });
       return true;
     });
-    page->x = double(i) * vw;
+    page->x = double(i);
     c->middle->insert(page);
     c->items[page->name] = page;
     c->pages.push_back(page);
@@ -653,11 +632,11 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
     return self && !self->destroyed() && self->touch(e);
   });
   const int first = start ? start : 1;
-  for (std::size_t i = 0; i < c->pages.size(); ++i) c->pages[i]->x = (double(i + 1) - first) * vw;
+  for (std::size_t i = 0; i < c->pages.size(); ++i) c->pages[i]->x = double(i + 1) - first;
 
   auto front = c->layers["front"];
-  auto fixed = [&](const char* name, const char* image, double w, double h, double x, double y) {
-    auto made = game::lib_object::add_image({{"image", std::string("cross_icon/") + image}, {"width", w}, {"height", h}, {"x", x}, {"y", y}},
+  auto fixed = [&](const char* name, const char* image, double w, double h) {
+    auto made = game::lib_object::add_image({{"image", std::string("cross_icon/") + image}, {"width", w}, {"height", h}},
                                             front.get()).object;
     made->name = name;
     c->items[name] = made;
@@ -665,8 +644,7 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
   };
   if (c->pages.size() > 1) {
     for (int direction : {1, -1}) {
-      auto arrow = fixed(direction > 0 ? "arrow_left" : "arrow_right", "xp_arrow.png", 30, 35,
-                         direction > 0 ? left + 20 + safe : right - 20 - safe, cy);
+      auto arrow = fixed(direction > 0 ? "arrow_left" : "arrow_right", "xp_arrow.png", 30, 35);
       if (direction > 0) arrow->x_scale = -1;
       arrow->add_touch_listener([weak, direction](const engine::TouchEvent& e) {
         auto self = weak.lock();
@@ -675,8 +653,6 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
     }
     auto dots = std::make_shared<game::lib_object::LibObject>();
     dots->name = "dots";
-    dots->x = cx;
-    dots->y = bottom - 10;
     auto dot_layer = dots->add_layer("dots");
     const double n = double(c->pages.size());
     for (std::size_t i = 1; i <= c->pages.size(); ++i) {
@@ -695,7 +671,7 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
     c->items["dots"] = dots;
     c->set_dot(first);
   }
-  auto ad = fixed("ad", "xp_ad_sticker.png", 45, 31, left + safe + 4, bottom - 3);
+  auto ad = fixed("ad", "xp_ad_sticker.png", 45, 31);
   ad->anchor_x = 0;
   ad->anchor_y = 1;
   auto ad_label = std::make_shared<engine::display::Text>(game::languages::get_text("crosspromo_ad_label"), "native.systemFontBold", 9);
@@ -703,10 +679,9 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
   ad_label->name = "ad_label";
   // The label keeps inside the tag in every language.
   if (const double w = ad_label->width(); w > 38) ad_label->x_scale = ad_label->y_scale = 38 / w;
-  ad_label->x = ad->x + 22.5;
-  ad_label->y = ad->y - 15.5;
   front->insert(ad_label);
-  auto close = fixed("close", "xp_cancel.png", 40, 40, right - 25 - safe, top + 25 + (portrait ? game::utils::get_safe_offset("portrait") : 0));
+  c->items["ad_label"] = ad_label;
+  auto close = fixed("close", "xp_cancel.png", 40, 40);
   close->add_touch_listener([weak, close_w = std::weak_ptr<Node>(close)](const engine::TouchEvent& e) {
     auto self = weak.lock();
     auto b = close_w.lock();
@@ -742,6 +717,10 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
     post_open(false);
   };
 
+  c->lay_out();
+  game::window_edges::follow(c, [weak] {
+    if (auto me = weak.lock()) me->lay_out();
+  });
   c->alpha = 0.01;
   c->is_hit_testable = true;
   if (g.stage) g.stage->insert(c);
@@ -753,6 +732,58 @@ std::shared_ptr<Carousel> new_crosspromo(const std::optional<std::string>& sku) 
 
 void destroy() {
   if (auto c = state().carousel.lock()) c->destroy();
+}
+
+void Carousel::lay_out() {
+  const auto& screen = game::globals().rt->screen();
+  const double ox = screen.screen_origin_x(), oy = screen.screen_origin_y();
+  const double vw = screen.actual_content_width(), vh = screen.actual_content_height();
+  const double left = ox, right = ox + vw, top = oy, bottom = oy + vh, cx = ox + vw / 2, cy = oy + vh / 2;
+  const bool portrait = vw < vh;
+  const double safe = game::utils::get_safe_offset();
+  // The pages keep their places in page widths.
+  const double was = page_width;
+  page_width = vw;
+  for (const char* name : {"bg"})
+    if (auto it = items.find(name); it != items.end()) {
+      it->second->set_width(vw), it->second->set_height(vh);
+      it->second->x = cx, it->second->y = cy;
+    }
+  if (auto it = layers.find("middle"); it != layers.end()) {
+    it->second->set_width(vw), it->second->set_height(vh);
+    it->second->x = cx, it->second->y = cy;
+  }
+  const auto& list = data.value("assets_data", nlohmann::json::array());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    auto& page = *pages[i];
+    page.x = page.x / was * vw;
+    auto layer = page.layers["creative"];
+    layer->set_width(vw), layer->set_height(vh);
+    // The creative drawn for the screen's orientation, at the size its record gives.
+    if (auto old = layer->find("creative_image")) old->remove_self();
+    const auto record = i < list.size() ? list[i].value(portrait ? "image_portrait" : "image_landscape", nlohmann::json::object())
+                                        : nlohmann::json::object();
+    const std::string file = picture_path(record);
+    if (!file.empty() && fs::exists(file)) {
+      auto picture = std::make_shared<engine::display::DownloadedImage>(file, game::utils::number_field(record, "width", vw),
+                                                                        game::utils::number_field(record, "height", vh));
+      picture->name = "creative_image";
+      layer->insert(picture);
+    }
+    if (auto it = page.items.find("download_button"); it != page.items.end()) {
+      it->second->x = portrait ? 0 : vw / 2 - 104;
+      it->second->y = portrait ? vh / 2 - 53.8 : vh / 2 - 35.8;
+    }
+  }
+  auto place = [&](const char* name, double x, double y) {
+    if (auto it = items.find(name); it != items.end()) it->second->x = x, it->second->y = y;
+  };
+  place("arrow_left", left + 20 + safe, cy);
+  place("arrow_right", right - 20 - safe, cy);
+  place("dots", cx, bottom - 10);
+  place("ad", left + safe + 4, bottom - 3);
+  place("ad_label", left + safe + 4 + 22.5, bottom - 3 - 15.5);
+  place("close", right - 25 - safe, top + 25 + (portrait ? game::utils::get_safe_offset("portrait") : 0));
 }
 
 std::pair<int, std::string> Carousel::get_middle_creative() const {

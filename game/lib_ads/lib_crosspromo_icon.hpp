@@ -59,6 +59,9 @@ class Carousel : public game::lib_object::LibObject {
   bool arrow_touch(int direction, const engine::TouchEvent& e, bool swipe);
   bool key(const engine::KeyEvent& e);
   void fade_out();
+  // Lays the carousel out for the screen as it is: when it opens and whenever the window takes
+  // another shape.
+  void lay_out();
   bool input_on() const { return enabled.value_or(false); }
 
  private:

@@ -16,6 +16,7 @@
 #include "game/core/lib_system_ui.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/lib_ads/parental_gate.hpp"
 
 namespace game::lib_gdpr_notice {
@@ -219,6 +220,36 @@ void on_answer(const engine::native::HttpEvent& e) {
   show_notice(o);
 }
 
+namespace {
+
+// The strip across the whole view at its top, its lines narrowed to fit and its close button
+// by its right end: when it is built and again whenever the window takes another shape.
+void lay_out(Notice& n, int count) {
+  auto& g = globals();
+  const Lines l = lines_for(count);
+  const auto visible = lib_overlay::visible_area();
+  const double width = visible.width();
+  double top = visible.top + n.options.y_offset;
+  if (settings::text(g.zerilo_settings, "orientation") != "landscape")
+    top += std::max(g.device.inset_top, g.device.inset_bottom);
+  n.x = (visible.left + visible.right) / 2;
+  n.y = top + l.height / 2;
+  if (auto it = n.items.find("bg"); it != n.items.end()) it->second->set_width(width);
+  std::vector<engine::display::NodePtr> texts;
+  double widest = 0;
+  for (int i = 1; i <= count; ++i)
+    if (auto it = n.items.find("line_" + std::to_string(i)); it != n.items.end()) {
+      texts.push_back(it->second);
+      widest = std::max(widest, it->second->width());
+    }
+  const double room = width - 30, scale = widest > room ? room / widest : 1;
+  for (auto& t : texts) t->x_scale = t->y_scale = scale;
+  const double side = std::max(g.device.inset_left, g.device.inset_right);
+  if (auto it = n.items.find("close"); it != n.items.end()) it->second->x = width / 2 - 13 - side;
+}
+
+}  // namespace
+
 std::shared_ptr<Notice> show_notice(const Options& options) {
   auto& g = globals();
   State& s = state();
@@ -247,19 +278,11 @@ std::shared_ptr<Notice> show_notice(const Options& options) {
   }
   const int count = int(lines.size());
   const Lines l = lines_for(count);
-  // What the player sees of the screen, whatever the window's shape.
-  const auto visible = lib_overlay::visible_area();
-  const double width = visible.width();
-  double top = visible.top + options.y_offset;
-  if (settings::text(g.zerilo_settings, "orientation") != "landscape")
-    top += std::max(g.device.inset_top, g.device.inset_bottom);
-  n->x = (visible.left + visible.right) / 2;
-  n->y = top + l.height / 2;
-
-  auto bg = std::make_shared<engine::display::Rect>(width, l.height);
+  auto bg = std::make_shared<engine::display::Rect>(1, l.height);
   bg->name = "gdpr_notice_bg";
   bg->fill = {0, 0, 0, 0.6f};
   n->insert(bg);
+  n->items["bg"] = bg;
   std::weak_ptr<Notice> weak = n;
   bg->add_touch_listener([weak](const engine::TouchEvent& e) {
     auto me = weak.lock();
@@ -268,27 +291,19 @@ std::shared_ptr<Notice> show_notice(const Options& options) {
   });
 
   const auto centres = line_centres(count);
-  double widest = 0;
-  std::vector<std::shared_ptr<engine::display::Text>> texts;
   for (int i = 0; i < count; ++i) {
     auto t = std::make_shared<engine::display::Text>(lines[std::size_t(i)], "native.systemFontBold", 10);
     t->name = "gdpr_notice_line";
     t->align = engine::display::TextAlign::center;
     t->y = centres[std::size_t(i)];
-    widest = std::max(widest, t->width());
     n->insert(t);
-    texts.push_back(t);
+    n->items["line_" + std::to_string(i + 1)] = t;
   }
-  const double room = width - 30;
-  if (widest > room)
-    for (auto& t : texts) t->x_scale = t->y_scale = room / widest;
 
-  const double side = std::max(g.device.inset_left, g.device.inset_right);
   auto made = lib_object::LibObject::add_image(
-      Json{{"image", "images/gdpr_notice/cancel.png"}, {"width", 25}, {"height", 25},
-           {"x", width / 2 - 13 - side}, {"y", -l.height / 2 + 13}},
-      n.get());
+      Json{{"image", "images/gdpr_notice/cancel.png"}, {"width", 25}, {"height", 25}, {"y", -l.height / 2 + 13}}, n.get());
   made.object->name = "gdpr_notice_close";
+  n->items["close"] = made.object;
   made.object->add_touch_listener([weak](const engine::TouchEvent& e) {
     auto me = weak.lock();
     if (me && e.phase == engine::TouchPhase::began && !me->clicked) {
@@ -296,6 +311,10 @@ std::shared_ptr<Notice> show_notice(const Options& options) {
       me->close();
     }
     return true;
+  });
+  lay_out(*n, count);
+  window_edges::follow(n, [weak, count] {
+    if (auto me = weak.lock()) lay_out(*me, count);
   });
 
   if (g.stage) g.stage->insert(n);
