@@ -12,6 +12,7 @@
 #include "game/core/lib_object.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/sound/sounds.hpp"
@@ -96,7 +97,7 @@ namespace {
 
 class AchievementsScene : public GameScene {
  public:
-  void create(const engine::scene::SceneEvent&) override { build(); }
+  void create(const engine::scene::SceneEvent&) override { build(true); }
   void hide(const engine::scene::SceneEvent& e) override {
     if (e.phase != engine::scene::Phase::did) return;
     // Built anew each time it opens.
@@ -111,7 +112,22 @@ class AchievementsScene : public GameScene {
 
  private:
   std::shared_ptr<engine::display::Group> panel;
+  std::weak_ptr<engine::widgets::ScrollView> list_;
   std::uint64_t shown_rows_ = 0;
+
+  // A window given another shape gets the overlay built again for it, as it stands: grown in,
+  // at the list's place.
+  void lay_out_again() {
+    auto list = list_.lock();
+    const double y = list ? list->content_y() : 0;
+    if (shown_rows_) globals().rt->remove_stage(shown_rows_);
+    shown_rows_ = 0;
+    for (const char* name : {"achievements_bg", "achievements_panel"})
+      if (auto n = view()->find(name)) n->remove_self();
+    panel.reset();
+    build(false);
+    if (auto l = list_.lock()) l->scroll_to_position(std::nullopt, std::clamp(y, l->min_y(), l->max_y()), 0);
+  }
 
   // Only the boxes that reach into the list's visible strip are shown: the others lie wholly
   // outside its clip, and drawing them (or weighing them for the panel's picture) costs a
@@ -146,7 +162,7 @@ class AchievementsScene : public GameScene {
     });
   }
 
-  void build() {
+  void build(bool opening) {
     auto& v = *view();
     auto& screen = globals().rt->screen();
     const double cx = screen.content_width() / 2, cy = screen.content_height() / 2;
@@ -157,10 +173,9 @@ class AchievementsScene : public GameScene {
                               {"y", screen.screen_origin_y() + screen.actual_content_height() / 2}},
                              &v);
     bg->name = "achievements_bg";
-    bg->alpha = 0;
+    bg->alpha = opening ? 0 : 0.5;
     on_release(*bg, [this] { close(); });
-    engine::tween::Params fade(150);
-    lib_object::tweens().to(bg, {{"alpha", 0.5}}, fade);
+    if (opening) lib_object::tweens().to(bg, {{"alpha", 0.5}}, engine::tween::Params(150));
 
     panel = std::make_shared<engine::display::Group>();
     panel->name = "achievements_panel";
@@ -237,6 +252,12 @@ class AchievementsScene : public GameScene {
     panel->insert(view_list);
     for (std::size_t i = 0; i < list.size(); ++i) view_list->insert(box(list[i], box_position(i, list_w)));
     show_visible_rows(view_list);
+    list_ = view_list;
+    std::weak_ptr<engine::display::Group> alive = panel;
+    window_edges::follow(panel, [this, alive] {
+      if (alive.lock() == panel) lay_out_again();
+    });
+    if (!opening) return;
 
     panel->x_scale = panel->y_scale = 0;
     ui_effects::BounceParams grow;

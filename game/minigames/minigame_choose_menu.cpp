@@ -389,6 +389,9 @@ void Menu::build(bool start_music) {
   build_hospital(row_y);
   scroll->set_scroll_height(std::max(scroll_height, h - kBarHeight));
   build_top_bar();
+  // A menu laid out again under the open achievements keeps its bar hidden as the first did.
+  if (auto* c = globals().composer; c && c->overlay_name() == "scene_achievements")
+    if (auto it = layers.find("interface"); it != layers.end()) it->second->is_visible = false;
   // A window given another shape lays the menu out again, outside this menu's own callbacks.
   window_listener_ = globals().rt->bus().add("window_resized", guard([this](Json&) {
     globals().rt->post_to_main(guard([this] { scene_->follow_window(); }));
