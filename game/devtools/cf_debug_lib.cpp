@@ -704,6 +704,7 @@ void Panel::create() {
   look.glyph = th.logo;
   look.handle = th.handle;
   look.ms_per_unit = 1 / 0.75;
+  frame_width_now = [] { return visible().width - 80; };
   build(look);
   load_menu();
 }

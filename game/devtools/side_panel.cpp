@@ -8,6 +8,7 @@
 #include "engine/display/stage.hpp"
 #include "engine/display/text.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/window_edges.hpp"
 
 namespace game::side_panel {
 namespace {
@@ -82,6 +83,26 @@ void SidePanel::build(const Look& look) {
   items["handle"] = handle;
   items["logo"] = logo;
   show(false, true);
+  std::weak_ptr<engine::display::Node> alive = weak_from_this();
+  window_edges::follow(std::static_pointer_cast<engine::display::Node>(shared_from_this()), [this, alive] {
+    if (!alive.expired()) lay_out_again();
+  });
+}
+
+void SidePanel::lay_out_again() {
+  if (frame_width_now) look_.frame_width = frame_width_now();
+  if (auto& frame = items["frame"]) {
+    frame->set_width(look_.frame_width);
+    frame->set_height(frame_height());
+  }
+  if (auto it = groups.find("menu"); it != groups.end() && it->second) {
+    it->second->set_width(look_.frame_width - 40);
+    it->second->set_height(frame_height() - 40);
+    it->second->y = -frame_height() / 2 + 10;
+  }
+  const Visible v = visible();
+  y = v.top + v.height / 2;
+  show(shown, true);
 }
 
 void SidePanel::show(bool open, bool instant) {

@@ -35,6 +35,10 @@ class SidePanel : public lib_object::LibObject {
   // Builds the layers "bg" and "menu", the frame, the handle and its glyph; closed.
   void build(const Look& look);
   void show(bool open, bool instant = false);
+  // The frame's width for the screen as it is now; the panel is laid out again with it (its
+  // height, its place at the right edge and the view's middle) when the window takes another
+  // shape. The given look's width by default.
+  std::function<double()> frame_width_now;
   double open_x() const;
   double closed_x() const;
   double frame_height() const;
@@ -49,6 +53,7 @@ class SidePanel : public lib_object::LibObject {
 
  private:
   bool touch_handle(const engine::TouchEvent& e);
+  void lay_out_again();
   double handle_y(bool open) const;
   Look look_;
   double drag_from_ = 0;

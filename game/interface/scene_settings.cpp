@@ -67,6 +67,7 @@ class Overlay : public lib_object::LibObject {
  public:
   explicit Overlay(SettingsScene& scene) : scene_(scene) {}
   void create_panel();
+  void cover_view();
   void init_controls();
   void check_gamenetwork();
   void on_destroy_overlay() {
@@ -266,9 +267,7 @@ void Overlay::create_panel() {
   front = add_layer("front");
   bg = hli::new_image({{"image", "images/minigames/ui_minigames/ui_mg_bg.png"},
                        {"width", screen.actual_content_width()},
-                       {"height", screen.actual_content_height()},
-                       {"x", screen.screen_origin_x() + screen.actual_content_width() / 2},
-                       {"y", screen.screen_origin_y() + screen.actual_content_height() / 2}},
+                       {"height", screen.actual_content_height()}},
                       back.get());
   bg->name = "settings_bg";
   bg->alpha = 0;
@@ -381,10 +380,13 @@ void Overlay::create_panel() {
   ui_effects::bounce(front, grow);
 
   const double shift = banner_clearance(screen.screen_origin_y(), cy);
-  if (shift > 0) {
-    y += shift;
-    bg->y -= shift;
-  }
+  if (shift > 0) y += shift;
+  // The dimmer covers the whole view, where the overlay stands, at any shape of the window.
+  cover_view();
+  std::weak_ptr<engine::display::Node> alive = shared_from_this();
+  window_edges::follow(shared_from_this(), [this, alive] {
+    if (!alive.expired()) cover_view();
+  });
   // The version label, once the overlay has its place: the visible screen's bottom-left corner.
   timers.set("version", lib_object::timers().after(0, guard([this](const engine::TimerEvent&) {
     const auto v = lib_overlay::visible_area();
@@ -399,6 +401,14 @@ void Overlay::create_panel() {
     insert(label);
     window_edges::keep(shared_from_this(), window_edges::Objects({label}));
   })));
+}
+
+void Overlay::cover_view() {
+  const auto& screen = globals().rt->screen();
+  bg->set_width(screen.actual_content_width());
+  bg->set_height(screen.actual_content_height());
+  bg->x = screen.screen_origin_x() + screen.actual_content_width() / 2 - x;
+  bg->y = screen.screen_origin_y() + screen.actual_content_height() / 2 - y;
 }
 
 void Overlay::init_controls() {

@@ -12,6 +12,7 @@
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/lib_items.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
@@ -338,6 +339,8 @@ void Sink::build() {
     button->y = lib_dimensions::min_y() + r.value("y", 23.0);
     layers["interface"]->insert(button);
     items["exit"] = button;
+    // It stays by the view's top left corner whatever shape the window takes.
+    window_edges::keep(shared_from_this(), window_edges::Objects({button}));
     exit_pressed = false;
     layers["interface"]->props["pressed"] = false;
   }
