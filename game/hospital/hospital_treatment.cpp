@@ -665,6 +665,8 @@ void TreatmentOverlay::build() {
   progress_bar->y = items["ui_bg"]->y;
   layers[ui_layer()]->insert(progress_bar);
   items["progress_bar"] = progress_bar;
+  // The bar stays on the top strip, by the view's top edge.
+  window_edges::keep(shared_from_this(), window_edges::Objects({progress_bar}));
   after_build();
 }
 

@@ -13,6 +13,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::parental_gate {
@@ -249,6 +250,14 @@ void Dialog::build() {
   shade->y = -shift;
   shade->add_touch_listener([](const TouchEvent&) { return true; });
   back->insert(shade);
+  // It covers the view again when the window takes another shape.
+  window_edges::follow(shared_from_this(), [self, w = std::weak_ptr<engine::display::Node>(shade)] {
+    auto me = self.lock();
+    auto n = w.lock();
+    if (!me || !n) return;
+    n->set_width(dim::W() + 20), n->set_height(dim::H() + 20);
+    n->x = dim::center_x() - me->x, n->y = dim::center_y() - me->y;
+  });
   auto panel = image(back.get(), "bg.png", kPanelW, kPanelH, 0, 0);
   panel->name = "gate_panel";
   panel->add_touch_listener([](const TouchEvent&) { return true; });
