@@ -25,6 +25,7 @@
 #include "engine/testing/harness.hpp"
 #include "game/app/app.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_object.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/devtools/cf_debug_lib.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -170,6 +171,11 @@ std::vector<std::string> differences(const Look& fresh, const std::vector<Look>&
 // Closes whatever is open over the current place.
 void close_all(Game& g) {
   game::lib_crosspromo_icon::destroy();
+  // A carousel opened by another caller than the icon is the caller's to close.
+  while (auto c = g.app->stage().find("crosspromo_carousel")) {
+    if (auto* o = dynamic_cast<game::lib_object::LibObject*>(c.get())) o->destroy();
+    else c->remove_self();
+  }
   if (auto n = game::lib_gdpr_notice::notice()) n->destroy();
   game::parental_gate::close();
   if (auto& hud = hli::main_interface()) hud->destroy_popup(false);

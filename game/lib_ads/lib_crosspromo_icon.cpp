@@ -15,6 +15,7 @@
 #include "game/lib_ads/lib_ads_zerilo.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
 #include "engine/display/containers.hpp"
@@ -735,10 +736,10 @@ void destroy() {
 }
 
 void Carousel::lay_out() {
-  const auto& screen = game::globals().rt->screen();
-  const double ox = screen.screen_origin_x(), oy = screen.screen_origin_y();
-  const double vw = screen.actual_content_width(), vh = screen.actual_content_height();
-  const double left = ox, right = ox + vw, top = oy, bottom = oy + vh, cx = ox + vw / 2, cy = oy + vh / 2;
+  // What the player sees of the screen: the design area's bars cover what lies beyond it.
+  const auto v = game::lib_overlay::visible_area();
+  const double vw = v.width(), vh = v.height();
+  const double left = v.left, right = v.right, top = v.top, bottom = v.bottom, cx = (left + right) / 2, cy = (top + bottom) / 2;
   const bool portrait = vw < vh;
   const double safe = game::utils::get_safe_offset();
   // The pages keep their places in page widths.
