@@ -1125,10 +1125,11 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
                  std::uint64_t(clear.a * 255);
   ahead_groups.clear();
   const auto* stage = root.is_stage() ? static_cast<const display::Stage*>(&root) : nullptr;
-  const auto band = stage && screen.has_band() ? stage->band_layer() : nullptr;
-  if (band && band->parent() == &root) {
+  auto band = stage && screen.has_band() ? stage->band_layer() : nullptr;
+  if (band && band->parent() != &root) band = nullptr;
+  if (stage && screen.has_band()) {
     // The game's tree is drawn in the view and the band layer in the band, neither in the
-    // other's part of the window.
+    // other's part of the window; a band with no layer (yet) keeps the clear colour.
     const double left = screen.screen_origin_x(), right = left + screen.actual_content_width();
     const double top = screen.screen_origin_y(), bottom = top + screen.actual_content_height();
     set_apart = band.get();
@@ -1136,7 +1137,7 @@ void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_m
     draw_node(root, Affine{}, 1.0);
     pop_clip();
     set_apart = nullptr;
-    if (root.is_visible && root.alpha > 0) {
+    if (band && root.is_visible && root.alpha > 0) {
       push_rect_clip(left, screen.band_top(), right, screen.band_bottom());
       draw_node(*band, root.local_transform(), root.alpha);
       pop_clip();

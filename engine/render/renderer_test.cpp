@@ -202,6 +202,18 @@ TEST_F(RenderTest, TheBandLayerDrawsInTheBandAloneAndTheRestOfTheTreeInTheView) 
   renderer.draw(*stage, screen, time_ms);
   frame = renderer.read_pixels();
   expect_near(frame.w / 2, frame.h / 2, {0, 0, 255, 255});
+  // A band before any layer stands in it: the game's tree still keeps to the view, and the band
+  // holds the clear colour alone.
+  band->remove_self();
+  stage->set_band_layer(nullptr);
+  screen.band_edge = BandEdge::top;
+  renderer.draw(*stage, screen, time_ms);
+  frame = renderer.read_pixels();
+  const int rows = int(std::lround(screen.band_pixels()));
+  for (int x : {2, frame.w / 2, frame.w - 3}) {
+    expect_near(x, rows / 2, {0, 0, 0, 255});
+    expect_near(x, rows + 4, {255, 0, 0, 255});
+  }
 }
 
 TEST_F(RenderTest, TintedImageAndAlpha) {

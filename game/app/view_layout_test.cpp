@@ -48,7 +48,8 @@ View view_after(int w, int h, int to_w, int to_h, bool ads_after_resize) {
 TEST(ViewBesideTheBand, OneWindowSizeHasOneViewWhateverCameBefore) {
   struct Case {
     int w, h;
-  } const cases[] = {{640, 480}, {600, 700}, {640, 416}};  // 4:3, tall, 16:9 beside the band
+  // 4:3, tall, 16:9 beside the band, and the smallest window (the band kept, the view shrunk).
+  } const cases[] = {{640, 480}, {600, 700}, {640, 416}, {285, 180}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     const View from_start = view_after(c.w, c.h, c.w, c.h, false);

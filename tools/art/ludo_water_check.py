@@ -10,55 +10,23 @@ sampled point where the water is drawn but the board hides it.
 """
 import argparse
 import os
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ludo_art  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'play_check'))
+from play_check import png_rows  # noqa: E402
 
 FOLDER = 'assets/art/images/minigames/minigame_ludo'
 
 
 def alpha(path):
-    """(width, height, rows of alpha values) of an 8-bit RGBA PNG."""
-    data = open(path, 'rb').read()
-    pos, idat = 8, b''
-    while pos < len(data):
-        n, = struct.unpack('>I', data[pos:pos + 4])
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
-        pos += 12 + n
-        if kind == b'IHDR':
-            w, h, depth, colour = struct.unpack('>IIBB', body[:10])
-            assert depth == 8 and colour in (2, 6), 'an 8-bit RGB or RGBA picture'
-            px = 4 if colour == 6 else 3
-        elif kind == b'IDAT':
-            idat += body
-    raw = zlib.decompress(idat)
-    stride, prev, rows, i = w * px, bytearray(w * px), [], 0
-    for _ in range(h):
-        ft, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line[x - px] if x >= px else 0
-            b = prev[x]
-            c = prev[x - px] if x >= px else 0
-            if ft == 1:
-                line[x] = (line[x] + a) & 255
-            elif ft == 2:
-                line[x] = (line[x] + b) & 255
-            elif ft == 3:
-                line[x] = (line[x] + ((a + b) >> 1)) & 255
-            elif ft == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line[3::4]) if px == 4 else bytes([255]) * w)
-        prev = line
-    return w, h, rows
+    """(width, height, rows of alpha values) of an 8-bit RGB or RGBA PNG."""
+    rows = png_rows(path)
+    return len(rows[0]) if rows else 0, len(rows), [bytes(p[3] for p in row) for row in rows]
 
 
 def main():

@@ -23,7 +23,7 @@ A play step runs the game with --headless --seed N [--scene NAME] --script FILE
 relative folders are under DIR. The check step runs check.py with its arguments ({out} is DIR)
 and its exit status is the check's. check.py reads the dumps with the helpers below:
 
-    from play_check import expect_names, named, paid_for_score, report
+    from play_check import expect_names, named, paid_for_score, png_rows, report
 
 A new game's check is a new folder here with these three kinds of file; tools/play_check/ctest.cmake
 registers every plan.json under the name its "test" gives.
@@ -161,6 +161,51 @@ def report(faults, count=True, prefix=""):
     if count:
         print("%d faults" % len(faults))
     return 1 if faults else 0
+
+
+def png_rows(path):
+    """The rows of an 8-bit RGB or RGBA PNG (not interlaced, as the game writes them): a list of
+    rows, each a list of (r, g, b, a) tuples, top row first."""
+    import struct
+    import zlib
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("%s is no PNG" % path)
+    pos, idat, w = 8, b"", 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace:
+                raise ValueError("%s: only 8-bit RGB or RGBA, not interlaced" % path)
+            bpp = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        px = [tuple(line[x * bpp:x * bpp + bpp]) + ((255,) if bpp == 3 else ()) for x in range(w)]
+        rows.append(px)
+    return rows
 
 
 # ---- running a plan ----
