@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
 
 #if TOLVY_DEVTOOLS
@@ -302,6 +303,7 @@ SimulatedProvider::SimulatedProvider(Json d) : data(std::move(d)) {
 
 SimulatedProvider::~SimulatedProvider() {
   if (banner_obj) banner_obj->remove_self();
+  if (resize_listener_ && globals().rt) globals().rt->bus().remove(resize_listener_);
 }
 
 bool SimulatedProvider::offers(const std::string& operation) const {
@@ -362,25 +364,45 @@ void SimulatedProvider::banner_to_front_later() {
 void SimulatedProvider::load_banner(const Json&) {
   debug("load_banner");
   if (!banner_obj) {
-    const Visible v = visible();
     auto rect = std::make_shared<engine::display::Rect>(320, 50);
     rect->name = "simulated_banner";
     rect->fill = random_colour(0.5f);
     rect->stroke = {0.25f, 0.25f, 0.25f, 1};
     rect->stroke_width = 1;
-    rect->x = v.centre_x;
-    rect->y = v.centre_y - v.height / 2 + 25;
-    if (auto& stage = globals().stage) stage->insert(rect);
     banner_obj = rect;
+    place_banner();
+    // The banner follows the band as the window and the band change.
+    if (!resize_listener_) {
+      std::weak_ptr<int> alive = alive_;
+      resize_listener_ = globals().rt->bus().add("window_resized", [this, alive](Json&) {
+        if (!alive.expired()) place_banner();
+      });
+    }
     post("banner_event", {{"action", "show"}, {"success", true}});
   }
   banner_to_front_later();
+}
+
+void SimulatedProvider::place_banner() {
+  if (!banner_obj) return;
+  // At the top of the window's band beside the view when there is one, as every banner stands,
+  // else at the top of the visible screen.
+  const auto band = lib_overlay::band();
+  engine::display::Group* parent = band.shown ? lib_overlay::band_layer() : globals().stage.get();
+  if (parent && banner_obj->parent() != parent) {
+    banner_obj->remove_self();
+    parent->insert(banner_obj);
+  }
+  const Visible v = visible();
+  banner_obj->x = band.shown ? band.centre_x() : v.centre_x;
+  banner_obj->y = (band.shown ? band.y_top : v.centre_y - v.height / 2) + 25;
 }
 
 void SimulatedProvider::show_banner() {
   debug("show_banner");
   if (!banner_obj) return;
   banner_obj->is_visible = true;
+  place_banner();
   banner_to_front_later();
 }
 

@@ -102,6 +102,9 @@ class SimulatedProvider : public ad_provider::AdProvider {
 
  private:
   void banner_to_front_later();
+  // Puts the banner in the band beside the view, or at the visible screen's top without one.
+  void place_banner();
+  engine::ListenerId resize_listener_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

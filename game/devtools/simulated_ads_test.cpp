@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/stage.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_test_support.hpp"
 #include "game/core/utils.hpp"
@@ -283,6 +284,23 @@ TEST_F(SimulatedAds, OneBannerPerNetworkOnTheTopEdge) {
   net.load_banner({});
   EXPECT_EQ(of("banner_event", "show").size(), 2u);
   EXPECT_FALSE(of("banner_event", "show")[1].contains("provider"));
+  // With the window's band beside the view the banner stands in the band, as every banner
+  // does, and follows it when the window takes another shape.
+  net.hide_banner({});
+  lib_overlay::set_band(engine::BandEdge::top, 50);
+  net.load_banner({});
+  ASSERT_TRUE(net.banner_obj);
+  EXPECT_EQ(net.banner_obj->parent(), lib_overlay::band_layer());
+  for (int step = 0; step < 2; ++step) {
+    const auto band = lib_overlay::band();
+    net.banner_obj->local_to_content(-160, -25, left, top);
+    EXPECT_NEAR(top, band.y_top, 1e-9);
+    EXPECT_NEAR(left, band.centre_x() - 160, 1e-9);
+    h->resize_window(640, 480);
+    h->rt().bus().post("window_resized");
+    h->advance(20);
+  }
+  lib_overlay::set_band(engine::BandEdge::none, 0);
 }
 
 // The running ad core in simulated mode: every network of the list is simulated but the
