@@ -25,6 +25,7 @@
 #include "game/devtools/dev_aids.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
+#include "game/app/desktop_window.hpp"
 #include "game/app/startup.hpp"
 #include "game/minigames/minigame_hen.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
@@ -184,6 +185,9 @@ void App::follow_window() {
       int grown = h + int(std::lround(sc.band_height * plain.scale() * points_per_pixel));
       if (options_.max_window_height > 0) grown = std::min(grown, std::max(h, options_.max_window_height));
       window_->set_size(w, grown);
+      // Grown, it still lies on the screen: moved up onto it, or as tall as the screen allows
+      // (the view then a little smaller).
+      desktop_window::keep_on_display(*window_);
       sc.window_width = window_->drawable_width();
       sc.window_height = window_->drawable_height();
     }

@@ -33,6 +33,7 @@
 #include "game/core/build_info.hpp"
 #include "game/core/documents_lock.hpp"
 #include "game/app/app.hpp"
+#include "game/app/desktop_window.hpp"
 #include "game/core/launch_options.hpp"
 #include "game/core/headless_clock.hpp"
 #include "game/core/window_size.hpp"
@@ -273,25 +274,10 @@ int run_windowed(const game::LaunchOptions& opt) {
   ro.seed = opt.seed_given ? opt.seed : std::uint64_t(std::time(nullptr));
   engine::Runtime rt(std::move(ro));
   engine::Window win;
-  engine::WindowOptions wo;
-  wo.title = game::game_name();
-  int usable_w = 0, usable_h = 0;
-  engine::Window::usable_display_area(usable_w, usable_h);
-  const auto first = game::window_size::first(usable_w, usable_h, game::window_size::read(opt.documents));
-  wo.width = first.width;
-  wo.height = first.height;
-  wo.min_width = game::window_size::min_width;
-  wo.min_height = game::window_size::min_height;
-  if (!win.open(wo)) return 1;
-  rt.screen().window_width = win.drawable_width();
-  rt.screen().window_height = win.drawable_height();
+  auto options = app_options(opt);
+  if (!game::desktop_window::open(win, rt, opt.documents, options)) return 1;
   engine::detect_touch_devices(rt, opt.headless);
   {
-    auto options = app_options(opt);
-    // A window of the game's own choosing grows by the ad banner's band; one the player sized
-    // (remembered from the last run) keeps its size.
-    options.grow_first_window = first == game::window_size::fitted(usable_w, usable_h);
-    options.max_window_height = usable_h;
     game::App app(rt, &win, options);
     if (!scene_exists(app, opt.scene)) return 2;
     app.launch();
