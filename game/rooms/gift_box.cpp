@@ -69,7 +69,9 @@ void GiftBox::create(double bx, double by) {
   diamond->is_visible = false;
   items["diamond_glow"] = image("giftbox_diamond_glow.png", 55, 55, diamond.get(), "diamond_glow");
   items["giftbox_diamond"] = image("giftbox_diamond.png", 26, 26, diamond.get(), "giftbox_diamond");
-  init_box_diamond_particles(Json::object(), diamond);
+  // The sparkles burst from the diamond: the preset's emitter stands in its group, above it.
+  init_box_diamond_particles();
+  engine::particles::Kit::global(rt()).set_group(preset_emitter("box_diamond"), diamond);
   items["giftbox_front"] = image(prefix + "_2.png", 66, 60, full.get(), "giftbox_front");
   items["giftbox_cover"] = image("giftbox_1.png", 66, 52, full.get(), "giftbox_cover");
   if (items["giftbox_cover"]) items["giftbox_cover"]->y = -24;

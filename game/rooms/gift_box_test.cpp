@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/particles/kit.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/rooms/rooms_test_support.hpp"
@@ -124,6 +125,27 @@ TEST_F(Gift, ClosingTheDialogBeforeTheVideoClosesTheBoxWhichOpensAgain) {
   EXPECT_NEAR(b->items["giftbox_cover"]->y, -24, 1e-6);
   tap(*b);
   EXPECT_TRUE(b->is_opened);
+}
+
+TEST_F(Gift, TheSparklesBurstAtTheRisenDiamond) {
+  auto stage = std::make_shared<engine::display::Stage>();
+  stage->attach(h->rt());
+  g->stage = stage;
+  stage->insert(room);
+  auto b = make();
+  tap(*b);
+  h->advance(1100);
+  auto& kit = engine::particles::Kit::global(h->rt());
+  const auto sparkles = kit.live_particles("BoxEmmiter");
+  ASSERT_FALSE(sparkles.empty());
+  double dx = 0, dy = 0;
+  b->groups["diamond_group"]->local_to_content(0, -2, dx, dy);
+  for (const auto& p : sparkles) {
+    ASSERT_TRUE(p.group);
+    double cx = 0, cy = 0;
+    p.group->local_to_content(p.x, p.y, cx, cy);
+    EXPECT_LE(std::hypot(cx - dx, cy - dy), 10 + 1e-6) << cx << ", " << cy << " for the diamond at " << dx << ", " << dy;
+  }
 }
 
 TEST_F(Gift, AWatchedVideoPaysAtOnceAndMovesTheBoxToAnotherRoom) {
