@@ -326,6 +326,7 @@ void SaunaRoom::turn_shower(bool on) {
     if (stream) {
       stream->x_scale = 0.5;
       stream->y_scale = 0.1;
+      stream->path.x1 = stream->path.y1 = stream->path.x4 = stream->path.y4 = 0;
       b->transitions.set("stream", lib_object::tweens().to(stream, {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}}, ease(100, "", 200)));
     }
     b->transitions.set("water", lib_object::tweens().to(water, {{"alpha", 0}}, ease(100, "", 200)));
@@ -351,7 +352,11 @@ void SaunaRoom::turn_shower(bool on) {
   o.stop = true;
   lib_particles::spa_sauna_foam(o);
   is_shower_on = false;
-  if (stream) b->transitions.set("stream", lib_object::tweens().to(stream, {{"alpha", 0}, {"xScale", 0.5}}, ease(200)));
+  // The stream's top corners fall away as it fades, so it breaks off from the bucket.
+  if (stream)
+    b->transitions.set("stream", lib_object::tweens().to(stream, {{"alpha", 0}, {"xScale", 0.5}, {"path.x1", -40}, {"path.y1", 100},
+                                                                  {"path.x4", -40}, {"path.y4", 100}},
+                                                         ease(200)));
   engine::tween::Params p = ease(num(sd, "tip_ms", 300), "outSine", 200);
   p.on_complete = [w, wb, rest_y] {
     auto s = w.lock();

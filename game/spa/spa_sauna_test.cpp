@@ -181,19 +181,24 @@ TEST_F(SpaSaunaTest, TheSandglassTurnsItsThreeCopiesAndTheSandRunsBackFromTheMir
   EXPECT_EQ(count("sauna_clock"), 1);
   game_.harness->advance(200);
   EXPECT_GT(clock->items.at("clock_3")->rotation, clock->items.at("clock_1")->rotation) << "the third copy turns first";
-  game_.harness->advance(600);
+  // Each copy turns in 300 ms, the last one 60 ms after the first.
+  game_.harness->advance(150);
+  EXPECT_TRUE(clock->props.value("is_busy", false));
+  game_.harness->advance(20);
+  EXPECT_FALSE(clock->props.value("is_busy", true)) << "busy for about 360 ms";
+  game_.harness->advance(430);
   EXPECT_NEAR(clock->items.at("clock_1")->rotation, 180, 1e-9);
   EXPECT_FALSE(clock->props.value("is_busy", true));
   EXPECT_EQ(clock->props.value("visible_clock", 0), 2);
   EXPECT_TRUE(sprite(1, 2)->is_playing());
   EXPECT_EQ(clock->props.value("start_frame", 0), 1) << "all the sand had run down: a full run";
-  // Turned again midway: the start is the mirrored frame.
+  // Turned again midway: the start is the mirrored frame of the copy that arrives first.
   game_.harness->advance(2500);
-  const int shown = sprite(1, 2)->sheet_frame();
+  const int shown = sprite(3, 2)->sheet_frame();
   ASSERT_GT(shown, 1);
   ASSERT_LT(shown, 6);
   clock->dispatch_touch(e);
-  game_.harness->advance(800);
+  game_.harness->advance(400);
   EXPECT_EQ(clock->props.value("start_frame", 0), 7 - shown);
   EXPECT_EQ(sprite(1, 1)->sheet_frame(), 7 - shown);
   EXPECT_EQ(count("sauna_clock"), 2);
@@ -268,10 +273,22 @@ TEST_F(SpaSaunaTest, TheShowerPoursTwoSecondsAndCoolsThePetUnderIt) {
   EXPECT_FALSE(bucket->dispatch_touch(e));
   game_.harness->advance(1550);
   EXPECT_NEAR(room->items.at("shower_water_1")->alpha, 0, 1e-9);  // drained
+  // The stream broke off: its top corners fell away from the bucket as it faded.
+  auto stream = bucket->items.at("stream");
+  auto corners = [&] {
+    return std::vector<double>{stream->path.x1, stream->path.y1, stream->path.x4, stream->path.y4, stream->path.x2, stream->path.y2};
+  };
+  EXPECT_EQ(corners(), (std::vector<double>{-40, 100, -40, 100, 0, 0}));
   EXPECT_TRUE(bucket->dispatch_touch(e));  // upright and full again
+  EXPECT_EQ(corners(), (std::vector<double>{0, 0, 0, 0, 0, 0})) << "a new stream hangs from the bucket";
   game_.harness->advance(350);
   EXPECT_TRUE(bucket->dispatch_touch(e));  // a tap on the tipped bucket rights it at once
   EXPECT_FALSE(room->is_shower_on);
+  game_.harness->advance(100);
+  EXPECT_NEAR(stream->path.y1, 50, 10) << "halfway through the 200 ms fade";
+  game_.harness->advance(100);
+  EXPECT_EQ(corners(), (std::vector<double>{-40, 100, -40, 100, 0, 0}));
+  EXPECT_NEAR(stream->alpha, 0, 1e-9);
 }
 
 TEST_F(SpaSaunaTest, TheTippedBucketHangsClearOfTheSandglass) {
