@@ -342,7 +342,7 @@ void MusicRoom::init_note_particles() {
   s.direction_spread = 35;
   s.rotation = 0;
   s.turns_with_emitter = false;
-  k.delete_type(kNoteType);
+  if (k.has_type(kNoteType)) k.delete_type(kNoteType);
   k.create_type(kNoteType, s);
   auto notes = group(*layers["piano"], 0, -100, "notes");
   for (int id = 1; id <= 17; ++id) {

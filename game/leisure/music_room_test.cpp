@@ -7,6 +7,7 @@
 #include "game/app/app.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/sound/sounds_heard.hpp"
 
 namespace game::music_room {
 namespace {
@@ -53,8 +54,8 @@ class MusicRoomTest : public rooms::testing::RoomsTest {
   std::shared_ptr<MusicRoom> room;
 };
 
-// Entering the room makes its note emitters afresh and leaving removes them, with nothing
-// logged about an emitter that is not there, on a first visit and on the next.
+// Entering the room makes its note emitters and their type afresh and leaving removes them,
+// with nothing logged about one that is not there, on a first visit and on the next.
 TEST_F(MusicRoomTest, EnteringAndLeavingMakeAndRemoveTheNoteEmittersQuietly) {
   std::vector<std::string> lines;
   engine::log::set_sink([&lines](const std::string& line) { lines.push_back(line); });
@@ -69,7 +70,26 @@ TEST_F(MusicRoomTest, EnteringAndLeavingMakeAndRemoveTheNoteEmittersQuietly) {
   room = std::make_shared<MusicRoom>();
   room->create();
   engine::log::set_sink(nullptr);
-  for (const auto& l : lines) EXPECT_EQ(l.find("no emitter"), std::string::npos) << l;
+  for (const auto& l : lines) {
+    EXPECT_EQ(l.find("no emitter"), std::string::npos) << l;
+    EXPECT_EQ(l.find("no particle type"), std::string::npos) << l;
+  }
+}
+
+// The shipped first song holds notes for both instruments, so either play button pressed
+// first plays its own instrument.
+TEST_F(MusicRoomTest, EitherPlayButtonPressedFirstPlaysItsInstrument) {
+  for (const auto& [drums, prefix] : std::vector<std::pair<bool, std::string>>{{false, "key_"}, {true, "drum_"}}) {
+    SCOPED_TRACE(prefix);
+    sounds::take_started();
+    room->play_button(drums);
+    h->advance(3000);
+    int heard = 0;
+    for (const auto& s : sounds::take_started()) heard += s.name.rfind(prefix, 0) == 0;
+    EXPECT_GT(heard, 0);
+    room->play_button(drums);
+    h->advance(500);
+  }
 }
 
 // The pool fades its channel at 2t and stops the one at t before the walk, and the walk takes
