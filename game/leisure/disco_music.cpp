@@ -90,9 +90,9 @@ engine::audio::Sound MusicPlayer::sound(const std::string& name) const {
 
 void MusicPlayer::set_volume(double volume, bool raw) {
   if (!audio_) return;
-  const double v = raw ? volume : (session_switch("sound") ? volume * session_number("sound_volume", 1) : 0);
-  for (int ch : beat_channels) audio_->set_volume(ch, v);
-  for (int ch : overlay_channels) audio_->set_volume(ch, v);
+  volume_ = raw ? volume : (session_switch("sound") ? volume * session_number("sound_volume", 1) : 0);
+  for (int ch : beat_channels) audio_->set_volume(ch, volume_);
+  for (int ch : overlay_channels) audio_->set_volume(ch, volume_);
 }
 
 void MusicPlayer::start(bool on, std::optional<double> fade) {
@@ -134,11 +134,8 @@ void MusicPlayer::play_beat(bool on) {
   if (!on || !audio_) return;
   const std::size_t at = std::size_t(beat_id - 1);
   if (at >= score().beats.size()) return;
-  auto s = sound(score().beats[at]);
-  if (!s) return;
-  engine::audio::PlayOptions o;
-  o.channel = get_beat_channel();
-  audio_->play(s, o);
+  if (!sound(score().beats[at])) return;
+  sounds::play_object_sound(score().beats[at], volume_, 0, nullptr, get_beat_channel());
 }
 
 void MusicPlayer::stop_beat() {
@@ -168,11 +165,9 @@ void MusicPlayer::play_over() {
   for (std::size_t k = 0; k < step.size() && k < 3; ++k) {
     const int i = step[k];
     if (i < 1 || std::size_t(i) > score().overlays.size()) continue;
-    auto s = sound(score().overlays[std::size_t(i - 1)]);
-    if (!s || !audio_) continue;
-    engine::audio::PlayOptions o;
-    o.channel = get_next_channel();
-    audio_->play(s, o);
+    const std::string& name = score().overlays[std::size_t(i - 1)];
+    if (!sound(name)) continue;
+    sounds::play_object_sound(name, volume_, 0, nullptr, get_next_channel());
   }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The disco's music, put together while the room is open: four one-beat drum loops played in
 // turn, one per beat, and overlay phrases laid over the beat one bar (four beats) at a time
-// from a fixed score. Every beat is announced on the bus as "beat". The player drives its own
-// numbered channels (22..24 for the beats, 30 down to 25 for the overlays), which it keeps
-// out of the free-channel search while it lives. Its loudness follows the player's sound
-// switch and sound volume, not the music switch.
+// from a fixed score. Every beat is announced on the bus as "beat". The player plays through
+// the sound module on its own numbered channels (22..24 for the beats, 30 down to 25 for the
+// overlays), which it keeps out of the free-channel search while it lives. Its loudness
+// follows the player's sound switch and sound volume, not the music switch.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -71,6 +71,7 @@ class MusicPlayer {
   engine::Runtime* rt_ = nullptr;  // the runtime it was made in, which outlives it
   engine::ListenerId settings_listener_ = 0;
   std::vector<std::string> loaded_;
+  double volume_ = 1;  // the channels' volume, which every start on them keeps
   bool destroyed_ = false;
 };
 

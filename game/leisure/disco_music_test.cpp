@@ -10,6 +10,7 @@
 #include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/sound/sounds_heard.hpp"
 
 namespace {
 
@@ -87,6 +88,25 @@ TEST_F(DiscoMusic, TwoBarsOfBeatsThenTheScoreWithAtMostThreeSoundsAStep) {
   player.cnt = 105;
   player.play_over();
   EXPECT_EQ(player.cnt, 1);
+}
+
+// The beats and overlays are played through the sound module, so they are heard by name on
+// the player's channels.
+TEST_F(DiscoMusic, BeatsAndOverlaysAreHeardByNameOnTheirChannels) {
+  MusicPlayer player;
+  game::sounds::take_started();
+  player.start(true);
+  for (int b = 1; b <= 9; ++b) next_beat();
+  std::vector<std::pair<std::string, int>> heard;
+  for (const auto& s : game::sounds::take_started()) heard.emplace_back(s.name, s.channel);
+  using P = std::pair<std::string, int>;
+  ASSERT_EQ(heard.size(), 10u);
+  EXPECT_EQ(heard[0], (P{"beat_1", 22}));
+  EXPECT_EQ(heard[1], (P{"beat_2", 23}));
+  EXPECT_EQ(heard[3], (P{"beat_4", 22}));
+  // The ninth beat starts the third bar: step 3 (the drum clap) before its beat.
+  EXPECT_EQ(heard[8], (P{"theme_dr_clap", 30}));
+  EXPECT_EQ(heard[9], (P{"beat_1", 24}));
 }
 
 TEST_F(DiscoMusic, ChannelTurnsCarryAcrossRestartsAndTheSoundSwitchRestartsButTheVolumeDoesNot) {

@@ -329,10 +329,11 @@ int play_sound(const std::string& name, std::optional<double> volume, int loops,
 }
 
 int play_object_sound(const std::string& name, double volume, int loops,
-                      std::function<void(const engine::audio::SoundEnd&)> on_end) {
+                      std::function<void(const engine::audio::SoundEnd&)> on_end, int channel) {
   State* st = state();
   if (!st) return 0;
   PlayOptions po;
+  po.channel = channel;
   po.loops = loops;
   po.on_end = std::move(on_end);
   return start(*st, name, volume, std::move(po), true).value_or(0);

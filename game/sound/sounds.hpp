@@ -116,11 +116,11 @@ int stop_play_sound(const engine::display::NodePtr& holder, const std::string& n
                     const std::string& key = "stop_sound_channel", double volume = 1);
 int play_full_sound(const engine::display::NodePtr& holder, const std::string& name,
                     const std::string& key = "full_sound_channel");
-// A base object's own sound: a loaded name on a free channel at the channel volume given
-// (the player's sound volume is not applied). The channel, or 0 when none was free or the
-// name has no sound.
+// A base object's own sound: a loaded name on a free channel (or on `channel` when one is
+// given) at the channel volume given (the player's sound volume is not applied). The channel,
+// or 0 when none was free or the name has no sound.
 int play_object_sound(const std::string& name, double volume, int loops,
-                      std::function<void(const engine::audio::SoundEnd&)> on_end);
+                      std::function<void(const engine::audio::SoundEnd&)> on_end, int channel = 0);
 // channel 0 means the event channel.
 int play_event_sound(const std::string& group, bool keep = false, int channel = 0,
                      std::optional<double> volume = std::nullopt);

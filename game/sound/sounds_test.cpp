@@ -189,7 +189,6 @@ TEST_F(SoundsTest, GroupsNameOnlySoundsOfTheTable) {
   const auto& groups = sounds::state()->event_sound_groups;
   for (const auto& [group, members] : groups) {
     ASSERT_FALSE(members.empty()) << group;
-    if (group == "no_01") continue;  // names a sound that has no row: it plays nothing
     for (const auto& m : members) EXPECT_NE(sounds::find_def(m), nullptr) << group << ": " << m;
   }
   using V = std::vector<std::string>;
@@ -335,11 +334,9 @@ TEST_F(SoundsTest, EventSoundCutsTheVoiceChannelUnlessKept) {
   EXPECT_FALSE(audio_->is_active(5));
   EXPECT_EQ(audio_->play_id(32), voice);
 
-  // Unknown groups play nothing and stop nothing; a member without a row stops the channel.
+  // Unknown groups play nothing and stop nothing.
   EXPECT_EQ(sounds::play_event_sound("no_such_group"), 0);
   EXPECT_EQ(audio_->play_id(32), voice);
-  EXPECT_EQ(sounds::play_event_sound("no_01"), 32);
-  EXPECT_FALSE(audio_->is_active(32));
 }
 
 // What a script hears: each sound started, by name, with its channel and game time, once.
