@@ -602,9 +602,9 @@ void Interface::show_shop_menu(bool on) {
   set_breadcrumbs({{"action", "remove"}, {"menu", "main_menu"}, {"button", "button_shop"}, {"refresh", true}});
 }
 
-void Interface::hide_shop_buttons() {
+void Interface::hide_shop_buttons(const engine::display::Node* within) {
   shop_buttons_hidden = true;
-  hide_store_buttons(*this);
+  hide_store_buttons(*this, within);
 }
 
 void Interface::check_world_button() {

@@ -60,7 +60,9 @@ class Interface : public lib_object::LibObject {
   // on top swallows every touch (keep_touch leaves the room touchable).
   virtual void enable(bool on, bool keep_touch = false);
   void block_touch(bool on);
-  virtual void hide_shop_buttons();
+  // Removes every store button; given the room or scene being left, only those standing in it
+  // (the place entered may have made its own already).
+  virtual void hide_shop_buttons(const engine::display::Node* within = nullptr);
 
   // The release handler of every HUD button. False while the HUD is disabled; otherwise the
   // press is taken (true) and, unless a popup is being scheduled, runs on the next frame:

@@ -129,6 +129,9 @@ bool Interface::_button_handler(const Json& target) {
   int to = from;
   if (!ring.count(current_name())) from = 0;
 
+  // The place being left, whose store buttons go once the change has begun.
+  engine::display::GroupPtr left;
+  if (g.composer && g.composer->current()) left = g.composer->current()->view();
   bool changed = false;
   if (what == "button_close") {
     changed = close(target, to);
@@ -200,7 +203,7 @@ bool Interface::_button_handler(const Json& target) {
     f.current_scene = to >= 1 && to <= count ? scenes_def()[to - 1] : std::string();
     if (f.shop_mode && !f.edit_mode) end_shop_mode();
     if (f.edit_mode) destroy_edit_buttons();
-    hide_shop_buttons();
+    hide_shop_buttons(left.get());
     check_world_button();
     // The next room's new_interface enables the HUD again.
   } else {

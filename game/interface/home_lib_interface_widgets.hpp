@@ -460,8 +460,8 @@ std::shared_ptr<ClockTimer> new_clock_timer(std::function<void()> on_end = nullp
 // status layer).
 void show_store_button(const Json& params, const engine::display::GroupPtr& group = nullptr);
 void hud_show_store_button(Interface& hud, const Json& params, const engine::display::GroupPtr& group = nullptr);
-// Removes every store button.
-void hide_store_buttons(Interface& hud);
+// Removes every store button, or only those standing inside `within` when it is given.
+void hide_store_buttons(Interface& hud, const engine::display::Node* within = nullptr);
 void show_cooking_scene(bool on, bool success = false);
 void show_wheel_of_fortune(bool on, bool free_spin = false);
 struct WheelCheck {

@@ -257,8 +257,17 @@ void hud_show_store_button(Interface& hud, const Json& params, const engine::dis
   hud.transitions.set(key, lib_object::tweens().to(button, {{"xScale", 1}, {"yScale", 1}}, grow));
 }
 
-void hide_store_buttons(Interface& hud) {
-  for (auto& [kind, def] : defs().store_button_defs) hud_show_store_button(hud, {{"which", kind}, {"mode", false}});
+void hide_store_buttons(Interface& hud, const engine::display::Node* within) {
+  auto inside = [within](const engine::display::Node& button) {
+    for (const engine::display::Node* p = button.parent(); p; p = p->parent())
+      if (p == within) return true;
+    return false;
+  };
+  for (auto& [kind, def] : defs().store_button_defs) {
+    auto it = hud.items.find("button_shop_" + kind);
+    if (within && (it == hud.items.end() || !it->second || !inside(*it->second))) continue;
+    hud_show_store_button(hud, {{"which", kind}, {"mode", false}});
+  }
 }
 
 // ---- the two overlays ----

@@ -13,6 +13,7 @@
 #include "game/cooking/cooking_frame.hpp"
 #include "game/app/app.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/kitchen_props.hpp"
 #include "game/sound/room_sounds.hpp"
 #include "game/rooms/small_props.hpp"
@@ -132,6 +133,36 @@ TEST_F(KitchenScene, TheFirstVisitOpensTheFridgeSeatsThePetAndTheNextVisitIsOrdi
   EXPECT_FALSE(k->is_first_run);
   EXPECT_FALSE(k->table()->shown);
   EXPECT_EQ(h->dump()["pet"]["current_state"], "floor");
+}
+
+// The drawer the first visit opens shows the food shop's button, and the empty table's one
+// when there is nothing to eat, also when the kitchen is reached as the tutorial ends.
+TEST_F(KitchenScene, TheFirstVisitsOpenDrawerShowsTheFoodStoreButtons) {
+  struct Case {
+    const char* what;
+    bool no_food, by_tutorial;
+  };
+  for (const Case& c : {Case{"with food", false, false}, Case{"the tutorial ends", false, true}, Case{"nothing to eat", true, false}}) {
+    SCOPED_TRACE(c.what);
+    app->composer().goto_scene("home_bathroom");
+    h->advance(1000);
+    lib_stats::set_game_data("kitchen_visited", nullptr, true);
+    if (c.no_food)
+      for (const auto& d : game::items_def_food::all())
+        if (lib_stats::get_food_qty(d.id) > 0) lib_stats::inc_food_qty(d.id, -lib_stats::get_food_qty(d.id), true);
+    if (c.by_tutorial) {
+      lib_stats::state().tutorial_mode = true;
+      game::home_lib_interface::tutorial_on_close();
+      h->advance(1000);
+    } else {
+      enter(true);
+    }
+    auto k = kitchen();
+    ASSERT_TRUE(k);
+    ASSERT_TRUE(k->table()->shown);
+    EXPECT_TRUE(h->inspector().find_on_screen("button_shop_food"));
+    EXPECT_EQ(h->inspector().find_on_screen("button_shop_food_1") != nullptr, c.no_food);
+  }
 }
 
 TEST_F(KitchenScene, ASleepingPetLeavesTheFirstVisitForLater) {

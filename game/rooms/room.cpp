@@ -250,7 +250,8 @@ void Room::on_scene_hide(engine::scene::Phase phase) {
 
 void Room::super_on_destroy() {
   start_camera(false);
-  if (auto& hud = home_lib_interface::main_interface()) hud->hide_shop_buttons();
+  // Only this room's store buttons: the room entered may have made its own already.
+  if (auto& hud = home_lib_interface::main_interface()) hud->hide_shop_buttons(this);
   if (ambient_channel) {
     if (auto* a = sounds::audio()) a->stop(*ambient_channel);
     ambient_channel.reset();
