@@ -258,7 +258,12 @@ void Window::poll(Runtime& rt) {
             ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           uncovered_ = true;
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-          if (!headless_) rt.suspend();
+          if (!headless_) {
+            // The button held down is let go elsewhere: its touch ends as cancelled.
+            rt.input().cancel_touches();
+            mouse_down_ = false;
+            rt.suspend();
+          }
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED) {
           if (!headless_) rt.resume();
         } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {

@@ -36,6 +36,11 @@ Stage* root_stage(Node* n) {
   while (n->parent()) n = n->parent();
   return n->is_stage() ? static_cast<Stage*>(n) : nullptr;
 }
+}  // namespace
+
+Stage* stage_of(const Node& n) { return root_stage(const_cast<Node*>(&n)); }
+
+namespace {
 
 void advance_tree(Node& n, double now) {
   if (!n.advancing()) return;  // nothing below steps itself
@@ -333,6 +338,8 @@ bool Stage::dispatch(const engine::TouchEvent& e) {
     latest_.erase(e.id);
     band_touches_.erase(e.id);
   }
+  // Recorded after the objects saw it: while it is dispatched, the latest is the one before.
+  if (e.phase == TouchPhase::began || e.phase == TouchPhase::cancelled) last_touch_ms_ = e.time;
   // A touch in the band is the band's, taken or not.
   return taken || band;
 }

@@ -9,9 +9,14 @@
 // or cancelled phase, or when its owner is gone or has left the tree. Objects claim and
 // release through Node::set_focus and Node::release_focus.
 //
+// The stage keeps the time of the latest touch that began anywhere on the screen (the band
+// too); a touch cancelled from outside (the window losing focus) counts as a new one. The
+// controls that spend wait for the player's touches to rest by it.
+//
 // While the screen has a band (see Screen), one child of the stage stands in it, the band
 // layer: a touch that begins in the band reaches that layer alone, with all its later phases,
 // and no other touch reaches it.
+#include <limits>
 #include <map>
 #include <set>
 
@@ -52,6 +57,9 @@ class Stage : public Group {
   // Frees the touch; with `only` set, only when that object holds it.
   void release_focus(int touch_id, const Node* only = nullptr);
   NodePtr focus(int touch_id) const;
+  // The game-clock time of the latest touch that began, or was cancelled, before the one
+  // being dispatched now (outside a dispatch: the latest of all); -infinity before any.
+  double last_touch_ms() const { return last_touch_ms_; }
 
   // Calls advance() on every object in the tree (and in snapshots' groups).
   void advance_all(double now_ms);
@@ -76,7 +84,11 @@ class Stage : public Group {
   std::map<std::string, Pixels> pixels_;
   Runtime* rt_ = nullptr;
   std::uint64_t stage_id_ = 0;
+  double last_touch_ms_ = -std::numeric_limits<double>::infinity();
 };
+
+// The stage at the root of the object's tree (null while it is not on one).
+Stage* stage_of(const Node& n);
 
 using StagePtr = std::shared_ptr<Stage>;
 

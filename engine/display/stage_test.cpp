@@ -142,6 +142,34 @@ TEST(StageTouch, FocusKeepsATouchIdUntilItEnds) {
   EXPECT_FALSE(loose.set_focus(0));
 }
 
+// The time of the last touch that began (or was cancelled), anywhere: while a touch is
+// dispatched the objects read the one before it; moves and ends change nothing.
+TEST(StageTouch, TheLastTouchIsTheOneBeforeWhileATouchIsDispatched) {
+  auto stage = std::make_shared<Stage>();
+  auto a = add_rect(*stage, 50, 50, 40, 40);
+  std::vector<double> read;
+  a->add_touch_listener([&](const engine::TouchEvent&) {
+    read.push_back(stage->last_touch_ms());
+    return true;
+  });
+  EXPECT_LT(stage->last_touch_ms(), -1e300) << "before any touch";
+  auto at = [](double x, TouchPhase p, double time, int id = 0) {
+    auto e = touch(x, 50, p, id);
+    e.time = time;
+    return e;
+  };
+  stage->dispatch(at(50, TouchPhase::began, 100));
+  stage->dispatch(at(50, TouchPhase::ended, 300));
+  stage->dispatch(at(400, TouchPhase::began, 500, 1));  // beside everything
+  stage->dispatch(at(50, TouchPhase::began, 700));
+  stage->dispatch(at(50, TouchPhase::cancelled, 900));
+  EXPECT_DOUBLE_EQ(stage->last_touch_ms(), 900);
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_DOUBLE_EQ(read[1], 100) << "an end is no new touch";
+  EXPECT_DOUBLE_EQ(read[2], 500) << "the touch beside the object counts";
+  EXPECT_DOUBLE_EQ(read[3], 700);
+}
+
 TEST(StageTouch, HitAreasBoundsPolygonAlpha) {
   auto stage = std::make_shared<Stage>();
   auto r = add_rect(*stage, 100, 100, 40, 40);

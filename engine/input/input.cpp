@@ -55,6 +55,10 @@ bool Input::touch_active(int id) const {
   return std::any_of(active_.begin(), active_.end(), [id](const Start& s) { return s.id == id; });
 }
 
+void Input::cancel_touches() {
+  for (const Start& s : active_) push_touch(s.id, TouchPhase::cancelled, s.last_x, s.last_y);
+}
+
 void Input::clear() {
   queue_.clear();
   active_.clear();
@@ -72,13 +76,15 @@ void Input::deliver(double now_ms) {
       if (t.phase == TouchPhase::began) {
         if (!multitouch_ && it == active_.end() && !active_.empty()) continue;  // a second finger
         if (it != active_.end()) active_.erase(it);
-        active_.push_back({t.id, t.x, t.y});
+        active_.push_back({t.id, t.x, t.y, t.x, t.y});
         t.x_start = t.x;
         t.y_start = t.y;
       } else {
         if (it == active_.end()) continue;  // a move or end without a beginning
         t.x_start = it->x;
         t.y_start = it->y;
+        it->last_x = t.x;
+        it->last_y = t.y;
         if (t.phase == TouchPhase::ended || t.phase == TouchPhase::cancelled) active_.erase(it);
       }
       if (dispatcher_) dispatcher_(t);

@@ -53,6 +53,9 @@ class Input {
   void push_key(const std::string& key_name, KeyPhase phase);
   void push_accelerometer(const AccelerometerEvent& e);
 
+  // Queues a "cancelled" phase, where the finger last was, for every touch still down (the
+  // window lost its focus, so their ends will never come).
+  void cancel_touches();
   // Delivers everything queued. Called by the frame loop.
   void deliver(double now_ms);
   bool touch_active(int id) const;
@@ -73,6 +76,7 @@ class Input {
   struct Start {
     int id;
     double x, y;
+    double last_x, last_y;
   };
   template <class H>
   struct Slot {

@@ -165,3 +165,31 @@ TEST(Screen, ABandTakesItsRowsAndTheViewIsLetterboxedInTheRest) {
   EXPECT_DOUBLE_EQ(plain.band_top(), 0);
   EXPECT_FALSE(plain.in_band(240, -10));
 }
+
+// The window losing its focus ends every touch still down as cancelled, where it last was;
+// a touch already ended gets nothing.
+TEST(Input, CancellingEndsEveryTouchStillDownWhereItWas) {
+  engine::testing::Harness h;
+  h.rt().input().set_multitouch(true);
+  std::vector<engine::TouchEvent> seen;
+  h.rt().input().add_touch_listener([&](const engine::TouchEvent& e) {
+    seen.push_back(e);
+    return false;
+  });
+  h.touch(0, engine::TouchPhase::began, 10, 20);
+  h.touch(1, engine::TouchPhase::began, 100, 200);
+  h.touch(2, engine::TouchPhase::began, 5, 5);
+  h.frame();
+  h.touch(1, engine::TouchPhase::moved, 110, 210);
+  h.touch(2, engine::TouchPhase::ended, 5, 5);
+  h.frame();
+  seen.clear();
+  h.rt().input().cancel_touches();
+  h.frame();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].phase, engine::TouchPhase::cancelled);
+  EXPECT_EQ(seen[0].id, 0);
+  EXPECT_DOUBLE_EQ(seen[1].x, 110);
+  EXPECT_DOUBLE_EQ(seen[1].y_start, 200);
+  EXPECT_FALSE(h.rt().input().touch_active(0) || h.rt().input().touch_active(1));
+}

@@ -98,10 +98,12 @@ bool DoubleCoinsButton::touch(const engine::TouchEvent& e) {
   }
   if (!focused_) return false;
   if (e.phase != TouchPhase::ended && e.phase != TouchPhase::cancelled) return true;
-  // One release, wherever the finger is, uses the button for good.
   focused_ = false;
-  used = true;
   release_focus(e.id);
+  // A touch taken away (the window lost its focus) starts nothing; one release, wherever
+  // the finger is, uses the button for good.
+  if (e.phase == TouchPhase::cancelled) return true;
+  used = true;
   bounce_button(shared_from_this(), guard([this] {
     set_grayscale();
     if (auto ads = game::globals().lib_ads) ads->show_video(options.video);

@@ -11,6 +11,7 @@
 #include "game/core/languages.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/sound/sounds.hpp"
+#include "engine/display/stage.hpp"
 #include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::home_lib_interface {
@@ -154,6 +155,39 @@ bool holds_spending(const Node& control) {
 
 void mark_spending(Node& control) { control.props["spends"] = true; }
 
+namespace {
+// The box of a spending control: the nearest held part around it that holds spending controls.
+const Node* spend_box(const Node& control) {
+  for (const Node* n = &control; n; n = n->parent()) {
+    auto it = n->props.find("spend_held_until");
+    if (it != n->props.end() && it->is_number()) return n;
+  }
+  return nullptr;
+}
+
+// When the spending controls of a box take a tap: its opening wait over and the player's
+// touches rested, whichever comes later. Outside a touch's dispatch the latest touch counts,
+// while one is dispatched the one before it.
+double spend_ready_at(const Node& box) {
+  double ready = box.props.value("spend_held_until", 0.0);
+  if (const auto* stage = engine::display::stage_of(box)) ready = std::max(ready, stage->last_touch_ms() + kSpendRestMs);
+  return ready;
+}
+
+void fade(Node& c) {
+  if (c.props.contains("spend_alpha")) return;
+  c.props["spend_alpha"] = c.alpha;
+  c.alpha = kSpendGuardAlpha;
+}
+
+void unfade(Node& c) {
+  auto it = c.props.find("spend_alpha");
+  if (it == c.props.end()) return;
+  if (it->is_number()) c.alpha = it->get<double>();
+  c.props.erase("spend_alpha");
+}
+}  // namespace
+
 void hold_taps(Node& shown, double ms) {
   const double now = clock_ms();
   shown.props["taps_held_until"] = now + ms;
@@ -161,44 +195,37 @@ void hold_taps(Node& shown, double ms) {
   spending_controls(shown, spending);
   if (spending.empty()) return;
   shown.props["spend_held_until"] = now + std::max(ms, kSpendGuardMs);
-  // Faded while they wait; their own alpha comes back when the wait is over (a second hold
-  // before then keeps the alpha the first one kept).
+  // Faded while they wait. The wait follows the player's touches, so it is looked at every
+  // few frames for as long as the box is shown; their own alpha comes back when it is over
+  // (a second hold before then keeps the alpha the first one kept). A box closed or hidden
+  // drops its wait.
   std::vector<std::weak_ptr<Node>> faded;
   for (const auto& c : spending) {
-    if (!c->props.contains("spend_alpha")) c->props["spend_alpha"] = c->alpha;
-    c->alpha = kSpendGuardAlpha;
+    fade(*c);
     faded.push_back(c);
   }
   auto& timers = lib_object::timers();
   timers.cancel_slot(&shown, "spend_guard");
-  const auto id = timers.after(std::max(ms, kSpendGuardMs), [faded](const engine::TimerEvent&) {
+  std::weak_ptr<Node> box = shown.shared_from_this();
+  const auto id = timers.after(kSpendLookMs, [box, faded](const engine::TimerEvent& ev) {
+    auto b = box.lock();
+    const bool shown_now = b && !b->removed() && b->is_visible && engine::display::stage_of(*b);
+    const bool waiting = shown_now && clock_ms() < spend_ready_at(*b);
     for (const auto& w : faded)
-      if (auto c = w.lock()) {
-        auto it = c->props.find("spend_alpha");
-        if (it == c->props.end()) continue;
-        if (it->is_number()) c->alpha = it->get<double>();
-        c->props.erase("spend_alpha");
-      }
-  });
+      if (auto c = w.lock()) waiting ? fade(*c) : unfade(*c);
+    if (!shown_now) lib_object::timers().cancel(ev.id);
+  }, 0);
   timers.set_slot(&shown, "spend_guard", id);
 }
 
 bool taps_held(const Node& control) {
   const double now = clock_ms();
-  bool spending = false, asked = false;
   for (const Node* n = &control; n; n = n->parent()) {
     auto it = n->props.find("taps_held_until");
     if (it != n->props.end() && it->is_number() && now < it->get<double>()) return true;
-    auto sp = n->props.find("spend_held_until");
-    if (sp != n->props.end() && sp->is_number() && now < sp->get<double>()) {
-      if (!asked) {
-        spending = holds_spending(control);
-        asked = true;
-      }
-      if (spending) return true;
-    }
   }
-  return false;
+  const Node* box = spend_box(control);
+  return box && now < spend_ready_at(*box) && holds_spending(control);
 }
 
 Press track_press(Node& control, const engine::TouchEvent& e, bool& focused, const std::function<void(bool)>& look) {
@@ -219,6 +246,8 @@ Press track_press(Node& control, const engine::TouchEvent& e, bool& focused, con
   focused = false;
   control.release_focus(e.id);
   look(false);
+  // A touch taken away (the window lost its focus) never spends.
+  if (e.phase == TouchPhase::cancelled && holds_spending(control)) return Press::outside;
   return inside ? Press::inside : Press::outside;
 }
 

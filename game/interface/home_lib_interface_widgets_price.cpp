@@ -365,6 +365,7 @@ PriceButton::PriceButton(TapCallback callback, const Json& opts) : callback_(std
     part->add_touch_listener([this, wp](const engine::TouchEvent& e) { return touch(e, wp.lock()); });
   };
   if (utils::is_true(opts, "video")) {
+    mark_spending(*video);
     auto vb = image("images/interface/ui_button_video.png", 168, 39, video.get(), row_width - 168 * 0.7 / 2, 0);
     vb->name = "video_button";
     vb->x_scale = vb->y_scale = 0.7;
@@ -529,6 +530,7 @@ void PriceButton::update(const Json& p) {
     // The bar of the buy layer would hide the rent button: it hangs under the row's right end,
     // below the locked note's line while the note shows.
     auto& video = layers.at("video");
+    if (!video->is_visible) hold_taps(*video);  // it comes with the item, under the finger that chose it
     video->is_visible = true;
     video->y = locked_info->is_activated ? locked_info->y + 26 : 33;
   }
@@ -549,6 +551,8 @@ bool PriceButton::touch(const engine::TouchEvent& e, const NodePtr& part) {
   using engine::TouchPhase;
   if (!is_enabled) return false;
   if (e.phase == TouchPhase::began) {
+    // The rent video waits for the player's touches to rest, as every control that starts one.
+    if (part && part == video_button_touch && taps_held(*part)) return true;
     set_focus(e.id);
     focused_ = true;
     touched_ = part;
@@ -567,7 +571,8 @@ bool PriceButton::touch(const engine::TouchEvent& e, const NodePtr& part) {
   buy_item_button->activate(false);
   NodePtr part_now = std::move(touched_);
   touched_.reset();
-  if (!inside || !callback_) return true;
+  // A touch taken away (the window lost its focus) neither buys nor rents.
+  if (!inside || !callback_ || e.phase == TouchPhase::cancelled) return true;
   if (!part_now) {
     if (name == "use_switch_button") {
       if (!use_switch->is_selected) sounds::play_sound("button_sound");

@@ -211,6 +211,46 @@ TEST_F(Widgets, SpendingControlsWaitLongerThanPlainOnesAndShowIt) {
   EXPECT_EQ(taps.size(), 1u);
 }
 
+// A finger that keeps tapping at the game's pace, on the box or beside it, never reaches the
+// price: every touch starts the rest again and the price stays faded. A rest of a second
+// lets the next tap pay; a touch the window takes away pays nothing and starts the rest
+// again; a box that goes while its price waits drops the wait.
+TEST_F(Widgets, SpendingControlsWaitForTheTouchesToRest) {
+  auto box = put(std::make_shared<engine::display::Group>());
+  auto pill = new_price(record_taps);
+  pill->set_value({{"price", 2}, {"currency", "diamonds"}});
+  box->insert(pill);
+  hold_taps(*box);
+  double px, py;
+  centre(pill, px, py);
+  for (int i = 0; i < 24; ++i) {  // 6 s at one tap every 250 ms, every other one on the price
+    if (i % 2) h->tap(px, py);
+    else h->tap(20, 20);
+    h->advance(250 - 2 * h->rt().frame_ms());
+    EXPECT_DOUBLE_EQ(pill->alpha, kSpendGuardAlpha) << "tap " << i;
+  }
+  EXPECT_TRUE(taps.empty()) << "a tap in a steady rhythm paid";
+  h->advance(kSpendRestMs);
+  EXPECT_DOUBLE_EQ(pill->alpha, 1) << "drawn as it was once the touches rested";
+  tap(pill);
+  EXPECT_EQ(taps.size(), 1u);
+
+  h->advance(kSpendRestMs + 100);
+  h->touch(0, engine::TouchPhase::began, px, py);
+  h->frame();
+  h->touch(0, engine::TouchPhase::cancelled, px, py);
+  h->frames(2);
+  EXPECT_EQ(taps.size(), 1u) << "a cancelled touch paid";
+  EXPECT_DOUBLE_EQ(pill->alpha, kSpendGuardAlpha) << "a cancelled touch starts the rest again";
+  h->advance(kSpendRestMs - 200);
+  tap(pill);
+  EXPECT_EQ(taps.size(), 1u) << "tapped within a second of the cancelled touch";
+
+  box->is_visible = false;
+  h->advance(100);
+  EXPECT_DOUBLE_EQ(pill->alpha, 1) << "a closed box keeps no fade";
+}
+
 // ---- price row ----
 
 class PriceRow : public Widgets {
@@ -285,6 +325,9 @@ TEST_F(PriceRow, TheRentButtonAndTheLockedNoteShowBelowTheBar) {
     b->video_button_touch->props["is_enabled"] = true;
     taps.clear();
     tap(b->video_button_touch);
+    EXPECT_TRUE(taps.empty()) << "the rent video waits as the row comes, under the finger that chose the item";
+    h->advance(kSpendGuardMs);
+    tap(b->video_button_touch);
     ASSERT_EQ(taps.size(), 1u) << locked;
     EXPECT_TRUE(utils::is_true(taps[0].target, "is_video")) << locked;
   }
@@ -354,11 +397,13 @@ TEST_F(PriceRow, RentByVideoIsGreyAndInertWhileNoVideoIsReady) {
   auto b = row({{"video", true}});
   b->update({{"data", {{"price", 10}, {"locked", 1}}}, {"video", true}});
   EXPECT_EQ(b->items.at("video_button")->effect.name, "filter.grayscale");
+  h->advance(kSpendGuardMs);
   tap(b->video_button_touch);
   EXPECT_TRUE(taps.empty());
   ads->ready = true;
   h->rt().bus().post("rewarded_video_event", {{"action", "preload"}});
   EXPECT_TRUE(b->items.at("video_button")->effect.name.empty());
+  h->advance(kSpendRestMs);
   tap(b->video_button_touch);
   ASSERT_EQ(taps.size(), 1u);
   EXPECT_TRUE(taps[0].target.value("is_video", false));

@@ -8,6 +8,7 @@
 #include "game/core/languages.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 #include "game/services/lib_gamenetworks.hpp"
@@ -461,6 +462,51 @@ TEST_F(Menus, DoctorGames) {
   EXPECT_TRUE(lib_stats::health_priority(true).is_null());
   ASSERT_TRUE(hli::main_interface()->popup());
   EXPECT_EQ(hli::main_interface()->popup()->name, "buy_more_dialog");
+}
+
+}  // namespace
+}  // namespace game::minigame_choose_menu
+
+namespace game::minigame_choose_menu {
+namespace {
+
+// A hurried player taps a locked game every 250 ms: the locked dialog opens under the taps
+// and they fall on its price in turn, but none spends, however long they go on. A rest of a
+// second and one tap on the price buys the game.
+TEST_F(Menus, TappingALockedGameInARhythmNeverBuysIt) {
+  level(1);
+  lib_stats::set_stats_data("diamonds", 60, true);
+  enter();
+  auto tile = menu()->button_of("minigame_treasure_island");
+  ASSERT_TRUE(tile);
+  auto centre = [](const engine::display::NodePtr& n) {
+    const auto b = n->content_bounds();
+    return std::pair{(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
+  };
+  const auto [tx, ty] = centre(tile);
+  int on_price = 0;
+  for (int i = 0; i < 80; ++i) {  // 20 s
+    auto popup = hli::main_interface()->popup();
+    auto price = popup && popup->items.count("price_button") ? popup->items["price_button"] : nullptr;
+    const auto [x, y] = price ? centre(price) : std::pair{tx, ty};
+    on_price += bool(price);
+    h->tap(x, y);
+    h->advance(250 - 2 * h->rt().frame_ms());
+  }
+  EXPECT_GT(on_price, 40) << "the taps reached the locked dialog's price";
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 60);
+  EXPECT_FALSE(lib_stats::is_minigame_owned("minigame_treasure_island"));
+  auto popup = hli::main_interface()->popup();
+  ASSERT_TRUE(popup && popup->items.count("price_button"));
+  auto pill = std::dynamic_pointer_cast<hli::Price>(popup->items["price_button"]);
+  ASSERT_TRUE(pill);
+  const double price = std::stod(pill->price->text);
+  EXPECT_EQ(price, 55);
+  h->advance(1000);
+  const auto [px, py] = centre(popup->items["price_button"]);
+  h->tap(px, py);
+  h->advance(100);
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 60 - price);
 }
 
 }  // namespace

@@ -290,6 +290,11 @@ class FrameContinue : public FrameGameOver {
   std::string price() { return ui->price_pill ? ui->price_pill->price->text : ""; }
   // Past the offer's tap guard: its paid buttons take taps from now on.
   void settle() { h->advance(home_lib_interface::kSpendGuardMs); }
+  static void centre(const NodePtr& n, double& x, double& y) {
+    const auto b = n->content_bounds();
+    x = (b.x_min + b.x_max) / 2;
+    y = (b.y_min + b.y_max) / 2;
+  }
 };
 
 TEST_F(FrameContinue, TheOfferFollowsTheDiamondsAndTheVideo) {
@@ -396,11 +401,6 @@ TEST_F(FrameContinue, QuittingFromThePausePaysAndSaves) {
 // The offer opens under the playing finger: the touch that was down, and a tap in its first
 // 1.5 s (its paid buttons drawn faded meanwhile), never spend the diamonds; a tap after that does.
 TEST_F(FrameContinue, TheOfferSpendsNothingForATapMeantForTheGame) {
-  auto centre = [](const NodePtr& n, double& x, double& y) {
-    const auto b = n->content_bounds();
-    x = (b.x_min + b.x_max) / 2;
-    y = (b.y_min + b.y_max) / 2;
-  };
   make("minigame_golf");
   lose(5, false);
   double x = 0, y = 0;
@@ -426,10 +426,43 @@ TEST_F(FrameContinue, TheOfferSpendsNothingForATapMeantForTheGame) {
   EXPECT_EQ(lib_stats::stat("diamonds", true), 5) << "a tap at 1.3 s";
   EXPECT_DOUBLE_EQ(faded, home_lib_interface::kSpendGuardAlpha);
   h->advance(300);
-  EXPECT_DOUBLE_EQ(ui->price_pill->alpha, 1) << "drawn as it was once the guard is over";
+  EXPECT_DOUBLE_EQ(ui->price_pill->alpha, faded) << "the touches have not rested yet";
+  h->advance(home_lib_interface::kSpendRestMs - 300);
+  EXPECT_DOUBLE_EQ(ui->price_pill->alpha, 1) << "drawn as it was once the touches rested";
   press(std::static_pointer_cast<engine::display::Node>(ui->price_pill), 400);
   EXPECT_EQ(lib_stats::stat("diamonds", true), 4) << "one tap pays the price, 1";
   EXPECT_EQ(ui->current_state, "game");
+}
+
+// A player who keeps tapping at the game's pace on the offer's price never pays: the clock
+// runs out and the game ends. Tapping on in that rhythm at the game-over panel's
+// double-coins button starts no video.
+TEST_F(FrameContinue, TapsInTheGamesRhythmSpendNothingAndStartNoVideo) {
+  make("minigame_golf");
+  ui->set_score_text(250);
+  video_ready(true, "double_coins_minigame");
+  lose(5, false);
+  ASSERT_EQ(ui->current_state, "continue");
+  double x = 0, y = 0;
+  centre(ui->price_pill, x, y);
+  const auto rhythm = [&](int taps, const std::function<void(double&, double&)>& aim) {
+    for (int i = 0; i < taps; ++i) {
+      aim(x, y);
+      h->tap(x, y);
+      h->advance(250 - 2 * h->rt().frame_ms());
+    }
+  };
+  rhythm(24, [](double&, double&) {});  // 6 s
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 5);
+  EXPECT_EQ(ui->current_state, "game_over") << "the clock ran out under the taps";
+  ASSERT_TRUE(find("double_coins_button"));
+  rhythm(40, [this](double& ax, double& ay) {
+    if (auto b = find("double_coins_button"); b && b->is_visible) centre(b, ax, ay);
+  });
+  EXPECT_TRUE(ads->videos_shown.empty()) << "a tap in the game's rhythm started the video";
+  h->advance(home_lib_interface::kSpendRestMs);
+  press(find("double_coins_button"), 400);
+  EXPECT_EQ(ads->videos_shown, std::vector<std::string>{"double_coins_minigame"}) << "after a rest";
 }
 
 TEST_F(FrameContinue, AFailedVideoBringsTheClockBackOrEndsTheGame) {

@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
-"""Checks the archer tapped every 250 ms: check.py DIR (the dumps tap_NNN.json).
+"""Checks the archer tapped every 250 ms at its shooting spot: check.py DIR.
 
-Each continue offer counts from the first dump that shows it. No diamond may go in its first
-1.5 s, the taps under the finger notwithstanding; the first diamonds that go after that are
-the offer's price, which the offer's price pill shows. Two offers at least must open."""
+rhythm_NNN.json, a dump each second of 120 s of taps: not one diamond may go, though the
+continue offers open under the taps; the offer's clock runs out and the game ends.
+rest_open.json, rest_paid.json: the same play until the first offer shows, then a rest of 2 s
+and one tap on the offer's price, which pays exactly that price and plays on."""
 import glob
+import json
 import os
 import sys
 
 from play_check import nodes, report, shown_names
-
-GUARD_MS = 1500
 
 
 def diamonds(dump):
@@ -28,47 +28,41 @@ def price_shown(dump):
     return None
 
 
+def offer_open(dump):
+    return dump["scene"] == "minigame_archer" and "continue_popup" in shown_names(dump["tree"])
+
+
 def main():
-    import json
     d = sys.argv[1]
-    files = sorted(glob.glob(os.path.join(d, "tap_*.json")))
-    dumps = [json.load(open(f)) for f in files]
     faults = []
-    if not dumps:
-        return report(["no dumps"], count=False)
-    offers = []  # (opened at, diamonds before, price, index of the opening dump)
-    was_open = False
-    for i, dump in enumerate(dumps):
-        is_open = dump["scene"] == "minigame_archer" and "continue_popup" in shown_names(dump["tree"])
-        if is_open and not was_open:
-            before = diamonds(dumps[i - 1]) if i else diamonds(dump)
-            offers.append((dump["time_ms"], before, price_shown(dump), i))
-        was_open = is_open
-    if len(offers) < 2:
-        faults.append("%d continue offers in %d taps, two game overs wanted" % (len(offers), len(dumps)))
-    for k, (opened, before, price, start) in enumerate(offers, 1):
-        if diamonds(dumps[start]) != before:
-            faults.append("offer %d: the diamonds went %r -> %r as it opened" % (k, before, diamonds(dumps[start])))
-        spent_at = None
-        for dump in dumps[start:]:
-            if diamonds(dump) != before:
-                spent_at = dump
-                break
-        if spent_at is None:
-            # The diamonds may run short of a later offer's price; the first two must be paid.
-            if k <= 2 or (price is not None and before >= price):
-                faults.append("offer %d (price %r): no tap after its guard spent a diamond" % (k, price))
-            continue
-        # The dumps come 250 ms after each tap: a tap spent at dump time t was made at t - 250.
-        tapped = spent_at["time_ms"] - 250
-        if tapped - opened < GUARD_MS - 250:
-            faults.append("offer %d: diamonds spent %d ms after it showed, within its guard" % (k, tapped - opened))
-        if price is None:
-            faults.append("offer %d: its price pill shows no price" % k)
-        elif before - diamonds(spent_at) != price:
-            faults.append("offer %d: %r diamonds spent, its price is %d" % (k, before - diamonds(spent_at), price))
-        print("offer %d: shown at %d ms, price %r, spent %r at %d ms" %
-              (k, opened, price, before - diamonds(spent_at), spent_at["time_ms"]))
+    dumps = [json.load(open(f)) for f in sorted(glob.glob(os.path.join(d, "rhythm_*.json")))]
+    if len(dumps) != 120:
+        return report(["%d rhythm dumps, 120 wanted" % len(dumps)], count=False)
+    start = diamonds(dumps[0])
+    offers = sum(1 for i, dump in enumerate(dumps) if offer_open(dump) and (i == 0 or not offer_open(dumps[i - 1])))
+    spent = [(dump["time_ms"], diamonds(dump)) for dump in dumps if diamonds(dump) != start]
+    if not offers:
+        faults.append("no continue offer opened under the taps")
+    if spent:
+        faults.append("diamonds went %r -> %r at %d ms, under taps every 250 ms" % (start, spent[0][1], spent[0][0]))
+    if not any("game_over_panel" in shown_names(dump["tree"]) for dump in dumps):
+        faults.append("the game never ended: no game-over panel after the offers' clocks ran out")
+    print("rhythm: %d offers, diamonds %r from first to last" % (offers, start))
+
+    load = lambda name: json.load(open(os.path.join(d, name)))
+    opened, paid = load("rest_open.json"), load("rest_paid.json")
+    if not offer_open(opened):
+        faults.append("rest_open.json: the first offer is not shown when the rest begins")
+    price = price_shown(opened)
+    before, after = diamonds(opened), diamonds(paid)
+    if price is None:
+        faults.append("rest_open.json: the offer's price pill shows no price")
+    elif before - after != price:
+        faults.append("after a rest one tap on the price spent %r diamonds (%r -> %r), its price is %d"
+                      % (before - after, before, after, price))
+    if offer_open(paid):
+        faults.append("rest_paid.json: the offer is still shown after it was paid")
+    print("rest: price %r, diamonds %r -> %r" % (price, before, after))
     return report(faults, count=False)
 
 
