@@ -49,6 +49,35 @@ TEST_F(SmallDialogs, OutOfCurrencyTitlesAndWaysOut) {
   EXPECT_EQ(scenes->overlay_name(), "shop_inapps");
 }
 
+// A player with 15 diamonds who needs 30 is told that there are not enough, never that there
+// are none, in every language, and the title keeps within its box.
+TEST_F(SmallDialogs, OutOfCurrencyTitlesSayWhatIsMissing) {
+  struct Case {
+    const char* file;
+    const char* diamonds;
+    const char* coins;
+  };
+  for (const Case& c : {Case{"language_eng", "Not enough diamonds!", "Not enough coins!"},
+                        Case{"language_deu", "Nicht genug Diamanten!", "Nicht genug Münzen!"},
+                        Case{"language_fra", "Pas assez de diamants!", "Pas assez de pièces!"},
+                        Case{"language_ita", "Non hai abbastanza diamanti!", "Non hai abbastanza monete!"},
+                        Case{"language_spa", "¡No tienes suficientes diamantes!", "¡No tienes suficientes monedas!"},
+                        Case{"language_por", "Não tens diamantes suficientes!", "Não tens moedas suficientes!"},
+                        Case{"language_ptb", "Você não tem diamantes suficientes!", "Você não tem moedas suficientes!"}}) {
+    auto table = languages::load_table(c.file);
+    ASSERT_TRUE(table) << c.file;
+    g->curr_lang = *table;
+    for (auto [currency, wanted] : {std::pair{"diamonds", c.diamonds}, std::pair{"coins", c.coins}}) {
+      hud->show_buy_more_dialog(true, currency);
+      settle();
+      auto title = std::static_pointer_cast<engine::display::Text>(open()->items["title"]);
+      EXPECT_EQ(title->text, wanted) << c.file;
+      const auto b = title->content_bounds();
+      EXPECT_LE(b.x_max - b.x_min, 225) << c.file << " " << currency;
+    }
+  }
+}
+
 TEST_F(SmallDialogs, RateAnswersTwoBeforeTheBounceAndOneAfterAndNothingOnTheBackKey) {
   struct Case {
     const char* part;
