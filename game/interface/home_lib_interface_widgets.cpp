@@ -246,8 +246,8 @@ Press track_press(Node& control, const engine::TouchEvent& e, bool& focused, con
   focused = false;
   control.release_focus(e.id);
   look(false);
-  // A touch taken away (the window lost its focus) never spends.
-  if (e.phase == TouchPhase::cancelled && holds_spending(control)) return Press::outside;
+  // A touch taken away (the window lost its focus) presses nothing, and never spends.
+  if (e.phase == TouchPhase::cancelled) return Press::outside;
   return inside ? Press::inside : Press::outside;
 }
 

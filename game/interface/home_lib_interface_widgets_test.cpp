@@ -211,6 +211,28 @@ TEST_F(Widgets, SpendingControlsWaitLongerThanPlainOnesAndShowIt) {
   EXPECT_EQ(taps.size(), 1u);
 }
 
+// A touch the window takes away (it lost its focus) presses no control, paid or plain: only a
+// finger lifted over the control presses it.
+TEST_F(Widgets, ACancelledTouchPressesNothing) {
+  auto plain = put(std::make_shared<engine::display::Rect>(60, 40));
+  plain->x = 200;
+  plain->y = 150;
+  bool focused = false;
+  int pressed = 0;
+  plain->add_touch_listener([&](const engine::TouchEvent& e) {
+    if (track_press(*plain, e, focused, [](bool) {}) == Press::inside) ++pressed;
+    return true;
+  });
+  h->advance(kTapGuardMs + 50);
+  for (const auto phase : {engine::TouchPhase::cancelled, engine::TouchPhase::ended}) {
+    h->touch(0, engine::TouchPhase::began, 200, 150);
+    h->frame();
+    h->touch(0, phase, 200, 150);
+    h->frames(2);
+  }
+  EXPECT_EQ(pressed, 1) << "the cancelled touch pressed the control, or the lifted one did not";
+}
+
 // A finger that keeps tapping at the game's pace, on the box or beside it, never reaches the
 // price: every touch starts the rest again and the price stays faded. A rest of a second
 // lets the next tap pay; a touch the window takes away pays nothing and starts the rest
