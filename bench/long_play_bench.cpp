@@ -23,7 +23,6 @@
 
 #include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
-#include "engine/core/huge_pages.hpp"
 #include "engine/display/live_objects.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -165,8 +164,6 @@ BENCHMARK(BM_RoundOfArrows)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The game's heap, as the game itself has it.
-  engine::huge_pages::restart_with_huge_pages(argv);
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--minutes") == 0 && i + 1 < argc)

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "bench/summary.hpp"
-#include "engine/core/huge_pages.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/app.hpp"
 
@@ -55,12 +54,9 @@ BENCHMARK(BM_Headless600GameSeconds)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The game's heap, as the game itself has it.
-  engine::huge_pages::restart_with_huge_pages(argv);
-  // The heap on huge pages holds about 18 MB more than on small ones (each heap's ends are
-  // whole 2 MB pages): 249 MB became 267 MB, for a quarter to a third less own work in the
-  // heaviest frames.
+  // The heap stays on ordinary pages: on huge ones it held 18 MB more (266 against 248 MB) and
+  // the heaviest scenes' own work, measured in turns beside it, was no less.
   return bench::run(argc, argv,
-                    {bench::budget("headless_600s_peak_resident", "BM_Headless600GameSeconds/iterations:1", "MB", 280,
+                    {bench::budget("headless_600s_peak_resident", "BM_Headless600GameSeconds/iterations:1", "MB", 250,
                                    "peak_rss_mb")});
 }

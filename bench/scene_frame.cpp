@@ -12,6 +12,7 @@
 //                            less its GL calls), and its worst,
 //                            "scene_frame/NAME_worst: X ms (budget 4)"; counters gl_ms (the
 //                            mean frame's GL part), draw_calls (batches), vertices, objects
+//                            and texture_mb (the image textures it holds once drawn)
 //                            (a transit scene, which goes on to another by itself, says
 //                            "not measured (nothing to measure: ...)")
 //   scene_frame --list       the names of every scene the game registers, one a line
@@ -33,7 +34,6 @@
 
 #include "bench/bench_game.hpp"
 #include "bench/summary.hpp"
-#include "engine/core/huge_pages.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/window.hpp"
 #include "engine/display/effects.hpp"
@@ -304,6 +304,8 @@ void scene_frame(benchmark::State& state, const std::string& figure) {
     state.counters["objects"] = r->stats().objects;
     state.counters["vertices"] = r->stats().vertices;
     state.counters["covered_px"] = double(r->stats().covered_px);
+    // The image textures the scene holds once drawn: what the budget kept across places must hold.
+    state.counters["texture_mb"] = double(r->texture_bytes()) / (1 << 20);
   }
   if ((shop != overlays.end() ? composer.overlay_name() : composer.current_name()) != scene) state.SkipWithError(("the scene " + scene + " left itself").c_str());
 }
@@ -426,8 +428,6 @@ void reference_frame(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The game's heap, as the game itself has it.
-  engine::huge_pages::restart_with_huge_pages(argv);
   std::vector<std::string> scenes;
   std::vector<char*> rest{argv[0]};
   bool cold = false;  // --cold: only each scene's worst frame, as "NAME_cold_worst"

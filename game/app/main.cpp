@@ -19,7 +19,6 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/core/huge_pages.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/frame_pacer.hpp"
@@ -328,8 +327,6 @@ extern "C" int __lsan_is_turned_off() { return 1; }
 #endif
 
 int main(int argc, char** argv) {
-  // First of all, before the heap holds anything: the heap on huge pages (one restart).
-  engine::huge_pages::restart_with_huge_pages(argv);
   // Whole lines reach a pipe as they are written, so a run watched through one shows how far it got.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::vector<std::string> args(argv + 1, argv + argc);
