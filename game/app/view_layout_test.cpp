@@ -10,6 +10,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
+#include "game/minigames/minigame_choose_menu.hpp"
 
 namespace game {
 namespace {
@@ -68,6 +69,39 @@ TEST(ViewBesideTheBand, OneWindowSizeHasOneViewWhateverCameBefore) {
       EXPECT_NEAR(from_start.w, 520, 1e-6);
       EXPECT_NEAR(from_start.h, 340, 1e-6);
     }
+  }
+}
+
+// The games menu beside the band, scrolled to its end: every game's and doctor's name lies
+// inside the view, at 4:3 (a view taller than the design area) and at 16:9.
+TEST(ViewBesideTheBand, TheGamesMenuScrolledToItsEndShowsEveryName) {
+  for (const auto& [w, h] : {std::pair{640, 480}, std::pair{640, 416}, std::pair{1138, 640}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    testing::LaunchedGame game;
+    engine::testing::HarnessOptions o;
+    o.window_width = w, o.window_height = h;
+    o.window_max_width = 1600, o.window_max_height = 1200;
+    game.start("games-menu-band", false, "home_livingroom", {{"showAds", true}}, o);
+    testing::LaunchedGame::past_first_run();
+    if (!globals().lib_ads) globals().lib_ads = lib_ads_v2::load();
+    game.harness->advance(200);
+    ASSERT_TRUE(lib_overlay::band().shown);
+    ASSERT_TRUE(globals().composer->goto_scene("minigame_choose_menu"));
+    game.harness->advance(500);
+    auto* scene = dynamic_cast<minigame_choose_menu::MenuScene*>(globals().composer->get_scene("minigame_choose_menu"));
+    ASSERT_TRUE(scene && scene->menu && scene->menu->scroll);
+    auto& scroll = scene->menu->scroll;
+    scroll->scroll_to_position(std::nullopt, scroll->min_y(), 0);
+    game.harness->advance(100);
+    const double view_bottom = lib_overlay::visible_area().bottom;
+    int doctors = 0;
+    for (const auto& b : scene->menu->buttons) {
+      if (b->coming_name == "hospital") ++doctors;
+      const auto label = b->items.at("label")->content_bounds();
+      EXPECT_LE(label.y_max, view_bottom) << b->name;
+    }
+    EXPECT_EQ(doctors, 5);
+    game.stop();
   }
 }
 

@@ -10,6 +10,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
@@ -344,16 +345,21 @@ void Menu::build(bool start_music) {
   back->insert(bg);
   items["bg"] = bg;
 
+  // Beside the ad band in a window narrower than 16:9 the view ends above the screen's lower
+  // edge: the grid and the more-games button keep to the part that shows.
+  const double bottom = std::min(lib_dimensions::max_y(), lib_overlay::visible_area().bottom);
+  const double shown_h = bottom - top;
+
   engine::widgets::ScrollViewOptions so;
   so.id = "menu_scroll";
   // The grid scrolls under the top bar's strip and is cut at its lower edge, so no tile
   // shows through the bar; the first row stands where the rows the screen holds show whole.
   so.width = w;
-  so.height = h - kBarHeight;
+  so.height = shown_h - kBarHeight;
   so.horizontal_scroll_disabled = true;
   so.is_bounce_enabled = false;
   so.hide_background = true;
-  so.top_padding = grid_top(h) - kBarHeight;
+  so.top_padding = grid_top(shown_h) - kBarHeight;
   so.bottom_padding = -36;
   scroll = engine::widgets::ScrollView::make(engine::widgets::Context(*globals().rt, lib_object::tweens()), so);
   scroll->name = "menu_scroll";
@@ -368,7 +374,7 @@ void Menu::build(bool start_music) {
     auto more = image(std::string(kMenuDir) + "more_zerilo_2.png", 60, 60);
     more->name = "crosspromo_button";
     more->x = lib_dimensions::max_x() - 36;
-    more->y = lib_dimensions::max_y() - 36;
+    more->y = bottom - 36;
     front->insert(more);
     items["crosspromo_button"] = more;
     layout.more_games_left = more->x - 30;
@@ -387,7 +393,7 @@ void Menu::build(bool start_music) {
   bool empty_row = false;
   build_grid(row_y, rows, empty_row);
   build_hospital(row_y);
-  scroll->set_scroll_height(std::max(scroll_height, h - kBarHeight));
+  scroll->set_scroll_height(std::max(scroll_height, shown_h - kBarHeight));
   build_top_bar();
   // A menu laid out again under the open achievements keeps its bar hidden as the first did.
   if (auto* c = globals().composer; c && c->overlay_name() == "scene_achievements")
