@@ -27,7 +27,11 @@ struct AppOptions {
   // screen points (0: no limit).
   bool grow_first_window = false;
   int max_window_height = 0;
-  std::size_t texture_budget_mb = 256;       // the image textures kept across a change of place
+  // The image textures kept across a change of place. The heaviest places hold 208 MB (the
+  // disco) and 240 MB (a friend's visit: two pets' skins); over the budget the whole cache is
+  // let go and read again, so it is the heaviest place and one more page of 16 MB. Lower
+  // budgets only read more: at 128 MB the long play peaked higher (650 against 500 MB).
+  std::size_t texture_budget_mb = 256;
 };
 
 class App {
