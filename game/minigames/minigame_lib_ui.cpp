@@ -352,7 +352,7 @@ void MinigameUi::set_dimension_constants() {
 }
 
 void MinigameUi::follow_window() {
-  // A portrait frame stands in the game's upright area, which the window's shape does not move.
+  // A portrait frame stands in the game's upright area, which its scene fits to the new view.
   if (is_rotated || !main_ui) return;
   Frame& f = state().frame;
   const lib_overlay::VisibleArea was{f.left, f.top, f.right, f.bottom};

@@ -5,16 +5,18 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::minigame_portrait {
 
 Area area() {
-  const auto& s = globals().rt->screen();
-  const double vw = s.actual_content_width(), vh = s.actual_content_height();
+  // What the player sees: the window within the design area, so a tall window's black bars
+  // never cut the game.
+  const auto v = lib_overlay::visible_area();
   Area a;
-  a.scale = std::min(vw / kWidth, vh / kHeight);
-  a.x = s.screen_origin_x() + (vw - kWidth * a.scale) / 2;
-  a.y = s.screen_origin_y() + (vh - kHeight * a.scale) / 2;
+  a.scale = std::min(v.width() / kWidth, v.height() / kHeight);
+  a.x = v.left + (v.width() - kWidth * a.scale) / 2;
+  a.y = v.top + (v.height() - kHeight * a.scale) / 2;
   return a;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A portrait mini-game in the landscape window: a desktop window cannot be turned, so the game's
-// 320 by 480 units are drawn upright, scaled to fit the visible window and centred in it, with
-// bars beside it in the game's frame colour. The game lays out, moves and collides in its own
+// 320 by 480 units are drawn upright, scaled to fit what the player sees of the window and
+// centred in it (again after each change of the window's shape), with bars beside it in the
+// game's frame colour. The game lays out, moves and collides in its own
 // coordinates (x right, y down, the area from 0 to 320 across and 0 to 480 down); these convert
 // touches and objects into them.
 #include "engine/display/containers.hpp"

@@ -10,6 +10,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -287,6 +288,11 @@ void MinigameScene::build() {
     turned_->name = "portrait_view";
     view()->insert(turned_);
     turn();
+    // The upright area is fitted again to the visible window after each change of its shape;
+    // what the game lays out in its own units moves and scales with it.
+    window_edges::follow(turned_, [w = std::weak_ptr<engine::display::Group>(turned_)] {
+      if (auto t = w.lock()) minigame_portrait::place_view(*t);
+    });
   }
   game_ = make_game(content());
   if (auto* g = dynamic_cast<lib_object::LibObject*>(game_.object.get())) cache_still_layers(*g);

@@ -2,6 +2,10 @@
 // achievement on leaving, the portrait turn, a restart from initial values, the debug line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
+
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/lib_overlay.hpp"
@@ -193,6 +197,37 @@ TEST_F(Shell, APortraitSceneIsPlacedBeforeItsFirstFrame) {
   ui = s->ui();
   ASSERT_TRUE(ui);
   EXPECT_TRUE(ui->is_rotated);
+  scenes->goto_scene("home_kitchen");
+  h->advance(300);
+  ui.reset();
+}
+
+// The upright area fills what the player sees across or down, never under the design area's
+// bars of a tall window, and the scene fits it again each time the window takes another shape.
+TEST_F(Shell, APortraitSceneFitsWhatThePlayerSeesInEveryShapeOfWindow) {
+  lib_overlay::load();
+  scenes->goto_scene("minigame_bubbles");
+  h->advance(50);
+  auto* s = scene();
+  ASSERT_TRUE(s && s->portrait());
+  ui = s->ui();
+  for (const auto& [w, ht] : {std::pair{600, 700}, std::pair{960, 720}, std::pair{1138, 640}, std::pair{480, 320}}) {
+    SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(ht));
+    h->resize_window(w, ht);
+    h->rt().bus().post("window_resized");
+    h->frame();
+    const auto v = lib_overlay::visible_area();
+    const auto& c = s->content();
+    double l = 0, t = 0, r = 0, b = 0;
+    c.local_to_content(0, 0, l, t);
+    c.local_to_content(minigame_portrait::kWidth, minigame_portrait::kHeight, r, b);
+    EXPECT_GE(l, v.left - 1e-9);
+    EXPECT_GE(t, v.top - 1e-9);
+    EXPECT_LE(r, v.right + 1e-9);
+    EXPECT_LE(b, v.bottom + 1e-9);
+    EXPECT_TRUE(std::abs(b - t - v.height()) < 1e-9 || std::abs(r - l - v.width()) < 1e-9);
+    EXPECT_NEAR((l + r) / 2, (v.left + v.right) / 2, 1e-9);
+  }
   scenes->goto_scene("home_kitchen");
   h->advance(300);
   ui.reset();
