@@ -10,6 +10,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_fleas.hpp"
 #include "game/hospital/treatment_internal.hpp"
@@ -140,6 +141,8 @@ void FleasRoom::build() {
   detail::dress_magnifier(*mag, m);
   layers["front"]->insert(mag);
   items["magnifier"] = mag;
+  // It rests by the view's lower right corner at any shape the window takes.
+  window_edges::keep(shared_from_this(), window_edges::Objects({mag}));
   mag->add_touch_listener([self](const engine::TouchEvent& e) {
     auto s = std::static_pointer_cast<FleasRoom>(self.lock());
     return !s || s->destroyed() || s->magnifier_touch(e);
@@ -163,11 +166,9 @@ bool FleasRoom::magnifier_touch(const engine::TouchEvent& e) {
     mag->set_focus(e.id);
     tool_touch_ = e.id;
     cancel_transition("magnifier");
-    if (!rest_known_) {
-      rest_known_ = true;
-      rest_x_ = mag->x;
-      rest_y_ = mag->y;
-    }
+    // Its rest place, in its fields so that it moves with the magnifier when the window takes
+    // another shape.
+    if (!mag->props.contains("home_x")) mag->props["home_x"] = mag->x, mag->props["home_y"] = mag->y;
     grab_dx_ = mag->x - e.x;
     grab_dy_ = mag->y - e.y;
     rooms::play("hand_lens_pickup");
@@ -192,7 +193,7 @@ bool FleasRoom::magnifier_touch(const engine::TouchEvent& e) {
   }
   mag->release_focus(e.id);
   tool_touch_ = -1;
-  transitions.set("magnifier", move(mag, {{"x", rest_x_}, {"y", rest_y_}}, glide));
+  transitions.set("magnifier", move(mag, {{"x", mag->props.value("home_x", mag->x)}, {"y", mag->props.value("home_y", mag->y)}}, glide));
   if (auto p = pet()) p->set_eyes_target(nullptr);
   rooms::play("hand_lens_drop");
   return true;

@@ -73,8 +73,6 @@ class FleasRoom : public TreatmentRoom {
   void destroy() override;
 
  private:
-  double rest_x_ = 0, rest_y_ = 0;
-  bool rest_known_ = false;
   double grab_dx_ = 0, grab_dy_ = 0;
   int tool_touch_ = -1;
   double work_x_ = 0, work_y_ = 0;

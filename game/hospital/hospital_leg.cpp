@@ -10,6 +10,7 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
@@ -182,11 +183,25 @@ void LegGame::build_game() {
       return !s || s->destroyed() || !gg || s->tool_touch(gg, e);
     });
   }
-  // The tools stand by the view's side edges and stay there at any shape the window takes.
+  // The tools stand by the sides, placed from half the view's left edge: each moves by half the
+  // change of its side's edge when the window takes another shape.
   window_edges::Objects tools;
   for (const Json& tr : t.value("tools", Json::array()))
-    if (auto it = groups.find(utils::text_field(tr, "name") + "_group"); it != groups.end()) tools.across.push_back(it->second);
+    if (auto it = groups.find(utils::text_field(tr, "name") + "_group"); it != groups.end()) {
+      const double ox = num(tr, "ox", 0);
+      if (ox > 0) tools.halfway_left.push_back(it->second);
+      else if (ox < 0) tools.halfway_right.push_back(it->second);
+    }
   window_edges::keep(shared_from_this(), std::move(tools));
+  // The paws hang from the view's top edge, whatever shape the window takes.
+  window_edges::follow(shared_from_this(), [this, was = std::make_shared<double>(lib_overlay::visible_area().top)] {
+    const double dy = lib_overlay::visible_area().top - *was;
+    *was += dy;
+    for (const char* side : {"left", "right"}) {
+      if (auto it = layers.find(std::string("paw_") + side); it != layers.end()) it->second->y += dy;
+      if (auto it = items.find(std::string("paw_upper_") + side); it != items.end()) it->second->y += dy;
+    }
+  });
   current_tool_count = 0;
   current_tool_name = "cotton";
   show_hint(true, true);

@@ -9,8 +9,10 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_leg.hpp"
 #include "game/hospital/treatment_internal.hpp"
@@ -70,13 +72,23 @@ void LegRoom::build() {
   const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
   std::weak_ptr<engine::display::Node> self = weak_from_this();
   build_structure(d, lib_dimensions::W());
-  const double lift = (lib_dimensions::H() - 320) / 4;
+  // The posters are raised by a quarter of what the view is taller than the content.
+  auto lift = [] { return (lib_overlay::visible_area().height() - 320) / 4; };
   for (const Json& row : d.value("posters", Json::array())) {
     auto img = image(row, utils::text_field(row, "key"));
-    img->y -= lift;
+    img->y -= lift();
     layers["back"]->insert(img);
     items[img->name] = img;
   }
+  // A window of another shape: the floor and the wall as wide as the view again, the posters
+  // raised for its height.
+  window_edges::follow(shared_from_this(), [this, lift, was = std::make_shared<double>(lift())] {
+    build_floor_and_wall(room_data(), lib_dimensions::W());
+    const double now = lift();
+    for (const Json& row : room_data().value("posters", Json::array()))
+      if (auto it = items.find(utils::text_field(row, "key")); it != items.end()) it->second->y -= now - *was;
+    *was = now;
+  });
   for (const Json& row : d.value("props", Json::array())) {
     auto img = image(row, utils::text_field(row, "key"));
     layers["back"]->insert(img);

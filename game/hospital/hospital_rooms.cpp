@@ -9,6 +9,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/hospital/hospital_overlay.hpp"
 #include "game/hospital/hospital_stomach_room.hpp"
 #include "game/hospital/hospital_virus.hpp"
@@ -40,10 +41,9 @@ bool RoomTool::touch(const engine::TouchEvent& e) {
     set_focus(e.id);
     touch_id = e.id;
     cancel_transition();
-    if (!home_known) {
-      home_known = true;
-      home_x = x;
-      home_y = y;
+    if (!home_known()) {
+      props["home_x"] = x;
+      props["home_y"] = y;
     }
     grab_dx = x - e.x;
     grab_dy = y - e.y;
@@ -188,6 +188,8 @@ void WoundRoom::build_after_interface() {
   detail::dress_magnifier(*magnifier, m);
   layers["front"]->insert(magnifier);
   items["magnifier"] = magnifier;
+  // It rests by the view's lower right corner at any shape the window takes.
+  window_edges::keep(shared_from_this(), window_edges::Objects({magnifier}));
   const double glide = num(m, "glide_ms", 250), snap = num(m, "snap", 50);
   magnifier->on_began = [] { rooms::play("hand_lens_pickup"); };
   std::weak_ptr<Node> self = weak_from_this();
@@ -203,7 +205,7 @@ void WoundRoom::build_after_interface() {
     glide_tool(magnifier, tx, ty, magnifier->rotation, 1, glide, guard([this, tx, ty] { open_overlay(tx, ty); }));
   });
   magnifier->on_let_go = guard([this, glide] {
-    glide_tool(magnifier, magnifier->home_x, magnifier->home_y, magnifier->rotation, 1, glide);
+    glide_tool(magnifier, magnifier->home_x(), magnifier->home_y(), magnifier->rotation, 1, glide);
     if (auto p = pet()) p->set_eyes_target(nullptr);
     rooms::play("hand_lens_drop");
   });
@@ -312,7 +314,7 @@ void VirusRoom::build_after_interface() {
                }));
   });
   thermometer->on_let_go = guard([this, rest, glide] {
-    glide_tool(thermometer, thermometer->home_x, thermometer->home_y, rest, 1, glide);
+    glide_tool(thermometer, thermometer->home_x(), thermometer->home_y(), rest, 1, glide);
     if (auto p = pet()) p->set_eyes_target(nullptr);
     rooms::play("thermometer_drop");
   });
@@ -327,8 +329,8 @@ void VirusRoom::hand_over() {
   if (auto it = items.find("glass_table"); it != items.end()) it->second->is_visible = false;
   if (thermometer) {
     thermometer->cancel_transition();
-    thermometer->x = thermometer->home_known ? thermometer->home_x : thermometer->x;
-    thermometer->y = thermometer->home_known ? thermometer->home_y : thermometer->y;
+    thermometer->x = thermometer->home_x();
+    thermometer->y = thermometer->home_y();
     thermometer->rotation = num(sec(data(), "thermometer"), "rotation", -90);
   }
 }

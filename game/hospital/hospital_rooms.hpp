@@ -15,12 +15,15 @@
 namespace game::hospital {
 
 // A hand tool of a room: dragged by the finger, it snaps once `reached` says so and glides home
-// when let go elsewhere. Once snapped it swallows every touch.
+// when let go elsewhere. Once snapped it swallows every touch. Its home is where the first touch
+// found it, kept in its fields `home_x` and `home_y`, so that it moves with the tool when the
+// window takes another shape.
 class RoomTool : public lib_object::LibObject {
  public:
   bool snapped = false;
-  double home_x = 0, home_y = 0;
-  bool home_known = false;
+  bool home_known() const { return props.contains("home_x"); }
+  double home_x() const { return props.value("home_x", x); }
+  double home_y() const { return props.value("home_y", y); }
   double grab_dx = 0, grab_dy = 0;
   int touch_id = -1;
   // The room's answers: began (after the focus and grab), each move (true: snap now), the

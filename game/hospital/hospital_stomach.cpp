@@ -19,6 +19,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/treatment_internal.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_portrait.hpp"
 #include "game/sound/room_sounds.hpp"
 #include "game/sound/sounds.hpp"
@@ -778,6 +779,12 @@ class StomachScene : public TreatmentOverlayScene {
     if (!home_lib_interface::main_interface())
       if (auto hud = home_lib_interface::new_interface(Json{{"current_scene", name()}})) hud->is_visible = false;
     minigame_portrait::place_view(*view());
+    // The upright game is placed again on the area of a window that takes another shape; it
+    // lays out and plays in its own units, so nothing else of it moves.
+    if (object)
+      window_edges::follow(object, [v = std::weak_ptr<engine::display::Group>(view())] {
+        if (auto g = v.lock()) minigame_portrait::place_view(*g);
+      });
     if (!bars_) {
       // The room's warm stomach pink beside the upright game.
       bars_ = minigame_portrait::new_bars({0.55f, 0.22f, 0.27f, 1});

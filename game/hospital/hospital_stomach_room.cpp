@@ -10,8 +10,10 @@
 #include "engine/skeleton/skeleton.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/treatment_internal.hpp"
 #include "game/sound/room_sounds.hpp"
@@ -46,6 +48,9 @@ void fade_channel(int channel, double ms) {
 
 double dist(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
 
+// The view's lower edge, where the scanner waits and rests.
+double bottom() { return lib_overlay::visible_area().bottom; }
+
 }  // namespace
 
 StomachRoom::StomachRoom() : HospitalRoom("stomach", "stomach_room") {}
@@ -60,10 +65,11 @@ void StomachRoom::belly(double& x, double& y) const {
 // ---------------------------------------------------------------- build
 
 void StomachRoom::build_after_pet() {
-  auto area = std::make_shared<engine::display::Rect>(lib_dimensions::W(), lib_dimensions::H());
+  const auto v = lib_overlay::visible_area();
+  auto area = std::make_shared<engine::display::Rect>(v.width(), v.height());
   area->name = "cream_touch";
-  area->x = lib_dimensions::center_x();
-  area->y = lib_dimensions::center_y();
+  area->x = (v.left + v.right) / 2;
+  area->y = (v.top + v.bottom) / 2;
   area->is_visible = false;
   area->is_hit_testable = true;
   std::weak_ptr<Node> self = weak_from_this();
@@ -82,7 +88,24 @@ void StomachRoom::build_after_interface() {
   const Json& m = part("machine");
   add_machine(cx + num(m, "dx", 144), cy + num(m, "dy", 93));
   const Json& s = part("scanner");
-  add_ultrasound(cx + num(s, "dx", 25), lib_dimensions::max_y() + num(s, "below", 115));
+  add_ultrasound(cx + num(s, "dx", 25), bottom() + num(s, "below", 115));
+  // A window of another shape: the cream's touch area covers the view, the bar stays on the
+  // top strip, and the scanner, at rest or waiting below, keeps its place over the lower edge.
+  window_edges::keep(shared_from_this(), window_edges::Objects({progress_bar}));
+  window_edges::follow(shared_from_this(), [this, was = std::make_shared<double>(bottom())] {
+    if (cream_touch) {
+      const auto v = lib_overlay::visible_area();
+      cream_touch->set_width(v.width());
+      cream_touch->set_height(v.height());
+      cream_touch->x = (v.left + v.right) / 2;
+      cream_touch->y = (v.top + v.bottom) / 2;
+    }
+    const double dy = bottom() - *was;
+    *was = bottom();
+    if (!ultrasound) return;
+    ultrasound->home_y += dy;
+    if (ultrasound->touch_id < 0) ultrasound->y += dy;
+  });
 }
 
 void StomachRoom::add_progress_bar() {
@@ -211,7 +234,7 @@ void StomachRoom::add_ultrasound(double x, double y) {
     ultrasound->items[k] = img;
   }
   ultrasound->home_x = lib_dimensions::center_x();
-  ultrasound->home_y = lib_dimensions::max_y() + num(s, "home_below", 10);
+  ultrasound->home_y = bottom() + num(s, "home_below", 10);
   auto p = pet();
   ultrasound->work_x = (p ? p->x : 0) + list_at(s, "work_point", 0, 10);
   ultrasound->work_y = (p ? p->y : 0) + list_at(s, "work_point", 1, -50);
@@ -267,7 +290,7 @@ bool UltrasoundScanner::touch(const engine::TouchEvent& e) {
   if (e.id != touch_id) return true;
   if (e.phase == TouchPhase::moved) {
     x = e.x - grab_dx;
-    y = std::max(e.y - grab_dy, lib_dimensions::max_y() - num(s, "min_above_bottom", 100));
+    y = std::max(e.y - grab_dy, bottom() - num(s, "min_above_bottom", 100));
     const double hx = x + list_at(s, "head", 0, -12), hy = y + list_at(s, "head", 1, -93);
     const double d = dist(hx, hy, work_x, work_y);
     if (d < num(s, "reach", 35)) {

@@ -326,16 +326,19 @@ void TreatmentRoom::build() {
   set_pressed(false);
 }
 
-void TreatmentRoom::build_structure(const Json& d, double width) {
+void TreatmentRoom::build_floor_and_wall(const Json& d, double width) {
   const Json& defs = section(d, "defs");
   const double cx = lib_dimensions::center_x();
+  // Made again, they take the places of the old ones at the bottom of the back layer.
+  destroy_item("floor");
+  destroy_item("wall");
   const Json& f = section(d, "floor");
   auto floor = inv::new_floor(Json{{"kind", "hospital_rooms"}, {"def", defs}, {"def_name", "floor"}, {"id", 1}, {"width", width},
                                    {"height", num(f, "height", 145)}, {"perspective_offset", num(f, "perspective_offset", 300)}});
   floor->name = "floor";
   floor->x = cx;
   floor->y = num(f, "y", 340);
-  layers["back"]->insert(floor);
+  layers["back"]->insert(0, floor);
   items["floor"] = floor;
   const Json& w = section(d, "wall");
   auto wall = inv::new_wall(Json{{"kind", "hospital_rooms"}, {"def", defs}, {"def_name", "wall"}, {"id", 1}, {"width", width},
@@ -344,8 +347,13 @@ void TreatmentRoom::build_structure(const Json& d, double width) {
   wall->name = "wall";
   wall->x = cx;
   wall->y = num(w, "y", -20);
-  layers["back"]->insert(wall);
+  layers["back"]->insert(1, wall);
   items["wall"] = wall;
+}
+
+void TreatmentRoom::build_structure(const Json& d, double width) {
+  const Json& defs = section(d, "defs");
+  build_floor_and_wall(d, width);
   const Json& t = section(d, "tiles");
   if (!t.empty()) {
   auto tiles = inv::new_kitchen_tiles(Json{{"kind", "hospital_rooms"}, {"def", defs}, {"def_name", "tiles"}, {"id", 1}});
@@ -667,6 +675,21 @@ void TreatmentOverlay::build() {
   items["progress_bar"] = progress_bar;
   // The bar stays on the top strip, by the view's top edge.
   window_edges::keep(shared_from_this(), window_edges::Objects({progress_bar}));
+  // The background and a white sheet stay centred on the view of a window of another shape,
+  // as large as they are made for it.
+  window_edges::follow(shared_from_this(), [this] {
+    if (auto it = items.find("background"); it != items.end()) {
+      it->second->set_width(background_width());
+      it->second->x = lib_dimensions::center_x();
+      it->second->y = lib_dimensions::center_y();
+    }
+    if (auto it = items.find("end_overlay"); it != items.end()) {
+      it->second->set_width(lib_dimensions::W());
+      it->second->set_height(lib_dimensions::H());
+      it->second->x = lib_dimensions::center_x();
+      it->second->y = lib_dimensions::center_y();
+    }
+  });
   after_build();
 }
 

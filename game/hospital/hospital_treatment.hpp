@@ -111,6 +111,8 @@ class TreatmentRoom : public lib_object::LibObject {
   // The floor, the wall, the wall tiles, the door back to the reception and the cabinets, as
   // the room's section of the table gives them; floor and wall `width` wide.
   void build_structure(const Json& room, double width);
+  // The floor and the wall alone, `width` wide, in place of those there are.
+  void build_floor_and_wall(const Json& room, double width);
   void add_interface();
 
   // The home button's release and the door's question; yes leaves for the reception.

@@ -11,8 +11,10 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_items.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/treatment_internal.hpp"
 #include "game/sound/room_sounds.hpp"
@@ -322,17 +324,46 @@ WoundToolPtr WoundGame::add_tool_box(double x, double y) {
   return tool_box;
 }
 
+namespace {
+
+// Where the shelf stands across: its list hidden beyond the view's left edge, or slid in.
+double shelf_x(const Json& s, bool inside) {
+  const double left = lib_dimensions::min_x();
+  if (inside) return num(s, "inside_x", 40) + std::min((left + 44) / 2 + 10, 0.0);
+  return left - num(s, "list_width", 100) / 2;
+}
+
+// The shelf on the view's left edge, as tall as the view, for the window's shape now. A slide
+// under way ends at the new place.
+void lay_out_shelf(PlasterShelf& shelf, const Json& s) {
+  const auto view = lib_overlay::visible_area();
+  const double H = view.height();
+  shelf.cancel_transition("slide");
+  shelf.x = shelf_x(s, shelf.inside);
+  shelf.y = (view.top + view.bottom) / 2;
+  if (auto it = shelf.items.find("shelf_board"); it != shelf.items.end()) it->second->set_height(H);
+  if (shelf.list) {
+    shelf.list->set_height(H);
+    shelf.list->y = -H / 2;
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<PlasterShelf> WoundGame::add_shelf() {
   const Json& s = part("shelf");
-  const double H = lib_dimensions::H();
+  // As tall as the view, by its left edge.
+  const auto view = lib_overlay::visible_area();
+  const double H = view.height();
   shelf = std::make_shared<PlasterShelf>();
   shelf->name = "shelf";
   const double width = num(s, "list_width", 100);
-  shelf->x = lib_dimensions::min_x() - width / 2;
-  shelf->y = cy();
+  shelf->x = shelf_x(s, false);
+  shelf->y = (view.top + view.bottom) / 2;
   auto board = std::make_shared<Image>(utils::text_field(sec(s, "board"), "image"), num(sec(s, "board"), "width", 100), H);
   board->name = "shelf_board";
   shelf->insert(board);
+  shelf->items["shelf_board"] = board;
   engine::widgets::ScrollViewOptions o;
   o.id = "plasters_menu";
   o.width = width;
@@ -364,6 +395,9 @@ std::shared_ptr<PlasterShelf> WoundGame::add_shelf() {
   shelf->add_touch_listener([](const engine::TouchEvent&) { return true; });
   frame->layers["tools"]->insert(shelf);
   frame->items["shelf"] = shelf;
+  window_edges::follow(shelf, [w = std::weak_ptr<PlasterShelf>(shelf), s] {
+    if (auto sh = w.lock()) lay_out_shelf(*sh, s);
+  });
   return shelf;
 }
 
@@ -702,10 +736,8 @@ void WoundGame::come_in() {
       rooms::play("wound_patch_show");
     }));
   }));
-  const double left = lib_dimensions::min_x();
-  const double to = num(s, "inside_x", 40) + std::min((left + 44) / 2 + 10, 0.0);
   shelf->cancel_transition("slide");
-  shelf->transitions.set("slide", move(shelf, {{"x", to}}, num(s, "slide_ms", 250)));
+  shelf->transitions.set("slide", move(shelf, {{"x", shelf_x(s, true)}}, num(s, "slide_ms", 250)));
 }
 
 void WoundGame::get_out() {
@@ -713,7 +745,7 @@ void WoundGame::get_out() {
   const Json& s = part("shelf");
   shelf->inside = false;
   shelf->cancel_transition("slide");
-  shelf->transitions.set("slide", move(shelf, {{"x", lib_dimensions::min_x() - num(s, "list_width", 100) / 2}}, num(s, "slide_ms", 250)));
+  shelf->transitions.set("slide", move(shelf, {{"x", shelf_x(s, false)}}, num(s, "slide_ms", 250)));
 }
 
 bool WoundGame::list_plaster_touch(Plaster& p, const engine::TouchEvent& e) {

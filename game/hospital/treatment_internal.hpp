@@ -12,6 +12,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/hospital/hospital_treatment.hpp"
@@ -54,11 +55,12 @@ inline std::shared_ptr<engine::display::Image> row_image(const Json& row, const 
   return img;
 }
 // The magnifier of a treatment room at its rest place, turned, from its row: its place from the
-// screen's lower right corner, and its hold and glass inside.
+// view's lower right corner, and its hold and glass inside.
 inline void dress_magnifier(engine::display::Group& mag, const Json& m) {
+  const auto view = lib_overlay::visible_area();
   mag.name = "magnifier";
-  mag.x = lib_dimensions::max_x() - num(m, "right", 100);
-  mag.y = lib_dimensions::max_y() - num(m, "bottom", 100);
+  mag.x = view.right - num(m, "right", 100);
+  mag.y = view.bottom - num(m, "bottom", 100);
   mag.rotation = num(m, "rotation", -40);
   mag.insert(row_image(sec(m, "hold"), "magnifier_hold"));
   mag.insert(row_image(sec(m, "glass"), "magnifier_glass"));
