@@ -11,6 +11,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
 #include "game/sound/sounds.hpp"
@@ -469,6 +470,12 @@ void MinigameGlobeTrotter::create() {
   });
   layers["front"]->insert(area);
   items["touch"] = area;
+  // The skies span the view and the touch area covers it in any shape the window takes; the
+  // globe and the bird stay in the middle.
+  window_edges::Objects spread;
+  spread.spanning = {items["bg1"], items["bg2"]};
+  spread.covering = {area};
+  window_edges::keep(shared_from_this(), std::move(spread));
   // 9. The sky turns slowly from one to the other.
   start_sky();
   // 10. The wings.

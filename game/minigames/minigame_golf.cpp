@@ -12,6 +12,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
 #include "game/sound/sounds.hpp"
@@ -93,17 +94,21 @@ void MinigameGolf::build() {
   auto moon = picture("images/outside/moon.png", 28, 28, "moon", b.right - 50, b.cy - 125);
   layers["back"]->insert(moon);
   items["moon"] = moon;
+  // The hills and rocks stretch over the widest view the game shows, so that they look alike
+  // in a window of any shape and the same when it takes another.
+  double widest_left = b.left, widest_right = b.right;
+  if (const auto& o = globals().overlay; o.loaded) widest_left = o.area.x0, widest_right = o.area.x0 + o.area.width;
   hills_layer = std::make_shared<d::Group>();
   hills_layer->name = "hills";
   layers["back"]->insert(hills_layer);
-  for (double x = b.left; x <= b.right;) {
+  for (double x = widest_left; x <= widest_right;) {
     add_new_bg_hill(x);
     x = hills.back()->x + hills.back()->width() / 2;
   }
   rocks_layer = std::make_shared<d::Group>();
   rocks_layer->name = "rocks";
   layers["back"]->insert(rocks_layer);
-  for (double x = b.left; x <= b.right;) {
+  for (double x = widest_left; x <= widest_right;) {
     add_new_bg_rock(x);
     x = rocks.back()->x + rocks.back()->width() / 2;
   }
@@ -224,6 +229,11 @@ void MinigameGolf::build() {
   add_walls();
   listen(true);
   std::weak_ptr<d::Node> self = weak_from_this();
+  auto was = std::make_shared<minigame_scene::ScreenBounds>(b);
+  window_edges::follow(shared_from_this(), [this, was] {
+    fit_view(*was);
+    *was = minigame_scene::screen_bounds();
+  });
   touch_listener_ = sky->add_touch_listener([this, self](const engine::TouchEvent& e) {
     auto alive = self.lock();
     return alive && !destroyed() ? on_sky_touch(e) : false;
@@ -380,8 +390,36 @@ void MinigameGolf::add_walls() {
     r->y = bar.y;
     r->is_visible = false;
     layers["walls"]->insert(r);
+    walls.push_back(r);
     world().add_body(r, static_def(), {ph::FixtureDef::box(bar.w / 2, bar.h / 2).with(100000, 1, 0).sensor()});
   }
+}
+
+void MinigameGolf::fit_view(const minigame_scene::ScreenBounds& was) {
+  const auto b = minigame_scene::screen_bounds();
+  const double dy = b.bottom - was.bottom;
+  for (const char* key : {"sky", "fog"})
+    if (auto n = items[key]) n->set_width(b.W);
+  if (auto moon = items["moon"]) moon->x += b.right - was.right;
+  if (walls.size() == 4) {
+    walls[1]->y += dy;
+    walls[2]->x += b.left - was.left;
+    walls[3]->x += b.right - was.right;
+  }
+  if (dy == 0) return;
+  // The holes (the one played and, while they slide, the one left), each piece on its own: the
+  // pieces with bodies are placed in the world from their own positions.
+  for (const auto& [key, n] : items)
+    if (auto h = std::dynamic_pointer_cast<Hole>(n)) {
+      for (const auto& [name, layer] : h->layers)
+        for (const auto& piece : layer->children()) piece->y += dy;
+      h->cup_y += dy;
+    }
+  for (const auto& n : layers["front"]->children()) n->y += dy;  // the strips, the ball, the pet
+  ball->spawn_y += dy;
+  star->spawn_y += dy;
+  star->rest_y += dy;
+  if (star->is_visible) animate_star(true);
 }
 
 void MinigameGolf::start_wind(bool on, int strength, int direction) {

@@ -16,6 +16,7 @@
 #include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_golf_course.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/minigame_scene.hpp"
 
 namespace game::minigame_golf {
 
@@ -81,6 +82,10 @@ class MinigameGolf : public lib_object::LibObject {
   void start_wind(bool on, int strength = 0, int direction = 0);
   void add_new_bg_hill(double start_x);
   void add_new_bg_rock(double start_x);
+  // Moves what stands by the view's edges from the view `was` to the view as the window is now:
+  // the course and all on it with the lower edge, the moon with the right, the side walls with
+  // theirs; the sky and the fog span the view.
+  void fit_view(const minigame_scene::ScreenBounds& was);
 
   // The shot.
   void shoot();
@@ -127,6 +132,7 @@ class MinigameGolf : public lib_object::LibObject {
   engine::display::NodePtr retry_bubble;
   std::vector<engine::display::NodePtr> hills, rocks;
   engine::display::GroupPtr hills_layer, rocks_layer;
+  std::vector<engine::display::NodePtr> walls;  // top, bottom, left, right
 
  private:
   void build();

@@ -9,6 +9,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/ui_effects.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
 #include "game/state/home_lib_inventory.hpp"
@@ -254,27 +255,18 @@ void PedalUi::set_monitor(double speed) {
 
 PedalUiPtr MinigameMotoRacer::new_pedal_ui() {
   const Tables& tb = *t;
-  const auto b = minigame_scene::view_bounds(false);
   auto p = std::make_shared<PedalUi>();
   p->name = "pedals_ui";
   p->game = std::static_pointer_cast<MinigameMotoRacer>(shared_from_this());
-  p->x = kContentW / 2;
-  p->y = b.bottom - tb.pedal_above_bottom;
-  const double s = tb.spread_base + (b.W - tb.spread_from) * tb.spread_per_unit;
   for (const PedalPart& part : tb.pedal_parts) {
-    double x = part.x + part.spread * s, y = part.y;
-    if (!part.from.empty())
-      if (auto base = p->items[part.from]) {
-        x += base->x;
-        y += base->y;
-      }
-    auto i = picture(img(part.image), part.width, part.height, part.name, x, y);
+    auto i = picture(img(part.image), part.width, part.height, part.name);
     i->anchor_x = part.anchor_x;
     if (part.mirrored) i->x_scale = -1;
     i->rotation = part.rotation;
     p->insert(i);
     p->items[part.name] = i;
   }
+  lay_out_pedals(*p);
   p->needle = p->items["speed_indicator"];
   if (auto button = p->items["jump_front"]) {
     std::weak_ptr<MinigameMotoRacer> self = std::static_pointer_cast<MinigameMotoRacer>(shared_from_this());
@@ -284,6 +276,43 @@ PedalUiPtr MinigameMotoRacer::new_pedal_ui() {
     });
   }
   return p;
+}
+
+void MinigameMotoRacer::lay_out_pedals(PedalUi& p) const {
+  const Tables& tb = *t;
+  const auto b = minigame_scene::view_bounds(false);
+  p.x = kContentW / 2;
+  p.y = b.bottom - tb.pedal_above_bottom;
+  // The pedals spread apart in a wider view.
+  const double s = tb.spread_base + (b.W - tb.spread_from) * tb.spread_per_unit;
+  for (const PedalPart& part : tb.pedal_parts) {
+    auto i = p.items[part.name];
+    if (!i) continue;
+    double x = part.x + part.spread * s, y = part.y;
+    if (!part.from.empty())
+      if (auto base = p.items[part.from]) {
+        x += base->x;
+        y += base->y;
+      }
+    i->x = x;
+    i->y = y;
+  }
+}
+
+void MinigameMotoRacer::lay_out_view() {
+  const auto b = minigame_scene::view_bounds(false);
+  for (const char* key : {"sky_bg", "sky_mist", "bg_gradient"})
+    if (auto n = items[key]) n->set_width(b.W);
+  const double zone_w = b.W / 2 - t->zone_gap / 2;
+  for (int zone = 0; zone < 2; ++zone)
+    if (auto r = items[zone == 0 ? "gas_pedal_touch" : "break_pedal_touch"]) {
+      r->set_width(zone_w);
+      r->set_height(b.H);
+      r->x = zone == 0 ? b.right - zone_w / 2 : b.left + zone_w / 2;
+      r->y = b.cy;
+    }
+  if (pedals_ui) lay_out_pedals(*pedals_ui);
+  show_scenery_on_screen();
 }
 
 bool MinigameMotoRacer::jump_touch(const engine::TouchEvent& e) {
@@ -391,6 +420,8 @@ void MinigameMotoRacer::build() {
   init_crash_smoke_particles();
   // 6. The first hills.
   lay_first_hills();
+  // The sky, the pedals and their touch zones follow the window's shape; the road stays.
+  window_edges::follow(shared_from_this(), [this] { lay_out_view(); });
   // 7. A fresh ride.
   paused = dead = false;
   score = 0;

@@ -86,6 +86,8 @@ class MinigameMotoRacer : public lib_object::LibObject {
   void init_hay_smoke_particles();
   CarPtr create_car();
   PedalUiPtr new_pedal_ui();
+  void lay_out_pedals(PedalUi& p) const;  // by the view's lower edge, spread for its width
+  void lay_out_view();                     // what stands by the view's edges, as the window is now
 
   // The road and the background (minigame_moto_racer_road.cpp).
   HillPtr create_hill(int index, std::optional<int> hill_height = std::nullopt);

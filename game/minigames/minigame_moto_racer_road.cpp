@@ -181,7 +181,11 @@ HillPtr MinigameMotoRacer::create_hill(int index, std::optional<int> hill_height
   const std::string kind = hill->hill_type;
   const Tier& T = tier_for(tb, index);
   auto front = layers["hills_front"];
-  const double y0 = 320 - 320 / 4.0, B = b.bottom;
+  // The ground reaches down to the lowest edge a view of any shape shows, so that a hill looks
+  // the same whatever shape the window has or takes.
+  double B = b.bottom;
+  if (const auto& o = globals().overlay; o.loaded) B = std::max(B, o.area.y0 + o.area.height);
+  const double y0 = 320 - 320 / 4.0;
 
   double a = 0, k = 1;
   if (kind == "normal") {
@@ -662,7 +666,11 @@ void MinigameMotoRacer::lay_first_hills() {
 
 void MinigameMotoRacer::scroll(double dx) {
   const Tables& tb = *t;
-  const auto b = minigame_scene::view_bounds(false);
+  // What comes in at the right and goes at the left is decided over the widest view the game
+  // shows, so that the ride is the same in a window of any shape and goes on alike when the
+  // window takes another.
+  auto b = minigame_scene::view_bounds(false);
+  if (const auto& o = globals().overlay; o.loaded) b.left = o.area.x0, b.right = o.area.x0 + o.area.width;
   d::Group* hl = hills_layer_.get();
   d::Group* front = front_layer_.get();
   d::Group* par = paralax_layer_.get();

@@ -9,6 +9,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -113,6 +114,20 @@ void MinigamePianoTiles::create() {
   for (int lane = 1; lane <= 4; ++lane) lane_x[static_cast<std::size_t>(lane - 1)] = b.cx + (lane - 2.5) * constants().lane_spacing;
   make_rows();
   listen_frames(true);
+  // The rows stand on the view's lower edge and the covers over the whole view, whatever shape
+  // the window takes; the river and its banks stay round the middle.
+  auto was = std::make_shared<minigame_scene::ScreenBounds>(b);
+  window_edges::follow(shared_from_this(), [this, was] {
+    const auto now = minigame_scene::screen_bounds();
+    for (auto& row : rows) row->y += now.bottom - was->bottom;
+    for (const auto& cover : {no_touch, overlay}) {
+      cover->set_width(now.W);
+      cover->set_height(now.H);
+      cover->x = now.cx;
+      cover->y = now.cy;
+    }
+    *was = now;
+  });
   mini.debug("built with best " + std::to_string(record.best) + ", last " + std::to_string(record.last));
 }
 

@@ -6,6 +6,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/sprite_sheets_def.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_kit.hpp"
 #include "game/minigames/minigame_pirate_battle_internal.hpp"
 #include "game/services/lib_gamenetworks.hpp"
@@ -109,6 +110,13 @@ void MinigamePirateBattle::build() {
   my_ship->shot_three = false;
   minigame_scene::listen_frame(*this, frame_listener_, true, [this](const engine::FrameInfo& f) { on_frame(f.delta_ms); });
   add_hint();
+  // The sky keeps to the view's top, the sea and all on it to its bottom, the ship to its lower
+  // left corner, whatever shape the window takes.
+  auto was = std::make_shared<minigame_scene::ScreenBounds>(minigame_scene::screen_bounds());
+  window_edges::follow(shared_from_this(), [this, was] {
+    fit_view(*was);
+    *was = minigame_scene::screen_bounds();
+  });
 }
 
 // ---- the aiming hint ----

@@ -18,6 +18,7 @@
 #include "game/core/lib_object.hpp"
 #include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_pirate_battle_data.hpp"
 #include "game/minigames/minigame_pool.hpp"
 #include "game/minigames/shape_tables.hpp"
@@ -193,6 +194,9 @@ class MinigamePirateBattle : public lib_object::LibObject {
   void build();
   void build_backdrop();
   void build_clouds();
+  // Moves the backdrop, the ship and the sea's traffic from the view `was` to the view as the
+  // window is now.
+  void fit_view(const minigame_scene::ScreenBounds& was);
   void build_ship();
   void build_rescue_plane();
   void build_particles();

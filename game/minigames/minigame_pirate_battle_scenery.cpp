@@ -81,6 +81,33 @@ void MinigamePirateBattle::build_backdrop() {
   items["gr_sea_front"] = front;
 }
 
+void MinigamePirateBattle::fit_view(const minigame_scene::ScreenBounds& was) {
+  const auto b = minigame_scene::screen_bounds();
+  const double dx = b.left - was.left, dy = b.bottom - was.bottom;
+  auto down = [dy](const d::NodePtr& n) {
+    if (n) n->y += dy;
+  };
+  if (auto sky = items["bg_sky"]) {
+    sky->y = b.top;
+    sky->set_width(b.W);
+  }
+  for (const char* key : {"gr_sea", "gr_sea_front"})
+    if (auto sea = items[key]) {
+      sea->y = b.bottom;
+      sea->set_width(b.W);
+    }
+  for (const char* key : {"sun_shine", "sun", "sun_reflection"}) down(items[key]);
+  for (const auto& [key, n] : items)
+    if (key.rfind("island_", 0) == 0) down(n);
+  for (const d::NodePtr& n : {d::NodePtr(my_ship), touch_area, d::NodePtr(hint_)})
+    if (n) {
+      n->x += dx;
+      n->y += dy;
+    }
+  for (const auto& s : enemy_ships) down(s);
+  for (const auto& z : zeppelins) down(z);
+}
+
 void MinigamePirateBattle::build_clouds() {
   const auto b = minigame_scene::screen_bounds();
   const Json& c = doc()["clouds"];

@@ -10,6 +10,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_planet_hop_internal.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
@@ -215,15 +216,7 @@ PlanetPtr MinigamePlanetHop::planet(int index) const {
 
 void MinigamePlanetHop::create() {
   const Tables& t = tables();
-  const auto b = minigame_scene::view_bounds(false);
-  cx_ = b.cx;
-  cy_ = b.cy;
-  left_ = b.left;
-  right_ = b.right;
-  top_ = b.top;
-  bottom_ = b.bottom;
-  W_ = b.W;
-  H_ = b.H;
+  take_view();
   landing_points = t.landing_points;
   // 1. The layers and the background.
   for (const char* l : {"back", "middle", "front"}) add_layer(l)->name = l;
@@ -247,7 +240,25 @@ void MinigamePlanetHop::create() {
     return true;
   });
   listen_stars(true);
+  // The background follows the window's shape; the planets and the rocket stay round the middle.
+  window_edges::follow(shared_from_this(), [this] {
+    const double left = left_, top = top_, w = W_, h = H_;
+    take_view();
+    fit_background(left, top, w, h);
+  });
   debug("created");
+}
+
+void MinigamePlanetHop::take_view() {
+  const auto b = minigame_scene::view_bounds(false);
+  cx_ = b.cx;
+  cy_ = b.cy;
+  left_ = b.left;
+  right_ = b.right;
+  top_ = b.top;
+  bottom_ = b.bottom;
+  W_ = b.W;
+  H_ = b.H;
 }
 
 void MinigamePlanetHop::new_player() {

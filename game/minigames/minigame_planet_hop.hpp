@@ -163,6 +163,9 @@ class MinigamePlanetHop : public lib_object::LibObject {
   void set_bg_glow(int n);
   void move_bg_layer(double dx, double dy);
   void reposition_background();
+  // The view's bounds as the window is now, and the background spread over it from the last.
+  void take_view();
+  void fit_background(double left, double top, double w, double h);
 
   PlanetPtr planet(int index) const;
   // Gives a planet's parts back and removes it.

@@ -30,6 +30,10 @@ int draw_in(const Json& range) {
   return rnd(range[0].get<int>(), range[1].get<int>());
 }
 
+// A place drawn at random between lo and hi, as a share of the way across: the same draw lands
+// at the same share of a view of any size.
+double spread(double lo, double hi) { return lo + rnd(0, 1000) / 1000.0 * (hi - lo); }
+
 void pop_in(const NodePtr& n, double hold, std::vector<double> times, std::vector<double> scales) {
   ui_effects::BounceParams p;
   p.start_scale_x = p.start_scale_y = 0.001;
@@ -606,8 +610,7 @@ void MinigamePlanetHop::create_background() {
   for (int i = 1; i <= bg_stars_count; ++i) {
     auto s = std::make_shared<Image>(std::string(kImages) + "star_" + std::to_string(rnd(1, 5)) + ".png", 9, 9);
     s->name = "bg_star_" + std::to_string(i);
-    const Point at = local_in(*stars, {static_cast<double>(rnd(static_cast<int>(left_ - 15), static_cast<int>(right_ + 15))),
-                                       static_cast<double>(rnd(static_cast<int>(top_ - 15), static_cast<int>(bottom_ + 15)))});
+    const Point at = local_in(*stars, {spread(left_ - 15, right_ + 15), spread(top_ - 15, bottom_ + 15)});
     s->x = at.x;
     s->y = at.y;
     s->rotation = rnd(1, 360);
@@ -617,6 +620,29 @@ void MinigamePlanetHop::create_background() {
   }
   bg_glows_count = rnd(4, 6);
   for (int i = 1; i <= bg_glows_count; ++i) set_bg_glow(i);
+}
+
+void MinigamePlanetHop::fit_background(double left, double top, double w, double h) {
+  if (auto rect = items["background"]) {
+    rect->set_width(W_);
+    rect->set_height(H_);
+    rect->x = cx_;
+    rect->y = cy_;
+  }
+  auto stars = groups["bg_stars_group"];
+  if (!stars) return;
+  // Each star and glow keeps its place across and down the strip it was scattered over, so the
+  // sky looks as if it had been scattered over the view of the new shape.
+  auto respread = [&](const NodePtr& n, double before, double after, double above, double below) {
+    if (!n) return;
+    const Point c = content_of(*n);
+    const double fx = (c.x - (left - before)) / (w + before + after), fy = (c.y - (top - above)) / (h + above + below);
+    const Point at = local_in(*stars, {left_ - before + fx * (W_ + before + after), top_ - above + fy * (H_ + above + below)});
+    n->x = at.x;
+    n->y = at.y;
+  };
+  for (int i = 1; i <= bg_stars_count; ++i) respread(items["bg_star_" + std::to_string(i)], 15, 15, 15, 15);
+  for (int i = 1; i <= bg_glows_count; ++i) respread(items["bg_glow_" + std::to_string(i)], 250, 50, 50, 50);
 }
 
 void MinigamePlanetHop::set_bg_glow(int n) {
@@ -641,8 +667,7 @@ void MinigamePlanetHop::set_bg_glow(int n) {
   if (it == items.end()) {
     auto g = std::make_shared<Image>(std::string(kImages) + "sky_glow.png", 123, 123);
     g->name = key;
-    const Point at = local_in(*stars, {static_cast<double>(rnd(static_cast<int>(left_ - 250), static_cast<int>(right_ + 50))),
-                                       static_cast<double>(rnd(static_cast<int>(top_ - 50), static_cast<int>(bottom_ + 50)))});
+    const Point at = local_in(*stars, {spread(left_ - 250, right_ + 50), spread(top_ - 50, bottom_ + 50)});
     g->x = at.x;
     g->y = at.y;
     stars->insert(g);

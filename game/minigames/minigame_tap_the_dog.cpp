@@ -11,6 +11,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -222,19 +223,18 @@ void MinigameTapTheDog::create() {
 }
 
 void MinigameTapTheDog::build_background() {
-  const auto b = minigame_scene::screen_bounds();
-  auto bg = std::make_shared<engine::display::Rect>(b.W, b.H);
+  auto bg = std::make_shared<engine::display::Rect>(1, 1);
   bg->name = "bg";
-  bg->x = b.cx;
-  bg->y = b.cy;
   engine::display::ImageFill fill;
   fill.file = "images/minigames/minigame_bug_connect/clover_pattern.png";
   fill.repeat = true;
-  fill.scale_x = 128 / b.W;
-  fill.scale_y = 128 / b.H;
   bg->image_fill = fill;
   layers["back"]->insert(bg);
   items["bg"] = bg;
+  fit_background();
+  // The clover covers the view of any shape the window takes; the dogs stay round the middle.
+  window_edges::follow(shared_from_this(), [this] { fit_background(); });
+  const auto b = minigame_scene::screen_bounds();
   int i = 0;
   for (const auto& d : tables().decorations) {
     auto img = std::make_shared<engine::display::Image>(kImages + d.value("image", std::string()),
@@ -244,6 +244,21 @@ void MinigameTapTheDog::build_background() {
     img->y = b.cy + d.value("y", 0.0);
     layers["back"]->insert(img);
     items[img->name] = img;
+  }
+}
+
+void MinigameTapTheDog::fit_background() {
+  auto bg = std::dynamic_pointer_cast<engine::display::Shape>(items["bg"]);
+  if (!bg) return;
+  const auto b = minigame_scene::screen_bounds();
+  bg->set_width(b.W);
+  bg->set_height(b.H);
+  bg->x = b.cx;
+  bg->y = b.cy;
+  // The pattern's tiles stay 128 units square at any size.
+  if (bg->image_fill) {
+    bg->image_fill->scale_x = 128 / b.W;
+    bg->image_fill->scale_y = 128 / b.H;
   }
 }
 

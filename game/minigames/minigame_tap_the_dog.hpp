@@ -98,6 +98,7 @@ class MinigameTapTheDog : public lib_object::LibObject {
 
  private:
   void build_background();
+  void fit_background();  // the background over the view as the window is now
   std::shared_ptr<lib_object::LibObject> new_dog(double x, double y, int color, const std::string& name);
   void animate(const std::shared_ptr<lib_object::LibObject>& dog, bool first);
   void sound(const std::string& name);
