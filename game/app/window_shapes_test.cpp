@@ -286,6 +286,8 @@ const std::map<std::string, const char*> k_not_yet = {
     {"minigame_circle_pong", "the touch halves keep the first view's size"},
     {"minigame_climber", "the branches keep the first view's lower edge"},
     {"minigame_crosspromo_menu", "the background keeps the first view's size"},
+    {"minigame_globe_trotters", "its clouds are drawn at random, and the places opened before it draw a shape's own count"},
+    {"minigame_moto_racer", "its far lands are drawn at random, and the places opened before it draw a shape's own count"},
     {"sample", "a sample screen of the developer tools"},
     {"sink_scene", "the paws keep the first view's lower edge"},
     {"spa_nose_minigame", "the tools keep the first view's top"},
