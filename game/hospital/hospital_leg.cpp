@@ -183,15 +183,10 @@ void LegGame::build_game() {
       return !s || s->destroyed() || !gg || s->tool_touch(gg, e);
     });
   }
-  // The tools stand by the sides, placed from half the view's left edge: each moves by half the
-  // change of its side's edge when the window takes another shape.
+  // The tools stand by the view's side edges and stay there at any shape the window takes.
   window_edges::Objects tools;
   for (const Json& tr : t.value("tools", Json::array()))
-    if (auto it = groups.find(utils::text_field(tr, "name") + "_group"); it != groups.end()) {
-      const double ox = num(tr, "ox", 0);
-      if (ox > 0) tools.halfway_left.push_back(it->second);
-      else if (ox < 0) tools.halfway_right.push_back(it->second);
-    }
+    if (auto it = groups.find(utils::text_field(tr, "name") + "_group"); it != groups.end()) tools.across.push_back(it->second);
   window_edges::keep(shared_from_this(), std::move(tools));
   // The paws hang from the view's top edge, whatever shape the window takes.
   window_edges::follow(shared_from_this(), [this, was = std::make_shared<double>(lib_overlay::visible_area().top)] {
