@@ -135,10 +135,12 @@ std::string text(const Bounds& b) {
   return s.str();
 }
 
-// Drawn by their own play, not by the layout: the bones of creatures (their clips) and the
-// glints that come and go at random over the free-coins button.
+// Drawn by their own play, not by the layout: the bones of creatures (their clips), the
+// glints that come and go at random over the free-coins button, and the butterflies of the bush
+// game, which fly at random to and fro across the view and past its edges.
 bool plays_by_itself(const std::string& path) {
-  return path.find("/skeleton#") != std::string::npos || path.find("/shine_coins_") != std::string::npos;
+  return path.find("/skeleton#") != std::string::npos || path.find("/shine_coins_") != std::string::npos ||
+         path.find("/minigame_bush#0/front#0/butterfly_") != std::string::npos;
 }
 
 // What differs between the place opened at the shape (`fresh`) and the place given it
@@ -278,17 +280,9 @@ const std::map<std::string, const char*> k_not_yet = {
     {"minigame_choose_menu", "the menu's rows are laid out again at another scroll place"},
     {"achievements over the games menu", "over the games menu, whose rows are laid out again at another scroll place"},
     {"locked dialog", "over the games menu, whose rows are laid out again at another scroll place"},
-    {"minigame_ant_smasher", "a bug comes in from the first view's edge"},
-    {"minigame_archer", "the archer and the ground keep the first view's lower edge"},
-    {"minigame_level_restart", "the archer game: the archer and the ground keep the first view's lower edge"},
-    {"minigame_block_puzzle", "the background keeps the first view's size"},
-    {"minigame_bug_connect", "the background keeps the first view's size"},
-    {"minigame_bush", "the grass keeps the first view's lower edge"},
     {"minigame_brick_breaker", "its bricks are drawn at random, and the places opened before it draw a shape's own count"},
     {"minigame_circle_pong", "the touch halves keep the first view's size"},
     {"minigame_crossy", "its lanes are drawn at random, and the places opened before it draw a shape's own count"},
-    {"minigame_climber", "the branches keep the first view's lower edge"},
-    {"minigame_crosspromo_menu", "the background keeps the first view's size"},
     {"minigame_globe_trotters", "its clouds are drawn at random, and the places opened before it draw a shape's own count"},
     {"minigame_moto_racer", "its far lands are drawn at random, and the places opened before it draw a shape's own count"},
     {"minigame_treasure_island", "its clouds and ships are drawn at random, and the places opened before it draw a shape's own count"},

@@ -11,6 +11,7 @@
 #include "game/core/languages.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -162,6 +163,28 @@ void MinigameAntSmasher::build_scene() {
   donut->y = b.cy + t.donut_dy;
   layers["middle"]->insert(donut);
   items["donut"] = donut;
+  laid_out_ = b;
+  window_edges::follow(shared_from_this(), [this] { follow_window(); });
+}
+
+void MinigameAntSmasher::follow_window() {
+  const auto was = laid_out_;
+  laid_out_ = minigame_scene::screen_bounds();
+  const auto& now = laid_out_;
+  // A point beyond an edge of the old view moves with that edge.
+  auto outward = [&](double& x, double& y) {
+    if (x < was.left) x += now.left - was.left;
+    else if (x > was.right) x += now.right - was.right;
+    if (y < was.top) y += now.top - was.top;
+    else if (y > was.bottom) y += now.bottom - was.bottom;
+  };
+  for (const auto& bug : live_bugs()) {
+    if (bug->dead || !bug->transitions.contains("walk")) continue;
+    double tx = bug->to_x, ty = bug->to_y;
+    outward(bug->x, bug->y);
+    outward(tx, ty);
+    walk(bug, tx, ty);
+  }
 }
 
 std::vector<BugPtr> MinigameAntSmasher::live_bugs() const {
@@ -330,6 +353,12 @@ void MinigameAntSmasher::start_move(const BugPtr& bug, bool leaving) {
     tx = donut->x + dx + between(-25, 25);
     ty = donut->y + dy + between(-25, 25);
   }
+  walk(bug, tx, ty);
+}
+
+void MinigameAntSmasher::walk(const BugPtr& bug, double tx, double ty) {
+  bug->to_x = tx;
+  bug->to_y = ty;
   const double dx = tx - bug->x, dy = ty - bug->y;
   bug->rotation = std::atan2(dy, dx) * 180 / kPi + 90;
   const double dist = std::hypot(dx, dy);

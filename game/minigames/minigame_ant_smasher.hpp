@@ -11,6 +11,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/minigame_scene.hpp"
 
 namespace game::minigame_ant_smasher {
 
@@ -50,6 +51,7 @@ class Bug : public lib_object::LibObject {
   int lives = 1, points = 2;
   int spot = 0;
   bool leaving = false, dead = false, chewing = false;
+  double to_x = 0, to_y = 0;  // where the bug walks
   std::shared_ptr<engine::display::Sprite> sprite;
 };
 using BugPtr = std::shared_ptr<Bug>;
@@ -87,6 +89,10 @@ class MinigameAntSmasher : public lib_object::LibObject {
   void countdown(bool level_rise);
   void spawn(int i);
   void start_move(const BugPtr& bug, bool leaving);
+  void walk(const BugPtr& bug, double tx, double ty);
+  // A bug still outside the view, coming in or gone out, stays outside when the window takes
+  // another shape: it walks on from beyond the new edge.
+  void follow_window();
   void arrive(const BugPtr& bug);
   void turn_around(const BugPtr& bug, double delay);
   void kill_animation(const BugPtr& bug);
@@ -98,6 +104,7 @@ class MinigameAntSmasher : public lib_object::LibObject {
 
   std::vector<std::shared_ptr<engine::display::Text>> count_texts_;  // title, "1", "2", "3"
   int spawn_generation_ = 0;
+  minigame_scene::ScreenBounds laid_out_;  // the view the bugs' walks are laid out for
 };
 using MinigameAntSmasherPtr = std::shared_ptr<MinigameAntSmasher>;
 MinigameAntSmasherPtr new_minigame_ant_smasher();

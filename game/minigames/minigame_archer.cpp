@@ -8,6 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -246,6 +247,35 @@ void MinigameArcher::build_scene() {
   ph::BodyDef sd;
   sd.type = ph::BodyType::static_body;
   snap_body = world().add_body(snap, sd, {ph::FixtureDef::circle(k.snapRadius).with(1, 1, 0).with_filter({kSnap, kFlying | kSnap, 0}).sensor()});
+  laid_out_ = b;
+  window_edges::follow(shared_from_this(), [this] { follow_window(); });
+}
+
+void MinigameArcher::follow_window() {
+  const auto b = minigame_scene::screen_bounds();
+  const double dy = b.bottom - laid_out_.bottom, dl = b.left - laid_out_.left, dw = b.W - laid_out_.W;
+  laid_out_ = b;
+  for (const char* key : {"bg", "grass_gradient", "fog"})
+    if (auto it = items.find(key); it != items.end() && it->second) it->second->set_width(b.W);
+  // Everything but the sky stands on the ground; the trees stand in seven even columns.
+  for (const char* layer : {"back", "front"})
+    for (const auto& n : layers[layer]->children()) {
+      if (n == items["bg"] || n == groups["clouds"]) continue;
+      if (n->name.starts_with("small_tree_")) n->x += dl + dw * (std::stod(n->name.substr(11)) - 0.5) / 7;
+      if (n == target || n == items["snap"]) continue;
+      n->y += dy;
+    }
+  for (const auto& c : clouds)
+    if (c.node) c.node->y += dy;
+  target_y += dy;
+  // The bodies move their objects: the wheel, its snap point and every dart, thrown or waiting.
+  for (const auto& body : {target_body, snap_body})
+    if (body && !body->removed()) body->set_position(target_x, target_y);
+  for (const auto& child : layers["game"]->children())
+    if (auto d = std::dynamic_pointer_cast<Dart>(child)) {
+      if (d->body && !d->body->removed()) d->body->set_position(d->x, d->y + dy);
+      else d->y += dy;
+    }
 }
 
 void MinigameArcher::new_cloud(std::size_t k, bool starting) {

@@ -13,6 +13,7 @@
 #include "game/core/lib_object.hpp"
 #include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/minigame_scene.hpp"
 
 namespace game::minigame_archer {
 
@@ -97,6 +98,9 @@ class MinigameArcher : public lib_object::LibObject {
 
  private:
   void build_scene();
+  // The meadow, the pet and the target keep to the view's lower edge, and span it, when the
+  // window takes another shape; play goes on where it was.
+  void follow_window();
   void new_cloud(std::size_t k, bool starting);
   void add_normal_ball(int n, int count);
   void create_lower_balls(int count);
@@ -116,6 +120,7 @@ class MinigameArcher : public lib_object::LibObject {
   std::uint64_t frame_listener_ = 0, collision_listener_ = 0;
   double frame_step_ = 1;  // 30 fps motion per frame: 1, or 0.5 at 60
   DartPtr flying_;
+  minigame_scene::ScreenBounds laid_out_;  // the view the scene is laid out for
 };
 using MinigameArcherPtr = std::shared_ptr<MinigameArcher>;
 MinigameArcherPtr new_minigame_archer();

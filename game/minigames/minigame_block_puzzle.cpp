@@ -13,6 +13,7 @@
 #include "game/core/languages.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
 
@@ -113,6 +114,12 @@ void MinigameBlockPuzzle::build_layers() {
   blocker->add_touch_listener([](const engine::TouchEvent&) { return true; });
   layers["no_touch"]->insert(blocker);
   items["no_touch"] = blocker;
+  // The background and the touch blocker cover the view at any shape the window takes.
+  window_edges::follow(shared_from_this(), [covers = std::vector<std::weak_ptr<engine::display::Node>>{bg, blocker}] {
+    const auto v = minigame_scene::screen_bounds();
+    for (const auto& w : covers)
+      if (auto n = w.lock()) n->set_width(v.W), n->set_height(v.H);
+  });
   // The hint layer blinks for the whole visit; it only shows while it holds ghost tiles.
   auto hint = layers["hint"];
   hint->alpha = 0.65;

@@ -11,6 +11,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_puzzle_internal.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
@@ -147,9 +148,27 @@ void MinigameBugConnect::create() {
   blocker->add_touch_listener([](const engine::TouchEvent&) { return true; });
   layers["front"]->insert(blocker);
   items["no_touch"] = blocker;
+  // The clover field and the touch blocker cover the view at any shape the window takes, the
+  // field's tiles keeping their size.
+  window_edges::follow(shared_from_this(), [this, w = std::weak_ptr<engine::display::Node>(blocker)] {
+    const auto v = minigame_scene::screen_bounds();
+    if (auto n = w.lock()) n->set_width(v.W), n->set_height(v.H);
+    cover_with_field();
+  });
   set_touch_blocker(false);
   init_pickup_particles();
   timers.set("new_level", lib_object::timers().after(100, guard([this](const engine::TimerEvent&) { new_level(); })));
+}
+
+void MinigameBugConnect::cover_with_field() {
+  auto field = field_.lock();
+  if (!field || !data_) return;
+  const auto b = minigame_scene::screen_bounds();
+  const Json pattern = (*data_)["backdrop"].value("pattern", Json::object());
+  const double tile = pattern.value("tile", 128.0);
+  field->set_width(b.W);
+  field->set_height(b.H);
+  field->image_fill = engine::display::ImageFill{img(pattern.value("image", "clover_pattern.png")), true, tile / b.W, tile / b.H};
 }
 
 void MinigameBugConnect::build_backdrop() {
@@ -161,9 +180,8 @@ void MinigameBugConnect::build_backdrop() {
   field->name = "clover_pattern";
   field->x = b.cx;
   field->y = b.cy;
-  const double tile = pattern.value("tile", 128.0);
-  field->image_fill = engine::display::ImageFill{img(pattern.value("image", "clover_pattern.png")), true, tile / b.W,
-                                                 tile / b.H};
+  field_ = field;
+  cover_with_field();
   back.insert(field);
   const Json board_row = d.value("board", Json::object());
   auto board_rect = std::make_shared<engine::display::Rect>(board_row.value("width", 316.0), board_row.value("height", 240.0));

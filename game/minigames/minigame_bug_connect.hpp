@@ -178,6 +178,8 @@ class MinigameBugConnect : public lib_object::LibObject {
  private:
   friend class Tile;
   void build_backdrop();
+  // The clover field over the whole view, its tiles of their own size.
+  void cover_with_field();
   void set_touch_blocker(bool on);
   void hide_highlights();
   void release(Tile& tile);
@@ -197,6 +199,7 @@ class MinigameBugConnect : public lib_object::LibObject {
   std::map<std::string, std::vector<engine::display::NodePtr>> pools_;
   std::vector<Tile*> bonus_list_;
   std::shared_ptr<nlohmann::json> data_;
+  std::weak_ptr<engine::display::Rect> field_;
   int line_count_ = 0, burst_count_ = 0, tile_count_ = 0;
   int focus_id_ = -1;
   std::vector<std::shared_ptr<std::function<void(std::size_t)>>> drift_steps_;

@@ -8,6 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
@@ -496,6 +497,16 @@ void MinigameBush::create() {
   grass->y = b.top + 65;
   layers["back"]->insert(grass);
   items["bg_grass"] = grass;
+  // The sky, the hills and the grass keep to the view's top and span it at any shape the
+  // window takes; the death flash covers it.
+  window_edges::follow(shared_from_this(), [this] {
+    const auto v = minigame_scene::screen_bounds();
+    for (const auto& [key, dy] : {std::pair{"bg_sky", 0.0}, {"hills", 55.0}, {"bg_grass", 65.0}})
+      if (auto it = items.find(key); it != items.end() && it->second) it->second->y = v.top + dy;
+    for (const char* key : {"bg_sky", "bg_grass"})
+      if (auto it = items.find(key); it != items.end() && it->second) it->second->set_width(v.W);
+    if (flash_) flash_->set_width(v.W), flash_->set_height(v.H);
+  });
   // 3. The beekeeper, hidden under the meadow.
   dog = std::make_shared<Beekeeper>();
   dog->build(b.cx, b.cy);

@@ -10,6 +10,7 @@
 #include "game/character/lib_object_spine.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/minigames/minigame_figure.hpp"
 #include "game/minigames/minigame_scene.hpp"
@@ -162,7 +163,9 @@ void MinigameClimber::create() {
   screen_count = 0;
   last_removed = 1;
   // 6. Screen 1, with the pet on its first branch.
+  ground_y = b.bottom;
   add_new_bg_screen();
+  window_edges::follow(shared_from_this(), [this] { follow_window(); });
   // 7 and 8.
   current_tree = current_branch = 1;
   player_position = "left";
@@ -171,6 +174,24 @@ void MinigameClimber::create() {
   score = 0;
   points_per_step = 1;
   paused = dead = false;
+}
+
+void MinigameClimber::follow_window() {
+  const auto b = minigame_scene::screen_bounds();
+  const double dy = b.bottom - ground_y;
+  ground_y = b.bottom;
+  // The screens carry their walls, rows, clocks and the goat down with the edge; their glows
+  // belong to the sky and stay.
+  for (const auto& child : layers["wood_layer"]->children())
+    if (auto s = std::dynamic_pointer_cast<WallScreen>(child)) {
+      s->y += dy;
+      if (auto it = s->items.find("glow_1"); it != s->items.end() && it->second) it->second->y -= dy;
+    }
+  for (const auto& marker : layers["lines_layer"]->children()) marker->y += dy;
+  for (const auto& child : layers["back"]->children())
+    if (child->name == "bg_gradient") child->set_width(b.W);
+  rest_y += dy;
+  if (character) character->y += dy;
 }
 
 void MinigameClimber::create_character() {

@@ -183,11 +183,28 @@ void Scene::create(const engine::scene::SceneEvent&) {
     return true;
   });
 
-  // The top bar stays by the view's edges at any shape the window takes; the background and
-  // the bar's shadow span the view, and the grid stays centred.
-  window_edges::Objects edges({shadow, cap_l, middle, cap_r, title, home}, {shadow});
-  edges.covering.push_back(bg);
-  window_edges::keep(screen, std::move(edges));
+  // The top bar stays by the view's edges at any shape the window takes; the bar's shadow
+  // spans the view, the background and the scrolled list take the view's box, and the grid
+  // stays centred in it.
+  window_edges::keep(screen, window_edges::Objects({shadow, cap_l, middle, cap_r, title, home}, {shadow}));
+  std::weak_ptr<engine::display::Rect> wbg = bg;
+  std::weak_ptr<engine::widgets::ScrollView> wscroll = scroll;
+  window_edges::follow(screen, [wbg, wscroll, width = std::make_shared<double>(dim::W())] {
+    if (auto b = wbg.lock()) {
+      b->set_width(dim::W());
+      b->set_height(dim::H());
+    }
+    auto s = wscroll.lock();
+    if (!s) return;
+    s->x = dim::min_x();
+    s->y = dim::min_y();
+    s->set_width(dim::W());
+    s->set_height(dim::H());
+    s->set_scroll_height(dim::H() + 10);
+    for (const auto& c : s->content()->children())
+      if (c->name == "crosspromo_grid") c->x += (dim::W() - *width) / 2;
+    *width = dim::W();
+  });
 
   if (auto h = hli::main_interface()) {
     h->is_visible = true;
