@@ -269,13 +269,8 @@ const std::vector<Target>& targets() {
 // Places that do not follow a change of shape yet, with what of them stays behind: they are
 // opened like the others, so that every run keeps the same clock, but not compared.
 const std::map<std::string, const char*> k_not_yet = {
-    {"baking_scene", "its close button and dim stay where the first shape had them"},
-    {"cooking_pancakes", "the worktop keeps the first view's top"},
-    {"cooking_pie", "the worktop keeps the first view's top"},
-    {"cooking_pizza", "the worktop keeps the first view's top"},
     {"home_bedroom", "the curtain, floor and shelf keep the first view's width"},
     {"level-up", "shown over the bedroom, whose curtain, floor and shelf keep the first view's width"},
-    {"language_test", "the background keeps the first view's size"},
     {"hospital_leg", "its tools stand from half the view's side edges when opened, and keep to the edges after a change so they stay in view"},
     {"minigame_choose_menu", "the menu's rows are laid out again at another scroll place"},
     {"achievements over the games menu", "over the games menu, whose rows are laid out again at another scroll place"},
@@ -286,12 +281,8 @@ const std::map<std::string, const char*> k_not_yet = {
     {"minigame_globe_trotters", "its clouds are drawn at random, and the places opened before it draw a shape's own count"},
     {"minigame_moto_racer", "its far lands are drawn at random, and the places opened before it draw a shape's own count"},
     {"minigame_treasure_island", "its clouds and ships are drawn at random, and the places opened before it draw a shape's own count"},
-    {"sample", "a sample screen of the developer tools"},
     {"sink_scene", "the paws keep the first view's lower edge"},
-    {"spa_nose_minigame", "the tools keep the first view's top"},
     {"spa_pool", "the stools keep the first view's lower edge"},
-    {"test_animations", "its next button keeps the first view's right edge"},
-    {"wheel_of_fortune", "its close button and dim stay where the first shape had them"},
 };
 
 constexpr int k_parts = 16;

@@ -4,6 +4,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 
 namespace game::test_animations {
 
@@ -21,6 +22,10 @@ void TestAnimations::create(const engine::scene::SceneEvent&) {
   auto button = lib_object::add_image(spec, content_.get()).object;
   button->name = "button_next";
   content_->items["button_next"] = button;
+  // By the view's right edge, halfway down, at any shape of the window.
+  window_edges::follow(content_, [wb = std::weak_ptr<engine::display::Node>(button)] {
+    if (auto b = wb.lock()) b->x = lib_dimensions::max_x() - 25, b->y = lib_dimensions::center_y();
+  });
   std::weak_ptr<engine::display::Node> wb = button;
   button->add_touch_listener([wb](const engine::TouchEvent& e) {
     auto b = wb.lock();

@@ -281,6 +281,24 @@ NodePtr CookingSceneObject::add_row_image(const Json& row, Group& parent, const 
   return img;
 }
 
+std::shared_ptr<engine::display::Rect> CookingSceneObject::cover_view(const std::string& name, const std::array<double, 3>& colour,
+                                                                       engine::display::Group& parent) {
+  auto rect = std::make_shared<engine::display::Rect>(0, 0);
+  rect->name = name;
+  rect->fill = {float(colour[0]), float(colour[1]), float(colour[2]), 1};
+  parent.insert(rect);
+  items[name] = rect;
+  auto lay_out = [w = std::weak_ptr<engine::display::Rect>(rect)] {
+    auto r = w.lock();
+    if (!r) return;
+    r->set_width(visible_width()), r->set_height(lib_dimensions::H());
+    r->x = lib_dimensions::center_x(), r->y = lib_dimensions::center_y();
+  };
+  lay_out();
+  window_edges::follow(shared_from_this(), lay_out);
+  return rect;
+}
+
 GroupPtr CookingSceneObject::add_named_group(const std::string& key, Group& parent, double x, double y) {
   auto g = std::make_shared<Group>();
   g->name = key;
@@ -312,20 +330,12 @@ void CookingSceneObject::build() {
   // 3. The worktop in the colour of the kitchen's right-hand drawer unit, and its glow.
   {
     const auto c = furniture_color(lib_stats::get_room_data("kitchen", "drawer_right"));
-    auto rect = std::make_shared<engine::display::Rect>(visible_width(), lib_dimensions::H());
-    rect->name = "worktop";
-    rect->fill = {float(c[0]), float(c[1]), float(c[2]), 1};
-    rect->x = lib_dimensions::center_x();
-    rect->y = lib_dimensions::center_y();
-    back.insert(rect);
-    items["worktop"] = rect;
+    cover_view("worktop", c, back);
     const double glow_w = num(recipe_, "glow_width") > 0 ? num(recipe_, "glow_width") : visible_width();
     auto glow = add_row_image({{"name", "worktop_glow"}, {"image", "shared/cooking_worktop_glow.png"}, {"width", glow_w}, {"height", 360},
                    {"x", 240}, {"y", 160}},
                   back);
-    // The worktop covers the view, and the glow spans it unless the recipe sizes it, at any
-    // shape the window takes.
-    edges.covering.push_back(rect);
+    // The glow spans the view unless the recipe sizes it, at any shape the window takes.
     if (!(num(recipe_, "glow_width") > 0)) edges.spanning.push_back(glow);
   }
   // 4. The pan holder.

@@ -159,6 +159,8 @@ class CookingSceneObject : public lib_object::LibObject {
   static double right();
   static double bottom();
   static double visible_width();
+  // A plain colour over the whole view, kept over it at any shape of the window.
+  std::shared_ptr<engine::display::Rect> cover_view(const std::string& name, const std::array<double, 3>& colour, engine::display::Group& parent);
 
   // Flour splashed round the bowl by a stir: the image `mix_flour_<n>` of the row, in a sector
   // (1 to 11) not in `sectors`, at radii drawn from the two ranges, fading in; at `index` of

@@ -582,13 +582,7 @@ void PancakeScene::build_cooker() {
   const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
   {
     const auto col = furniture_color(lib_stats::get_room_data("kitchen", "oven"));
-    auto rect = std::make_shared<engine::display::Rect>(visible_width(), lib_dimensions::H());
-    rect->name = "cooker_screen";
-    rect->fill = {float(col[0]), float(col[1]), float(col[2]), 1};
-    rect->x = cx;
-    rect->y = cy;
-    cooker->insert(rect);
-    items["cooker_screen"] = rect;
+    cover_view("cooker_screen", col, *cooker);
   }
   {
     Json row = c.value("cooker", Json::object());

@@ -14,6 +14,7 @@
 #include "game/devtools/side_panel.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/state/home_lib_inventory.hpp"
@@ -143,6 +144,19 @@ void LanguageTest::create(const engine::scene::SceneEvent&) {
   grid_->x = v.left;
   grid_->y = v.top;
   content_->insert(grid_);
+  // At another shape of the window the background covers the view again and the grid stands at
+  // its top-left corner; the buttons stay by its left and lower edges.
+  window_edges::Objects edges;
+  for (const auto& [name, b] : buttons_) edges.from_left.push_back(b);
+  window_edges::keep(content_, std::move(edges));
+  window_edges::follow(content_, [bg = std::weak_ptr<engine::display::Node>(bg), grid = std::weak_ptr<engine::display::Node>(grid_)] {
+    const Visible v = visible();
+    if (auto b = bg.lock()) {
+      b->set_width(v.width), b->set_height(v.height);
+      b->x = v.left + v.width / 2, b->y = v.top + v.height / 2;
+    }
+    if (auto g = grid.lock()) g->x = v.left, g->y = v.top;
+  });
 
   const auto saved = utils::loadTable(kDataFile);
   Json data = saved && saved->is_object() ? *saved : Json::object();

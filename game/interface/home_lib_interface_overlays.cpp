@@ -7,6 +7,8 @@
 #include "engine/tween/tween.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/interface/scene_achievements.hpp"
@@ -27,23 +29,31 @@ NodePtr picture(const std::string& file, double w, double h, engine::display::Gr
   return new_image({{"image", file}, {"width", w}, {"height", h}, {"x", x}, {"y", y}}, &parent);
 }
 
-// A dim over the whole design area that swallows touches.
+// A dim over the whole view that swallows touches, covering it at any shape of the window.
 void add_dim(engine::display::Group& view) {
-  auto& screen = game::globals().rt->screen();
-  auto dim = std::make_shared<engine::display::Rect>(screen.actual_content_width(), screen.actual_content_height());
+  auto dim = std::make_shared<engine::display::Rect>(0, 0);
   dim->name = "dim";
   dim->fill = {0, 0, 0, 0.5f};
-  dim->x = screen.screen_origin_x() + screen.actual_content_width() / 2;
-  dim->y = screen.screen_origin_y() + screen.actual_content_height() / 2;
   dim->add_touch_listener([](const engine::TouchEvent&) { return true; });
   view.insert(dim);
+  auto cover = [w = std::weak_ptr<engine::display::Node>(dim)] {
+    auto n = w.lock();
+    if (!n) return;
+    auto& screen = game::globals().rt->screen();
+    n->set_width(screen.actual_content_width());
+    n->set_height(screen.actual_content_height());
+    n->x = screen.screen_origin_x() + screen.actual_content_width() / 2;
+    n->y = screen.screen_origin_y() + screen.actual_content_height() / 2;
+  };
+  cover();
+  window_edges::follow(dim, cover);
 }
 
-// The close button: the HUD's router closes the overlay; without a HUD it closes itself.
+// The close button, by the top-left corner of what the player sees: the HUD's router closes the overlay;
+// without a HUD it closes itself.
 void add_close(engine::display::Group& view, std::function<void()> close_self) {
-  auto& screen = game::globals().rt->screen();
-  auto b = picture("images/interface/ui_button_home.png", 35, 35, view, screen.screen_origin_x() + 35,
-                   screen.screen_origin_y() + 25);
+  const auto v = lib_overlay::visible_area();
+  auto b = picture("images/interface/ui_button_home.png", 35, 35, view, v.left + 35, v.top + 25);
   b->name = "button_close";
   b->add_touch_listener([close_self](const engine::TouchEvent& e) {
     if (e.phase != engine::TouchPhase::ended) return true;
@@ -51,6 +61,7 @@ void add_close(engine::display::Group& view, std::function<void()> close_self) {
     else close_self();
     return true;
   });
+  window_edges::keep(b, window_edges::Objects({b}));
 }
 
 class BakingScene : public GameScene {

@@ -10,6 +10,7 @@
 #include "engine/physics/physics.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
@@ -871,14 +872,13 @@ std::shared_ptr<NoseGame> new_nose_minigame() {
   // The tools stand halfway between the view's side edges and the magnifier, and the shelf
   // by the left edge, at any shape the window takes.
   window_edges::Objects edges;
-  edges.halfway_left = {add_tool(*g, "pump", lmid + num(tool_row("pump"), "x_shift", 5), top + num(tool_row("pump"), "y_from_top", 110)),
-                        add_tool(*g, "shaver", lmid + num(tool_row("shaver"), "x_shift", 5), num(tool_row("shaver"), "y", 261))};
-  edges.halfway_right = {
-      add_tool(*g, "tweezers", rmid + num(tool_row("tweezers"), "x_shift", 23), top + num(tool_row("tweezers"), "y_from_top", 32)),
-      add_tool(*g, "spray", rmid + num(tool_row("spray"), "x_shift", -5), num(tool_row("spray"), "y", 255))};
+  auto pump = add_tool(*g, "pump", lmid + num(tool_row("pump"), "x_shift", 5), top + num(tool_row("pump"), "y_from_top", 110));
+  auto tweezers = add_tool(*g, "tweezers", rmid + num(tool_row("tweezers"), "x_shift", 23), top + num(tool_row("tweezers"), "y_from_top", 32));
+  edges.halfway_left = {pump, add_tool(*g, "shaver", lmid + num(tool_row("shaver"), "x_shift", 5), num(tool_row("shaver"), "y", 261))};
+  edges.halfway_right = {tweezers, add_tool(*g, "spray", rmid + num(tool_row("spray"), "x_shift", -5), num(tool_row("spray"), "y", 255))};
   auto shelf = std::make_shared<lib_object::LibObject>();
   shelf->name = "shelf";
-  pic(*shelf, "board", utils::text_field(cu("shelf"), "image"), num(cu("shelf"), "w", 100), lib_dimensions::H());
+  auto board = pic(*shelf, "board", utils::text_field(cu("shelf"), "image"), num(cu("shelf"), "w", 100), lib_dimensions::H());
   shelf->x = left - 50;
   shelf->y = cy;
   shelf->add_touch_listener([](const TouchEvent&) { return true; });
@@ -886,6 +886,19 @@ std::shared_ptr<NoseGame> new_nose_minigame() {
   g->items["shelf"] = shelf;
   edges.across.push_back(shelf);
   window_edges::keep(g, std::move(edges));
+  // The pump and the tweezers hang from the view's top, and the shelf's board spans its height,
+  // at any shape of the window.
+  auto was = std::make_shared<lib_overlay::VisibleArea>(lib_overlay::visible_area());
+  window_edges::follow(g, [was, hung = window_edges::Objects({pump, tweezers}), ws = std::weak_ptr<lib_object::LibObject>(shelf),
+                           wb = std::weak_ptr<engine::display::Node>(board)] {
+    const auto now = lib_overlay::visible_area();
+    auto from = now;
+    from.top = was->top;
+    window_edges::move_with(hung, from, now);
+    *was = now;
+    if (auto s = ws.lock()) s->y = lib_dimensions::center_y();
+    if (auto b = wb.lock()) b->set_height(lib_dimensions::H());
+  });
   init_particles(*g);
   g->insert(cover);
   g->current_step = "pump";
