@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -275,15 +276,26 @@ const std::map<std::string, const char*> k_not_yet = {
     {"minigame_choose_menu", "the menu's rows are laid out again at another scroll place"},
     {"achievements over the games menu", "over the games menu, whose rows are laid out again at another scroll place"},
     {"locked dialog", "over the games menu, whose rows are laid out again at another scroll place"},
-    {"minigame_brick_breaker", "its bricks are drawn at random, and the places opened before it draw a shape's own count"},
     {"minigame_circle_pong", "the touch halves keep the first view's size"},
-    {"minigame_crossy", "its lanes are drawn at random, and the places opened before it draw a shape's own count"},
-    {"minigame_globe_trotters", "its clouds are drawn at random, and the places opened before it draw a shape's own count"},
-    {"minigame_moto_racer", "its far lands are drawn at random, and the places opened before it draw a shape's own count"},
-    {"minigame_treasure_island", "its clouds and ships are drawn at random, and the places opened before it draw a shape's own count"},
     {"sink_scene", "the paws keep the first view's lower edge"},
     {"spa_pool", "the stools keep the first view's lower edge"},
 };
+
+// Places that draw their scenery at random when they open (bricks, lanes, clouds, far lands,
+// ships). The places opened before them in a shard draw a count of random numbers of their own
+// at each shape, so each run gives these the same random source as they open: seeded alike just
+// before. Only these: other places draw by the shape they open in (a skyline, the pet's shadow)
+// and must keep the draws of their own run.
+const char* const k_drawn_at_random[] = {"minigame_brick_breaker", "minigame_crossy", "minigame_globe_trotters",
+                                         "minigame_moto_racer", "minigame_treasure_island"};
+constexpr std::uint64_t k_scenery_seed = 7;
+
+void open(Game& g, const Target& t) {
+  if (std::find_if(std::begin(k_drawn_at_random), std::end(k_drawn_at_random),
+                   [&](const char* n) { return t.name == n; }) != std::end(k_drawn_at_random))
+    g.harness->rt().random().seed(k_scenery_seed);
+  t.open(g);
+}
 
 constexpr int k_parts = 16;
 
@@ -299,7 +311,7 @@ TEST_P(EveryPlace, GivenAnotherShapeLooksAsWhenOpenedInIt) {
     Game g(k_shapes[k], std::to_string(GetParam()) + "-" + std::to_string(k));
     for (const Target* t : mine) {
       close_all(g);
-      t->open(g);
+      open(g, *t);
       g.harness->advance(k_open_ms + (k + 1) * k_shape_ms - k_still_ms);
       std::vector<Look> before;
       for (int i = 0; i < k_still_looks; ++i) {
@@ -314,7 +326,7 @@ TEST_P(EveryPlace, GivenAnotherShapeLooksAsWhenOpenedInIt) {
   for (const Target* t : mine) {
     SCOPED_TRACE(t->name);
     close_all(g);
-    t->open(g);
+    open(g, *t);
     g.harness->advance(k_open_ms);
     for (int k = 0; k < int(std::size(k_shapes)); ++k) {
       g.harness->resize_window(k_shapes[k].w, k_shapes[k].h);
