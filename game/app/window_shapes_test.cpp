@@ -272,7 +272,6 @@ const std::vector<Target>& targets() {
 const std::map<std::string, const char*> k_not_yet = {
     {"home_bedroom", "the curtain, floor and shelf keep the first view's width"},
     {"level-up", "shown over the bedroom, whose curtain, floor and shelf keep the first view's width"},
-    {"hospital_leg", "its tools stand from half the view's side edges when opened, and keep to the edges after a change so they stay in view"},
     {"minigame_choose_menu", "the menu's rows are laid out again at another scroll place"},
     {"achievements over the games menu", "over the games menu, whose rows are laid out again at another scroll place"},
     {"locked dialog", "over the games menu, whose rows are laid out again at another scroll place"},

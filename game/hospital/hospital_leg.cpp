@@ -94,6 +94,49 @@ void LegGame::centre_of(const NodePtr& n, double& x, double& y) {
   if (n && n->parent()) n->parent()->local_to_content(n->x, n->y, x, y);
 }
 
+void LegGame::lay_out() {
+  const Json& t = leg_table();
+  const auto v = lib_overlay::visible_area();
+  const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
+  // The paws hang from the view's top edge.
+  const Json& paw = sec(t, "paw");
+  for (const char* side : {"left", "right"}) {
+    if (auto it = layers.find(std::string("paw_") + side); it != layers.end()) it->second->y = v.top + num(paw, "layer_dy", 25);
+    if (auto it = items.find(std::string("paw_upper_") + side); it != items.end()) it->second->y = v.top + num(paw, "upper_dy", -45);
+  }
+  // The tools lie beside the legs, moved out by half the view's margin beside the content. A
+  // view no wider than the content would cut the outer ones there, so each stays whole inside
+  // the side edges, shadow included.
+  for (const Json& tr : t.value("tools", Json::array())) {
+    const std::string name = utils::text_field(tr, "name");
+    auto g = tool(name);
+    if (!g) continue;
+    if (!g->props.contains("reach_left")) {  // measured at rest, before a squash or a bounce
+      const auto b = g->bounds_under(engine::display::Affine{});
+      g->props["reach_left"] = -b.x_min;
+      g->props["reach_right"] = b.x_max;
+    }
+    double x = cx + num(tr, "dx", 0) + v.left * num(tr, "ox", 0);
+    x = std::min(std::max(x, v.left + g->props.value("reach_left", 0.0)), v.right - g->props.value("reach_right", 0.0));
+    const double y = cy + num(tr, "dy", 0);
+    // Not in the player's hand and not at home: on its way back.
+    const bool returning = g->props.contains("home_x") && name != held_tool_ &&
+                           (std::abs(g->x - g->props.value("home_x", x)) > 1e-6 || std::abs(g->y - g->props.value("home_y", y)) > 1e-6);
+    g->props["home_x"] = x;
+    g->props["home_y"] = y;
+    // A tool in the player's hand stays there; one on its way back turns to its new place.
+    if (name == held_tool_) continue;
+    if (returning) send_home(g);
+    else g->x = x, g->y = y;
+  }
+}
+
+void LegGame::send_home(const GroupPtr& g) {
+  const std::string name = g->props.value("tool_name", "");
+  transitions.set("return_" + name, move(g, {{"x", g->props.value("home_x", g->x)}, {"y", g->props.value("home_y", g->y)}}, 250,
+                                         "inOutSine", guard([this] { rooms::play(utils::text_field(sec(leg_table(), "sounds"), "on_table", "on_table")); })));
+}
+
 void LegGame::build_game() {
   const Json& t = leg_table();
   const Json& row = leg_paw_row(lib_stats::get_character_data("color"));
@@ -144,14 +187,11 @@ void LegGame::build_game() {
   leg_shake("shake", "right");
   init_particles();
   // The tools.
-  const double ox = lib_dimensions::min_x();
   for (const Json& tr : t.value("tools", Json::array())) {
     const std::string name = utils::text_field(tr, "name");
     auto g = add_group(name + "_group", std::string("front"));
     g->name = name + "_group";
     g->props["tool_name"] = name;
-    g->x = lib_dimensions::center_x() + num(tr, "dx", 0) + ox * num(tr, "ox", 0);
-    g->y = lib_dimensions::center_y() + num(tr, "dy", 0);
     const Json& sh = sec(tr, "shadow");
     auto shadow = image(sh, name + "_shadow", utils::text_field(t, "tool_shadow"));
     g->insert(shadow);
@@ -183,20 +223,9 @@ void LegGame::build_game() {
       return !s || s->destroyed() || !gg || s->tool_touch(gg, e);
     });
   }
-  // The tools stand by the view's side edges and stay there at any shape the window takes.
-  window_edges::Objects tools;
-  for (const Json& tr : t.value("tools", Json::array()))
-    if (auto it = groups.find(utils::text_field(tr, "name") + "_group"); it != groups.end()) tools.across.push_back(it->second);
-  window_edges::keep(shared_from_this(), std::move(tools));
-  // The paws hang from the view's top edge, whatever shape the window takes.
-  window_edges::follow(shared_from_this(), [this, was = std::make_shared<double>(lib_overlay::visible_area().top)] {
-    const double dy = lib_overlay::visible_area().top - *was;
-    *was += dy;
-    for (const char* side : {"left", "right"}) {
-      if (auto it = layers.find(std::string("paw_") + side); it != layers.end()) it->second->y += dy;
-      if (auto it = items.find(std::string("paw_upper_") + side); it != items.end()) it->second->y += dy;
-    }
-  });
+  // Placed from the view now, and again after each change of the window's shape.
+  lay_out();
+  window_edges::follow(shared_from_this(), [this] { lay_out(); });
   current_tool_count = 0;
   current_tool_name = "cotton";
   show_hint(true, true);
@@ -400,11 +429,8 @@ bool LegGame::tool_touch(const GroupPtr& g, const engine::TouchEvent& e) {
     if (touch_id_ >= 0) return true;
     g->set_focus(e.id);
     touch_id_ = e.id;
+    held_tool_ = name;
     g->parent()->to_front(g.get());
-    if (!g->props.contains("home_x")) {
-      g->props["home_x"] = g->x;
-      g->props["home_y"] = g->y;
-    }
     grab_dx_ = g->x - e.x;
     grab_dy_ = g->y - e.y;
     cancel_transition("return_" + name);
@@ -438,9 +464,9 @@ bool LegGame::tool_touch(const GroupPtr& g, const engine::TouchEvent& e) {
   }
   g->release_focus(e.id);
   touch_id_ = -1;
+  held_tool_.clear();
   show_hint(true, true);
-  transitions.set("return_" + name, move(g, {{"x", g->props.value("home_x", g->x)}, {"y", g->props.value("home_y", g->y)}}, 250,
-                                         "inOutSine", guard([this] { rooms::play(utils::text_field(sec(leg_table(), "sounds"), "on_table", "on_table")); })));
+  send_home(g);
   if (auto sh = items[name + "_shadow"]) transitions.set("shadow_" + name, move(sh, {{"alpha", 1}}, 250, "inSine"));
   if (name == "ice") {
     auto& kit = lib_particles::particles();

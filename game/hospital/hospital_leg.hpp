@@ -89,11 +89,16 @@ class LegGame : public TreatmentOverlay {
 
  private:
   void init_particles();
+  // Places the paws and the tools from the view, at the start and after each change of shape.
+  void lay_out();
+  // The tool glides back to its place and lands with a knock.
+  void send_home(const GroupPtr& tool);
   void step_done(const std::string& next);
   bool sound_gate(const std::string& name);
   double next_sound_at_ = 0;
   std::vector<std::pair<std::string, int>> bruise_order_;  // side, spot
   int touch_id_ = -1;
+  std::string held_tool_;  // the tool in the player's hand
   double grab_dx_ = 0, grab_dy_ = 0;
   bool squashing_ = false;
 };

@@ -25,7 +25,8 @@ namespace ls = game::lib_stats;
 class LegPair : public ::testing::Test {
  protected:
   void SetUp() override {
-    game_.start("leg-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    game_.start("leg-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()), false, "",
+                nlohmann::json::object(), window());
     ls::set_game_data("tutorial_mode", false, true);
     ls::state().tutorial_mode = false;
     ls::set_disease(Json("leg"));
@@ -37,6 +38,7 @@ class LegPair : public ::testing::Test {
     advance(600);
   }
   void TearDown() override { game_.stop(); }
+  virtual engine::testing::HarnessOptions window() const { return {}; }
   void advance(double ms) { game_.harness->advance(ms); }
   engine::scene::SceneManager& composer() { return game_.app->composer(); }
   LegRoom* room() {
@@ -162,6 +164,67 @@ TEST_F(LegPair, AQuitConfirmedWhileTheEndPlaysKeepsTheDisease) {
   advance(2500);
   EXPECT_EQ(composer().current_name(), "home_hospital_reception");
   EXPECT_FALSE(ls::health_priority().is_null()) << "left before the overlay closed: not cured";
+}
+
+// At 16:9, with room for the window to take other shapes.
+class LegPairInAWideWindow : public LegPair {
+ protected:
+  engine::testing::HarnessOptions window() const override {
+    engine::testing::HarnessOptions o;
+    o.window_width = 1138, o.window_height = 640;
+    o.window_max_width = 1138, o.window_max_height = 1000;
+    return o;
+  }
+};
+
+TEST_F(LegPairInAWideWindow, AToolHeldThroughAChangeOfShapeStaysInHandAndReturnsToItsPlaceInTheNewView) {
+  open_game();
+  auto* g = game();
+  auto cotton = g->tool("cotton");
+  double x0 = 0, y0 = 0;
+  LegGame::centre_of(cotton, x0, y0);
+  auto& h = *game_.harness;
+  // Takes the cotton up, gives the window the shape while it is held, drags on and lets go.
+  auto hold_through = [&](int w, int hgt) {
+    double x = 0, y = 0;
+    LegGame::centre_of(cotton, x, y);
+    h.touch(1, engine::TouchPhase::began, x, y);
+    h.frames(2);
+    h.touch(1, engine::TouchPhase::moved, x + 40, y + 30);
+    h.frames(2);
+    h.resize_window(w, hgt);
+    h.advance(100);
+    double cx = 0, cy = 0;
+    LegGame::centre_of(cotton, cx, cy);
+    EXPECT_NEAR(cx, x + 40, 1e-6) << "the change moves no tool in the hand";
+    EXPECT_NEAR(cy, y + 30, 1e-6);
+    h.touch(1, engine::TouchPhase::moved, x + 60, y + 20);
+    h.frames(2);
+    LegGame::centre_of(cotton, cx, cy);
+    EXPECT_NEAR(cx, x + 60, 1e-6) << "the drag goes on";
+    h.touch(1, engine::TouchPhase::ended, x + 60, y + 20);
+    h.advance(400);
+  };
+  hold_through(760, 640);
+  double x = 0, y = 0;
+  LegGame::centre_of(cotton, x, y);
+  EXPECT_GT(x, x0) << "back inside the narrower view";
+  game::testing::expect_in_view({"tool_cotton", "tool_ice_pack", "tool_balm", "tool_bandage_roll"});
+  // A tool on its way back when the shape changes goes to its new place.
+  h.touch(1, engine::TouchPhase::began, x, y);
+  h.touch(1, engine::TouchPhase::moved, x + 80, y + 60);
+  h.touch(1, engine::TouchPhase::ended, x + 80, y + 60);
+  h.frames(6);
+  h.resize_window(1138, 640);
+  h.advance(400);
+  LegGame::centre_of(cotton, x, y);
+  EXPECT_NEAR(x, x0, 1e-6);
+  EXPECT_NEAR(y, y0, 1e-6);
+  hold_through(760, 640);
+  hold_through(1138, 640);
+  LegGame::centre_of(cotton, x, y);
+  EXPECT_NEAR(x, x0, 1e-6) << "where it lay when the game opened at 16:9";
+  EXPECT_NEAR(y, y0, 1e-6);
 }
 
 TEST_F(LegPair, TheEvenOddTestOfABand) {
