@@ -137,11 +137,13 @@ std::string text(const Bounds& b) {
 }
 
 // Drawn by their own play, not by the layout: the bones of creatures (their clips), the
-// glints that come and go at random over the free-coins button, and the butterflies of the bush
-// game, which fly at random to and fro across the view and past its edges.
+// glints that come and go at random over the free-coins button, the butterflies of the bush
+// game, which fly at random to and fro across the view and past its edges, and the clouds of
+// circle pong, which drift across the view from random places beyond its edges.
 bool plays_by_itself(const std::string& path) {
   return path.find("/skeleton#") != std::string::npos || path.find("/shine_coins_") != std::string::npos ||
-         path.find("/minigame_bush#0/front#0/butterfly_") != std::string::npos;
+         path.find("/minigame_bush#0/front#0/butterfly_") != std::string::npos ||
+         path.find("/minigame_circle_pong#0/front#0/clouds#0/") != std::string::npos;
 }
 
 // What differs between the place opened at the shape (`fresh`) and the place given it
@@ -275,7 +277,6 @@ const std::map<std::string, const char*> k_not_yet = {
     {"minigame_choose_menu", "the menu's rows are laid out again at another scroll place"},
     {"achievements over the games menu", "over the games menu, whose rows are laid out again at another scroll place"},
     {"locked dialog", "over the games menu, whose rows are laid out again at another scroll place"},
-    {"minigame_circle_pong", "the touch halves keep the first view's size"},
     {"sink_scene", "the paws keep the first view's lower edge"},
     {"spa_pool", "the stools keep the first view's lower edge"},
 };

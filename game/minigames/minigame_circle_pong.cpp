@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/sprite.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
@@ -30,6 +31,15 @@ constexpr double kPi = 3.14159265358979323846;
 
 constexpr minigame_scene::Kit mini{kPrefix, kImages};
 double rnd(long long a, long long b) { return static_cast<double>(rt().random()(a, b)); }
+
+// The edges of what the player sees. Beside an ad band the view shows more of the margin above
+// the content than below it, so they are read from the visible area; the centre stays the
+// content's, where the ring turns.
+minigame_scene::ScreenBounds seen() {
+  const auto v = lib_overlay::visible_area();
+  const auto c = minigame_scene::screen_bounds();
+  return {v.left, v.right, v.top, v.bottom, c.cx, c.cy, v.width(), v.height()};
+}
 
 bool read_int_pair(const Json& c, const char* key, int out[2]) {
   auto it = c.find(key);
@@ -191,7 +201,7 @@ void MinigameCirclePong::create() {
 void MinigameCirclePong::build() {
   const Tables& t = tables();
   const Constants& k = t.k;
-  const auto b = minigame_scene::screen_bounds();
+  const auto b = seen();
   ring_x = b.cx;
   ring_y = b.cy + k.ring_offset_y;
   auto& w = world();
@@ -205,18 +215,19 @@ void MinigameCirclePong::build() {
   layers["back"]->insert(bg);
   items["bg"] = bg;
 
-  // 2. The two halves of the screen that turn the ring.
+  // 2. The two halves of the screen that turn the ring, each half of the view whatever shape the
+  // window takes; a finger held on one keeps turning the ring through the change.
   for (const char* side : {"left", "right"}) {
     auto area = std::make_shared<engine::display::Rect>(b.W / 2, b.H);
     area->name = std::string("touch_") + side;
     area->fill = {1, 1, 1, 1};
     area->alpha = 0.01;
-    area->x = std::string(side) == "left" ? b.left + b.W / 4 : b.cx + b.W / 4;
-    area->y = b.cy;
     area->props["type"] = side;
     layers["back"]->insert(area);
     items[area->name] = area;
   }
+  lay_out_halves();
+  window_edges::follow(shared_from_this(), [this] { lay_out_halves(); });
   add_touch_listeners();
 
   // 3. The clouds, passing over the ring.
@@ -346,6 +357,19 @@ void MinigameCirclePong::build() {
   pet_direction = 1;
   pet_index = 1;
   sheep->pause();
+}
+
+void MinigameCirclePong::lay_out_halves() {
+  const auto b = seen();
+  for (const char* side : {"left", "right"}) {
+    auto it = items.find(std::string("touch_") + side);
+    if (it == items.end()) continue;
+    auto& area = *it->second;
+    area.set_width(b.W / 2);
+    area.set_height(b.H);
+    area.x = b.left + (std::string(side) == "left" ? 1 : 3) * b.W / 4;
+    area.y = (b.top + b.bottom) / 2;
+  }
 }
 
 void MinigameCirclePong::add_touch_listeners() {
@@ -554,7 +578,7 @@ void MinigameCirclePong::schedule_sheep_call(bool first) {
 }
 
 lib_object::ObjectPtr MinigameCirclePong::new_cloud(int index, bool pre_advanced) {
-  const auto b = minigame_scene::screen_bounds();
+  const auto b = seen();
   struct Look {
     int n;
     double w, h;
@@ -620,7 +644,7 @@ void MinigameCirclePong::frame() {
   } else {
     pet_index = pet_direction > 0 ? 1 : n;
   }
-  const auto b = minigame_scene::screen_bounds();
+  const auto b = seen();
   for (auto& c : clouds) {
     c->x += c->data.value("velocity_x", 0.0);
     c->y += c->data.value("velocity_y", 0.0);

@@ -109,6 +109,7 @@ class MinigameCirclePong : public lib_object::LibObject {
 
  private:
   void build();
+  void lay_out_halves();
   void add_touch_listeners();
   void remove_touch_listeners();
   bool on_touch(const std::string& side, const engine::TouchEvent& e);
