@@ -8,6 +8,7 @@
 #include "engine/display/stage.hpp"
 #include "engine/display/text.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/window_edges.hpp"
 
 namespace game::side_panel {
@@ -16,8 +17,8 @@ engine::display::Color color(const std::array<double, 4>& c) { return {float(c[0
 }  // namespace
 
 Visible visible() {
-  const auto& s = globals().rt->screen();
-  return {s.screen_origin_x(), s.screen_origin_y(), s.actual_content_width(), s.actual_content_height()};
+  const auto v = lib_overlay::visible_area();
+  return {v.left, v.top, v.width(), v.height()};
 }
 
 HandleMove handle_move(double dx) {

@@ -59,7 +59,8 @@ class SidePanel : public lib_object::LibObject {
   double drag_from_ = 0;
 };
 
-// The visible screen in content units.
+// What the player sees of the game in content units: the view beside the ad band, inside the
+// design bars.
 struct Visible {
   double left, top, width, height;
 };
