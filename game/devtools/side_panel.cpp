@@ -28,12 +28,18 @@ HandleMove handle_move(double dx) {
   return HandleMove::back;
 }
 
+// Closed, the frame lies past the window's right edge, beyond the bar beside a view narrower than
+// the window too, so only the handle shows.
 double SidePanel::closed_x() const {
   const Visible v = visible();
-  return v.left + v.width;
+  const auto& s = globals().rt->screen();
+  return std::max(v.left + v.width, s.screen_origin_x() + s.actual_content_width());
 }
-// Open, the frame shows with its last 10 units past the edge.
-double SidePanel::open_x() const { return closed_x() - look_.frame_width + 10; }
+// Open, the frame shows with its last 10 units past the view's right edge.
+double SidePanel::open_x() const {
+  const Visible v = visible();
+  return v.left + v.width - look_.frame_width + 10;
+}
 double SidePanel::frame_height() const { return visible().height - 40; }
 
 double SidePanel::handle_y(bool open) const {
