@@ -1,14 +1,18 @@
 // The view beside the ad banner's band is the window's alone: a window of one size shows the
 // same part of the content whether it had that size from the start, before the band came, or
-// was given it later.
+// was given it later; and a resize while something is under way changes only the layout.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/runtime.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_overlay.hpp"
+#include "game/interface/home_lib_interface.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/minigames/minigame_choose_menu.hpp"
 
@@ -101,6 +105,102 @@ TEST(ViewBesideTheBand, TheGamesMenuScrolledToItsEndShowsEveryName) {
       EXPECT_LE(label.y_max, view_bottom) << b->name;
     }
     EXPECT_EQ(doctors, 5);
+    game.stop();
+  }
+}
+
+// The games menu opened and settled; null when it did not open.
+minigame_choose_menu::MenuScene* open_games_menu(engine::testing::Harness& h) {
+  if (!globals().composer->goto_scene("minigame_choose_menu")) return nullptr;
+  h.advance(500);
+  return dynamic_cast<minigame_choose_menu::MenuScene*>(globals().composer->get_scene("minigame_choose_menu"));
+}
+
+// A resize while something is under way changes only the layout: a scroll of the games menu
+// dragged across it goes on under the finger and presses no game, a yes-or-no box's answer
+// reaches the one who asked, and a scene change under way ends in its scene, at its place.
+TEST(AResizeMidway, ChangesNothingButTheLayout) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::LaunchedGame&)> run;
+  } const cases[] = {
+      {"a drag scrolling the games menu",
+       [](testing::LaunchedGame& game) {
+         auto& h = *game.harness;
+         auto* scene = open_games_menu(h);
+         ASSERT_TRUE(scene && scene->menu && scene->menu->scroll);
+         const auto menu = scene->menu;
+         const auto& scroll = menu->scroll;
+         // A game's button on the lowest row that shows whole, its name above the view's end.
+         double x = 0, y = -1;
+         const double bottom = lib_overlay::visible_area().bottom;
+         for (const auto& b : menu->buttons) {
+           double bx = 0, by = 0;
+           b->local_to_content(0, 0, bx, by);
+           if (by > y && by + 40 < bottom) x = bx, y = by;
+         }
+         ASSERT_GT(y, 100);
+         h.touch(0, engine::TouchPhase::began, x, y);
+         h.frame();
+         // The scroll takes the touch from the button once it has moved 20 units.
+         for (double dy : {-10.0, -30.0, -50.0}) {
+           h.touch(0, engine::TouchPhase::moved, x, y + dy);
+           h.frame();
+         }
+         h.resize_window(960, 720);
+         h.frames(2);
+         h.touch(0, engine::TouchPhase::moved, x, y - 90);
+         h.advance(300);  // held still, so the grid does not glide on
+         h.touch(0, engine::TouchPhase::ended, x, y - 90);
+         h.advance(500);
+         EXPECT_TRUE(scene->menu == menu) << "the menu was made again";
+         EXPECT_NEAR(scroll->content_y() - scroll->max_y(), -60, 0.5) << "the grid did not follow the finger";
+         EXPECT_EQ(globals().composer->current_name(), "minigame_choose_menu");
+         EXPECT_FALSE(home_lib_interface::main_interface()->popup()) << "a button was pressed";
+         EXPECT_FALSE(scene->touch_lock);
+       }},
+      {"a yes-or-no box",
+       [](testing::LaunchedGame& game) {
+         std::vector<bool> answers;
+         home_lib_interface::main_interface()->show_want_to_exit_dialog(true, [&](bool yes) { answers.push_back(yes); }, true);
+         game.harness->advance(600);
+         game.harness->resize_window(600, 700);
+         game.harness->advance(300);
+         ASSERT_TRUE(game.harness->tap("confirm_button"));
+         game.harness->advance(600);
+         EXPECT_EQ(answers, std::vector<bool>{true});
+         EXPECT_FALSE(home_lib_interface::main_interface()->popup());
+       }},
+      {"a scene change",
+       [](testing::LaunchedGame& game) {
+         auto& c = *globals().composer;
+         ASSERT_TRUE(c.goto_scene("home_kitchen", {"slideLeft", 500, {}}));
+         game.harness->advance(200);
+         ASSERT_TRUE(c.in_transition());
+         game.harness->resize_window(960, 720);
+         game.harness->advance(800);
+         EXPECT_FALSE(c.in_transition());
+         EXPECT_EQ(c.current_name(), "home_kitchen");
+         auto* kitchen = c.get_scene("home_kitchen");
+         ASSERT_TRUE(kitchen);
+         const auto& v = *kitchen->view();
+         EXPECT_TRUE(v.is_visible);
+         EXPECT_DOUBLE_EQ(v.x, 0);
+         EXPECT_DOUBLE_EQ(v.y, 0);
+         EXPECT_DOUBLE_EQ(v.alpha, 1);
+         EXPECT_FALSE(home_lib_interface::main_interface()->popup());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LaunchedGame game;
+    engine::testing::HarnessOptions o;
+    o.window_width = 1138, o.window_height = 640;
+    o.window_max_width = 1600, o.window_max_height = 1200;
+    game.start("resize-midway", false, "home_livingroom", {}, o);
+    testing::LaunchedGame::past_first_run();
+    game.harness->advance(500);
+    c.run(game);
     game.stop();
   }
 }

@@ -274,9 +274,6 @@ const std::vector<Target>& targets() {
 const std::map<std::string, const char*> k_not_yet = {
     {"home_bedroom", "the curtain, floor and shelf keep the first view's width"},
     {"level-up", "shown over the bedroom, whose curtain, floor and shelf keep the first view's width"},
-    {"minigame_choose_menu", "the menu's rows are laid out again at another scroll place"},
-    {"achievements over the games menu", "over the games menu, whose rows are laid out again at another scroll place"},
-    {"locked dialog", "over the games menu, whose rows are laid out again at another scroll place"},
     {"sink_scene", "the paws keep the first view's lower edge"},
     {"spa_pool", "the stools keep the first view's lower edge"},
 };

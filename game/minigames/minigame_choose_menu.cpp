@@ -14,6 +14,7 @@
 #include "game/core/settings.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_hen.hpp"
@@ -279,12 +280,10 @@ ButtonPtr Menu::button_of(const std::string& n) const {
   return nullptr;
 }
 
-ButtonPtr Menu::add_button(const Entry& e, double x, double y, const std::string& text) {
+ButtonPtr Menu::add_button(const Entry& e, const std::string& text) {
   auto b = std::make_shared<MenuButton>();
   b->scene_name = e.def.scene_name;
   b->def_index = e.array_index;
-  b->x = x;
-  b->y = y;
   b->name = e.def.kind == minigames_def::Kind::doctor ? "doctor_" + e.def.desease_name : e.def.scene_name;
   auto icon = image(kMenuDir + e.def.img + ".png", kIcon, kIcon);
   icon->name = "icon";
@@ -334,37 +333,20 @@ void Menu::build(bool start_music) {
   back->name = "back";
   auto front = add_layer("interface");
   front->name = "interface";
-  const double w = lib_dimensions::W(), h = lib_dimensions::H();
-  const double left = lib_dimensions::min_x(), top = lib_dimensions::min_y();
-  layout.center_x = lib_dimensions::center_x();
 
-  auto bg = image(std::string(kMenuDir) + "ui_menu_bg_up.png", w, h);
+  auto bg = image(std::string(kMenuDir) + "ui_menu_bg_up.png", lib_dimensions::W(), lib_dimensions::H());
   bg->name = "ui_menu_bg_up";
-  bg->x = lib_dimensions::center_x();
-  bg->y = lib_dimensions::center_y();
   back->insert(bg);
   items["bg"] = bg;
 
-  // Beside the ad band in a window narrower than 16:9 the view ends above the screen's lower
-  // edge: the grid and the more-games button keep to the part that shows.
-  const double bottom = std::min(lib_dimensions::max_y(), lib_overlay::visible_area().bottom);
-  const double shown_h = bottom - top;
-
   engine::widgets::ScrollViewOptions so;
   so.id = "menu_scroll";
-  // The grid scrolls under the top bar's strip and is cut at its lower edge, so no tile
-  // shows through the bar; the first row stands where the rows the screen holds show whole.
-  so.width = w;
-  so.height = shown_h - kBarHeight;
   so.horizontal_scroll_disabled = true;
   so.is_bounce_enabled = false;
   so.hide_background = true;
-  so.top_padding = grid_top(shown_h) - kBarHeight;
   so.bottom_padding = -36;
   scroll = engine::widgets::ScrollView::make(engine::widgets::Context(*globals().rt, lib_object::tweens()), so);
   scroll->name = "menu_scroll";
-  scroll->x = left;
-  scroll->y = top + kBarHeight;
   back->insert(scroll);
   items["scroll"] = scroll;
 
@@ -373,11 +355,8 @@ void Menu::build(bool start_music) {
   if (settings::flag(cfg, "showAds") && !settings::flag(cfg, "hide_crosspromo")) {
     auto more = image(std::string(kMenuDir) + "more_zerilo_2.png", 60, 60);
     more->name = "crosspromo_button";
-    more->x = lib_dimensions::max_x() - 36;
-    more->y = bottom - 36;
     front->insert(more);
     items["crosspromo_button"] = more;
-    layout.more_games_left = more->x - 30;
     std::weak_ptr<Node> wm = more;
     more->add_touch_listener(alive(*this, [this, wm](const engine::TouchEvent& ev) {
       if (ev.phase == engine::TouchPhase::ended)
@@ -385,36 +364,63 @@ void Menu::build(bool start_music) {
       return true;
     }));
   }
-  // Scroll coordinates: the content's x runs from the view's left edge.
-  layout.center_x -= left;
   list = working_list(pet_level);
-  double row_y = 0;
-  int rows = 0;
-  bool empty_row = false;
-  build_grid(row_y, rows, empty_row);
-  build_hospital(row_y);
-  scroll->set_scroll_height(std::max(scroll_height, shown_h - kBarHeight));
+  build_grid();
+  build_hospital();
   build_top_bar();
-  // A menu laid out again under the open achievements keeps its bar hidden as the first did.
-  if (auto* c = globals().composer; c && c->overlay_name() == "scene_achievements")
-    if (auto it = layers.find("interface"); it != layers.end()) it->second->is_visible = false;
-  // A window given another shape lays the menu out again, outside this menu's own callbacks.
-  window_listener_ = globals().rt->bus().add("window_resized", guard([this](Json&) {
-    globals().rt->post_to_main(guard([this] { scene_->follow_window(); }));
-  }));
+  lay_out();
+  // A window given another shape moves what is here to the new view; nothing is made again,
+  // so a drag, an open dialog's answer and a running bounce go on.
+  std::weak_ptr<Menu> self = std::static_pointer_cast<Menu>(shared_from_this());
+  window_edges::follow(shared_from_this(), [self] {
+    if (auto m = self.lock(); m && !m->destroyed()) m->lay_out();
+  });
   if (start_music) sounds::bgMusic(std::string("mng_menu_bg"));
 }
 
-void Menu::build_grid(double& row_y, int& rows, bool& empty_row) {
-  const int limit = column_limit(layout);
-  int col = 1;
-  row_y = kIcon / 2;
-  rows = 1;
-  empty_row = true;
+void Menu::lay_out() {
+  const double w = lib_dimensions::W(), h = lib_dimensions::H();
+  const double left = lib_dimensions::min_x(), top = lib_dimensions::min_y();
+  // Beside the ad band in a window narrower than 16:9 the view ends above the screen's lower
+  // edge: the grid and the more-games button keep to the part that shows.
+  const double bottom = std::min(lib_dimensions::max_y(), lib_overlay::visible_area().bottom);
+  const double shown_h = bottom - top;
+  layout.center_x = lib_dimensions::center_x();
+
+  auto& bg = items.at("bg");
+  bg->set_width(w);
+  bg->set_height(h);
+  bg->x = lib_dimensions::center_x();
+  bg->y = lib_dimensions::center_y();
+
+  if (auto it = items.find("crosspromo_button"); it != items.end()) {
+    auto& more = it->second;
+    more->x = lib_dimensions::max_x() - 36;
+    more->y = bottom - 36;
+    layout.more_games_left = more->x - 30;
+  }
+  // Scroll coordinates: the content's x runs from the view's left edge.
+  layout.center_x -= left;
+  // The grid scrolls under the top bar's strip and is cut at its lower edge, so no tile
+  // shows through the bar; the first row stands where the rows the screen holds show whole.
+  // That margin is laid inside the content, so that a scroll (or a drag) under way keeps its
+  // place when the margin changes.
+  top_margin_ = grid_top(shown_h) - kBarHeight;
+  place_grid();
+  place_hospital();
+  scroll->x = left;
+  scroll->y = top + kBarHeight;
+  scroll->set_scroll_height(std::max(scroll_height, shown_h - kBarHeight) + top_margin_);
+  scroll->set_width(w);
+  scroll->set_height(shown_h - kBarHeight);
+  place_top_bar();
+}
+
+void Menu::build_grid() {
   for (std::size_t k = 0; k < list.size(); ++k) {
     const Entry& e = list[k];
     if (e.def.kind == minigames_def::Kind::doctor) continue;
-    auto b = add_button(e, column_x(layout, col), row_y, game_name(e.def));
+    auto b = add_button(e, game_name(e.def));
     b->sort_index = int(k + 1);
     const ButtonState st = button_state(e, pet_level, show_video_on());
     b->isLocked = st.is_locked;
@@ -427,70 +433,95 @@ void Menu::build_grid(double& row_y, int& rows, bool& empty_row) {
     }
     scroll->insert(b);
     buttons.push_back(b);
+    ++grid_buttons_;
     if (b->rented) setup_clock_timer(b);
-    empty_row = false;
-    if (++col > limit && k + 1 < list.size()) {
+  }
+}
+
+void Menu::place_grid() {
+  const int limit = column_limit(layout);
+  int col = 1;
+  grid_row_y_ = kIcon / 2;
+  for (std::size_t k = 0; k < grid_buttons_; ++k) {
+    auto& b = buttons[k];
+    b->x = column_x(layout, col);
+    b->y = top_margin_ + grid_row_y_;
+    if (++col > limit && b->sort_index < int(list.size())) {
       col = 1;
-      row_y += kRowPitch;
-      ++rows;
-      empty_row = true;
+      grid_row_y_ += kRowPitch;
     }
   }
 }
 
-void Menu::build_hospital(double grid_row_y) {
+void Menu::build_hospital() {
   std::vector<const Entry*> doctors;
   for (const auto& e : list)
     if (e.def.kind == minigames_def::Kind::doctor) doctors.push_back(&e);
-  const double title_y = grid_row_y + kDoctorPitch - kDoctorPitch / 4;
-  const int limit = column_limit(layout);
   const Json disease = lib_stats::health_priority(true);
   const int disease_id = disease.is_object() && disease.contains("disease_id") && disease["disease_id"].is_number()
                              ? disease["disease_id"].get<int>()
                              : 0;
-  double row_y = title_y + kDoctorPitch * 0.55;
-  int col = 1, rows = doctors.empty() ? 0 : 1;
-  bool empty_row = doctors.empty();
-  for (std::size_t k = 0; k < doctors.size(); ++k) {
-    const Entry& e = *doctors[k];
-    auto b = add_button(e, column_x(layout, col), row_y, game_name(e.def));
+  for (const Entry* d : doctors) {
+    const Entry& e = *d;
+    auto b = add_button(e, game_name(e.def));
     b->isLocked = true;
     b->coming_name = "hospital";
     b->ordination_index = e.def.ordination_index;
     b->ordination_name = e.def.ordination_name;
     b->desease_name = e.def.desease_name;
     b->potion_index = e.def.potion_index;
-    auto it = std::find_if(list.begin(), list.end(), [&](const Entry& x) { return &x == &e; });
-    b->sort_index = int(it - list.begin()) + 1;
+    b->sort_index = int(d - list.data()) + 1;
     if (e.def.ordination_index.value_or(0) != disease_id && e.def.name != "Coming soon") put_badge(*b, "ui_icon_potions", 20, 22);
     scroll->insert(b);
     buttons.push_back(b);
+  }
+  if (!doctors.empty()) {
+    auto band = std::make_shared<engine::display::Rect>(lib_dimensions::W(), kDoctorPitch);
+    band->name = "doctor_band";
+    band->fill = {0.62f, 0.83f, 0.92f, 0.6f};
+    band->anchor_y = 0;
+    scroll->content()->insert(0, band);
+    items["doctor_band"] = band;
+    auto title = label(languages::get_text("mng_menu_doctor"), 16, {0.2f, 0.125f, 0.094f, 1});
+    title->name = "mng_menu_doctor";
+    scroll->insert(title);
+    items["mng_menu_doctor"] = title;
+  }
+}
+
+void Menu::place_hospital() {
+  const double title_y = grid_row_y_ + kDoctorPitch - kDoctorPitch / 4;
+  const int limit = column_limit(layout);
+  const bool none = grid_buttons_ == buttons.size();
+  double row_y = title_y + kDoctorPitch * 0.55;
+  int col = 1, rows = none ? 0 : 1;
+  bool empty_row = none;
+  for (std::size_t k = grid_buttons_; k < buttons.size(); ++k) {
+    auto& b = buttons[k];
+    b->x = column_x(layout, col);
+    b->y = top_margin_ + row_y;
     empty_row = false;
-    const bool last_of_list = it + 1 == list.end();
-    if (++col > limit && !last_of_list) {
+    if (++col > limit && b->sort_index < int(list.size())) {
       col = 1;
       row_y += kDoctorPitch;
       ++rows;
       empty_row = true;
     }
   }
-  if (!doctors.empty()) {
-    auto band = std::make_shared<engine::display::Rect>(lib_dimensions::W(), kDoctorPitch * (rows + 0.3));
-    band->name = "doctor_band";
-    band->fill = {0.62f, 0.83f, 0.92f, 0.6f};
-    band->anchor_y = 0;
+  if (auto it = items.find("doctor_band"); it != items.end()) {
+    auto& band = it->second;
+    band->set_width(lib_dimensions::W());
+    band->set_height(kDoctorPitch * (rows + 0.3));
     band->x = lib_dimensions::W() / 2;
-    band->y = title_y - 12;
-    scroll->content()->insert(0, band);
-    auto title = label(languages::get_text("mng_menu_doctor"), 16, {0.2f, 0.125f, 0.094f, 1});
-    title->name = "mng_menu_doctor";
-    title->x = layout.center_x;
-    title->y = title_y;
-    scroll->insert(title);
+    band->y = top_margin_ + title_y - 12;
+  }
+  if (auto it = items.find("mng_menu_doctor"); it != items.end()) {
+    it->second->x = layout.center_x;
+    it->second->y = top_margin_ + title_y;
   }
   // The last row's place, one pitch less when it stayed empty or there is no doctor game.
   double last = row_y;
-  if (empty_row || doctors.empty()) last -= kDoctorPitch;
+  if (empty_row || none) last -= kDoctorPitch;
   scroll_height = last + kDoctorPitch;
   // The scroll ends 36 units short of its content (its bottom padding): the content reaches
   // far enough below the lowest name (a two-line one among them) that it shows whole, 6 units
@@ -498,24 +529,18 @@ void Menu::build_hospital(double grid_row_y) {
   double lowest = 0;
   for (const auto& b : buttons)
     if (auto it = b->items.find("label"); it != b->items.end() && it->second)
-      lowest = std::max(lowest, b->y + it->second->y + it->second->height() * std::abs(it->second->y_scale));
+      lowest = std::max(lowest, b->y - top_margin_ + it->second->y + it->second->height() * std::abs(it->second->y_scale));
   scroll_height = std::max(scroll_height, lowest + 36 + 6);
 }
 
 void Menu::build_top_bar() {
   auto front = layers.at("interface");
-  const double w = lib_dimensions::W();
-  const double left = lib_dimensions::min_x(), top = lib_dimensions::min_y();
-  auto shadow = image(std::string(kMenuDir) + "ui_menu_shadow.png", w, 46);
+  auto shadow = image(std::string(kMenuDir) + "ui_menu_shadow.png", lib_dimensions::W(), kBarHeight);
   shadow->name = "ui_menu_shadow";
   shadow->alpha = 0.5;
   shadow->set_blend("multiply");
-  shadow->x = lib_dimensions::center_x();
-  shadow->y = top + 23;
   front->insert(shadow);
-  const double safe = utils::get_safe_offset();
-  const double margin = safe > 10 && w > 480 ? safe : 10;
-  const double y = top + 22;
+  items["ui_menu_shadow"] = shadow;
   auto touchable = [this](const NodePtr& n, const std::string& which) {
     std::weak_ptr<Node> wn = n;
     n->add_touch_listener(alive(*this, [this, wn, which](const engine::TouchEvent& ev) {
@@ -526,8 +551,6 @@ void Menu::build_top_bar() {
   };
   auto home = image("images/interface/ui_button_home.png", 37, 37);
   home->name = "home_button";
-  home->x = left + 15 + margin + 4;
-  home->y = y;
   front->insert(home);
   items["home_button"] = home;
   touchable(home, "home_button");
@@ -541,18 +564,13 @@ void Menu::build_top_bar() {
   pill->fill = {1, 1, 1, 1};
   pill->stroke = {0.2f, 0.125f, 0.094f, 1};
   pill->stroke_width = 1.25;
-  pill->x = home->x + 28 + title_w / 2;
-  pill->y = y;
-  title->x = pill->x;
-  title->y = y;
   front->insert(pill);
   front->insert(title);
+  items["title_pill"] = pill;
+  items["title"] = title;
 
-  double slot_x = pill->x + title_w / 2 + 26;
   auto challenge = image("images/interface/ui_r_mail.png", 33, 33);
   challenge->name = "button_challenge";
-  challenge->x = slot_x;
-  challenge->y = y;
   front->insert(challenge);
   items["button_challenge"] = challenge;
   touchable(challenge, "button_challenge");
@@ -560,28 +578,22 @@ void Menu::build_top_bar() {
   if (c.is_object() && c.contains("is_completed") && c["is_completed"] == false) {
     auto mark = image("images/interface/ui_exclamation.png", 15, 15);
     mark->name = "challenge_exclamation";
-    mark->x = challenge->x + 12;
-    mark->y = challenge->y - 12;
     front->insert(mark);
     items["challenge_exclamation"] = mark;
   }
-  // The game-service buttons, in slots 33 units apart.
+  // The game-service buttons.
   const Json& cfg = globals().zerilo_settings;
   if (globals().gamenetworks && settings::flag(cfg, "game_services_enabled")) {
-    slot_x += 33;
-    auto add = [&](const char* key, const char* img, double x) {
+    auto add = [&](const char* key, const char* img) {
       auto b = image(std::string("images/interface/") + img, 30, 30);
       b->name = key;
-      b->x = x;
-      b->y = y;
       front->insert(b);
       items[key] = b;
       touchable(b, key);
     };
-    add("sign_in_button", "ui_googleplay_large.png", slot_x);
-    const bool local = settings::flag(cfg, "local_game_services");
-    if (!local) add("leaderboard_button", "ui_g_leaderboards.png", slot_x);
-    add("achievements_button", "ui_g_achievements.png", local ? slot_x : slot_x + 33);
+    add("sign_in_button", "ui_googleplay_large.png");
+    if (!settings::flag(cfg, "local_game_services")) add("leaderboard_button", "ui_g_leaderboards.png");
+    add("achievements_button", "ui_g_achievements.png");
     check_gamenetwork();
     app_listener_ = globals().rt->on_app_event(guard([this](engine::AppEvent ev) {
       if (ev == engine::AppEvent::resume) check_gamenetwork();
@@ -590,6 +602,37 @@ void Menu::build_top_bar() {
   achievements_listener_ = globals().rt->bus().add("achievements_display_event", guard([this](Json& e) {
     if (auto it = layers.find("interface"); it != layers.end()) it->second->is_visible = utils::text_field(e, "phase") != "show";
   }));
+}
+
+void Menu::place_top_bar() {
+  const double w = lib_dimensions::W();
+  const double left = lib_dimensions::min_x(), top = lib_dimensions::min_y();
+  auto at = [this](const char* key, double x, double y) {
+    if (auto it = items.find(key); it != items.end()) {
+      it->second->x = x;
+      it->second->y = y;
+    }
+  };
+  auto& shadow = items.at("ui_menu_shadow");
+  shadow->set_width(w);
+  at("ui_menu_shadow", lib_dimensions::center_x(), top + kBarHeight / 2);
+  const double safe = utils::get_safe_offset();
+  const double margin = safe > 10 && w > 480 ? safe : 10;
+  const double y = top + 22;
+  const double home_x = left + 15 + margin + 4;
+  at("home_button", home_x, y);
+  const double title_w = items.at("title_pill")->width();
+  const double pill_x = home_x + 28 + title_w / 2;
+  at("title_pill", pill_x, y);
+  at("title", pill_x, y);
+  double slot_x = pill_x + title_w / 2 + 26;
+  at("button_challenge", slot_x, y);
+  at("challenge_exclamation", slot_x + 12, y - 12);
+  // The game-service buttons, in slots 33 units apart; the leaderboards share the sign-in's.
+  slot_x += 33;
+  at("sign_in_button", slot_x, y);
+  at("leaderboard_button", slot_x, y);
+  at("achievements_button", items.count("leaderboard_button") ? slot_x + 33 : slot_x, y);
 }
 
 void Menu::check_gamenetwork() {
@@ -845,10 +888,9 @@ void Menu::give_disease(const ButtonPtr& b, const Json& potion) {
 void Menu::destroy() {
   if (destroyed()) return;
   if (achievements_listener_) globals().rt->bus().remove(achievements_listener_);
-  if (window_listener_) globals().rt->bus().remove(window_listener_);
   if (app_listener_) globals().rt->remove_app_listener(app_listener_);
-  achievements_listener_ = app_listener_ = window_listener_ = 0;
-  if (!go_to_minigame && !keep_music) sounds::startRadioMusic(true);
+  achievements_listener_ = app_listener_ = 0;
+  if (!go_to_minigame) sounds::startRadioMusic(true);
   // A video answer this menu still waits for is swallowed by the HUD (offer_rewarded_video's
   // owner hook runs in the teardown).
   LibObject::destroy();
@@ -879,26 +921,6 @@ void MenuScene::make_menu(bool start_music) {
   view()->insert(menu);
   touch_lock = false;
   menu->build(start_music);
-}
-
-void MenuScene::follow_window() {
-  if (!menu || menu->destroyed()) return;
-  auto h = hud();
-  if (!is_loaded || touch_lock || (h && h->popup())) {
-    // An answer the old menu waits for is its own to carry out (a purchase, a game to start):
-    // it is laid out again a little later.
-    std::weak_ptr<Menu> was = menu;
-    menu->timers.set("follow_window", lib_object::timers().after(250, menu->guard([this, was](const engine::TimerEvent&) {
-      globals().rt->post_to_main([this, was] {
-        if (auto m = was.lock(); m && m == menu && !m->destroyed()) follow_window();
-      });
-    })));
-    return;
-  }
-  const double y = menu->scroll ? menu->scroll->content_y() : 0;
-  menu->keep_music = true;
-  make_menu(false);
-  if (auto& s = menu->scroll) s->scroll_to_position(std::nullopt, std::clamp(y, s->min_y(), s->max_y()), 0);
 }
 
 void MenuScene::show(const engine::scene::SceneEvent& e) {

@@ -101,7 +101,6 @@ class Menu : public lib_object::LibObject {
   explicit Menu(MenuScene* scene);
   int pet_level = 1;
   bool go_to_minigame = false;
-  bool keep_music = false;  // let go to be laid out again: the menu's music plays on
   std::uint64_t interface_video_callback = 0;  // the HUD answer this menu last installed
   std::shared_ptr<engine::widgets::ScrollView> scroll;
   std::vector<Entry> list;
@@ -109,8 +108,11 @@ class Menu : public lib_object::LibObject {
   Layout layout;
   double scroll_height = 0;
 
-  // Lays the menu out on the screen as it is now; its music starts unless told otherwise.
+  // Makes the menu and lays it out on the screen as it is now; its music starts unless told
+  // otherwise. It follows the window's later shapes by itself.
   void build(bool start_music = true);
+  // Places what the menu holds for the view as it is now, the scroll kept at its place.
+  void lay_out();
   void destroy() override;
 
   // What the sections use.
@@ -137,11 +139,17 @@ class Menu : public lib_object::LibObject {
 
  private:
   MenuScene* scene_;
-  std::uint64_t achievements_listener_ = 0, app_listener_ = 0, window_listener_ = 0;
-  void build_grid(double& row_y, int& rows_started, bool& last_row_empty);
-  void build_hospital(double row_y);
+  std::uint64_t achievements_listener_ = 0, app_listener_ = 0;
+  std::size_t grid_buttons_ = 0;  // the first of `buttons` are the grid's
+  double grid_row_y_ = 0;         // the grid's last row, where the doctors' section starts
+  double top_margin_ = 0;         // from the content's top to the first row's top
+  void build_grid();
+  void place_grid();
+  void build_hospital();
+  void place_hospital();
   void build_top_bar();
-  ButtonPtr add_button(const Entry& e, double x, double y, const std::string& label);
+  void place_top_bar();
+  ButtonPtr add_button(const Entry& e, const std::string& label);
   void top_tap(const std::string& which, const NodePtr& button);
 };
 
@@ -153,9 +161,6 @@ class MenuScene : public GameScene {
   void hide(const engine::scene::SceneEvent& e) override;
   void back_key();
   void signin_cancelled();
-  // A window given another shape: the menu is laid out again at the new one, at the same
-  // scroll, once no action or dialog of the old one is under way.
-  void follow_window();
 
   bool is_loaded = false;
   bool touch_lock = false;  // one button action at a time

@@ -295,8 +295,9 @@ TEST_F(Menus, ColumnsAndTheEmptyRowBeforeTheDoctors) {
     if (b->coming_name == "hospital") min_doctor = std::min(min_doctor, b->y);
     else max_grid = std::max(max_grid, b->y);
   }
-  EXPECT_DOUBLE_EQ(max_grid, 27.5 + 3 * 85);
-  EXPECT_DOUBLE_EQ(min_doctor, 27.5 + 4 * 85 + 66 + 48.4);
+  const double first = menu()->buttons.front()->y;  // the rows start below the top margin
+  EXPECT_DOUBLE_EQ(max_grid - first, 3 * 85);
+  EXPECT_DOUBLE_EQ(min_doctor - first, 4 * 85 + 66 + 48.4);
 }
 
 // The bottom edge never cuts a name under a whole icon: on the wide screen (320 high), the
