@@ -117,8 +117,9 @@ minigame_choose_menu::MenuScene* open_games_menu(engine::testing::Harness& h) {
 }
 
 // A resize while something is under way changes only the layout: a scroll of the games menu
-// dragged across it goes on under the finger and presses no game, a yes-or-no box's answer
-// reaches the one who asked, and a scene change under way ends in its scene, at its place.
+// dragged across it goes on under the finger and presses no game, the achievements over the
+// menu keep its bar hidden and its buttons out of reach, a yes-or-no box's answer reaches the
+// one who asked, and a scene change under way ends in its scene, at its place.
 TEST(AResizeMidway, ChangesNothingButTheLayout) {
   struct Case {
     const char* name;
@@ -158,6 +159,27 @@ TEST(AResizeMidway, ChangesNothingButTheLayout) {
          EXPECT_EQ(globals().composer->current_name(), "minigame_choose_menu");
          EXPECT_FALSE(home_lib_interface::main_interface()->popup()) << "a button was pressed";
          EXPECT_FALSE(scene->touch_lock);
+       }},
+      {"the achievements over the games menu",
+       [](testing::LaunchedGame& game) {
+         auto& h = *game.harness;
+         auto* scene = open_games_menu(h);
+         ASSERT_TRUE(scene && scene->menu);
+         home_lib_interface::show_achievements(true);
+         h.advance(600);
+         h.resize_window(600, 700);
+         h.advance(300);
+         // In a tall window the frame keeps to the view, its title and exit inside it.
+         testing::expect_in_view({"achievements_frame", "achievements_title", "ui_mg_cancel"});
+         // The menu's bar stays hidden under the overlay; a tap where its home button stands
+         // meets the dimmer, which closes the overlay and leaves the menu open.
+         double x = 0, y = 0;
+         EXPECT_FALSE(h.position_of("home_button", x, y)) << "the menu's bar came back over the overlay";
+         scene->menu->items.at("home_button")->local_to_content(0, 0, x, y);
+         h.tap(x, y);
+         h.advance(600);
+         EXPECT_EQ(globals().composer->current_name(), "minigame_choose_menu");
+         EXPECT_EQ(globals().composer->overlay_name(), "");
        }},
       {"a yes-or-no box",
        [](testing::LaunchedGame& game) {

@@ -10,6 +10,7 @@
 #include "engine/widgets/scroll_view.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
@@ -164,13 +165,15 @@ class AchievementsScene : public GameScene {
 
   void build(bool opening) {
     auto& v = *view();
-    auto& screen = globals().rt->screen();
-    const double cx = screen.content_width() / 2, cy = screen.content_height() / 2;
+    // Laid out in what the player sees: in a tall window the screen reaches past the view's
+    // black bars, and a frame as tall as the screen would lose its title and exit under them.
+    const auto shown = lib_overlay::visible_area();
+    const double cx = (shown.left + shown.right) / 2, cy = (shown.top + shown.bottom) / 2;
     auto bg = hli::new_image({{"image", "images/minigames/ui_minigames/ui_mg_bg.png"},
-                              {"width", screen.actual_content_width()},
-                              {"height", screen.actual_content_height()},
-                              {"x", screen.screen_origin_x() + screen.actual_content_width() / 2},
-                              {"y", screen.screen_origin_y() + screen.actual_content_height() / 2}},
+                              {"width", shown.width()},
+                              {"height", shown.height()},
+                              {"x", cx},
+                              {"y", cy}},
                              &v);
     bg->name = "achievements_bg";
     bg->alpha = opening ? 0 : 0.5;
@@ -185,7 +188,7 @@ class AchievementsScene : public GameScene {
     panel->x = cx;
     panel->y = cy;
     v.insert(panel);
-    const double frame_h = screen.actual_content_height() - 50;
+    const double frame_h = shown.height() - 50;
     auto frame = hli::new_ui_bg_box({{"def_id", "round"}, {"width", kFrameWidth}, {"height", frame_h}});
     frame->name = "achievements_frame";
     frame->add_touch_listener([](const engine::TouchEvent&) { return true; });
