@@ -9,6 +9,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/rooms/room_scene.hpp"
@@ -373,6 +374,18 @@ void PoolRoom::reorder_bombs() {
   }
 }
 
+void PoolRoom::follow_lower_edge(double dy) {
+  if (dy == 0) return;
+  for (const auto& w : lower_edge) {
+    auto n = w.lock();
+    if (!n) continue;
+    auto* prop = dynamic_cast<PoolProp*>(n.get());
+    if (prop && prop->original_y) *prop->original_y += dy;
+    if (prop && (prop->held || prop->in_pool)) continue;
+    n->y += dy;
+  }
+}
+
 SpaPool::SpaPool() : SpaScene("spa_pool") {}
 
 lib_object::ObjectPtr SpaPool::construct() {
@@ -394,6 +407,10 @@ lib_object::ObjectPtr SpaPool::construct() {
     auto img = pool_picture(room->layers[layer], utils::text_field(pr, "name"), utils::text_field(pr, "image"), num(pr, "w", 40), num(pr, "h", 200),
                             num(pr, "x", 0), num(pr, "y", 0) + (layer == "front" ? tall : 0));
     img->anchor_y = 1;
+    if (layer == "front") {
+      room->by_lower_edge(sh);
+      room->by_lower_edge(img);
+    }
   }
   // The pool and the pet in it.
   const Json& pd = d.value("pool", Json::object());
@@ -512,6 +529,7 @@ lib_object::ObjectPtr SpaPool::construct() {
     auto c = new_candle(row);
     c->x = num(row, "x", 0);
     c->y = num(row, "y", 0) + (row.value("tall_screen", false) ? tall : 0);
+    if (row.value("tall_screen", false)) room->by_lower_edge(c);
     const std::string layer = utils::text_field(row, "layer", "middle");
     room->layers[room->layers.count(layer) ? layer : "middle"]->insert(c);
     room->items[c->name] = c;
@@ -530,6 +548,14 @@ lib_object::ObjectPtr SpaPool::construct() {
   filter->set_blend("multiply");
   filter->alpha = num(f, "alpha", 0.4);
   room->items["filter"] = filter;
+  // At another shape of the window the darkness takes the view's width, and what stands by the
+  // lower edge moves with it.
+  window_edges::follow(room, [wr, wf = std::weak_ptr<Node>(filter), was = std::make_shared<double>(tall)] {
+    if (auto f = wf.lock()) f->set_width(lib_dimensions::W() + 4);
+    const double now = tall_shift();
+    if (auto s = wr.lock()) s->follow_lower_edge(now - *was);
+    *was = now;
+  });
   room->start_fireflies();
   room->on_destroy = [wr] {
     auto s = wr.lock();

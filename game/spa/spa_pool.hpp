@@ -137,6 +137,15 @@ class PoolRoom : public lib_object::LibObject {
   void spawn_new_firefly();
   void start_fireflies();
   std::shared_ptr<std::function<void(double)>> fireflies_next;  // the repeating spawn, drawn anew each time
+
+  // What stands by the lower edge (moved down on tall screens), kept there when the window
+  // takes another shape: a prop's resting place moves with it, a prop in the water or in the
+  // player's hand stays where it is.
+  void by_lower_edge(const NodePtr& n) { lower_edge.push_back(n); }
+  void follow_lower_edge(double dy);
+
+ private:
+  std::vector<std::weak_ptr<Node>> lower_edge;
 };
 
 class SpaPool : public SpaScene {

@@ -262,6 +262,7 @@ std::shared_ptr<PoolProp> new_toy(PoolRoom& room, const Json& row) {
   t->items["toy"] = toy;
   t->x = num(row, "x", 0);
   t->y = num(row, "y", 0) + tall_shift();
+  room.by_lower_edge(t);
   std::weak_ptr<PoolProp> wt = t;
   t->add_touch_listener([wt](const TouchEvent& e) {
     auto s = wt.lock();
@@ -333,6 +334,7 @@ std::shared_ptr<PoolProp> new_bucket(PoolRoom& room) {
   }
   b->x = num(bd, "x", 30);
   b->y = num(bd, "y", 262) + tall_shift();
+  room.by_lower_edge(b);
   std::weak_ptr<PoolProp> wb = b;
   auto stop_drips = [](PoolRoom& r) {
     if (auto pet = r.get_character()) {
@@ -532,6 +534,8 @@ void add_pool_props(PoolRoom& room) {
     sh->set_blend("multiply");
     auto img = pool_picture(room.layers["front"], "stool", "stool.png", 54, 36, x, y);
     img->anchor_y = 1;
+    room.by_lower_edge(sh);
+    room.by_lower_edge(img);
   }
   put(new_bucket(room));
 }

@@ -371,6 +371,7 @@ void add_tea_set(PoolRoom& room) {
   stand->glow(false, true);
   room.layers["front"]->insert(stand);
   room.items["teapot_stand"] = stand;
+  room.by_lower_edge(stand);
   // The teapot on the stand's point, and the group its steam is drawn into.
   auto pot = std::make_shared<Teapot>();
   pot->room = wr;
@@ -406,6 +407,7 @@ void add_tea_set(PoolRoom& room) {
   });
   room.layers["moveable"]->insert(pot);
   room.items["teapot"] = pot;
+  room.by_lower_edge(pot);
   auto particles = std::make_shared<engine::display::Group>();
   particles->name = "teapot_particles";
   room.layers["moveable"]->insert(particles);
@@ -460,6 +462,7 @@ void add_tea_set(PoolRoom& room) {
   };
   room.layers["moveable"]->insert(cup);
   room.items["teacup"] = cup;
+  room.by_lower_edge(cup);
 }
 
 }  // namespace game::spa

@@ -163,6 +163,36 @@ TEST_F(SpaPoolTest, TheBackKeyIsIgnoredUntilTheSceneIsShown) {
   EXPECT_FALSE(hud && hud->popup());
 }
 
+// A window given another shape moves what stands by the lower edge, with its resting place: a
+// toy held meanwhile stays under the finger and, let go, glides back to the moved place; a toy
+// in the water stays where it floats.
+TEST_F(SpaPoolTest, AnotherShapeOfTheWindowMovesTheRestingPlacesWithTheLowerEdge) {
+  auto held = room->item<PoolProp>("toy_1");
+  auto floating = room->item<PoolProp>("toy_2");
+  auto cup = room->item<PoolProp>("teacup");
+  ASSERT_TRUE(held && floating && cup);
+  release_at(*floating, 20, -60);
+  game_.harness->advance(1000);
+  ASSERT_TRUE(floating->in_pool);
+  auto [hx, hy] = place(*held);
+  held->dispatch_touch(at(TouchPhase::began, hx, hy));
+  game_.harness->advance(400);
+  const double held_y = held->y, floating_y = floating->y, cup_y = cup->y, tall = game::spa::tall_shift();
+  const double rest_y = held->original_y.value();
+  game_.harness->resize_window(426, 320);  // 4:3: a taller view
+  game_.harness->advance(100);
+  const double dy = game::spa::tall_shift() - tall;
+  ASSERT_GT(dy, 10);
+  EXPECT_EQ(held->y, held_y);
+  EXPECT_EQ(floating->y, floating_y);
+  EXPECT_EQ(cup->y, cup_y + dy);
+  auto [px, py] = place(*held);
+  held->dispatch_touch(at(TouchPhase::ended, px, py));
+  game_.harness->advance(400);
+  EXPECT_FALSE(held->in_pool);
+  EXPECT_NEAR(held->y, rest_y + dy, 1e-6);
+}
+
 // Toys and bombs let go over the water drop in; elsewhere they glide back.
 TEST_F(SpaPoolTest, TheWaterEntryZoneAndItsEdges) {
   struct Case {
