@@ -61,6 +61,10 @@ class SinkHands : public lib_object::LibObject {
     int touch_id = -1;  // the finger that holds it, -1 when none
     double offset_x = 0, offset_y = 0;
     engine::physics::BodyPtr body;
+    // How far the view's lower edge has moved since the paw was placed from it: the sway
+    // glides in the first view's units, shifted by this, so a change of the window's shape
+    // moves a swaying paw without breaking its glide.
+    double edge_moved = 0;
   };
   Paw paws[2];  // left, then right
   bool dirty = false;

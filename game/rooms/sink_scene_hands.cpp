@@ -5,8 +5,10 @@
 
 #include "engine/display/sprite.hpp"
 #include "engine/particles/kit.hpp"
+#include "engine/tween/tween.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/sound/room_sounds.hpp"
 #include "game/rooms/sink_scene.hpp"
@@ -71,13 +73,20 @@ void SinkHands::arm_animator(Paw& p) {
     rotation = lean(p, x);
   }
   const std::string side = p.side;
-  auto id = move(g, {{"x", x}, {"y", y}, {"rotation", rotation}}, double(random(4000, 8000)), "inOutSine",
-                 guard([this, side] {
-                   Paw& q = paw(side);
-                   if (q.group) lib_object::clear_tween_slot(*q.group, "transition");
-                   arm_animator(q);
-                 }));
-  lib_object::set_tween_slot(*g, "transition", id);
+  engine::tween::Params glide(double(random(4000, 8000)), "inOutSine");
+  glide.on_complete = guard([this, side] {
+    Paw& q = paw(side);
+    if (q.group) lib_object::clear_tween_slot(*q.group, "transition");
+    arm_animator(q);
+  });
+  Node* n = g.get();
+  const double* moved = &p.edge_moved;
+  using engine::tween::Field;
+  engine::tween::FieldTarget target{{Field{[n] { return n->x; }, [n](double v) { n->x = v; }, x},
+                                     Field{[n, moved] { return n->y - *moved; }, [n, moved](double v) { n->y = v + *moved; }, y - *moved},
+                                     Field{[n] { return n->rotation; }, [n](double v) { n->rotation = v; }, rotation}},
+                                    n, std::weak_ptr<const void>(shared_from_this())};
+  lib_object::set_tween_slot(*g, "transition", lib_object::tweens().to(std::move(target), glide));
 }
 
 bool SinkHands::touch(Paw& p, const engine::TouchEvent& e) {
@@ -206,6 +215,23 @@ SinkHandsPtr new_sink_hands() {
   }
   // 7. The sensors come with the world (add_sensors); 8. the sway, left then right.
   for (auto& p : h->paws) h->arm_animator(p);
+  // The paws that rise from the view's lower edge keep to it at any shape of the window; one
+  // held by a finger stays under it.
+  std::vector<std::string> from_bottom;
+  for (std::size_t i = 0; i < 2 && i < groups.size(); ++i)
+    if (groups[i].value("from", "") == "bottom") from_bottom.push_back(h->paws[i].side);
+  auto bottom = std::make_shared<double>(lib_dimensions::max_y());
+  window_edges::follow(h, [w = std::weak_ptr<SinkHands>(h), bottom, from_bottom] {
+    auto self = w.lock();
+    if (!self) return;
+    const double dy = lib_dimensions::max_y() - *bottom;
+    *bottom = lib_dimensions::max_y();
+    for (const auto& side : from_bottom) {
+      SinkHands::Paw& p = self->paw(side);
+      p.edge_moved += dy;
+      if (p.group && p.touch_id < 0) p.group->y += dy;
+    }
+  });
   return h;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/physics/physics.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_test_support.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/home_bathroom.hpp"
@@ -332,6 +333,32 @@ TEST_F(Sink, SoapRinsesUnderTheStreamWithFoamAtTwoPoints) {
   h->advance(700);
   EXPECT_TRUE(s.is_right_soaped);  // rinsed in about 10 ticks
   EXPECT_EQ(soap->alpha, 0);
+}
+
+// A window given another shape while one paw is held and the other sways: the held paw stays
+// under the finger and follows it on, the other goes on with the same glide from the new lower
+// edge.
+TEST_F(Sink, AnotherShapeOfTheWindowMovesTheSwayingPawWithTheLowerEdge) {
+  auto& s = enter();
+  Paw& left = paw(s, "left");
+  Paw& right = paw(s, "right");
+  double x = 0, y = 0;
+  ASSERT_TRUE(h->position_of("left_hand_group", x, y));
+  h->touch(0, TouchPhase::began, x, y);
+  h->frame();
+  const double held_y = left.group->y, swaying_y = right.group->y, bottom = game::lib_dimensions::max_y();
+  const auto glide = game::lib_object::tween_slot(*right.group, "transition");
+  ASSERT_TRUE(glide);
+  h->resize_window(426, 320);  // 4:3: a taller view
+  h->frame();
+  const double dy = game::lib_dimensions::max_y() - bottom;
+  ASSERT_GT(dy, 10);
+  EXPECT_EQ(left.group->y, held_y);
+  EXPECT_EQ(game::lib_object::tween_slot(*right.group, "transition"), glide);
+  EXPECT_NEAR(right.group->y, swaying_y + dy, 0.1);
+  h->touch(0, TouchPhase::moved, x, y - 10);
+  h->frame();
+  EXPECT_EQ(left.group->y, held_y - 10);
 }
 
 TEST_F(Sink, PawsStayInTheirRangesLeanAtMostAndSwayAgainWhenLetGo) {
