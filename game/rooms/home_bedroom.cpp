@@ -7,6 +7,7 @@
 #include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/curtain.hpp"
@@ -101,12 +102,30 @@ void HomeBedroom::create(const engine::scene::SceneEvent&) {
   room->y = -ch() / 2;
   frame->insert(room);
   // The light switch beside the bed starts in view, left of the HUD's buttons along the right
-  // edge (the first run's tutorial asks to turn the light off).
+  // edge (the first run's tutorial asks to turn the light off). A window given another shape
+  // moves the camera as far as this rule moves it, keeping what the player scrolled.
   if (switch_bed.node) {
     constexpr double hud_column = 70;
-    const double right = switch_bed.node->content_bounds().x_max;
-    const double limit = inv::shared().screen_right - hud_column;
-    if (right > limit) room->position_camera(room->x - (right - limit));
+    std::weak_ptr<inv::Room> wr = room;
+    std::weak_ptr<engine::display::Node> ws = switch_bed.node;
+    auto opening = [wr, ws] {
+      auto r = wr.lock();
+      auto sw = ws.lock();
+      if (!r || !sw) return 0.0;
+      const double start = -cw() / 2;
+      const double right = sw->content_bounds().x_max - r->x + start;
+      const double limit = inv::shared().screen_right - hud_column;
+      return right > limit ? start - (right - limit) : start;
+    };
+    if (const double at = opening(); at != room->x) room->position_camera(at);
+    auto was = std::make_shared<double>(opening());
+    window_edges::follow(room, [wr, opening, was] {
+      auto r = wr.lock();
+      if (!r) return;
+      const double now = opening();
+      r->position_camera(r->x + now - *was);
+      *was = now;
+    });
   }
   add_scene_char(!home_lib_interface::fields().shop_mode && !bedroom_data::flag("char_sleeping_outside", false));
   onBackButtonPressed = [self] {
