@@ -138,20 +138,31 @@ std::string text(const Bounds& b) {
 
 // Drawn by their own play, not by the layout: the bones of creatures (their clips), the
 // glints that come and go at random over the free-coins button, the butterflies of the bush
-// game, which fly at random to and fro across the view and past its edges, and the clouds of
-// circle pong, which drift across the view from random places beyond its edges.
+// game, which fly at random to and fro across the view and past its edges, the clouds of
+// circle pong, which drift across the view from random places beyond its edges, and the paws of
+// the sink close-up, which sway at random: where one rests between two glides follows what the
+// places opened before drew at random (seeding the random source alike before the close-up
+// would change what the places after it draw by the shape).
 bool plays_by_itself(const std::string& path) {
   return path.find("/skeleton#") != std::string::npos || path.find("/shine_coins_") != std::string::npos ||
          path.find("/minigame_bush#0/front#0/butterfly_") != std::string::npos ||
-         path.find("/minigame_circle_pong#0/front#0/clouds#0/") != std::string::npos;
+         path.find("/minigame_circle_pong#0/front#0/clouds#0/") != std::string::npos ||
+         path.find("/sink_scene#0/sink#0/hands#0/hands#0/") != std::string::npos;
+}
+
+// The pet in the bedroom: the room opens with it at the view's centre, and then it stands where
+// it is in the room, which the camera moves under when the window takes another shape (to keep
+// the light switch clear of the HUD's column).
+bool stands_in_the_room(const std::string& path) {
+  return path.find("/home_bedroom#0/room_frame#0/room#0/character#0/character#0/") != std::string::npos;
 }
 
 // What differs between the place opened at the shape (`fresh`) and the place given it
-// (`followed`), but for what moved in the fresh window in the looks just before (`before`) and
-// what plays by itself.
+// (`followed`), but for what moved in the fresh window in the looks just before (`before`), what
+// plays by itself and what stands in the room.
 std::vector<std::string> differences(const Look& fresh, const std::vector<Look>& before, const Look& followed) {
   auto moves = [&](const std::string& k, const Bounds& b) {
-    if (plays_by_itself(k)) return true;
+    if (plays_by_itself(k) || stands_in_the_room(k)) return true;
     for (const auto& l : before) {
       auto it = l.find(k);
       if (it == l.end() || apart(it->second, b)) return true;
@@ -166,7 +177,7 @@ std::vector<std::string> differences(const Look& fresh, const std::vector<Look>&
     else if (apart(it->second, b)) out.push_back(k + " stands at " + text(it->second) + ", not " + text(b));
   }
   for (const auto& [k, b] : followed) {
-    if (fresh.count(k) || plays_by_itself(k)) continue;
+    if (fresh.count(k) || plays_by_itself(k) || stands_in_the_room(k)) continue;
     if (std::all_of(before.begin(), before.end(), [&](const Look& l) { return l.count(k) == 0; }))
       out.push_back(k + " is shown only after the change, at " + text(b));
   }
@@ -272,10 +283,6 @@ const std::vector<Target>& targets() {
 // Places that do not follow a change of shape yet, with what of them stays behind: they are
 // opened like the others, so that every run keeps the same clock, but not compared.
 const std::map<std::string, const char*> k_not_yet = {
-    {"home_bedroom", "the curtain, floor and shelf keep the first view's width"},
-    {"level-up", "shown over the bedroom, whose curtain, floor and shelf keep the first view's width"},
-    {"sink_scene", "the paws keep the first view's lower edge"},
-    {"spa_pool", "the stools keep the first view's lower edge"},
 };
 
 // Places that draw their scenery at random when they open (bricks, lanes, clouds, far lands,
