@@ -7,7 +7,7 @@
 #include "engine/particles/kit.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/globals.hpp"
-#include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/sound/room_sounds.hpp"
@@ -173,7 +173,7 @@ SinkHandsPtr new_sink_hands() {
     p.boundary_left = cx() + number(gr, "boundary_left");
     p.boundary_right = cx() + number(gr, "boundary_right");
     p.group->x = cx() + number(gr, "x");
-    p.group->y = (gr.value("from", "") == "bottom" ? lib_dimensions::max_y() : cy()) + number(gr, "y");
+    p.group->y = (gr.value("from", "") == "bottom" ? lib_overlay::visible_area().bottom : cy()) + number(gr, "y");
 
     // 4. The images in their order; the overlay and the dirt only where they apply.
     const int d = int(random(1, 2)), k = int(random(1, 3));
@@ -220,12 +220,12 @@ SinkHandsPtr new_sink_hands() {
   std::vector<std::string> from_bottom;
   for (std::size_t i = 0; i < 2 && i < groups.size(); ++i)
     if (groups[i].value("from", "") == "bottom") from_bottom.push_back(h->paws[i].side);
-  auto bottom = std::make_shared<double>(lib_dimensions::max_y());
+  auto bottom = std::make_shared<double>(lib_overlay::visible_area().bottom);
   window_edges::follow(h, [w = std::weak_ptr<SinkHands>(h), bottom, from_bottom] {
     auto self = w.lock();
     if (!self) return;
-    const double dy = lib_dimensions::max_y() - *bottom;
-    *bottom = lib_dimensions::max_y();
+    const double dy = lib_overlay::visible_area().bottom - *bottom;
+    *bottom = lib_overlay::visible_area().bottom;
     for (const auto& side : from_bottom) {
       SinkHands::Paw& p = self->paw(side);
       p.edge_moved += dy;

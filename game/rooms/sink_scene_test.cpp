@@ -13,7 +13,7 @@
 #include "engine/physics/physics.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_test_support.hpp"
-#include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/home_bathroom.hpp"
@@ -346,12 +346,12 @@ TEST_F(Sink, AnotherShapeOfTheWindowMovesTheSwayingPawWithTheLowerEdge) {
   ASSERT_TRUE(h->position_of("left_hand_group", x, y));
   h->touch(0, TouchPhase::began, x, y);
   h->frame();
-  const double held_y = left.group->y, swaying_y = right.group->y, bottom = game::lib_dimensions::max_y();
+  const double held_y = left.group->y, swaying_y = right.group->y, bottom = game::lib_overlay::visible_area().bottom;
   const auto glide = game::lib_object::tween_slot(*right.group, "transition");
   ASSERT_TRUE(glide);
   h->resize_window(426, 320);  // 4:3: a taller view
   h->frame();
-  const double dy = game::lib_dimensions::max_y() - bottom;
+  const double dy = game::lib_overlay::visible_area().bottom - bottom;
   ASSERT_GT(dy, 10);
   EXPECT_EQ(left.group->y, held_y);
   EXPECT_EQ(game::lib_object::tween_slot(*right.group, "transition"), glide);

@@ -8,6 +8,7 @@
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
@@ -35,7 +36,9 @@ double pool_at(const Json& j, const char* k, std::size_t i, double f) {
   if (j.contains(k) && j[k].is_array() && j[k].size() > i && j[k][i].is_number()) return j[k][i].get<double>();
   return f;
 }
-double tall_shift() { return (lib_dimensions::H() - 320) / 2; }
+// As far as the view's lower edge lies below the content's: half the extra height of a tall
+// screen, and none beside a banner's band at the top, where the view grows upwards only.
+double tall_shift() { return lib_overlay::visible_area().bottom - 2 * lib_dimensions::center_y(); }
 NodePtr pool_picture(const engine::display::GroupPtr& layer, const std::string& name, const std::string& file, double w, double h,
                      double x, double y) {
   auto img = std::make_shared<Image>(std::string(kPool) + file, w, h);
