@@ -1915,35 +1915,61 @@ TEST_F(RenderTest, ReadsAheadNothingPlacedAreLetGoAfterAPlace) {
 // The pet's skin on a set page filled with the skins of friends gone home moves, as the place
 // is left, onto a page with room, read ahead, and the full page goes; once moved it stays.
 TEST_F(RenderTest, ASkinOnAPageOfSkinsNoLongerDrawnMovesAndThePageGoes) {
-  auto piece = [&](const std::string& name) {
-    write_png((dir_ / name).string(), 60, 60, [](int, int) { return Rgba{90, 0, 255, 255}; });
+  auto piece = [&](const std::string& name, int w = 60) {
+    write_png((dir_ / name).string(), w, 60, [](int, int) { return Rgba{90, 0, 255, 255}; });
     return std::vector<std::string>{name};
   };
   AssetPaths assets({dir_.string()});
-  TextureCache tc(&assets, 256);  // 16 pieces of 60 on a page
+  // A page for sets is as high as its first set needs: 64 rows for the pet's piece, 30 by 60,
+  // beside which three friends' pieces of 60 by 60 fit.
+  TextureCache tc(&assets, 256);
   auto placed = [&] {
     for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     tc.place_read(std::size_t(1) << 24);
   };
-  const auto pet = piece("own_pet.png");
+  const auto pet = piece("own_pet.png", 30);
   tc.read_together(pet, false);
   placed();
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 3; ++i) {
     tc.read_together(piece("gone_friend" + std::to_string(i) + ".png"), false);
     placed();
   }
   ASSERT_EQ(tc.atlas_pages(), 1u);
   EXPECT_EQ(tc.let_go_unused(), 0u);
   tc.image(pet[0], 0, 0, 1, false, false);  // the next place draws the pet alone
-  EXPECT_EQ(tc.let_go_unused(), std::size_t(256 * 256 * 4));
+  EXPECT_EQ(tc.let_go_unused(), std::size_t(256 * 64 * 4));
   placed();
   tc.take_reads();
-  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 60);
+  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 30);
   EXPECT_EQ(tc.take_reads(), 0) << "read again ahead";
   EXPECT_EQ(tc.atlas_pages(), 1u);
   EXPECT_EQ(tc.let_go_unused(), 0u) << "the page it moved to is kept";
-  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 60);
+  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 30);
   EXPECT_EQ(tc.take_reads(), 0);
+}
+
+// A skin of which each place draws a few pieces (the pet's faces by turns) keeps the page made
+// for it: it is not read again at every change of place.
+TEST_F(RenderTest, ASkinDrawnAPieceAtATimeKeepsItsPage) {
+  std::vector<std::string> skin;
+  for (int i = 0; i < 4; ++i) {
+    skin.push_back("face" + std::to_string(i) + ".png");
+    write_png((dir_ / skin.back()).string(), 60, 60, [](int, int) { return Rgba{90, 0, 255, 255}; });
+  }
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);
+  tc.read_together(skin, false);
+  for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  tc.place_read(std::size_t(1) << 24);
+  const std::size_t bytes = tc.bytes();
+  tc.take_reads();
+  for (int place = 0; place < 8; ++place) {
+    EXPECT_EQ(tc.image(skin[place % 4], 0, 0, 1, false, false).w, 60);
+    EXPECT_EQ(tc.let_go_unused(), 0u) << "at place " << place;
+  }
+  EXPECT_EQ(tc.take_reads(), 0);
+  EXPECT_EQ(tc.bytes(), bytes);
+  EXPECT_LT(bytes, std::size_t(256 * 256 * 4)) << "a page only as high as the skin needs";
 }
 
 // Drawn after the page it was drawn from was let go, a skin's piece is read again and looks as

@@ -109,9 +109,9 @@ void TextureCache::clear() {
 }
 
 std::size_t TextureCache::bytes() const {
-  auto square = [](int side) { return std::size_t(side) * std::size_t(side) * 4; };
-  std::size_t n = text_page_.tex ? square(text_page_.size) : 0;
-  for (const auto& p : pages_) n += square(p.size);
+  auto area = [](const Page& p) { return std::size_t(p.size) * std::size_t(p.height) * 4; };
+  std::size_t n = text_page_.tex ? area(text_page_) : 0;
+  for (const auto& p : pages_) n += area(p);
   for (const auto& [k, e] : entries_) {
     if (e.own.tex) n += std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
     if (e.atlas.own && e.atlas.tex && e.atlas.tex != e.own.tex) n += std::size_t(e.atlas.w) * std::size_t(e.atlas.h) * 4;
@@ -188,10 +188,31 @@ std::size_t TextureCache::let_go_unused() {
   };
   std::vector<std::vector<std::string>> again;
   std::vector<std::string> again_loose;
+  // What the sets on a page drawn since hold of it: a skin counts whole while any of its
+  // pieces is drawn, since the others are drawn as the pet changes its face.
+  auto sets_drawn_on = [&](const Page& p) {
+    std::size_t n = 0;
+    for (const auto& set : p.sets) {
+      if (!std::any_of(set.begin(), set.end(), drawn_since)) continue;
+      for (const auto& file : set) {
+        auto e = entries_.find(file);
+        if (e == entries_.end()) continue;
+        auto add = [&](const TexRef& r) {
+          if (r.tex == p.tex) n += std::size_t(r.w + 2) * std::size_t(r.h + 2);
+        };
+        add(e->second.atlas);
+        for (const auto& c : e->second.copies) add(c);
+      }
+    }
+    return n;
+  };
   for (const auto& p : pages_) {
-    const std::size_t area = std::size_t(p.size) * std::size_t(p.size);
-    const std::size_t filled = std::size_t(p.size) * std::size_t(std::min(p.size, p.y + p.shelf));
-    if (p.tex == white_.tex || !drawn.count(p.tex) || 2 * filled <= area || 4 * drawn_area[p.tex] >= filled) continue;
+    const std::size_t area = std::size_t(p.size) * std::size_t(p.height);
+    // A page of sets is as high as its sets needed, so what fills it is what was put on it.
+    const std::size_t filled =
+        p.together ? p.placed : std::size_t(p.size) * std::size_t(std::min(p.height, p.y + p.shelf));
+    const std::size_t used = p.together ? sets_drawn_on(p) : drawn_area[p.tex];
+    if (p.tex == white_.tex || !drawn.count(p.tex) || 2 * filled <= area || 4 * used >= filled) continue;
     drawn.erase(p.tex);
     if (!p.together) {
       const auto& files = drawn_on[p.tex];
@@ -200,13 +221,12 @@ std::size_t TextureCache::let_go_unused() {
     for (const auto& set : p.sets)
       if (std::any_of(set.begin(), set.end(), drawn_since)) again.push_back(set);
   }
-  auto square = [](int side) { return std::size_t(side) * std::size_t(side) * 4; };
   std::size_t freed = 0;
   std::set<GLuint> gone;
   std::erase_if(pages_, [&](const Page& p) {
     if (drawn.count(p.tex)) return false;
     gone.insert(p.tex);
-    freed += square(p.size);
+    freed += std::size_t(p.size) * std::size_t(p.height) * 4;
     delete_texture(p.tex);
     return true;
   });
@@ -273,19 +293,21 @@ static bool room_on(TextureCache::Page& p, int w, int h) {
     p.y += p.shelf;
     p.shelf = 0;
   }
-  return p.y + h <= p.size && p.x + w <= p.size;
+  return p.y + h <= p.height && p.x + w <= p.size;
 }
 
-static TextureCache::Page new_page(int size) {
+// A page `size` wide and `height` high (as high as wide unless told).
+static TextureCache::Page new_page(int size, int height = 0) {
   TextureCache::Page p;
   p.size = size;
+  p.height = height > 0 ? height : size;
   gl_time::Span gl;
   glGenTextures(1, &p.tex);
   glBindTexture(GL_TEXTURE_2D, p.tex);
   set_params(false);
   // Left undefined: only packed rectangles and their borders are ever sampled.
   note_texture_write();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.size, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   return p;
 }
 
@@ -308,17 +330,18 @@ static void put_on(TextureCache::Page& page, const display::Pixels& px, TexRef& 
     note_texture_write();
     glTexSubImage2D(GL_TEXTURE_2D, 0, page.x, page.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
   }
-  const float size = float(page.size);
+  const float size = float(page.size), height = float(page.height);
   out.tex = page.tex;
   out.u0 = float(page.x + 1) / size;
-  out.v0 = float(page.y + 1) / size;
+  out.v0 = float(page.y + 1) / height;
   out.u1 = float(page.x + 1 + px.w) / size;
-  out.v1 = float(page.y + 1 + px.h) / size;
+  out.v1 = float(page.y + 1 + px.h) / height;
   out.w = px.w;
   out.h = px.h;
   out.own = false;
   page.x += w;
   page.shelf = std::max(page.shelf, h);
+  page.placed += std::size_t(w) * std::size_t(h);
 }
 
 bool TextureCache::pack(display::Pixels& px, TexRef& out, bool wrap) {
@@ -603,6 +626,7 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     auto e = entries_.find(it.file);
     return e == entries_.end() || !placed_on(e->second, tex);
   };
+  // Whether the missing members fit on what is left of the page.
   auto fits = [&](Page p) {
     for (const auto& it : items) {
       if (big(it) || !missing_on(it, p.tex)) continue;
@@ -621,9 +645,20 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
       if (fits(pages_[i])) page = i;
       break;
     }
-  // Pages for sets are as large as the first: the characters of a scene share one.
+  // A page for sets is as wide as the first and only as high as the set needs, in rows of a
+  // power of two: the driver clears a page's whole memory, a pet's skin fills half a page of
+  // the first's width, and a full page for each friend's pet held 64 MB apiece.
+  auto rows_for = [&] {
+    for (int rows = page_size() / 8; rows < page_size(); rows *= 2) {
+      Page p;  // a page's shape only: no texture yet, so no member is on it
+      p.tex = ~GLuint(0);
+      p.size = page_size(), p.height = rows;
+      if (fits(p)) return rows;
+    }
+    return page_size();
+  };
   auto open = [&] {
-    pages_.push_back(new_page(page_size()));
+    pages_.push_back(new_page(page_size(), rows_for()));
     pages_.back().together = true;
     return pages_.size() - 1;
   };

@@ -161,8 +161,10 @@ class TextureCache {
 
   struct Page {
     GLuint tex = 0;
-    int size = 0;
+    int size = 0;    // its width
+    int height = 0;  // its rows: as many as its width, or fewer for a page of sets
     int x = 1, y = 1, shelf = 0;
+    std::size_t placed = 0;  // the pixels put on it, their borders included
     bool together = false;  // holds only sets placed by read_together
     std::vector<std::vector<std::string>> sets;  // the files of each set placed on it
   };
