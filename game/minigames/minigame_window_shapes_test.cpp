@@ -1,7 +1,8 @@
 // The mini-game menu and the mini-games in a window the player gives another shape: the menu
-// is laid out again at the new one, at the same scroll, but not while a dialog of it waits for
-// an answer; a mini-game entered after the change lays its frame out at the new shape, and one
-// under way moves its top bar with the view's edges.
+// moves what it made to the new one in place, at the same scroll, also while a dialog of it
+// waits for an answer (the dialog still answers the menu that opened it); a mini-game entered
+// after the change lays its frame out at the new shape, and one under way moves its top bar
+// with the view's edges.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,7 +44,7 @@ struct WindowShapes : ::testing::Test {
   }
 };
 
-TEST_F(WindowShapes, TheMenuIsLaidOutAgainAtTheNewShapeAndKeepsItsScroll) {
+TEST_F(WindowShapes, TheMenuIsLaidOutInPlaceAtTheNewShapeAndKeepsItsScroll) {
   auto* s = scene();
   ASSERT_TRUE(s && s->menu && s->menu->scroll);
   s->menu->scroll->scroll_to_position(std::nullopt, -120, 0);
@@ -51,7 +52,7 @@ TEST_F(WindowShapes, TheMenuIsLaidOutAgainAtTheNewShapeAndKeepsItsScroll) {
   const auto first = s->menu;
   resize(760, 640);  // 4:3 beside the band
   ASSERT_TRUE(s->menu && s->menu->scroll);
-  EXPECT_NE(s->menu, first);
+  EXPECT_EQ(s->menu, first);
   expect_in_view({"home_button", "title_pill", "button_challenge", "menu_scroll"});
   EXPECT_NEAR(shown_on_stage("home_button")->x - lib_overlay::visible_area().left, home_from_left, 1e-9);
   EXPECT_NEAR(s->menu->scroll->content_y(), -120, 1e-9);
@@ -61,7 +62,7 @@ TEST_F(WindowShapes, TheMenuIsLaidOutAgainAtTheNewShapeAndKeepsItsScroll) {
   expect_in_view({"pause", "score_text"});
 }
 
-TEST_F(WindowShapes, AMenuWithAnOpenDialogIsLaidOutAgainOnceTheDialogCloses) {
+TEST_F(WindowShapes, AMenuWithAnOpenDialogIsLaidOutInPlaceAndStaysTheOneItAnswers) {
   auto* s = scene();
   ASSERT_TRUE(s && s->menu);
   // A locked game's dialog: its price button buys with the menu that opened it.
@@ -75,9 +76,10 @@ TEST_F(WindowShapes, AMenuWithAnOpenDialogIsLaidOutAgainOnceTheDialogCloses) {
   resize(760, 640);
   game.harness->advance(1000);
   EXPECT_EQ(s->menu, first);
+  expect_in_view({"home_button", "title_pill", "button_challenge"});
   hud->destroy_popup(true);
   game.harness->advance(1000);
-  EXPECT_NE(s->menu, first);
+  EXPECT_EQ(s->menu, first);
   expect_in_view({"home_button", "title_pill", "button_challenge"});
 }
 
