@@ -109,9 +109,8 @@ void TextureCache::clear() {
 }
 
 std::size_t TextureCache::bytes() const {
-  auto area = [](const Page& p) { return std::size_t(p.size) * std::size_t(p.height) * 4; };
-  std::size_t n = text_page_.tex ? area(text_page_) : 0;
-  for (const auto& p : pages_) n += area(p);
+  std::size_t n = text_page_.tex ? text_page_.bytes() : 0;
+  for (const auto& p : pages_) n += p.bytes();
   for (const auto& [k, e] : entries_) {
     if (e.own.tex) n += std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
     if (e.atlas.own && e.atlas.tex && e.atlas.tex != e.own.tex) n += std::size_t(e.atlas.w) * std::size_t(e.atlas.h) * 4;
@@ -226,7 +225,7 @@ std::size_t TextureCache::let_go_unused() {
   std::erase_if(pages_, [&](const Page& p) {
     if (drawn.count(p.tex)) return false;
     gone.insert(p.tex);
-    freed += std::size_t(p.size) * std::size_t(p.height) * 4;
+    freed += p.bytes();
     delete_texture(p.tex);
     return true;
   });

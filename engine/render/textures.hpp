@@ -165,6 +165,7 @@ class TextureCache {
     int height = 0;  // its rows: as many as its width, or fewer for a page of sets
     int x = 1, y = 1, shelf = 0;
     std::size_t placed = 0;  // the pixels put on it, their borders included
+    std::size_t bytes() const { return std::size_t(size) * std::size_t(height) * 4; }
     bool together = false;  // holds only sets placed by read_together
     std::vector<std::vector<std::string>> sets;  // the files of each set placed on it
   };
