@@ -219,6 +219,7 @@ void Renderer::Impl::flush() {
         if (st.mask_tex[i] || st.prog) {
           glActiveTexture(GLenum(GL_TEXTURE1 + i));
           glBindTexture(GL_TEXTURE_2D, st.mask_tex[i] ? st.mask_tex[i] : textures.white().tex);
+          if (st.mask_tex[i]) textures.drew_from(st.mask_tex[i]);
         }
       if (st.text_tex) {
         glActiveTexture(GL_TEXTURE3);
@@ -226,6 +227,7 @@ void Renderer::Impl::flush() {
       }
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, st.tex);
+      textures.drew_from(st.tex);
       textures.set_repeat(st.tex, st.repeat);
       const std::size_t n = batches[j].idx.size();
       glDrawElements(GL_TRIANGLES, GLsizei(n), GL_UNSIGNED_INT, reinterpret_cast<void*>(first * 4));
@@ -1082,7 +1084,10 @@ bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, doubl
 }
 
 void Renderer::Impl::draw(const Group& root, const Screen& screen, double time_ms, bool dry_run) {
-  if (!in_changed_frame) ++frame_number;
+  if (!in_changed_frame) {
+    ++frame_number;
+    textures.frame_begun();  // a whole frame: what it samples is what the place draws
+  }
   dry = dry_run;
   warm_up();
   frame_stats = RenderStats{};

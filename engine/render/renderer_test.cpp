@@ -1840,8 +1840,10 @@ TEST_F(RenderTest, APlaceLeftGivesBackThePagesAndTexturesOnlyItDrew) {
   write_png((dir_ / "on_white_page.png").string(), 20, 20, [](int, int) { return Rgba{0, 255, 0, 255}; });
   AssetPaths assets({dir_.string()});
   TextureCache tc(&assets, 256);
+  // A frame that draws the files, telling the cache which pages it sampled.
   auto draw = [&](const std::vector<std::string>& files) {
-    for (const auto& f : files) tc.image(f, 0, 0, 1, false, false);
+    tc.frame_begun();
+    for (const auto& f : files) tc.drew_from(tc.image(f, 0, 0, 1, false, false).tex);
   };
   auto placed = [&](const std::vector<std::string>& files) {
     tc.read_together(files, false);
@@ -1936,13 +1938,16 @@ TEST_F(RenderTest, ASkinOnAPageOfSkinsNoLongerDrawnMovesAndThePageGoes) {
   }
   ASSERT_EQ(tc.atlas_pages(), 1u);
   EXPECT_EQ(tc.let_go_unused(), 0u);
-  tc.image(pet[0], 0, 0, 1, false, false);  // the next place draws the pet alone
+  tc.frame_begun();  // the next place draws the pet alone
+  tc.drew_from(tc.image(pet[0], 0, 0, 1, false, false).tex);
   EXPECT_EQ(tc.let_go_unused(), std::size_t(256 * 64 * 4));
   placed();
   tc.take_reads();
   EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 30);
   EXPECT_EQ(tc.take_reads(), 0) << "read again ahead";
   EXPECT_EQ(tc.atlas_pages(), 1u);
+  tc.frame_begun();
+  tc.drew_from(tc.image(pet[0], 0, 0, 1, false, false).tex);
   EXPECT_EQ(tc.let_go_unused(), 0u) << "the page it moved to is kept";
   EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 30);
   EXPECT_EQ(tc.take_reads(), 0);
@@ -1964,12 +1969,96 @@ TEST_F(RenderTest, ASkinDrawnAPieceAtATimeKeepsItsPage) {
   const std::size_t bytes = tc.bytes();
   tc.take_reads();
   for (int place = 0; place < 8; ++place) {
-    EXPECT_EQ(tc.image(skin[place % 4], 0, 0, 1, false, false).w, 60);
+    tc.frame_begun();
+    const TexRef face = tc.image(skin[place % 4], 0, 0, 1, false, false);
+    tc.drew_from(face.tex);
+    EXPECT_EQ(face.w, 60);
     EXPECT_EQ(tc.let_go_unused(), 0u) << "at place " << place;
   }
   EXPECT_EQ(tc.take_reads(), 0);
   EXPECT_EQ(tc.bytes(), bytes);
   EXPECT_LT(bytes, std::size_t(256 * 256 * 4)) << "a page only as high as the skin needs";
+}
+
+// A friend's skin shares a piece with the pet's, so that each set page holds a place of it.
+// Once the friend has gone home its page goes, though the pet still draws the piece they
+// share, and the pet draws as it did.
+TEST_F(RenderTest, AFriendsSkinPageGoesThoughThePetStillDrawsAPieceTheyShare) {
+  // Strips as wide as half a page: the pet's two fill the rows of its page, so the friend's
+  // own piece needs a page of its own.
+  const int half = 2000;
+  write_png((dir_ / "shared_ear.png").string(), half, 400, [](int, int) { return Rgba{255, 0, 0, 255}; });
+  write_png((dir_ / "pet_tail.png").string(), half, 400, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  write_png((dir_ / "friend_tail.png").string(), half, 400, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  DrawnStage run(screen);
+  renderer.attach(run.rt, run.stage);
+  auto& pre = run.rt.single<ImagePreloader>();
+  auto pet_of = [&](const std::vector<std::string>& files, double y) {
+    pre.read_together(files);
+    std::vector<std::shared_ptr<Image>> shown;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      shown.push_back(std::make_shared<Image>(files[i], 40, 40));
+      shown.back()->x = 60 + 80 * double(i);
+      shown.back()->y = y;
+      run.stage.insert(shown.back());
+    }
+    run.rt.frame();
+    return shown;
+  };
+  pet_of({"shared_ear.png", "pet_tail.png"}, 60);
+  const auto visitor = pet_of({"shared_ear.png", "friend_tail.png"}, 160);
+  run.rt.frame();
+  const std::size_t pages = renderer.atlas_pages();
+  for (auto& p : visitor) p->is_visible = false;  // the friend has gone home
+  for (int place = 0; place < 3; ++place) {
+    for (int f = 0; f < 3; ++f) run.rt.frame();
+    renderer.let_go_unused_textures();
+  }
+  EXPECT_EQ(renderer.atlas_pages(), pages - 1) << "the friend's page went";
+  renderer.draw(run.stage, run.rt.screen(), 0);
+  frame = renderer.read_pixels();
+  expect_near(60, 60, {255, 0, 0, 255});
+  expect_near(140, 60, {0, 0, 255, 255});
+  EXPECT_EQ(renderer.stats().image_reads, 0);
+  renderer.detach();
+}
+
+// A page of loose pictures filled past half with pictures of places left is emptied as a
+// place is left and filled again, ahead, with what that place drew: the page is kept rather
+// than deleted and made anew, and nothing is read at a draw.
+TEST_F(RenderTest, APageOfStalePicturesIsEmptiedAndFilledAgain) {
+  for (int i = 0; i < 2; ++i)
+    write_png((dir_ / ("stale" + std::to_string(i) + ".png")).string(), 60, 120, [](int, int) { return Rgba{9, 9, 9, 255}; });
+  write_png((dir_ / "still_drawn.png").string(), 20, 20, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);
+  tc.white();
+  // Two pictures fill the first page (256 by 128) beside the white texel: the rest go onto a
+  // second page of 128 by 128.
+  for (int i = 0; i < 2; ++i)
+    write_png((dir_ / ("fills_first" + std::to_string(i) + ".png")).string(), 120, 120, [](int, int) { return Rgba{1, 1, 1, 255}; });
+  const GLuint first = tc.image("fills_first0.png", 0, 0, 1, false, false).tex;
+  ASSERT_EQ(tc.image("fills_first1.png", 0, 0, 1, false, false).tex, first);
+  const GLuint second = tc.image("still_drawn.png", 0, 0, 1, false, false).tex;
+  ASSERT_NE(second, first);
+  ASSERT_EQ(tc.image("stale0.png", 0, 0, 1, false, false).tex, second);
+  const std::size_t pages = tc.atlas_pages(), bytes = tc.bytes();
+  EXPECT_EQ(tc.let_go_unused(), 0u);
+  // The next place draws one small picture of the second page.
+  tc.frame_begun();
+  tc.drew_from(tc.image("still_drawn.png", 0, 0, 1, false, false).tex);
+  tc.drew_from(tc.image("fills_first0.png", 0, 0, 1, false, false).tex);
+  EXPECT_EQ(tc.let_go_unused(), 0u) << "nothing deleted";
+  EXPECT_EQ(tc.atlas_pages(), pages);
+  EXPECT_EQ(tc.bytes(), bytes);
+  for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  tc.place_read(std::size_t(1) << 24);
+  tc.take_reads();
+  const TexRef again = tc.image("still_drawn.png", 0, 0, 1, false, false);
+  EXPECT_EQ(tc.take_reads(), 0) << "read again ahead";
+  EXPECT_EQ(again.tex, second);
+  EXPECT_EQ(again.w, 20);
+  EXPECT_EQ(tc.image("stale1.png", 0, 0, 1, false, false).tex, second) << "room on the emptied page";
 }
 
 // Drawn after the page it was drawn from was let go, a skin's piece is read again and looks as
@@ -2052,9 +2141,9 @@ TEST_F(RenderTest, PiecesReadTogetherShareOneAtlasPage) {
     write_png((dir_ / pieces.back()).string(), 60, 50 + i, [i](int, int) { return Rgba{std::uint8_t(40 * i), 0, 255, 255}; });
   }
   write_png((dir_ / "loose_a.png").string(), 100, 100, [](int, int) { return Rgba{0, 255, 0, 255}; });
-  write_png((dir_ / "loose_b.png").string(), 120, 120, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  write_png((dir_ / "loose_b.png").string(), 20, 20, [](int, int) { return Rgba{0, 0, 255, 255}; });
   AssetPaths assets({dir_.string()});
-  TextureCache tc(&assets, 256);  // pages of 256: the loose ones leave room for two pieces
+  TextureCache tc(&assets, 256);  // a first page of 256 by 128: the loose ones leave room for two pieces
   const GLuint loose = tc.image("loose_a.png", 0, 0, 1, false, false).tex;
   const TexRef early = tc.image("piece0.png", 0, 0, 1, false, false);
   EXPECT_EQ(early.tex, loose);

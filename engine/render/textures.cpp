@@ -105,6 +105,9 @@ void TextureCache::clear() {
   asked_at_.clear();
   repeat_.clear();
   white_ = white_own_ = TexRef{};
+  this_frame_.clear();
+  last_frame_.clear();
+  last_drawn_ = 0;
   ++generation_;
 }
 
@@ -205,6 +208,16 @@ std::size_t TextureCache::let_go_unused() {
     }
     return n;
   };
+  // A set page the last frame did not sample, nor had a set placed on it in this place, is
+  // not drawn from, whatever the names of its pieces say.
+  const auto& frame = this_frame_.empty() ? last_frame_ : this_frame_;  // the last frame drawn
+  auto sampled = [&](GLuint tex) { return std::find(frame.begin(), frame.end(), tex) != frame.end(); };
+  for (const auto& p : pages_)
+    if (p.together && p.placed_in < since && !sampled(p.tex)) drawn.erase(p.tex);
+  // A page of loose pictures drawn from but mostly stale is emptied and filled again, first
+  // of all with what was drawn from it: making a new page costs the driver a cleared texture,
+  // and the one deleted may still be held by the frame that drew from it, both at once.
+  std::set<GLuint> restart;
   for (const auto& p : pages_) {
     const std::size_t area = std::size_t(p.size) * std::size_t(p.height);
     // A page of sets is as high as its sets needed, so what fills it is what was put on it.
@@ -216,21 +229,31 @@ std::size_t TextureCache::let_go_unused() {
     if (!p.together) {
       const auto& files = drawn_on[p.tex];
       again_loose.insert(again_loose.end(), files.begin(), files.end());
+      restart.insert(p.tex);
     }
     for (const auto& set : p.sets)
       if (std::any_of(set.begin(), set.end(), drawn_since)) again.push_back(set);
   }
   std::size_t freed = 0;
   std::set<GLuint> gone;
-  std::erase_if(pages_, [&](const Page& p) {
+  std::erase_if(pages_, [&](Page& p) {
     if (drawn.count(p.tex)) return false;
     gone.insert(p.tex);
+    if (restart.count(p.tex)) {
+      p.x = p.y = 1;
+      p.shelf = 0;
+      p.placed = 0;
+      return false;
+    }
     freed += p.bytes();
     delete_texture(p.tex);
     return true;
   });
   for (auto& set : sets_)
     if (gone.count(set->page)) set->page = 0;
+  for (auto* frame : {&this_frame_, &last_frame_})
+    std::erase_if(*frame, [&](GLuint t) { return gone.count(t) > 0 && !restart.count(t); });
+  last_drawn_ = 0;
   for (auto it = entries_.begin(); it != entries_.end();) {
     Entry& e = it->second;
     if (e.used < since) {
@@ -357,15 +380,18 @@ bool TextureCache::pack(display::Pixels& px, TexRef& out, bool wrap) {
   }
   if (!page) {
     // The driver clears a new texture's whole memory when it is made, and later pages open in
-    // the middle of play (64 MB took some 65 ms): pages after the first are a quarter of its
-    // area, unless the image needs more.
-    int size = page_size();
-    if (!first)
+    // the middle of play (64 MB took some 65 ms): the first page is as wide as the GL allows
+    // and half as high (a place draws some 2 million pixels of it), pages after it a quarter
+    // of a square one, unless the image needs more.
+    int size = page_size(), rows = page_size() / 2;
+    if (!first || h + 1 > rows)
       for (size = page_size() / 2; size < page_size() && (w + 1 > size || h + 1 > size);) size *= 2;
-    pages_.push_back(new_page(size));
+    if (!first || h + 1 > rows) rows = size;
+    pages_.push_back(new_page(size, rows));
     page = &pages_.back();
   }
   put_on(*page, px, out, wrap);
+  page->placed_in = place_;
   return true;
 }
 
@@ -644,11 +670,13 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
       if (fits(pages_[i])) page = i;
       break;
     }
-  // A page for sets is as wide as the first and only as high as the set needs, in rows of a
-  // power of two: the driver clears a page's whole memory, a pet's skin fills half a page of
-  // the first's width, and a full page for each friend's pet held 64 MB apiece.
+  // A page for sets is as wide as the first and only as high as the set needs, in steps of a
+  // sixteenth of its width: the driver clears a page's whole memory, a pet's skin fills some
+  // 1000 rows of the first's width, and a full page for each friend's pet held 64 MB apiece.
+  // (A side that is not a power of two is a state the programs are warmed in, as pictures
+  // of their own have it.)
   auto rows_for = [&] {
-    for (int rows = page_size() / 8; rows < page_size(); rows *= 2) {
+    for (int rows = page_size() / 8; rows < page_size(); rows += page_size() / 16) {
       Page p;  // a page's shape only: no texture yet, so no member is on it
       p.tex = ~GLuint(0);
       p.size = page_size(), p.height = rows;
@@ -689,6 +717,7 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     }
     TexRef r;
     put_on(pages_[page], px, r);
+    pages_[page].placed_in = place_;
     r.placeholder = px.placeholder;
     r.vis_x0 = it.read.visible.vis_x0, r.vis_y0 = it.read.visible.vis_y0;
     r.vis_x1 = it.read.visible.vis_x1, r.vis_y1 = it.read.visible.vis_y1;

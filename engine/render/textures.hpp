@@ -6,6 +6,7 @@
 // Missing files become placeholders, made once per name.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -114,15 +115,33 @@ class TextureCache {
   void clear();
   // Drops one image, so that its file is read again on next use (its atlas space stays taken).
   void forget(const std::string& file);
-  // Called as the game moves to another place: lets go of the atlas pages (the first one,
-  // which holds the white texel, and the text page aside) and the textures of their own that
-  // nothing was drawn from since the call before, and the images on them, which are read
-  // again if they are drawn later. Every image is looked up again at its next draw, which
-  // marks what the next place draws. So a place left gives back what only it drew, such as
-  // the pages of the skins of a friend's pets. A set page still drawn from but filled past
-  // half with sets no longer drawn goes too, and the sets drawn from it are read together
-  // again. The bytes let go.
+  // Called as the game moves to another place: lets go of the atlas pages (the text page
+  // aside) and the textures of their own that nothing was drawn from since the call before,
+  // and the images on them, which are read again if they are drawn later. Every image is
+  // looked up again at its next draw, which marks what the next place draws. So a place left
+  // gives back what only it drew, such as the pages of the skins of a friend's pets: a set
+  // page stays only while the renderer drew from it (see drew_from) or a set was placed on
+  // it, since the pieces two skins share may be drawn from either page. A page still drawn
+  // from but filled past half with pictures no longer drawn (but the first, with the white
+  // texel) is emptied or goes, and what was drawn from it is read again. The bytes let go.
   std::size_t let_go_unused();
+  // The renderer says which texture a draw call sampled, and when a frame begins, so that a
+  // set page is known to be drawn from rather than guessed from the names of its pieces: a
+  // set page stays while the last frame drawn sampled it. (A piece two skins share is drawn
+  // from whichever of its places batches with its neighbours, which is settled only once a
+  // frame has drawn them, so the frames before the last may have taken a page in passing.)
+  // A frame drawn in parts (only what changed) adds to the whole frame before it.
+  void drew_from(GLuint tex) {
+    if (tex == last_drawn_) return;
+    last_drawn_ = tex;
+    if (std::find(this_frame_.begin(), this_frame_.end(), tex) == this_frame_.end()) this_frame_.push_back(tex);
+  }
+  void frame_begun() {
+    if (this_frame_.empty()) return;
+    last_frame_.swap(this_frame_);
+    this_frame_.clear();
+    last_drawn_ = 0;
+  }
   // Reads the file on the worker thread, unless it is in the cache already; the pixels are
   // placed by place_read() or at its first use, which waits for the read if need be.
   void read_ahead(const std::string& file, bool hd);
@@ -167,6 +186,7 @@ class TextureCache {
     std::size_t placed = 0;  // the pixels put on it, their borders included
     std::size_t bytes() const { return std::size_t(size) * std::size_t(height) * 4; }
     bool together = false;  // holds only sets placed by read_together
+    unsigned placed_in = 0;  // the place that last put a picture on it
     std::vector<std::vector<std::string>> sets;  // the files of each set placed on it
   };
 
@@ -221,6 +241,9 @@ class TextureCache {
   std::map<std::string, std::shared_ptr<Together>> set_of_;
   std::map<GLuint, bool> repeat_;
   unsigned place_ = 1;  // counts the calls of let_go_unused
+  // The textures the draw calls of the frame under way, and of the last frame drawn, sampled.
+  std::vector<GLuint> this_frame_, last_frame_;
+  GLuint last_drawn_ = 0;
   // The place each read ahead was asked in (by its path). A read nothing placed by the end of
   // the place after it is let go, so reads for places left (all of them, in a run that draws
   // nothing) do not pile up; what is drawn later is read again then.

@@ -62,10 +62,21 @@ void give_back_free_memory() {
 #endif
 }
 
+// Large blocks (atlas pages in a software GL, decoded pictures, sounds) are mapped apiece and
+// go back to the system as they are freed. Left to itself the allocator raises this bound to
+// the largest block freed, after which pages of 16 and 32 MB came from its heap and their
+// holes stayed held between the calls above: 50 MB more at a shop's peak.
+void map_large_blocks_apart() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 }  // namespace
 
 App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
     : rt_(rt), window_(window), options_(std::move(options)) {
+  map_large_blocks_apart();
   g_.rt = &rt_;
   g_.documents_dir = options_.documents;
   g_.resource_dir = options_.resources.empty() ? std::filesystem::path(TOLVY_SOURCE_DIR) / "assets" : options_.resources;
