@@ -2028,13 +2028,13 @@ TEST_F(RenderTest, AFriendsSkinPageGoesThoughThePetStillDrawsAPieceTheyShare) {
 // than deleted and made anew, and nothing is read at a draw.
 TEST_F(RenderTest, APageOfStalePicturesIsEmptiedAndFilledAgain) {
   for (int i = 0; i < 2; ++i)
-    write_png((dir_ / ("stale" + std::to_string(i) + ".png")).string(), 60, 120, [](int, int) { return Rgba{9, 9, 9, 255}; });
+    write_png((dir_ / ("stale" + std::to_string(i) + ".png")).string(), 60, 60, [](int, int) { return Rgba{9, 9, 9, 255}; });
   write_png((dir_ / "still_drawn.png").string(), 20, 20, [](int, int) { return Rgba{0, 255, 0, 255}; });
   AssetPaths assets({dir_.string()});
   TextureCache tc(&assets, 256);
   tc.white();
   // Two pictures fill the first page (256 by 128) beside the white texel: the rest go onto a
-  // second page of 128 by 128.
+  // second page of 128 by 64.
   for (int i = 0; i < 2; ++i)
     write_png((dir_ / ("fills_first" + std::to_string(i) + ".png")).string(), 120, 120, [](int, int) { return Rgba{1, 1, 1, 255}; });
   const GLuint first = tc.image("fills_first0.png", 0, 0, 1, false, false).tex;
