@@ -125,7 +125,7 @@ class WheelScene : public GameScene {
     {
       lib_stats::Change change;
       if (!free_spin) lib_stats::inc_stats_data("diamonds", -price, true);
-      lib_stats::set_game_data("wof_last_spin", lib_stats::now(), true);
+      note_wheel_spin(lib_stats::now());
       if (prize) lib_stats::inc_food_qty(prize, 1, true);
       if (!change.commit()) return;
     }

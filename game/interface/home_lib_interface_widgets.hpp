@@ -468,6 +468,8 @@ struct WheelCheck {
   bool enabled = false, free = false;
 };
 WheelCheck check_wheel_of_fortune();
+// Stores the time of a spin (device-clock seconds) as the wheel's last spin.
+void note_wheel_spin(double at);
 // Closings of the wheel in this run.
 int& wof_closed_cnt();
 // {image, width, height, item_id, kind} of a food or potion; nothing for another id.

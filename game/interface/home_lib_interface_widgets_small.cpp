@@ -323,21 +323,44 @@ void show_wheel_of_fortune(bool on, bool free_spin) {
 
 int& wof_closed_cnt() { return wheel().wof_closed_cnt; }
 
+namespace {
+// The clock's reading when it was first seen standing before the last spin (a clock set back,
+// or a spin saved while it ran fast); absent while it stands after the spin.
+constexpr const char* kClockBack = "wof_clock_back";
+
+double game_number(const char* key) {
+  const Json* v = lib_stats::get_game_data(key, true);
+  return v && v->is_number() ? v->get<double>() : 0;
+}
+}  // namespace
+
+void note_wheel_spin(double at) {
+  lib_stats::set_game_data("wof_last_spin", at, true);
+  lib_stats::set_game_data(kClockBack, Json(), true);
+}
+
 WheelCheck check_wheel_of_fortune() {
   if (lib_stats::state().friend_mode) return {false, false};
-  const Json* last = lib_stats::get_game_data("wof_last_spin", true);
-  const double spun = last && last->is_number() ? last->get<double>() : 0;
   const double now = lib_stats::now();
-  // A spin ahead of the clock (a clock set back) gives no new spin until the clock passes it.
-  if (now < spun) return {false, false};
-  const double elapsed = now - spun;
+  double since = game_number("wof_last_spin");
+  if (now < since) {
+    // A clock that stands before the last spin counts the day from when that was first seen
+    // (and again from a further set-back): a corrected clock waits one day, not until it
+    // passes the spin again, and setting the clock back and forth gives no spin.
+    const Json* back = lib_stats::get_game_data(kClockBack, true);
+    if (!back || !back->is_number() || now < back->get<double>()) lib_stats::set_game_data(kClockBack, now, true);
+    since = game_number(kClockBack);
+  } else if (lib_stats::get_game_data(kClockBack, true)) {
+    lib_stats::set_game_data(kClockBack, Json(), true);
+  }
+  const double elapsed = now - since;
   if (wheel().wof_closed_cnt < constants::num("wof_max_tries", 2)) {
     if (elapsed >= constants::num("wof_spin_delay", 86400)) return {true, true};
     if (elapsed < constants::num("wof_enabled_time", 600)) return {true, false};
     return {false, false};
   }
   wheel().wof_closed_cnt = 0;
-  lib_stats::set_game_data("wof_last_spin", now - constants::num("wof_enabled_time", 600), true);
+  note_wheel_spin(now - constants::num("wof_enabled_time", 600));
   return {false, false};
 }
 

@@ -812,7 +812,7 @@ TEST_F(Widgets, WheelFreeSpinOnceADayAndForfeitedAfterTwoClosings) {
   for (const Case& c : std::vector<Case>{{now - 86400, true, true},
                                          {now - 300, true, false},
                                          {now - 700, false, false},
-                                         {now + 86400, false, false},  // a clock set back a day: no spin to farm
+                                         {now + 86400, true, false},  // a clock set back a day: as if spun now
                                          {"not a number", true, true}}) {
     lib_stats::set_game_data("wof_last_spin", c.last, true);
     const WheelCheck w = check_wheel_of_fortune();
@@ -824,6 +824,39 @@ TEST_F(Widgets, WheelFreeSpinOnceADayAndForfeitedAfterTwoClosings) {
   EXPECT_FALSE(check_wheel_of_fortune().enabled);
   EXPECT_EQ(wof_closed_cnt(), 0);
   EXPECT_NEAR(lib_stats::get_game_data("wof_last_spin", true)->get<double>(), now - 600, 1);
+}
+
+// The device clock moved under the wheel: a corrected clock waits one day from the correction,
+// and moving the clock back and forth gives no free spin.
+TEST_F(Widgets, TheWheelAfterAClockSetBack) {
+  constexpr double kDay = 86400;
+  struct Step {
+    double jump;  // device-clock seconds, before the check
+    bool spin;    // a spin at the new time, after the check
+    bool enabled, free;
+    const char* what;
+  };
+  note_wheel_spin(lib_stats::now());
+  const Step steps[] = {
+      {-3 * kDay, false, true, false, "a spin saved while the clock ran three days fast: as if spun now"},
+      {700, false, false, false, "closed after its ten minutes"},
+      {kDay - 700, true, true, true, "a day after the correction: the free spin"},
+      {-2 * kDay, false, true, false, "set back two days after a spin: no spin"},
+      {2 * kDay, false, true, false, "and forward again to the spin: no spin either"},
+      {-2 * kDay, false, true, false, "back once more: still none"},
+      {2 * kDay + 3600, false, false, false, "forward past the spin: counted from the spin"},
+      {-2 * kDay, false, true, false, "set back again"},
+      {-kDay / 2, false, true, false, "and further back: counted from there"},
+      {kDay - 1, false, false, false, "a second short of a day since the last set-back"},
+      {1, false, true, true, "a day since the last set-back"},
+  };
+  for (const Step& s : steps) {
+    h->jump_device_clock(s.jump);
+    const WheelCheck w = check_wheel_of_fortune();
+    EXPECT_EQ(w.enabled, s.enabled) << s.what;
+    EXPECT_EQ(w.free, s.free) << s.what;
+    if (s.spin) note_wheel_spin(lib_stats::now());
+  }
 }
 
 TEST_F(Widgets, APrizeAddsItsQuantityWithoutUnlockingAndFlies) {
