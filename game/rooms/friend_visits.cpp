@@ -200,6 +200,13 @@ void VisitFriendScene::create(const engine::scene::SceneEvent& e) {
 
 void VisitFriendScene::show(const engine::scene::SceneEvent& e) {
   if (e.phase != engine::scene::Phase::did) return;
+  // The friend's room the visit ended in is removed only once this change is over, and the way
+  // on (the next friend's home, or home) may lead to a room of the same name at once: that room
+  // is made anew, not shown again with the furniture and the pet of the friend who has gone.
+  if (auto* composer = globals().composer) {
+    const std::string left = composer->previous_name();
+    if (!left.empty() && left != name()) composer->remove_scene(left);
+  }
   auto& hud = home_lib_interface::main_interface();
   if (next_friend && hud) {
     hud->_button_handler(Json{{"name", "button_friend"}, {"mode", "next_friend"}});

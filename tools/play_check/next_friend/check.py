@@ -1,0 +1,28 @@
+#!/usr/bin/env python3
+"""Checks the friends' visits in a row: after each of the eight presses of the next-friend
+button the game stands in a friend's room whose pet has other looks than the friend before, and
+that pet no longer plays the clip of a visit's end."""
+import os
+import sys
+
+from play_check import loader, report
+
+folder = sys.argv[1] if len(sys.argv) > 1 else "."
+faults = []
+for seed in (3, 7, 11):
+    load = loader(os.path.join(folder, "seed_%d" % seed))
+    before = load("friend_0.json")
+    for press in range(1, 9):
+        dump = load("friend_%d.json" % press)
+        label = "seed %d, press %d" % (seed, press)
+        pet, last = dump.get("pet") or {}, before.get("pet") or {}
+        if not str(dump.get("scene", "")).startswith("home_"):
+            faults.append("%s: the scene is %r" % (label, dump.get("scene")))
+        if not pet.get("skins"):
+            faults.append("%s: no friend's pet shown" % label)
+        elif pet.get("skins") == last.get("skins"):
+            faults.append("%s: the same friend as before, in %s (clip %r)" % (label, dump.get("scene"), pet.get("clip")))
+        if str(pet.get("clip", "")).startswith("friend_visit_end"):
+            faults.append("%s: the pet still plays %r" % (label, pet.get("clip")))
+        before = dump
+sys.exit(report(faults))
