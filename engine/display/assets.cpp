@@ -316,10 +316,11 @@ bool decode_other(const std::string& bytes, bool jpeg, const DecodeOptions& o, P
 
 Pixels load_pixels(const std::string& path) { return load_pixels(path, DecodeOptions{}); }
 
-Pixels load_pixels(const std::string& path, const DecodeOptions& options, PictureFault* fault) {
+Pixels load_pixels(const std::string& path, const DecodeOptions& options, PictureFault* fault, std::string* line) {
   Pixels out;
-  auto refuse = [&](PictureFault f, const std::string& line) {
-    LOG.always(line);
+  auto refuse = [&](PictureFault f, const std::string& text) {
+    if (line) *line = text;
+    else LOG.always(text);
     if (fault) *fault = f;
     return Pixels{};
   };
@@ -334,7 +335,10 @@ Pixels load_pixels(const std::string& path, const DecodeOptions& options, Pictur
   if (!header_size(bytes, w, h) || (options.png_only && !png))
     return refuse(PictureFault::refused,
                   "refused picture " + path + (options.png_only ? ": not a PNG file" : ": not a PNG, JPEG or BMP file"));
-  if (w < 1 || h < 1 || w > kLargestPicture || h > kLargestPicture)
+  if (w < 1 || h < 1)
+    return refuse(PictureFault::refused, "refused picture " + path + ": its header says " + std::to_string(w) + " by " +
+                                             std::to_string(h) + ", a picture without pixels");
+  if (w > kLargestPicture || h > kLargestPicture)
     return refuse(PictureFault::refused, "refused picture " + path + ": its header says " + std::to_string(w) + " by " +
                                              std::to_string(h) + ", beyond the " + std::to_string(kLargestPicture) + " by " +
                                              std::to_string(kLargestPicture) + " the game draws");

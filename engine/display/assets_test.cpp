@@ -102,6 +102,8 @@ TEST(PictureReader, RefusesHeadersLargerThanTheGameDrawsBeforeDecoding) {
   const std::string fifo = (dir / "pipe.png").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string text = write("text.png", "not a picture at all");
+  // A header of no width: a picture without pixels, not one beyond the largest.
+  const std::string empty_png = write("empty.png", png_head + std::string("\0\0\0\0\0\0\0\x0a\x08\x06\0\0\0", 13));
 
   engine::testing::LogCapture log;
   const struct {
@@ -111,11 +113,15 @@ TEST(PictureReader, RefusesHeadersLargerThanTheGameDrawsBeforeDecoding) {
                  {huge_jpeg, "its header says 20000 by 20000"},
                  {(dir / "wide.png").string(), "its header says 4097 by 1"},
                  {fifo, "not a plain file"},
-                 {text, "not a PNG, JPEG or BMP file"}};
+                 {text, "not a PNG, JPEG or BMP file"},
+                 {empty_png, "its header says 0 by 10, a picture without pixels"}};
   for (const auto& c : refused) {
+    const std::size_t before = log.lines.size();
     EXPECT_TRUE(load_pixels(c.path).empty()) << c.path;
     EXPECT_EQ(log.count(c.path + ": " + c.line), 1) << c.path;
+    EXPECT_EQ(log.lines.size(), before + 1) << c.path << ": one line";
   }
+  EXPECT_EQ(log.count("beyond the 4096 by 4096"), 3);
   const Pixels ok = load_pixels((dir / "widest.png").string());
   EXPECT_EQ(ok.w, kLargestPicture);
   EXPECT_EQ(ok.h, 1);

@@ -21,11 +21,13 @@ struct DecodeOptions {
 // larger than the game draws, damaged or cut data).
 enum class PictureFault { none, unreadable, refused };
 
-// load_pixels with options, telling why it gave nothing.
-Pixels load_pixels(const std::string& path, const DecodeOptions& options, PictureFault* fault = nullptr);
+// load_pixels with options, telling why it gave nothing. The line that says why is logged,
+// or handed to `line` when given, for the caller to log as one line with what it does next.
+Pixels load_pixels(const std::string& path, const DecodeOptions& options, PictureFault* fault = nullptr,
+                   std::string* line = nullptr);
 
 // A picture downloaded from the network: a PNG decoded no larger than it is drawn, within the
-// budget all such pictures share; a file that does not decode is kept aside, so that it is
+// budget all such pictures share; a file that does not decode is deleted, so that it is
 // fetched again instead of read again at every start.
 class DownloadedImage : public Image {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/display/containers.hpp"
+#include "engine/display/downloaded.hpp"
 #include "engine/display/mesh.hpp"
 #include "engine/display/sprite.hpp"
 
@@ -18,7 +19,11 @@ void images_below(const Node& n, std::vector<std::string>& out) {
   if (!n.is_visible) return;
   if (n.mask) add(n.mask->file, out);
   switch (n.kind()) {
-    case NodeKind::image: add(static_cast<const Image&>(n).file, out); break;
+    case NodeKind::image:
+      // A picture from the network is decoded only at its size as drawn, within the budget
+      // such pictures share: never read whole ahead of its draw.
+      if (!dynamic_cast<const DownloadedImage*>(&n)) add(static_cast<const Image&>(n).file, out);
+      break;
     case NodeKind::sprite: {
       auto& sp = static_cast<const Sprite&>(n);
       if (sp.sheet) add(sp.sheet->file, out);

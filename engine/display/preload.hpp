@@ -22,7 +22,7 @@ struct ImagePreloader {
 };
 
 // The image files a subtree shows (images, sprite sheets, meshes, image fills, masks; hidden objects
-// left out), each once, in the order met.
+// and pictures downloaded from the network left out), each once, in the order met.
 void images_below(const Node& n, std::vector<std::string>& out);
 
 }  // namespace engine::display

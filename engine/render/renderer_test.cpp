@@ -16,6 +16,7 @@
 #include "engine/testing/test_pictures.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/display/bitmap_font.hpp"
+#include "engine/display/downloaded.hpp"
 #include "engine/display/effects.hpp"
 #include "engine/display/mesh.hpp"
 #include "engine/display/preload.hpp"
@@ -1782,8 +1783,8 @@ TEST_F(RenderTest, ImageTexturesOverTheirBudgetAreLetGoAndReadAgain) {
 
 // A downloaded picture is decoded no larger than it is drawn and held within the budget that
 // downloaded pictures share: one past it is not shown, with one line, until a place left gives
-// the others' share back. One that does not decode is not shown and is kept aside, so that it
-// counts as missing and is fetched again.
+// the others' share back. One that does not decode is not shown and is deleted, with one line,
+// so that it counts as missing and is fetched again; no copy of it is kept aside to pile up.
 TEST_F(RenderTest, DownloadedPicturesAreDecodedAtTheirSizeWithinOneBudget) {
   for (int i = 0; i < 3; ++i)
     write_png((dir_ / ("downloaded_" + std::to_string(i) + ".png")).string(), 400, 300,
@@ -1815,11 +1816,101 @@ TEST_F(RenderTest, DownloadedPicturesAreDecodedAtTheirSizeWithinOneBudget) {
   EXPECT_TRUE(visible(draw("downloaded_2.png")));
   EXPECT_EQ(tc.downloaded_bytes(), kIcon);
 
+  const std::size_t lines = log.lines.size();
   EXPECT_FALSE(visible(draw("downloaded_cut.png")));
   EXPECT_FALSE(fs::exists(dir_ / "downloaded_cut.png"));
-  EXPECT_TRUE(fs::exists(dir_ / "downloaded_cut.png.broken"));
-  EXPECT_EQ(log.count("kept unreadable " + (dir_ / "downloaded_cut.png").string()), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "downloaded_cut.png.broken"));
+  ASSERT_EQ(log.lines.size(), lines + 1);
+  EXPECT_NE(log.lines.back().find("refused picture " + (dir_ / "downloaded_cut.png").string() + ": damaged"), std::string::npos);
+  EXPECT_NE(log.lines.back().find("deleted to be fetched again"), std::string::npos);
   EXPECT_EQ(tc.downloaded_bytes(), kIcon);
+}
+
+// A picture refused logs one line, which says why and what is drawn instead, whether it was
+// read ahead or at its first draw.
+TEST_F(RenderTest, ARefusedPictureLogsOneLine) {
+  for (const char* name : {"cut_ahead.png", "cut_at_draw.png"})
+    fs::copy_file(std::string(SOURCE_ROOT_DIR) + "/engine/display/testdata/ztxt_cut.png", dir_ / name,
+                  fs::copy_options::overwrite_existing);
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);
+  engine::testing::LogCapture log;
+  tc.read_ahead("cut_ahead.png", false);
+  for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  int told = 0;
+  for (const char* name : {"cut_ahead.png", "cut_at_draw.png"}) {
+    SCOPED_TRACE(name);
+    ++told;
+    EXPECT_TRUE(tc.image(name, 10, 10, 1, false, false).placeholder);
+    const std::string path = (dir_ / name).string();
+    EXPECT_EQ(log.count(path), 1);
+    EXPECT_EQ(log.count("refused picture " + path + ": damaged"), 1);
+    EXPECT_EQ(log.count("; drawn as a placeholder"), told);
+  }
+}
+
+// What the read-ahead worker holds read and not taken is bounded, however fast it runs beside
+// the drawing thread: past the bound it waits, a read the drawing thread waits for goes first,
+// and one dropped while queued is never made.
+TEST_F(RenderTest, TheReadAheadWorkerHoldsABoundedAmountAtOnce) {
+  constexpr int kFiles = 12;  // 1024 by 1024: 4 MiB each, 48 MiB in all
+  for (int i = 0; i < kFiles; ++i)
+    write_png((dir_ / ("held_" + std::to_string(i) + ".png")).string(), 1024, 1024, [](int, int) { return Rgba{9, 9, 9, 255}; });
+  AheadReader reader;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string path = (dir_ / ("held_" + std::to_string(i) + ".png")).string();
+    reader.ask(path, path);
+  }
+  reader.drop((dir_ / "held_10.png").string());
+  for (int i = 0; i < 2000 && reader.busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_FALSE(reader.busy());
+  constexpr std::size_t kEach = 1024 * 1024 * 4;
+  EXPECT_LE(reader.held(), AheadReader::kHeldBytes + kEach);
+  EXPECT_LT(reader.done().size(), std::size_t(kFiles - 1));
+  // The last one asked is waited for: it is read though the worker holds its bound.
+  AheadReader::Read r;
+  EXPECT_TRUE(reader.take((dir_ / "held_11.png").string(), r));
+  EXPECT_EQ(r.pixels.w, 1024);
+  EXPECT_FALSE(reader.take((dir_ / "held_10.png").string(), r));
+  // Taking makes room: the rest are read, every one.
+  int taken = 1;
+  for (int i = 0; i < 5000 && (reader.busy() || !reader.done().empty()); ++i) {
+    for (const auto& k : reader.done()) taken += reader.take(k, r) ? 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(taken, kFiles - 1);
+  EXPECT_EQ(reader.held(), 0u);
+  EXPECT_TRUE(reader.done().empty());
+}
+
+// A picture downloaded in an earlier run, kept in the documents folder, goes through the same
+// decoder as a fresh download: a scene's read ahead leaves it out, and one read whole by the
+// plain reader before it was drawn (asked ahead under its name) is decoded again, at the size
+// it is drawn and within the budget, at its first draw as a download.
+TEST_F(RenderTest, ACachedDownloadedPictureIsDecodedAtItsDrawnSizeNotReadAheadWhole) {
+  write_png((dir_ / "cached_icon.png").string(), 1024, 1024, [](int, int) { return Rgba{200, 0, 0, 255}; });
+  auto group = std::make_shared<Group>();
+  group->insert(std::make_shared<DownloadedImage>("cached_icon.png", 40, 30));
+  group->insert(std::make_shared<Image>("white.png", 10, 10));
+  std::vector<std::string> ahead;
+  images_below(*group, ahead);
+  EXPECT_EQ(ahead, std::vector<std::string>{"white.png"});
+
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 2048);
+  tc.read_ahead("cached_icon.png", false);
+  for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  tc.place_read(std::size_t(1) << 24);
+  const TexRef t = tc.image("cached_icon.png", 40, 30, 2, false, false, true);
+  EXPECT_EQ(t.w, 80);
+  EXPECT_EQ(t.h, 60);
+  EXPECT_EQ(tc.downloaded_bytes(), std::size_t(80 * 60 * 4));
+  // Known as downloaded, it is never read ahead whole again.
+  tc.let_go_unused();
+  tc.let_go_unused();
+  tc.read_ahead("cached_icon.png", false);
+  EXPECT_FALSE(tc.reading_ahead());
+  EXPECT_EQ(tc.image("cached_icon.png", 40, 30, 2, false, false, true).w, 80);
 }
 
 // A place left gives back what only it drew: a friend's skin on a set page of its own and a

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <utility>
 
-#include "engine/core/json_file.hpp"
 #include "engine/core/log.hpp"
 #include "engine/display/downloaded.hpp"
 #include "engine/render/gl_time.hpp"
@@ -148,8 +148,10 @@ void TextureCache::let_go_stale_reads(unsigned since) {
       if (auto mine = set_of_.find(member.first); mine != set_of_.end() && mine->second == set) set_of_.erase(mine);
     return true;
   });
+  // Those still queued or under way go too: what is held then does not hang on how far the
+  // worker has come when the place changes.
   for (auto it = asked_at_.begin(); it != asked_at_.end();) {
-    if (it->second >= since || ahead_.waiting(it->first)) {
+    if (it->second >= since) {
       ++it;
       continue;
     }
@@ -174,11 +176,12 @@ std::size_t TextureCache::let_go_unused() {
   std::map<GLuint, std::vector<std::string>> drawn_on;
   for (const auto& [file, e] : entries_) {
     if (e.used < since) continue;
-    auto count = [&, &file = file](const TexRef& r) {
+    auto count = [&, &file = file, &e = e](const TexRef& r) {
       drawn.insert(r.tex);
       if (!r.tex || r.own) return;
       drawn_area[r.tex] += std::size_t(r.w + 2) * std::size_t(r.h + 2);
-      drawn_on[r.tex].push_back(file);
+      // A downloaded picture is decoded again at its next draw, never read ahead whole.
+      if (!e.downloaded) drawn_on[r.tex].push_back(file);
     };
     count(e.atlas);
     if (e.tile.tex != e.atlas.tex) count(e.tile);
@@ -453,12 +456,15 @@ display::Pixels TextureCache::read(const std::string& file, double w, double h, 
   return read_path(file, assets_ ? assets_->resolve(file, hd) : "", w, h, ps);
 }
 
-display::Pixels TextureCache::read_path(const std::string& file, const std::string& path, double w, double h, double ps) {
+display::Pixels TextureCache::read_path(const std::string& file, const std::string& path, double w, double h, double ps,
+                                       const std::string* failed) {
   display::Pixels px;
-  if (!path.empty()) px = display::load_pixels(path);
+  std::string why = failed ? *failed : "";
+  if (!path.empty() && why.empty()) px = display::load_pixels(path, {}, nullptr, &why);
   if (px.empty()) {
+    // One line: what is wrong with the file, and what is drawn instead.
     if (path.empty()) LOG("missing image " + file + ": drawn as a placeholder");
-    else LOG("cannot read image " + path + ": drawn as a placeholder");
+    else LOG.always((why.empty() ? "cannot read image " + path : why) + "; drawn as a placeholder");
     int pw = int(std::lround(std::max(w, 1.0) * ps)), ph = int(std::lround(std::max(h, 1.0) * ps));
     if (w <= 0 || h <= 0) pw = ph = 64;
     px = display::make_placeholder(file, std::min(pw, 1024), std::min(ph, 1024));
@@ -512,6 +518,10 @@ TextureCache::Entry& TextureCache::load(const std::string& file, double w, doubl
       by_path_[path] = file;
       return place(file, std::move(r.pixels), &r.visible);
     }
+    if (!r.why.empty()) {  // read ahead and refused: not read again
+      by_path_[path] = file;
+      return place(file, read_path(file, path, w, h, ps, &r.why), nullptr);
+    }
   }
   ++reads_;
   LOG("read " + file + " at its first draw");
@@ -534,7 +544,7 @@ void TextureCache::read_size(bool hd) {
 }
 
 void TextureCache::read_ahead(const std::string& file, bool hd) {
-  if (entries_.count(file)) return;
+  if (entries_.count(file) || downloaded_names_.count(file)) return;
   read_size(hd);
   const std::string path = assets_ ? assets_->resolve(file, hd) : "";
   if (path.empty()) return;  // a missing file's placeholder is made on use
@@ -637,7 +647,8 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     Item it{file, {}};
     if (!ahead_.take(path, it.read)) {
       ++reads_;
-      it.read.pixels = read_path(file, path, 0, 0, 1);
+      const std::string why = it.read.why;
+      it.read.pixels = read_path(file, path, 0, 0, 1, why.empty() ? nullptr : &why);
       find_visible_part(it.read.pixels, it.read.visible);
     }
     items.push_back(std::move(it));
@@ -779,8 +790,11 @@ AheadReader::~AheadReader() {
 void AheadReader::ask(const std::string& key, const std::string& path) {
   {
     std::lock_guard<std::mutex> l(m_);
-    if (pending_.count(key) || done_.count(key)) return;
-    dropped_.erase(key);
+    if (pending_.count(key)) {
+      dropped_.erase(key);  // under way and asked again: kept after all
+      return;
+    }
+    if (done_.count(key)) return;
     pending_.insert(key);
     queue_.emplace_back(key, path);
     if (!worker_.joinable()) {
@@ -793,11 +807,18 @@ void AheadReader::ask(const std::string& key, const std::string& path) {
 
 bool AheadReader::take(const std::string& key, Read& out) {
   std::unique_lock<std::mutex> l(m_);
-  finished_.wait(l, [&] { return !pending_.count(key); });
+  if (pending_.count(key)) {
+    wanted_ = key;
+    work_.notify_one();
+    finished_.wait(l, [&] { return !pending_.count(key); });
+    if (wanted_ == key) wanted_.clear();
+  }
   auto it = done_.find(key);
   if (it == done_.end()) return false;
+  held_ -= it->second.pixels.rgba.size();
   out = std::move(it->second);
   done_.erase(it);
+  work_.notify_one();
   return !out.pixels.empty();
 }
 
@@ -808,7 +829,12 @@ bool AheadReader::waiting(const std::string& key) const {
 
 bool AheadReader::busy() const {
   std::lock_guard<std::mutex> l(m_);
-  return !pending_.empty();
+  return !under_way_.empty() || (!queue_.empty() && (held_ < kHeldBytes || !wanted_.empty()));
+}
+
+std::size_t AheadReader::held() const {
+  std::lock_guard<std::mutex> l(m_);
+  return held_;
 }
 
 std::vector<std::string> AheadReader::done() const {
@@ -820,27 +846,51 @@ std::vector<std::string> AheadReader::done() const {
 
 void AheadReader::drop(const std::string& key) {
   std::lock_guard<std::mutex> l(m_);
-  done_.erase(key);
-  if (pending_.count(key)) dropped_.insert(key);
+  if (auto it = done_.find(key); it != done_.end()) {
+    held_ -= it->second.pixels.rgba.size();
+    done_.erase(it);
+    work_.notify_one();
+  }
+  if (!pending_.count(key)) return;
+  if (key == under_way_) {
+    dropped_.insert(key);
+    return;
+  }
+  std::erase_if(queue_, [&](const auto& q) { return q.first == key; });
+  pending_.erase(key);
+  finished_.notify_all();
+}
+
+std::deque<std::pair<std::string, std::string>>::iterator AheadReader::next() {
+  if (!wanted_.empty())
+    for (auto it = queue_.begin(); it != queue_.end(); ++it)
+      if (it->first == wanted_) return it;
+  return held_ < kHeldBytes ? queue_.begin() : queue_.end();
 }
 
 void AheadReader::run() {
   std::unique_lock<std::mutex> l(m_);
   for (;;) {
-    work_.wait(l, [&] { return stop_ || !queue_.empty(); });
+    work_.wait(l, [&] { return stop_ || next() != queue_.end(); });
     if (stop_) return;
-    auto [key, path] = queue_.front();
-    queue_.pop_front();
+    const auto at = next();
+    auto [key, path] = *at;
+    queue_.erase(at);
+    under_way_ = key;
     l.unlock();
     Read r;
-    r.pixels = display::load_pixels(path);
+    r.pixels = display::load_pixels(path, {}, nullptr, &r.why);
     if (!r.pixels.empty()) {
       premultiply(r.pixels);
       find_visible_part(r.pixels, r.visible);
     }
     l.lock();
+    under_way_.clear();
     pending_.erase(key);
-    if (dropped_.erase(key) == 0) done_[key] = std::move(r);
+    if (dropped_.erase(key) == 0) {
+      held_ += r.pixels.rgba.size();
+      done_[key] = std::move(r);
+    }
     finished_.notify_all();
   }
 }
@@ -864,10 +914,18 @@ display::Pixels TextureCache::read_downloaded(const std::string& file, double w,
       o.fit_h = std::max(1, int(std::ceil(h * ps - 1e-6)));
     }
     display::PictureFault fault = display::PictureFault::none;
-    px = display::load_pixels(path, o, &fault);
-    // Read again at every start it would be refused again (or worse): aside, the file counts
-    // as missing, and its owner fetches it anew.
-    if (fault == display::PictureFault::refused) native::move_aside(path);
+    std::string why;
+    px = display::load_pixels(path, o, &fault, &why);
+    // Read again at every start it would be refused again (or worse): deleted, the file counts
+    // as missing, and its owner fetches it anew. A copy kept aside would only pile up, one a
+    // start, as a server that sends it damaged sends it again.
+    if (fault == display::PictureFault::refused) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      LOG.always(why + (ec ? "; not shown (it cannot be deleted: " + ec.message() + ")" : "; not shown, and deleted to be fetched again"));
+    } else if (fault != display::PictureFault::none) {
+      LOG.always(why + "; not shown");
+    }
   }
   if (!px.empty()) {
     const std::size_t held = downloaded_bytes() - charged;
@@ -889,13 +947,20 @@ display::Pixels TextureCache::read_downloaded(const std::string& file, double w,
 }
 
 TexRef TextureCache::image(const std::string& file, double w, double h, double ps, bool hd, bool own, bool downloaded) {
-  if (downloaded && !entries_.count(file)) {
-    bool shown = false;
-    display::Pixels px = read_downloaded(file, w, h, ps, hd, 0, shown);
-    const std::size_t bytes = shown ? px.rgba.size() : 0;
-    Entry& placed = place(file, std::move(px), nullptr);
-    placed.downloaded = true;
-    placed.downloaded_bytes = bytes;
+  if (downloaded) {
+    downloaded_names_.insert(file);
+    auto it = entries_.find(file);
+    if (it == entries_.end() || !it->second.downloaded) {
+      // A plain read of it (ahead of its draw, or as a plain image) holds it at its full size
+      // and outside the budget: it goes, and the picture is decoded as the download it is.
+      forget(file);
+      bool shown = false;
+      display::Pixels px = read_downloaded(file, w, h, ps, hd, 0, shown);
+      const std::size_t bytes = shown ? px.rgba.size() : 0;
+      Entry& placed = place(file, std::move(px), nullptr);
+      placed.downloaded = true;
+      placed.downloaded_bytes = bytes;
+    }
   }
   Entry& e = load(file, w, h, ps, hd);
   e.used = place_;

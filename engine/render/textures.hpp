@@ -50,12 +50,17 @@ GLuint upload_texture(const display::Pixels& px);
 void premultiply(display::Pixels& px);
 
 // Reads image files on a worker thread of its own, in the order asked: the pixels come back
-// premultiplied, with their visible part found.
+// premultiplied, with their visible part found. What it holds read and not taken is bounded:
+// past kHeldBytes the worker waits for the drawing thread to take some (a read the drawing
+// thread waits for goes first), so what it holds at once does not depend on how fast it runs
+// beside the game.
 class AheadReader {
  public:
+  static constexpr std::size_t kHeldBytes = std::size_t(32) << 20;
   struct Read {
     display::Pixels pixels;
     TexRef visible;
+    std::string why;  // the line that says why a read gave nothing
   };
   AheadReader() = default;
   ~AheadReader();
@@ -64,24 +69,31 @@ class AheadReader {
   // Queues the file at `path` under `key`, unless that key is queued or read already.
   void ask(const std::string& key, const std::string& path);
   // Takes the key's pixels, waiting for its read if it is still queued; false when the key
-  // was never asked for (or its read failed).
+  // was never asked for or its read failed (out.why then says why).
   bool take(const std::string& key, Read& out);
   // Whether the key's read is queued or under way.
   bool waiting(const std::string& key) const;
   // The keys whose reads are done and not taken yet.
   std::vector<std::string> done() const;
-  // Forgets the key: a read of it still under way is thrown away.
+  // Forgets the key: a read of it still queued is not made, one under way is thrown away.
   void drop(const std::string& key);
-  // Whether any read is queued or under way.
+  // Whether the worker has a read under way or one it may start.
   bool busy() const;
+  // The bytes of the reads done and not taken.
+  std::size_t held() const;
 
  private:
   void run();
+  // The next queued read the worker may start; the queue's end when it must wait.
+  std::deque<std::pair<std::string, std::string>>::iterator next();
   mutable std::mutex m_;
   std::condition_variable work_, finished_;
   std::deque<std::pair<std::string, std::string>> queue_;
   std::set<std::string> pending_, dropped_;
   std::map<std::string, Read> done_;
+  std::size_t held_ = 0;
+  std::string under_way_;  // the key being read
+  std::string wanted_;     // the key the drawing thread waits for
   bool stop_ = false;
   std::thread worker_;  // started at the first ask
 };
@@ -213,7 +225,9 @@ class TextureCache {
   bool pack(display::Pixels& px, TexRef& out, bool wrap = false);
   // The image's premultiplied pixels, or its placeholder.
   display::Pixels read(const std::string& file, double w, double h, double pixel_scale, bool hd);
-  display::Pixels read_path(const std::string& file, const std::string& path, double w, double h, double pixel_scale);
+  // failed: why the file was refused when it was read ahead (it is not read again).
+  display::Pixels read_path(const std::string& file, const std::string& path, double w, double h, double pixel_scale,
+                            const std::string* failed = nullptr);
   Entry& load(const std::string& file, double w, double h, double pixel_scale, bool hd);
   // A downloaded picture's premultiplied pixels at most w, h at pixel_scale; one transparent
   // pixel when it is not shown. `charged`: what the picture holds of the budget already.
@@ -248,6 +262,8 @@ class TextureCache {
   // the place after it is let go, so reads for places left (all of them, in a run that draws
   // nothing) do not pile up; what is drawn later is read again then.
   std::map<std::string, unsigned> asked_at_;
+  // The names drawn as downloaded pictures: never read ahead by the plain reader.
+  std::set<std::string> downloaded_names_;
   void let_go_stale_reads(unsigned since);
   TexRef white_, white_own_;
   unsigned generation_ = 0;
