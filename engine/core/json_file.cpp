@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/write_refusals.hpp"
@@ -161,13 +162,28 @@ bool write_json(const std::filesystem::path& path, const Json& value) {
   return write_file_atomic(path, text);
 }
 
-std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path) {
-  // "<name>.broken", or "<name>.broken.N" when an older broken copy is already kept.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path, Kept kept) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::path target = path.string() + ".broken";
-  for (int n = 2; std::filesystem::exists(target, ec) && n < 1000; ++n)
-    target = path.string() + ".broken." + std::to_string(n);
-  std::filesystem::rename(path, target, ec);
+  const std::string base = path.string() + ".broken";
+  fs::path target = base;
+  if (kept == Kept::every) {
+    // "<name>.broken", or "<name>.broken.N" when an older broken copy is already kept.
+    for (int n = 2; fs::exists(target, ec) && n < 1000; ++n) target = base + "." + std::to_string(n);
+  } else {
+    // The rename replaces "<name>.broken"; the numbered copies of earlier runs go.
+    const std::string prefix = path.filename().string() + ".broken.";
+    std::vector<fs::path> older;
+    for (const auto& f : fs::directory_iterator(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec)) {
+      const std::string name = f.path().filename().string();
+      if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+          name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+        older.push_back(f.path());
+    }
+    for (const auto& f : older) fs::remove(f, ec);
+    ec.clear();
+  }
+  fs::rename(path, target, ec);
   if (ec) {
     logger.always("cannot move aside " + path.string() + ": " + ec.message());
     return std::nullopt;

@@ -29,8 +29,13 @@ std::optional<Json> read_json(const std::filesystem::path& path);
 bool write_json(const std::filesystem::path& path, const Json& value);
 // Writes bytes the same way (temporary file, then rename).
 bool write_file_atomic(const std::filesystem::path& path, const std::string& bytes);
-// Moves a file that does not parse aside to "<name>.broken" ("<name>.broken.N" when an
-// older one is kept), so it is never overwritten in place. Answers the new path, or none.
-std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path);
+// How many copies of a name are kept aside: the newest alone (what a source that stays broken
+// writes again at every start would otherwise pile up), or every one (the game's own save, of
+// which each broken version may hold what the player made).
+enum class Kept { newest, every };
+// Moves a file that does not parse aside to "<name>.broken", so it is never overwritten in
+// place. Kept::newest replaces an older copy there (and the numbered ones of earlier runs);
+// Kept::every keeps it as "<name>.broken.N" beside them. Answers the new path, or none.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path, Kept kept = Kept::newest);
 
 }  // namespace engine::native

@@ -36,6 +36,14 @@ struct LaunchedGame {
     docs = std::filesystem::temp_directory_path() / ("tolvy-" + tag + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(docs);
     std::filesystem::create_directories(docs);
+    start_again(debug, scene, settings, window);
+  }
+  // Ends the game running (if any) and starts it again on the same documents folder, as a
+  // player's next start, with the same arguments as start.
+  void start_again(bool debug = false, const std::string& scene = "", const nlohmann::json& settings = nlohmann::json::object(),
+                   const engine::testing::HarnessOptions& window = {}) {
+    app.reset();
+    harness.reset();
     harness = std::make_unique<engine::testing::Harness>(window);
     AppOptions o;
     o.documents = docs;

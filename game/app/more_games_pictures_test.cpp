@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +22,8 @@
 
 namespace game {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The process's peak resident memory in bytes, and a fresh start of it from what it holds now.
 std::size_t peak_resident() {
@@ -78,6 +83,64 @@ TEST(MoreGamesPictures, FortyHugeIconsStayWithinTheBudgetOfDownloadedPictures) {
       << "peak " << (peak >> 20) << " MB, usual " << (usual >> 20) << " MB";
   std::printf("peak resident memory: %zu MB before the more-games screen, %zu MB with its 40 icons\n", usual >> 20,
               peak >> 20);
+  game.stop();
+  server.stop();
+  serving.join();
+}
+
+// Five starts against a server whose icons are always damaged: each start fetches them again
+// and refuses them as they are drawn, and none is kept aside, so nothing piles up in the
+// documents folder.
+TEST(MoreGamesPictures, DamagedIconsLeaveNoPileOfCopiesOverFiveStarts) {
+  std::string damaged;
+  {
+    std::ifstream in(std::string(SOURCE_ROOT_DIR) + "/engine/display/testdata/ztxt_cut.png", std::ios::binary);
+    damaged.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(damaged.empty());
+  nlohmann::json games = nlohmann::json::array();
+  for (int i = 1; i <= 7; ++i)
+    games.push_back({{"app_id", i}, {"app_name", "Game " + std::to_string(i)},
+                     {"url_icon", "/icons/game_" + std::to_string(i) + ".png"},
+                     {"url_icon_hd", "/icons/game_" + std::to_string(i) + "-hd.png"},
+                     {"url_store", "play.example/store?id=" + std::to_string(i)}});
+  const std::string list = nlohmann::json{{"version", 1}, {"games", games}}.dump();
+  httplib::Server server;
+  std::atomic<int> icons_sent{0};
+  server.Get("/more_games/list.php", [&](const httplib::Request&, httplib::Response& res) { res.set_content(list, "application/json"); });
+  server.Get(R"(/new_icons/(.+))", [&](const httplib::Request&, httplib::Response& res) {
+    ++icons_sent;
+    res.set_content(damaged, "image/png");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  const nlohmann::json settings = {
+      {"more_games_host", "127.0.0.1:" + std::to_string(port)}, {"network_mode", "http://"}, {"allow_plain_http", true}};
+  auto drawn = game::testing::LaunchedGame::drawn();
+  drawn.await_real_time_work = true;
+  game::testing::LaunchedGame game;
+  engine::testing::LogCapture log;
+  auto kept_aside = [&] {
+    int n = 0;
+    for (const auto& f : fs::recursive_directory_iterator(game.docs))
+      if (f.path().filename().string().find(".broken") != std::string::npos) ++n;
+    return n;
+  };
+  for (int start = 1; start <= 5; ++start) {
+    if (start == 1) game.start("more-games-damaged", false, "home_livingroom", settings, drawn);
+    else game.start_again(false, "home_livingroom", settings, drawn);
+    const int sent = icons_sent;
+    ASSERT_TRUE(game.app->composer().goto_scene("minigame_crosspromo_menu"));
+    for (int i = 0; i < 1200 && crosspromo_menu::icons().size() < 7; ++i) game.harness->frame();
+    ASSERT_EQ(crosspromo_menu::icons().size(), 7u) << "start " << start;
+    game.harness->advance(500);  // every icon drawn, and refused
+    EXPECT_EQ(icons_sent - sent, 7) << "start " << start << ": each icon fetched again";
+    EXPECT_EQ(kept_aside(), 0) << "start " << start;
+  }
+  EXPECT_EQ(log.count("refused picture"), 35);
+  EXPECT_EQ(log.count("kept unreadable"), 0);
   game.stop();
   server.stop();
   serving.join();

@@ -111,7 +111,7 @@ bool testNetworkConnection();
 // Shared by every writer of saved files: the text goes to a temporary file in the same
 // folder that is then renamed over the target. The folder is never created.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view text);
-// Renames a broken file to "<name>.broken" (or "<name>.broken.N" when that exists).
+// Renames a broken file to "<name>.broken", replacing an older copy kept of that name.
 // Answers the new path, or an empty path when the rename failed.
 std::filesystem::path move_aside(const std::filesystem::path& path);
 // Reads a whole file; none when it is missing or cannot be read.

@@ -168,7 +168,7 @@ Document read_document(const std::string& name, bool record, const std::vector<e
     d.value = std::move(*j);
     return d;
   }
-  d.kept = move_aside(p);
+  d.kept = engine::native::move_aside(p, engine::native::Kept::every).value_or(fs::path{});
   if (d.kept.empty()) {
     // It could not be moved: keeping it where it is is the only way not to lose it.
     d.status = Document::unreadable;

@@ -39,17 +39,26 @@ TEST_F(UtilsFiles, LoadOfMissingFilesAnswersNothingAndCreatesNoFile) {
   EXPECT_FALSE(utils::loadTable("nope.json", utils::Base::resource));
 }
 
+// A table that does not decode is moved aside, never overwritten, and only its newest broken
+// copy is kept (with those of earlier runs' numbered copies gone), so a source that writes it
+// broken at every start leaves one copy; a document of the game's save keeps every version.
 TEST_F(UtilsFiles, AnUndecodableFileIsMovedAsideNeverOverwritten) {
+  write("broken.json.broken.2", "an earlier run's copy");
   for (const char* text : {"", "{not json", "[1, 2"}) {
     write("broken.json", text);
     EXPECT_FALSE(utils::loadTable("broken.json")) << text;
     EXPECT_FALSE(fs::exists(docs_ / "broken.json"));
     ASSERT_TRUE(utils::saveTable(Json::object(), "broken.json"));
+    write("saved.json", text);
+    EXPECT_EQ(utils::load_document("saved.json").status, utils::Document::broken) << text;
   }
-  // Each broken version is kept under its own name.
-  EXPECT_EQ(*utils::read_file(docs_ / "broken.json.broken"), "");
-  EXPECT_EQ(*utils::read_file(docs_ / "broken.json.broken.2"), "{not json");
-  EXPECT_EQ(*utils::read_file(docs_ / "broken.json.broken.3"), "[1, 2");
+  EXPECT_EQ(*utils::read_file(docs_ / "broken.json.broken"), "[1, 2");
+  EXPECT_FALSE(fs::exists(docs_ / "broken.json.broken.2"));
+  EXPECT_FALSE(fs::exists(docs_ / "broken.json.broken.3"));
+  // Each broken version of the document is kept under its own name.
+  EXPECT_EQ(*utils::read_file(docs_ / "saved.json.broken"), "");
+  EXPECT_EQ(*utils::read_file(docs_ / "saved.json.broken.2"), "{not json");
+  EXPECT_EQ(*utils::read_file(docs_ / "saved.json.broken.3"), "[1, 2");
 }
 
 TEST_F(UtilsFiles, FileExistsAndItsMissingName) {

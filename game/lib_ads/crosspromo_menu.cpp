@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <regex>
+#include <set>
 
 #include "engine/display/downloaded.hpp"
 #include "engine/core/log.hpp"
@@ -204,9 +205,25 @@ std::vector<Json> checked_games(const std::vector<Json>& games) {
   return out;
 }
 
+// Deletes the files of the icons' folder that no game of the list names (icons of games
+// gone, parts of downloads that never finished, copies kept aside by earlier runs).
+void drop_unnamed_icons(const std::vector<Json>& games) {
+  std::set<std::string> named;
+  for (const auto& g : games)
+    for (const char* key : {"url_icon", "url_icon_hd"})
+      if (const std::string name = icon_file_name(text_of(g.value(key, Json("")))); !name.empty()) named.insert(name);
+  std::error_code ec;
+  std::vector<fs::path> gone;
+  for (const auto& f : fs::directory_iterator(globals().documents_dir / kIconDir, ec))
+    if (f.is_regular_file(ec) && !named.count(f.path().filename().string())) gone.push_back(f.path());
+  for (const auto& p : gone) fs::remove(p, ec);
+  if (!gone.empty()) log(std::to_string(gone.size()) + " files no game names removed from " + kIconDir);
+}
+
 void save_list(const std::vector<Json>& games, bool from_web) {
   State& s = state();
   const std::vector<Json> kept = checked_games(games);
+  drop_unnamed_icons(kept);
   Json list = list_of(kept, from_web);
   // The JSON copy keeps every game; the options file only those it can hold (its records
   // take no ":", "~" or "<=>", and real store links hold "://").

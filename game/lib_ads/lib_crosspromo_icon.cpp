@@ -267,6 +267,10 @@ void init() {
   s.games = nlohmann::json::object();
   s.initialized = true;
   if (!fs::exists(game::globals().documents_dir / k_cache) && first) return download_creatives_data(false);
+  // What no entry of the cache names goes (copies kept aside, parts of downloads).
+  if (first)
+    if (const nlohmann::json cache = load_cache(); cache.contains("assets_data") && cache["assets_data"].is_array())
+      drop_old_pictures(cache);
   const bool all = check_images_downloaded();
   if (all) {
     s.games = load_cache();

@@ -306,7 +306,8 @@ std::vector<std::pair<long long, std::string>> rows(const fs::path& path) {
 }
 
 fs::path keep_aside(const fs::path& path) {
-  const fs::path kept = utils::move_aside(path);
+  // Every broken version is kept: each may hold what the player made.
+  const fs::path kept = engine::native::move_aside(path, engine::native::Kept::every).value_or(fs::path{});
   if (kept.empty()) return kept;
   for (const char* ext : {"-wal", "-shm"}) {
     std::error_code ec;
