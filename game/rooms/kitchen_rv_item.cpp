@@ -5,7 +5,6 @@
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface.hpp"
-#include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/kitchen_table.hpp"
 #include "game/sound/room_sounds.hpp"
@@ -21,8 +20,6 @@ constexpr int kOpenFrames = 12;
 std::string hook() { return constants::text("rv_name_shop_food", "shop_food_video"); }
 bool video_allowed() { return utils::is_true(globals().session, "show_video") && check_is_video_ready(hook()); }
 }  // namespace
-
-VideoHandOver& video_hand_over() { return globals().module<VideoHandOver>(); }
 
 RvItem::RvItem(std::optional<int> id) : rewarded_item_id(id) { name = "rv_item"; }
 
@@ -182,81 +179,38 @@ bool RvItem::touch(const engine::TouchEvent& e) {
   touching_ = false;
   if (e.phase != engine::TouchPhase::ended || !home_lib_interface::is_within_bounds(box, Json{{"x", e.x}, {"y", e.y}})) return true;
   rooms::play("button_sound");
-  auto& hud = video_hand_over();
-  if (!hud.show_reward_for_video_dialog) {
-    if (auto ui = home_lib_interface::main_interface()) {
-      std::weak_ptr<Node> w = weak_from_this();
-      Json params = {{"dialog_type", "rewarded_food"}, {"item_id", rewarded_item_id ? Json(*rewarded_item_id) : Json()}};
-      ui->show_reward_for_video_dialog(true, [w](const Json&) {
-        if (auto u = home_lib_interface::main_interface()) u->show_reward_for_video_dialog(false);
-        auto s = std::static_pointer_cast<RvItem>(w.lock());
-        if (s && !s->destroyed()) s->on_video_chosen();
-      }, params);
-    }
-  } else {
+  if (auto ui = home_lib_interface::main_interface()) {
     std::weak_ptr<Node> w = weak_from_this();
-    hud.show_reward_for_video_dialog(Json{{"dialog_type", "rewarded_food"}, {"item_id", rewarded_item_id ? Json(*rewarded_item_id) : Json()}},
-                                     [w] {
-                                       auto s = std::static_pointer_cast<RvItem>(w.lock());
-                                       if (s && !s->destroyed()) s->on_video_chosen();
-                                     });
+    Json params = {{"dialog_type", "rewarded_food"}, {"item_id", rewarded_item_id ? Json(*rewarded_item_id) : Json()}};
+    ui->show_reward_for_video_dialog(true, [w](const Json&) {
+      if (auto u = home_lib_interface::main_interface()) u->show_reward_for_video_dialog(false);
+      auto s = std::static_pointer_cast<RvItem>(w.lock());
+      if (s && !s->destroyed()) s->on_video_chosen();
+    }, params);
   }
   return true;
 }
 
 void RvItem::on_video_chosen() {
-  auto& hud = video_hand_over();
-  auto* ads = dynamic_cast<lib_ads_v2::Facade*>(globals().lib_ads.get());
-  if (utils::is_true(globals().session, "show_video") && ads && ads->is_video_ready(hook())) {
-    std::weak_ptr<Node> w = weak_from_this();
-    interface_video_callback = std::make_shared<std::function<void(const Json&)>>([w](const Json& e) {
-      auto s = std::static_pointer_cast<RvItem>(w.lock());
-      if (s && !s->destroyed()) s->video_result(e);
-    });
-    hud.video_callback = interface_video_callback;
-    hud.video_callback_dropped = false;
-    if (auto ui = home_lib_interface::main_interface()) {
-      auto cb = interface_video_callback;
-      ui->video_callback.fn = [cb](const Json& e) {
-        if (cb && *cb) (*cb)(e);
-      };
-      ui->video_callback.on_destroy_nil = false;
-      ui->video_callback.id = reinterpret_cast<std::uintptr_t>(this);
-    }
-    if (hud.show_video) hud.show_video(hook());
-    rt().bus().post("rewarded_video_event", Json{{"action", "preload"}});
-    is_enabled = false;
-    return;
-  }
-  if (hud.show_watch_video_dialog) {
-    hud.show_watch_video_dialog("open");
-    hud.show_watch_video_dialog("set_error");
-  } else if (auto ui = home_lib_interface::main_interface()) {
-    ui->show_watch_video_dialog("true", nullptr, 0, "", "coins");
-    ui->show_watch_video_dialog("set_error");
-  }
+  // The HUD keeps the one pending video answer; destroyed first, the box leaves the marker that
+  // swallows it. No video ready: the watch-video dialog in its error state, the box touchable.
+  std::weak_ptr<Node> w = weak_from_this();
+  const bool asked = home_lib_interface::offer_rewarded_video(hook(), [w] {
+    auto s = std::static_pointer_cast<RvItem>(w.lock());
+    if (s && !s->destroyed()) s->video_watched();
+  }, std::static_pointer_cast<RvItem>(shared_from_this()));
+  if (!asked) return;
+  rt().bus().post("rewarded_video_event", Json{{"action", "preload"}});
+  is_enabled = false;
 }
 
-void RvItem::video_result(const Json& event) {
-  interface_video_callback.reset();
-  if (utils::text_field(event, "action") != "playback_ended" || !utils::is_true(event, "success")) return;
+void RvItem::video_watched() {
   if (auto t = owner.lock()) t->give_reward(index, table);
 }
 
 void RvItem::destroy() {
   if (destroyed()) return;
   start(false);
-  auto& hud = video_hand_over();
-  if (interface_video_callback && hud.video_callback == interface_video_callback) {
-    hud.video_callback.reset();
-    hud.video_callback_dropped = true;  // "on_destroy_nil"
-  }
-  if (auto ui = home_lib_interface::main_interface();
-      ui && interface_video_callback && ui->video_callback.id == reinterpret_cast<std::uintptr_t>(this)) {
-    ui->video_callback.fn = nullptr;
-    ui->video_callback.on_destroy_nil = true;  // the late result is dropped
-  }
-  interface_video_callback.reset();
   LibObject::destroy();
 }
 

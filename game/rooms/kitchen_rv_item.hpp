@@ -22,8 +22,6 @@ class RvItem : public lib_object::LibObject {
   bool opened = false, is_enabled = false;
   int index = 0, table = 0;  // slot and list position, set by the table
   std::weak_ptr<KitchenTable> owner;
-  // The handler this box gave the HUD while it waits for a video result.
-  std::shared_ptr<std::function<void(const nlohmann::json&)>> interface_video_callback;
 
   void build();
   void add_rewarded_item();
@@ -34,9 +32,10 @@ class RvItem : public lib_object::LibObject {
   void rewarded_video_event(const nlohmann::json& event);
   void start(bool on);
   bool touch(const engine::TouchEvent& e);
-  // The choice of the reward-for-video dialog's video button.
+  // The choice of the reward-for-video dialog's video button: the ads are asked for the video.
   void on_video_chosen();
-  void video_result(const nlohmann::json& event);
+  // The video was watched to its end: the table turns the slot into the food.
+  void video_watched();
   void destroy() override;
 
  private:
@@ -49,18 +48,5 @@ using RvItemPtr = std::shared_ptr<RvItem>;
 
 // The box, built, listening and trying to open.
 RvItemPtr new_rv_item(std::optional<int> rewarded_item_id, const std::shared_ptr<KitchenTable>& owner = nullptr);
-
-// The HUD's side of rewarded videos that the box relies on. `video_callback` is set by a place
-// that asked for a video and is called once with the "playback_ended" event; the marker
-// "on_destroy_nil" (`video_callback_dropped`) makes the HUD drop the next result.
-struct VideoHandOver {
-  std::shared_ptr<std::function<void(const nlohmann::json&)>> video_callback;
-  bool video_callback_dropped = false;
-  // The dialogs the box opens (kept by tests; the HUD's own dialogs replace them).
-  std::function<void(const nlohmann::json& params, std::function<void()> on_video)> show_reward_for_video_dialog;
-  std::function<void(const std::string& state)> show_watch_video_dialog;
-  std::function<void(const std::string& hook)> show_video;
-};
-VideoHandOver& video_hand_over();
 
 }  // namespace game::home_lib_inventory

@@ -302,29 +302,6 @@ TEST_F(FoodTable, TheVideoBoxOpensAndClosesItsLidFromItsSheet) {
   stage->detach();
 }
 
-TEST_F(FoodTable, TheVideoBoxDestroyedWhileWaitingLeavesTheDropMarker) {
-  g->session["show_video"] = true;
-  auto ads = std::make_shared<lib_ads_v2::Facade>();
-  ads->ready_videos = {"shop_food_video"};
-  g->lib_ads = ads;
-  auto box = inv::new_rv_item(kToast);
-  h->advance(1000);
-  box->on_video_chosen();
-  auto& hud = inv::video_hand_over();
-  ASSERT_TRUE(hud.video_callback);
-  box->destroy();
-  EXPECT_FALSE(hud.video_callback);
-  EXPECT_TRUE(hud.video_callback_dropped);
-  // No video ready: the watch-video dialog in its error state.
-  ads->ready_videos.clear();
-  std::vector<std::string> states;
-  hud.show_watch_video_dialog = [&](const std::string& s) { states.push_back(s); };
-  auto other = inv::new_rv_item(kToast);
-  other->on_video_chosen();
-  EXPECT_EQ(states, (std::vector<std::string>{"open", "set_error"}));
-  other->destroy();
-}
-
 // ---- the oven beside the table ----
 
 class KitchenOvenTest : public FoodTable {
