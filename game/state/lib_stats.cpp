@@ -45,8 +45,11 @@ constexpr double kMaxTimeSeconds = 9.2e15;
 constexpr double kMaxIndex = 1e9;
 double clamp_time(double t) { return std::isfinite(t) ? std::clamp(t, -kMaxTimeSeconds, kMaxTimeSeconds) : 0; }
 
-// Counts read from a file are kept to what the game can show and add to.
+// Counts read from a file (the purse, and a stock of food, potions or ingredients) are kept to
+// what the game can show and add to; a stock counts whole items.
 constexpr double kMaxCount = 1e6;
+double count_in_range(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, kMaxCount) : 0; }
+double stock_in_range(double v) { return count_in_range(std::floor(v)); }
 constexpr double kMaxLevel = 999;  // what the level badge shows
 
 // Fields of a stored file that hold the wrong type count as absent: they are dropped, with
@@ -74,7 +77,7 @@ int check_item_tree(Json& node, int depth = 0) {
     bool drop = false;
     if (k == "qty") {
       drop = !v.is_number() || !std::isfinite(v.get<double>());
-      if (!drop) v = figure(std::clamp(v.get<double>(), 0.0, kMaxCount));
+      if (!drop) v = figure(stock_in_range(v.get<double>()));
     } else if (k == "owned" || k == "unlocked") {
       drop = !v.is_boolean();
     } else if (k == "start_time" || k == "end_time") {
@@ -111,7 +114,7 @@ void clamp_loaded_document(Json& doc) {
         double c = clamp(k, v.get<double>());
         if (k == "level") c = std::min(std::floor(c), kMaxLevel);
         // A purse never loads below empty, whatever a hand edit wrote.
-        if (k == "coins" || k == "diamonds") c = std::clamp(c, 0.0, kMaxCount);
+        if (k == "coins" || k == "diamonds") c = count_in_range(c);
         if (c != v.get<double>()) v = c;
       }
       ++it;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -262,4 +264,35 @@ TEST_F(StoreCommit, NegativeCurrenciesLoadAsEmpty) {
   ls::init();
   EXPECT_EQ(ls::stat("diamonds", true), 0);
   EXPECT_EQ(ls::stat("coins", true), 0);
+}
+
+// Owned quantities of a hand-edited save load within what the game can show and add to, as the
+// purse does: a potion's -5 as none, 1e308 as the most a stock holds, a fraction as the whole
+// items, ingredients as food.
+TEST_F(StoreCommit, HandEditedQuantitiesLoadWithinTheirRange) {
+  ls::init();
+  ASSERT_TRUE(ls::save());
+  stop();
+  std::ifstream in(fs::path(TOLVY_SOURCE_DIR) / "game/testdata/hand_edited_owned.json");
+  const std::string edited((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(edited.empty());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((docs / "tolvy.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE items SET value = ? WHERE name = 'owned'", -1, &st, nullptr), SQLITE_OK);
+  sqlite3_bind_text(st, 1, edited.c_str(), -1, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close(db);
+  start();
+  ls::init();
+  EXPECT_EQ(ls::get_food_qty(kPotion), 0);
+  EXPECT_EQ(ls::get_food_qty(1), 1e6);
+  EXPECT_EQ(ls::get_food_qty(14), 2);
+  EXPECT_EQ(ls::get_ingredient_qty(2), 0);
+  EXPECT_EQ(ls::get_ingredient_qty(3), 7);
+  EXPECT_EQ(ls::count_food("potion"), 1e6);
+  // Two of the two and a half croissants eaten leave none, not half of one.
+  EXPECT_EQ(ls::inc_food_qty(14, -2), 0);
 }
