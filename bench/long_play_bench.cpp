@@ -2,7 +2,8 @@
 // row of friends' visits (each friend a new look) for 90 game minutes on the game's clock,
 // drawn every frame, against the same round for its first 10 minutes. What a place uses it
 // gives back when it is left, so the peak resident memory of the long play stays within a
-// small margin of the short one's.
+// small margin of the short one's. Each benchmark's peak is its own: the process's high-water
+// mark starts again as it begins, so the second does not read the first's.
 //
 //   long_play_bench [--minutes N] [--fps N] [--trace] [--drawn] [--texture-budget MB]
 //   (--fps: the game's frames per second, 60 unless told; fewer plays the same minutes sooner.
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_game.hpp"
+#include "bench/process_memory.hpp"
 #include "bench/summary.hpp"
 #include "engine/display/live_objects.hpp"
 #include "engine/render/renderer.hpp"
@@ -33,6 +35,9 @@
 
 namespace {
 
+using bench::restart_peak;
+using bench::status_mb;
+
 int g_minutes = 90;
 int g_fps = 60;
 bool g_trace = false;
@@ -40,12 +45,6 @@ bool g_trace = false;
 bool g_round_drawn = false;
 std::size_t g_budget_mb = game::AppOptions{}.texture_budget_mb;
 
-double status_mb(const std::string& key) {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key + ":", 0) == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
-  return 0;
-}
 
 // One stop of the round: a scene, an overlay over the room shown last, or a press of a HUD
 // button (the friends' visits: the first, the next ones, and home again).
@@ -91,6 +90,7 @@ void trace(bench::Game& game, double played_ms, const std::string& stop, double 
 
 void BM_LongPlay(benchmark::State& state) {
   for (auto _ : state) {
+    restart_peak();
     bench::Game game("long-play", g_budget_mb, g_fps);
     auto& composer = game.app->composer();
     const auto stops = round_of_places();
@@ -127,6 +127,7 @@ BENCHMARK(BM_LongPlay)->Unit(benchmark::kSecond)->Iterations(1);
 // as a scripted run draws (nothing between its steps: reads ahead are never placed then).
 void BM_RoundOfArrows(benchmark::State& state) {
   for (auto _ : state) {
+    restart_peak();
     bench::Game game("round", g_budget_mb, g_fps);
     auto& h = *game.harness;
     if (!g_round_drawn && game.app->renderer()) game.app->renderer()->set_every_frame(false);

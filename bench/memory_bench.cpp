@@ -10,19 +10,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/process_memory.hpp"
 #include "bench/summary.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/app.hpp"
 
 namespace {
 
-// A figure of /proc/self/status in megabytes ("VmHWM" is the peak resident size).
-double status_mb(const std::string& key) {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key + ":", 0) == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
-  return 0;
-}
+using bench::status_mb;
 
 void BM_Headless600GameSeconds(benchmark::State& state) {
   const auto docs = std::filesystem::temp_directory_path() / ("tolvy_memory_bench_" + std::to_string(::getpid()));
