@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the friends' visits in a row: after each of the eight presses of the next-friend
 button the game stands in a friend's room whose pet has other looks than the friend before, and
-that pet no longer plays the clip of a visit's end."""
+that pet no longer plays the clip of a visit's end; and home again, in the room where the last
+friend stood, the player's own pet stands there."""
 import os
 import sys
 
@@ -25,4 +26,10 @@ for seed in (3, 7, 11):
         if str(pet.get("clip", "")).startswith("friend_visit_end"):
             faults.append("%s: the pet still plays %r" % (label, pet.get("clip")))
         before = dump
+load = loader(os.path.join(folder, "home"))
+own, last, home = load("own.json"), load("last_friend.json"), load("home.json")
+if last.get("scene") != home.get("scene"):
+    faults.append("home: the last friend stood in %s, home is %s" % (last.get("scene"), home.get("scene")))
+if (home.get("pet") or {}).get("skins") != (own.get("pet") or {}).get("skins"):
+    faults.append("home: in %s stands a pet of other looks than the player's own" % home.get("scene"))
 sys.exit(report(faults))
