@@ -70,6 +70,40 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
     }
 }
 
+void stand_whole(Node& n, double& x, double& y) {
+  if (!n.props.contains("reach_left")) {
+    const auto b = n.bounds_under(engine::display::Affine{});
+    n.props["reach_left"] = -b.x_min;
+    n.props["reach_right"] = b.x_max;
+    n.props["reach_up"] = -b.y_min;
+    n.props["reach_down"] = b.y_max;
+  }
+  const auto v = lib_overlay::visible_area();
+  auto reach = [&](const char* key) { return n.props.value(key, 0.0); };
+  x = std::min(std::max(x, v.left + reach("reach_left")), v.right - reach("reach_right"));
+  y = std::min(std::max(y, v.top + reach("reach_up")), v.bottom - reach("reach_down"));
+}
+
+void cover_view(const std::shared_ptr<Node>& n) {
+  if (!n) return;
+  auto cover = [w = std::weak_ptr<Node>(n)] {
+    auto node = w.lock();
+    if (!node) return;
+    const auto v = lib_overlay::visible_area();
+    double x0 = v.left, y0 = v.top, x1 = v.right, y1 = v.bottom;
+    if (auto* p = node->parent()) {
+      p->content_to_local(v.left, v.top, x0, y0);
+      p->content_to_local(v.right, v.bottom, x1, y1);
+    }
+    node->set_width(std::abs(x1 - x0));
+    node->set_height(std::abs(y1 - y0));
+    node->x = (x0 + x1) / 2 + (node->anchor_x - 0.5) * std::abs(x1 - x0);
+    node->y = (y0 + y1) / 2 + (node->anchor_y - 0.5) * std::abs(y1 - y0);
+  };
+  cover();
+  follow(n, cover);
+}
+
 void follow(const std::shared_ptr<Node>& owner, std::function<void()> lay_out) {
   auto* rt = globals().rt;
   if (!rt || !owner) return;

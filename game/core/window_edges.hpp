@@ -27,6 +27,16 @@ struct Objects {
   List from_left;
 };
 
+// Moves (x, y), a place in the content's units for `n`, only as far as it takes for `n` to stand
+// whole inside the visible area as it is drawn at rest (unscaled, unturned). Its reach beside its
+// origin is measured at the first call and kept among its fields, before a squash or a bounce
+// changes it.
+void stand_whole(engine::display::Node& n, double& x, double& y);
+
+// Sizes `n` to the visible area and centres it there (read and set in its parent's units), now
+// and after each change of the window's shape while it lives: a dim or a backdrop over the view.
+void cover_view(const std::shared_ptr<engine::display::Node>& n);
+
 // Moves the objects from the area `was` to `now`. Positions are read and set in each object's
 // parent's units, through its transform to the content.
 void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, const lib_overlay::VisibleArea& now);

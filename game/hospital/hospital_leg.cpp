@@ -111,14 +111,8 @@ void LegGame::lay_out() {
     const std::string name = utils::text_field(tr, "name");
     auto g = tool(name);
     if (!g) continue;
-    if (!g->props.contains("reach_left")) {  // measured at rest, before a squash or a bounce
-      const auto b = g->bounds_under(engine::display::Affine{});
-      g->props["reach_left"] = -b.x_min;
-      g->props["reach_right"] = b.x_max;
-    }
-    double x = cx + num(tr, "dx", 0) + v.left * num(tr, "ox", 0);
-    x = std::min(std::max(x, v.left + g->props.value("reach_left", 0.0)), v.right - g->props.value("reach_right", 0.0));
-    const double y = cy + num(tr, "dy", 0);
+    double x = cx + num(tr, "dx", 0) + v.left * num(tr, "ox", 0), y = cy + num(tr, "dy", 0);
+    window_edges::stand_whole(*g, x, y);
     // Not in the player's hand and not at home: on its way back.
     const bool returning = g->props.contains("home_x") && name != held_tool_ &&
                            (std::abs(g->x - g->props.value("home_x", x)) > 1e-6 || std::abs(g->y - g->props.value("home_y", y)) > 1e-6);

@@ -9,10 +9,11 @@
 #include "engine/display/sprite.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
-#include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/character/lib_object_spine.hpp"
 #include "game/hospital/treatment_internal.hpp"
 #include "game/minigames/shape_tables.hpp"
@@ -30,14 +31,15 @@ using detail::world;
 constexpr const char* kTag = "HOSPITAL VIRUS";
 constexpr double kPi = 3.14159265358979323846;
 
-double left() { return lib_dimensions::min_x(); }
-double right() { return lib_dimensions::max_x(); }
-double top() { return lib_dimensions::min_y(); }
-double bottom() { return lib_dimensions::max_y(); }
-double W() { return lib_dimensions::W(); }
-double H() { return lib_dimensions::H(); }
-double cx() { return lib_dimensions::center_x(); }
-double cy() { return lib_dimensions::center_y(); }
+// The viruses fly, and the bubbles are blown, in what the player sees of the screen.
+double left() { return lib_overlay::visible_area().left; }
+double right() { return lib_overlay::visible_area().right; }
+double top() { return lib_overlay::visible_area().top; }
+double bottom() { return lib_overlay::visible_area().bottom; }
+double W() { return lib_overlay::visible_area().width(); }
+double H() { return lib_overlay::visible_area().height(); }
+double cx() { return (left() + right()) / 2; }
+double cy() { return (top() + bottom()) / 2; }
 double rad(double deg) { return deg * kPi / 180; }
 int rnd(int a, int b) { return int(rt().random()(a, b)); }
 [[maybe_unused]] double now() { return rt().clock().now_ms(); }
@@ -222,13 +224,9 @@ double Bubble::size() const { return bubble ? bubble->width() : VirusValues::get
 void VirusGame::build() {
   auto& f = *frame;
   const auto& k = VirusValues::get();
-  playfield_area = W() * (H() - k.top_strip);
   filled_area = 0;
-  // The touch area leaves the top strip and the home button alone.
   touch = std::make_shared<engine::display::Rect>(W(), H() - k.touch_gap);
   touch->name = "touch";
-  touch->x = cx();
-  touch->y = cy() + k.touch_gap / 2;
   touch->is_visible = false;
   touch->is_hit_testable = true;
   std::weak_ptr<engine::display::Node> wf = f.weak_from_this();
@@ -240,6 +238,7 @@ void VirusGame::build() {
   });
   f.layers["front"]->insert(touch);
   f.items["touch"] = touch;
+  lay_out();
 
   virus.clear();
   const int n = rnd(k.count_min, k.count_max);
@@ -256,9 +255,42 @@ void VirusGame::build() {
   contact_listener_ = world().add_collision_listener(f.guard([this](const ph::CollisionEvent&) { drag_guard(); }));
 }
 
+void VirusGame::lay_out() {
+  const auto& k = VirusValues::get();
+  playfield_area = W() * (H() - k.top_strip);
+  // The touch area leaves the top strip and the home button alone.
+  if (touch) {
+    touch->set_width(W());
+    touch->set_height(H() - k.touch_gap);
+    touch->x = cx();
+    touch->y = cy() + k.touch_gap / 2;
+  }
+}
+
+void VirusGame::follow_view() {
+  if (!frame) return;
+  lay_out();
+  add_walls();
+  // What the new edges left outside comes back in, just inside the walls: the viruses keep
+  // their flight, and a bubble being blown stays under the finger's pull.
+  const auto& k = VirusValues::get();
+  auto bring_in = [&](engine::display::Node& n, const ph::BodyPtr& body, double half) {
+    const double x = std::clamp(n.x, left() + half, std::max(left() + half, right() - half));
+    const double y = std::clamp(n.y, top() + k.top_strip + half, std::max(top() + k.top_strip + half, bottom() - half));
+    if (x == n.x && y == n.y) return;
+    if (body && !body->removed()) body->set_position(x, y);
+    else n.x = x, n.y = y;
+  };
+  for (const auto& v : virus)
+    if (!v->poped && !v->destroyed()) bring_in(*v, v->body, k.reach);
+  for (const auto& b : bubbles())
+    if (b->created) bring_in(*b, b->body, b->size() / 2);
+}
+
 void VirusGame::start() {
   const auto& k = VirusValues::get();
   add_walls();
+  window_edges::follow(frame->shared_from_this(), [this] { follow_view(); });
   laugh(rnd(k.laugh_min, k.laugh_max));
   add_hint();
 }
@@ -309,6 +341,12 @@ void VirusGame::add_walls() {
     } else {
       w = term(size[0]);
       h = term(size[1]);
+    }
+    // Laid out again for a window of another shape: the old wall goes first.
+    if (auto it = f.items.find(utils::text_field(row, "key")); it != f.items.end()) {
+      if (auto body = world().body_of(it->second.get())) world().remove_body(body);
+      it->second->remove_self();
+      f.items.erase(it);
     }
     auto wall = std::make_shared<engine::display::Rect>(w, h);
     wall->name = utils::text_field(row, "key");

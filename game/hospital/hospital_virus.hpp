@@ -128,6 +128,10 @@ class VirusGame : public OverlayGame {
   void animate_hint();
   void stop_blowing();
   void add_walls();
+  // The touch area and the playfield from the view; after a change of the window's shape also
+  // the walls, with what the new edges left outside brought in.
+  void lay_out();
+  void follow_view();
   std::uint64_t frame_listener_ = 0, contact_listener_ = 0;
   double last_frame_ms_ = -1;
 };

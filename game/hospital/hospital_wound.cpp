@@ -150,6 +150,30 @@ void WoundGame::build() {
   add_balm_tool(list_at(bm, "rest", 0, 463), list_at(bm, "rest", 1, 103));
   add_tool_box(list_at(tb, "rest", 0, 455), list_at(tb, "rest", 1, 283));
   add_shelf();
+  // The tools stand at their rest points, pushed in only as far as it takes to stand whole in
+  // a narrow view, now and after each change of the window's shape.
+  lay_out_tools();
+  window_edges::follow(frame->shared_from_this(), [this] {
+    if (frame) lay_out_tools();
+  });
+}
+
+void WoundGame::lay_out_tools() {
+  for (auto* tp : {&shaver, &spray, &balm, &tool_box}) {
+    auto& t = *tp;
+    if (!t) continue;
+    // The rest point it was made at, kept for the next shape.
+    if (!t->props.contains("rest_point")) t->props["rest_point"] = Json::array({t->x, t->y});
+    double x = t->props["rest_point"][0].get<double>(), y = t->props["rest_point"][1].get<double>();
+    window_edges::stand_whole(*t, x, y);
+    t->rest_known = true;
+    t->rest_x = x;
+    t->rest_y = y;
+    // A tool in the finger stays there; one on its way back turns to its new place.
+    if (t->touch_id >= 0 || t->active) continue;
+    if (t->held) put_back_tool(*t);
+    else t->x = x, t->y = y;
+  }
 }
 
 void WoundGame::start() {

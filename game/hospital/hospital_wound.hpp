@@ -82,6 +82,8 @@ class WoundGame : public OverlayGame {
   WoundToolPtr add_balm_tool(double x, double y);
   WoundToolPtr add_tool_box(double x, double y);
   std::shared_ptr<PlasterShelf> add_shelf();
+  // The tools' rest places from the view.
+  void lay_out_tools();
 
   // The tool of the current step, or none.
   WoundToolPtr step_tool() const;

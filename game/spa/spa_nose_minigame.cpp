@@ -348,6 +348,10 @@ void NoseGame::put_back(const std::shared_ptr<NoseTool>& t) {
   t->finger_down = false;
   t->wanted.reset();
   t->cancel_timer("follow");
+  glide_home(t);
+}
+
+void NoseGame::glide_home(const std::shared_ptr<NoseTool>& t) {
   if (!t->props.contains("home_x")) return;
   std::weak_ptr<NoseTool> wt = t;
   chain(*t, "glide", t, {{{{"x", t->props.value("home_x", t->x)}, {"y", t->props.value("home_y", t->y)}}, 250, ""}}, [wt] {
@@ -761,6 +765,38 @@ void NoseGame::finale() {
   }));
 }
 
+void NoseGame::lay_out_tools() {
+  const auto v = lib_overlay::visible_area();
+  const double cx = lib_dimensions::center_x(), mag = num(cu(), "magnifier", 330);
+  // The pump and the shaver halfway between the left edge and the magnifier, the tweezers and
+  // the spray between the magnifier and the right edge; each pushed in only as far as it takes
+  // to stand whole in a narrow view.
+  const double lmid = (v.left + cx - mag / 2) / 2, rmid = (cx + mag / 2 + v.right) / 2;
+  const struct {
+    const char* type;
+    double x, y;
+  } places[] = {
+      {"pump", lmid + num(tool_row("pump"), "x_shift", 5), v.top + num(tool_row("pump"), "y_from_top", 110)},
+      {"shaver", lmid + num(tool_row("shaver"), "x_shift", 5), num(tool_row("shaver"), "y", 261)},
+      {"tweezers", rmid + num(tool_row("tweezers"), "x_shift", 23), v.top + num(tool_row("tweezers"), "y_from_top", 32)},
+      {"spray", rmid + num(tool_row("spray"), "x_shift", -5), num(tool_row("spray"), "y", 255)},
+  };
+  for (const auto& p : places) {
+    auto t = tool(p.type);
+    if (!t) continue;
+    double x = p.x, y = p.y;
+    window_edges::stand_whole(*t, x, y);
+    const bool gliding = t->transitions.contains("glide");
+    t->props["home_x"] = x;
+    t->props["home_y"] = y;
+    // A tool in the finger or at work stays where it is; one on its way back turns to its new
+    // place.
+    if (t->finger_down || t->snapped) continue;
+    if (gliding) glide_home(t);
+    else t->x = x, t->y = y;
+  }
+}
+
 void NoseGame::destroy() {
   if (run_channel) rooms::stop_channel(*run_channel);
   if (cut_channel) rooms::stop_channel(*cut_channel);
@@ -867,15 +903,11 @@ std::shared_ptr<NoseGame> new_nose_minigame() {
   g->layers["back"]->insert(shade);
   const double mag = num(cu(), "magnifier", 330);
   g->items["magnifier"] = pic(*g->layers["front"], "magnifier", "magnifier_big.png", mag, mag, cx, cy);
-  const double left = lib_dimensions::min_x(), right = lib_dimensions::max_x(), top = lib_dimensions::min_y();
-  const double lmid = (left + cx - mag / 2) / 2, rmid = (cx + mag / 2 + right) / 2;
-  // The tools stand halfway between the view's side edges and the magnifier, and the shelf
-  // by the left edge, at any shape the window takes.
-  window_edges::Objects edges;
-  auto pump = add_tool(*g, "pump", lmid + num(tool_row("pump"), "x_shift", 5), top + num(tool_row("pump"), "y_from_top", 110));
-  auto tweezers = add_tool(*g, "tweezers", rmid + num(tool_row("tweezers"), "x_shift", 23), top + num(tool_row("tweezers"), "y_from_top", 32));
-  edges.halfway_left = {pump, add_tool(*g, "shaver", lmid + num(tool_row("shaver"), "x_shift", 5), num(tool_row("shaver"), "y", 261))};
-  edges.halfway_right = {tweezers, add_tool(*g, "spray", rmid + num(tool_row("spray"), "x_shift", -5), num(tool_row("spray"), "y", 255))};
+  const double left = lib_dimensions::min_x();
+  add_tool(*g, "pump", 0, 0);
+  add_tool(*g, "tweezers", 0, 0);
+  add_tool(*g, "shaver", 0, 0);
+  add_tool(*g, "spray", 0, 0);
   auto shelf = std::make_shared<lib_object::LibObject>();
   shelf->name = "shelf";
   auto board = pic(*shelf, "board", utils::text_field(cu("shelf"), "image"), num(cu("shelf"), "w", 100), lib_dimensions::H());
@@ -884,18 +916,16 @@ std::shared_ptr<NoseGame> new_nose_minigame() {
   shelf->add_touch_listener([](const TouchEvent&) { return true; });
   g->layers["tools"]->insert(shelf);
   g->items["shelf"] = shelf;
+  // The shelf stands by the left edge, at any shape the window takes.
+  window_edges::Objects edges;
   edges.across.push_back(shelf);
   window_edges::keep(g, std::move(edges));
-  // The pump and the tweezers hang from the view's top, and the shelf's board spans its height,
-  // at any shape of the window.
-  auto was = std::make_shared<lib_overlay::VisibleArea>(lib_overlay::visible_area());
-  window_edges::follow(g, [was, hung = window_edges::Objects({pump, tweezers}), ws = std::weak_ptr<lib_object::LibObject>(shelf),
+  // The tools stand from the view now and after each change of the window's shape, and the
+  // shelf's board spans the view's height.
+  g->lay_out_tools();
+  window_edges::follow(g, [wg = std::weak_ptr<NoseGame>(g), ws = std::weak_ptr<lib_object::LibObject>(shelf),
                            wb = std::weak_ptr<engine::display::Node>(board)] {
-    const auto now = lib_overlay::visible_area();
-    auto from = now;
-    from.top = was->top;
-    window_edges::move_with(hung, from, now);
-    *was = now;
+    if (auto game = wg.lock()) game->lay_out_tools();
     if (auto s = ws.lock()) s->y = lib_dimensions::center_y();
     if (auto b = wb.lock()) b->set_height(lib_dimensions::H());
   });

@@ -88,6 +88,9 @@ class NoseGame : public lib_object::LibObject {
   void bounce_tool(const std::shared_ptr<NoseTool>& t);
   bool tool_touch(const std::shared_ptr<NoseTool>& t, const engine::TouchEvent& e);
   void put_back(const std::shared_ptr<NoseTool>& t);
+  void glide_home(const std::shared_ptr<NoseTool>& t);
+  // The four tools' places from the view, when it is built and after a change of shape.
+  void lay_out_tools();
   void pump_drag(const std::shared_ptr<NoseTool>& t);
   void shaver_drag(const std::shared_ptr<NoseTool>& t);
   void tweezers_drag(const std::shared_ptr<NoseTool>& t);
