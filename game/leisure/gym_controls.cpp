@@ -7,7 +7,9 @@
 #include "engine/input/touch_devices.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -57,9 +59,9 @@ void GymButton::show_pressed(bool on) {
 
 GymControl::GymControl(ControlParams p)
     : kind(std::move(p.kind)), init_params(std::move(p.init_params)), callback(std::move(p.callback)), pet(p.pet) {
-  const auto& s = rt().screen();
-  W = std::min(s.actual_content_width(), 570.0);
-  H = std::min(s.actual_content_height(), 360.0);
+  const auto v = lib_overlay::visible_area();
+  W = v.width();
+  H = v.height();
   band_y = -H / 2 + 70;
   name = "controls";
   x = p.x;
@@ -153,6 +155,28 @@ void GymControl::show(bool on, std::function<void(bool)> done) {
   transitions.set("slide_controls", tw.to(c, {{"y", on ? 0 : off}}, pc));
 }
 
+void GymControl::lay_out() {
+  const auto v = lib_overlay::visible_area();
+  W = v.width();
+  H = v.height();
+  band_y = -H / 2 + 70;
+  // The control's origin is the middle of what the player sees.
+  if (auto* p = parent()) p->content_to_local((v.left + v.right) / 2, (v.top + v.bottom) / 2, x, y);
+  for (const char* band : {"bg", "flash"})
+    if (auto it = items.find(band); it != items.end() && it->second) {
+      it->second->set_width(W + 10);
+      it->second->y = band_y;
+    }
+  place();
+}
+
+void GymControl::put(const std::string& item, std::optional<double> ix, double iy) {
+  auto it = items.find(item);
+  if (it == items.end() || !it->second) return;
+  if (ix) it->second->x = *ix;
+  it->second->y = iy;
+}
+
 void GymControl::flash() {
   destroy_item("flash");
   auto bg = items["bg"];
@@ -197,6 +221,14 @@ SquatControl::SquatControl(ControlParams p) : GymControl(std::move(p)) {
     report(ControlEvent{"", e, btn.id});
   };
   reset(true);
+}
+
+void SquatControl::place() {
+  put("control", 0, band_y);
+  put("control_inner", 0, band_y);
+  put("marker_l", std::nullopt, band_y + 15);
+  put("marker_r", std::nullopt, band_y + 15);
+  put("button", 0, H / 2 - 50);
 }
 
 void SquatControl::enable(bool on) {
@@ -285,6 +317,15 @@ HandWeightsControl::HandWeightsControl(ControlParams p) : GymControl(std::move(p
   }
   reset();
   set_multitouch(true);
+}
+
+void HandWeightsControl::place() {
+  const double s = utils::get_safe_offset();
+  put("control", -180, band_y);
+  put("button_l", -(W / 2 - 50 - s), H / 2 - 50);
+  put("button_r", W / 2 - 50 - s, H / 2 - 50);
+  put("button_b", 0, H / 2 - 50);
+  for (const auto& m : moves) put(m, std::nullopt, band_y);
 }
 
 void HandWeightsControl::set_multitouch(bool on) {
@@ -445,6 +486,15 @@ BicycleControl::BicycleControl(ControlParams p) : GymControl(std::move(p)) {
     pedal_touch(e);
     return true;
   });
+}
+
+void BicycleControl::place() {
+  put("control", 0, band_y);
+  put("start", std::nullopt, band_y);
+  put("marker", std::nullopt, band_y + 15);
+  put("pedals_group", 120, H / 2 - 90);
+  // The pedals' centre on the screen, where they stand once slid in.
+  if (auto g = items["pedals_group"]) local_to_content(g->x, g->y, center_x, center_y);
 }
 
 double BicycleControl::angle_of(double px, double py) const {
@@ -641,6 +691,13 @@ HalfballControl::HalfballControl(ControlParams p) : GymControl(std::move(p)) {
   l->on_touch = r->on_touch = handler;
 }
 
+void HalfballControl::place() {
+  put("control", 0, band_y);
+  put("marker", std::nullopt, band_y + 15);
+  put("button_l", -(W / 2 - 100), H / 2 - 50);
+  put("button_r", W / 2 - 100, H / 2 - 50);
+}
+
 void HalfballControl::reset() {
   curr_angle = 0;
   speed = 0;
@@ -718,6 +775,12 @@ std::shared_ptr<T> make(ControlParams p) {
   auto* group = p.group;
   auto c = std::make_shared<T>(std::move(p));
   if (group) group->insert(c);
+  // Laid out in the view now and after each change of the window's shape, also while the pet
+  // trains.
+  c->lay_out();
+  window_edges::follow(c, [w = std::weak_ptr<T>(c)] {
+    if (auto s = w.lock()) s->lay_out();
+  });
   return c;
 }
 }  // namespace
@@ -736,9 +799,6 @@ std::shared_ptr<HandWeightsControl> new_hand_weights_control(ControlParams p) {
 
 std::shared_ptr<BicycleControl> new_bicycle_control(ControlParams p) {
   auto c = make<BicycleControl>(std::move(p));
-  // The pedals' centre on the screen, where they stand once slid in.
-  auto g = c->items["pedals_group"];
-  if (auto* parent = g->parent()) parent->local_to_content(g->x, g->y, c->center_x, c->center_y);
   c->show(true);
   return c;
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,15 @@ class GymControl : public lib_object::LibObject {
   // The band turns red at half opacity and the red fades out over 500 ms.
   void flash();
   void destroy() override;
+  // W, H, the band and every item from the view, the control's origin at its middle.
+  void lay_out();
 
  protected:
   virtual void shown(bool) {}
+  // Each control's own items at their places for W, H and the band.
+  virtual void place() {}
+  // Sets an item's place (its x only when given).
+  void put(const std::string& item, std::optional<double> x, double y);
   std::shared_ptr<engine::display::Image> image(const std::string& file, double w, double h, const std::string& layer,
                                                 double x, double y, const std::string& name);
   GymButtonPtr button(const std::string& name, const std::string& id, const std::string& off, const std::string& on,
@@ -91,6 +98,9 @@ class SquatControl : public GymControl {
   bool check();
   void reset(bool instant = false);
   void enable(bool on) override;
+
+ protected:
+  void place() override;
 };
 
 class WeightIcon : public lib_object::LibObject {
@@ -122,6 +132,7 @@ class HandWeightsControl : public GymControl {
 
  protected:
   void shown(bool on) override;
+  void place() override;
 
  private:
   void make_icon();
@@ -155,6 +166,7 @@ class BicycleControl : public GymControl {
 
  protected:
   void shown(bool on) override;
+  void place() override;
 
  private:
   std::uint64_t frame_listener_ = 0;
@@ -174,6 +186,7 @@ class HalfballControl : public GymControl {
 
  protected:
   void shown(bool on) override;
+  void place() override;
 
  private:
   std::uint64_t frame_listener_ = 0;
