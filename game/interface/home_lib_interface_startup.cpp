@@ -15,9 +15,11 @@
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/lib_system_ui.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/ui_effects.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
@@ -85,16 +87,15 @@ void appear(const NodePtr& dim, const NodePtr& box, std::function<void()> done) 
   ui_effects::bounce(box, p);
 }
 
-// The dim over the whole screen (it takes every touch) and the box group on the centre.
+// The dim over what the player sees, at any shape the window takes (it takes every touch), and
+// the box group on the centre.
 std::shared_ptr<engine::display::Rect> make_dim(engine::display::Group& parent) {
-  auto& screen = game::globals().rt->screen();
-  auto dim = std::make_shared<engine::display::Rect>(screen.actual_content_width(), screen.actual_content_height());
+  auto dim = std::make_shared<engine::display::Rect>(1, 1);
   dim->name = "full_bg";
   dim->fill = {0, 0, 0, 0.5f};
-  dim->x = screen.content_width() / 2;
-  dim->y = screen.screen_origin_y() + screen.actual_content_height() / 2;
   dim->is_hit_testable = true;
   parent.insert(dim);
+  window_edges::cover_view(dim);
   return dim;
 }
 
@@ -259,13 +260,17 @@ PrivacyButton::PrivacyButton() {
   auto right = picture("ui_privacy_bar_end.png", 13, 21, bar.get(), w / 2 + 6.5);
   right->x_scale = -1;
   bar->insert(text);
-  auto& screen = game::globals().rt->screen();
-  x = screen.content_width() / 2;
-  y = screen.screen_origin_y() + screen.actual_content_height() - 10.5;
+  stand_by_lower_edge();
   on_release(bar, [](const engine::TouchEvent&) {
     sounds::play_sound("button_sound");
     show_privacy_alert();
   });
+}
+
+void PrivacyButton::stand_by_lower_edge() {
+  const auto v = lib_overlay::visible_area();
+  x = (v.left + v.right) / 2;
+  y = v.bottom - 10.5;
 }
 
 void PrivacyButton::flip() {
@@ -333,6 +338,9 @@ StartupDialog::StartupDialog(bool age_gate) : age_gate_(age_gate) {
     privacy = new_privacy_button();
     if (age_gate) {
       front->insert(privacy);
+      window_edges::follow(privacy, [w = std::weak_ptr<PrivacyButton>(privacy)] {
+        if (auto p = w.lock()) p->stand_by_lower_edge();
+      });
     } else {
       privacy->flip();
       privacy->x = 0;
@@ -359,25 +367,23 @@ void StartupDialog::destroy() {
 }
 
 void StartupDialog::build_cookies_notice() {
-  auto& screen = game::globals().rt->screen();
+  const double width = lib_overlay::visible_area().width();
   auto bar = std::make_shared<engine::display::Group>();
   bar->name = "cookies_notice";
-  bar->y = screen.screen_origin_y() + 17.5;
-  bar->x = screen.content_width() / 2;
   layers.at("front")->insert(bar);
-  auto bg = std::make_shared<engine::display::Rect>(screen.actual_content_width(), 35);
+  auto bg = std::make_shared<engine::display::Rect>(width, 35);
   bg->fill = {0, 0, 0, 0.6f};
   bar->insert(bg);
   const Json& entry = game::globals().curr_lang.value("cookies_info", Json::object());
   auto t = label(lang_text("cookies_info"), entry.value("size", 9.0), bar.get(), 0, 0, {1, 1, 1, 1});
-  t->wrap_width = screen.actual_content_width() - 60;
+  t->wrap_width = width - 60;
   t->align = engine::display::TextAlign::center;
   on_release(bg, [this](const engine::TouchEvent&) {
     if (blocked) return;
     sounds::play_sound("button_sound");
     show_privacy_alert();
   });
-  auto cross = picture("ui_cross_small.png", 12, 12, bar.get(), screen.actual_content_width() / 2 - 16, 0);
+  auto cross = picture("ui_cross_small.png", 12, 12, bar.get(), width / 2 - 16, 0);
   cross->name = "cookies_close";
   auto area = std::make_shared<engine::display::Rect>(22, 18);
   area->x = cross->x;
@@ -390,6 +396,22 @@ void StartupDialog::build_cookies_notice() {
     if (auto b = wb.lock()) b->is_visible = false;
   });
   items["cookies_notice"] = bar;
+  // The strip spans the view's top, at any shape the window takes.
+  std::weak_ptr<Node> wbg = bg, wx = cross, wa = area;
+  std::weak_ptr<engine::display::Text> wt = t;
+  auto place = [wb, wbg, wt, wx, wa] {
+    const auto v = lib_overlay::visible_area();
+    auto b = wb.lock();
+    if (!b) return;
+    b->x = (v.left + v.right) / 2;
+    b->y = v.top + 17.5;
+    if (auto n = wbg.lock()) n->set_width(v.width());
+    if (auto n = wt.lock()) n->wrap_width = v.width() - 60;
+    for (const auto& w : {wx, wa})
+      if (auto n = w.lock()) n->x = v.width() / 2 - 16;
+  };
+  place();
+  window_edges::follow(bar, place);
 }
 
 std::vector<std::string> birth_year_rows(int year) {

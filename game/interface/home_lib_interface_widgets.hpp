@@ -504,6 +504,8 @@ class PrivacyButton : public lib_object::LibObject {
   TextPtr text;
   // Turns the bar upside down to hang under a box.
   void flip();
+  // At the middle of the view's lower edge, where it stands alone.
+  void stand_by_lower_edge();
 };
 std::shared_ptr<PrivacyButton> new_privacy_button();
 

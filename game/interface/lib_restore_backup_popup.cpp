@@ -8,7 +8,9 @@
 #include "engine/tween/tween.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/interface/lib_restore_backup.hpp"
@@ -110,25 +112,23 @@ NodePtr new_pet_figure(const Json& colour) {
 RestorePopup::RestorePopup(const Json& table, const Json& new_game, const Json& stored_game, std::function<void(bool)> fn)
     : choose(std::move(fn)) {
   name = "restore_popup";
-  auto& screen = game::globals().rt->screen();
-  const double cx = screen.screen_origin_x() + screen.actual_content_width() / 2;
-  const double cy = screen.screen_origin_y() + screen.actual_content_height() / 2;
   auto back = add_layer("back");
   back->name = "back";
-  // The dim has no listener: a touch on it goes on to whatever lies below.
-  auto dim = home_lib_interface::new_image({{"image", "images/minigames/ui_minigames/ui_mg_bg.png"},
-                                            {"width", screen.actual_content_width()},
-                                            {"height", screen.actual_content_height()},
-                                            {"x", cx},
-                                            {"y", cy},
-                                            {"alpha", 0.5}},
-                                           back.get());
+  // The dim has no listener: a touch on it goes on to whatever lies below. It covers what the
+  // player sees, and the box stands at its middle, at any shape the window takes.
+  auto dim = home_lib_interface::new_image(
+      {{"image", "images/minigames/ui_minigames/ui_mg_bg.png"}, {"width", 1}, {"height", 1}, {"alpha", 0.5}}, back.get());
   dim->name = "dim";
   items["dim"] = dim;
+  window_edges::cover_view(dim);
   auto front = add_layer("front");
   front->name = "front";
-  front->x = cx;
-  front->y = cy;
+  auto centre = [w = std::weak_ptr<display::Group>(front)] {
+    const auto v = lib_overlay::visible_area();
+    if (auto f = w.lock()) f->x = (v.left + v.right) / 2, f->y = (v.top + v.bottom) / 2;
+  };
+  centre();
+  window_edges::follow(front, centre);
   auto frame = home_lib_interface::new_ui_bg_box({{"def_id", "round"}, {"width", kFrameWidth}, {"height", kFrameHeight}});
   frame->name = "frame";
   front->insert(frame);
