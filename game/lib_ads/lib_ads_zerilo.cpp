@@ -17,9 +17,11 @@
 #include "game/core/build_info.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/document_fields.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/lib_ads/lib_ads_utils.hpp"
 #include "game/lib_ads/lib_ads_v2_internal.hpp"
 #include "game/lib_ads/parental_gate.hpp"
@@ -381,30 +383,45 @@ void HouseAds::show_interstitial(const Json&) {
   auto tpl = name.empty() ? std::nullopt : utils::loadTable("xpcache/" + name);
   auto& g = game::globals();
   if (!tpl || !g.stage || !g.rt) return notify("display_error", {{"info", "Creative data error"}});
-  const auto& screen = g.rt->screen();
-  // The area: the visible screen (this build has no unsafe insets to leave out).
-  const double w = screen.actual_content_width(), h = screen.actual_content_height();
-  view = new_creative_view(Json{{"assets_data", creative_data}, {"template_data", *tpl}}, w, h);
-  if (!view) return notify("display_error", {{"info", "Creative creation error"}});
-  std::weak_ptr<int> alive = alive_;
-  view->on_close = [this, alive](bool clicked) {
-    if (!alive.expired()) close_view(clicked);
-  };
+  view_params_ = Json{{"assets_data", creative_data}, {"template_data", *tpl}};
+  if (!lay_out_view()) return notify("display_error", {{"info", "Creative creation error"}});
   g.KEY_EVENT_BLOCKED = true;
-  const double cx = screen.screen_origin_x() + w / 2, cy = screen.screen_origin_y() + h / 2;
-  view->x = cx;
-  view->y = cy;
-  auto back = std::make_shared<engine::display::Rect>(w, h);
+  auto back = std::make_shared<engine::display::Rect>(1, 1);
   back->fill = {0, 0, 0, 1};
   backdrop = back;
   backdrop->name = "zerilo_creative_back";
-  backdrop->x = cx;
-  backdrop->y = cy;
   backdrop->add_touch_listener([](const engine::TouchEvent&) { return true; });
   g.stage->insert(backdrop);
   g.stage->insert(view);
+  window_edges::cover_view(backdrop);
+  // A window given another shape gets the creative laid out anew for what the player sees.
+  window_edges::follow(backdrop, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired() && view) lay_out_view();
+  });
   notify("displayed");
   creative_data = Json();
+}
+
+bool HouseAds::lay_out_view() {
+  auto& g = game::globals();
+  // The area: what the player sees (this build has no unsafe insets to leave out).
+  const auto v = lib_overlay::visible_area();
+  auto made = new_creative_view(view_params_, v.width(), v.height());
+  if (!made) return false;
+  std::weak_ptr<int> alive = alive_;
+  made->on_close = [this, alive](bool clicked) {
+    if (!alive.expired()) close_view(clicked);
+  };
+  made->x = (v.left + v.right) / 2;
+  made->y = (v.top + v.bottom) / 2;
+  if (view && !view->destroyed()) {
+    made->back_button_enabled = view->back_button_enabled;
+    if (view->parent() && g.stage) g.stage->insert(made);
+    view->on_close = nullptr;
+    view->destroy();
+  }
+  view = made;
+  return true;
 }
 
 void HouseAds::close_view(bool clicked) {
@@ -418,6 +435,7 @@ void HouseAds::close_view(bool clicked) {
   // The view destroys itself after this hook; it is only let go here.
   view->on_close = nullptr;
   view.reset();
+  view_params_ = Json();
 }
 
 bool HouseAds::is_interstitial_loaded() {

@@ -59,6 +59,9 @@ class HouseAds : public ad_provider::AdProvider {
   void fetch_template(const Json& hook);
   void fetch_images();
   void close_view(bool clicked);
+  // Builds the creative for the view as it is now, in place of the one shown; false when it
+  // cannot be made.
+  bool lay_out_view();
   engine::native::HttpRequestId get(const std::string& url, engine::native::Http::Callback cb);
   engine::native::Http* client();
 
@@ -69,6 +72,7 @@ class HouseAds : public ad_provider::AdProvider {
   engine::native::Http* running_client_ = nullptr;  // the client of the requests made
   std::map<std::string, int> refused_answers_;  // by kind, answers refused for their types, not yet told
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  Json view_params_;  // what the shown creative is built from
 };
 
 }  // namespace game::lib_ads_zerilo

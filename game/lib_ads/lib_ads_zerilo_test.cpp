@@ -13,6 +13,7 @@
 
 #include "engine/display/stage.hpp"
 #include "engine/testing/harness.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
@@ -298,6 +299,52 @@ TEST_F(HouseAdsTest, TheViewReportsDisplayedClickedOnlyForAStorePageAndClosed) {
   h->key("back");
   EXPECT_FALSE(ads->view);
   EXPECT_FALSE(g->KEY_EVENT_BLOCKED);
+  ads.reset();
+  g->stage.reset();
+  stage->detach();
+}
+
+// A tall window: the view is laid out in what the player sees, not in the whole window with
+// its bars, and laid out again when the window takes another shape; its close still answers.
+TEST_F(HouseAdsTest, TheViewFillsWhatThePlayerSeesAtEveryShapeOfTheWindow) {
+  auto stage = std::make_shared<engine::display::Stage>();
+  stage->attach(h->rt());
+  g->stage = stage;
+  h->inspector().watch(stage, nullptr);
+  auto& screen = h->rt().screen();
+  screen.window_width = 600, screen.window_height = 700;
+  lib_overlay::load();
+  server.creative = {{"template", "tpl_a"}, {"tpl_version", 3}, {"url", ""}, {"sku", "game.b"}, {"assets", {{"bg", picture("bg.png")}}}};
+  ads = make();
+  ads->load_interstitial(Json{{"pid", "house1"}});
+  ASSERT_TRUE(until([&] { return ads->ready; }));
+  h->advance(40);
+  ads->show_interstitial(Json::object());
+  auto expect_fits = [&] {
+    const auto v = lib_overlay::visible_area();
+    ASSERT_TRUE(ads->view);
+    EXPECT_NEAR(ads->view->W, v.width(), 1e-6);
+    EXPECT_NEAR(ads->view->H, v.height(), 1e-6);
+    EXPECT_NEAR(ads->view->y, (v.top + v.bottom) / 2, 1e-6);
+    const auto close = stage->find("zerilo_creative_close")->content_bounds();
+    EXPECT_GE(close.y_min, v.top);
+    EXPECT_LE(close.y_max, v.bottom);
+  };
+  expect_fits();
+  EXPECT_NEAR(ads->view->H, 360, 1e-6) << "the design area's height, not the window's";
+  screen.window_width = 1138, screen.window_height = 640;
+  lib_overlay::follow_window();
+  h->rt().bus().post("window_resized");
+  h->advance(50);
+  expect_fits();
+  EXPECT_EQ(stage->children().back(), ads->view) << "the new view stands over the backdrop";
+  events.clear();
+  EXPECT_TRUE(h->tap("zerilo_creative_close"));
+  h->advance(50);
+  EXPECT_FALSE(ads->view);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().value("action", ""), "closed");
+  EXPECT_FALSE(stage->find("zerilo_creative_back"));
   ads.reset();
   g->stage.reset();
   stage->detach();

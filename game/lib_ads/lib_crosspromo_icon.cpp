@@ -70,10 +70,10 @@ std::optional<std::string> picture_file(const nlohmann::json& record) {
 std::string picture_url(const nlohmann::json& record) {
   return game::utils::text_field(record, game::utils::getSuffix().suffix == "-hd" ? "image_hd" : "image");
 }
+// The creative for what the player sees: the carousel shows the one it is fetched for.
 const char* creative_key() {
-  auto* rt = game::globals().rt;
-  const bool portrait = rt && rt->screen().actual_content_width() < rt->screen().actual_content_height();
-  return portrait ? "image_portrait" : "image_landscape";
+  const auto v = game::lib_overlay::visible_area();
+  return v.width() < v.height() ? "image_portrait" : "image_landscape";
 }
 
 void sort_entries(nlohmann::json& doc) {
@@ -766,8 +766,7 @@ void Carousel::lay_out() {
     layer->set_width(vw), layer->set_height(vh);
     // The creative drawn for the screen's orientation, at the size its record gives.
     if (auto old = layer->find("creative_image")) old->remove_self();
-    const auto record = i < list.size() ? list[i].value(portrait ? "image_portrait" : "image_landscape", nlohmann::json::object())
-                                        : nlohmann::json::object();
+    const auto record = i < list.size() ? list[i].value(creative_key(), nlohmann::json::object()) : nlohmann::json::object();
     const std::string file = picture_path(record);
     if (!file.empty() && fs::exists(file)) {
       auto picture = std::make_shared<engine::display::DownloadedImage>(file, game::utils::number_field(record, "width", vw),

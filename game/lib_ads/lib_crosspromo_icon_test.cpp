@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/native/http.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
@@ -78,6 +79,22 @@ TEST_F(CrosspromoData, PicturesGoOnlyIntoTheirFolderUnderPlainNamesAndTheDataWai
   for (const char* f : {"a_icon.png", "a_big.png", "b_icon.png", "b_big.png"})
     EXPECT_TRUE(std::filesystem::exists(docs / "crosspromo" / f)) << f;
   EXPECT_TRUE(std::filesystem::exists(docs / "crosspromo_icon.json"));
+}
+
+// A window taller than wide shows the wide game with bars above and below it: what the player
+// sees is wider than tall, and the creative fetched is the landscape one that the carousel
+// lays out, not the portrait one the window's shape would pick.
+TEST_F(CrosspromoData, ATallWindowFetchesTheCreativeThePlayerSees) {
+  auto& screen = h->rt().screen();
+  screen.window_width = 600, screen.window_height = 700;
+  lib_overlay::load();
+  Json e = entry("game.a", 1, "a_icon", "a_wide");
+  e["image_portrait"] = picture("a_tall");
+  answer = {{"assets_data", Json::array({e})}};
+  init();
+  ASSERT_TRUE(until([] { return all_data_ready(); }));
+  EXPECT_TRUE(std::filesystem::exists(docs / "crosspromo" / "a_wide.png"));
+  EXPECT_FALSE(std::filesystem::exists(docs / "crosspromo" / "a_tall.png"));
 }
 
 TEST_F(CrosspromoData, AnEntryNamingASaveFileIsNeverWritten) {
