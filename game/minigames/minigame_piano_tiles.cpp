@@ -134,6 +134,13 @@ void MinigamePianoTiles::create() {
 void MinigamePianoTiles::build_scenery() {
   const auto b = minigame_scene::screen_bounds();
   auto& back = *layers["back"];
+  // The grass beyond the banks, under the whole view: a view wider than the banks shows it at
+  // the sides.
+  auto ground = std::make_shared<engine::display::Rect>(1, 1);
+  ground->name = "ground";
+  ground->fill = {0x74 / 255.0f, 0xb8 / 255.0f, 0x4e / 255.0f, 1};
+  back.insert(ground);
+  window_edges::cover_view(ground);
   // The river: two copies of the picture, one above the other, under a light cyan tint.
   for (int i = 0; i < 2; ++i) {
     auto river = picture(mini.img("parallax_3"), 410, 570, "parallax_3");
