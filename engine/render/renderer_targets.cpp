@@ -156,10 +156,15 @@ void Renderer::Impl::push_rect_clip(double x0, double y0, double x1, double y1) 
   double px0 = std::min(x0, x1) * surface.sx + surface.ox, px1 = std::max(x0, x1) * surface.sx + surface.ox;
   double py0 = y0 * surface.sy + surface.oy, py1 = y1 * surface.sy + surface.oy;
   if (py0 > py1) std::swap(py0, py1);
-  clip.x = int(std::lround(px0));
-  clip.y = int(std::lround(py0));
-  clip.w = int(std::lround(px1)) - clip.x;
-  clip.h = int(std::lround(py1)) - clip.y;
+  // A pixel lies in the clip when its centre does, as the rasterizer fills a shape: from the
+  // lower edge (included) to the upper one (left out). Two clips that meet half way across a
+  // row (the view and the band beside it) then give the row to the side whose shapes fill it,
+  // and a sliver of float error at that edge changes nothing.
+  auto row = [](double p) { return int(std::ceil(p - 0.5 - 1e-6)); };
+  clip.x = row(px0);
+  clip.y = row(py0);
+  clip.w = row(px1) - clip.x;
+  clip.h = row(py1) - clip.y;
   // Intersect with the enclosing scissor.
   for (auto it = surface.clips.rbegin(); it != surface.clips.rend(); ++it)
     if (it->scissor) {

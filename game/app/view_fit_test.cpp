@@ -1,0 +1,307 @@
+// What the player sees, with ads on, at 16:9, at 4:3 and in a tall window, each place opened in
+// the shape and given it later: the viruses of the virus close-up, the tools of the wound and
+// nose close-ups, the gym's controls while the pet trains, the startup dialog's Privacy button
+// and the dims of the dialogs stand in the visible area or cover it; the band's edge over an
+// upright game and the sides of piano tiles show no colour of their own.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/display/stage.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/app/app_test_support.hpp"
+#include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
+#include "game/interface/home_lib_interface.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/interface/lib_restore_backup.hpp"
+#include "game/leisure/gym_controls.hpp"
+#include "game/leisure/home_gym.hpp"
+#include "game/lib_ads/lib_ads_v2.hpp"
+
+namespace game {
+namespace {
+
+using engine::display::Group;
+using engine::display::Node;
+
+struct Shape {
+  int w, h;
+  const char* name;
+};
+constexpr Shape k_wide{1138, 640, "16:9"}, k_four_three{640, 480, "4:3"}, k_tall{600, 700, "600 by 700"};
+
+// Opened in `opened`, and given `shown` afterwards when that is set.
+struct Shapes {
+  Shape opened;
+  std::optional<Shape> shown;
+  std::string name() const { return std::string(opened.name) + (shown ? std::string(" then ") + shown->name : ""); }
+};
+const Shapes k_narrow_shapes[] = {{k_four_three, {}}, {k_tall, {}}, {k_wide, k_four_three}, {k_wide, k_tall}};
+
+// The game past its first run with the ad band shown, in a window of the given shape.
+struct Game {
+  testing::LaunchedGame g;
+  // `before_ads` opens something before the ads start (and the band comes).
+  void start(const Shape& s, const std::string& tag, nlohmann::json settings = nlohmann::json::object(),
+             bool drawn = false, const std::function<void()>& before_ads = nullptr) {
+    engine::testing::HarnessOptions o = drawn ? testing::LaunchedGame::drawn() : engine::testing::HarnessOptions{};
+    o.window_width = s.w, o.window_height = s.h;
+    o.window_max_width = 1200, o.window_max_height = 1000;
+    settings["showAds"] = true;
+    g.start(tag, false, "home_livingroom", settings, o);
+    testing::LaunchedGame::past_first_run();
+    if (before_ads) before_ads(), g.harness->advance(300);
+    if (!globals().lib_ads) globals().lib_ads = lib_ads_v2::load();
+    g.harness->advance(200);
+    ASSERT_TRUE(lib_overlay::band().shown);
+  }
+  void go(const std::string& scene) {
+    ASSERT_TRUE(g.app->composer().goto_scene(scene)) << scene;
+    g.harness->advance(1500);
+  }
+  void shape(const Shape& s) {
+    g.harness->resize_window(s.w, s.h);
+    g.harness->advance(600);
+  }
+  ~Game() { g.stop(); }
+};
+
+// The shown objects on the stage, drawn or not, whose names begin with `prefix`.
+void named(const Node& n, const std::string& prefix, std::vector<const Node*>& out) {
+  if (!n.is_visible) return;
+  if (n.name.rfind(prefix, 0) == 0) out.push_back(&n);
+  if (n.is_group())
+    for (const auto& c : static_cast<const Group&>(n).children()) named(*c, prefix, out);
+}
+
+std::string text(const Node::Bounds& b) {
+  return "(" + std::to_string(b.x_min) + ", " + std::to_string(b.y_min) + ")-(" + std::to_string(b.x_max) + ", " +
+         std::to_string(b.y_max) + ")";
+}
+
+// The node's bounds cover the whole visible area (but for half a unit).
+void expect_covers_view(const Node& n, const std::string& what) {
+  const auto v = lib_overlay::visible_area();
+  const auto b = n.content_bounds();
+  EXPECT_TRUE(b.x_min <= v.left + 0.5 && b.x_max >= v.right - 0.5 && b.y_min <= v.top + 0.5 && b.y_max >= v.bottom - 0.5)
+      << what << " covers " << text(b) << " of the view " << v.left << ".." << v.right << " by " << v.top << ".." << v.bottom;
+}
+
+// The viruses fly inside the walls, which stand at the edges of what the player sees: none
+// drifts below the view's lower edge beside the band, in 20 seconds of play.
+TEST(WhatThePlayerSees, TheVirusesFlyInTheView) {
+  for (const auto& s : {Shapes{k_four_three, {}}, Shapes{k_tall, {}}, Shapes{k_wide, k_four_three}}) {
+    SCOPED_TRACE(s.name());
+    Game game;
+    game.start(s.opened, "view-fit-virus");
+    game.go("hospital_virus");
+    if (s.shown) game.shape(*s.shown);
+    int seen = 0;
+    for (int t = 0; t < 80; ++t) {
+      game.g.harness->advance(250);
+      const auto v = lib_overlay::visible_area();
+      std::vector<const Node*> viruses;
+      named(game.g.app->stage(), "virus_", viruses);
+      for (const Node* n : viruses) {
+        if (n->props.value("type", "") != "virus" || n->alpha < 1) continue;
+        ++seen;
+        // Its centre, as its outline meets the walls a little before its figure.
+        double x = 0, y = 0;
+        if (n->parent()) n->parent()->local_to_content(n->x, n->y, x, y);
+        ASSERT_TRUE(x > v.left && x < v.right && y > v.top && y < v.bottom)
+            << n->name << " at (" << x << ", " << y << ") after " << (t + 1) * 250 << " ms";
+      }
+    }
+    EXPECT_GT(seen, 0);
+  }
+}
+
+// The close-ups' tools stand whole in the view, pushed in from their places by the magnifier
+// or their rest points where a narrow view would cut them; a tool held across a change of shape
+// stays under the finger and, let go, glides to its place in the new view.
+TEST(WhatThePlayerSees, TheCloseUpsToolsStandWholeInTheView) {
+  const struct {
+    const char* scene;
+    std::vector<std::string> tools;
+  } closeups[] = {{"spa_nose_minigame", {"pump_tool", "shaver_tool", "tweezers_tool", "spray_tool"}},
+                  {"hospital_wound", {"shaver_tool", "spray_tool", "balm_tool", "tool_box_tool"}}};
+  for (const auto& c : closeups)
+    for (const auto& s : k_narrow_shapes) {
+      SCOPED_TRACE(std::string(c.scene) + " " + s.name());
+      Game game;
+      game.start(s.opened, "view-fit-tools");
+      game.go(c.scene);
+      if (s.shown) game.shape(*s.shown);
+      testing::expect_in_view(c.tools);
+    }
+  // The tweezers held while the window goes from 16:9 to tall.
+  Game game;
+  game.start(k_wide, "view-fit-held");
+  game.go("spa_nose_minigame");
+  double x = 0, y = 0;
+  ASSERT_TRUE(game.g.harness->position_of("tweezers_tool", x, y));
+  auto& h = *game.g.harness;
+  h.touch(0, engine::TouchPhase::began, x, y);
+  h.frame();
+  h.touch(0, engine::TouchPhase::moved, x - 60, y + 40);
+  h.frame();
+  auto tweezers = testing::shown_on_stage("tweezers_tool");
+  ASSERT_TRUE(tweezers);
+  const double held_x = tweezers->x, held_y = tweezers->y;
+  game.shape(k_tall);
+  EXPECT_NEAR(tweezers->x, held_x, 1e-9);
+  EXPECT_NEAR(tweezers->y, held_y, 1e-9);
+  h.touch(0, engine::TouchPhase::ended, x - 60, y + 40);
+  h.advance(600);
+  testing::expect_in_view({"tweezers_tool"});
+}
+
+// The weights' buttons and the band stand in the view after a change of shape while the pet
+// trains, as when the window had the shape from the start; the squat's button too.
+TEST(WhatThePlayerSees, TheGymsControlsFollowTheViewWhileThePetTrains) {
+  for (const char* machine : {"hand_weights", "squat_machine"})
+    for (const auto& s : k_narrow_shapes) {
+      SCOPED_TRACE(std::string(machine) + " " + s.name());
+      Game game;
+      game.start(s.opened, "view-fit-gym");
+      game.go("home_gym");
+      auto* gym = dynamic_cast<home_gym::HomeGym*>(game.g.app->composer().get_scene("home_gym"));
+      ASSERT_TRUE(gym);
+      ASSERT_TRUE(gym->put_on_equipment(true, true, machine));
+      game.g.harness->advance(900);
+      if (s.shown) game.shape(*s.shown);
+      auto c = gym->controls();
+      ASSERT_TRUE(c);
+      std::vector<std::string> shown;
+      for (const char* b : {"button_l", "button_r", "button_b", "button"})
+        if (c->items.count(b)) shown.push_back(b);
+      ASSERT_FALSE(shown.empty());
+      testing::expect_in_view(shown);
+      // The band spans the view across, at its place below the top edge.
+      const auto v = lib_overlay::visible_area();
+      const auto band = c->items.at("bg")->content_bounds();
+      EXPECT_NEAR((band.y_min + band.y_max) / 2, v.top + 70, 0.5);
+      EXPECT_LE(band.x_min, v.left);
+      EXPECT_GE(band.x_max, v.right);
+    }
+}
+
+// The startup dialog, the language list and the tutorial, each opened before the ad band came
+// or while the window had another shape: the startup dialog's Privacy button stands in the
+// view and every dim covers it (a view beside the band at 4:3 is wider than the window's
+// content, and a tall one is cut by the design bars).
+TEST(WhatThePlayerSees, TheStartupDialogAndTheTutorialStandInTheView) {
+  auto dim_of = [](const char* dialog) -> engine::display::NodePtr {
+    auto d = std::dynamic_pointer_cast<Group>(testing::shown_on_stage(dialog));
+    return d ? d->find("full_bg") : nullptr;
+  };
+  const struct {
+    const char* dialog;
+    std::function<void()> open;
+  } dialogs[] = {
+      {"startup_dialog", [] { home_lib_interface::main_interface()->show_startup_dialog(true); }},
+      {"age_gate_dialog", [] { home_lib_interface::main_interface()->show_startup_dialog(true); }},
+      {"settings_dropdown_menu", [] { home_lib_interface::open_language_dropdown(1, "startup_dialog"); }},
+      {"tutorial_dialog", [] { home_lib_interface::main_interface()->show_tutorial_dialog(true, 1); }},
+  };
+  for (const auto& d : dialogs)
+    for (const auto& s : {Shapes{k_tall, {}}, Shapes{k_four_three, {}}, Shapes{k_wide, k_tall}, Shapes{k_wide, k_four_three}}) {
+      SCOPED_TRACE(std::string(d.dialog) + " " + s.name());
+      Game game;
+      game.start(s.opened, "view-fit-startup", {{"show_age_gate", std::string(d.dialog) == "age_gate_dialog"}}, false, d.open);
+      game.g.harness->advance(500);
+      if (s.shown) game.shape(*s.shown);
+      auto dim = dim_of(d.dialog);
+      ASSERT_TRUE(dim);
+      expect_covers_view(*dim, std::string(d.dialog) + "'s dim");
+      if (std::string(d.dialog) == "startup_dialog" || std::string(d.dialog) == "age_gate_dialog")
+        testing::expect_in_view({"privacy_button"});
+    }
+}
+
+// The restore popup's dim and the dim of the Privacy question take the view's size when the
+// window takes another shape, and the question still takes its answer.
+TEST(WhatThePlayerSees, TheRestorePopupsAndThePrivacyQuestionsDimsFollowTheView) {
+  Game game;
+  game.start(k_wide, "view-fit-restore");
+  auto popup = std::make_shared<lib_restore_backup::RestorePopup>(nlohmann::json::object(), nlohmann::json{{"level", 1}},
+                                                                 nlohmann::json{{"level", 2}}, [](bool) {});
+  game.g.app->stage().insert(popup);
+  home_lib_interface::show_privacy_alert();
+  game.g.harness->advance(500);
+  for (const Shape& s : {k_tall, k_four_three}) {
+    SCOPED_TRACE(s.name);
+    game.shape(s);
+    expect_covers_view(*popup->items.at("dim"), "the restore popup's dim");
+    auto alert = testing::shown_on_stage("alert");
+    ASSERT_TRUE(alert);
+    auto dim = std::dynamic_pointer_cast<Group>(alert)->find("full_bg");
+    ASSERT_TRUE(dim);
+    expect_covers_view(*dim, "the question's dim");
+  }
+  EXPECT_TRUE(game.g.harness->tap("alert_button_1"));
+  game.g.harness->advance(500);
+  EXPECT_FALSE(testing::shown_on_stage("alert")) << "the answer closed the question";
+  popup->destroy();
+}
+
+// The colour of a pixel of the picture drawn now.
+struct Picture {
+  engine::display::Pixels p;
+  std::array<int, 3> at(int x, int y) const {
+    const std::uint8_t* d = &p.rgba[(std::size_t(y) * p.w + x) * 4];
+    return {d[0], d[1], d[2]};
+  }
+};
+Picture draw(Game& game) {
+  auto* r = game.g.app->renderer();
+  EXPECT_TRUE(r);
+  if (!r) return {};
+  r->draw(game.g.app->stage(), game.g.harness->rt().screen(), game.g.harness->rt().time_ms());
+  return {r->read_pixels()};
+}
+
+// Crossy in a tall window beside the band at the top: the pixel row just below the band (62, the
+// band being 62.5 pixels high) holds only the band's colour or the black of the design bar,
+// never the scene's.
+TEST(WhatThePlayerSees, NoRowOfTheSceneShowsBetweenTheBandAndTheBars) {
+  Game game;
+  game.start(k_tall, "view-fit-band", nlohmann::json::object(), true);
+  game.go("minigame_crossy");
+  ASSERT_NEAR(lib_overlay::band().y_bottom, game.g.harness->rt().screen().screen_origin_y(), 1e-6);
+  const Picture pic = draw(game);
+  ASSERT_EQ(pic.p.w, 600);
+  const auto band = pic.at(300, 30), bar = pic.at(300, 100);
+  EXPECT_EQ(bar, (std::array<int, 3>{0, 0, 0}));
+  for (int x = 0; x < pic.p.w; x += 7) {
+    const auto c = pic.at(x, 62);
+    EXPECT_TRUE(c == band || c == bar) << "pixel (" << x << ", 62) is " << c[0] << ", " << c[1] << ", " << c[2];
+  }
+}
+
+// Piano tiles at 16:9: the view is wider than the banks, and the ground shows beside them
+// rather than the black of the window.
+TEST(WhatThePlayerSees, TheGroundBesidePianoTilesCoversTheView) {
+  Game game;
+  game.start(k_wide, "view-fit-piano", nlohmann::json::object(), true);
+  game.go("minigame_piano_tiles");
+  const Picture pic = draw(game);
+  const auto& screen = game.g.harness->rt().screen();
+  const auto v = lib_overlay::visible_area();
+  for (double cx : {v.left + 2, v.right - 2})
+    for (double cy = v.top + 20; cy < v.bottom - 20; cy += 40) {
+      double wx = 0, wy = 0;
+      screen.content_to_window(cx, cy, wx, wy);
+      const auto c = pic.at(int(wx), int(wy));
+      EXPECT_GT(c[0] + c[1] + c[2], 60) << "content (" << cx << ", " << cy << ") is " << c[0] << ", " << c[1] << ", " << c[2];
+    }
+}
+
+}  // namespace
+}  // namespace game
