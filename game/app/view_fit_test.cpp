@@ -214,7 +214,8 @@ TEST(WhatThePlayerSees, TheStartupDialogAndTheTutorialStandInTheView) {
     for (const auto& s : {Shapes{k_tall, {}}, Shapes{k_four_three, {}}, Shapes{k_wide, k_tall}, Shapes{k_wide, k_four_three}}) {
       SCOPED_TRACE(std::string(d.dialog) + " " + s.name());
       Game game;
-      game.start(s.opened, "view-fit-startup", {{"show_age_gate", std::string(d.dialog) == "age_gate_dialog"}}, false, d.open);
+      // With the age asked, the ads (and the band) wait for the answer, as in a first run.
+      game.start(s.opened, "view-fit-startup", {{"show_age_gate", std::string(d.dialog) != "startup_dialog"}}, false, d.open);
       game.g.harness->advance(500);
       if (s.shown) game.shape(*s.shown);
       auto dim = dim_of(d.dialog);
