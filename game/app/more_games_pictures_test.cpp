@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/display/capture.hpp"
 #include "engine/render/textures.hpp"
@@ -132,12 +133,17 @@ TEST(MoreGamesPictures, DamagedIconsLeaveNoPileOfCopiesOverFiveStarts) {
     if (start == 1) game.start("more-games-damaged", false, "home_livingroom", settings, drawn);
     else game.start_again(false, "home_livingroom", settings, drawn);
     const int sent = icons_sent;
+    // Copies an earlier version kept aside, and an icon of a game gone: the list's save drops them.
+    const std::vector<std::string> strays{"game_1.png.broken", "game_1.png.broken.2", "gone_game.png"};
+    if (start == 2)
+      for (const auto& f : strays) std::ofstream(game.docs / "more_games" / f) << "x";
     ASSERT_TRUE(game.app->composer().goto_scene("minigame_crosspromo_menu"));
     for (int i = 0; i < 1200 && crosspromo_menu::icons().size() < 7; ++i) game.harness->frame();
     ASSERT_EQ(crosspromo_menu::icons().size(), 7u) << "start " << start;
     game.harness->advance(500);  // every icon drawn, and refused
     EXPECT_EQ(icons_sent - sent, 7) << "start " << start << ": each icon fetched again";
     EXPECT_EQ(kept_aside(), 0) << "start " << start;
+    for (const auto& f : strays) EXPECT_FALSE(fs::exists(game.docs / "more_games" / f)) << f;
   }
   EXPECT_EQ(log.count("refused picture"), 35);
   EXPECT_EQ(log.count("kept unreadable"), 0);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "engine/native/http.hpp"
 #include "game/core/lib_overlay.hpp"
@@ -95,6 +97,22 @@ TEST_F(CrosspromoData, ATallWindowFetchesTheCreativeThePlayerSees) {
   ASSERT_TRUE(until([] { return all_data_ready(); }));
   EXPECT_TRUE(std::filesystem::exists(docs / "crosspromo" / "a_wide.png"));
   EXPECT_FALSE(std::filesystem::exists(docs / "crosspromo" / "a_tall.png"));
+}
+
+// The first start of a run drops from the pictures' folder what the cache names no more:
+// copies kept aside by earlier runs, pictures of entries gone, parts of downloads.
+TEST_F(CrosspromoData, TheFirstStartDropsWhatTheCacheDoesNotName) {
+  answer = {{"assets_data", Json::array({entry("game.a", 1, "a_icon", "a_big")})}, {"control_data", {{"v", 1}}}};
+  ASSERT_TRUE(utils::saveTable(answer, "crosspromo_icon.json"));
+  std::filesystem::create_directories(docs / "crosspromo");
+  const std::vector<std::string> named{"a_icon.png", "a_big.png", "a_icon-hd.png"};
+  const std::vector<std::string> strays{"a_icon.png.broken", "a_icon.png.broken.2", "old_icon.png", "a_big.png.part3"};
+  for (const auto& f : named) std::ofstream(docs / "crosspromo" / f) << "x";
+  for (const auto& f : strays) std::ofstream(docs / "crosspromo" / f) << "x";
+  init();
+  EXPECT_TRUE(all_data_ready());
+  for (const auto& f : named) EXPECT_TRUE(std::filesystem::exists(docs / "crosspromo" / f)) << f;
+  for (const auto& f : strays) EXPECT_FALSE(std::filesystem::exists(docs / "crosspromo" / f)) << f;
 }
 
 TEST_F(CrosspromoData, AnEntryNamingASaveFileIsNeverWritten) {
