@@ -13,7 +13,8 @@ static log::Logger LOG{"RENDER"};
 namespace {
 
 // The textures a batch samples, told apart as the driver tells them apart: an atlas page
-// (both sides a power of two, clamped), a picture, text or target of its own (its sides
+// (both sides a power of two, clamped), a page only as high as what it holds (its width a
+// power of two, its height seldom one), a picture, text or target of its own (its sides
 // seldom powers of two; clamped, or wrapping as a repeating fill).
 struct Kind {
   int w, h;
@@ -27,16 +28,18 @@ constexpr Kind kinds[] = {kPage, kOwn, kOwnRepeat, kOwnWide};
 
 // Which kinds of its own texture each program meets (bits of `kinds`): the plain picture
 // program every kind a picture can be (pages, pictures of their own, repeating fills), the
-// other programs a page or a picture or text of its own, an effect its piece's own texture,
-// plain or wrapping.
+// other programs that sample a page either shape of page or a picture or text of its own (a
+// skin's page, short, is drawn by the programs of text beside pictures and of distorted
+// quads too), an effect its piece's own texture, plain or wrapping.
 // A program that samples only the text page meets none (a page stands in). Each compile
 // costs the driver tens of milliseconds, so what the batches do not meet is left out.
+constexpr unsigned pages_and_own = 1u << 0 | 1u << 1 | 1u << 3;
 unsigned kinds_of(unsigned features, bool effect) {
   using namespace ProgramFeatures;
   if (effect) return 1u << 1 | 1u << 2;
   if (!(features & page)) return 1u << 0;
-  if (features == page) return 1u << 0 | 1u << 1 | 1u << 2 | 1u << 3;
-  return 1u << 0 | 1u << 1;
+  if (features == page) return pages_and_own | 1u << 2;
+  return pages_and_own;
 }
 
 }  // namespace
@@ -115,8 +118,9 @@ void Renderer::Impl::warm_up() {
   for (GLuint fbo : {GLuint(0), target->fbo}) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, 4, 4);
-    // Inside a stencil clip only the plain picture program, from a page or a picture of its
-    // own: clips that need the stencil (turned containers) are few and hold pictures.
+    // Inside a stencil clip only the plain picture program, from either shape of page or a
+    // picture of its own: clips that need the stencil (turned containers) are few and hold
+    // pictures.
     for (bool clipped : {false, true}) {
       if (clipped) {
         glEnable(GL_STENCIL_TEST);
@@ -128,7 +132,7 @@ void Renderer::Impl::warm_up() {
       for (const auto& [p, meets] : programs) {
         if (clipped && p != &program_for(page)) continue;
         for (std::size_t k = 0; k < own.size(); ++k)
-          if ((clipped ? 3u : meets) >> k & 1) draw_with(*p, own[k]);
+          if ((clipped ? pages_and_own : meets) >> k & 1) draw_with(*p, own[k]);
       }
     }
     // A stencil clip's own drawing: its shape counted in and out of the stencil, no colour.
@@ -152,6 +156,7 @@ void Renderer::Impl::warm_up() {
   gl_scissor_known = false;
   warmed_programs = true;
   warmed_effects_version = reg.version();
+  if (std::getenv("TOLVY_SLOW_DRAWS")) std::fprintf(stderr, "WARMED %d draws %lld ms\n", draws, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
   LOG("warmed " + std::to_string(programs.size()) + " programs in " + std::to_string(draws) + " draws, " +
       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()) + " ms");
 }
