@@ -1,10 +1,48 @@
 #include "engine/testing/script.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace engine::testing {
+
+std::optional<std::string> read_script_file(const std::string& path, std::string& out) {
+  out.clear();
+  // Opened without waiting, so a pipe with no writer does not hang the start; what it is comes
+  // from the open file itself, so a name swapped after a look cannot slip past.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::string(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return std::string("it is a folder, not a file");
+  if (!S_ISREG(st.st_mode)) return std::string("it is not a regular file (a device, a pipe or a socket)");
+  const std::string too_large = "it is larger than " + std::to_string(max_script_bytes >> 20) + " MiB";
+  if (st.st_size > max_script_bytes) return too_large;
+  // The file may grow while it is read: no more than the limit is read either way.
+  std::string text;
+  text.reserve(std::size_t(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::string(std::strerror(errno));
+    if (n == 0) break;
+    if (text.size() + std::size_t(n) > std::size_t(max_script_bytes)) return too_large;
+    text.append(buf, std::size_t(n));
+  }
+  out = std::move(text);
+  return std::nullopt;
+}
 
 static bool parse_number(const std::string& s, double& out) {
   if (s.empty()) return false;

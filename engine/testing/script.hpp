@@ -37,6 +37,15 @@ struct ScriptError {
 // The largest number a script may give (a day in milliseconds).
 constexpr double max_script_number = 86'400'000.0;
 
+// The largest script file read (16 MiB): a script is typed or written by a tool, and a path that
+// names an endless source (a device, a pipe) or a huge file must not fill the memory.
+constexpr long long max_script_bytes = 16ll << 20;
+
+// Reads a script file whole into `out`. Only a regular file of at most max_script_bytes is
+// read; anything else is refused with the reason (a folder, a device or pipe, too large, or
+// the system's own error), and nothing is read from it.
+std::optional<std::string> read_script_file(const std::string& path, std::string& out);
+
 // Parses a whole script; the first bad line is reported with its number.
 std::optional<ScriptError> parse_script(const std::string& text, std::vector<ScriptCommand>& out);
 

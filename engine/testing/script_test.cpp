@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +12,55 @@
 #include "engine/core/json_file.hpp"
 
 using namespace engine::testing;
+
+// A script is read only from a regular file within the limit; anything else is refused at once
+// with the reason, and nothing is read (a device or a pipe would never end).
+TEST(Script, ReadsOnlyARegularFileWithinTheLimit) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tolvy-script-read-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string good = (dir / "good.script").string();
+  std::ofstream(good) << "wait 100\nquit\n";
+  const std::string fifo = (dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Sparse: as large as it says without taking the disk.
+  const std::string large = (dir / "large.script").string();
+  std::ofstream(large) << "wait 1\n";
+  fs::resize_file(large, std::uintmax_t(max_script_bytes) + 1);
+  const std::string at_limit = (dir / "at_limit.script").string();
+  std::ofstream(at_limit) << "wait 1\n";
+  fs::resize_file(at_limit, std::uintmax_t(max_script_bytes));
+  struct Case {
+    std::string path;
+    const char* why;  // null: read
+  } cases[] = {
+      {good, nullptr},
+      {at_limit, nullptr},
+      {"/dev/zero", "not a regular file"},
+      {dir.string(), "folder"},
+      {fifo, "not a regular file"},
+      {large, "larger than 16 MiB"},
+      {(dir / "none.script").string(), "No such file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text = "left over";
+    const auto why = read_script_file(c.path, text);
+    if (!c.why) {
+      EXPECT_FALSE(why) << *why;
+      EXPECT_EQ(text.size(), fs::file_size(c.path));
+    } else {
+      ASSERT_TRUE(why);
+      EXPECT_NE(why->find(c.why), std::string::npos) << *why;
+      EXPECT_TRUE(text.empty());
+    }
+  }
+  std::string text;
+  ASSERT_FALSE(read_script_file(good, text));
+  EXPECT_EQ(text, "wait 100\nquit\n");
+  fs::remove_all(dir);
+}
 
 TEST(Script, ParsesEveryCommandAndReportsTheFirstBadLine) {
   std::vector<ScriptCommand> cmds;

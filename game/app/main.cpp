@@ -14,9 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "engine/core/log.hpp"
@@ -153,19 +151,6 @@ bool prepare_documents(const std::string& dir) {
   return true;
 }
 
-// False for a folder or anything else that cannot be read whole.
-bool read_file(const std::string& path, std::string& out) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
-  return true;
-}
-
 game::AppOptions app_options(const game::LaunchOptions& opt) {
   game::AppOptions o;
   o.documents = opt.documents;
@@ -239,8 +224,8 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   };
   if (!opt.script.empty()) {
     std::string text;
-    if (!read_file(opt.script, text)) {
-      std::fprintf(stderr, "MAIN: cannot read the script %s\n", opt.script.c_str());
+    if (auto why = engine::testing::read_script_file(opt.script, text)) {
+      std::fprintf(stderr, "MAIN: cannot read the script %s: %s\n", opt.script.c_str(), why->c_str());
       return 2;
     }
     std::vector<engine::testing::ScriptCommand> cmds;
