@@ -56,7 +56,7 @@ if(Python3_Interpreter_FOUND)
     # can be left; it prints each scene with its path.
     add_test(NAME scene_reach_valid
       COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/scene_reach_check.py --root ${TOLVY_ROOT} --game $<TARGET_FILE:tolvy>)
-    set_tests_properties(scene_names_valid scene_reach_valid PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
+    set_tests_properties(scene_names_valid scene_reach_valid PROPERTIES ENVIRONMENT "${TOLVY_TEST_ENV}")
   endif()
   add_test(NAME scene_reach_check_faults
     COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/data/scene_reach_check.py --root ${TOLVY_ROOT}

@@ -13,7 +13,7 @@ if(Python3_Interpreter_FOUND)
       COMMAND ${Python3_EXECUTABLE} ${TOLVY_ROOT}/tools/play_check/play_check.py --game $<TARGET_FILE:tolvy>
               --root ${TOLVY_ROOT} --out ${CMAKE_BINARY_DIR}/play-check/${_play_name} ${_plan})
     set_tests_properties(${_play_test} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+      ENVIRONMENT "${TOLVY_TEST_ENV}")
     # A plan that says why it cannot be played now is registered but not run.
     string(JSON _play_off ERROR_VARIABLE _play_no_off GET "${_plan_text}" disabled)
     if(NOT _play_no_off)
@@ -31,5 +31,5 @@ if(Python3_Interpreter_FOUND)
             ${TOLVY_ROOT}/tools/play_check/more_games/plan.json ${TOLVY_ROOT}/tools/play_check/land_island/plan.json
             ${TOLVY_ROOT}/tools/play_check/spa_smoothie/plan.json)
   set_tests_properties(game_script_busy_and_idle PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy" RUN_SERIAL TRUE)
+    ENVIRONMENT "${TOLVY_TEST_ENV}" RUN_SERIAL TRUE)
 endif()
