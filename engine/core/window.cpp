@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/frame_pacer.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 
@@ -307,6 +309,33 @@ void Window::poll(Runtime& rt) {
       default: break;
     }
   }
+}
+
+void run_window_loop(Runtime& rt, Window& win, const std::function<void(bool drawn)>& draw_next) {
+  // The loop keeps the game's 60 frames a second and sleeps between them: a swap that waits
+  // for the display's refresh paces it by itself, and where the driver does not wait (no
+  // vertical sync, a virtual display) the deadlines below do. A frame late by more than one
+  // frame starts the deadlines again from now instead of hurrying to catch up.
+  // A player who has left the game alone for a while sees fewer pictures (the pacer's rule);
+  // the game still steps every frame.
+  const double frame_ms = rt.frame_ms();
+  double next = rt.clock().now_ms();
+  FramePacer pacer(next);
+  while (!rt.exit_requested()) {
+    win.poll(rt);
+    const double start = rt.clock().now_ms();
+    if (win.take_input()) pacer.input(start);
+    // A hidden or minimised window is not drawn.
+    const bool drawn = pacer.draw(start, win.pressed()) && win.shown();
+    if (draw_next) draw_next(drawn);
+    rt.frame();  // draws and swaps
+    if (rt.exit_requested()) break;  // no sleep after the frame that heard the quit
+    next += frame_ms;
+    const double now = rt.clock().now_ms();
+    if (next < now - frame_ms) next = now;
+    else if (next > now) SDL_Delay(Uint32(std::ceil(next - now)));
+  }
+  rt.frame();  // the frame after the exit event: what the game did on hearing it is done
 }
 
 void Window::swap() {

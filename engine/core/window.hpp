@@ -2,6 +2,7 @@
 // The SDL window with its OpenGL 3.3 core context. Headless runs use SDL's "offscreen"
 // video driver, which still gives a real GL context (Mesa), so drawing and screenshots work
 // with no display.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,13 @@ class Window {
   bool input_ = false;
   int fingers_down_ = 0;
 };
+
+// The desktop's frame loop: polls the window, runs a frame of the runtime and keeps the
+// game's frame rate, until the game is asked to quit (the window's close, or SIGINT and
+// SIGTERM, which SDL turns into a quit), whatever the game shows. `draw_next` hears before
+// each frame whether that frame is drawn (see FramePacer). Returns after one more frame, in
+// which the game has heard it is ending and saved.
+void run_window_loop(Runtime& rt, Window& win, const std::function<void(bool drawn)>& draw_next);
 
 // Reads a rectangle of the bound framebuffer (bottom-left origin as GL gives it) into
 // top-down RGBA rows and writes a PNG.

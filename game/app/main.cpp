@@ -19,7 +19,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/core/frame_pacer.hpp"
 #include "engine/core/window.hpp"
 #include "engine/display/stage.hpp"
 #include "engine/input/touch_devices.hpp"
@@ -266,32 +265,13 @@ int run_windowed(const game::LaunchOptions& opt) {
     if (!scene_exists(app, opt.scene)) return 2;
     app.launch();
     rt.start();
-    // The loop keeps the game's 60 frames a second and sleeps between them: a swap that waits
-    // for the display's refresh paces it by itself, and where the driver does not wait (no
-    // vertical sync, a virtual display) the deadlines below do. A frame late by more than one
-    // frame starts the deadlines again from now instead of hurrying to catch up.
     // A frame that would look as the one on screen is not drawn again: an idle room costs
     // the software rasteriser nothing, and anything that moves is drawn every frame.
-    // A player who has left the game alone for a while sees fewer pictures (the pacer's rule);
-    // the game still steps every frame.
-    if (auto* r = app.renderer()) r->set_only_changed(true);
-    const double frame_ms = rt.frame_ms();
-    double next = rt.clock().now_ms();
-    engine::FramePacer pacer(next);
-    while (!rt.exit_requested()) {
-      win.poll(rt);
-      const double start = rt.clock().now_ms();
-      if (win.take_input()) pacer.input(start);
-      // A hidden or minimised window is not drawn.
-      const bool drawn = pacer.draw(start, win.pressed()) && win.shown();
-      if (auto* r = app.renderer()) r->set_every_frame(drawn);
-      rt.frame();  // draws and swaps
-      next += frame_ms;
-      const double now = rt.clock().now_ms();
-      if (next < now - frame_ms) next = now;
-      else if (next > now) SDL_Delay(Uint32(std::ceil(next - now)));
-    }
-    rt.frame();  // delivers the exit event: the game saves
+    auto* renderer = app.renderer();
+    if (renderer) renderer->set_only_changed(true);
+    engine::run_window_loop(rt, win, [renderer](bool drawn) {
+      if (renderer) renderer->set_every_frame(drawn);
+    });
     if (auto* r = app.renderer())
       engine::log::debug("MAIN", std::to_string(r->frames_drawn()) + " frames drawn, " +
                                      std::to_string(r->frames_unchanged()) + " left out as unchanged");

@@ -12,5 +12,24 @@ if(TARGET game_tests)
       COMMAND sh -c "echo 'xvfb-run is missing: scripts/install-deps installs it'; exit 1")
   endif()
   set_tests_properties(first_window_on_a_1280x720_screen PROPERTIES
-    ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy" FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=1" FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endif()
+
+# The window's close request (WM_DELETE_WINDOW, sent as a window manager sends it) ends the game
+# with its save in several states, on a virtual screen of each of two sizes with no window
+# manager.
+if(TARGET tolvy)
+  foreach(screen 1280x720 1024x768)
+    if(TOLVY_XVFB_RUN)
+      add_test(NAME close_request_on_a_${screen}_screen
+        COMMAND ${TOLVY_XVFB_RUN} -a -s "-screen 0 ${screen}x24"
+                python3 ${CMAKE_CURRENT_LIST_DIR}/close_request.py $<TARGET_FILE:tolvy> ${TOLVY_ROOT}
+                ${CMAKE_BINARY_DIR}/close-request-${screen})
+    else()
+      add_test(NAME close_request_on_a_${screen}_screen
+        COMMAND sh -c "echo 'xvfb-run is missing: scripts/install-deps installs it'; exit 1")
+    endif()
+    set_tests_properties(close_request_on_a_${screen}_screen PROPERTIES
+      ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=1")
+  endforeach()
 endif()
