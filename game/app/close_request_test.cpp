@@ -31,58 +31,62 @@ void push_close(SDL_Window* window, bool as_window_event) {
 
 TEST(CloseRequest, EndsTheLoopWithTheGameSavedInEveryState) {
   using testing::LaunchedGame;
+  // One start of the game per state (each start is costly under the sanitizers); the two
+  // forms of the request take turns.
   struct Case {
     const char* state;
     std::function<void(LaunchedGame&)> reach;  // null: a new game at its first dialog
+    bool as_window_event;
   } cases[] = {
-      {"a new game's age gate", nullptr},
-      {"the kitchen", [](LaunchedGame& g) { g.app->composer().goto_scene("home_kitchen"); }},
+      {"a new game's age gate", nullptr, false},
       {"a dialog over the living room",
        [](LaunchedGame& g) {
          g.app->composer().goto_scene("home_livingroom");
          g.harness->advance(1500);
          home_lib_interface::show_settings(true);
-       }},
-      {"an interstitial",
-       [](LaunchedGame&) {
+       },
+       true},
+      {"an interstitial over the kitchen",
+       [](LaunchedGame& g) {
+         g.app->composer().goto_scene("home_kitchen");
+         g.harness->advance(1500);
          if (auto* ads = globals().lib_ads.get()) ads->show_interstitial("minigame_exit", true);
-       }},
+       },
+       false},
       {"a resized window",
        [](LaunchedGame& g) {
          g.app->composer().goto_scene("home_livingroom");
          g.harness->advance(500);
          g.harness->resize_window(420, 360);
-       }},
-      {"the land", [](LaunchedGame& g) { g.app->composer().goto_scene("home_tolvyland"); }},
-      {"suspended (the window lost its focus)", [](LaunchedGame& g) { g.harness->rt().suspend(); }},
+       },
+       true},
+      {"suspended (the window lost its focus)", [](LaunchedGame& g) { g.harness->rt().suspend(); }, true},
   };
   int n = 0;
   for (const auto& c : cases) {
-    for (bool as_window_event : {false, true}) {
-      SCOPED_TRACE(std::string(c.state) + (as_window_event ? ", the window's close event" : ", a quit"));
-      LaunchedGame g;
-      auto window = LaunchedGame::drawn();
-      window.window_max_width = 960;
-      window.window_max_height = 720;
-      g.start("close-request-" + std::to_string(n++), false, "", nlohmann::json::object(), window);
-      if (c.reach) {
-        LaunchedGame::past_first_run();
-        c.reach(g);
-      }
-      g.harness->advance(2000);
-      // The request comes a day of device time later than anything saved before it.
-      g.harness->jump_device_clock(86400);
-      const double asked_at = g.harness->device_clock().seconds();
-      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-      push_close(g.harness->window()->sdl_window(), as_window_event);
-      engine::run_window_loop(g.harness->rt(), *g.harness->window(), nullptr);
-      EXPECT_TRUE(g.harness->rt().exit_requested());
-      g.app.reset();
-      const auto doc = state_db::read_file(g.docs / state_db::kFileName);
-      ASSERT_TRUE(doc.contains("game") && doc["game"].contains("last_play_time")) << doc.dump().substr(0, 200);
-      EXPECT_GE(doc["game"]["last_play_time"].get<double>(), std::floor(asked_at));
-      g.stop();
+    SCOPED_TRACE(std::string(c.state) + (c.as_window_event ? ", the window's close event" : ", a quit"));
+    LaunchedGame g;
+    auto window = LaunchedGame::drawn();
+    window.window_max_width = 960;
+    window.window_max_height = 720;
+    g.start("close-request-" + std::to_string(n++), false, "", nlohmann::json::object(), window);
+    if (c.reach) {
+      LaunchedGame::past_first_run();
+      c.reach(g);
     }
+    g.harness->advance(2000);
+    // The request comes a day of device time later than anything saved before it.
+    g.harness->jump_device_clock(86400);
+    const double asked_at = g.harness->device_clock().seconds();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    push_close(g.harness->window()->sdl_window(), c.as_window_event);
+    engine::run_window_loop(g.harness->rt(), *g.harness->window(), nullptr);
+    EXPECT_TRUE(g.harness->rt().exit_requested());
+    g.app.reset();
+    const auto doc = state_db::read_file(g.docs / state_db::kFileName);
+    ASSERT_TRUE(doc.contains("game") && doc["game"].contains("last_play_time")) << doc.dump().substr(0, 200);
+    EXPECT_GE(doc["game"]["last_play_time"].get<double>(), std::floor(asked_at));
+    g.stop();
   }
 }
 

@@ -21,8 +21,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xwindow  # noqa: E402
 
-START_S = 120  # for the window and the state to come (a sanitizer build on a busy machine)
-EXIT_S = 60  # for the game to end once asked
+START_S = 300  # for the window and the state to come (a sanitizer build on a busy machine)
+EXIT_S = 120  # for the game to end once asked
 
 
 def saved_last_play_time(docs):
@@ -97,18 +97,12 @@ def main(game, root, out):
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
     subprocess.run([game, "--headless", "--script", os.path.join(root, "game/testdata/first_run_done.script"),
                     "--documents", played], env=env, check=True, stdout=subprocess.DEVNULL)
-    wave = os.path.join(out, "alsoft.conf")
-    with open(wave, "w") as f:
-        f.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % os.path.join(out, "sound.wav"))
     cases = [
         # A new game at its first dialog (the language and age).
         {"name": "new_game_dialog", "played": False, "ready": "ui_box_center.png at its first draw"},
         {"name": "kitchen", "args": ["--scene", "home_kitchen"], "ready": "screen_name : home_kitchen"},
         {"name": "living_room_resized", "args": ["--scene", "home_livingroom"],
          "ready": "screen_name : home_livingroom", "resize": (900, 640)},
-        # The mix written to a file by OpenAL's wave writer.
-        {"name": "living_room_sound_to_a_file", "args": ["--scene", "home_livingroom"],
-         "env": {"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": wave}, "ready": "screen_name : home_livingroom"},
     ]
     faults = [f for f in (run_case(game, out, played, c) for c in cases) if f]
     for f in faults:

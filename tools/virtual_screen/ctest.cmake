@@ -29,7 +29,8 @@ if(TARGET tolvy)
       add_test(NAME close_request_on_a_${screen}_screen
         COMMAND sh -c "echo 'xvfb-run is missing: scripts/install-deps installs it'; exit 1")
     endif()
+    # Three starts of the sanitizer build, on a machine that runs the other tests beside it.
     set_tests_properties(close_request_on_a_${screen}_screen PROPERTIES
-      ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=1")
+      ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=1" TIMEOUT 1200)
   endforeach()
 endif()
