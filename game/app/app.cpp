@@ -30,7 +30,6 @@
 #include "game/minigames/minigame_hen.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/ad_band.hpp"
-#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/lib_ads/adapters/adapter_frame.hpp"
 #include "game/lib_ads/parental_gate.hpp"
@@ -214,7 +213,6 @@ void App::follow_window() {
   if (shape_seen_ && now != shape_) {
     shape_ = now;
     lib_overlay::follow_window();
-    lib_dimensions::read_again();
     home_lib_inventory::refresh_shared();
     rt_.bus().post("window_resized");
   }

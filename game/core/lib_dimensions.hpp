@@ -1,6 +1,10 @@
 #pragma once
-// Where the visible part of the screen lies, in content units: the screen is read once and
-// answered as for a landscape game. A window the player gives another shape is read again.
+// What the player sees, in content units, edge by edge: lib_overlay's visible area (the view cut
+// by the design bars), so it follows the window's shape and the band as that does. Beside a band
+// at the top a view narrower than 16:9 grows upwards only: its lower edge stays at the content's.
+// Whatever stands by an edge reads these when it is laid out and again on "window_resized". The
+// centre is the content's middle, which stays put as the view grows (the view's own middle is
+// the visible area's).
 namespace engine::display {
 class Node;
 }
@@ -19,7 +23,5 @@ double H();
 bool is_off_screen(const engine::display::Node& node);
 // The box (in content units) lies wholly outside the visible screen.
 bool is_off_screen(double x_min, double y_min, double x_max, double y_max);
-// Forgets the reading: the next answer reads the screen again (the window took another shape).
-void read_again();
 
 }  // namespace game::lib_dimensions

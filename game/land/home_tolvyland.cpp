@@ -1,10 +1,13 @@
 #include "game/land/home_tolvyland.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_overlay.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/utils.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/effects/lib_particles.hpp"
@@ -23,8 +26,15 @@ namespace {
 
 double cx() { return rt().screen().content_width() / 2; }
 double cy() { return rt().screen().content_height() / 2; }
-double screen_left() { return rt().screen().screen_origin_x(); }
-double screen_right() { return rt().screen().content_width() - screen_left(); }
+double screen_left() { return lib_overlay::visible_area().left; }
+double screen_right() { return lib_overlay::visible_area().right; }
+// The clipping container stands at the content's middle, where the room does: it spans what the
+// player sees and a unit beyond it each way.
+void fit_frame(engine::display::Container& frame) {
+  const auto v = lib_overlay::visible_area();
+  frame.set_width(2 * std::max(cx() - v.left, v.right - cx()) + 2);
+  frame.set_height(2 * std::max(cy() - v.top, v.bottom - cy()) + 2);
+}
 bool is_one(const char* key) {
   const Json* v = lib_stats::get_game_data(key);
   return v && v->is_number() && v->get<double>() == 1;
@@ -66,14 +76,15 @@ void HomeTolvyland::init_scene() {
     room.reset();
   }
   view()->remove_all();
-  // The clipping container: the visible screen and a unit beyond it each way.
-  const double vw = screen_right() - screen_left();
-  const double vh = rt().screen().content_height() - 2 * rt().screen().screen_origin_y();
-  frame_ = std::make_shared<engine::display::Container>(vw + 2, vh + 2);
+  frame_ = std::make_shared<engine::display::Container>(0, 0);
+  fit_frame(*frame_);
   frame_->name = "room_frame";
   frame_->x = cx();
   frame_->y = cy();
   view()->insert(frame_);
+  window_edges::follow(frame_, [w = std::weak_ptr<engine::display::Container>(frame_)] {
+    if (auto f = w.lock()) fit_frame(*f);
+  });
   build_room();
   if (auto w = world()) w->restart_frame_clock();
   lib_stats::start_updating(true);

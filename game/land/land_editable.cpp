@@ -13,6 +13,7 @@
 #include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/props.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land {
 
@@ -165,9 +166,9 @@ void EditableObject::edit(bool on, const Json& layout, std::function<void(const 
       if (!fixed) it->second->local_to_content(0, 0, cx, cy);
       double sx = cx + entry.value("x", 0.0) * facing, sy = cy + entry.value("y", 0.0);
       // A stick stays on the visible screen, below the HUD's bar and above the bottom edge.
-      const auto& scr = rt().screen();
-      sx = std::clamp(sx, scr.screen_origin_x() + 20, scr.content_width() - scr.screen_origin_x() - 20);
-      sy = std::clamp(sy, scr.screen_origin_y() + 80, scr.content_height() - scr.screen_origin_y() - 60);
+      const auto v = lib_overlay::visible_area();
+      sx = std::clamp(sx, v.left + 20, v.right - 20);
+      sy = std::clamp(sy, v.top + 80, v.bottom - 60);
       if (sticks) sticks->content_to_local(sx, sy, sx, sy);
       std::vector<std::string> linked;
       for (const auto& l : entry.value("linked", Json::array()))

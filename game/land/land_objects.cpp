@@ -9,6 +9,7 @@
 #include "game/rooms/house_props.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land {
 
@@ -16,10 +17,7 @@ namespace inv = home_lib_inventory;
 
 namespace {
 
-double visible_width() {
-  const auto& s = rt().screen();
-  return s.content_width() - 2 * s.screen_origin_x();
-}
+double visible_width() { return lib_overlay::visible_area().width(); }
 
 const char* const kNightParts[] = {"night", "night_1", "night_2", "night_3", "night_4"};
 

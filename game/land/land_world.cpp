@@ -13,6 +13,7 @@
 #include "game/state/constants.hpp"
 #include "game/state/land_position.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land {
 
@@ -74,8 +75,8 @@ void debug(const std::string& message) {
 
 World::World() { name = "world"; idx = "world"; }
 
-double World::screen_left() const { return rt().screen().screen_origin_x(); }
-double World::screen_right() const { return rt().screen().content_width() - rt().screen().screen_origin_x(); }
+double World::screen_left() const { return lib_overlay::visible_area().left; }
+double World::screen_right() const { return lib_overlay::visible_area().right; }
 
 MapObjectPtr World::object(const std::string& key) const {
   auto it = items.find(key);

@@ -7,6 +7,7 @@
 #include "game/core/globals.hpp"
 #include "game/land/land_world.hpp"
 #include "game/state/constants.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land {
 
@@ -157,8 +158,7 @@ std::shared_ptr<PoolBird> World::spawn_bird(bool skip, const Json& o) {
 void World::step_birds(double ff, double d) {
   if (out_birds.empty()) return;
   const double left = screen_left() - 150, right = screen_right() + 150;
-  const double top = rt().screen().screen_origin_y() - 30;
-  const double bottom = rt().screen().content_height() - rt().screen().screen_origin_y() + 30;
+  const double top = lib_overlay::visible_area().top - 30, bottom = lib_overlay::visible_area().bottom + 30;
   for (std::size_t i = out_birds.size(); i-- > 0;) {
     const std::string key = out_birds[i];
     auto it = items.find(key);

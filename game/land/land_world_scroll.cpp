@@ -17,6 +17,7 @@
 #include "game/sound/sounds.hpp"
 #include "game/state/land_position.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land {
 
@@ -622,7 +623,7 @@ void World::leave_place(double at_x) {
   if (state == "hanging_net") {
     const std::string below = check_character_state(std::nullopt, true).first;
     if (below == "sea" || below == "ship") {
-      pet->y = (rt().screen().content_height() - 2 * rt().screen().screen_origin_y()) / 2;
+      pet->y = lib_overlay::visible_area().height() / 2;
       put_character_in_sea(true);
       return;
     }
@@ -662,7 +663,7 @@ void World::on_add_scene_char(bool show) {
     if (here == "shower" || here == "cliff") {
       put_character_in_shower(true, true);
     } else if (here == "sea" || here == "ship") {
-      pet->y = (rt().screen().content_height() - 2 * rt().screen().screen_origin_y()) / 2;
+      pet->y = lib_overlay::visible_area().height() / 2;
       put_character_in_sea(true);
     }
   }

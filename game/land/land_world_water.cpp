@@ -12,6 +12,7 @@
 #include "game/state/constants.hpp"
 #include "game/state/event_callbacks.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land {
 
@@ -33,7 +34,7 @@ int shark_count() {
   const Json n = constants::get("max_sharks");
   return n.is_number() && n.get<int>() >= 1 ? n.get<int>() : 1;
 }
-double bottom_edge() { return rt().screen().content_height() - rt().screen().screen_origin_y(); }
+double bottom_edge() { return lib_overlay::visible_area().bottom; }
 double lake_front_height(const MapObject& shower) {
   auto it = shower.items.find("lake_front");
   return it == shower.items.end() ? 0 : it->second->height();

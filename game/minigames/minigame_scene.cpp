@@ -8,6 +8,7 @@
 #include "engine/particles/kit.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/window_edges.hpp"
@@ -119,11 +120,8 @@ const SceneRow* scene_row(const std::string& scene_name) {
 
 ScreenBounds screen_bounds(bool portrait) {
   if (portrait) return minigame_portrait::bounds();
-  const auto& s = globals().rt->screen();
-  // The origin as the game reads it: never past the design area, whose bars cover a wider window.
-  const double ox = lib_overlay::screen_origin_x(), oy = lib_overlay::screen_origin_y();
-  const double cw = s.content_width(), ch = s.content_height();
-  return {ox, cw - ox, oy, ch - oy, cw / 2, ch / 2, cw - 2 * ox, ch - 2 * oy};
+  const auto v = lib_overlay::visible_area();
+  return {v.left, v.right, v.top, v.bottom, lib_dimensions::center_x(), lib_dimensions::center_y(), v.width(), v.height()};
 }
 
 ScreenBounds view_bounds(bool rotated) { return screen_bounds(rotated); }

@@ -749,16 +749,21 @@ lib_object::ObjectPtr SpaMandala::construct() {
   }
 
   const Json& mm = sec("mandala_menu");
-  const double top = lib_dimensions::min_y() - cy + num(mm, row ? "top_row" : "top_column", row ? 45 : 115);
-  auto menu = add_mandala_menu(*t, lib_dimensions::min_x() - cx + num(mm, "left", 45), (top + lib_dimensions::max_y() - cy) / 2);
+  // Centred between its top, below the view's top edge, and the lower edge.
+  const double below_top = num(mm, row ? "top_row" : "top_column", row ? 45 : 115);
+  auto menu_y = [below_top, cy] { return (lib_dimensions::min_y() - cy + below_top + lib_dimensions::max_y() - cy) / 2; };
+  auto menu = add_mandala_menu(*t, lib_dimensions::min_x() - cx + num(mm, "left", 45), menu_y());
   // What stands by the view's edges stays by them at any shape the window takes (the home
   // button keeps its own place).
   window_edges::Objects edges;
   for (const char* key : {"undo_button", "clear_button", "colors_menu"})
     if (auto it = t->items.find(key); it != t->items.end()) edges.moved.push_back(it->second);
-  edges.across.push_back(menu);  // centred between its top and the lower edge
+  edges.across.push_back(menu);
   for (const auto& [colour, tube] : t->tubes) edges.moved.push_back(tube);
   window_edges::keep(t, std::move(edges));
+  window_edges::follow(t, [w = std::weak_ptr<MandalaMenu>(menu), menu_y] {
+    if (auto m = w.lock()) m->y = menu_y();
+  });
 
   int chosen = 1;
   const Json& sess = globals().session;

@@ -8,6 +8,7 @@
 #include "engine/particles/settings.hpp"
 #include "engine/core/json_file.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
 #include "game/sound/room_sounds.hpp"
@@ -60,15 +61,14 @@ void refresh_shared() {
   State& st = state();
   Shared& s = st.shared;
   auto& g = globals();
-  const engine::Screen& sc = g.rt->screen();
-  // The edges as the player sees them: within the design area, whose bars cover a wider window.
-  s.screen_left = lib_overlay::screen_origin_x();
-  s.screen_top = lib_overlay::screen_origin_y();
-  s.screen_right = sc.content_width() - s.screen_left;
-  s.screen_bottom = sc.content_height() - s.screen_top;
-  s.center_x = sc.content_width() / 2;
-  s.center_y = sc.content_height() / 2;
-  s.visible_width = sc.content_width() - 2 * s.screen_left;
+  const auto v = lib_overlay::visible_area();
+  s.screen_left = v.left;
+  s.screen_top = v.top;
+  s.screen_right = v.right;
+  s.screen_bottom = v.bottom;
+  s.center_x = lib_dimensions::center_x();
+  s.center_y = lib_dimensions::center_y();
+  s.visible_width = v.width();
   s.safe_offset = utils::get_safe_offset();
   s.frame_factor = 30.0 / std::max(1, g.rt->fps());
   s.debug = utils::is_true(g.zerilo_settings, "debug");

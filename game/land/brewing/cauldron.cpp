@@ -11,6 +11,7 @@
 #include "game/sound/sounds.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land::brewing {
 
@@ -402,8 +403,7 @@ void Cauldron::fly_potion(int potion_id) {
       auto i2 = wi.lock();
       if (!m2 || !i2) return;
       double lx = 0, ly = 0;
-      const double left = rt().screen().screen_origin_x(), top = rt().screen().screen_origin_y();
-      const double right = rt().screen().content_width() - left;
+      const double top = lib_overlay::visible_area().top, right = lib_overlay::visible_area().right;
       if (auto parent = i2->parent()) parent->content_to_local(right - 40, top, lx, ly);
       Params fly(250, "inSine");
       fly.delay = 250;

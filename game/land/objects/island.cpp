@@ -14,6 +14,7 @@
 #include "game/state/constants.hpp"
 #include "game/state/event_callbacks.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land {
 
@@ -40,8 +41,7 @@ Json back_to_hammock(const std::weak_ptr<World>& ww) {
 }
 
 double visible_bottom() {
-  const auto& s = rt().screen();
-  return s.content_height() - s.screen_origin_y();
+  return lib_overlay::visible_area().bottom;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land {
 
@@ -109,8 +110,7 @@ void Scooter::ride(std::function<void()> done) {
       at(-2, -10, dx, dy);
       dust.x = dx, dust.y = dy, dust.group = parent, dust.play = true, dust.scale = 0.75;
       lib_particles::dust(dust);
-      const auto& sc = rt().screen();
-      const double shift = 1.2 * (sc.content_width() - 2 * sc.screen_origin_x());
+      const double shift = 1.2 * lib_overlay::visible_area().width();
       me2->ride_dx = shift;
       s2->transitions.set("bike_x", tween(s2, {{"x", s2->x + shift}}, 1000, "inSine", [wme, done] {
         if (done) done();

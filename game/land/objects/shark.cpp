@@ -7,6 +7,7 @@
 #include "game/core/globals.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/state/lib_stats.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land {
 
@@ -251,8 +252,7 @@ void Shark::frame(double d_t) {
     step();
   }
   waves();
-  const double left = rt().screen().screen_origin_x();
-  const double right = rt().screen().content_width() - left;
+  const double left = lib_overlay::visible_area().left, right = lib_overlay::visible_area().right;
   double sx = 0, sy = 0;
   o->local_to_content(0, 0, sx, sy);
   if (o->is_visible && (sx > right + o->spawn_offset || sx < left - o->spawn_offset)) {

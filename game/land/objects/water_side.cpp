@@ -7,6 +7,7 @@
 #include "game/core/globals.hpp"
 #include "game/state/lib_stats.hpp"
 #include "game/sound/sounds.hpp"
+#include "game/core/lib_overlay.hpp"
 
 namespace game::land {
 
@@ -113,9 +114,8 @@ bool ShowerRock::touch(const engine::TouchEvent& e) {
     auto* parent = sponge->parent();
     double tx = e.x, ty = e.y;
     if (parent) parent->content_to_local(e.x, e.y, tx, ty);
-    const auto& sc = rt().screen();
-    const double left = sc.screen_origin_x(), top = sc.screen_origin_y();
-    const double right = sc.content_width() - left, bottom = sc.content_height() - top;
+    const auto v = lib_overlay::visible_area();
+    const double left = v.left, top = v.top, right = v.right, bottom = v.bottom;
     const double hw = sponge->width() / 2, hh = sponge->height() / 2;
     // The edges are the visible screen's, in content units; the drag layer stands at the
     // world's origin, so they are compared in content units.
