@@ -61,6 +61,15 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
       own_units(*n, gw, gh);
       n->set_width(std::max(0.0, n->width() + gw));
     }
+  const double d_mid_x = (now.left + now.right) / 2 - mid_x, d_mid_y = (now.top + now.bottom) / 2 - mid_y;
+  for (const auto& w : objects.middle) move_by(w, d_mid_x, d_mid_y);
+  for (const auto& w : objects.down_the_view)
+    if (auto n = w.lock()) {
+      double gw = 0, gh = dh;
+      own_units(*n, gw, gh);
+      n->set_height(std::max(0.0, n->height() + gh));
+      move_by(w, d_mid_x, d_mid_y);
+    }
   for (const auto& w : objects.covering)
     if (auto n = w.lock()) {
       double gw = dw, gh = dh;

@@ -25,6 +25,10 @@ struct Objects {
   // A row laid out from the left edge that may reach past the middle: each moved across with
   // the left edge, and down with the nearer edge.
   List from_left;
+  // At the view's middle: moved by the middle's change (beside a band the view grows on one side).
+  List middle;
+  // As tall as the view and at its middle (a darkness across a room): its new height and middle.
+  List down_the_view;
 };
 
 // Moves (x, y), a place in the content's units for `n`, only as far as it takes for `n` to stand

@@ -7,6 +7,7 @@
 #include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/rooms/door.hpp"
@@ -380,10 +381,14 @@ void HomeKitchen::build(inv::Room& r) {
   dark->fill = {0, 0, 0, 1};
   dark->alpha = constants::num("darkness_alpha", 0.6);
   dark->x = cw() / 2;
-  dark->y = ch() / 2;
+  dark->y = (inv::shared().screen_top + inv::shared().screen_bottom) / 2;
   dark->is_visible = false;
   r.layers["darkness"]->insert(dark);
   add("darkness", dark);
+  // As tall as the view and at its middle, also after a change of shape.
+  window_edges::Objects darkness;
+  darkness.down_the_view.push_back(dark);
+  window_edges::keep(r.shared_from_this(), std::move(darkness));
   // The gift box, when it waits here.
   const Json* gift_room = lib_stats::get_game_data("last_gift_box_room", true);
   if (gift_room && gift_room->is_string() && *gift_room == "kitchen") inv::show_new_gift_box(r, 420, 270);

@@ -8,6 +8,7 @@
 #include "game/character/lib_character.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/door.hpp"
 #include "game/rooms/gift_box.hpp"
@@ -31,7 +32,6 @@ using engine::display::NodePtr;
 namespace {
 
 double cx() { return rt().screen().content_width() / 2; }
-double cy() { return rt().screen().content_height() / 2; }
 double visible_height() { return inv::shared().screen_bottom - inv::shared().screen_top; }
 const std::string kFolder = std::string(inv::kHomeImages) + "livingroom/";
 constexpr double kDarknessAlpha = 0.6;
@@ -205,14 +205,19 @@ void HomeLivingroom::build(inv::Room& r) {
     inv::show_new_gift_box(r, 85, 270);
 
   // The darkness: the fire-lit picture between two side strips, or black over the whole room.
+  // It stands at the view's middle and is as tall as the view, also after a change of shape.
   auto& dark = *r.layers["darkness"];
+  window_edges::Objects darkness;
+  const double mid_y = (sh.screen_top + sh.screen_bottom) / 2;
   auto lit = lib_object::add_image(Json{{"image", kFolder + "lightout/living_lightout_fire.png"}, {"width", 570}, {"height", 360},
-                                        {"x", cx()}, {"y", cy()}},
+                                        {"x", cx()}, {"y", mid_y}},
                                    &dark).object;
   keep("darkness", lit);
+  darkness.middle.push_back(lit);
   auto total = std::make_shared<engine::display::Rect>(970, visible_height());
   total->x = cx();
-  total->y = cy();
+  total->y = mid_y;
+  darkness.down_the_view.push_back(total);
   total->tint = {0, 0, 0, 1};
   total->alpha = kDarknessAlpha;
   dark.insert(total);
@@ -223,12 +228,14 @@ void HomeLivingroom::build(inv::Room& r) {
     const bool left = std::string(side) == "left";
     auto strip = std::make_shared<engine::display::Rect>(200, visible_height());
     strip->x = left ? cx() - 285 - 100 : cx() + 285 + 100;
-    strip->y = cy();
+    strip->y = mid_y;
     strip->tint = {0, 0, 0, 1};
     strip->alpha = kDarknessAlpha;
     sides->insert(strip);
     keep(std::string("darkness_side_") + side, strip);
+    darkness.down_the_view.push_back(strip);
   }
+  window_edges::keep(r.shared_from_this(), std::move(darkness));
 
   std::weak_ptr<engine::display::Node> wr = r.weak_from_this();
   r.on_set_dirty = [wr](const Json& e) {
