@@ -255,10 +255,11 @@ Json hen_dialog_params(double now, bool can_pay_with_video) {
 
 // How far below the screen's top the first row's icons start (90 units at most, 56 at
 // least): as far down as lets every row that fits on a screen of height h show with its
-// name, so the bottom edge never cuts a name off under a whole icon.
-double grid_top(double h) {
+// name, so the bottom edge never cuts a name off under a whole icon. `name_below` runs from an
+// icon's centre to the bottom of the lowest name (a name of two lines reaches further).
+double grid_top(double h, double name_below) {
   const double most = 90, least = 56, margin = 4;
-  const double first_bottom = kIcon / 2 + kLabelBelow;  // from a row's top to its name's bottom
+  const double first_bottom = kIcon / 2 + name_below;  // from a row's top to its name's bottom
   const int rows = std::max(1, int(std::floor((h - margin - least - first_bottom) / kRowPitch)) + 1);
   return std::clamp(h - margin - first_bottom - kRowPitch * (rows - 1), least, most);
 }
@@ -405,7 +406,11 @@ void Menu::lay_out() {
   // shows through the bar; the first row stands where the rows the screen holds show whole.
   // That margin is laid inside the content, so that a scroll (or a drag) under way keeps its
   // place when the margin changes.
-  top_margin_ = grid_top(shown_h) - kBarHeight;
+  double name_below = kLabelBelow;
+  for (std::size_t k = 0; k < grid_buttons_; ++k)
+    if (auto it = buttons[k]->items.find("label"); it != buttons[k]->items.end() && it->second)
+      name_below = std::max(name_below, it->second->y + it->second->height() * std::abs(it->second->y_scale));
+  top_margin_ = grid_top(shown_h, name_below) - kBarHeight;
   place_grid();
   place_hospital();
   scroll->x = left;

@@ -74,8 +74,8 @@ struct Layout {
 // The x of column c (from 1).
 double column_x(const Layout& l, int c);
 // How far below the screen's top the grid's first row starts on a screen h units high: every
-// row that fits shows whole, with its name.
-double grid_top(double h);
+// row that fits shows whole, with its name, which reaches `name_below` under its icon's centre.
+double grid_top(double h, double name_below = 41);
 int column_limit(const Layout& l);
 
 // ---- the menu object ----
