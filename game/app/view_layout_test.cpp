@@ -15,6 +15,9 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/minigames/minigame_choose_menu.hpp"
+#include "game/rooms/home_kitchen.hpp"
+#include "game/rooms/home_livingroom.hpp"
+#include "game/rooms/room_scene.hpp"
 
 namespace game {
 namespace {
@@ -76,6 +79,63 @@ TEST(ViewBesideTheBand, OneWindowSizeHasOneViewWhateverCameBefore) {
   }
 }
 
+// With ads on, what stands by the lower edge and what darkens a room keep to the view: the trash
+// on the bathroom's floor at 4:3 lies inside it, and the lamp-off darkness of the living room and
+// of the kitchen covers it after the window is given 4:3 and 600 by 700.
+TEST(ViewBesideTheBand, TrashLiesInItAndARoomsDarknessCoversIt) {
+  auto start = [](testing::LaunchedGame& game, int w, int h, const char* scene) {
+    engine::testing::HarnessOptions o;
+    o.window_width = w, o.window_height = h;
+    o.window_max_width = 1600, o.window_max_height = 1200;
+    game.start("room-edges", false, "home_livingroom", {{"showAds", true}}, o);
+    testing::LaunchedGame::past_first_run();
+    if (!globals().lib_ads) globals().lib_ads = lib_ads_v2::load();
+    game.harness->advance(500);
+    if (globals().composer->current_name() != scene) EXPECT_TRUE(globals().composer->goto_scene(scene));
+    game.harness->advance(800);
+    return dynamic_cast<rooms::RoomScene*>(globals().composer->get_scene(scene));
+  };
+  {
+    testing::LaunchedGame game;
+    auto* bathroom = start(game, 640, 480, "home_bathroom");
+    ASSERT_TRUE(bathroom && bathroom->room);
+    ASSERT_TRUE(lib_overlay::band().shown);
+    bathroom->room->add_trash(8);
+    game.harness->advance(300);
+    const auto v = lib_overlay::visible_area();
+    const auto& layer = *bathroom->room->layers.at("trash");
+    ASSERT_GT(layer.num_children(), 0u);
+    for (std::size_t i = 0; i < layer.num_children(); ++i) {
+      const auto b = layer.child(i)->content_bounds();
+      EXPECT_LE(b.y_max, v.bottom + 0.5) << "trash piece " << i;
+      EXPECT_GE(b.y_min, v.top - 0.5) << "trash piece " << i;
+    }
+    game.stop();
+  }
+  for (const char* scene : {"home_livingroom", "home_kitchen"}) {
+    SCOPED_TRACE(scene);
+    testing::LaunchedGame game;
+    auto* room = start(game, 1138, 640, scene);
+    ASSERT_TRUE(room && room->room);
+    if (auto* l = dynamic_cast<rooms::HomeLivingroom*>(room)) l->set_lamp(false, true);
+    if (auto* k = dynamic_cast<rooms::HomeKitchen*>(room)) k->toggle_lamp(false, true);
+    const char* key = std::string(scene) == "home_kitchen" ? "darkness" : "total_darkness";
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{600, 700}}) {
+      game.harness->resize_window(w, h);
+      game.harness->advance(300);
+      const auto dark = room->room->items.at(key);
+      ASSERT_TRUE(dark->is_visible);
+      const auto b = dark->content_bounds();
+      const auto v = lib_overlay::visible_area();
+      EXPECT_LE(b.y_min, v.top + 0.5) << w << "x" << h;
+      EXPECT_GE(b.y_max, v.bottom - 0.5) << w << "x" << h;
+      EXPECT_LE(b.x_min, v.left + 0.5) << w << "x" << h;
+      EXPECT_GE(b.x_max, v.right - 0.5) << w << "x" << h;
+    }
+    game.stop();
+  }
+}
+
 // The games menu beside the band, scrolled to its end: every game's and doctor's name lies
 // inside the view, at 4:3 (a view taller than the design area) and at 16:9.
 TEST(ViewBesideTheBand, TheGamesMenuScrolledToItsEndShowsEveryName) {
@@ -116,17 +176,21 @@ minigame_choose_menu::MenuScene* open_games_menu(engine::testing::Harness& h) {
   return dynamic_cast<minigame_choose_menu::MenuScene*>(globals().composer->get_scene("minigame_choose_menu"));
 }
 
-// A resize while something is under way changes only the layout: a scroll of the games menu
-// dragged across it goes on under the finger and presses no game, the achievements over the
-// menu keep its bar hidden and its buttons out of reach, a yes-or-no box's answer reaches the
-// one who asked, and a scene change under way ends in its scene, at its place.
-TEST(AResizeMidway, ChangesNothingButTheLayout) {
-  struct Case {
-    const char* name;
-    std::function<void(testing::LaunchedGame&)> run;
-  } const cases[] = {
+// What is under way while the window changes its shape, given how it changes (ending at the
+// size given): a scroll of the games menu dragged across it goes on under the finger and presses
+// no game, the achievements over the menu keep its bar hidden and its buttons out of reach, a
+// yes-or-no box's answer reaches the one who asked, and a scene change under way ends in its
+// scene, at its place.
+struct Midway {
+  const char* name;
+  std::function<void(testing::LaunchedGame&)> run;
+};
+using Reshape = std::function<void(engine::testing::Harness&, int w, int h)>;
+
+std::vector<Midway> midway_cases(const Reshape& reshape) {
+  return {
       {"a drag scrolling the games menu",
-       [](testing::LaunchedGame& game) {
+       [reshape](testing::LaunchedGame& game) {
          auto& h = *game.harness;
          auto* scene = open_games_menu(h);
          ASSERT_TRUE(scene && scene->menu && scene->menu->scroll);
@@ -148,7 +212,7 @@ TEST(AResizeMidway, ChangesNothingButTheLayout) {
            h.touch(0, engine::TouchPhase::moved, x, y + dy);
            h.frame();
          }
-         h.resize_window(960, 720);
+         reshape(h, 960, 720);
          h.frames(2);
          h.touch(0, engine::TouchPhase::moved, x, y - 90);
          h.advance(300);  // held still, so the grid does not glide on
@@ -161,13 +225,13 @@ TEST(AResizeMidway, ChangesNothingButTheLayout) {
          EXPECT_FALSE(scene->touch_lock);
        }},
       {"the achievements over the games menu",
-       [](testing::LaunchedGame& game) {
+       [reshape](testing::LaunchedGame& game) {
          auto& h = *game.harness;
          auto* scene = open_games_menu(h);
          ASSERT_TRUE(scene && scene->menu);
          home_lib_interface::show_achievements(true);
          h.advance(600);
-         h.resize_window(600, 700);
+         reshape(h, 600, 700);
          h.advance(300);
          // In a tall window the frame keeps to the view, its title and exit inside it.
          testing::expect_in_view({"achievements_frame", "achievements_title", "ui_mg_cancel"});
@@ -182,11 +246,11 @@ TEST(AResizeMidway, ChangesNothingButTheLayout) {
          EXPECT_EQ(globals().composer->overlay_name(), "");
        }},
       {"a yes-or-no box",
-       [](testing::LaunchedGame& game) {
+       [reshape](testing::LaunchedGame& game) {
          std::vector<bool> answers;
          home_lib_interface::main_interface()->show_want_to_exit_dialog(true, [&](bool yes) { answers.push_back(yes); }, true);
          game.harness->advance(600);
-         game.harness->resize_window(600, 700);
+         reshape(*game.harness, 600, 700);
          game.harness->advance(300);
          ASSERT_TRUE(game.harness->tap("confirm_button"));
          game.harness->advance(600);
@@ -194,12 +258,12 @@ TEST(AResizeMidway, ChangesNothingButTheLayout) {
          EXPECT_FALSE(home_lib_interface::main_interface()->popup());
        }},
       {"a scene change",
-       [](testing::LaunchedGame& game) {
+       [reshape](testing::LaunchedGame& game) {
          auto& c = *globals().composer;
          ASSERT_TRUE(c.goto_scene("home_kitchen", {"slideLeft", 500, {}}));
          game.harness->advance(200);
          ASSERT_TRUE(c.in_transition());
-         game.harness->resize_window(960, 720);
+         reshape(*game.harness, 960, 720);
          game.harness->advance(800);
          EXPECT_FALSE(c.in_transition());
          EXPECT_EQ(c.current_name(), "home_kitchen");
@@ -213,7 +277,12 @@ TEST(AResizeMidway, ChangesNothingButTheLayout) {
          EXPECT_FALSE(home_lib_interface::main_interface()->popup());
        }},
   };
-  for (const auto& c : cases) {
+}
+
+// A resize while something is under way changes only the layout.
+TEST(AResizeMidway, ChangesNothingButTheLayout) {
+  const Reshape once = [](engine::testing::Harness& h, int w, int hh) { h.resize_window(w, hh); };
+  for (const auto& c : midway_cases(once)) {
     SCOPED_TRACE(c.name);
     testing::LaunchedGame game;
     engine::testing::HarnessOptions o;
@@ -226,6 +295,40 @@ TEST(AResizeMidway, ChangesNothingButTheLayout) {
     game.stop();
   }
 }
+
+// Many changes of shape in a row with ads on, a frame apart, through windows smaller than the
+// band and the least view, while the same things are under way: the touch goes on and the answer
+// comes as after one, and the view at the end is the one a window of the last size has.
+TEST(ManyResizesInARow, KeepOneLayoutAndLoseNoTouchOrAnswer) {
+  const Reshape burst = [](engine::testing::Harness& h, int w, int hh) {
+    for (const auto& [bw, bh] : {std::pair{640, 480}, std::pair{120, 80}, std::pair{600, 700}, std::pair{285, 180},
+                                 std::pair{90, 300}, std::pair{1138, 640}, std::pair{w, hh}}) {
+      h.resize_window(bw, bh);
+      h.frame();
+    }
+  };
+  for (const auto& c : midway_cases(burst)) {
+    SCOPED_TRACE(c.name);
+    testing::LaunchedGame game;
+    engine::testing::HarnessOptions o;
+    o.window_width = 1138, o.window_height = 640;
+    o.window_max_width = 1600, o.window_max_height = 1200;
+    game.start("resize-burst", false, "home_livingroom", {{"showAds", true}}, o);
+    testing::LaunchedGame::past_first_run();
+    if (!globals().lib_ads) globals().lib_ads = lib_ads_v2::load();
+    game.harness->advance(500);
+    c.run(game);
+    const int w = globals().rt->screen().window_width, h = globals().rt->screen().window_height;
+    const View now = view_now();
+    game.stop();
+    const View fresh = view_after(w, h, w, h, false);
+    EXPECT_NEAR(now.x, fresh.x, 1e-6);
+    EXPECT_NEAR(now.y, fresh.y, 1e-6);
+    EXPECT_NEAR(now.w, fresh.w, 1e-6);
+    EXPECT_NEAR(now.h, fresh.h, 1e-6);
+  }
+}
+
 
 }  // namespace
 }  // namespace game
