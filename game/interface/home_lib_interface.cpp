@@ -642,6 +642,7 @@ void Interface::show_price_button() {
     if (auto hud = self.lock(); hud && !hud->destroyed()) hud->button_handler(e.target, e.object);
   });
   row->name = "price_button";
+  mark_spending(*row->buy_item_button, Spender::furniture_price);
   row->x = bx;
   row->y = by;
   layers.at("shop")->insert(row);

@@ -280,6 +280,7 @@ struct DoubleCoinsParams {
   double emitter_x = 0, emitter_y = -60;
   std::function<void()> ui_fix_callback;
   std::string video;  // empty: the double_coins_minigame hook
+  Spender spender = Spender::price;  // which of the game's double-coins buttons it is
 };
 
 class DoubleCoinsButton : public lib_object::LibObject {

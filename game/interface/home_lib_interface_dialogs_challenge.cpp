@@ -257,6 +257,7 @@ PopupPtr new_challenge_reward_popup(const std::string& kind, const Json& day_or_
       if (l) l->x = -(25 + l->child(1)->width()) / 2;
       s->listen(s->box, "bg");
     };
+    p.spender = Spender::challenge_double;
     auto button = new_double_coins_button(p);
     d->items["double_coins_button"] = button;
     std::weak_ptr<DoubleCoinsButton> wb = button;

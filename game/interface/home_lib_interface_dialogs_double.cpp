@@ -39,7 +39,6 @@ void show_doubled(const TextPtr& t, double paid) {
 
 DoubleCoinsButton::DoubleCoinsButton(DoubleCoinsParams p) : options(std::move(p)) {
   name = "double_coins_button";
-  mark_spending(*this);
   if (options.video.empty()) options.video = constants::text("rv_name_double_coins_minigame", "double_coins_minigame");
   x = options.x;
   y = options.y;
@@ -167,7 +166,9 @@ void DoubleCoinsButton::init_double_particles(bool on) {
 
 std::shared_ptr<DoubleCoinsButton> new_double_coins_button(DoubleCoinsParams params) {
   auto group = params.group.lock();
+  const Spender kind = params.spender;
   auto b = std::make_shared<DoubleCoinsButton>(std::move(params));
+  mark_spending(*b, kind);
   if (group) group->insert(b);
   return b;
 }

@@ -195,6 +195,7 @@ PopupPtr new_grow_timer_dialog(const Json& params, std::function<void(const Json
   }, {{"size", "big"}});
   price_button->set_value({{"price", " " + utils::number_text(price) + " "}, {"currency", "diamonds"}, {"min_width", 30}});
   price_button->name = "price_button";
+  mark_spending(*price_button, Spender::grow_price);
   const double row_y = top + 212;
   price_button->y = row_y;
   d->front->insert(price_button);
@@ -220,6 +221,7 @@ PopupPtr new_grow_timer_dialog(const Json& params, std::function<void(const Json
     }, {{"size", "big"}});
     video->set_value({{"price", ""}, {"currency", "video"}, {"min_width", price_button->str_width}});
     video->name = "video_button";
+    mark_spending(*video, Spender::grow_video);
     video->y = row_y;
     d->front->insert(video);
     d->items["video_button"] = video;
@@ -399,6 +401,7 @@ PopupPtr new_choose_grow_food_dialog(const Json& params, std::function<void(int)
     }, {{"size", "big"}});
     c.price_button->set_value({{"price", utils::number_text(c.price)}, {"currency", c.with_diamonds ? "diamonds" : "coins"}});
     c.price_button->name = "price_" + key;
+    mark_spending(*c.price_button, Spender::grow_slot_price);
     c.price_button->y = frame_y + 38.5 + 13;
     d->front->insert(c.price_button);
     centre_on(c.price_button, x);

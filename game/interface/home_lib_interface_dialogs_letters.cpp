@@ -334,6 +334,7 @@ PopupPtr new_tree_unlock_dialog(std::function<void()> callback) {
   auto price = new_price([buy](const TapEvent&) { buy(); }, {{"size", "big"}});
   price->set_value({{"price", " 40 "}, {"currency", "diamonds"}});
   price->name = "price_button";
+  mark_spending(*price, Spender::tree_price);
   price->y = d->top() + 215 - 28;
   d->front->insert(price);
   const auto b = price->content_bounds();

@@ -299,6 +299,7 @@ PopupPtr new_level_rewards_dialog(std::optional<int> level_arg, bool animate, bo
                       s->level % 10 == 0 ? Json{{"level_up_with_diamonds", 1}} : Json{{"level_up_without_diamonds", 1}});
       s->list_view->set_scroll_height(s->list_view->content()->content_bounds().y_max - s->list_view->content()->content_bounds().y_min);
     };
+    p.spender = Spender::level_double;
     auto button = new_double_coins_button(p);
     d->items["double_coins_button"] = button;
     std::weak_ptr<DoubleCoinsButton> wb = button;

@@ -100,6 +100,7 @@ PopupPtr new_too_tired_dialog(const Json& potion, std::function<void(const Json&
   }, {{"size", "big"}});
   price->set_value(price_value);
   price->name = "price_button";
+  mark_spending(*price, Spender::potion_offer_price);
   const double row_y = d->top() + 206 - 30;
   price->y = row_y;
   d->front->insert(price);
@@ -120,6 +121,7 @@ PopupPtr new_too_tired_dialog(const Json& potion, std::function<void(const Json&
     }, {{"size", "big"}});
     video_button->set_value({{"price", ""}, {"currency", "video"}, {"min_width", price->str_width}});
     video_button->name = "video_button";
+    mark_spending(*video_button, Spender::potion_offer_video);
     video_button->y = row_y;
     d->front->insert(video_button);
     d->items["video_button"] = video_button;

@@ -169,6 +169,7 @@ PopupPtr new_reward_for_video_dialog(std::function<void(const Json&)> callback, 
   }, {{"size", "big"}});
   pill->set_value({{"price", ""}, {"currency", "video"}, {"min_width", 40}});
   pill->name = "start_video";
+  mark_spending(*pill, Spender::reward_video);
   pill->y = cursor;
   d->front->insert(pill);
   d->items["start_video"] = pill;

@@ -104,6 +104,7 @@ PopupPtr new_watch_video_dialog(std::function<void(const std::string& state, boo
     self->show_state("wait");
   }, 1);
   d->video_button->y = title_y + 111;
+  mark_spending(*d->video_button, Spender::watch_video);
   d->front->insert(d->video_button);
   d->items["video_button"] = d->video_button;
   d->data["buttons"]["video_button"] = true;
@@ -307,6 +308,7 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
     rent->x_scale = rent->y_scale = 0.8;
     rent->y = y + 14;
     rent->name = "rent_button";
+    mark_spending(*rent, Spender::locked_video);
     d->front->insert(rent);
     d->items["rent_button"] = rent;
     d->data["buttons"]["rent_button"] = true;
@@ -380,6 +382,7 @@ PopupPtr new_locked_dialog(const LockedParams& params) {
     price = new_price([buy](const TapEvent& e) { buy(e.target, false); }, {{"size", "big"}});
     price->set_value({{"price", " " + utils::number_text(diamonds) + " "}, {"currency", "diamonds"}});
     price->name = "price_button";
+    mark_spending(*price, Spender::locked_price);
     price->y = d->top() + lay.box_h - 28;
     d->front->insert(price);
     const auto b = price->content_bounds();

@@ -176,6 +176,7 @@ void EditButton::expand(bool on) {
         },
         {{"hide_bg", true}, {"hide_text", true}, {"width", 10}});
     price_button->name = "price_button";
+    mark_spending(*price_button->buy_item_button, Spender::furniture_price);
     layer->insert(price_button);
     items["price_button"] = price_button;
     reposition_price_button();

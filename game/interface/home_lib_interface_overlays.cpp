@@ -93,6 +93,7 @@ class WheelScene : public GameScene {
     picture("images/interface/wheel_pointer.png", 24, 30, v, cx, cy - 115)->name = "wheel_pointer";
     auto spin = new_price([this](const TapEvent&) { this->spin(); }, {{"size", "big"}});
     spin->name = "wof_spin";
+    mark_spending(*spin, Spender::wheel_spin);
     spin->set_value({{"price", free_spin ? Json(lang_text("wof_free"))
                                          : Json(constants::num("wof_spin_price", 1))},
                      {"currency", "diamonds"}},

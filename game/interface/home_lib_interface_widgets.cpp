@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -122,100 +123,165 @@ lib_object::GroupPtr named_layer(lib_object::LibObject& object, const std::strin
 }
 
 namespace {
+// The game's clock, as touches carry it (suspended time left out).
 double clock_ms() {
   auto* rt = game::globals().rt;
-  return rt ? double(rt->clock().now_ms()) : 0;
+  return rt ? rt->time_ms() : 0;
 }
 }  // namespace
 
+// ---- the spending guard ----
+
 namespace {
-bool marked_spending(const Node& n) {
+const std::string_view* marked_kind(const Node& n) {
   auto it = n.props.find("spends");
-  return it != n.props.end() && it->is_boolean() && it->get<bool>();
+  if (it == n.props.end() || !it->is_number_integer()) return nullptr;
+  const auto i = it->get<std::size_t>();
+  return i < kSpenderNames.size() ? &kSpenderNames[i] : nullptr;
 }
 
-// The spending controls of a subtree, the subtree's root included.
-void spending_controls(Node& n, std::vector<NodePtr>& out) {
-  if (marked_spending(n)) {
+bool shown_within(const Node& n, const Node* top) {
+  for (const Node* p = &n; p && p != top; p = p->parent())
+    if (!p->is_visible) return false;
+  return true;
+}
+
+// The spending controls shown in a subtree, the subtree's root included.
+void spending_in(Node& n, const Node& top, std::vector<NodePtr>& out) {
+  if (!n.is_visible) return;
+  if (marked_kind(n)) {
     out.push_back(n.shared_from_this());
     return;
   }
   if (auto* g = dynamic_cast<engine::display::Group*>(&n))
-    for (const auto& c : g->children()) spending_controls(*c, out);
+    for (const auto& c : g->children()) spending_in(*c, top, out);
 }
 
-bool holds_spending(const Node& control) {
+// Whether the control spends: it is marked, or stands in a marked part, or holds a shown
+// marked part (a shop's tile around its price, a price row in its buy state).
+bool spends(const Node& control) {
   for (const Node* n = &control; n; n = n->parent())
-    if (marked_spending(*n)) return true;
+    if (marked_kind(*n)) return true;
   std::vector<NodePtr> inside;
-  spending_controls(const_cast<Node&>(control), inside);
+  spending_in(const_cast<Node&>(control), control, inside);
   return !inside.empty();
+}
+
+const engine::display::Stage* stage_for(const Node& n) {
+  if (const auto* s = engine::display::stage_of(n)) return s;
+  return dynamic_cast<const engine::display::Stage*>(game::globals().stage.get());
+}
+
+// The controls that may spend, so that each frame draws them faded exactly while they wait:
+// one set per runtime, looked at late in every frame, after the touches, timers and tweens
+// that show, move or fade them and before the frame is drawn.
+class SpendWatch {
+ public:
+  explicit SpendWatch(engine::Runtime& rt) : rt_(rt) {
+    hook_ = rt.on_stage(engine::Stage::late_enter_frame, [this](const engine::FrameInfo&) { look(); });
+  }
+  ~SpendWatch() { rt_.remove_stage(hook_); }
+  void watch(Node& control) {
+    if (control.props.contains("spend_watched")) return;
+    auto w = control.weak_from_this();
+    if (w.expired()) return;  // still being made: its maker's factory marks it again
+    control.props["spend_watched"] = true;
+    controls_.push_back(std::move(w));
+  }
+  std::vector<NodePtr> shown() {
+    std::vector<NodePtr> out;
+    for (const auto& w : controls_)
+      if (auto c = w.lock(); c && marked_kind(*c) && engine::display::stage_of(*c) && shown_within(*c, nullptr))
+        out.push_back(c);
+    return out;
+  }
+  void look() {
+    const double now = clock_ms();
+    std::erase_if(controls_, [](const std::weak_ptr<Node>& w) { return w.expired(); });
+    for (const auto& w : controls_) {
+      auto c = w.lock();
+      if (!c || !engine::display::stage_of(*c)) continue;  // not drawn: looked at once it is
+      const bool waiting = marked_kind(*c) && shown_within(*c, nullptr) && now < spend_ready_ms(*c);
+      waiting ? fade(*c) : unfade(*c);
+    }
+  }
+
+  // Faded: drawn at kSpendGuardAlpha of its own alpha. An alpha that its owner sets meanwhile
+  // (a fade-in) is its own alpha from then on.
+  static void fade(Node& c) {
+    auto own = c.props.find("spend_alpha");
+    if (own == c.props.end() || c.alpha != c.props.value("spend_shown", -1.0)) c.props["spend_alpha"] = c.alpha;
+    c.alpha = c.props["spend_alpha"].get<double>() * kSpendGuardAlpha;
+    c.props["spend_shown"] = c.alpha;
+  }
+  static void unfade(Node& c) {
+    auto it = c.props.find("spend_alpha");
+    if (it == c.props.end()) return;
+    if (c.alpha == c.props.value("spend_shown", -1.0) && it->is_number()) c.alpha = it->get<double>();
+    c.props.erase("spend_alpha");
+    c.props.erase("spend_shown");
+  }
+
+ private:
+  engine::Runtime& rt_;
+  std::uint64_t hook_ = 0;
+  std::vector<std::weak_ptr<Node>> controls_;
+};
+
+SpendWatch* spend_watch() {
+  auto* rt = game::globals().rt;
+  return rt ? &rt->single<SpendWatch>() : nullptr;
+}
+
+// Watches the spending controls of the subtree that are not watched yet (marked while made)
+// and draws at once those that wait as they are to be drawn.
+void watch_spending(Node& n) {
+  std::vector<NodePtr> found;
+  spending_in(n, n, found);
+  for (const auto& c : found) {
+    if (auto* w = spend_watch()) w->watch(*c);
+    if (clock_ms() < spend_ready_ms(*c)) SpendWatch::fade(*c);
+  }
+}
+
+// The box of a spending control: the nearest part around it that hold_taps held.
+const Node* spend_box(const Node& control) {
+  for (const Node* n = &control; n; n = n->parent())
+    if (n->props.contains("spend_held_until")) return n;
+  return nullptr;
 }
 }  // namespace
 
-void mark_spending(Node& control) { control.props["spends"] = true; }
-
-namespace {
-// The box of a spending control: the nearest held part around it that holds spending controls.
-const Node* spend_box(const Node& control) {
-  for (const Node* n = &control; n; n = n->parent()) {
-    auto it = n->props.find("spend_held_until");
-    if (it != n->props.end() && it->is_number()) return n;
+void mark_spending(Node& control, Spender kind, bool on) {
+  if (!on) {
+    control.props.erase("spends");
+    return;
   }
-  return nullptr;
+  control.props["spends"] = std::size_t(kind);
+  watch_spending(control);
 }
 
-// When the spending controls of a box take a tap: its opening wait over and the player's
-// touches rested, whichever comes later. Outside a touch's dispatch the latest touch counts,
-// while one is dispatched the one before it.
-double spend_ready_at(const Node& box) {
-  double ready = box.props.value("spend_held_until", 0.0);
-  if (const auto* stage = engine::display::stage_of(box)) ready = std::max(ready, stage->last_touch_ms() + kSpendRestMs);
+const std::string_view* spending_kind(const Node& control) { return marked_kind(control); }
+
+double spend_ready_ms(const Node& control) {
+  if (!spends(control)) return -std::numeric_limits<double>::infinity();
+  double ready = -std::numeric_limits<double>::infinity();
+  // While a touch is dispatched the stage's latest is the one before it.
+  if (const auto* stage = stage_for(control)) ready = stage->last_touch_ms() + kSpendRestMs;
+  if (const Node* box = spend_box(control)) ready = std::max(ready, box->props.value("spend_held_until", ready));
   return ready;
 }
 
-void fade(Node& c) {
-  if (c.props.contains("spend_alpha")) return;
-  c.props["spend_alpha"] = c.alpha;
-  c.alpha = kSpendGuardAlpha;
+std::vector<NodePtr> shown_spending_controls() {
+  auto* w = spend_watch();
+  return w ? w->shown() : std::vector<NodePtr>{};
 }
-
-void unfade(Node& c) {
-  auto it = c.props.find("spend_alpha");
-  if (it == c.props.end()) return;
-  if (it->is_number()) c.alpha = it->get<double>();
-  c.props.erase("spend_alpha");
-}
-}  // namespace
 
 void hold_taps(Node& shown, double ms) {
   const double now = clock_ms();
   shown.props["taps_held_until"] = now + ms;
-  std::vector<NodePtr> spending;
-  spending_controls(shown, spending);
-  if (spending.empty()) return;
   shown.props["spend_held_until"] = now + std::max(ms, kSpendGuardMs);
-  // Faded while they wait. The wait follows the player's touches, so it is looked at every
-  // few frames for as long as the box is shown; their own alpha comes back when it is over
-  // (a second hold before then keeps the alpha the first one kept). A box closed or hidden
-  // drops its wait.
-  std::vector<std::weak_ptr<Node>> faded;
-  for (const auto& c : spending) {
-    fade(*c);
-    faded.push_back(c);
-  }
-  auto& timers = lib_object::timers();
-  timers.cancel_slot(&shown, "spend_guard");
-  std::weak_ptr<Node> box = shown.shared_from_this();
-  const auto id = timers.after(kSpendLookMs, [box, faded](const engine::TimerEvent& ev) {
-    auto b = box.lock();
-    const bool shown_now = b && !b->removed() && b->is_visible && engine::display::stage_of(*b);
-    const bool waiting = shown_now && clock_ms() < spend_ready_at(*b);
-    for (const auto& w : faded)
-      if (auto c = w.lock()) waiting ? fade(*c) : unfade(*c);
-    if (!shown_now) lib_object::timers().cancel(ev.id);
-  }, 0);
-  timers.set_slot(&shown, "spend_guard", id);
+  watch_spending(shown);
 }
 
 bool taps_held(const Node& control) {
@@ -224,8 +290,19 @@ bool taps_held(const Node& control) {
     auto it = n->props.find("taps_held_until");
     if (it != n->props.end() && it->is_number() && now < it->get<double>()) return true;
   }
-  const Node* box = spend_box(control);
-  return box && now < spend_ready_at(*box) && holds_spending(control);
+  return now < spend_ready_ms(control);
+}
+
+bool spend_allowed(Node& control, const engine::TouchEvent& e) {
+  if (e.phase == engine::TouchPhase::began) {
+    const bool rested = !taps_held(control);
+    control.props["spend_touch"] = {{"id", e.id}, {"rested", rested}};
+    return rested;
+  }
+  auto it = control.props.find("spend_touch");
+  const bool rested = it != control.props.end() && it->value("id", -1) == e.id && it->value("rested", false);
+  if (e.phase == engine::TouchPhase::ended || e.phase == engine::TouchPhase::cancelled) control.props.erase("spend_touch");
+  return rested;
 }
 
 Press track_press(Node& control, const engine::TouchEvent& e, bool& focused, const std::function<void(bool)>& look) {

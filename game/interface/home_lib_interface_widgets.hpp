@@ -17,6 +17,7 @@
 #include "game/core/lib_object.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
+#include "game/interface/home_lib_interface_spend_guard.hpp"
 
 namespace game::home_lib_interface {
 
@@ -51,7 +52,8 @@ Press track_press(Node& control, const engine::TouchEvent& e, bool& focused, con
 // it, so every button of a dialog keeps to it.
 inline constexpr double kTapGuardMs = 400;
 void hold_taps(Node& shown, double ms = kTapGuardMs);
-// True while a hold_taps of the node or of one of its ancestors is in force.
+// True while a hold_taps of the node or of one of its ancestors is in force, and, for a control
+// that spends or holds one, until the spending guard lets it take a tap.
 bool taps_held(const Node& control);
 // Asks the main pet to look ahead again.
 void post_reset_eyes();

@@ -185,7 +185,6 @@ std::shared_ptr<RentTimer> new_rent_timer(std::function<void()> on_end) {
 Price::Price(TapCallback callback, const Json& options) : callback_(std::move(callback)) {
   params = options;
   name = "price";
-  mark_spending(*this);
   size = utils::text_field(options, "size", "small");
   const auto& sizes = defs().price_bar_skins;
   if (!sizes.count(size)) size = "small";
@@ -221,6 +220,8 @@ void Price::set_value(const Json& value, std::optional<double> max_width, bool p
   const std::string cur = utils::text_field(value, "currency");
   auto& front = layers.at("front");
   const bool known = cur == "coins" || cur == "diamonds" || cur == "video";
+  // A pill that shows a price spends, whoever reads its taps.
+  if (known && !spending_kind(*this)) mark_spending(*this);
   if (cur != currency || (!currency_icon && known && cur != "video")) {
     if (currency_icon) currency_icon->remove_self();
     if (ad_icon) ad_icon->remove_self();
@@ -301,7 +302,10 @@ bool Price::touch(const engine::TouchEvent& e) {
 }
 
 std::shared_ptr<Price> new_price(TapCallback callback, const Json& options) {
-  return std::make_shared<Price>(std::move(callback), options);
+  const bool taps = bool(callback);
+  auto p = std::make_shared<Price>(std::move(callback), options);
+  if (taps) mark_spending(*p);
+  return p;
 }
 
 // ---- greyscale and video readiness ----
@@ -551,8 +555,9 @@ bool PriceButton::touch(const engine::TouchEvent& e, const NodePtr& part) {
   using engine::TouchPhase;
   if (!is_enabled) return false;
   if (e.phase == TouchPhase::began) {
-    // The rent video waits for the player's touches to rest, as every control that starts one.
-    if (part && part == video_button_touch && taps_held(*part)) return true;
+    // The price and the rent video wait for the player's touches to rest, as every control
+    // that spends; the row in its use state spends nothing.
+    if (taps_held(part ? *part : static_cast<Node&>(*this))) return true;
     set_focus(e.id);
     focused_ = true;
     touched_ = part;
@@ -599,7 +604,6 @@ std::shared_ptr<PriceButton> new_price_button(TapCallback callback, const Json& 
 VideoButton::VideoButton(TapCallback callback, int index, const Json& options) : callback_(std::move(callback)) {
   params = options;
   name = "video_button";
-  mark_spending(*this);
   active = image("images/interface/ui_button_video.png", 168, 39, this);
   active->name = "video_button_active";
   inactive = image("images/interface/ui_button_video_on.png", 168, 39, this);
@@ -663,7 +667,9 @@ bool VideoButton::touch(const engine::TouchEvent& e) {
 }
 
 std::shared_ptr<VideoButton> new_video_button(TapCallback callback, int text_index, const Json& options) {
-  return std::make_shared<VideoButton>(std::move(callback), text_index, options);
+  auto b = std::make_shared<VideoButton>(std::move(callback), text_index, options);
+  mark_spending(*b);
+  return b;
 }
 
 }  // namespace game::home_lib_interface

@@ -273,6 +273,41 @@ TEST_F(Widgets, SpendingControlsWaitForTheTouchesToRest) {
   EXPECT_DOUBLE_EQ(pill->alpha, 1) << "a closed box keeps no fade";
 }
 
+// A price that stands in no box keeps to the same rest: shown just after a touch it is faded
+// from its first frame and takes no tap until the touches have rested. An alpha its owner
+// sets meanwhile (a fade-in) is faded with it and comes back whole. A price row in its use
+// state spends nothing, so its switch takes every tap; in its buy state the row waits too.
+TEST_F(Widgets, APriceAnywhereWaitsForTheTouchesToRestFromItsFirstFrame) {
+  h->tap(20, 20);
+  auto pill = put(new_price(record_taps));
+  pill->set_value({{"price", 25}, {"currency", "coins"}});
+  pill->alpha = 0.5;
+  h->frame();
+  EXPECT_DOUBLE_EQ(pill->alpha, 0.5 * kSpendGuardAlpha) << "drawn faded from its first frame";
+  tap(pill);
+  EXPECT_TRUE(taps.empty()) << "a price outside a box took a hurried tap";
+  h->advance(kSpendRestMs);
+  EXPECT_DOUBLE_EQ(pill->alpha, 0.5) << "its own alpha comes back";
+  tap(pill);
+  EXPECT_EQ(taps.size(), 1u);
+  pill->remove_self();
+
+  auto row = put(new_price_button(record_taps), 160, 160);
+  row->update({{"data", {{"price", 0}, {"name", "Free"}}}, {"id", 1}, {"curr_id", 2}});
+  ASSERT_TRUE(row->layers.at("use")->is_visible);
+  tap(row);
+  tap(row);
+  EXPECT_EQ(taps.size(), 3u) << "the use switch waited as if it spent";
+  row->update({{"data", {{"price", 30}, {"locked", 1}, {"name", "Sofa"}}}, {"id", 1}, {"curr_id", 2}, {"save_group", "furniture"},
+               {"save_name", "sofa"}});
+  ASSERT_TRUE(row->layers.at("buy")->is_visible);
+  tap(row);
+  EXPECT_EQ(taps.size(), 3u) << "the row in its buy state took a hurried tap";
+  h->advance(kSpendRestMs);
+  tap(row);
+  EXPECT_EQ(taps.size(), 4u);
+}
+
 // ---- price row ----
 
 class PriceRow : public Widgets {

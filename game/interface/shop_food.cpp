@@ -274,6 +274,7 @@ void FoodShop::add_item(const std::string& key, const Json& def, bool video, dou
     tag->x = x + (tag->x - (b.x_min + b.x_max) / 2);
     tag->y = baseline + 8;
     tag->name = key + "_price";
+    mark_spending(*tag, Spender::food_price);
     shelves->insert(tag);
     item.price_tag = tag;
     shelves->hand_off(tag, 5, engine::widgets::Axis::horizontal);
@@ -312,11 +313,13 @@ void FoodShop::add_item(const std::string& key, const Json& def, bool video, dou
 bool FoodShop::tap_item(const std::string& key, const NodePtr& part, bool is_tag, const engine::TouchEvent& e) {
   // Moves go on to the shelves' hand-off (listened to before this handler), which scrolls
   // once the finger has gone 5 units sideways.
-  if (e.phase == engine::TouchPhase::moved) return false;
-  if (!taps_on || e.phase != engine::TouchPhase::ended) return true;
   auto it = shop_items.find(key);
-  if (it == shop_items.end()) return true;
+  if (it == shop_items.end()) return e.phase != engine::TouchPhase::moved;
   ShopItem& item = it->second;
+  // A food with a price is bought as its price is: once the touches have rested.
+  const bool rested = !item.price_tag || !item.price_tag->is_visible || spend_allowed(*item.price_tag, e);
+  if (e.phase == engine::TouchPhase::moved) return false;
+  if (!taps_on || e.phase != engine::TouchPhase::ended || !rested) return true;
   bool counts = is_tag;
   if (!counts) {
     double ax = part->x, ay = part->y;

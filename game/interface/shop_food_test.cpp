@@ -182,8 +182,10 @@ TEST_F(FoodShopTest, OnlyTheLowestQuarterOfAPictureOrTheWholePriceTagBuys) {
   const double qty = lib_stats::get_food_qty(item->def_index);
   tap_at(item->picture, 0.3);
   EXPECT_EQ(lib_stats::get_food_qty(item->def_index), qty) << "the top of the picture";
+  h->advance(kSpendRestMs);  // a price takes a tap once the touches have rested
   tap_at(item->picture, 0.95);
   EXPECT_EQ(lib_stats::get_food_qty(item->def_index), qty + 1);
+  h->advance(kSpendRestMs);
   tap_at(item->price_tag, 0.2);
   EXPECT_EQ(lib_stats::get_food_qty(item->def_index), qty + 2);
   // A sideways drag scrolls and buys nothing.

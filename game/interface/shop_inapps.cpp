@@ -175,6 +175,7 @@ bool InappShop::add_inapp_box(const Json& row, double x, double y) {
     if (!life.expired() && !destroyed()) press(id);
   }, {{"size", "double"}});
   label->name = "inapp_price_" + std::to_string(id);
+  mark_spending(*label, video ? Spender::exchange_video : Spender::exchange_tile);
   const double max_w = lay("price_max_width", 50);
   if (video) label->set_value({{"price", lang_text("intf_free")}}, max_w, true);
   else label->set_value({{"price", " " + utils::number_text(field_number(row, "price")) + " "}, {"currency", "diamonds"}}, max_w, true);
@@ -249,6 +250,7 @@ bool InappShop::tile_touch(int def_id, const engine::TouchEvent& e) {
   if (!t) return true;
   const bool grey = utils::is_true(t->group->props, "grayscale");
   if (e.phase == TouchPhase::began) {
+    if (taps_held(*t->group)) return true;  // its price waits for the touches to rest
     t->group->set_focus(e.id);
     t->focused = true;
     if (!grey) t->price_label->activate(true);

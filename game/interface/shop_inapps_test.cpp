@@ -139,6 +139,7 @@ TEST_F(InappShopTest, ASidewaysDragScrollsTheTilesAndExchangesNothing) {
   h->touch(0, engine::TouchPhase::ended, x - 60, y);
   h->advance(400);
   EXPECT_EQ(lib_stats::stat("diamonds", true), 10);
+  h->advance(kSpendRestMs);  // the price takes a tap once the touches have rested
   h->tap(x, y);
   h->advance(400);
   EXPECT_EQ(lib_stats::stat("diamonds", true), 0) << "a tap on the tile exchanges";

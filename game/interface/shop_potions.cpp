@@ -294,6 +294,7 @@ void PotionShop::add_potion(int shelf, const std::string& key, const Json& def, 
     label->x = x + (label->x - (b.x_min + b.x_max) / 2);
     label->y = baseline + lay("price_below_baseline", 38);
     label->name = key + "_price";
+    mark_spending(*label, Spender::potion_price);
     scroll_menu->insert(label);
     item.price_label = label;
   }
@@ -380,10 +381,15 @@ bool PotionShop::tap(const std::string& key, const NodePtr& part, const engine::
   if (!shelves_live || !part) return true;
   // The picture holds the touch, so its release is read wherever the finger ends; a sideways
   // move hands it to the shelves first.
-  if (e.phase == engine::TouchPhase::began) part->set_focus(e.id);
+  // A potion with a price is bought as its price is: once the touches have rested.
+  auto it = shown.find(key);
+  const NodePtr price = it == shown.end() ? nullptr : NodePtr(it->second.price_label);
+  const bool rested = !price || spend_allowed(*price, e);
+  if (e.phase == engine::TouchPhase::began && rested) part->set_focus(e.id);
   if (e.phase == engine::TouchPhase::moved) return false;  // the shelves' hand-off reads it
   if (e.phase != engine::TouchPhase::ended) return true;
   part->release_focus(e.id);
+  if (!rested) return true;
   double ax = part->x, ay = part->y;
   if (part->parent()) part->parent()->local_to_content(ax, ay, ax, ay);
   if (std::hypot(e.x - ax, e.y - ay) >= lay("tap_radius", 30)) return true;

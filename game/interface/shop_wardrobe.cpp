@@ -595,6 +595,8 @@ void WardrobeShop::buy_dialog(const std::string& mode) {
     button_group->insert(row);
     items["price_button"] = row;
     price_button = new_price_button(guard([this](const TapEvent& e) { on_price_touch(e); }), {{"toggle", true}, {"video", true}});
+    mark_spending(*price_button->buy_item_button, Spender::wardrobe_price);
+    mark_spending(*price_button->layers.at("video"), Spender::wardrobe_video);
     row->insert(price_button);
   }
   if (mode == "hide" || !active_index) {

@@ -177,6 +177,7 @@ void MinigameUi::build_game_over_panel(double score, double best, bool new_best,
     dp.emitter_y = earned->y + 15;
     dp.ui_fix_callback = place_icon;
     dp.video = double_hook;
+    dp.spender = home_lib_interface::Spender::game_over_double;
     auto button = home_lib_interface::new_double_coins_button(std::move(dp));
     button->is_visible = false;  // it drops in with the other buttons
     double_coins_ = button;
@@ -332,10 +333,10 @@ void MinigameUi::show_game_over_buttons(bool show) {
     double_coins_->is_visible = show;
     if (show) {
       auto drop = double_coins_;
+      // It shows under a finger that may still be tapping at the game: it starts a video, so
+      // it waits out the spending guard, faded, from the moment it shows.
+      home_lib_interface::hold_taps(*drop);
       auto enter = guard([this, drop] {
-        // It drops in under a finger that may still be tapping at the game: it starts a
-        // video, so it waits out the spending guard, faded.
-        home_lib_interface::hold_taps(*drop);
         drop->alpha = 0;
         drop->x_scale = drop->y_scale = 3;
         ui_effects::BounceParams p;
@@ -345,7 +346,7 @@ void MinigameUi::show_game_over_buttons(bool show) {
         p.scales_y = {1 / 1.04, 1.035, 1 / 1.03, 1.025, 1 / 1.02, 1};
         p.step_callbacks = {[] { play("double_coins_drop"); }};
         ui_effects::bounce(drop, p);
-        transitions.set("double_coins_alpha", lib_object::tweens().to(drop, {{"alpha", home_lib_interface::kSpendGuardAlpha}},
+        transitions.set("double_coins_alpha", lib_object::tweens().to(drop, {{"alpha", 1}},
                                                                       engine::tween::Params(150)));
       });
       if (coins_delay > 0)

@@ -123,6 +123,7 @@ TEST_F(FrameGameOver, TheDoubleCoinsOfferTakesTheTallerPanelAndPaysOnceOnAWatche
   EXPECT_TRUE(button->is_visible);
   const double coins = stat("coins");
   events->clear();
+  h->advance(home_lib_interface::kSpendGuardMs);  // it waits out the spending guard from when it shows
   press(button, 600);
   ASSERT_FALSE(ads->videos_shown.empty());
   EXPECT_EQ(ads->videos_shown.back(), "double_coins_minigame");

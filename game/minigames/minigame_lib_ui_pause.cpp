@@ -188,6 +188,7 @@ void MinigameUi::build_continue_popup(bool video) {
       },
       Json{{"size", "big"}});
   price_pill->name = "use_diamonds";
+  home_lib_interface::mark_spending(*price_pill, home_lib_interface::Spender::continue_price);
   price_pill->props["type"] = "use_diamonds";
   price_pill->props["dont_bounce"] = true;
   price_pill->set_value(Json{{"price", price_text(state().continue_price)}, {"currency", "diamonds"}});
@@ -206,6 +207,7 @@ void MinigameUi::build_continue_popup(bool video) {
         2);
     vb->y = 10;
     vb->name = "continue_video_button";
+    home_lib_interface::mark_spending(*vb, home_lib_interface::Spender::continue_video);
     videos_group->insert(vb);
     videos_group->is_visible = video;
     thanks_panel = new_group("thanks_panel", g);

@@ -379,6 +379,7 @@ void MinigameLudo::open_game_over_dialog() {
     dp.emitter_y = y - 15;
     dp.ui_fix_callback = place_coin;
     dp.video = double_hook;
+    dp.spender = home_lib_interface::Spender::ludo_double;
     auto button = home_lib_interface::new_double_coins_button(std::move(dp));
     button->name = "double_coins_button";
     d->double_coins = button;
