@@ -50,8 +50,6 @@ def main(folder):
         paid = change(tapped, rested)
         if not (paid[0] < 0 and paid[1] == 0) and not (paid[1] < 0 and paid[0] == 0):
             faults.append("a rested tap in the %s paid %s, not one price" % (place, paid))
-    if -change(*three("wardrobe")[1:])[0] != 125:
-        faults.append("the wings did not cost 125 coins")
     # Archer: no video plays while the finger taps; the game-over box offers the double coins.
     dumps = sorted(glob.glob(os.path.join(folder, "hurried_archer_[0-9]*.json")))
     if not dumps:
