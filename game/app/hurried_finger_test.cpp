@@ -259,7 +259,9 @@ TEST_P(EverySpendingControl, TakesNoHurriedTap) {
   for (int i = 0; i < 20; ++i) {
     g.harness->tap(x, y);
     g.harness->advance(250 - 2 * g.harness->rt().frame_ms());
-    if (i == 10) EXPECT_LT(control->alpha, 0.5) << kind << " is not drawn faded while it waits";
+    if (i == 10) {
+      EXPECT_LT(control->alpha, 0.5) << kind << " is not drawn faded while it waits";
+    }
   }
   EXPECT_EQ(purse(g), before) << kind << " took a hurried tap";
   if (!walk.pays) return;

@@ -91,7 +91,9 @@ TEST(ViewBesideTheBand, TrashLiesInItAndARoomsDarknessCoversIt) {
     testing::LaunchedGame::past_first_run();
     if (!globals().lib_ads) globals().lib_ads = lib_ads_v2::load();
     game.harness->advance(500);
-    if (globals().composer->current_name() != scene) EXPECT_TRUE(globals().composer->goto_scene(scene));
+    if (globals().composer->current_name() != scene) {
+      EXPECT_TRUE(globals().composer->goto_scene(scene));
+    }
     game.harness->advance(800);
     return dynamic_cast<rooms::RoomScene*>(globals().composer->get_scene(scene));
   };

@@ -303,10 +303,12 @@ def run(plan_file, game, out, root, seed=None, pause=0):
                 print("play_check: %s ended with status %d" % (step["play"], status))
                 return 1
         elif "copy" in step:
-            if os.path.isdir(here(step["copy"])):
-                shutil.copytree(here(step["copy"]), here(step["to"]))
+            # From the plan's output folder, or with "from_plan" from the plan's own files.
+            src = _path(step["copy"], plan_dir, root) if step.get("from_plan") else here(step["copy"])
+            if os.path.isdir(src):
+                shutil.copytree(src, here(step["to"]))
             else:
-                shutil.copyfile(here(step["copy"]), here(step["to"]))
+                shutil.copyfile(src, here(step["to"]))
         elif "write" in step:
             with open(here(step["write"]), "w") as f:
                 f.write(step["text"])

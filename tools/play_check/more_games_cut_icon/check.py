@@ -16,11 +16,13 @@ def main():
             faults.append("%s: the more-games screen is not shown: %s" % (run, grid["scene"]))
         elif run == "served" and "crosspromo_2" not in named(grid):
             faults.append("served: the icon that decodes is not in the grid")
-    # Each start that read the cut icon kept it aside, so that it is fetched again rather than
-    # read again; the icon that decodes stays.
-    for name in ("game_1.png.broken", "game_1.png.broken.2", "game_2.png"):
-        if not os.path.isfile(os.path.join(icons, name)):
-            faults.append("no %s in the icons' folder: %s" % (name, sorted(os.listdir(icons))))
+    # A downloaded icon that does not decode is deleted, to be fetched again, not kept aside
+    # (a server that keeps sending it would pile copies up); the icon that decodes stays.
+    listed = sorted(os.listdir(icons))
+    if not os.path.isfile(os.path.join(icons, "game_2.png")):
+        faults.append("no game_2.png in the icons' folder: %s" % listed)
+    if any(".broken" in name for name in listed):
+        faults.append("a copy of the cut icon is kept aside: %s" % listed)
     if os.path.exists(os.path.join(icons, "game_1.png")):
         faults.append("the cut icon is still where it is read at every start")
     return report(faults, prefix="more games cut icon: ")
