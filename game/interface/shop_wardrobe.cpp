@@ -636,6 +636,10 @@ void WardrobeShop::on_price_touch(const TapEvent& e) {
     lp.log_title = "shopping_wardrobe";
     h->show_locked_dialog(true, lp);
   };
+  // An item within the level is paid in the currency its price shows: coins, or diamonds for
+  // the items priced so.
+  const std::string currency =
+      price_button && price_button->buy_item_button && price_button->buy_item_button->currency == "diamonds" ? "diamonds" : "coins";
   if (utils::is_true(e.target, "is_video")) {
     rent_video(active_button, *active_index);
   } else if (utils::is_true(e.target, "show_unlock_popup")) {
@@ -652,17 +656,17 @@ void WardrobeShop::on_price_touch(const TapEvent& e) {
     }
   } else if (active_locked) {
     locked_dialog(row);
-  } else if (lib_stats::stat("coins", true) >= active_price) {
+  } else if (lib_stats::stat(currency, true) >= active_price) {
     const std::string english = lib_stats::get_item_name(utils::text_field(row, "name_array"), row.value("name_index", Json()));
     // The price and the item are stored together, or neither changes.
     lib_stats::Change change;
-    lib_stats::inc_stats_data("coins", -active_price, true, false, english);
-    lib_stats::currency_to_xp(active_price, "coins");
+    lib_stats::inc_stats_data(currency, -active_price, true, false, english);
+    lib_stats::currency_to_xp(active_price, currency);
     buy_item();
-    utils::logEvent("shopping", {{"location", "wardwobe"}, {"item", english}});
+    if (currency == "coins") utils::logEvent("shopping", {{"location", "wardwobe"}, {"item", english}});
   } else {
     sounds::play_sound("button_sound");
-    if (h) h->show_buy_more_dialog(true, "coins");
+    if (h) h->show_buy_more_dialog(true, currency);
   }
   if (pet) pet->reset_eyes();
 }

@@ -372,6 +372,36 @@ TEST_F(WardrobeTest, BuyingAShirtOverACostumeWithExactlyTheCoins) {
   EXPECT_NE(open_name(), "");
 }
 
+// An item within the level priced in diamonds is paid in diamonds, as its price shows: the coins
+// stay, and too few diamonds open the buy-more dialog for diamonds.
+TEST_F(WardrobeTest, AnItemPricedInDiamondsIsPaidInDiamonds) {
+  lib_stats::set_stats_data("level", 10);
+  lib_stats::set_stats_data("coins", 500, true);
+  lib_stats::set_stats_data("diamonds", 10, true);
+  g->curr_lang["intf_diamonds"] = {{"text", "diamonds"}};
+  g->curr_lang["intf_out_of"] = {{"text", "Out of "}};
+  auto shop = open_shop();
+  choose(*shop, "wings", 4);  // 7 diamonds from level 8
+  ASSERT_FALSE(shop->active_locked);
+  EXPECT_EQ(shop->price_button->buy_item_button->currency, "diamonds");
+  EXPECT_EQ(shop->price_button->buy_item_button->price->text, "7");
+  TapEvent buy;
+  buy.target = {{"name", "buy_item_button"}};
+  shop->on_price_touch(buy);
+  EXPECT_TRUE(lib_stats::is_item_owned("wardrobe", "wings", 4));
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 3);
+  EXPECT_EQ(lib_stats::stat("coins", true), 500);
+  choose(*shop, "clothes", 22);  // 8 diamonds from level 8
+  EXPECT_EQ(shop->price_button->buy_item_button->currency, "diamonds");
+  shop->on_price_touch(buy);
+  EXPECT_FALSE(lib_stats::is_item_owned("wardrobe", "clothes", 22));
+  EXPECT_EQ(lib_stats::stat("diamonds", true), 3);
+  EXPECT_EQ(lib_stats::stat("coins", true), 500);
+  h->advance(50);
+  ASSERT_EQ(open_name(), "buy_more_dialog");
+  EXPECT_EQ(std::static_pointer_cast<engine::display::Text>(open()->items["title"])->text, "Out of diamonds!");
+}
+
 TEST_F(WardrobeTest, InAFriendsHomeThePlayersOwnCoinsPay) {
   lib_stats::visit_friend(true);
   lib_stats::state().friend_data = Json{{"game", Json::object()}, {"stats", {{"coins", 999}, {"diamonds", 999}}}};
