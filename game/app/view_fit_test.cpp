@@ -23,6 +23,9 @@
 #include "game/leisure/gym_controls.hpp"
 #include "game/leisure/home_gym.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
+#include "game/rooms/home_bathroom_props.hpp"
+#include "game/rooms/room_scene.hpp"
+#include "game/state/lib_stats.hpp"
 
 namespace game {
 namespace {
@@ -190,6 +193,38 @@ TEST(WhatThePlayerSees, TheGymsControlsFollowTheViewWhileThePetTrains) {
       EXPECT_LE(band.x_min, v.left);
       EXPECT_GE(band.x_max, v.right);
     }
+}
+
+// The bathroom's laundry basket stands 10 units below the view's lower edge with its bundle's
+// drag bounds inside the view, and the kitchen's wall tiles span the view across, whether the
+// room opened in the shape or was given it.
+TEST(WhatThePlayerSees, TheLaundryBasketAndTheKitchensTilesFollowTheView) {
+  for (const auto& s : {Shapes{k_tall, {}}, Shapes{k_wide, k_tall}, Shapes{k_tall, k_wide}, Shapes{k_four_three, k_wide}}) {
+    SCOPED_TRACE(s.name());
+    Game game;
+    game.start(s.opened, "view-fit-basket");
+    game.go("home_kitchen");
+    if (s.shown) game.shape(*s.shown);
+    auto tiles = testing::shown_on_stage("wall_tiles");
+    ASSERT_TRUE(tiles);
+    auto v = lib_overlay::visible_area();
+    const auto b = tiles->content_bounds();
+    EXPECT_LE(b.x_min, v.left + 0.5);
+    EXPECT_GE(b.x_max, v.right - 0.5);
+    if (s.shown) game.shape(s.opened);
+    lib_stats::set_game_data("laundry_time", lib_stats::now() - 50000);
+    game.go("home_bathroom");
+    if (s.shown) game.shape(*s.shown);
+    v = lib_overlay::visible_area();
+    auto* bathroom = dynamic_cast<rooms::RoomScene*>(game.g.app->composer().get_scene("home_bathroom"));
+    ASSERT_TRUE(bathroom && bathroom->get_game_handle());
+    auto basket = std::dynamic_pointer_cast<home_lib_inventory::LaundryBasket>(bathroom->get_game_handle()->items["laundry"]);
+    ASSERT_TRUE(basket);
+    EXPECT_NEAR(basket->items.at("front")->content_bounds().y_max, v.bottom + 10, 0.5);
+    EXPECT_NEAR(basket->min_x, v.left + 46, 0.5);
+    EXPECT_NEAR(basket->max_x, v.right - 46, 0.5);
+    EXPECT_NEAR(basket->max_y, v.bottom - 26.5, 0.5);
+  }
 }
 
 // The startup dialog, the language list and the tutorial, each opened before the ad band came

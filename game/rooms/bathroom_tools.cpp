@@ -368,6 +368,15 @@ bool LaundryBasket::touch(const engine::TouchEvent& e) {
   return true;
 }
 
+void LaundryBasket::bound_to_view() {
+  const auto& sh = shared();
+  const double hw = 36, hh = 26.5;  // half the bundle's size
+  min_x = sh.screen_left + hw + 10;
+  max_x = sh.screen_right - hw - 10;
+  min_y = sh.screen_top + hh + 50;
+  max_y = sh.screen_bottom - hh;
+}
+
 void LaundryBasket::to_washer() { destroy_item("laundry"); }
 
 void LaundryBasket::park(std::function<void()> done, bool immediate) {
@@ -436,12 +445,7 @@ LaundryBasketPtr new_laundry_basket(Json params, engine::display::Group* group,
       auto s = std::static_pointer_cast<LaundryBasket>(w.lock());
       return s && !s->destroyed() && s->touch(e);
     });
-    const auto& sh = shared();
-    const double hw = 36, hh = 26.5;
-    basket->min_x = sh.screen_left + hw + 10;
-    basket->max_x = sh.screen_right - hw - 10;
-    basket->min_y = sh.screen_top + hh + 50;
-    basket->max_y = sh.screen_bottom - hh;
+    basket->bound_to_view();
   }
   basket->x = utils::number_field(params, "x", 0);
   basket->y = utils::number_field(params, "y", 0);

@@ -8,6 +8,7 @@
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
@@ -1069,6 +1070,17 @@ void HomeBathroom::add_laundry(bool show) {
   laundry = inv::new_laundry_basket(Json{{"x", place(*room, "laundry").x}, {"y", place(*room, "laundry").y}}, room->layers["laundry"].get(),
                                     [this](const engine::TouchEvent& e) { laundry_dragged(e); });
   room->items["laundry"] = laundry;
+  // It stands by the lower edge: laid again at its place, with its bundle's drag bounds, when
+  // the window takes another shape.
+  window_edges::follow(laundry, [wr = std::weak_ptr<inv::Room>(room), wb = std::weak_ptr<inv::LaundryBasket>(laundry)] {
+    auto r = wr.lock();
+    auto b = wb.lock();
+    if (!r || !b) return;
+    const Place at = place(*r, "laundry");
+    b->x = at.x;
+    b->y = at.y;
+    b->bound_to_view();
+  });
 }
 
 void HomeBathroom::laundry_dragged(const engine::TouchEvent& e) {

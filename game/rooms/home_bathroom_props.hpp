@@ -236,6 +236,8 @@ class LaundryBasket : public lib_object::LibObject {
  public:
   bool enabled = false, is_parking = false, picked_up = false;
   double min_x = 0, max_x = 0, min_y = 0, max_y = 0;  // the bundle's drag bounds, content units
+  // Sets the drag bounds from the visible area's edges as they are now.
+  void bound_to_view();
   std::function<void(const engine::TouchEvent&)> callback;
   NodePtr bundle() const;
   bool touch(const engine::TouchEvent& e);

@@ -251,7 +251,7 @@ void HomeKitchen::build(inv::Room& r) {
   add("wall", wall);
   auto tiles = inv::new_kitchen_tiles(Json{{"kind", "kitchen"}, {"def_name", "kitchen_tiles"}, {"id", variant("tiles")}});
   tiles->x = cw() / 2;
-  tiles->y = inv::shared().screen_top;
+  tiles->stand_at_view_top();
   r.layers["back"]->insert(tiles);
   add("tiles", tiles);
 

@@ -253,7 +253,7 @@ void build_home_room(inv::Room& r, const std::function<int(const std::string&)>&
   if (section.contains("tiles")) {
     auto tiles = inv::new_kitchen_tiles(Json{{"kind", name}, {"def_name", def_of("tiles")}, {"id", variant("tiles")}});
     tiles->x = cw() / 2;
-    tiles->y = inv::shared().screen_top;
+    tiles->stand_at_view_top();
     tiles->name = "tiles";
     r.layers["back"]->insert(tiles);
     r.items["tiles"] = tiles;

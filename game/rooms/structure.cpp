@@ -4,6 +4,7 @@
 
 #include "engine/display/node.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/state/home_lib_inventory.hpp"
 
 namespace game::home_lib_inventory {
@@ -326,6 +327,17 @@ void KitchenTiles::set(std::optional<int> wanted) {
   keep(*this, "wall_tiles",
        repeat(t, width, height, sx, sy, shift, num(row, "offset_y", 0), 0.5, 1, num(row, "x", 0), h - num(row, "y", 0), "wall_tiles"),
        *this);
+}
+
+void KitchenTiles::stand_at_view_top() {
+  y = shared().screen_top;
+  window_edges::follow(shared_from_this(), [w = weak_from_this()] {
+    auto t = std::static_pointer_cast<KitchenTiles>(w.lock());
+    if (!t) return;
+    t->y = shared().screen_top;
+    t->h = 242 - shared().screen_top;
+    t->set(t->id);
+  });
 }
 
 // ---- makers ----

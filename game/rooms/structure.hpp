@@ -45,6 +45,9 @@ class KitchenTiles : public Prop {
   double h = 242;
   void create() override;
   void set(std::optional<int> id) override;
+  // Stands at the top edge of the visible screen and spans the view, now and after each change
+  // of the window's shape (in room units equal to the content's, as the rooms place it).
+  void stand_at_view_top();
 };
 
 std::shared_ptr<Floor> new_floor(Json params, PropCallbacks callbacks = {});
