@@ -60,6 +60,7 @@ void TestAnimations::add_scene_char(bool show) {
   pet->y = lib_dimensions::center_y() + 80;
   content_->insert(pet);
   content_->items["pet"] = pet;
+  window_edges::keep_at_middle(content_, {pet});
   pet->current_state = "floor";
 }
 

@@ -2,9 +2,9 @@
 // What the player sees, in content units, edge by edge: lib_overlay's visible area (the view cut
 // by the design bars), so it follows the window's shape and the band as that does. Beside a band
 // at the top a view narrower than 16:9 grows upwards only: its lower edge stays at the content's.
-// Whatever stands by an edge reads these when it is laid out and again on "window_resized". The
-// centre is the content's middle, which stays put as the view grows (the view's own middle is
-// the visible area's).
+// The centre is the visible area's middle, which moves as the view grows on one side. Whatever
+// stands by an edge or at the middle reads these when it is laid out and again on
+// "window_resized" (or is kept there by window_edges).
 namespace engine::display {
 class Node;
 }
@@ -19,6 +19,10 @@ double center_x();
 double center_y();
 double W();
 double H();
+// The content's middle, which stays where it is as the view grows: what a room, a board or a
+// world laid out in the content's units stands about.
+double content_center_x();
+double content_center_y();
 // The node's content bounds lie wholly outside the visible screen.
 bool is_off_screen(const engine::display::Node& node);
 // The box (in content units) lies wholly outside the visible screen.

@@ -14,9 +14,10 @@ using engine::display::Node;
 
 void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, const lib_overlay::VisibleArea& now) {
   const double mid_x = (was.left + was.right) / 2, mid_y = (was.top + was.bottom) / 2;
-  // The change of the nearer edge; nothing on the centre line.
+  // The change of the nearer edge; one on the centre line moves with the middle (half the two
+  // edges' changes).
   auto shift = [](double at, double mid, double before, double after) {
-    if (std::abs(at - mid) <= 1) return 0.0;
+    if (std::abs(at - mid) <= 1) return (before + after) / 2;
     return at < mid ? before : after;
   };
   // Moves an object by (dx, dy) content units, read and set in its parent's units. An object
@@ -135,6 +136,12 @@ void keep(const std::shared_ptr<Node>& owner, Objects objects) {
     move_with(held->first, held->second, now);
     held->second = now;
   });
+}
+
+void keep_at_middle(const std::shared_ptr<Node>& owner, Objects::List objects) {
+  Objects o;
+  o.middle = std::move(objects);
+  keep(owner, std::move(o));
 }
 
 }  // namespace game::window_edges

@@ -1,7 +1,7 @@
 #pragma once
 // Objects laid out from the view's edges, kept at them when the player gives the window another
-// shape: each moves with the edge it stands nearer, across and down (one on a centre line
-// stays), one that spans the view takes its new width, and one that covers it its new size.
+// shape: each moves with the edge it stands nearer, across and down (one on a centre line with
+// the middle), one that spans the view takes its new width, and one that covers it its new size.
 #include <functional>
 #include <memory>
 #include <utility>
@@ -48,6 +48,10 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
 // Keeps the objects at their edges after each change of the window's shape while `owner` lives
 // (and, a game object, is not destroyed); the listener goes with the owner.
 void keep(const std::shared_ptr<engine::display::Node>& owner, Objects objects);
+
+// Keeps the objects, laid out from the view's middle, at it after each change of the window's
+// shape while `owner` lives: the `middle` list alone.
+void keep_at_middle(const std::shared_ptr<engine::display::Node>& owner, Objects::List objects);
 
 // Calls `lay_out` after each change of the window's shape while `owner` lives (and, a game
 // object, is not destroyed), for a place that lays itself out again from the screen.

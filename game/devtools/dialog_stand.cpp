@@ -4,6 +4,7 @@
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/core/minigames_def.hpp"
@@ -94,13 +95,15 @@ class Stand : public GameScene {
   void create(const engine::scene::SceneEvent&) override {
     onBackButtonPressed = [] { home_lib_interface::onBackButtonPressed(); };
     auto& v = *view();
-    home_lib_interface::new_image({{"image", "images/home/stand_in/livingroom.png"},
-                                   {"width", 570},
-                                   {"height", 360},
-                                   {"x", lib_dimensions::center_x()},
-                                   {"y", lib_dimensions::center_y()}},
-                                  &v)
-        ->name = "stand_room";
+    auto room = home_lib_interface::new_image({{"image", "images/home/stand_in/livingroom.png"},
+                                               {"width", 570},
+                                               {"height", 360},
+                                               {"x", lib_dimensions::center_x()},
+                                               {"y", lib_dimensions::center_y()}},
+                                              &v);
+    room->name = "stand_room";
+    // The room and the buttons stay at the view's middle.
+    window_edges::Objects::List at_middle{room};
     const auto& dialogs = stand_dialogs();
     // Rows of 17, clear of the HUD's arrows at the bottom corners.
     int i = 0;
@@ -117,7 +120,9 @@ class Stand : public GameScene {
         return true;
       });
       v.insert(b);
+      at_middle.push_back(b);
     }
+    window_edges::keep_at_middle(room, std::move(at_middle));
   }
   void show(const engine::scene::SceneEvent& e) override {
     if (e.phase == engine::scene::Phase::did) home_lib_interface::new_interface({{"current_scene", "home_livingroom"}});

@@ -3,6 +3,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 
 namespace game::minigame_frame_stand {
@@ -19,6 +20,8 @@ class Stand : public minigame_scene::MinigameScene {
     parts.object = lib_object::new_object();
     parts.object->name = "stand_game";
     view.insert(parts.object);
+    // Everything in it is laid out from the view's middle.
+    window_edges::keep_at_middle(parts.object, {parts.object});
     auto field = std::make_shared<engine::display::Rect>(570, 360);
     field->fill = {0.66f, 0.86f, 0.75f, 1};
     field->x = lib_dimensions::center_x();

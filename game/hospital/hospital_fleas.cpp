@@ -15,6 +15,7 @@
 #include "game/core/osd.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/sound/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -127,6 +128,7 @@ void FleasGame::build_game() {
   const Json& tints = d.value("fur_tints", Json::array());
   const Json& hair = d.value("hair_layers", Json::array());
   const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
+  window_edges::Objects::List at_middle;
   for (int i = 5; i >= 1; --i) {
     auto g = add_group("hair_" + std::to_string(i), std::string("middle"));
     g->name = "hair_" + std::to_string(i);
@@ -145,7 +147,9 @@ void FleasGame::build_game() {
     g->insert(img);
     items[img->name] = img;
     animate_hair(img);
+    at_middle.push_back(img);
   }
+  window_edges::keep_at_middle(shared_from_this(), std::move(at_middle));
   points_total = int(num(sec(d, "start"), "points", 1));
   flea_counter = 0;
   current_level = int(num(sec(d, "start"), "level", 1));

@@ -76,7 +76,8 @@ FleasRoom::FleasRoom() : TreatmentRoom(pair_params("fleas")) {}
 void FleasRoom::build() {
   TreatmentRoom::build();
   const Json& d = room_data();
-  const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
+  // The room stands on its floor, in the content's units.
+  const double cx = lib_dimensions::content_center_x(), cy = lib_dimensions::content_center_y();
   std::weak_ptr<engine::display::Node> self = weak_from_this();
   build_structure(d, num(sec(d, "floor"), "width", 670));
   for (const Json& row : d.value("images", Json::array())) {

@@ -69,7 +69,8 @@ LegRoom::LegRoom() : TreatmentRoom(pair_params("leg")) {}
 void LegRoom::build() {
   TreatmentRoom::build();
   const Json& d = room_data();
-  const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
+  // The room stands on its floor, in the content's units.
+  const double cx = lib_dimensions::content_center_x(), cy = lib_dimensions::content_center_y();
   std::weak_ptr<engine::display::Node> self = weak_from_this();
   build_structure(d, lib_dimensions::W());
   // The posters are raised by a quarter of what the view is taller than the content.

@@ -84,7 +84,8 @@ void StomachRoom::build_after_pet() {
 
 void StomachRoom::build_after_interface() {
   add_progress_bar();
-  const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
+  // The room stands on its floor, in the content's units.
+  const double cx = lib_dimensions::content_center_x(), cy = lib_dimensions::content_center_y();
   const Json& m = part("machine");
   add_machine(cx + num(m, "dx", 144), cy + num(m, "dy", 93));
   const Json& s = part("scanner");

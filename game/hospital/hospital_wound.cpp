@@ -156,6 +156,8 @@ void WoundGame::build() {
   window_edges::follow(frame->shared_from_this(), [this] {
     if (frame) lay_out_tools();
   });
+  // The wound under the magnifier stays at the view's middle.
+  window_edges::keep_at_middle(frame->shared_from_this(), {shadow, mag, wound});
 }
 
 void WoundGame::lay_out_tools() {

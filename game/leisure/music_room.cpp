@@ -230,8 +230,9 @@ void MusicRoom::add_pet() {
   o.is_dirty = dirty && ((dirty->is_number() && dirty->get<double>() != 0) || (dirty->is_boolean() && dirty->get<bool>()));
   pet_ = lib_character::new_character(o);
   pet_->name = "character";
-  pet_->x = dim::center_x() - 5;
-  pet_->y = dim::center_y() + 40;
+  // On the floor, which is laid out in the content's units.
+  pet_->x = dim::content_center_x() - 5;
+  pet_->y = dim::content_center_y() + 40;
   pet_->x_scale = -0.8;
   pet_->y_scale = 0.8;
   layers["character"]->insert(pet_);
@@ -384,6 +385,8 @@ void MusicRoom::build_bar() {
   }));
   items["home_button"] = home;
   window_edges::keep(shared_from_this(), window_edges::Objects({strip, home}, {strip}));
+  // The pads and the keys stand at the view's middle.
+  window_edges::keep_at_middle(shared_from_this(), {layers["drums"], layers["piano"]});
 
   const double dx = dim::center_x() - 150, px = dim::center_x() + 150, mid = (dx + px) / 2;
   // The lines are drawn upright and laid on their side; they grow along their length.

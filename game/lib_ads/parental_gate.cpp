@@ -250,11 +250,13 @@ void Dialog::build() {
   shade->y = -shift;
   shade->add_touch_listener([](const TouchEvent&) { return true; });
   back->insert(shade);
-  // It covers the view again when the window takes another shape.
-  window_edges::follow(shared_from_this(), [self, w = std::weak_ptr<engine::display::Node>(shade)] {
+  // The panel stands at the view's middle and the backdrop covers the view again when the window
+  // takes another shape.
+  window_edges::follow(shared_from_this(), [self, shift, w = std::weak_ptr<engine::display::Node>(shade)] {
     auto me = self.lock();
     auto n = w.lock();
     if (!me || !n) return;
+    me->x = dim::center_x(), me->y = dim::center_y() + shift;
     n->set_width(dim::W() + 20), n->set_height(dim::H() + 20);
     n->x = dim::center_x() - me->x, n->y = dim::center_y() - me->y;
   });

@@ -193,6 +193,8 @@ void Scene::create(const engine::scene::SceneEvent&) {
     if (auto b = wbg.lock()) {
       b->set_width(dim::W());
       b->set_height(dim::H());
+      b->x = dim::center_x();
+      b->y = dim::center_y();
     }
     auto s = wscroll.lock();
     if (!s) return;

@@ -121,7 +121,8 @@ const SceneRow* scene_row(const std::string& scene_name) {
 ScreenBounds screen_bounds(bool portrait) {
   if (portrait) return minigame_portrait::bounds();
   const auto v = lib_overlay::visible_area();
-  return {v.left, v.right, v.top, v.bottom, lib_dimensions::center_x(), lib_dimensions::center_y(), v.width(), v.height()};
+  namespace dim = lib_dimensions;
+  return {v.left, v.right, v.top, v.bottom, dim::content_center_x(), dim::content_center_y(), v.width(), v.height()};
 }
 
 ScreenBounds view_bounds(bool rotated) { return screen_bounds(rotated); }

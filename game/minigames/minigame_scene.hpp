@@ -131,6 +131,8 @@ struct SceneRow {
 const SceneRow* scene_row(const std::string& scene_name);
 
 // The eight values a game places its objects in; a portrait scene's are its own upright area.
+// The edges and the size are the visible area's; the middle (cx, cy) is the content's, about
+// which the games lay their fields (boards, worlds and scenery in the content's units).
 struct ScreenBounds {
   double left = 0, right = 0, top = 0, bottom = 0, cx = 0, cy = 0, W = 0, H = 0;
 };

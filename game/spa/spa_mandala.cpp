@@ -708,7 +708,9 @@ lib_object::ObjectPtr SpaMandala::construct() {
   auto t = std::make_shared<Table>();
   t->name = "mandala_table";
   *t->state = read_colors();
-  const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
+  // The table stands at the content's middle; what stands by the view's edges is laid out from
+  // them and kept there.
+  const double cx = lib_dimensions::content_center_x(), cy = lib_dimensions::content_center_y();
   t->x = cx;
   t->y = cy;
   add_named_layers(*t, table_data());

@@ -929,6 +929,8 @@ std::shared_ptr<NoseGame> new_nose_minigame() {
     if (auto s = ws.lock()) s->y = lib_dimensions::center_y();
     if (auto b = wb.lock()) b->set_height(lib_dimensions::H());
   });
+  // The nose under the magnifier, its backdrop and the white cover stay at the view's middle.
+  window_edges::keep_at_middle(g, {cover, g->items["background"], nose, shade, g->items["magnifier"]});
   init_particles(*g);
   g->insert(cover);
   g->current_step = "pump";

@@ -38,7 +38,7 @@ double pool_at(const Json& j, const char* k, std::size_t i, double f) {
 }
 // As far as the view's lower edge lies below the content's: half the extra height of a tall
 // screen, and none beside a banner's band at the top, where the view grows upwards only.
-double tall_shift() { return lib_overlay::visible_area().bottom - 2 * lib_dimensions::center_y(); }
+double tall_shift() { return lib_overlay::visible_area().bottom - 2 * lib_dimensions::content_center_y(); }
 NodePtr pool_picture(const engine::display::GroupPtr& layer, const std::string& name, const std::string& file, double w, double h,
                      double x, double y) {
   auto img = std::make_shared<Image>(std::string(kPool) + file, w, h);
@@ -398,7 +398,8 @@ lib_object::ObjectPtr SpaPool::construct() {
   const Json& d = pool_data();
   add_named_layers(*room, d);
   room->props["ambient_channel"] = rooms::play("pool_bg_sound", -1);
-  const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
+  // The hall, the pool and the pet stand on the floor, in the content's units.
+  const double cx = lib_dimensions::content_center_x(), cy = lib_dimensions::content_center_y();
   const double tall = tall_shift();
   const Json& hall = d.value("hall", Json::object());
   pool_picture(room->layers["background"], "hall", utils::text_field(hall, "image"), num(hall, "width", 704), num(hall, "height", 360), cx, cy);

@@ -12,6 +12,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/rooms/room_scene.hpp"
@@ -627,7 +628,7 @@ lib_object::ObjectPtr SpaSauna::construct() {
   room->props["ambient_channel"] = rooms::play("sauna_bg_sound", -1);
   const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
   const Json& bg = sec("room");
-  picture(room->layers["background"], "bg", "bg_sauna.png", num(bg, "width", 570), num(bg, "height", 360), cx, cy);
+  auto back = picture(room->layers["background"], "bg", "bg_sauna.png", num(bg, "width", 570), num(bg, "height", 360), cx, cy);
   // The places that carry meaning: the towels and the shower plug.
   const Json& pl = sec("places");
   room->items["shower_plug"] = picture(room->layers["background"], "shower_plug", "shower_plug.png", 36, 12, at(pl, "plug", 0, 426), at(pl, "plug", 1, 268));
@@ -778,6 +779,7 @@ lib_object::ObjectPtr SpaSauna::construct() {
   fog->set_number("effect.speed", 1);
   fog->set_number("effect.offset", 0);
   room->items["fog"] = fog;
+  window_edges::keep_at_middle(room, {back, fog});
   // The pet, standing; then the second dog on a bench.
   lib_stats::wake_up_character();
   lib_character::Options o;
@@ -796,8 +798,10 @@ lib_object::ObjectPtr SpaSauna::construct() {
   auto pet = lib_character::new_character(o);
   pet->name = "character";
   pet->in_hospital = true;
-  pet->x = cx + num(sec("pet"), "dx", 80);
-  pet->y = cy + num(sec("pet"), "dy", 140);
+  // On the floor, with the towels and the shower laid out in the content's units.
+  const auto& screen = globals().rt->screen();
+  pet->x = screen.content_width() / 2 + num(sec("pet"), "dx", 80);
+  pet->y = screen.content_height() / 2 + num(sec("pet"), "dy", 140);
   pet->current_state = "floor";
   const double safe = utils::get_safe_offset();
   pet->set_move_limits(lib_dimensions::min_x() + 50 + safe, lib_dimensions::max_x() - 50 - safe);

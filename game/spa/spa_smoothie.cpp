@@ -477,8 +477,9 @@ static std::shared_ptr<Blender> new_blender(const std::shared_ptr<SmoothieBar>& 
     auto s = wb.lock();
     return s ? s->jar_touch(e) : true;
   });
-  b->x = lib_dimensions::center_x() + at(bl, "at", 0, 3);
-  b->y = lib_dimensions::center_y() + at(bl, "at", 1, 100);
+  // On the counter, with the plates, in the content's units.
+  b->x = lib_dimensions::content_center_x() + at(bl, "at", 0, 3);
+  b->y = lib_dimensions::content_center_y() + at(bl, "at", 1, 100);
   return b;
 }
 
@@ -983,7 +984,7 @@ lib_object::ObjectPtr SpaSmoothie::construct() {
   const Json& d = smoothie_data();
   add_named_layers(*bar, d);
   if (const int ch = rooms::play("amb_smoothie", -1); ch > 0) bar->ambient_channel = ch;
-  const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
+  const double cx = lib_dimensions::content_center_x(), cy = lib_dimensions::content_center_y();
   const Json& bg = sec("bg");
   bar->items["bg"] = pic(*bar->layers["background"], "bg", utils::text_field(bg, "image", "bg.png"), num(bg, "w", 704), num(bg, "h", 360), cx, cy);
   int i = 0;
