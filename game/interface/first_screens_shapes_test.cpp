@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,26 +71,38 @@ struct Language {
 const std::vector<Shape> kShapes = {{1280, 720}, {1024, 768}};
 const std::vector<Language> kLanguages = {{"deu", 2}, {"fra", 3}};
 
-class FirstScreens : public ::testing::Test {
+// One game a shape and language: each is a test of its own, so that no test runs for minutes.
+struct Case {
+  Shape shape;
+  Language language;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.language.code << " at " << c.shape.w << " by " << c.shape.h; }
+std::vector<Case> cases() {
+  std::vector<Case> out;
+  for (const auto& s : kShapes)
+    for (const auto& l : kLanguages) out.push_back({s, l});
+  return out;
+}
+
+class FirstScreens : public ::testing::TestWithParam<Case> {
  protected:
-  void start(const Shape& s, const Language& l, bool first_run) {
+  void start(bool first_run) {
+    const Shape& s = GetParam().shape;
     shape = std::to_string(s.w) + "x" + std::to_string(s.h);
-    code = l.code;
+    code = GetParam().language.code;
     auto window = game::testing::LaunchedGame::drawn();
     window.window_width = s.w;
     window.window_height = s.h;
-    game.start("first-" + code, false, "", {{"use_device_language", false}, {"default_language", l.number}}, window);
+    game.start("first-" + code, false, "", {{"use_device_language", false}, {"default_language", GetParam().language.number}},
+               window);
     if (!first_run) game::testing::LaunchedGame::past_first_run();
   }
-  // The body once at each shape in each language, on a game started afresh.
-  void each(bool first_run, const std::function<void()>& body) {
-    for (const auto& s : kShapes)
-      for (const auto& l : kLanguages) {
-        start(s, l, first_run);
-        SCOPED_TRACE(shape + " " + code);
-        body();
-        game.stop();
-      }
+  // The body on a game started afresh at this case's shape and in its language.
+  void play(bool first_run, const std::function<void()>& body) {
+    start(first_run);
+    SCOPED_TRACE(shape + " " + code);
+    body();
+    game.stop();
   }
   // Opens a scene and lets it settle.
   void open(const std::string& scene) {
@@ -105,8 +118,8 @@ class FirstScreens : public ::testing::Test {
   std::string shape, code;
 };
 
-TEST_F(FirstScreens, TheTutorialsTextsKeepClearOfThePetsSpeechBubble) {
-  each(true, [&] {
+TEST_P(FirstScreens, TheTutorialsTextsKeepClearOfThePetsSpeechBubble) {
+  play(true, [&] {
     game.harness->advance(3000);
     ASSERT_TRUE(game.harness->drag("age_list", 240, 60, 500));  // a birth year, as a player picks one
     game.harness->advance(1500);
@@ -146,8 +159,8 @@ TEST_F(FirstScreens, TheTutorialsTextsKeepClearOfThePetsSpeechBubble) {
 
 // At the end of its scroll the games menu shows every doctor tile's name whole (French ones
 // take two lines), inside the grid's window and the visible screen.
-TEST_F(FirstScreens, TheGamesMenuShowsTheDoctorTilesNamesWholeAtTheEndOfItsScroll) {
-  each(false, [&] {
+TEST_P(FirstScreens, TheGamesMenuShowsTheDoctorTilesNamesWholeAtTheEndOfItsScroll) {
+  play(false, [&] {
     open("minigame_choose_menu");
     auto scroll = std::dynamic_pointer_cast<engine::widgets::ScrollView>(shown_node("menu_scroll"));
     ASSERT_TRUE(scroll);
@@ -173,8 +186,8 @@ TEST_F(FirstScreens, TheGamesMenuShowsTheDoctorTilesNamesWholeAtTheEndOfItsScrol
 
 // A hat chosen in the wardrobe: it sits on the mannequin's head and on the pet, and the price
 // row's level note stays below the bar.
-TEST_F(FirstScreens, TheWardrobeWithAHat) {
-  each(false, [&] {
+TEST_P(FirstScreens, TheWardrobeWithAHat) {
+  play(false, [&] {
     open("shop_wardrobe");
     ASSERT_TRUE(game.harness->tap("button_hats"));
     game.harness->advance(800);
@@ -183,6 +196,12 @@ TEST_F(FirstScreens, TheWardrobeWithAHat) {
     EXPECT_TRUE(game.app->screenshot(picture("wardrobe_hat")));
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(ShapesAndLanguages, FirstScreens, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                           return i.param.language.code + "_" + std::to_string(i.param.shape.w) + "x" +
+                                  std::to_string(i.param.shape.h);
+                         });
 
 }  // namespace
 }  // namespace game::home_lib_interface

@@ -597,69 +597,76 @@ TEST(LandClouds, EveryCloudIsDrawnWholeInsideItsPicture) {
 
 // At 16:9 and 4:3 the sky and the grass cover the visible screen; the pictures are left in the
 // temporary folder ("tolvy-land-WxH.png") to be looked at.
-TEST(LandScreens, TheLandFillsTheScreenAtBothShapes) {
-  for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    land_testing::LandOnScreen s;
-    ASSERT_NO_FATAL_FAILURE(s.open("land", w, h));
-    auto* land = s.land;
-    auto world = s.world;
-    const auto& screen = s.game.harness->rt().screen();
-    const double left = screen.screen_origin_x(), top = screen.screen_origin_y();
-    const double right = screen.content_width() - left, bottom = screen.content_height() - top;
-    const auto sky = land->room->items.at("sky")->content_bounds();
-    EXPECT_LE(sky.x_min, left + 0.5);
-    EXPECT_GE(sky.x_max, right - 0.5);
-    EXPECT_LE(sky.y_min, top + 0.5);
-    const auto grass = world->items.at("land")->content_bounds();
-    EXPECT_LE(grass.x_min, left + 0.5);
-    EXPECT_GE(grass.x_max, right - 0.5);
-    EXPECT_GE(grass.y_max, bottom - 0.5);
-    s.shot("");
-    land->edit(true);
-    s.game.harness->advance(500);
-    s.shot("edit");
-    land->edit(false);
-    if (auto hud = game::home_lib_interface::main_interface()) hud->destroy_edit_buttons();
-    // The objects by the water and the cooking place, looked at in both shapes.
-    auto& harness = *s.game.harness;
-    world->load_map(s.x_of("hen_house"));
-    harness.advance(1500);
-    s.shot("hen_house");
-    world->load_map(s.x_of("sheep_01") + 100);
-    harness.advance(1500);
-    s.shot("sheep");
-    world->load_map(s.x_of("scooter") - 60);
-    harness.advance(1500);
-    s.shot("scooter");
-    world->load_map(s.x_of("island") - 120);
-    world->put_character_in_sea(true);
-    world->start_sharks(true);
-    harness.advance(6000);
-    s.shot("sea");
-    world->put_character_in_sea(false);
-    world->load_map(s.x_of("shower_rock"));
-    harness.advance(1500);
-    s.shot("shower_rock");
-    world->load_map(s.x_of("cauldron") - 100);
-    harness.advance(1500);
-    world->setup_potion_cooking(Json{{"target", {{"idx", "door"}}}});
-    harness.advance(2500);
-    s.shot("cooking");
-    world->show_potions_recipe(true);
-    harness.advance(2500);
-    s.shot("recipe_book");
-    world->show_potions_recipe(false);
-    world->load_map(s.x_of("balloon") - 60);
-    harness.advance(1500);
-    s.shot("golf_balloon");
-    world->load_map(s.x_of("picnic_place"));
-    harness.advance(500);
-    world->setup_picnic_place(Json::object());
-    harness.advance(2500);
-    s.shot("picnic");
-  }
+// One test a shape, so that neither runs for minutes.
+class LandScreens : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(LandScreens, TheLandFillsTheScreen) {
+  const auto [w, h] = GetParam();
+  SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+  land_testing::LandOnScreen s;
+  ASSERT_NO_FATAL_FAILURE(s.open("land", w, h));
+  auto* land = s.land;
+  auto world = s.world;
+  const auto& screen = s.game.harness->rt().screen();
+  const double left = screen.screen_origin_x(), top = screen.screen_origin_y();
+  const double right = screen.content_width() - left, bottom = screen.content_height() - top;
+  const auto sky = land->room->items.at("sky")->content_bounds();
+  EXPECT_LE(sky.x_min, left + 0.5);
+  EXPECT_GE(sky.x_max, right - 0.5);
+  EXPECT_LE(sky.y_min, top + 0.5);
+  const auto grass = world->items.at("land")->content_bounds();
+  EXPECT_LE(grass.x_min, left + 0.5);
+  EXPECT_GE(grass.x_max, right - 0.5);
+  EXPECT_GE(grass.y_max, bottom - 0.5);
+  s.shot("");
+  land->edit(true);
+  s.game.harness->advance(500);
+  s.shot("edit");
+  land->edit(false);
+  if (auto hud = game::home_lib_interface::main_interface()) hud->destroy_edit_buttons();
+  // The objects by the water and the cooking place, looked at in both shapes.
+  auto& harness = *s.game.harness;
+  world->load_map(s.x_of("hen_house"));
+  harness.advance(1500);
+  s.shot("hen_house");
+  world->load_map(s.x_of("sheep_01") + 100);
+  harness.advance(1500);
+  s.shot("sheep");
+  world->load_map(s.x_of("scooter") - 60);
+  harness.advance(1500);
+  s.shot("scooter");
+  world->load_map(s.x_of("island") - 120);
+  world->put_character_in_sea(true);
+  world->start_sharks(true);
+  harness.advance(6000);
+  s.shot("sea");
+  world->put_character_in_sea(false);
+  world->load_map(s.x_of("shower_rock"));
+  harness.advance(1500);
+  s.shot("shower_rock");
+  world->load_map(s.x_of("cauldron") - 100);
+  harness.advance(1500);
+  world->setup_potion_cooking(Json{{"target", {{"idx", "door"}}}});
+  harness.advance(2500);
+  s.shot("cooking");
+  world->show_potions_recipe(true);
+  harness.advance(2500);
+  s.shot("recipe_book");
+  world->show_potions_recipe(false);
+  world->load_map(s.x_of("balloon") - 60);
+  harness.advance(1500);
+  s.shot("golf_balloon");
+  world->load_map(s.x_of("picnic_place"));
+  harness.advance(500);
+  world->setup_picnic_place(Json::object());
+  harness.advance(2500);
+  s.shot("picnic");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothShapes, LandScreens, ::testing::Values(std::pair{1138, 640}, std::pair{960, 720}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                           return std::to_string(i.param.first) + "x" + std::to_string(i.param.second);
+                         });
 
 }  // namespace
 

@@ -337,67 +337,74 @@ TEST_F(TownObjectsTest, ThePlayersHouseLightsItsWindowsAtNightAndKeepsThemDarkWh
 // Pictures of the town and the small things of the land at both screen shapes, for the eye:
 // the city, the disco, a cube house, the player's house and the telephone line at night, the
 // rest by day; seated and flying birds of each kind by day in the meadow, bats at night.
-TEST(TownScreens, TheTownAtNightAndTheSmallThingsByDayAtBothShapes) {
-  for (const auto& [w, h] : {std::pair{1138, 640}, std::pair{960, 720}}) {
-    land_testing::LandOnScreen s;
-    ASSERT_NO_FATAL_FAILURE(s.open("town", w, h));
-    auto* land = s.land;
-    auto world = s.world;
-    auto& harness = *s.game.harness;
-    const auto shot = [&](const std::string& place, bool night) {
-      ls::set_game_data("night", night ? 1 : 0);
-      world->load_map(s.x_of(place));
-      land->set_darkness(night, true);
-      harness.advance(1500);
-      EXPECT_TRUE(world->object(place) && world->object(place)->is_visible) << place;
-      s.shot(place);
-    };
-    for (const char* place : {"city_20", "disco", "house_09", "landline", "tolvy_home"}) shot(place, true);
-    for (const char* place : {"house_02", "bee_bush", "breaker_mountain", "anthill", "field", "river"}) shot(place, false);
-    // Birds of their own (the pool holds two): seated on the grass and flying in the sky.
-    std::vector<std::shared_ptr<Pigeon>> birds;
-    const auto bird = [&](int id, double cx, double cy, bool flying) {
-      auto layer = world->layers[flying ? "map_objects_top" : "map_objects"];
-      double lx = 0, ly = 0;
-      layer->content_to_local(cx, cy, lx, ly);
-      auto b = new_pigeon(Json{{"bird_id", id}, {"x", lx}, {"y", ly}, {"shadow", !flying}});
-      ASSERT_NE(b, nullptr);
-      layer->insert(b);
-      b->x_scale = cx < 240 ? 1 : -1;
-      if (flying) b->fly(true);
-      birds.push_back(b);
-    };
-    world->load_map(s.x_of("sheep_01") + 100);
-    harness.advance(500);
-    const double top = harness.rt().screen().screen_origin_y();
-    bird(2, 150, 272, false);
-    bird(3, 190, 276, false);
-    bird(1, 330, 280, false);
-    bird(1, 120, top + 70, true);
-    bird(4, 380, top + 110, true);
-    bird(5, 260, top + 50, true);
-    harness.advance(700);
-    for (const auto& b : birds) EXPECT_FALSE(b->spine->current_clip().empty()) << b->kind;
-    s.shot("birds");
-    for (const auto& b : birds) {
-      b->start(false);
-      b->remove_self();
-    }
-    birds.clear();
-    // At night: bats, one flying and one on the ground.
-    ls::set_game_data("night", 1);
-    land->set_darkness(true, true);
-    harness.advance(1000);
-    bird(6, 200, top + 80, true);
-    bird(6, 300, 276, false);
-    harness.advance(600);
-    s.shot("bats");
-    for (const auto& b : birds) {
-      b->start(false);
-      b->remove_self();
-    }
-    birds.clear();
+// One test a shape, so that neither runs for minutes.
+class TownScreens : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(TownScreens, TheTownAtNightAndTheSmallThingsByDay) {
+  const auto [w, h] = GetParam();
+  land_testing::LandOnScreen s;
+  ASSERT_NO_FATAL_FAILURE(s.open("town", w, h));
+  auto* land = s.land;
+  auto world = s.world;
+  auto& harness = *s.game.harness;
+  const auto shot = [&](const std::string& place, bool night) {
+    ls::set_game_data("night", night ? 1 : 0);
+    world->load_map(s.x_of(place));
+    land->set_darkness(night, true);
+    harness.advance(1500);
+    EXPECT_TRUE(world->object(place) && world->object(place)->is_visible) << place;
+    s.shot(place);
+  };
+  for (const char* place : {"city_20", "disco", "house_09", "landline", "tolvy_home"}) shot(place, true);
+  for (const char* place : {"house_02", "bee_bush", "breaker_mountain", "anthill", "field", "river"}) shot(place, false);
+  // Birds of their own (the pool holds two): seated on the grass and flying in the sky.
+  std::vector<std::shared_ptr<Pigeon>> birds;
+  const auto bird = [&](int id, double cx, double cy, bool flying) {
+    auto layer = world->layers[flying ? "map_objects_top" : "map_objects"];
+    double lx = 0, ly = 0;
+    layer->content_to_local(cx, cy, lx, ly);
+    auto b = new_pigeon(Json{{"bird_id", id}, {"x", lx}, {"y", ly}, {"shadow", !flying}});
+    ASSERT_NE(b, nullptr);
+    layer->insert(b);
+    b->x_scale = cx < 240 ? 1 : -1;
+    if (flying) b->fly(true);
+    birds.push_back(b);
+  };
+  world->load_map(s.x_of("sheep_01") + 100);
+  harness.advance(500);
+  const double top = harness.rt().screen().screen_origin_y();
+  bird(2, 150, 272, false);
+  bird(3, 190, 276, false);
+  bird(1, 330, 280, false);
+  bird(1, 120, top + 70, true);
+  bird(4, 380, top + 110, true);
+  bird(5, 260, top + 50, true);
+  harness.advance(700);
+  for (const auto& b : birds) EXPECT_FALSE(b->spine->current_clip().empty()) << b->kind;
+  s.shot("birds");
+  for (const auto& b : birds) {
+    b->start(false);
+    b->remove_self();
   }
+  birds.clear();
+  // At night: bats, one flying and one on the ground.
+  ls::set_game_data("night", 1);
+  land->set_darkness(true, true);
+  harness.advance(1000);
+  bird(6, 200, top + 80, true);
+  bird(6, 300, 276, false);
+  harness.advance(600);
+  s.shot("bats");
+  for (const auto& b : birds) {
+    b->start(false);
+    b->remove_self();
+  }
+  birds.clear();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothShapes, TownScreens, ::testing::Values(std::pair{1138, 640}, std::pair{960, 720}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                           return std::to_string(i.param.first) + "x" + std::to_string(i.param.second);
+                         });
 
 }  // namespace
