@@ -25,6 +25,7 @@
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/rooms/home_bathroom_props.hpp"
 #include "game/rooms/room_scene.hpp"
+#include "game/rooms/trash.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game {
@@ -224,6 +225,32 @@ TEST(WhatThePlayerSees, TheLaundryBasketAndTheKitchensTilesFollowTheView) {
     EXPECT_NEAR(basket->min_x, v.left + 46, 0.5);
     EXPECT_NEAR(basket->max_x, v.right - 46, 0.5);
     EXPECT_NEAR(basket->max_y, v.bottom - 26.5, 0.5);
+  }
+}
+
+// A room's bin pops up with its base 20 units below the view's lower edge and its middle 150
+// units inside the left edge, in the shape the room opened in and after the window takes another
+// (the bathroom's has no laundry beside it here).
+TEST(WhatThePlayerSees, TheRoomsBinsPopUpByTheViewsEdges) {
+  for (const auto& s : {Shapes{k_wide, k_tall}, Shapes{k_tall, k_four_three}}) {
+    Game game;
+    game.start(s.opened, "view-fit-bins");
+    for (const char* room : {"home_kitchen", "home_bathroom", "home_bedroom", "home_livingroom"}) {
+      SCOPED_TRACE(std::string(room) + " " + s.name());
+      game.shape(s.opened);
+      game.go(room);
+      game.shape(*s.shown);
+      auto* scene = dynamic_cast<rooms::RoomScene*>(game.g.app->composer().get_scene(room));
+      ASSERT_TRUE(scene && scene->get_game_handle());
+      auto bin = std::dynamic_pointer_cast<home_lib_inventory::RecycleBin>(scene->get_game_handle()->items["bin"]);
+      ASSERT_TRUE(bin);
+      bin->show(true, true);
+      const auto v = lib_overlay::visible_area();
+      const auto b = bin->items.at("bin_front")->content_bounds();
+      EXPECT_NEAR(b.y_max, v.bottom + 20, 0.5);
+      EXPECT_NEAR((b.x_min + b.x_max) / 2, v.left + 150, 0.5);
+      bin->show(false, true);
+    }
   }
 }
 

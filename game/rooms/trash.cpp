@@ -3,6 +3,7 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/state/home_lib_inventory.hpp"
 #include "game/sound/room_sounds.hpp"
 #include "game/state/constants.hpp"
@@ -140,7 +141,26 @@ RecycleBinPtr new_recycle_bin(const Json& params, engine::display::Group* group,
     bin->items["bin_front"] = m.object;
   }
   if (group) group->insert(bin);
-  if (bin->hideable) bin->show(false, true);
+  if (!bin->hideable) return bin;
+  bin->show(false, true);
+  // It pops up from the lower edge, by the left one, and moves with them when the window takes
+  // another shape; a pop under way ends at once where it ends now.
+  window_edges::follow(bin, [w = std::weak_ptr<RecycleBin>(bin), left = shared().screen_left, bottom = shared().screen_bottom]() mutable {
+    auto b = w.lock();
+    if (!b) return;
+    const double dx = shared().screen_left - left, dy = shared().screen_bottom - bottom;
+    left = shared().screen_left;
+    bottom = shared().screen_bottom;
+    if (b->params.contains("x") && b->params["x"].is_number()) b->params["x"] = b->params["x"].get<double>() + dx;
+    b->shown_y += dy;
+    b->hidden_y += dy;
+    const bool moving = lib_object::tween_slot(*b, "transition") != 0;
+    b->cancel_transition();
+    b->x += dx;
+    b->y = b->is_shown ? b->shown_y : b->hidden_y;
+    b->is_visible = b->is_shown;
+    if (moving && b->show_callback) b->show_callback(b->is_shown);
+  });
   return bin;
 }
 
