@@ -45,11 +45,11 @@ Audio::Audio(Runtime& rt, AudioOptions opts) : rt_(rt), cache_(std::make_unique<
   if (opts.open_device) out_ = detail::Output::open();
   if (out_) out_->set_master(1.0f);
   stage_id_ = rt_.on_stage(Stage::late_enter_frame, [this](const FrameInfo& fi) { update(fi.time_ms); });
-  // The game clock stands still while the app is suspended; so must the mixing.
+  // The game clock stands still while the app is suspended; so do the sounds under way.
   app_id_ = rt_.on_app_event([this](AppEvent e) {
     if (!out_) return;
-    if (e == AppEvent::suspend) out_->pause_device();
-    if (e == AppEvent::resume) out_->resume_device();
+    if (e == AppEvent::suspend) out_->hold_sounds();
+    if (e == AppEvent::resume) out_->release_sounds();
   });
 }
 

@@ -2,12 +2,15 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/output.hpp"
@@ -607,4 +611,47 @@ TEST(AudioOutputDeathTest, NoDeviceSaysOneLine) {
         std::_Exit(out ? 3 : err == "AUDIO: no audio device, sounds play silently\n" ? 0 : 1);
       },
       no_device_or_skip, "");
+}
+
+// A suspend while the device's writer is stuck: OpenAL's wave writer, set to write the mix into
+// a pipe that is held open and never read, blocks in its write once the pipe is full, as one
+// starved by a busy disk does for a while. Holding the sounds at the suspend and playing them on
+// at the resume does not wait for it (pausing the device waits for its mixing thread, and the
+// game's loop stood there for good, deaf to the window's close). OpenAL reads its settings once
+// a process, so the device opens in a fresh one; the alarm ends that process only if a call
+// waits for the writer. The device is never closed there: closing it does wait.
+TEST(AudioOutputDeathTest, SuspendDoesNotWaitForAStuckWriter) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path dir = fs::temp_directory_path() / ("audio_stuck_writer_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  write_sound(dir / "a.wav", 500);
+  EXPECT_EXIT(
+      {
+        const fs::path pipe = dir / "mix.wav";
+        if (::mkfifo(pipe.c_str(), 0600) != 0) std::_Exit(2);
+        const int read_end = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << pipe.string() << "\n";
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
+        engine::testing::Harness h;
+        Audio audio(h.rt());
+        if (!audio.has_device() || read_end < 0) std::_Exit(2);
+        const int ch = audio.play(audio.load((dir / "a.wav").string()), {.loops = -1});
+        h.rt().frame();
+        // The writer is stuck once the pipe holds all it can.
+        const int capacity = ::fcntl(read_end, F_GETPIPE_SZ);
+        for (int held = 0; held < capacity;) {
+          if (::ioctl(read_end, FIONREAD, &held) != 0) std::_Exit(2);
+          if (held < capacity) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::alarm(60);
+        h.rt().suspend();
+        h.rt().frame();
+        h.rt().resume();
+        h.rt().frame();
+        std::_Exit(audio.is_active(ch) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  fs::remove_all(dir);
 }

@@ -116,6 +116,7 @@ void Output::delete_buffer(unsigned buffer) {
 
 void Output::start(int channel, unsigned buffer, bool loop, float gain, float pitch) {
   bind();
+  held_[channel - 1] = false;
   const ALuint s = source_[channel - 1];
   alSourceStop(s);
   alSourcei(s, AL_BUFFER, ALint(buffer));
@@ -127,6 +128,7 @@ void Output::start(int channel, unsigned buffer, bool loop, float gain, float pi
 
 void Output::stop(int channel) {
   bind();
+  held_[channel - 1] = false;
   const ALuint s = source_[channel - 1];
   alSourceStop(s);
   alSourcei(s, AL_BUFFER, 0);  // so the buffer can be freed
@@ -134,6 +136,7 @@ void Output::stop(int channel) {
 
 void Output::pause(int channel) {
   bind();
+  held_[channel - 1] = false;  // the caller's own pause: release_sounds leaves it paused
   alSourcePause(source_[channel - 1]);
 }
 
@@ -157,6 +160,32 @@ void Output::set_pitch(int channel, float pitch) {
 void Output::set_master(float gain) {
   bind();
   alListenerf(AL_GAIN, gain);
+}
+
+// Pausing the device would do as well, but it stops the device's mixing thread and waits for
+// it on the caller's thread: a device whose writer is starved (OpenAL's wave writer on a busy
+// disk, a pipe nobody reads) first writes all it is behind, and held the game's loop there,
+// deaf to the window's close. The device mixes silence meanwhile.
+void Output::hold_sounds() {
+  bind();
+  for (int i = 0; i < sources; ++i) {
+    ALint state = 0;
+    alGetSourcei(source_[i], AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) continue;
+    alSourcePause(source_[i]);
+    held_[i] = true;
+  }
+}
+
+void Output::release_sounds() {
+  bind();
+  for (int i = 0; i < sources; ++i) {
+    if (!held_[i]) continue;
+    held_[i] = false;
+    ALint state = 0;
+    alGetSourcei(source_[i], AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) alSourcePlay(source_[i]);
+  }
 }
 
 void Output::pause_device() {

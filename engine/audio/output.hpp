@@ -37,7 +37,11 @@ class Output {
   void set_gain(int channel, float gain);
   void set_pitch(int channel, float pitch);
   void set_master(float gain);
-  // Halts and restarts all mixing, for the application being suspended and resumed.
+  // Holds every sound under way and plays them on again, for the application being suspended
+  // and resumed; a channel paused, started or stopped in between stays as it was then left.
+  void hold_sounds();
+  void release_sounds();
+  // Halts the device's mixing thread and starts it again (waiting for the thread to end).
   void pause_device();
   void resume_device();
 
@@ -49,6 +53,7 @@ class Output {
   unsigned source_[sources] = {};
   void* pause_fn_ = nullptr;  // ALC_SOFT_pause_device, when the device has it
   void* resume_fn_ = nullptr;
+  bool held_[sources] = {};  // held by hold_sounds, to be played again by release_sounds
 };
 
 struct SoundData {

@@ -264,10 +264,14 @@ void Window::poll(Runtime& rt) {
             // The button held down is let go elsewhere: its touch ends as cancelled.
             rt.input().cancel_touches();
             mouse_down_ = false;
+            LOG("the window lost its focus: the game is suspended");
             rt.suspend();
           }
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED) {
-          if (!headless_) rt.resume();
+          if (!headless_) {
+            LOG("the window has the focus: the game runs");
+            rt.resume();
+          }
         } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
           rt.request_exit();
         }

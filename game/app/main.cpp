@@ -19,6 +19,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/shutdown_deadline.hpp"
 #include "engine/core/window.hpp"
 #include "engine/display/stage.hpp"
 #include "engine/input/touch_devices.hpp"
@@ -43,6 +44,9 @@ volatile std::sig_atomic_t g_quit_signal = 0;
 bool g_no_display = false;
 
 void on_quit_signal(int sig) { g_quit_signal = sig; }
+
+// What is left to close once the game is saved (the sound device, the window) has this long.
+constexpr double kClosingLimitMs = 10'000;
 
 void catch_quit_signals() {
   struct sigaction sa {};
@@ -180,6 +184,7 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   ho.device_start_seconds = game::headless_clock::start(opt.documents, double(std::time(nullptr)));
   // Downloads and picture reads end between the same two frames on an idle or a busy machine.
   ho.await_real_time_work = true;
+  engine::ShutdownDeadline closing(kClosingLimitMs);
   engine::testing::Harness h(ho);
   StuckRunGuard guard(300);
   h.set_should_quit([&guard] {
@@ -212,6 +217,7 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
     if (renderer) renderer->set_every_frame(true);
     h.frame();
     game::headless_clock::remember(opt.documents, h.device_clock().seconds());
+    closing.arm(g_quit_signal ? 128 + int(g_quit_signal) : status);
     if (!g_quit_signal) return status;
     std::fprintf(stderr, "MAIN: %s: the run ends, the game is saved\n", g_quit_signal == SIGINT ? "interrupted" : "terminated");
     return 128 + int(g_quit_signal);
@@ -253,6 +259,7 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
 }
 
 int run_windowed(const game::LaunchOptions& opt) {
+  engine::ShutdownDeadline closing(kClosingLimitMs);
   engine::RuntimeOptions ro;
   ro.seed = opt.seed_given ? opt.seed : std::uint64_t(std::time(nullptr));
   engine::Runtime rt(std::move(ro));
@@ -275,10 +282,11 @@ int run_windowed(const game::LaunchOptions& opt) {
     if (auto* r = app.renderer())
       engine::log::debug("MAIN", std::to_string(r->frames_drawn()) + " frames drawn, " +
                                      std::to_string(r->frames_unchanged()) + " left out as unchanged");
+    game::window_size::Size last;
+    win.size(last.width, last.height);
+    if (last.width > 0 && last.height > 0) game::window_size::remember(opt.documents, last);
+    closing.arm(0);  // the game saved in the loop's last frame
   }
-  game::window_size::Size last;
-  win.size(last.width, last.height);
-  if (last.width > 0 && last.height > 0) game::window_size::remember(opt.documents, last);
   return 0;
 }
 

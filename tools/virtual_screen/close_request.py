@@ -8,7 +8,8 @@ a real window on this X display, in several states, with the game saved; run und
 For each state the game starts in a window on a documents folder of its own, the check waits
 for the state to be reached (a line of the game's log), sends the close request and waits for
 the game to end (status 0, within a generous bound). The save must then hold a last play time
-no earlier than the request."""
+no earlier than the request. Two states write the sound into a pipe that is never read, so the
+sound device's writer is stuck: one in a room, one suspended (the window lost its focus)."""
 import base64
 import json
 import os
@@ -42,6 +43,21 @@ def wait_for(what, seconds, test):
     raise TimeoutError(what)
 
 
+def sound_into_a_pipe_nobody_reads(out, name):
+    """OpenAL's wave writer set to write the game's mix into a pipe that is held open and never
+    read: once the pipe's buffer is full the writer blocks, as one starved by a busy disk does
+    for a while. Gives the environment and the pipe's open end, to be closed after the case."""
+    pipe = os.path.join(out, name + ".wav")
+    if os.path.exists(pipe):
+        os.remove(pipe)
+    os.mkfifo(pipe)
+    read_end = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
+    conf = os.path.join(out, name + ".alsoft.conf")
+    with open(conf, "w") as f:
+        f.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % pipe)
+    return {"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": conf}, read_end
+
+
 def run_case(game, out, played, case):
     name = case["name"]
     docs = os.path.join(out, name)
@@ -52,20 +68,33 @@ def run_case(game, out, played, case):
         os.makedirs(docs)
     env = dict(os.environ)
     env.pop("SDL_VIDEODRIVER", None)  # the X display, not the offscreen driver
-    env.update(case.get("env", {}))
+    read_end = None
+    if case.get("sound_into_a_stuck_pipe"):
+        sound_env, read_end = sound_into_a_pipe_nobody_reads(out, name)
+        env.update(sound_env)
     log_path = docs + ".log"
     with open(log_path, "w") as log:
         proc = subprocess.Popen([game, "--documents", docs, "--seed", "3", "--set", "debug=true"] + case.get("args", []),
                                 stdout=log, stderr=subprocess.STDOUT, env=env)
     display = xwindow.Display()
+
+    def logged(line):
+        return wait_for("the log line " + line, START_S,
+                        lambda: proc.poll() is not None or line in open(log_path, errors="replace").read())
+
     try:
         windows = wait_for("the game's window", START_S, lambda: proc.poll() is None and display.windows_of(proc.pid))
-        wait_for("the log line " + case["ready"], START_S,
-                 lambda: proc.poll() is not None or case["ready"] in open(log_path, errors="replace").read())
-        if proc.poll() is not None:
-            return "%s: the game ended by itself (status %s) before the close request" % (name, proc.returncode)
+        logged(case["ready"])
         if "resize" in case:
             display.resize(windows[0], *case["resize"])
+        if case.get("focus_lost"):
+            # SDL hands a change of focus on a little later: each is waited for in the log.
+            display.focus(windows[0])
+            logged("WINDOW: the window has the focus")
+            display.focus(display.root)
+            logged("WINDOW: the window lost its focus")
+        if proc.poll() is not None:
+            return "%s: the game ended by itself (status %s) before the close request" % (name, proc.returncode)
         asked_at = time.time()
         display.send_close(windows[0])
         try:
@@ -80,6 +109,8 @@ def run_case(game, out, played, case):
         return "%s: no %s within %d s" % (name, e, START_S)
     finally:
         display.close()
+        if read_end is not None:
+            os.close(read_end)
     if status != 0:
         return "%s: the game ended with status %d (log: %s)" % (name, status, log_path)
     saved = saved_last_play_time(docs)
@@ -103,6 +134,12 @@ def main(game, root, out):
         {"name": "kitchen", "args": ["--scene", "home_kitchen"], "ready": "screen_name : home_kitchen"},
         {"name": "living_room_resized", "args": ["--scene", "home_livingroom"],
          "ready": "screen_name : home_livingroom", "resize": (900, 640)},
+        # The sound written by a writer that blocks: closing the sound device waits for it.
+        {"name": "living_room_sound_stuck", "args": ["--scene", "home_livingroom"],
+         "ready": "screen_name : home_livingroom", "sound_into_a_stuck_pipe": True},
+        # The same, suspended: the window lost its focus first.
+        {"name": "kitchen_suspended_sound_stuck", "args": ["--scene", "home_kitchen"],
+         "ready": "screen_name : home_kitchen", "sound_into_a_stuck_pipe": True, "focus_lost": True},
     ]
     faults = [f for f in (run_case(game, out, played, c) for c in cases) if f]
     for f in faults:

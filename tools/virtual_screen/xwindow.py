@@ -1,5 +1,6 @@
 """A program's top-level window on an X display, found by the program's process id, and what a
-window manager or a player sends it: the close request (WM_DELETE_WINDOW) and a new size.
+window manager or a player sends it: the close request (WM_DELETE_WINDOW), a new size and the
+keyboard's focus.
 Plain Xlib through ctypes (libX11 comes with SDL), so nothing more is installed for it."""
 import ctypes
 import ctypes.util
@@ -35,11 +36,13 @@ _x.XGetWindowProperty.argtypes = [ctypes.c_void_p, Window, Atom, ctypes.c_long, 
 _x.XFree.argtypes = [ctypes.c_void_p]
 _x.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]
 _x.XResizeWindow.argtypes = [ctypes.c_void_p, Window, ctypes.c_uint, ctypes.c_uint]
+_x.XSetInputFocus.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_ulong]
 _x.XFlush.argtypes = [ctypes.c_void_p]
 _x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
 _CLIENT_MESSAGE = 33
+_REVERT_TO_PARENT = 2
 _XA_CARDINAL = 6
 
 
@@ -93,3 +96,8 @@ class Display:
         _x.XResizeWindow(self.d, w, width, height)
         _x.XSync(self.d, 0)
 
+    def focus(self, w):
+        """Gives w the keyboard's focus (the root window: takes it from every window), as a
+        window manager does when another window is clicked."""
+        _x.XSetInputFocus(self.d, w, _REVERT_TO_PARENT, 0)
+        _x.XSync(self.d, 0)
