@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sndfile.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -613,6 +613,19 @@ TEST(AudioOutputDeathTest, NoDeviceSaysOneLine) {
       no_device_or_skip, "");
 }
 
+// True while a thread of this process waits in a write into `pipe`.
+bool a_thread_writes_into(const fs::path& pipe) {
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(task.path() / "syscall");
+    long call = -1;
+    std::string fd;
+    if (!(in >> call >> fd) || call != SYS_write) continue;
+    if (fs::read_symlink("/proc/self/fd/" + std::to_string(std::stol(fd, nullptr, 16)), ec) == pipe) return true;
+  }
+  return false;
+}
+
 // A suspend while the device's writer is stuck: OpenAL's wave writer, set to write the mix into
 // a pipe that is held open and never read, blocks in its write once the pipe is full, as one
 // starved by a busy disk does for a while. Holding the sounds at the suspend and playing them on
@@ -639,12 +652,8 @@ TEST(AudioOutputDeathTest, SuspendDoesNotWaitForAStuckWriter) {
         if (!audio.has_device() || read_end < 0) std::_Exit(2);
         const int ch = audio.play(audio.load((dir / "a.wav").string()), {.loops = -1});
         h.rt().frame();
-        // The writer is stuck once the pipe holds all it can.
-        const int capacity = ::fcntl(read_end, F_GETPIPE_SZ);
-        for (int held = 0; held < capacity;) {
-          if (::ioctl(read_end, FIONREAD, &held) != 0) std::_Exit(2);
-          if (held < capacity) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // Once the pipe holds all it can, the device's writer waits in its write.
+        while (!a_thread_writes_into(pipe)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::alarm(60);
         h.rt().suspend();
         h.rt().frame();
