@@ -7,7 +7,7 @@
 //
 //   long_play_bench [--minutes N] [--fps N] [--trace] [--drawn] [--texture-budget MB]
 //   (--fps: the game's frames per second, 60 unless told; fewer plays the same minutes sooner.
-//    --trace prints at each stop the resident memory, the heap in use and all the heap holds,
+//    --trace prints at each stop the resident memory, the heap in use and the free memory it keeps,
 //    the image textures and their atlas pages, the sound files held and the display objects
 //    alive; --drawn draws every frame of the round of rooms too)
 #include <benchmark/benchmark.h>
@@ -75,15 +75,32 @@ void press(const std::string& button) {
   hud->button_handler(target);
 }
 
-// One line of the trace: what the process holds after a stop.
+// The allocator's arenas: the main one and one for each thread that met a locked one.
+int heap_arenas() {
+  char* text = nullptr;
+  std::size_t size = 0;
+  FILE* f = open_memstream(&text, &size);
+  if (!f) return 0;
+  malloc_info(0, f);
+  std::fclose(f);
+  int n = 0;
+  for (const char* p = text; (p = std::strstr(p, "<heap nr=")); ++p) ++n;
+  std::free(text);
+  return n;
+}
+
+// One line of the trace: what the process holds after a stop. The heap: the blocks in use
+// (those mapped apiece among them) and the free memory its arenas keep.
 void trace(bench::Game& game, double played_ms, const std::string& stop, double peak) {
   auto* r = game.app->renderer();
   const auto heap = mallinfo2();
+  const double mb = 1 << 20;
   std::fprintf(stderr,
-               "%6.1f min  %-20s rss %6.1f MB  peak %6.1f MB  heap %6.1f/%6.1f MB  textures %6.1f MB  pages %zu"
-               "  sounds %zu  objects %zu  scene %s\n",
-               played_ms / 60'000, stop.c_str(), status_mb("VmRSS"), peak, double(heap.uordblks) / (1 << 20),
-               double(heap.arena + heap.hblkhd) / (1 << 20), r ? double(r->texture_bytes()) / (1 << 20) : 0.0,
+               "%6.1f min  %-20s rss %6.1f MB  peak %6.1f MB  heap in use %6.1f MB (%5.1f mapped)  free kept %5.1f MB"
+               " in %d arenas  textures %6.1f MB  pages %zu  sounds %zu  objects %zu  scene %s\n",
+               played_ms / 60'000, stop.c_str(), status_mb("VmRSS"), peak, double(heap.uordblks + heap.hblkhd) / mb,
+               double(heap.hblkhd) / mb, double(heap.fordblks) / mb, heap_arenas(),
+               r ? double(r->texture_bytes()) / (1 << 20) : 0.0,
                r ? r->atlas_pages() : std::size_t(0), game::sounds::audio() ? game::sounds::audio()->loaded_count() : 0,
                engine::display::live_display_objects(), game.app->composer().current_name().c_str());
 }
