@@ -274,6 +274,17 @@ void Sink::build() {
   // 5. The toy, dry, at its place.
   auto toy = add_sprite(*this, "toy", "toy", row("toy"));
   toy->set_sequence("toy_dry");
+  // It rests moved in only as far as it takes to lie whole, turned as it lies, in a narrow view,
+  // now and after each change of the window's shape.
+  {
+    const auto b = toy->bounds_under(engine::display::Affine::make(0, 0, toy->rotation, 1, 1));
+    toy->props["reach_left"] = -b.x_min, toy->props["reach_right"] = b.x_max;
+    toy->props["reach_up"] = -b.y_min, toy->props["reach_down"] = b.y_max;
+  }
+  rest_toy();
+  window_edges::follow(shared_from_this(), [w = std::weak_ptr<Sink>(std::static_pointer_cast<Sink>(shared_from_this()))] {
+    if (auto s = w.lock()) s->rest_toy();
+  });
 
   // 6. The soap dispenser and the brush.
   {
@@ -438,6 +449,20 @@ void Sink::release(const NodePtr& item, const engine::TouchEvent& e) {
     return;
   }
   glide_home(item, 300, true);
+}
+
+void Sink::rest_toy() {
+  auto toy = item("toy");
+  if (!toy) return;
+  const Json& items_def = def().value("items", Json::object());
+  const Json r = items_def.contains("toy") ? items_def["toy"] : Json::object();
+  double x = cx() + r.value("x", 0.0), y = cy() + r.value("y", 0.0);
+  window_edges::stand_whole(*toy, x, y);
+  const bool at_rest = !toy->props.contains("park_x") ||
+                       (std::abs(toy->x - toy->props.value("park_x", 0.0)) < 1e-6 && std::abs(toy->y - toy->props.value("park_y", 0.0)) < 1e-6);
+  // A toy in the finger, in the water or on its way back keeps going; it comes home to the new place.
+  if (at_rest && carry_of(toy).touch_id < 0 && !toy_floats() && lib_object::tween_slot(*toy, "transition") == 0) toy->x = x, toy->y = y;
+  if (toy->props.contains("park_x")) toy->props["park_x"] = x, toy->props["park_y"] = y;
 }
 
 void Sink::glide_home(const NodePtr& item, double ms, bool sound_on_arrival) {

@@ -145,6 +145,8 @@ class Sink : public lib_object::LibObject {
   void pick_up(const NodePtr& item, const engine::TouchEvent& e);
   void release(const NodePtr& item, const engine::TouchEvent& e);
   void glide_home(const NodePtr& item, double ms, bool sound_on_arrival);
+  // Puts the toy at its resting place in the view, unless it is in play.
+  void rest_toy();
   void wash_dirt(SinkHands::Paw& p);
   void wash_soap(SinkHands::Paw& p);
   void make_particles();

@@ -9,6 +9,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/hospital/hospital_treatment.hpp"
 #include "game/state/home_lib_inventory.hpp"
@@ -252,9 +253,24 @@ static std::shared_ptr<Magnifier> new_magnifier(const std::shared_ptr<NoseRoom>&
   img->anchor_y = num(m, "lens", 0.3);
   g->insert(img);
   g->rotation = num(m, "tilt", -40);
-  g->x = lib_dimensions::max_x() - num(m, "from_right", 100);
-  g->y = lib_dimensions::max_y() - num(m, "from_bottom", 100);
   std::weak_ptr<Magnifier> w = g;
+  // It waits by the view's lower right corner, also after the window takes another shape; one in
+  // the finger or at the pet stays, and one gliding back turns to the new place.
+  auto wait = [w] {
+    auto s = w.lock();
+    if (!s) return;
+    const Json& m = sec("magnifier");
+    const double x = lib_dimensions::max_x() - num(m, "from_right", 100), y = lib_dimensions::max_y() - num(m, "from_bottom", 100);
+    if (s->held || s->snapped) {
+      if (s->home) s->home = std::make_pair(x, y);
+      return;
+    }
+    s->cancel_transition("glide");
+    s->x = x, s->y = y;
+    if (s->home) s->home = std::make_pair(x, y);
+  };
+  wait();
+  window_edges::follow(g, wait);
   g->add_touch_listener([w](const TouchEvent& e) {
     auto s = w.lock();
     return s ? s->touch(e) : true;
