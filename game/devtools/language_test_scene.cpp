@@ -144,13 +144,11 @@ void LanguageTest::create(const engine::scene::SceneEvent&) {
   grid_->x = v.left;
   grid_->y = v.top;
   content_->insert(grid_);
-  // At another shape of the window the background covers the view again and the grid stands at
-  // its top-left corner; the buttons stay by its left and lower edges.
-  window_edges::Objects edges;
-  for (const auto& [name, b] : buttons_) edges.from_left.push_back(b);
-  window_edges::keep(content_, std::move(edges));
-  window_edges::follow(content_, [bg = std::weak_ptr<engine::display::Node>(bg), grid = std::weak_ptr<engine::display::Node>(grid_)] {
+  // At another shape of the window the background covers the view again, the grid stands at its
+  // top-left corner and the buttons flow again in rows up from its lower edge.
+  window_edges::follow(content_, [this, bg = std::weak_ptr<engine::display::Node>(bg), grid = std::weak_ptr<engine::display::Node>(grid_)] {
     const Visible v = visible();
+    flow_buttons();
     if (auto b = bg.lock()) {
       b->set_width(v.width), b->set_height(v.height);
       b->x = v.left + v.width / 2, b->y = v.top + v.height / 2;
@@ -166,9 +164,6 @@ void LanguageTest::create(const engine::scene::SceneEvent&) {
 }
 
 void LanguageTest::build_buttons() {
-  const Visible v = visible();
-  const double right = v.left + v.width;
-  double px = v.left + 2, py = v.top + v.height - 5;
   const std::string f = font();
   auto add = [&](const std::string& name, const std::string& label, bool language, Color fill,
                  std::function<void()> press) {
@@ -183,13 +178,8 @@ void LanguageTest::build_buttons() {
     r->stroke_width = 1;
     g->insert(r);
     g->insert(t);
-    if (px + w > right) {
-      px = v.left + 2;
-      py -= 15;
-    }
-    g->x = px + w / 2;
-    g->y = py;
-    px += t->width() + (language ? 3 : 10);
+    flow_.push_back({g, w, t->width() + (language ? 3 : 10), flow_.empty() || language == flow_.back().language ? 0.0 : 14.0, 0.0,
+                     language});
     r->add_touch_listener([press = std::move(press)](const engine::TouchEvent& e) {
       if (e.phase == engine::TouchPhase::began) press();
       return true;
@@ -204,15 +194,35 @@ void LanguageTest::build_buttons() {
     const std::string label = file.size() >= 3 ? file.substr(file.size() - 3) : file;
     add("lang_" + label, label, true, rgb(252, 144, 133), [self, label] { self->press_language(label); });
   }
-  px = v.left + 2;
-  py -= 14;
   for (const auto& c : items_def_wardrobe::categories()) {
     if (c == "eyelashes" || c == "special") continue;
     add("list_" + c, c, false, rgb(252, 244, 233), [self, c] { self->press_list(c); });
   }
-  px += 20;
+  const std::size_t groups_from = flow_.size();
   for (const auto& [key, rows] : furniture_groups())
     add("list_" + key, key, false, rgb(152, 244, 133), [self, key = key] { self->press_list(key); });
+  if (groups_from < flow_.size()) flow_[groups_from].gap = 20;
+  flow_buttons();
+}
+
+void LanguageTest::flow_buttons() {
+  const Visible v = visible();
+  const double right = v.left + v.width;
+  double px = v.left + 2, py = v.top + v.height - 5;
+  for (const auto& b : flow_) {
+    auto g = b.button.lock();
+    if (!g) continue;
+    // The wardrobe's and the furniture's lists start a row of their own above the languages.
+    if (b.new_row) px = v.left + 2, py -= b.new_row;
+    px += b.gap;
+    if (px + b.width > right) {
+      px = v.left + 2;
+      py -= 15;
+    }
+    g->x = px + b.width / 2;
+    g->y = py;
+    px += b.advance;
+  }
 }
 
 void LanguageTest::save() {

@@ -57,6 +57,8 @@ class LanguageTest : public GameScene {
 
  private:
   void build_buttons();
+  // Lays the buttons out in rows from the view's lower left corner, in the order they were made.
+  void flow_buttons();
   Cell& cell(int column, int row);
   void hide_cells();
   void show_entry(Cell& c, const nlohmann::json& data, int number, const nlohmann::json& params);
@@ -69,6 +71,14 @@ class LanguageTest : public GameScene {
   std::vector<std::shared_ptr<engine::display::Node>> headers_;
   std::map<std::pair<int, int>, Cell> cells_;
   std::map<std::string, std::shared_ptr<engine::display::Group>> buttons_;
+  struct Flowed {
+    std::weak_ptr<engine::display::Group> button;
+    double width, advance;
+    double new_row;  // how far above the last row a new row starts before it, or 0
+    double gap;      // added before it on its row
+    bool language;
+  };
+  std::vector<Flowed> flow_;
   std::string language_, last_button_;
 };
 
