@@ -168,6 +168,8 @@ void MinigameBugConnect::cover_with_field() {
   const double tile = pattern.value("tile", 128.0);
   field->set_width(b.W);
   field->set_height(b.H);
+  field->x = (b.left + b.right) / 2;
+  field->y = (b.top + b.bottom) / 2;
   field->image_fill = engine::display::ImageFill{img(pattern.value("image", "clover_pattern.png")), true, tile / b.W, tile / b.H};
 }
 

@@ -592,8 +592,8 @@ void MinigamePlanetHop::add_level() {
 void MinigamePlanetHop::create_background() {
   auto rect = std::make_shared<engine::display::Rect>(W_, H_);
   rect->name = "background";
-  rect->x = cx_;
-  rect->y = cy_;
+  rect->x = (left_ + right_) / 2;
+  rect->y = (top_ + bottom_) / 2;
   rect->fill = {46 / 255.0f, 24 / 255.0f, 122 / 255.0f, 1.0f};
   layers["back"]->insert(rect);
   items["background"] = rect;
@@ -626,8 +626,8 @@ void MinigamePlanetHop::fit_background(double left, double top, double w, double
   if (auto rect = items["background"]) {
     rect->set_width(W_);
     rect->set_height(H_);
-    rect->x = cx_;
-    rect->y = cy_;
+    rect->x = (left_ + right_) / 2;
+    rect->y = (top_ + bottom_) / 2;
   }
   auto stars = groups["bg_stars_group"];
   if (!stars) return;

@@ -253,8 +253,8 @@ void MinigameTapTheDog::fit_background() {
   const auto b = minigame_scene::screen_bounds();
   bg->set_width(b.W);
   bg->set_height(b.H);
-  bg->x = b.cx;
-  bg->y = b.cy;
+  bg->x = (b.left + b.right) / 2;
+  bg->y = (b.top + b.bottom) / 2;
   // The pattern's tiles stay 128 units square at any size.
   if (bg->image_fill) {
     bg->image_fill->scale_x = 128 / b.W;
