@@ -45,17 +45,19 @@ constexpr double k_cover_share = 0.8;
 
 // What stands past the view's edge on purpose, by a piece of its path from the stage.
 const std::map<std::string, const char*> k_past_the_edge = {
-    // The music room's pads are a row wider than a narrow view, which the player scrolls.
-    {"/music_room#0/", "scrolled"},
-    // The shops' bag peeks in over the lower edge, where bought things fall into it.
-    {"/front#0/bag#0/", "peeks in"},
-    {"/front#0/shopping_bag#0/", "peeks in"},
+    // The music room's drum kit and piano, which open their close-ups, stand at fixed places
+    // beside the pet, a little past the sides of a narrow view.
+    {"/music_room#0/music_room#0/back_layer#0/kit#0", "furniture"},
+    {"/music_room#0/music_room#0/back_layer#0/piano#0", "furniture"},
+    // The shops' bag stands over the lower edge, where bought things fall into it.
+    {"/front#0/bag#0/bag_front#0", "over the edge"},
+    {"/front#0/shopping_bag#0/bag_front#0", "over the edge"},
     // The pizza's spice shakers and the sink's pipe hang from above the view's top edge.
     {"/cooking_pizza_object#0/front#0/spice_", "hangs from above"},
     {"/sink#0/front#0/pipe_base#0", "hangs from above"},
-    // The mandala's colours are a list that slides out from past the right edge, and its mandalas
-    // a wheel below the buttons whose far thumbnails turn past the lower edge.
-    {"/mandala_table#0/front#0/colors_menu#0/", "slides out"},
+    // The mandala's colours are an endless strip of brushes and its mandalas a wheel below the
+    // buttons, both dragged up and down: their far ends lie past the top and the lower edge.
+    {"/mandala_table#0/front#0/colors_menu#0/", "an endless strip"},
     {"/mandala_table#0/front#0/mandalas_menu#0/", "a wheel"},
     // The fleas room's shower: its pipe comes down from above the top edge to the head.
     {"/hospital_fleas_room#0/.#0/back#0/bath#0/bath_layer_front#0/shower_group#0", "hangs from above"},
