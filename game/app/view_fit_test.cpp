@@ -23,6 +23,7 @@
 #include "game/leisure/gym_controls.hpp"
 #include "game/leisure/home_gym.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
+#include "game/lib_ads/parental_gate.hpp"
 #include "game/rooms/home_bathroom_props.hpp"
 #include "game/rooms/room_scene.hpp"
 #include "game/rooms/trash.hpp"
@@ -363,6 +364,40 @@ TEST(WhatThePlayerSees, TheGroundBesidePianoTilesCoversTheView) {
       screen.content_to_window(cx, cy, wx, wy);
       const auto c = pic.at(int(wx), int(wy));
       EXPECT_GT(c[0] + c[1] + c[2], 60) << "content (" << cx << ", " << cy << ") is " << c[0] << ", " << c[1] << ", " << c[2];
+    }
+}
+
+
+// What is centred on the view stands at its middle, opened in a shape and given it later: beside
+// the band at 4:3 the view grows upwards only, so its middle lies 10 units above the content's.
+// A dialog of the HUD (the daily gift's box, raised 8 by its own design), the parental gate's
+// panel, the nose game's magnifier over its nose, and the white cover it fades in at the end.
+TEST(WhatThePlayerSees, WhatIsCentredStandsAtTheViewsMiddle) {
+  const struct {
+    const char* what;
+    const char* scene;
+    std::function<void()> open;
+    double dy;  // its middle below the view's
+  } places[] = {
+      {"bg_rect", "home_livingroom", [] { home_lib_interface::main_interface()->show_daily_reward_dialog(true); }, -8},
+      {"gate_panel", "home_kitchen", [] { parental_gate::show_dialog(); }, 0},
+      {"magnifier", "spa_nose_minigame", nullptr, 0},
+      {"end_overlay", "spa_nose_minigame", nullptr, 0},
+  };
+  for (const auto& p : places)
+    for (const auto& s : {Shapes{k_four_three, {}}, Shapes{k_tall, {}}, Shapes{k_wide, k_four_three}, Shapes{k_wide, k_tall}}) {
+      SCOPED_TRACE(std::string(p.what) + " " + s.name());
+      Game game;
+      game.start(s.opened, "view-fit-middle");
+      if (game.g.app->composer().current_name() != p.scene) game.go(p.scene);
+      if (p.open) p.open(), game.g.harness->advance(1000);
+      if (s.shown) game.shape(*s.shown);
+      auto n = testing::shown_on_stage(p.what);
+      ASSERT_TRUE(n);
+      const auto v = lib_overlay::visible_area();
+      const auto b = n->content_bounds();
+      EXPECT_NEAR((b.x_min + b.x_max) / 2, (v.left + v.right) / 2, 0.5);
+      EXPECT_NEAR((b.y_min + b.y_max) / 2, (v.top + v.bottom) / 2 + p.dy, 0.5);
     }
 }
 

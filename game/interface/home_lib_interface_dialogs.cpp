@@ -13,6 +13,7 @@
 #include "engine/display/text.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 
@@ -62,17 +63,16 @@ DialogTables& tables() {
   return d;
 }
 
-// Screen geometry: the content centre and the visible screen's width.
+// Screen geometry: the view's middle and the visible screen's width.
 struct Geometry {
   double cx = 240, cy = 160, visible_w = 570;
 };
 Geometry geometry() {
   Geometry g;
   if (auto* rt = game::globals().rt) {
-    auto& screen = rt->screen();
-    g.cx = screen.content_width() / 2;
-    g.cy = screen.content_height() / 2;
-    g.visible_w = screen.actual_content_width();
+    g.cx = lib_dimensions::center_x();
+    g.cy = lib_dimensions::center_y();
+    g.visible_w = rt->screen().actual_content_width();
   }
   return g;
 }

@@ -80,10 +80,13 @@ void Interface::follow_window() {
   }
   // The shop's tabs share the row between the buttons as they stand now.
   if (shop_tabs) shop_tabs->lay_out();
-  // An open dialog stays centred on the content; its dimmed backdrop covers the new screen.
+  // An open dialog stays at the view's middle; its dimmed backdrop covers the new screen.
+  const double d_mid_y = (now.top + now.bottom) / 2 - was_mid_y;
   if (auto* rt = game::globals().rt)
     for (auto& [key, item] : items)
       if (auto p = std::dynamic_pointer_cast<Popup>(item)) {
+        p->x += d_mid;
+        p->y += d_mid_y;
         auto dim = p->items.count("full_bg") ? p->items["full_bg"] : nullptr;
         if (!dim || dim->anchor_x != 0 || dim->anchor_y != 0) continue;
         const auto& screen = rt->screen();

@@ -7,6 +7,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
@@ -36,17 +37,7 @@ void add_dim(engine::display::Group& view) {
   dim->fill = {0, 0, 0, 0.5f};
   dim->add_touch_listener([](const engine::TouchEvent&) { return true; });
   view.insert(dim);
-  auto cover = [w = std::weak_ptr<engine::display::Node>(dim)] {
-    auto n = w.lock();
-    if (!n) return;
-    auto& screen = game::globals().rt->screen();
-    n->set_width(screen.actual_content_width());
-    n->set_height(screen.actual_content_height());
-    n->x = screen.screen_origin_x() + screen.actual_content_width() / 2;
-    n->y = screen.screen_origin_y() + screen.actual_content_height() / 2;
-  };
-  cover();
-  window_edges::follow(dim, cover);
+  window_edges::cover_view(dim);
 }
 
 // The close button, by the top-left corner of what the player sees: the HUD's router closes the overlay;
@@ -68,10 +59,10 @@ class BakingScene : public GameScene {
  public:
   void create(const engine::scene::SceneEvent&) override {
     auto& v = *view();
-    auto& screen = game::globals().rt->screen();
     add_dim(v);
-    picture("images/interface/baking_oven.png", 200, 160, v, screen.content_width() / 2, screen.content_height() / 2)->name =
-        "oven";
+    auto oven = picture("images/interface/baking_oven.png", 200, 160, v, lib_dimensions::center_x(), lib_dimensions::center_y());
+    oven->name = "oven";
+    window_edges::keep_at_middle(oven, {oven});
     add_close(v, [] { show_cooking_scene(false); });
     onBackButtonPressed = [] { show_cooking_scene(false); };
   }
@@ -85,8 +76,7 @@ class WheelScene : public GameScene {
   void create(const engine::scene::SceneEvent& e) override {
     free_spin = utils::is_true(e.params, "free_spin");
     auto& v = *view();
-    auto& screen = game::globals().rt->screen();
-    const double cx = screen.content_width() / 2, cy = screen.content_height() / 2;
+    const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
     add_dim(v);
     wheel = picture("images/interface/wheel_of_fortune.png", 200, 200, v, cx, cy - 10);
     wheel->name = "wheel";
@@ -101,6 +91,8 @@ class WheelScene : public GameScene {
     spin->x = cx + spin->str_width / 2 + spin->end_width();
     spin->y = cy + 120;
     v.insert(spin);
+    // The wheel, its pointer and the spin button stay at the view's middle.
+    window_edges::keep_at_middle(wheel, {wheel, v.find("wheel_pointer"), spin});
     add_close(v, [] { show_wheel_of_fortune(false); });
     onBackButtonPressed = [] {
       if (auto& hud = main_interface()) hud->button_handler({{"name", "button_close"}});

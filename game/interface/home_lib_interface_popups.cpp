@@ -13,6 +13,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/sound/sounds.hpp"
@@ -106,8 +107,8 @@ PopupPtr new_popup(const std::string& name, const std::string& title, double box
     top = screen.screen_origin_y();
     w = screen.actual_content_width();
     h = screen.actual_content_height();
-    cx = screen.content_width() / 2;
-    cy = screen.content_height() / 2;
+    cx = lib_dimensions::center_x();
+    cy = lib_dimensions::center_y();
   }
   auto dim = std::make_shared<engine::display::Rect>(w, h);
   dim->name = "full_bg";
@@ -208,8 +209,7 @@ void Interface::on_popup_create(PopupPtr p) {
                        ? box->props["box_height"].get<double>()
                        : 0;
   if (h <= 0 || !g.rt) return;
-  auto& screen = g.rt->screen();
-  const double box_top = screen.content_height() / 2 - h / 2;
+  const double box_top = lib_dimensions::center_y() - h / 2;
   const auto visible = lib_overlay::visible_area();
   // The box stands 15 clear of the strip of the screen a banner covers: below one at the top,
   // above one at the lower edge, never beyond the visible area's top. A banner in the window's

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/widgets/scroll_view.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/lib_ads/parental_gate.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/game_scene.hpp"
@@ -100,12 +101,12 @@ std::shared_ptr<engine::display::Rect> make_dim(engine::display::Group& parent) 
 }
 
 lib_object::GroupPtr make_box(engine::display::Group& parent) {
-  auto& screen = game::globals().rt->screen();
   auto box = std::make_shared<engine::display::Group>();
   box->name = "box";
-  box->x = screen.content_width() / 2;
-  box->y = screen.content_height() / 2;
+  box->x = lib_dimensions::center_x();
+  box->y = lib_dimensions::center_y();
   parent.insert(box);
+  window_edges::keep_at_middle(box, {box});
   return box;
 }
 
@@ -807,7 +808,6 @@ void TutorialDialog::add_character(bool show) {
     pet.reset();
   }
   if (!show) return;
-  auto& screen = game::globals().rt->screen();
   lib_character::Options cp;
   cp.animation_file = "tutorial";
   cp.follow_eyes = false;
@@ -822,8 +822,9 @@ void TutorialDialog::add_character(bool show) {
   pet = lib_character::new_character(cp);
   if (pet) {
     pet->set_clean();
-    pet->x = screen.content_width() / 2 - 95;
-    pet->y = screen.content_height() / 2 + 127;
+    // On the room's floor, in the content's units.
+    pet->x = lib_dimensions::content_center_x() - 95;
+    pet->y = lib_dimensions::content_center_y() + 127;
     pet->x_scale = pet->y_scale = 1.1;
     character_layer->insert(pet);
   }

@@ -10,6 +10,7 @@
 #include "engine/widgets/slider.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/ui_effects.hpp"
@@ -262,7 +263,7 @@ void Overlay::build_language_row(Group& p, double x, double y) {
 void Overlay::create_panel() {
   auto& rt = *globals().rt;
   auto& screen = rt.screen();
-  const double cx = screen.content_width() / 2, cy = screen.content_height() / 2;
+  const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
   back = add_layer("back");
   front = add_layer("front");
   bg = hli::new_image({{"image", "images/minigames/ui_minigames/ui_mg_bg.png"},
@@ -381,11 +382,14 @@ void Overlay::create_panel() {
 
   const double shift = banner_clearance(screen.screen_origin_y(), cy);
   if (shift > 0) y += shift;
-  // The dimmer covers the whole view, where the overlay stands, at any shape of the window.
+  // The dimmer covers the whole view, where the overlay stands, and the panel stands at the
+  // view's middle, at any shape of the window.
   cover_view();
   std::weak_ptr<engine::display::Node> alive = shared_from_this();
   window_edges::follow(shared_from_this(), [this, alive] {
-    if (!alive.expired()) cover_view();
+    if (alive.expired()) return;
+    cover_view();
+    front->x = lib_dimensions::center_x(), front->y = lib_dimensions::center_y();
   });
   // The version label, once the overlay has its place: the visible screen's bottom-left corner.
   timers.set("version", lib_object::timers().after(0, guard([this](const engine::TimerEvent&) {
