@@ -3,6 +3,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/shapes.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_object.hpp"
 
 namespace game::touch_module {
@@ -27,8 +28,8 @@ void start(std::optional<double> x, std::optional<double> y, double size, std::a
   if (!g.stage) return;
   auto& ripples = g.module<Ripples>();
   ripples.circles.clear();  // earlier ripples finish on their own
-  const double cx = x.value_or(g.rt->screen().content_width() / 2);
-  const double cy = y.value_or(g.rt->screen().content_height() / 2);
+  const double cx = x.value_or(lib_dimensions::center_x());
+  const double cy = y.value_or(lib_dimensions::center_y());
   const engine::display::Color col{float(colour[0]), float(colour[1]), float(colour[2]), 1};
   auto dot = std::make_shared<engine::display::Circle>(size / 2);
   dot->fill = col;

@@ -16,6 +16,7 @@
 #include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -314,8 +315,8 @@ void show_loading(bool on) {
   auto label = std::make_shared<engine::display::Text>(languages::get_text("intf_loading"), "FredokaOne-Regular", 22);
   label->name = "loading_img";
   if (g.rt) {
-    label->x = g.rt->screen().content_width() / 2;
-    label->y = g.rt->screen().content_height() / 2;
+    label->x = lib_dimensions::center_x();
+    label->y = lib_dimensions::center_y();
   }
   if (g.stage) g.stage->insert(label);
   g.utils.loading_img = label;

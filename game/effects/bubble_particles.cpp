@@ -3,6 +3,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/effects/lib_particles.hpp"
 
 namespace game::bubble_particles {
@@ -67,10 +68,10 @@ void on_death(const engine::particles::DeathNotice& n) {
 
 void create() {
   Kit& kit = lib_particles::particles();
-  const engine::Screen& sc = globals().rt->screen();
   if (globals().stage) kit.set_stage(globals().stage);
-  kit.create_emitter(k_bubbles, sc.content_width() / 2, sc.content_height() / 2 + 100, 0, false, false);
-  kit.create_emitter(k_sparks, sc.content_width() / 2, sc.content_height() / 2, 0, false, false);
+  const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
+  kit.create_emitter(k_bubbles, cx, cy + 100, 0, false, false);
+  kit.create_emitter(k_sparks, cx, cy, 0, false, false);
   State& s = state();
   s.pops = 0;
   s.MyParticleDestroyListener = on_death;

@@ -11,6 +11,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/state/home_lib_inventory.hpp"
@@ -388,9 +389,7 @@ void give_prize(const Json& item_id, const Json& params) {
   auto& rt = *game::globals().rt;
   const std::string key = "prize_" + std::to_string(static_cast<long long>(rt.clock().now_ms())) + "_" +
                           std::to_string(rt.random()(1, 1000));
-  auto& screen = rt.screen();
-  const double cx = screen.screen_origin_x() + screen.actual_content_width() / 2;
-  const double x = params.value("x", cx), y = params.value("y", screen.screen_origin_y() + screen.actual_content_height() / 2 - 50);
+  const double x = params.value("x", lib_dimensions::center_x()), y = params.value("y", lib_dimensions::center_y() - 50);
   auto img = image(utils::text_field(*prize, "image"), (*prize)["width"], (*prize)["height"], hud.get(), x, y);
   img->name = key;
   img->x_scale = img->y_scale = 0.01;

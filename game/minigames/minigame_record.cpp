@@ -9,9 +9,11 @@
 #include "engine/display/text.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 
 namespace game::minigame_record {
 
@@ -69,11 +71,11 @@ engine::display::NodePtr show_notice(lib_object::LibObject& game, Notice kind, d
   auto t = text(record ? "mng_new_record" : "mng_last_score", size);
   t->name = key;
   t->color = fill;
-  const auto& s = globals().rt->screen();
-  double lx = s.content_width() / 2, ly = s.content_height() / 2;
-  game.content_to_local(s.content_width() / 2, s.content_height() / 2, lx, ly);
+  double lx = lib_dimensions::center_x(), ly = lib_dimensions::center_y();
+  game.content_to_local(lib_dimensions::center_x(), lib_dimensions::center_y(), lx, ly);
   t->x = lx;
   t->y = ly;
+  window_edges::keep_at_middle(t, {t});
   t->x_scale = t->y_scale = 0.01;
   game.insert(t);
   game.items[key] = t;

@@ -799,9 +799,8 @@ lib_object::ObjectPtr SpaSauna::construct() {
   pet->name = "character";
   pet->in_hospital = true;
   // On the floor, with the towels and the shower laid out in the content's units.
-  const auto& screen = globals().rt->screen();
-  pet->x = screen.content_width() / 2 + num(sec("pet"), "dx", 80);
-  pet->y = screen.content_height() / 2 + num(sec("pet"), "dy", 140);
+  pet->x = lib_dimensions::content_center_x() + num(sec("pet"), "dx", 80);
+  pet->y = lib_dimensions::content_center_y() + num(sec("pet"), "dy", 140);
   pet->current_state = "floor";
   const double safe = utils::get_safe_offset();
   pet->set_move_limits(lib_dimensions::min_x() + 50 + safe, lib_dimensions::max_x() - 50 - safe);

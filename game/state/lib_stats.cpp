@@ -9,6 +9,7 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats_internal.hpp"
@@ -309,10 +310,9 @@ void tell_cannot_save() {
   const std::string text = game::languages::get_text("intf_cannot_save");
   engine::log::always("LIB_STATS", "the game cannot be saved; the player was told");
   if (!s.osd_show || text.empty()) return;
-  const engine::Screen& sc = rt().screen();
   s.osd_show(Json{{"text", text},
-                  {"x", sc.content_width() / 2},
-                  {"y", sc.content_height() / 2},
+                  {"x", lib_dimensions::center_x()},
+                  {"y", lib_dimensions::center_y()},
                   {"size", 14},
                   {"color", Json::array({0.78, 0.2, 0.16})},
                   {"fadeout_delay", 2500},

@@ -8,6 +8,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/def_animations.hpp"
@@ -73,10 +74,9 @@ bool is_disease_effect(const std::string& n) {
 }
 
 void show_xp_notice(double value) {
-  const engine::Screen& sc = rt().screen();
   Json params{{"text", "+ " + game::utils::number_text(value) + " XP"},
-              {"x", sc.content_width() / 2},
-              {"y", sc.content_height() / 2},
+              {"x", lib_dimensions::center_x()},
+              {"y", lib_dimensions::center_y()},
               {"size", 12},
               {"color", Json::array({1, 1, 1})},
               {"fadeout_delay", 1000},
