@@ -360,6 +360,8 @@ void MinigameUi::follow_window() {
   window_edges::Objects o;
   for (std::size_t i = 0; i < main_ui->num_children(); ++i) o.moved.push_back(main_ui->child(i));
   o.spanning = {top_strip_, full_bg};
+  // The pause and the continue boxes stand at the view's middle.
+  o.middle = {pause_popup, continue_popup};
   window_edges::move_with(o, was, {f.left, f.top, f.right, f.bottom});
 }
 
