@@ -75,6 +75,38 @@ TEST(WindowEdges, EachObjectMovesWithTheNearerEdgeAndTheSpanningOnesTakeTheNewSi
   EXPECT_DOUBLE_EQ(sheet->height(), 370);
 }
 
+// Beside a band at the top the view grows upwards only, so its middle moves: what stands on a
+// centre line, or is kept at the middle, moves with the middle.
+TEST(WindowEdges, OnACentreLineOrAtTheMiddleAnObjectMovesWithTheMiddle) {
+  const lib_overlay::VisibleArea was{-45, 0, 525, 320}, now{-20, -20, 500, 320};  // 16:9, then 4:3
+  auto at = [](double x, double y) {
+    auto n = std::make_shared<Node>();
+    n->x = x, n->y = y;
+    return n;
+  };
+  const struct {
+    double x, y, want_x, want_y;
+  } cases[] = {
+      {240, 160, 240, 150},  // at the centre
+      {240, 22, 240, 2},     // on the centre line across, by the top edge
+      {-20, 160, 5, 150},    // on the centre line down, by the left edge
+      {500, 300, 475, 300},  // by the lower right corner: the lower edge stays
+  };
+  Objects o;
+  std::vector<std::shared_ptr<Node>> nodes;
+  for (const auto& c : cases) nodes.push_back(at(c.x, c.y)), o.moved.push_back(nodes.back());
+  auto kept = at(260, 100);  // a dialog's box laid out from the middle
+  o.middle.push_back(kept);
+  move_with(o, was, now);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(nodes[i]->x, cases[i].want_x);
+    EXPECT_DOUBLE_EQ(nodes[i]->y, cases[i].want_y);
+  }
+  EXPECT_DOUBLE_EQ(kept->x, 260);
+  EXPECT_DOUBLE_EQ(kept->y, 90);
+}
+
 TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {
   struct Screen {
     const char* scene;
