@@ -9,6 +9,7 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/sound/room_sounds.hpp"
 
@@ -64,6 +65,17 @@ GroupPtr PizzaScene::build_group(const std::string& key) {
   if (key == "plate") {
     auto g = make_group(key, def().value("plate", Json::object()), mid);
     build_plate(g);
+    // The plate stands at its place, moved in only as far as it takes to stand whole in a narrow
+    // view, now and after each change of the window's shape; the pieces on it go with it.
+    auto place = [w = std::weak_ptr<Group>(g), x0 = g->x, y0 = g->y] {
+      auto plate = w.lock();
+      if (!plate) return;
+      double x = x0, y = y0;
+      window_edges::stand_whole(*plate, x, y);
+      plate->x = x, plate->y = y;
+    };
+    place();
+    window_edges::follow(g, place);
     return g;
   }
   auto g = make_group(key, objects.value(key, Json::object()), mid);
