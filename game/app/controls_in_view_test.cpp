@@ -64,6 +64,8 @@ const std::map<std::string, const char*> k_past_the_edge = {
     // The treatment rooms' magnifier rests by the lower right corner, its handle past both edges.
     {"/hospital_fleas_room#0/.#0/front#0/magnifier#0", "handle past the corner"},
     {"/hospital_wound_room#0/.#0/front#0/magnifier#0", "handle past the corner"},
+    // The pie's dish waits at the left edge, partly past it, until the dough is in it.
+    {"/cooking_pie_object#0/mid#0/model#0", "at the left edge"},
     // The pizza's roller lies turned at its home, its lower end past the lower edge.
     {"/cooking_pizza_object#0/mid#0/roller#0", "lies across the edge"},
     // Furniture that takes taps and runs past the top or the lower edge by its picture: the
@@ -87,7 +89,7 @@ const char* const k_plays_by_itself[] = {"/minigame_piano_tiles#0/minigame_piano
 
 // Places the camera pans across: what they hold may lie past the side edges, never below or
 // above the view.
-const char* const k_panned[] = {"/room_frame#0/", "/pool_room#0/", "/sauna_room#0/", "_object#0/"};
+const char* const k_panned[] = {"/room_frame#0/room#0/", "/room_frame#0/tolvyland#0/world#0/", "/pool_room#0/", "/sauna_room#0/"};
 
 bool listed_in(const std::string& path, const char* const* begin, const char* const* end) {
   return std::any_of(begin, end, [&](const char* p) { return path.find(p) != std::string::npos; });
