@@ -1,10 +1,10 @@
 // What the player can touch stands in what the player sees: every place the game registers, every
 // overlay a player opens over a room or the games menu, and the states those places open by play
-// (trash on the floor, a lamp off, the pet on a gym machine, the first-run dialogs), opened at
-// 16:9, 4:3 and 600 by 700 with ads on, and opened at 16:9 and then given each shape. Every shown
-// object that takes touches (a button, a tool, a draggable item, a trash piece, a prize) lies
-// inside the visible area as far as it is not clipped away, and every dim and darkness covers
-// the visible area whole.
+// (trash on the floor, a lamp off, the pet on a gym machine, the first-run dialogs, a recipe past
+// its first step, the close-ups in play), opened at 16:9, 4:3 and 600 by 700 with ads on, and
+// opened at 16:9 and then given each shape. Every shown object that takes touches (a button, a
+// tool, a draggable item, a trash piece, a prize) lies inside the visible area as far as no clip
+// or mask hides it, and every dim and darkness covers the visible area whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
