@@ -156,7 +156,6 @@ void Renderer::Impl::warm_up() {
   gl_scissor_known = false;
   warmed_programs = true;
   warmed_effects_version = reg.version();
-  if (std::getenv("TOLVY_SLOW_DRAWS")) std::fprintf(stderr, "WARMED %d draws %lld ms\n", draws, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
   LOG("warmed " + std::to_string(programs.size()) + " programs in " + std::to_string(draws) + " draws, " +
       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()) + " ms");
 }
