@@ -255,6 +255,39 @@ TEST(WhatThePlayerSees, TheRoomsBinsPopUpByTheViewsEdges) {
   }
 }
 
+// Trash laid in a tall window lies in the view when the window is made 4:3, and again when the
+// room is built anew at 16:9 from the stored pieces.
+TEST(WhatThePlayerSees, TrashLaidInATallWindowStaysInTheView) {
+  Game game;
+  game.start(k_tall, "view-fit-trash");
+  game.go("home_bathroom");
+  auto room = [&] {
+    auto* scene = dynamic_cast<rooms::RoomScene*>(game.g.app->composer().get_scene("home_bathroom"));
+    return scene ? scene->get_game_handle() : nullptr;
+  };
+  ASSERT_TRUE(room());
+  room()->add_trash(8);
+  game.g.harness->advance(300);
+  auto expect_in_view = [&](const char* when) {
+    const auto v = lib_overlay::visible_area();
+    const auto& layer = *room()->layers.at("trash");
+    ASSERT_GT(layer.num_children(), 0u) << when;
+    for (std::size_t i = 0; i < layer.num_children(); ++i) {
+      const auto b = layer.child(i)->content_bounds();
+      EXPECT_LE(b.y_max, v.bottom + 0.5) << when << ": piece " << i;
+      EXPECT_GE(b.y_min, v.top - 0.5) << when << ": piece " << i;
+    }
+  };
+  expect_in_view("laid");
+  game.shape(k_four_three);
+  expect_in_view("resized");
+  game.shape(k_wide);
+  game.go("home_kitchen");
+  game.go("home_bathroom");
+  ASSERT_TRUE(room());
+  expect_in_view("built again");
+}
+
 // The startup dialog, the language list and the tutorial, each opened before the ad band came
 // or while the window had another shape: the startup dialog's Privacy button stands in the
 // view and every dim covers it (a view beside the band at 4:3 is wider than the window's

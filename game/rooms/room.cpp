@@ -10,6 +10,7 @@
 #include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/friend_visits.hpp"
 #include "game/state/home_lib_inventory.hpp"
@@ -156,6 +157,9 @@ void Room::on_create() {
     trash_cnt = 0;
     if (layers.count("trash")) load_trash();
     set_dirty(level);
+    window_edges::follow(shared_from_this(), [w = weak_from_this()] {
+      if (auto r = std::static_pointer_cast<Room>(w.lock())) r->keep_trash_in_view();
+    });
     if (hud.keep_edit_mode) show_dirt(false);
   }
   if (hud.edit_mode || hud.keep_edit_mode)
@@ -499,6 +503,20 @@ void Room::load_trash() {
   save_trash(fresh);
   // Keys start again from 1; the next piece follows the loaded ones.
   trash_cnt = n;
+  keep_trash_in_view();
+}
+
+void Room::keep_trash_in_view() {
+  std::tie(trash_min_y, trash_max_y) = trash_band();
+  auto layer = layers.count("trash") ? layers["trash"] : nullptr;
+  if (!layer) return;
+  const double bottom = lib_overlay::visible_area().bottom;
+  for (const auto& c : layer->children())
+    if (auto piece = std::dynamic_pointer_cast<Trash>(c); piece && !piece->drag.active()) {
+      piece->floor_y = shared().screen_bottom - 20;
+      const double below = piece->content_bounds().y_max - bottom;
+      if (below > 0) piece->y -= below;
+    }
 }
 
 Json Room::order_trash(const Json& data, bool apply) {

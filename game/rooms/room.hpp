@@ -80,6 +80,10 @@ class Room : public lib_object::LibObject {
   void remove_dust();
   std::optional<std::string> add_trash(int count = 1, const Json& area = Json::object());
   void load_trash();
+  // The floor's band for trash taken again from the view as it is now; a piece reaching below
+  // the view (laid in a taller window) is lifted as far as it takes to lie whole in it, and the
+  // pieces' drag floor follows.
+  void keep_trash_in_view();
   // The entries {key, x, y, pos, ...} sorted by y, then pos; with apply the pieces are
   // brought to the front of the trash layer in that order.
   Json order_trash(const Json& data, bool apply);
