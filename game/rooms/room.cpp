@@ -431,18 +431,6 @@ TrashPtr Room::make_trash(const std::string& key, const Json& entry) {
   piece->name = key;
   piece->enable(true);
   items[key] = piece;
-  // The band holds a piece's middle; a large or turned one near the floor's front edge is raised
-  // as far as it takes to lie whole above the view's lower edge.
-  if (const double over = piece->content_bounds().y_max - lib_overlay::visible_area().bottom; over > 0) {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (auto* parent = piece->parent()) {
-      parent->content_to_local(0, 0, x0, y0);
-      parent->content_to_local(0, over, x1, y1);
-    } else {
-      y1 = over;
-    }
-    piece->y -= y1 - y0;
-  }
   return piece;
 }
 
@@ -478,6 +466,9 @@ std::optional<std::string> Room::add_trash(int count, const Json& area) {
   if (last) {
     save_trash(t);
     order_trash(t, true);
+    // The band holds a piece's middle: a large or turned piece near the floor's front edge is
+    // raised as far as it takes to lie whole above the view's lower edge.
+    keep_trash_in_view();
   }
   return last;
 }
