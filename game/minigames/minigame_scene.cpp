@@ -122,7 +122,7 @@ ScreenBounds screen_bounds(bool portrait) {
   if (portrait) return minigame_portrait::bounds();
   const auto v = lib_overlay::visible_area();
   namespace dim = lib_dimensions;
-  return {v.left, v.right, v.top, v.bottom, dim::content_center_x(), dim::content_center_y(), v.width(), v.height()};
+  return {v.left, v.right, v.top, v.bottom, dim::center_x(), dim::center_y(), v.width(), v.height()};
 }
 
 ScreenBounds view_bounds(bool rotated) { return screen_bounds(rotated); }

@@ -131,8 +131,9 @@ struct SceneRow {
 const SceneRow* scene_row(const std::string& scene_name);
 
 // The eight values a game places its objects in; a portrait scene's are its own upright area.
-// The edges and the size are the visible area's; the middle (cx, cy) is the content's, about
-// which the games lay their fields (boards, worlds and scenery in the content's units).
+// The edges, the size and the middle (cx, cy) are the visible area's: a game that lays its field
+// about the middle moves it with the middle after a change of the window's shape (beside a band
+// the view grows on one side only, so its middle moves).
 struct ScreenBounds {
   double left = 0, right = 0, top = 0, bottom = 0, cx = 0, cy = 0, W = 0, H = 0;
 };
