@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -169,6 +170,11 @@ inline std::vector<Target> all_targets() {
     for (const auto& n : names) out.push_back({n, [n](Game& g) { go(g, n); }});
   }
   for (auto& t : overlays()) out.push_back(std::move(t));
+  // TOLVY_SHAPES_ONLY="a,b": only the places named, for a quick look at a few while working.
+  if (const char* only = std::getenv("TOLVY_SHAPES_ONLY"); only && *only) {
+    const std::string list = std::string(",") + only + ",";
+    std::erase_if(out, [&](const Target& t) { return list.find("," + t.name + ",") == std::string::npos; });
+  }
   return out;
 }
 
