@@ -19,8 +19,8 @@ double center_x();
 double center_y();
 double W();
 double H();
-// The content's middle, which stays where it is as the view grows: what a room, a board or a
-// world laid out in the content's units stands about.
+// The content's middle, which stays where it is as the view grows: what a room or a counter
+// laid out in the content's units stands about (a game's field stands about the view's middle).
 double content_center_x();
 double content_center_y();
 // The node's content bounds lie wholly outside the visible screen.

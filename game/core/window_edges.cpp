@@ -64,6 +64,7 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
     }
   const double d_mid_x = (now.left + now.right) / 2 - mid_x, d_mid_y = (now.top + now.bottom) / 2 - mid_y;
   for (const auto& w : objects.middle) move_by(w, d_mid_x, d_mid_y);
+  for (const auto& w : objects.down_by_middle) move_by(w, 0, d_mid_y);
   for (const auto& w : objects.down_the_view)
     if (auto n = w.lock()) {
       double gw = 0, gh = dh;

@@ -27,6 +27,9 @@ struct Objects {
   List from_left;
   // At the view's middle: moved by the middle's change (beside a band the view grows on one side).
   List middle;
+  // Moved down by the middle's change only: laid from a side edge across (with `across`) and
+  // about the middle down.
+  List down_by_middle;
   // As tall as the view and at its middle (a darkness across a room): its new height and middle.
   List down_the_view;
 };

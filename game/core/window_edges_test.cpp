@@ -97,6 +97,9 @@ TEST(WindowEdges, OnACentreLineOrAtTheMiddleAnObjectMovesWithTheMiddle) {
   for (const auto& c : cases) nodes.push_back(at(c.x, c.y)), o.moved.push_back(nodes.back());
   auto kept = at(260, 100);  // a dialog's box laid out from the middle
   o.middle.push_back(kept);
+  auto strip = at(-45, 110);  // a scroll view laid from the left edge, about the middle down
+  o.across.push_back(strip);
+  o.down_by_middle.push_back(strip);
   move_with(o, was, now);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
@@ -105,6 +108,8 @@ TEST(WindowEdges, OnACentreLineOrAtTheMiddleAnObjectMovesWithTheMiddle) {
   }
   EXPECT_DOUBLE_EQ(kept->x, 260);
   EXPECT_DOUBLE_EQ(kept->y, 90);
+  EXPECT_DOUBLE_EQ(strip->x, -20);
+  EXPECT_DOUBLE_EQ(strip->y, 100);
 }
 
 TEST(WindowEdges, TheScreensWithAHomeButtonOfTheirOwnKeepItsPlaceInTheView) {

@@ -119,11 +119,12 @@ void FoodShop::build() {
   for (const char* l : {"back", "middle", "front", "interface"}) add_layer(l)->name = l;
   auto& back = layers["back"];
   // The wall and the shelves span the view, and the shelves' scroll view stands from its left
-  // edge, as the window's shape has them.
+  // edge, as the window's shape has them; they and the bag stand about the view's middle down.
   window_edges::Objects edges;
   auto wall = new_image({{"image", std::string(FOOD) + "shop_food_bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}}, back.get());
   wall->name = "background";
   edges.spanning.push_back(wall);
+  edges.middle.push_back(wall);
   // The wall pattern repeats in tiles of 96 x 96, tinted and multiplied over the background.
   auto pattern = std::make_shared<engine::display::Rect>(704, 360);
   pattern->name = "pattern";
@@ -133,10 +134,12 @@ void FoodShop::build() {
   pattern->fill = {1, 161 / 255.f, 161 / 255.f, 1};
   pattern->blend = engine::display::BlendMode::multiply;
   back->insert(pattern);
+  edges.middle.push_back(pattern);
   for (double dy : {-27.0, 78.0}) {
     auto shelf = new_image({{"image", std::string(FOOD) + "shop_food_shelf.png"}, {"width", s.width}, {"height", 46}, {"x", s.cx}, {"y", s.cy + dy}}, back.get());
     shelf->name = "shelf";
     edges.spanning.push_back(shelf);
+    edges.middle.push_back(shelf);
   }
   // The bag: bought food lies between its back and front.
   bag = std::make_shared<engine::display::Group>();
@@ -155,6 +158,8 @@ void FoodShop::build() {
   lay_out_row(2);
   edges.across.push_back(shelves);
   edges.spanning.push_back(shelves);
+  edges.down_by_middle.push_back(shelves);
+  edges.middle.push_back(bag);
   window_edges::keep(shared_from_this(), std::move(edges));
   if (video_on) {
     rewarded_video_event({{"action", "preload"}});

@@ -119,10 +119,12 @@ void InappShop::build() {
   margin_ = lay("margin", 20) / scale + utils::get_safe_offset() / 2;
   add_inapps();
   // The wall spans the view and the tiles' scroll view stands from its left edge, as the
-  // window's shape has them.
+  // window's shape has them; both stand about the view's middle down.
   window_edges::Objects edges;
   edges.spanning = {wall, shop_scroll};
+  edges.middle.push_back(wall);
   edges.across.push_back(shop_scroll);
+  edges.down_by_middle.push_back(shop_scroll);
   window_edges::keep(shared_from_this(), std::move(edges));
   listener_ = game::globals().rt->bus().add("rewarded_video_event", [this, life = weak_from_this()](Json& e) {
     if (!life.expired() && !destroyed()) rewarded_video_event(e);

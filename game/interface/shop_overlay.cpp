@@ -5,6 +5,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/node.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
 
@@ -12,16 +13,15 @@ namespace game::home_lib_interface {
 
 ShopScreen shop_screen() {
   ShopScreen s;
-  if (auto* rt = game::globals().rt) {
+  if (game::globals().rt) {
     // The view as the player sees it: within the design area, whose bars cover a wider window.
     const auto v = lib_overlay::visible_area();
     s.left = v.left;
     s.top = v.top;
     s.width = v.width();
     s.height = v.height();
-    auto& sc = rt->screen();
-    s.cx = sc.content_width() / 2;
-    s.cy = sc.content_height() / 2;
+    s.cx = lib_dimensions::center_x();
+    s.cy = lib_dimensions::center_y();
   }
   return s;
 }

@@ -11,7 +11,8 @@
 
 namespace game::home_lib_interface {
 
-// The visible area in content units (left and top edges, size) and the content centre.
+// The visible area in content units (left and top edges, size, middle). What a shop lays about
+// the middle moves with it after a change of the window's shape (window_edges).
 struct ShopScreen {
   double left = -45, top = -20, width = 570, height = 360, cx = 240, cy = 160;
 };

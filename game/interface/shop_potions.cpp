@@ -148,12 +148,13 @@ void PotionShop::build() {
   for (const char* l : {"back", "middle", "front", "interface"}) add_layer(l)->name = l;
   auto& back = layers["back"];
   // The wall and the shelves span the view, and the potions' scroll view stands from its left
-  // edge, as the window's shape has them.
+  // edge, as the window's shape has them; they and the bag stand about the view's middle down.
   window_edges::Objects edges;
   auto wall = new_image({{"image", std::string(POTIONS) + "shop_potion_bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}},
                         back.get());
   wall->name = "background";
   edges.spanning.push_back(wall);
+  edges.middle.push_back(wall);
   // The wall pattern: tiles of 128 x 128 added over the background at half opacity.
   auto pattern = std::make_shared<engine::display::Rect>(704, 360);
   pattern->name = "pattern";
@@ -163,11 +164,13 @@ void PotionShop::build() {
   pattern->blend = engine::display::BlendMode::add;
   pattern->alpha = 0.5;
   back->insert(pattern);
+  edges.middle.push_back(pattern);
   for (double dy : {-27.0, 78.0}) {
     auto shelf = new_image({{"image", std::string(POTIONS) + "shop_potion_shelf.png"}, {"width", s.width}, {"height", 46}, {"x", s.cx}, {"y", s.cy + dy}},
                            back.get());
     shelf->name = "shelf";
     edges.spanning.push_back(shelf);
+    edges.middle.push_back(shelf);
   }
   shopping_bag = std::make_shared<engine::display::Group>();
   shopping_bag->name = "shopping_bag";
@@ -187,6 +190,8 @@ void PotionShop::build() {
   init_potions_scroll(2, list);
   edges.across.push_back(scroll_menu);
   edges.spanning.push_back(scroll_menu);
+  edges.down_by_middle.push_back(scroll_menu);
+  edges.middle.push_back(shopping_bag);
   window_edges::keep(shared_from_this(), std::move(edges));
 }
 

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
@@ -139,6 +141,36 @@ void WardrobeShop::build() {
   show_hide_remove_clothes();
   light_animation("start");
   add_buttons();
+  follow_the_middle();
+}
+
+void WardrobeShop::follow_the_middle() {
+  // The wall, the spotlight and the pet, the arrows and the controls between them, the mannequins
+  // and what stands over them are laid about the view's middle: they move down with it after a
+  // change of the window's shape (beside a band the view grows on one side). What is made later
+  // (a price row, a skin, a lock) is laid from `arrows_y` and the mannequins, which move too.
+  auto was = std::make_shared<double>(lib_dimensions::center_y());
+  window_edges::follow(shared_from_this(), [this, was] {
+    const double dy = lib_dimensions::center_y() - *was;
+    *was += dy;
+    if (dy == 0) return;
+    arrows_y += dy;
+    auto about_middle = [](const std::string& name) {
+      // A name, or a stem ending in "_" for a numbered kind.
+      for (std::string_view stem : {"spotlight", "pet", "gender_button", "remove_clothes_button", "arrow_left", "arrow_right",
+                                    "price_button", "body_group_", "skin_group_", "item_lock_"})
+        if (stem.back() == '_' ? name.starts_with(stem) : name == stem) return true;
+      return false;
+    };
+    for (auto& [name, n] : items) {
+      if (!n || !about_middle(name)) continue;
+      n->y += dy;
+      if (auto it = n->props.find("original_y"); it != n->props.end() && it->is_number()) *it = it->get<double>() + dy;
+    }
+    if (auto& back = layers["back"])
+      for (const auto& c : back->children())
+        if (c->name == "background") c->y += dy;
+  });
 }
 
 void WardrobeShop::play_clip(const std::string& moment) {

@@ -48,6 +48,8 @@ class WardrobeShop : public lib_object::LibObject {
   void set_inactive_buttons(const std::string& keep);
   void light_animation(const std::string& kind);
   void add_buttons();
+  // Keeps what is laid about the view's middle at it after each change of the window's shape.
+  void follow_the_middle();
   void refresh_breadcrumbs();
   void merge_wardrobe_array();
   // A touch on a category button (after the toggle flipped itself).
