@@ -124,8 +124,14 @@ void InappShop::build() {
   edges.spanning = {wall, shop_scroll};
   edges.middle.push_back(wall);
   edges.across.push_back(shop_scroll);
-  edges.down_by_middle.push_back(shop_scroll);
   window_edges::keep(shared_from_this(), std::move(edges));
+  // The tiles stand at the middle less a distance in the scaled layer's own units: they move down
+  // by the middle's change in those units.
+  window_edges::follow(shared_from_this(), [this, was = std::make_shared<double>(s.cy)] {
+    const double now = shop_screen().cy;
+    shop_scroll->y += now - *was;
+    *was = now;
+  });
   listener_ = game::globals().rt->bus().add("rewarded_video_event", [this, life = weak_from_this()](Json& e) {
     if (!life.expired() && !destroyed()) rewarded_video_event(e);
   });
