@@ -149,8 +149,10 @@ void WardrobeShop::follow_the_middle() {
   // and what stands over them are laid about the view's middle: they move down with it after a
   // change of the window's shape (beside a band the view grows on one side). What is made later
   // (a price row, a skin, a lock) is laid from `arrows_y` and the mannequins, which move too.
+  // The marks of new items are laid again on their buttons, which the row's keeping has moved.
   auto was = std::make_shared<double>(lib_dimensions::center_y());
   window_edges::follow(shared_from_this(), [this, was] {
+    refresh_breadcrumbs();
     const double dy = lib_dimensions::center_y() - *was;
     *was += dy;
     if (dy == 0) return;

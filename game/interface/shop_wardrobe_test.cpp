@@ -192,6 +192,27 @@ TEST_F(WardrobeTest, OpeningWithoutAWishShowsFurAtTheStartWithNothingChosen) {
   EXPECT_LT(shop->items["arrow_left"]->x_scale, 0) << "the left arrow is mirrored";
 }
 
+// A new hat marks its category's button; the mark stays on the button when the window takes
+// another shape and the row of buttons moves with the view's left edge.
+TEST_F(WardrobeTest, ANewItemsMarkStaysOnItsButtonAfterAChangeOfShape) {
+  set_breadcrumbs({{"action", "load"}});
+  set_breadcrumbs({{"action", "add"}, {"category", "hat_box"}, {"items", {{{"id", 3}}}}});
+  auto shop = open_shop();
+  const auto& button = shop->category_buttons.at("hats");
+  ASSERT_TRUE(shop->items.count("mark_icon_hats"));
+  for (auto [w, hh] : {std::pair{1138, 640}, std::pair{600, 700}}) {
+    SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(hh));
+    const double was = button->x;
+    h->resize_window(w, hh);
+    h->rt().bus().post("window_resized");
+    h->advance(100);
+    ASSERT_NE(button->x, was) << "the row moved with the left edge";
+    const auto& mark = shop->items.at("mark_icon_hats");
+    EXPECT_DOUBLE_EQ(mark->x, button->x + 10);
+    EXPECT_DOUBLE_EQ(mark->y, button->y - 10);
+  }
+}
+
 TEST_F(WardrobeTest, AWishOpensItsCategoryOnTheItemChosenAndClearsBothGlobals) {
   g->zerilo_settings["item_packs"]["christmas"] = true;
   g->active_wardrobe = "hats";
