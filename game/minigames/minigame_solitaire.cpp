@@ -9,9 +9,11 @@
 #include "engine/particles/settings.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/languages.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
 #include "game/services/lib_gamenetworks.hpp"
@@ -31,17 +33,26 @@ constexpr const char* kImages = "images/minigames/minigame_solitaire/";
 struct Place {
   double x, y;
 };
+// The table is laid in its layers about the content's middle, and the layers stand at the view's
+// middle (see create): the places below are in the layers' units.
+Place table_middle() { return {lib_dimensions::content_center_x(), lib_dimensions::content_center_y()}; }
 Place pile() {
-  const auto b = minigame_scene::screen_bounds();
-  return {b.cx, b.cy + 102};
+  const Place m = table_middle();
+  return {m.x, m.y + 102};
 }
 Place deck_place() {
   const Place p = pile();
   return {p.x - 90, p.y + 4};
 }
+// A place of the table in the content's units, where the frame shows its notices.
+Place on_screen(const engine::display::Node& layer, const Place& p) {
+  Place out = p;
+  layer.local_to_content(p.x, p.y, out.x, out.y);
+  return out;
+}
 Place column_place(int column, int line) {
-  const auto b = minigame_scene::screen_bounds();
-  return {b.cx - (column - 3.5) * 70, b.cy - 78 + 12.0 * line};
+  const Place m = table_middle();
+  return {m.x - (column - 3.5) * 70, m.y - 78 + 12.0 * line};
 }
 
 using minigame_scene::tween;
@@ -119,6 +130,15 @@ void MinigameSolitaire::sound(const std::string& n, std::optional<double> volume
 
 void MinigameSolitaire::create() {
   for (const char* l : {"back", "middle", "front"}) add_layer(l);
+  // The table stands at the view's middle, and moves with it after each change of the window's
+  // shape (beside a band the view grows on one side only), cards in flight with it.
+  window_edges::Objects::List table;
+  for (const char* l : {"back", "middle", "front"}) {
+    layers[l]->x = lib_dimensions::center_x() - lib_dimensions::content_center_x();
+    layers[l]->y = lib_dimensions::center_y() - lib_dimensions::content_center_y();
+    table.push_back(layers[l]);
+  }
+  window_edges::keep_at_middle(shared_from_this(), std::move(table));
   build_floor();
   make_particle_type("CrownParticles");
   make_particle_type("WinParticles");
@@ -133,14 +153,14 @@ void MinigameSolitaire::create() {
 void MinigameSolitaire::build_floor() {
   static const char* floors[] = {"living_floor_1", "kitch_floor_7", "bed_floor_5"};
   const std::string file = std::string("images/home/floor/") + floors[rt().random()(1, 3) - 1] + ".png";
-  const auto b = minigame_scene::screen_bounds();
+  const Place m = table_middle();
   int n = 0;
   for (int row = 0; row < 2; ++row)
     for (int i = 0; i < 11; ++i) {
       auto tile = std::make_shared<engine::display::Image>(file, 64, 256);
       tile->name = "floor_" + std::to_string(++n);
-      tile->x = b.cx + 320 - 64 * i;
-      tile->y = row == 0 ? b.cy - 128 : b.cy + 128;
+      tile->x = m.x + 320 - 64 * i;
+      tile->y = row == 0 ? m.y - 128 : m.y + 128;
       if (row == 1) tile->y_scale = -1;
       layers["back"]->insert(tile);
       items[tile->name] = tile;
@@ -254,9 +274,8 @@ void MinigameSolitaire::init_level_images() {
     }
     auto crown = std::make_shared<engine::display::Image>(std::string(kImages) + "crown.png", 25, 20);
     crown->name = "crown_" + std::to_string(c);
-    const auto b = minigame_scene::screen_bounds();
     crown->x = column_place(c, 1).x;
-    crown->y = b.cy - 109;
+    crown->y = table_middle().y - 109;
     layers["middle"]->insert(crown);
     items[crown->name] = crown;
   }
@@ -395,8 +414,8 @@ void MinigameSolitaire::play(int column) {
     auto& kit = engine::particles::Kit::global(rt());
     const Json row = data_table(kTable, kPrefix).value("particles", Json::object()).value("CrownParticles", Json::object());
     if (!kit.has_emitter("CrownEmmiter")) {
-      const auto s = minigame_scene::screen_bounds();
-      kit.create_emitter("CrownEmmiter", s.cx, s.cy + 50);
+      const Place m = table_middle();
+      kit.create_emitter("CrownEmmiter", m.x, m.y + 50);
       kit.attach("CrownEmmiter", "CrownParticles", row.value("rate", 60.0), row.value("duration", 75.0), row.value("delay", 300.0));
       kit.set_group("CrownEmmiter", layers["front"]);
     }
@@ -441,7 +460,7 @@ bool MinigameSolitaire::game_over_check() {
 void MinigameSolitaire::notice(const std::string& text, double delay, double y_offset, double size, double stay, double rise) {
   auto u = ui.lock();
   if (!u) return;
-  const Place p = pile();
+  const Place p = on_screen(*layers["middle"], pile());
   minigame_lib_ui::MinigameUi::Notice n;
   n.text = text;
   n.x = p.x + 75;
@@ -465,7 +484,7 @@ void MinigameSolitaire::give_score(bool row_done, bool won) {
   }
   total_score += points;
   if (auto u = ui.lock()) {
-    const Place p = pile();
+    const Place p = on_screen(*layers["middle"], pile());
     minigame_lib_ui::MinigameUi::Notice n;
     n.inc_score = points;
     n.x = p.x + 75;
@@ -493,8 +512,9 @@ void MinigameSolitaire::win() {
     timers.set(emitter, lib_object::timers().after(250.0 * i, guard([this, emitter, b](const engine::TimerEvent&) {
                  timers.erase(emitter);
                  auto& k = engine::particles::Kit::global(rt());
-                 const double x = rt().random()(static_cast<long long>(b.left + 100), static_cast<long long>(b.right - 100));
-                 const double y = rt().random()(static_cast<long long>(b.top + 100), static_cast<long long>(b.bottom - 100));
+                 double x = rt().random()(static_cast<long long>(b.left + 100), static_cast<long long>(b.right - 100));
+                 double y = rt().random()(static_cast<long long>(b.top + 100), static_cast<long long>(b.bottom - 100));
+                 layers["front"]->content_to_local(x, y, x, y);
                  if (!k.has_emitter(emitter)) {
                    k.create_emitter(emitter, x, y);
                    k.attach(emitter, "WinParticles", 60, 75, 0);
