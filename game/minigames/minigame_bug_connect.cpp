@@ -9,6 +9,7 @@
 #include "engine/particles/kit.hpp"
 #include "engine/particles/settings.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
@@ -119,15 +120,26 @@ void MinigameBugConnect::create() {
   pictures = deal_pictures(rnd());
   for (const char* l : {"back", "glow", "game", "bugs", "front", "recycled"}) add_layer(l);
   layers["recycled"]->is_visible = false;
+  // The board is laid about the content's middle in its layers, and the layers stand at the
+  // view's middle: beside a band the view grows on one side only. They move with the middle after
+  // each change of the window's shape, bugs falling and a chain being drawn with them.
+  window_edges::Objects::List field;
+  for (const char* l : {"back", "glow", "game", "bugs", "front"}) {
+    layers[l]->x = lib_dimensions::center_x() - lib_dimensions::content_center_x();
+    layers[l]->y = lib_dimensions::center_y() - lib_dimensions::content_center_y();
+    field.push_back(layers[l]);
+  }
+  window_edges::keep_at_middle(shared_from_this(), std::move(field));
   build_backdrop();
   for (int i = 1; i <= kColumns; ++i)
     for (int j = 1; j <= kRows; ++j) new_bug(i, j);
   const auto b = minigame_scene::screen_bounds();
+  const double cx = lib_dimensions::content_center_x(), cy = lib_dimensions::content_center_y();
   // The hidden clover over the right border.
   auto clover = std::make_shared<engine::display::Rect>(30, 25);
   clover->name = "4clover";
-  clover->x = b.cx + 170;
-  clover->y = b.cy - 27;
+  clover->x = cx + 170;
+  clover->y = cy - 27;
   clover->is_visible = false;
   clover->is_hit_testable = true;
   std::weak_ptr<Node> self = weak_from_this();
@@ -139,11 +151,11 @@ void MinigameBugConnect::create() {
   });
   layers["front"]->insert(clover);
   items["4clover"] = clover;
-  // The touch blocker over everything.
+  // The touch blocker over everything: the view's middle is the content's in the layers' units.
   auto blocker = std::make_shared<engine::display::Rect>(b.W, b.H);
   blocker->name = "no_touch";
-  blocker->x = b.cx;
-  blocker->y = b.cy;
+  blocker->x = cx;
+  blocker->y = cy;
   blocker->is_visible = false;
   blocker->add_touch_listener([](const engine::TouchEvent&) { return true; });
   layers["front"]->insert(blocker);
@@ -168,28 +180,31 @@ void MinigameBugConnect::cover_with_field() {
   const double tile = pattern.value("tile", 128.0);
   field->set_width(b.W);
   field->set_height(b.H);
-  field->x = (b.left + b.right) / 2;
-  field->y = (b.top + b.bottom) / 2;
+  // At the view's middle, which is the content's in the layers' units.
+  field->x = lib_dimensions::content_center_x();
+  field->y = lib_dimensions::content_center_y();
   field->image_fill = engine::display::ImageFill{img(pattern.value("image", "clover_pattern.png")), true, tile / b.W, tile / b.H};
 }
 
 void MinigameBugConnect::build_backdrop() {
   const auto b = minigame_scene::screen_bounds();
+  // The board's middle, in the layers' units (see create).
+  const double cx = lib_dimensions::content_center_x(), cy = lib_dimensions::content_center_y();
   const Json& d = (*data_)["backdrop"];
   auto& back = *layers["back"];
   const Json pattern = d.value("pattern", Json::object());
   auto field = std::make_shared<engine::display::Rect>(b.W, b.H);
   field->name = "clover_pattern";
-  field->x = b.cx;
-  field->y = b.cy;
+  field->x = cx;
+  field->y = cy;
   field_ = field;
   cover_with_field();
   back.insert(field);
   const Json board_row = d.value("board", Json::object());
   auto board_rect = std::make_shared<engine::display::Rect>(board_row.value("width", 316.0), board_row.value("height", 240.0));
   board_rect->name = "board";
-  board_rect->x = b.cx;
-  board_rect->y = b.cy;
+  board_rect->x = cx;
+  board_rect->y = cy;
   const Json colour = board_row.value("color", Json::array({166, 97, 60}));
   if (colour.size() == 3)
     board_rect->fill = {colour[0].get<float>() / 255, colour[1].get<float>() / 255, colour[2].get<float>() / 255, 1};
@@ -222,16 +237,16 @@ void MinigameBugConnect::build_backdrop() {
     auto border = std::make_shared<engine::display::Image>(img(row.value("image", "")), row.value("width", 0.0),
                                                            row.value("height", 0.0));
     border->name = row.value("name", "");
-    border->x = b.cx + row.value("x", 0.0);
-    border->y = b.cy + row.value("y", 0.0);
+    border->x = cx + row.value("x", 0.0);
+    border->y = cy + row.value("y", 0.0);
     layers["front"]->insert(border);
   }
   const Json mask = (*data_).value("mask", Json::object());
   auto& bugs = *layers["bugs"];
   bugs.set_mask(mask.value("image", "images/minigames/minigame_block_puzzle/mask.png"));
   if (bugs.mask) {
-    bugs.mask->x = b.cx;
-    bugs.mask->y = b.cy;
+    bugs.mask->x = cx;
+    bugs.mask->y = cy;
     bugs.mask->x_scale = mask.value("x_scale", 3.0);
     bugs.mask->y_scale = mask.value("y_scale", 2.3);
   }
@@ -257,9 +272,9 @@ void MinigameBugConnect::set_touch_blocker(bool on) {
 }
 
 void MinigameBugConnect::cell_centre(int i, int j, double& x, double& y) const {
-  const auto b = minigame_scene::screen_bounds();
-  x = b.cx + (i - 4.5) * kPitch;
-  y = b.cy + (j - 3.5) * kPitch;
+  // In the layers' units (see create).
+  x = lib_dimensions::content_center_x() + (i - 4.5) * kPitch;
+  y = lib_dimensions::content_center_y() + (j - 3.5) * kPitch;
 }
 
 Tile* MinigameBugConnect::at(int i, int j) const {
@@ -873,8 +888,12 @@ void MinigameBugConnect::take_clover() {
   k.follow("CloverStarsEmitter", area);
   k.start("CloverStarsEmitter");
   const auto b = minigame_scene::screen_bounds();
+  // The bar's place and the view's left edge in the layer's units.
+  double bar_x = 0, bar_y = 0, left = 0, top = 0;
+  layers["front"]->content_to_local(b.left + 160, b.top + 22, bar_x, bar_y);
+  layers["front"]->content_to_local(b.left, b.top, left, top);
   std::weak_ptr<Node> w = area;
-  transitions.set("clover", tween(area, {{"x", b.left + 160}, {"y", b.top + 22}}, 200, "inSine", 0, guard([this, w, b] {
+  transitions.set("clover", tween(area, {{"x", bar_x}, {"y", bar_y}}, 200, "inSine", 0, guard([this, w, left] {
     add_move();
     auto a = w.lock();
     if (!a) return;
@@ -882,7 +901,7 @@ void MinigameBugConnect::take_clover() {
     const double home_x = a->x, home_y = a->y;
     engine::tween::Params px(200);
     px.iterations = 1;
-    auto x_run = std::make_shared<std::vector<double>>(std::vector<double>{b.left, home_x, b.left + 10, home_x});
+    auto x_run = std::make_shared<std::vector<double>>(std::vector<double>{left, home_x, left + 10, home_x});
     auto y_run = std::make_shared<std::vector<double>>(
         std::vector<double>{home_y - 10, home_y, home_y + 10, home_y, home_y - 10, home_y, home_y + 10, home_y});
     auto step_x = std::make_shared<std::function<void(std::size_t)>>();
