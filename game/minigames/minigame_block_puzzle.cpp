@@ -114,12 +114,22 @@ void MinigameBlockPuzzle::build_layers() {
   blocker->add_touch_listener([](const engine::TouchEvent&) { return true; });
   layers["no_touch"]->insert(blocker);
   items["no_touch"] = blocker;
-  // The background and the touch blocker cover the view at any shape the window takes.
-  window_edges::follow(shared_from_this(), [covers = std::vector<std::weak_ptr<engine::display::Node>>{bg, blocker}] {
+  // The background and the touch blocker cover the view at any shape the window takes, and the
+  // stars stand at its middle.
+  window_edges::follow(shared_from_this(), [this, covers = std::vector<std::weak_ptr<engine::display::Node>>{bg, blocker},
+                                            w = std::weak_ptr<engine::display::Node>(stars)] {
     const auto v = minigame_scene::screen_bounds();
-    for (const auto& w : covers)
-      if (auto n = w.lock()) n->set_width(v.W), n->set_height(v.H);
+    for (const auto& c : covers)
+      if (auto n = c.lock()) n->set_width(v.W), n->set_height(v.H), n->x = v.cx, n->y = v.cy;
+    if (auto n = w.lock()) n->x = v.cx, n->y = v.cy;
+    if (auto& k = particles(); k.has_emitter("StarsEmitter")) k.set_position("StarsEmitter", v.cx, v.cy);
   });
+  // The board stands in the view's band under the frame's bar: laid from the view's edges when a
+  // level is built, and moved with the view's middle after each change of the window's shape (the
+  // middle of that band moves as the view's does), a piece held or in flight with it.
+  window_edges::Objects::List board;
+  for (const char* l : {"back", "game", "front", "hint", "glow", "particles"}) board.push_back(layers[l]);
+  window_edges::keep_at_middle(shared_from_this(), std::move(board));
   // The hint layer blinks for the whole visit; it only shows while it holds ghost tiles.
   auto hint = layers["hint"];
   hint->alpha = 0.65;
@@ -208,7 +218,10 @@ void MinigameBlockPuzzle::new_level() {
 void MinigameBlockPuzzle::build_board() {
   const auto b = minigame_scene::screen_bounds();
   const int h = static_cast<int>(level.size()), w = level.empty() ? 0 : static_cast<int>(level[0].size());
-  geo = geometry(n, h, w, b.left, b.top, b.W, b.H);
+  // The view's edges in the board's layers, which the middle may have moved.
+  double left = b.left, top = b.top;
+  layers["front"]->content_to_local(b.left, b.top, left, top);
+  geo = geometry(n, h, w, left, top, b.W, b.H);
   if (h > geo.R || w > geo.C) {
     mini.debug("ERROR TOO BIG LEVEL");
     return;
@@ -538,8 +551,8 @@ void MinigameBlockPuzzle::level_finished() {
       sound("brick_fire_start_0" + std::to_string(rt().random()(1, 3)));
       auto rocket = std::make_shared<engine::display::Image>(mini.img("fireworks/rocket"), 12, 24);
       rocket->name = "rocket";
-      rocket->x = static_cast<double>(rt().random()(static_cast<long long>(b.left + 150), static_cast<long long>(b.right - 150)));
-      rocket->y = b.bottom;
+      const double from_x = static_cast<double>(rt().random()(static_cast<long long>(b.left + 150), static_cast<long long>(b.right - 150)));
+      layers["glow"]->content_to_local(from_x, b.bottom, rocket->x, rocket->y);
       layers["glow"]->insert(rocket);
       const std::string key = "rocket_" + std::to_string(i);
       items[key] = rocket;
@@ -561,7 +574,7 @@ void MinigameBlockPuzzle::level_finished() {
         transitions.set(bkey, lib_object::tweens().to(boom, {{"xScale", 1.2}, {"yScale", 1.2}, {"alpha", 0}}, burst));
         destroy_item(key);
       });
-      transitions.set(key, lib_object::tweens().to(rocket, {{"y", b.bottom - speed * 1.25}}, fly));
+      transitions.set(key, lib_object::tweens().to(rocket, {{"y", rocket->y - speed * 1.25}}, fly));
     })));
   }
   timers.set("clear", lib_object::timers().after(2250, guard([this](const engine::TimerEvent&) {

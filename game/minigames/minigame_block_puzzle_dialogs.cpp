@@ -13,6 +13,7 @@
 #include "game/core/languages.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/minigames/minigame_block_puzzle.hpp"
@@ -137,6 +138,14 @@ void dim_background(Dialog& d) {
   d.insert(bg);
 }
 
+// A dialog stands at the view's middle, and stays there after each change of the window's shape.
+void stand_at_middle(const std::shared_ptr<Dialog>& d) {
+  const auto b = minigame_scene::screen_bounds();
+  d->x = b.cx;
+  d->y = b.cy;
+  window_edges::keep_at_middle(d, {d});
+}
+
 }  // namespace
 
 bool MinigameBlockPuzzle::dialog_open() const {
@@ -149,9 +158,7 @@ void MinigameBlockPuzzle::open_setup_dialog() {
   auto d = std::make_shared<Dialog>();
   d->name = "dialog";
   d->kind = "setup";
-  const auto b = minigame_scene::screen_bounds();
-  d->x = b.cx;
-  d->y = b.cy;
+  stand_at_middle(d);
   dim_background(*d);
   auto box = home_lib_interface::new_ui_bg_box(Json{{"def_id", "round"}, {"width", 230}, {"height", 200}});
   if (box) d->insert(box);
@@ -237,9 +244,7 @@ void MinigameBlockPuzzle::open_level_done_dialog() {
   d->name = "dialog";
   d->kind = "level_done";
   d->back_disabled = scene_back_disabled;
-  const auto b = minigame_scene::screen_bounds();
-  d->x = b.cx;
-  d->y = b.cy;
+  stand_at_middle(d);
   dim_background(*d);
   if (auto box = home_lib_interface::new_ui_bg_box(Json{{"def_id", "round"}, {"width", 225}, {"height", 135}})) d->insert(box);
   const double top = -67.5;
