@@ -13,6 +13,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
@@ -50,6 +51,14 @@ void shade(lib_object::LibObject& d) {
   bg->name = "ui_mg_bg";
   bg->alpha = 0.5;
   bg->add_touch_listener([](const engine::TouchEvent&) { return true; });
+}
+
+// A dialog stands at the view's middle, and stays there after each change of the window's shape.
+void stand_at_middle(const std::shared_ptr<lib_object::LibObject>& d) {
+  const auto b = minigame_scene::screen_bounds();
+  d->x = b.cx;
+  d->y = b.cy;
+  window_edges::keep_at_middle(d, {d});
 }
 
 // A button that takes the focus when a touch begins on it and hands itself on when the touch
@@ -130,9 +139,7 @@ void MinigameLudo::open_setup() {
   auto d = std::make_shared<SetupDialog>();
   d->name = "dialog";
   d->settings = rules.settings;
-  const auto b = minigame_scene::screen_bounds();
-  d->x = b.cx;
-  d->y = b.cy;
+  stand_at_middle(d);
   shade(*d);
   ui::new_box(d.get(), 225, 260, 0, 0);
   auto title = ui::new_text(ui::lang("mng_setup"), 14, kTeal, d.get(), 0, -105);
@@ -296,9 +303,7 @@ void MinigameLudo::open_pause_dialog() {
   destroy_item("dialog");
   auto d = std::make_shared<LudoDialog>();
   d->name = "dialog";
-  const auto b = minigame_scene::screen_bounds();
-  d->x = b.cx;
-  d->y = b.cy;
+  stand_at_middle(d);
   shade(*d);
   const double h = 156, top = -h / 2;
   ui::new_box(d.get(), 225, h, 0, 0);
@@ -344,9 +349,7 @@ void MinigameLudo::open_game_over_dialog() {
   auto d = std::make_shared<LudoDialog>();
   d->name = "dialog";
   d->game_over = true;
-  const auto b = minigame_scene::screen_bounds();
-  d->x = b.cx;
-  d->y = b.cy;
+  stand_at_middle(d);
   shade(*d);
   const std::string double_hook = constants::text("rv_name_double_coins_minigame", "double_coins_minigame");
   auto ads = globals().lib_ads;

@@ -8,6 +8,7 @@
 #include "engine/display/stage.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
@@ -52,6 +53,14 @@ std::shared_ptr<engine::display::Image> put(lib_object::LibObject& owner, const 
 
 void MinigameLudo::create() {
   for (const char* l : {"back", "figures_layer", "front", "interface"}) add_layer(l);
+  // The board and its landscape are laid about the content's middle in their layers (the
+  // figures' places are the content's), and the layers stand at the view's middle: beside a band
+  // the view grows on one side only. They, and the wheel, move with the middle after each change
+  // of the window's shape, a figure on its way with them.
+  for (const char* l : {"back", "figures_layer"}) {
+    layers[l]->x = lib_dimensions::center_x() - lib_dimensions::content_center_x();
+    layers[l]->y = lib_dimensions::center_y() - lib_dimensions::content_center_y();
+  }
   build_landscape();
   const auto b = minigame_scene::screen_bounds();
   dice = std::make_shared<Dice>(*this);
@@ -60,6 +69,7 @@ void MinigameLudo::create() {
   dice->build();
   layers["front"]->insert(dice);
   items["dice"] = dice;
+  window_edges::keep_at_middle(shared_from_this(), {layers["back"], layers["figures_layer"], dice});
   auto clouds = std::make_shared<engine::display::Group>();
   clouds->name = "clouds_layer";
   layers["front"]->insert(clouds);
@@ -86,14 +96,15 @@ void MinigameLudo::destroy() {
 }
 
 void MinigameLudo::build_landscape() {
-  const auto b = minigame_scene::screen_bounds();
-  auto lake = put(*this, "lake", "lake.png", 239, 141, b.cx - 13, b.cy - 110, "back");
+  // In the layers' units (see create).
+  const double cx = lib_dimensions::content_center_x(), cy = lib_dimensions::content_center_y();
+  auto lake = put(*this, "lake", "lake.png", 239, 141, cx - 13, cy - 110, "back");
   lake->set_effect("filter.custom.flag_shader");
   lake->effect.set("amount", 0.01);
   lake->effect.set("intensity", 3);
   lake->effect.set("speed", 1.5);
-  put(*this, "river_1", "river1.png", 389, 207, b.cx + 142, b.cy + 77, "back");
-  auto river = put(*this, "river_2", "river2.png", 389, 207, b.cx + 142, b.cy + 77, "back");
+  put(*this, "river_1", "river1.png", 389, 207, cx + 142, cy + 77, "back");
+  auto river = put(*this, "river_2", "river2.png", 389, 207, cx + 142, cy + 77, "back");
   river->alpha = 0;
   // The shimmer: to 0.75, to 0.25, again and again, in the image's own slot.
   auto shimmer = std::make_shared<std::function<void(bool)>>();
@@ -112,10 +123,10 @@ void MinigameLudo::build_landscape() {
   river->props["shimmer"] = true;
   (*shimmer)(true);
   shimmer_ = shimmer;
-  put(*this, "game_field", "bg.png", 672, 360, b.cx, b.cy, "back");
-  auto left = put(*this, "forest_left", "ludo_bg_forest.png", 122, 407, b.cx - 332, b.cy, "back");
+  put(*this, "game_field", "bg.png", 672, 360, cx, cy, "back");
+  auto left = put(*this, "forest_left", "ludo_bg_forest.png", 122, 407, cx - 332, cy, "back");
   left->x_scale = -1;
-  put(*this, "forest_right", "ludo_bg_forest.png", 122, 407, b.cx + 352, b.cy, "back");
+  put(*this, "forest_right", "ludo_bg_forest.png", 122, 407, cx + 352, cy, "back");
 }
 
 void MinigameLudo::new_cloud(int slot, bool pre_fly) {
