@@ -470,11 +470,12 @@ void MinigameGlobeTrotter::create() {
   });
   layers["front"]->insert(area);
   items["touch"] = area;
-  // The skies span the view and the touch area covers it in any shape the window takes; the
-  // globe and the bird stay in the middle.
+  // The skies span the view and the touch area covers it in any shape the window takes; they,
+  // the globe, its counter and the bird stay at the view's middle.
   window_edges::Objects spread;
   spread.spanning = {items["bg1"], items["bg2"]};
   spread.covering = {area};
+  spread.middle = {items["bg1"], items["bg2"], globe, text, bird_group, area};
   window_edges::keep(shared_from_this(), std::move(spread));
   // 9. The sky turns slowly from one to the other.
   start_sky();
@@ -514,15 +515,30 @@ void MinigameGlobeTrotter::create() {
 }
 
 void MinigameGlobeTrotter::fly_in() {
-  const auto b = minigame_scene::view_bounds(false);
   bird->transitions.set("grow", tween(bird, {{"xScale", 1.2}, {"yScale", 1.2}}, 1000, "inSine"));
-  transitions.set("bird_y", tween(bird_group, {{"y", b.cy}}, 1000, "inSine"));
-  transitions.set("bird_x", tween(bird_group, {{"x", b.cx}}, 1000, "outSine", guard([this] {
-                                    transitions.erase("bird_x");
-                                    transitions.erase("bird_y");
-                                    if (bird) bird->setAnimation("idle", true);
-                                    if (auto t = items["touch"]) t->is_hit_testable = true;
-                                  })));
+  // The flight goes to the view's middle, measured from it as the bird flies: it ends there also
+  // when the window takes another shape on the way.
+  auto to_middle = [this](bool across, const std::string& easing, std::function<void()> done) {
+    using engine::tween::Field;
+    auto middle = [across] {
+      const auto b = minigame_scene::view_bounds(false);
+      return across ? b.cx : b.cy;
+    };
+    // The tween ends quietly once the group is gone, so the plain pointer is read only while it lives.
+    engine::display::Node* n = bird_group.get();
+    Field f{[n, across, middle] { return (across ? n->x : n->y) - middle(); },
+            [n, across, middle](double v) { (across ? n->x : n->y) = v + middle(); }, 0};
+    engine::tween::Params p(1000, easing);
+    p.on_complete = std::move(done);
+    return lib_object::tweens().to(engine::tween::FieldTarget{{f}, bird_group.get(), std::weak_ptr<const void>(bird_group)}, p);
+  };
+  transitions.set("bird_y", to_middle(false, "inSine", {}));
+  transitions.set("bird_x", to_middle(true, "outSine", guard([this] {
+                                        transitions.erase("bird_x");
+                                        transitions.erase("bird_y");
+                                        if (bird) bird->setAnimation("idle", true);
+                                        if (auto t = items["touch"]) t->is_hit_testable = true;
+                                      })));
 }
 
 void MinigameGlobeTrotter::start_sky() {
@@ -603,6 +619,7 @@ SeedPtr MinigameGlobeTrotter::spawn_seed() {
     const auto b = minigame_scene::view_bounds(false);
     seed->x = b.cx;
     seed->y = b.cy;
+    window_edges::keep_at_middle(seed, {seed});
     layers["seeds"]->insert(seed);
     items[seed->name] = seed;
     seeds.push_back(seed);

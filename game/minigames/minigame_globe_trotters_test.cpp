@@ -1,6 +1,7 @@
 // Globe trotters: its table and the bird's document, the spawn, colour, combo and points rules,
 // and the game played by touches: the colour switch, the first seed, a wrong seed held through,
-// the third life with its result, a continue, and the counter that fits the globe.
+// the third life with its result, a continue, and the counter that fits the globe; and the game
+// at the view's middle in every shape the window takes beside the ad band.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 
 #include "engine/core/random.hpp"
 #include "engine/skeleton/skeleton_data.hpp"
+#include "game/app/window_shapes_support.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/minigames/minigame_globe_trotters.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_test_support.hpp"
@@ -374,6 +377,53 @@ TEST_F(GlobeTrotters, APauseStopsTheFlightAndItsEndRestoresIt) {
   // Names the scripts look for.
   for (const char* n : {"bird", "globe", "text", "bg1", "bg2", "touch", "cloud_1", "cloud_8"}) EXPECT_TRUE(game->items.count(n)) << n;
   for (const char* l : {"back", "clouds", "game", "seeds", "front"}) EXPECT_TRUE(game->layers.count(l)) << l;
+}
+
+// Beside the ad band the view grows upwards only at 4:3, so its middle moves: a window given that
+// shape while the bird flies in, then others, keeps the field at the view's middle and the whole
+// view taking touches.
+TEST(GlobeTrottersShapes, TheFieldStaysAtTheViewsMiddleAndTheWholeViewTakesTouches) {
+  namespace shapes = game::testing::shapes;
+  shapes::Game g(shapes::k_wide, "globe");
+  ASSERT_TRUE(shapes::go(g, "minigame_globe_trotters"));
+  auto* s = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
+  ASSERT_TRUE(s);
+  auto game = std::dynamic_pointer_cast<MinigameGlobeTrotter>(s->game().object);
+  ASSERT_TRUE(game);
+  g.harness->advance(400);  // the bird is on its way in
+  bool first = true;
+  for (const auto& [w, ht] : {std::pair{960, 720}, std::pair{600, 700}, std::pair{1138, 640}}) {
+    SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(ht));
+    g.harness->resize_window(w, ht);
+    g.harness->advance(1000);
+    const auto v = lib_overlay::visible_area();
+    const double mx = (v.left + v.right) / 2, my = (v.top + v.bottom) / 2;
+    if (first) {
+      ASSERT_LT(v.top, -1) << "the view grows upwards beside the band";
+    }
+    std::vector<engine::display::NodePtr> at_middle{game->items["globe"], game->items["text"], game->bird_group,
+                                                    game->items["bg1"], game->items["touch"]};
+    for (const auto& seed : game->seeds) at_middle.push_back(seed);
+    for (const auto& n : at_middle) {
+      ASSERT_TRUE(n);
+      double x = 0, y = 0;
+      n->local_to_content(0, 0, x, y);
+      EXPECT_NEAR(x, mx, 1e-6) << n->name;
+      EXPECT_NEAR(y, my, 1e-6) << n->name;
+    }
+    const auto area = game->items["touch"]->content_bounds();
+    EXPECT_NEAR(area.y_min, v.top, 1e-6);
+    EXPECT_NEAR(area.y_max, v.bottom, 1e-6);
+    if (first) {
+      // A touch at the view's top starts the flight, which lays seeds at the middle.
+      ASSERT_TRUE(game->bird->dead);
+      g.harness->tap(mx, v.top + 2);
+      g.harness->advance(400);
+      EXPECT_TRUE(game->s.flying);
+      EXPECT_FALSE(game->seeds.empty());
+      first = false;
+    }
+  }
 }
 
 }  // namespace
