@@ -8,6 +8,7 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
@@ -75,8 +76,9 @@ void Car::rotate_to_zero() {
   g->chassis_screen(sx, sy);
   auto p = chassis->position();
   if (sy > b.bottom) p.x += g->t->k("continue_fall_shift");
-  // The screen's centre height, in the car's own coordinates (the road layers only slide sideways).
-  const double centre_y = b.cy;
+  // The middle height of the road's world, in the car's own coordinates (the road layers only
+  // slide sideways): the road lies in the content's units in a window of any shape.
+  const double centre_y = lib_dimensions::content_center_y();
   p.y = std::min(p.y - g->t->k("continue_lift"), centre_y);
   chassis->set_position(p.x, p.y);
   chassis->set_rotation(0);
@@ -141,7 +143,6 @@ void Car::destroy() {
 
 CarPtr MinigameMotoRacer::create_car() {
   const Tables& tb = *t;
-  const auto b = minigame_scene::view_bounds(false);
   auto& w = world();
   auto c = std::make_shared<Car>();
   c->name = "car";
@@ -151,10 +152,13 @@ CarPtr MinigameMotoRacer::create_car() {
   items["car"] = c;
 
   const BodyLook look = body_look();
+  // The scooter is dropped onto the road from the middle of the road's world, which lies in the
+  // content's units: the ride starts alike in a window of any shape.
+  const double start_x = lib_dimensions::content_center_x(), start_y = lib_dimensions::content_center_y();
   auto group = std::make_shared<d::Group>();
   group->name = "body_group";
-  group->x = b.cx;
-  group->y = b.cy;
+  group->x = start_x;
+  group->y = start_y;
   group->x_scale = group->y_scale = tb.k("scooter_scale");
   c->body_group = group;
   auto body = picture(img(look.image), look.width, look.height, "body");
@@ -199,8 +203,8 @@ CarPtr MinigameMotoRacer::create_car() {
     const std::string n = std::to_string(i + 1);
     auto base = std::make_shared<d::Rect>(tb.base_width, tb.base_height);
     base->name = "shock_base_" + n;
-    base->x = b.cx + tb.base_offsets[i][0];
-    base->y = b.cy + tb.base_offsets[i][1];
+    base->x = start_x + tb.base_offsets[i][0];
+    base->y = start_y + tb.base_offsets[i][1];
     base->is_visible = false;
     c->insert(0, base);
     c->items[base->name] = base;
@@ -420,8 +424,10 @@ void MinigameMotoRacer::build() {
   init_crash_smoke_particles();
   // 6. The first hills.
   lay_first_hills();
-  // The sky, the pedals and their touch zones follow the window's shape; the road stays.
+  // The sky, the pedals and their touch zones follow the window's shape; the road stays. The sky,
+  // the far lands laid about the view's middle and the pet thrown off in a crash move with it.
   window_edges::follow(shared_from_this(), [this] { lay_out_view(); });
+  window_edges::keep_at_middle(shared_from_this(), {layers["back"], layers["paralax_layer"], layers["end_anim"]});
   // 7. A fresh ride.
   paused = dead = false;
   score = 0;
@@ -653,7 +659,8 @@ void MinigameMotoRacer::pet_crash() {
   tolvy->rotation = chassis_rotation();
   tolvy->x_scale = tolvy->y_scale = tb.crash_scale;
   const double to_x = lx + rnd((long long)tb.crash_x_from, (long long)tb.crash_x_to);
-  const double to_y = double(rnd((long long)(b.cy + tb.crash_y_from), (long long)(b.cy + tb.crash_y_to)));
+  // About the view's middle, less the layer's own move with the middle since the game began.
+  const double to_y = double(rnd((long long)(b.cy + tb.crash_y_from), (long long)(b.cy + tb.crash_y_to))) - layer->y;
   std::weak_ptr<MinigameMotoRacer> self = std::static_pointer_cast<MinigameMotoRacer>(shared_from_this());
   tolvy->transitions.set(
       "crash", minigame_scene::tween(tolvy, {{"x", to_x}, {"y", to_y}, {"rotation", tolvy->rotation + tb.crash_turn},

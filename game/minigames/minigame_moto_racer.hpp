@@ -136,7 +136,7 @@ class MinigameMotoRacer : public lib_object::LibObject {
   double fuel = 1;
   bool is_gas_low = false;
   int hills_count = 0, bg_lands_count = 0, bg_hills_count = 0;
-  double land_position_y = 0;
+  double land_position_y = 0;  // in the background layer's units, which move with the view's middle
   int idle_loop = 0, acc_loop = 0, gas_loop = 0;
   bool acc_2_playing = false;  // the acceleration loop was started and not stopped since
   int deaths_reported = 0;  // calls of the frame's death controller

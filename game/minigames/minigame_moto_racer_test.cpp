@@ -1,6 +1,7 @@
 // Moto racer: the shipped tables and their faults, the road's plan over many seeded hills, the
 // motor and fuel by pedal and ground, flips, crashes, falls, the continue, the low-fuel warning,
-// the pause, and the scrolling of road and background.
+// the pause, and the scrolling of road and background; and the pet thrown off in a crash, which
+// falls about the view's middle also when the window takes another shape on the way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,9 @@
 #include "engine/core/random.hpp"
 #include "engine/display/text.hpp"
 #include "engine/physics/physics.hpp"
+#include "game/app/window_shapes_support.hpp"
+#include "game/core/lib_dimensions.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/minigames/minigame_moto_racer.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_test_support.hpp"
@@ -402,7 +406,7 @@ TEST_F(MotoRacer, AContinueAfterAGapStandsAtTheNextHill) {
   game->continue_callback();
   const double moved = (under->span_right + offset - xc) + (bounds.x_max - bounds.x_min) / 2 + 150;
   EXPECT_NEAR(game->car->chassis->position().x, x + moved, 1e-3);
-  EXPECT_NEAR(game->car->chassis->position().y, b.cy, 1e-3);
+  EXPECT_NEAR(game->car->chassis->position().y, lib_dimensions::content_center_y(), 1e-3);
   EXPECT_FALSE(game->dead);
 }
 
@@ -594,6 +598,41 @@ TEST_F(MotoRacer, ScenerySetsOffTheScreenAreHiddenAndTheRestShown) {
   EXPECT_TRUE(away->taken);
   EXPECT_FALSE(away->is_visible);
   EXPECT_EQ(game->score, score + int(tables().k("star_points")));
+}
+
+// Beside the ad band the view grows upwards only at 4:3, so its middle moves: the pet thrown off
+// while the window takes that shape comes down where it would have in the view it left, measured
+// from the view's middle, as the same throw seen whole at 16:9.
+TEST(MotoRacerShapes, ThePetThrownOffComesDownAboutTheViewsMiddleWhenTheWindowChangesOnTheWay) {
+  namespace shapes = game::testing::shapes;
+  shapes::Game g(shapes::k_wide, "moto");
+  ASSERT_TRUE(shapes::go(g, "minigame_moto_racer"));
+  auto* s = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
+  ASSERT_TRUE(s);
+  auto game = std::dynamic_pointer_cast<MinigameMotoRacer>(s->game().object);
+  ASSERT_TRUE(game);
+  g.harness->advance(1000);
+  // Where the star comes up at the flight's end, from the view's middle; a resize on the way.
+  auto throw_pet = [&](bool resize) {
+    g.harness->rt().random().seed(11);
+    game->dead = true;
+    game->pet_crash();
+    g.harness->advance(300);
+    if (resize) g.harness->resize_window(960, 720);
+    g.harness->advance(1400);
+    double x = 0, y = 0;
+    if (game->blink_star) game->blink_star->local_to_content(0, 0, x, y);
+    const auto v = lib_overlay::visible_area();
+    const double from_middle = y - (v.top + v.bottom) / 2;
+    EXPECT_TRUE(game->blink_star && game->blink_star->is_visible);
+    game->continue_callback();
+    g.harness->advance(300);
+    return from_middle;
+  };
+  const double whole = throw_pet(false);
+  const double resized = throw_pet(true);
+  ASSERT_TRUE(lib_overlay::band().shown);
+  EXPECT_NEAR(resized, whole, 1e-6);
 }
 
 }  // namespace
