@@ -111,7 +111,7 @@ void MinigamePirateBattle::build() {
   minigame_scene::listen_frame(*this, frame_listener_, true, [this](const engine::FrameInfo& f) { on_frame(f.delta_ms); });
   add_hint();
   // The sky keeps to the view's top, the sea and all on it to its bottom, the ship to its lower
-  // left corner, whatever shape the window takes.
+  // left corner and the countdown between waves to its middle, whatever shape the window takes.
   auto was = std::make_shared<minigame_scene::ScreenBounds>(minigame_scene::screen_bounds());
   window_edges::follow(shared_from_this(), [this, was] {
     fit_view(*was);

@@ -87,18 +87,26 @@ void MinigamePirateBattle::fit_view(const minigame_scene::ScreenBounds& was) {
   auto down = [dy](const d::NodePtr& n) {
     if (n) n->y += dy;
   };
+  // The sun and the islands stand across from the view's middle and on the sea.
+  auto on_the_sea = [dy, mid = b.cx - was.cx](const d::NodePtr& n) {
+    if (n) n->x += mid, n->y += dy;
+  };
   if (auto sky = items["bg_sky"]) {
+    sky->x = b.cx;
     sky->y = b.top;
     sky->set_width(b.W);
   }
   for (const char* key : {"gr_sea", "gr_sea_front"})
     if (auto sea = items[key]) {
+      sea->x = b.cx;
       sea->y = b.bottom;
       sea->set_width(b.W);
     }
-  for (const char* key : {"sun_shine", "sun", "sun_reflection"}) down(items[key]);
+  for (const char* key : {"sun_shine", "sun", "sun_reflection"}) on_the_sea(items[key]);
   for (const auto& [key, n] : items)
-    if (key.rfind("island_", 0) == 0) down(n);
+    if (key.rfind("island_", 0) == 0) on_the_sea(n);
+  // The countdown between waves stands at the view's middle.
+  if (countdown_) countdown_->x += b.cx - was.cx, countdown_->y += b.cy - was.cy;
   for (const d::NodePtr& n : {d::NodePtr(my_ship), touch_area, d::NodePtr(hint_)})
     if (n) {
       n->x += dx;

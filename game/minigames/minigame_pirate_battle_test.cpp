@@ -1,6 +1,7 @@
 // Pirate battle in its scene: the build, aiming and firing, the balls' flight and sweep, the
 // collision rules and scores, lives with the continue, power-ups under pause, the waves and
-// the supply planes.
+// the supply planes; and the countdown between waves at the view's middle in every shape the
+// window takes beside the ad band.
 #include "game/minigames/minigame_pirate_battle.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cmath>
 
 #include "engine/physics/physics.hpp"
+#include "game/app/window_shapes_support.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/effects/shaders/shaders.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_test_support.hpp"
@@ -654,6 +657,48 @@ TEST_F(Pirate, AnEnemyShipsBodyKeepsTheTablesSideUnderItsMirroredPicture) {
     EXPECT_NEAR(s->body->position().y, s->y, 1e-3);
     game->enemy_sink(s);
     h->advance(800);
+  }
+}
+
+// Beside the ad band the view grows upwards only at 4:3, so its middle moves: the countdown
+// between waves, shown when the window takes another shape, stays at the view's middle.
+TEST(PirateShapes, TheCountdownBetweenWavesStaysAtTheViewsMiddle) {
+  namespace shapes = game::testing::shapes;
+  shapes::Game g(shapes::k_wide, "pirate");
+  ASSERT_TRUE(shapes::go(g, "minigame_pirate_battle"));
+  auto* s = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
+  ASSERT_TRUE(s);
+  auto game = std::dynamic_pointer_cast<MinigamePirateBattle>(s->game().object);
+  ASSERT_TRUE(game);
+  g.harness->advance(500);
+  game->countdown();
+  g.harness->frame();
+  // Each text's place from the view's middle.
+  auto from_middle = [&] {
+    const auto v = lib_overlay::visible_area();
+    std::vector<std::pair<double, double>> out;
+    auto group = std::dynamic_pointer_cast<engine::display::Group>(game->items["countdown"]);
+    if (!group) return out;
+    for (const auto& c : group->children()) {
+      double x = 0, y = 0;
+      c->local_to_content(0, 0, x, y);
+      out.emplace_back(x - (v.left + v.right) / 2, y - (v.top + v.bottom) / 2);
+    }
+    return out;
+  };
+  const auto want = from_middle();
+  ASSERT_EQ(want.size(), 4u);
+  ASSERT_TRUE(lib_overlay::band().shown);
+  for (const auto& [w, ht] : {std::pair{960, 720}, std::pair{600, 700}, std::pair{1138, 640}}) {
+    SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(ht));
+    g.harness->resize_window(w, ht);
+    g.harness->advance(300);
+    const auto got = from_middle();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].first, want[i].first, 1e-6) << i;
+      EXPECT_NEAR(got[i].second, want[i].second, 1e-6) << i;
+    }
   }
 }
 
