@@ -147,6 +147,7 @@ void MinigameClimber::create() {
   stars->is_hit_testable = true;
   layers["stars_layer"]->insert(stars);
   items["stars"] = stars;
+  window_edges::keep_at_middle(shared_from_this(), {stars});
   std::weak_ptr<Node> self = weak_from_this();
   stars->add_touch_listener([this, self](const engine::TouchEvent& e) {
     auto alive = self.lock();
@@ -164,6 +165,7 @@ void MinigameClimber::create() {
   last_removed = 1;
   // 6. Screen 1, with the pet on its first branch.
   ground_y = b.bottom;
+  middle_x = b.cx;
   add_new_bg_screen();
   window_edges::follow(shared_from_this(), [this] { follow_window(); });
   // 7 and 8.
@@ -178,20 +180,28 @@ void MinigameClimber::create() {
 
 void MinigameClimber::follow_window() {
   const auto b = minigame_scene::screen_bounds();
-  const double dy = b.bottom - ground_y;
+  const double dy = b.bottom - ground_y, dx = b.cx - middle_x;
   ground_y = b.bottom;
-  // The screens carry their walls, rows, clocks and the goat down with the edge; their glows
-  // belong to the sky and stay.
+  middle_x = b.cx;
+  // The screens carry their walls, rows, clocks and the goat down with the edge and across with
+  // the middle line the shaft stands on; their glows belong to the sky and stay at its height.
   for (const auto& child : layers["wood_layer"]->children())
     if (auto s = std::dynamic_pointer_cast<WallScreen>(child)) {
+      s->x += dx;
       s->y += dy;
       if (auto it = s->items.find("glow_1"); it != s->items.end() && it->second) it->second->y -= dy;
     }
   for (const auto& marker : layers["lines_layer"]->children()) marker->y += dy;
   for (const auto& child : layers["back"]->children())
-    if (child->name == "bg_gradient") child->set_width(b.W);
+    if (child->name == "bg_gradient") {
+      child->set_width(b.W);
+      child->x += dx;
+    }
   rest_y += dy;
-  if (character) character->y += dy;
+  if (character) {
+    character->x += dx;
+    character->y += dy;
+  }
 }
 
 void MinigameClimber::create_character() {

@@ -106,6 +106,7 @@ class MinigameClimber : public lib_object::LibObject {
   int animation_count = 1;
   double rest_y = 0;
   double ground_y = 0;  // the view's lower edge the wall is laid out on
+  double middle_x = 0;  // the view's middle line the shaft stands on
   std::vector<std::string> sounds_played;  // newest last
   std::vector<std::string> clips_played;   // newest last
 
@@ -116,8 +117,8 @@ class MinigameClimber : public lib_object::LibObject {
   std::shared_ptr<engine::skeleton::AnimationState> goat_state;
 
  private:
-  // The wall, its rows and the pet stand on the view's lower edge, and the sky spans the view,
-  // when the window takes another shape; the climb goes on where it was.
+  // The wall, its rows and the pet stand on the view's lower edge and its middle line, and the
+  // sky spans the view, when the window takes another shape; the climb goes on where it was.
   void follow_window();
   void create_character();
   void create_goat();
