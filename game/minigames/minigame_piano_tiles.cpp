@@ -115,11 +115,20 @@ void MinigamePianoTiles::create() {
   make_rows();
   listen_frames(true);
   // The rows stand on the view's lower edge and the covers over the whole view, whatever shape
-  // the window takes; the river and its banks stay round the middle.
+  // the window takes; the river and its banks stay round the middle, and the lanes, the shoals,
+  // the bushes and the blossoms on its middle line.
   auto was = std::make_shared<minigame_scene::ScreenBounds>(b);
   window_edges::follow(shared_from_this(), [this, was] {
     const auto now = minigame_scene::screen_bounds();
-    for (auto& row : rows) row->y += now.bottom - was->bottom;
+    const double dx = now.cx - was->cx;
+    for (auto& x : lane_x) x += dx;
+    for (auto& row : rows) {
+      row->y += now.bottom - was->bottom;
+      for (const auto& piece : row->children()) piece->x += dx;
+    }
+    for (auto* list : {&bushes_, &blossoms_})
+      for (auto& n : *list) n->x += dx;
+    for (auto& fish : shoals_) fish->x += dx;
     for (const auto& cover : {no_touch, overlay}) {
       cover->set_width(now.W);
       cover->set_height(now.H);
@@ -157,6 +166,8 @@ void MinigamePianoTiles::build_scenery() {
   tint->x = b.cx;
   tint->y = b.cy;
   back.insert(tint);
+  window_edges::Objects::List river{backs_.begin(), backs_.end()};
+  river.push_back(tint);
   // Two fish shoals that swim down the river now and then.
   const Json seq = sprite_sheets_def::getFishFlockSequences();
   for (int i = 0; i < 2; ++i) {
@@ -185,8 +196,10 @@ void MinigamePianoTiles::build_scenery() {
       bank->y_scale = upside_down ? -1 : 1;
       back.insert(bank);
       list.push_back(bank);
+      river.push_back(bank);
     }
   }
+  window_edges::keep_at_middle(shared_from_this(), std::move(river));
   // Bushes on the banks and blossoms hanging in from the edges.
   for (int i = 0; i < 6; ++i) {
     auto blossom = picture(mini.img("blossom1"), 169, 180, "blossom1");
