@@ -398,14 +398,31 @@ void MinigameGolf::add_walls() {
 void MinigameGolf::fit_view(const minigame_scene::ScreenBounds& was) {
   const auto b = minigame_scene::screen_bounds();
   const double dy = b.bottom - was.bottom;
+  // The scenery is laid about the view's middle, which moves on its own beside a band.
+  const double mx = b.cx - was.cx, my = b.cy - was.cy;
   for (const char* key : {"sky", "fog"})
-    if (auto n = items[key]) n->set_width(b.W);
-  if (auto moon = items["moon"]) moon->x += b.right - was.right;
+    if (auto n = items[key]) {
+      n->set_width(b.W);
+      n->x += mx;
+      n->y += my;
+    }
+  if (auto moon = items["moon"]) {
+    moon->x += b.right - was.right;
+    moon->y += my;
+  }
+  for (auto* list : {&hills, &rocks})
+    for (auto& n : *list) {
+      n->x += mx;
+      n->y += my;
+    }
   if (walls.size() == 4) {
+    walls[0]->x += mx;
+    walls[1]->x += mx;
     walls[1]->y += dy;
     walls[2]->x += b.left - was.left;
     walls[3]->x += b.right - was.right;
   }
+  if (tolvy) tolvy->x += mx;
   if (dy == 0) return;
   // The holes (the one played and, while they slide, the one left), each piece on its own: the
   // pieces with bodies are placed in the world from their own positions.
@@ -423,7 +440,6 @@ void MinigameGolf::fit_view(const minigame_scene::ScreenBounds& was) {
 }
 
 void MinigameGolf::start_wind(bool on, int strength, int direction) {
-  const auto b = minigame_scene::screen_bounds();
   // Every streak stops first; one still showing fades away.
   for (int i = 1; i <= 15; ++i) {
     const std::string key = "wind_" + std::to_string(i);
@@ -448,10 +464,12 @@ void MinigameGolf::start_wind(bool on, int strength, int direction) {
     const std::string key = "wind_" + std::to_string(i);
     auto loop = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> weak_loop = loop;
-    *loop = wind->guard([this, key, strength, direction, b, weak_loop] {
+    *loop = wind->guard([this, key, strength, direction, weak_loop] {
       auto again = weak_loop.lock();
       if (!again) return;
-      wind->timers.set(key, lib_object::timers().after(static_cast<double>(rnd(100, 2000)), wind->guard([this, key, strength, direction, b, again](const engine::TimerEvent&) {
+      wind->timers.set(key, lib_object::timers().after(static_cast<double>(rnd(100, 2000)), wind->guard([this, key, strength, direction, again](const engine::TimerEvent&) {
+        // Each streak is laid in the view as it is now, between its upper edge and its middle.
+        const auto b = minigame_scene::screen_bounds();
         auto streak = wind->items[key];
         streak->x = static_cast<double>(rnd(static_cast<long long>(b.left + 50), static_cast<long long>(b.right - 50)));
         streak->y = static_cast<double>(rnd(static_cast<long long>(b.top + 50), static_cast<long long>(b.cy)));

@@ -82,9 +82,10 @@ class MinigameGolf : public lib_object::LibObject {
   void start_wind(bool on, int strength = 0, int direction = 0);
   void add_new_bg_hill(double start_x);
   void add_new_bg_rock(double start_x);
-  // Moves what stands by the view's edges from the view `was` to the view as the window is now:
-  // the course and all on it with the lower edge, the moon with the right, the side walls with
-  // theirs; the sky and the fog span the view.
+  // Moves what stands by the view's edges and about its middle from the view `was` to the view
+  // as the window is now: the course and all on it with the lower edge, the moon with the right,
+  // the side walls with theirs; the sky, the fog, the hills and rocks and the moon's height with
+  // the middle; the sky and the fog span the view.
   void fit_view(const minigame_scene::ScreenBounds& was);
 
   // The shot.
