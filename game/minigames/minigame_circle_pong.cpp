@@ -6,7 +6,6 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/sprite.hpp"
 #include "game/core/globals.hpp"
-#include "game/core/lib_overlay.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
@@ -31,15 +30,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 constexpr minigame_scene::Kit mini{kPrefix, kImages};
 double rnd(long long a, long long b) { return static_cast<double>(rt().random()(a, b)); }
-
-// The edges of what the player sees. Beside an ad band the view shows more of the margin above
-// the content than below it, so they are read from the visible area; the centre stays the
-// content's, where the ring turns.
-minigame_scene::ScreenBounds seen() {
-  const auto v = lib_overlay::visible_area();
-  const auto c = minigame_scene::screen_bounds();
-  return {v.left, v.right, v.top, v.bottom, c.cx, c.cy, v.width(), v.height()};
-}
 
 bool read_int_pair(const Json& c, const char* key, int out[2]) {
   auto it = c.find(key);
@@ -201,7 +191,7 @@ void MinigameCirclePong::create() {
 void MinigameCirclePong::build() {
   const Tables& t = tables();
   const Constants& k = t.k;
-  const auto b = seen();
+  const auto b = minigame_scene::screen_bounds();
   ring_x = b.cx;
   ring_y = b.cy + k.ring_offset_y;
   auto& w = world();
@@ -254,7 +244,9 @@ void MinigameCirclePong::build() {
     segment_bodies[static_cast<std::size_t>(i - 1)] = w.add_body(seg, def, fixtures);
   }
 
-  // 5. The edge sensors, 100 units beyond the visible area.
+  // 5. The edge sensors, 100 units beyond the visible area, kept there (with the turn buttons
+  // below) when the window takes another shape.
+  window_edges::Objects by_edges;
   struct Edge {
     const char* name;
     double x, y, w, h;
@@ -273,6 +265,7 @@ void MinigameCirclePong::build() {
     ph::BodyDef def;
     def.type = ph::BodyType::static_body;
     w.add_body(r, def, {ph::FixtureDef::box(e.w / 2, e.h / 2).sensor()});
+    by_edges.moved.push_back(r);
   }
 
   // 6. The sheep, waiting at the centre.
@@ -324,13 +317,28 @@ void MinigameCirclePong::build() {
   dog_def.type = ph::BodyType::static_body;
   dog_body = w.add_body(dog, dog_def, {ph::FixtureDef::box(8, 14, 0, -3).with(2000, 0.3, 0.95)});
 
+  // The ring, the sheep and the pet stand about the view's middle, which moves on its own beside
+  // a band when the window takes another shape: the bodies are placed in the world from their
+  // owners, and the ring's centre and the orbit move with them.
+  window_edges::Objects::List about_the_middle{bg, sheep, dog};
+  about_the_middle.insert(about_the_middle.end(), segments.begin(), segments.end());
+  window_edges::keep_at_middle(shared_from_this(), std::move(about_the_middle));
+  auto was = std::make_shared<minigame_scene::ScreenBounds>(b);
+  window_edges::follow(shared_from_this(), [this, was] {
+    const auto now = minigame_scene::screen_bounds();
+    const double dx = now.cx - was->cx, dy = now.cy - was->cy;
+    ring_x += dx;
+    ring_y += dy;
+    for (auto& p : path) p.x += dx, p.y += dy;
+    *was = now;
+  });
+
   // 9. The sheep calls.
   schedule_sheep_call(true);
 
   // 10. The turn buttons, the left pair mirrored.
   const double inset = utils::get_safe_offset();
   const double margin = inset > 10 && b.W > 480 ? inset : 10;
-  window_edges::Objects by_corners;
   for (const char* side : {"left", "right"})
     for (const char* st : {"off", "on"}) {
       auto btn = std::make_shared<engine::display::Image>(std::string("images/minigames/ui_minigames/ui_rotate_") + st + ".png", 56, 56);
@@ -342,10 +350,10 @@ void MinigameCirclePong::build() {
       btn->is_visible = std::string(st) == "off";
       layers["interface"]->insert(btn);
       items[btn->name] = btn;
-      by_corners.moved.push_back(btn);
+      by_edges.moved.push_back(btn);
     }
   // They stay in the view's lower corners when the window takes another shape.
-  window_edges::keep(shared_from_this(), std::move(by_corners));
+  window_edges::keep(shared_from_this(), std::move(by_edges));
 
   // 11. The state starts as a new game.
   lives = 3;
@@ -360,7 +368,7 @@ void MinigameCirclePong::build() {
 }
 
 void MinigameCirclePong::lay_out_halves() {
-  const auto b = seen();
+  const auto b = minigame_scene::screen_bounds();
   for (const char* side : {"left", "right"}) {
     auto it = items.find(std::string("touch_") + side);
     if (it == items.end()) continue;
@@ -578,7 +586,7 @@ void MinigameCirclePong::schedule_sheep_call(bool first) {
 }
 
 lib_object::ObjectPtr MinigameCirclePong::new_cloud(int index, bool pre_advanced) {
-  const auto b = seen();
+  const auto b = minigame_scene::screen_bounds();
   struct Look {
     int n;
     double w, h;
@@ -644,7 +652,7 @@ void MinigameCirclePong::frame() {
   } else {
     pet_index = pet_direction > 0 ? 1 : n;
   }
-  const auto b = seen();
+  const auto b = minigame_scene::screen_bounds();
   for (auto& c : clouds) {
     c->x += c->data.value("velocity_x", 0.0);
     c->y += c->data.value("velocity_y", 0.0);
