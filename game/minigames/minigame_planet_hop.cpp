@@ -217,6 +217,8 @@ PlanetPtr MinigamePlanetHop::planet(int index) const {
 void MinigamePlanetHop::create() {
   const Tables& t = tables();
   take_view();
+  cx_ = (left_ + right_) / 2;
+  cy_ = (top_ + bottom_) / 2;
   landing_points = t.landing_points;
   // 1. The layers and the background.
   for (const char* l : {"back", "middle", "front"}) add_layer(l)->name = l;
@@ -240,7 +242,9 @@ void MinigamePlanetHop::create() {
     return true;
   });
   listen_stars(true);
-  // The background follows the window's shape; the planets and the rocket stay round the middle.
+  // The background follows the window's shape; the planets and the rocket stay round the view's
+  // middle, their layers moved with it, so that all laid and flown in them keeps its course.
+  window_edges::keep_at_middle(shared_from_this(), {layers["middle"], layers["front"]});
   window_edges::follow(shared_from_this(), [this] {
     const double left = left_, top = top_, w = W_, h = H_;
     take_view();
@@ -251,8 +255,6 @@ void MinigamePlanetHop::create() {
 
 void MinigamePlanetHop::take_view() {
   const auto b = minigame_scene::view_bounds(false);
-  cx_ = b.cx;
-  cy_ = b.cy;
   left_ = b.left;
   right_ = b.right;
   top_ = b.top;
@@ -404,7 +406,8 @@ void MinigamePlanetHop::update_flight() {
     }
   }
   const double m = t.screen_margin;
-  if (player->x > right_ + m || player->x < left_ - m || player->y > bottom_ + m || player->y < top_ - m) {
+  const Point seen = content_of(*player);
+  if (seen.x > right_ + m || seen.x < left_ - m || seen.y > bottom_ + m || seen.y < top_ - m) {
     set_enter_frame_listener(false);
     debug("lost in space");
     death_callback();
@@ -475,7 +478,7 @@ void MinigamePlanetHop::explode_death() {
     player->rotation = w;
     const bool upper = player->y < cy_;
     const double turn = upper ? w - 400 : w + 400;
-    const double target = upper ? top_ - 100 : bottom_ + 100;
+    const double target = local_in(*layers["front"], {0, upper ? top_ - 100 : bottom_ + 100}).y;
     sounds::play_sound("planet_explode");
     player->transitions.set("explode_transition",
                             tween(player, {{"x", player->x - 100}, {"y", target}, {"rotation", turn}, {"xScale", 0.25}, {"yScale", 0.25}},

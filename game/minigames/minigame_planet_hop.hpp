@@ -163,7 +163,8 @@ class MinigamePlanetHop : public lib_object::LibObject {
   void set_bg_glow(int n);
   void move_bg_layer(double dx, double dy);
   void reposition_background();
-  // The view's bounds as the window is now, and the background spread over it from the last.
+  // The view's edges as the window is now, and the background spread over it from the last
+  // (its turning group about the view's middle).
   void take_view();
   void fit_background(double left, double top, double w, double h);
 
@@ -188,7 +189,11 @@ class MinigamePlanetHop : public lib_object::LibObject {
   void move_planet(const PlanetPtr& p, double x, double y, bool sets_jump, bool destroy_after);
   std::uint64_t flight_listener_ = 0, stars_listener_ = 0;
   std::shared_ptr<std::function<void(std::size_t)>> jump_steps_;
-  double cx_ = 240, cy_ = 160, left_ = 0, right_ = 480, top_ = 0, bottom_ = 320, W_ = 480, H_ = 320;
+  // The field's middle, in the units of the layers the planets and the rocket stand in: the
+  // view's at the start, which those layers follow after. The view's edges and size, in the
+  // content's units, as the window is now.
+  double cx_ = 240, cy_ = 160;
+  double left_ = 0, right_ = 480, top_ = 0, bottom_ = 320, W_ = 480, H_ = 320;
 };
 using MinigamePlanetHopPtr = std::shared_ptr<MinigamePlanetHop>;
 

@@ -632,17 +632,26 @@ void MinigamePlanetHop::fit_background(double left, double top, double w, double
   auto stars = groups["bg_stars_group"];
   if (!stars) return;
   // Each star and glow keeps its place across and down the strip it was scattered over, so the
-  // sky looks as if it had been scattered over the view of the new shape.
+  // sky looks as if it had been scattered over the view of the new shape; the group they turn in
+  // turns about the view's middle.
+  std::vector<std::pair<NodePtr, Point>> places;
   auto respread = [&](const NodePtr& n, double before, double after, double above, double below) {
     if (!n) return;
     const Point c = content_of(*n);
     const double fx = (c.x - (left - before)) / (w + before + after), fy = (c.y - (top - above)) / (h + above + below);
-    const Point at = local_in(*stars, {left_ - before + fx * (W_ + before + after), top_ - above + fy * (H_ + above + below)});
-    n->x = at.x;
-    n->y = at.y;
+    places.emplace_back(n, Point{left_ - before + fx * (W_ + before + after), top_ - above + fy * (H_ + above + below)});
   };
   for (int i = 1; i <= bg_stars_count; ++i) respread(items["bg_star_" + std::to_string(i)], 15, 15, 15, 15);
   for (int i = 1; i <= bg_glows_count; ++i) respread(items["bg_glow_" + std::to_string(i)], 250, 50, 50, 50);
+  if (auto rotate = groups["bg_rotate_group"]) {
+    rotate->x = (left_ + right_) / 2;
+    rotate->y = (top_ + bottom_) / 2;
+  }
+  for (const auto& [n, c] : places) {
+    const Point at = local_in(*stars, c);
+    n->x = at.x;
+    n->y = at.y;
+  }
 }
 
 void MinigamePlanetHop::set_bg_glow(int n) {
