@@ -14,6 +14,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/minigames/minigame_tween.hpp"
@@ -188,6 +189,21 @@ std::shared_ptr<Image> MinigameNightmare::scenery(const std::string& file, doubl
   return img;
 }
 
+void MinigameNightmare::place_lanes(double bottom) {
+  const Tables& t = tables();
+  const double R = road_top_, e1 = R + t.lane_edges[0], e2 = R + t.lane_edges[1];
+  const std::array<double, 3> was = lane_pos_y_;
+  lane_pos_y_ = {(R + e1) / 2 + t.lanes[0].offset_y, (e1 + e2) / 2 + t.lanes[1].offset_y, (e2 + bottom) / 2 + t.lanes[2].offset_y};
+  // What runs in a lane that reaches the view's lower edge moves with it.
+  const double dy = lane_pos_y_[2] - was[2];
+  if (dy == 0) return;
+  for (auto* pool : {&obstacles, &bushes})
+    for (auto& p : *pool)
+      if (p.lane == 3) p.image->y += dy;
+  if (star && star_lane == 3) star->y += dy;
+  if (tolvy && tolvy_lane == 3 && tolvy->parent() == groups["lane_3"].get()) tolvy->y += dy;
+}
+
 void MinigameNightmare::create() {
   const Tables& t = tables();
   const auto b = minigame_scene::view_bounds(false);
@@ -214,6 +230,7 @@ void MinigameNightmare::create() {
   scenery("road_base_gr", base[0].get<double>(), base[1].get<double>(), cx_, cy_ + t.road_dy, 0.5);
   const double sky_h = sc.value("sky_height", 95.0);
   scenery("sky_night_gr", W + 14, sky_h, cx_, R - 1, 1);
+  spanning_ = {"sky_night_gr", "sky_day_gr", "sky_day_shine", "road_base_top_gr"};
   strips_.clear();
   for (int i = 0; i < 2; ++i) {
     auto s = std::make_shared<Image>(mini.img("stars"), strip, sky_h);
@@ -264,13 +281,12 @@ void MinigameNightmare::create() {
     img->anchor_y = 0;
     groups["lane_" + std::to_string(lane)]->insert(img);
     items[file] = img;
+    spanning_.push_back(file);
     if (++lane > 3) break;
   }
 
   // 4. The lanes' places, the pet and the van in lane 2.
-  const double bottom = b.bottom;
-  const double e1 = R + t.lane_edges[0], e2 = R + t.lane_edges[1];
-  lane_pos_y_ = {(R + e1) / 2 + t.lanes[0].offset_y, (e1 + e2) / 2 + t.lanes[1].offset_y, (e2 + bottom) / 2 + t.lanes[2].offset_y};
+  place_lanes(b.bottom);
   create_character();
   create_van();
   // 5. The star, hidden.
@@ -289,6 +305,25 @@ void MinigameNightmare::create() {
     auto alive = self.lock();
     if (!alive || destroyed()) return true;
     return swipe(e);
+  });
+  // The road and all on it stand about the view's middle, which moves on its own beside a band
+  // when the window takes another shape: their layers move with it, so that everything laid,
+  // run and flown in them keeps its place in their units. The pieces come in and go beyond the
+  // widest view of the run, taken in those units, so that none comes into sight or goes in it;
+  // the sky, the road's top and its edges span the view, the swipe area covers it.
+  window_edges::keep_at_middle(shared_from_this(), {layers["back"], layers["game"]});
+  window_edges::follow(shared_from_this(), [this] {
+    const auto now = minigame_scene::view_bounds(false);
+    const double dx = now.cx - cx_, dy = now.cy - cy_;
+    left_ = std::min(left_, now.left - dx);
+    right_ = std::max(right_, now.right - dx);
+    for (const auto& key : spanning_)
+      if (auto it = items.find(key); it != items.end()) it->second->set_width(now.W + 14);
+    if (auto it = items.find("touch_rect"); it != items.end()) {
+      it->second->set_width(now.W);
+      it->second->set_height(now.H);
+    }
+    place_lanes(now.bottom - dy);
   });
   // 7. The pools, the first skyscrapers, the start values and the star burst.
   preload_planet_parts(true);

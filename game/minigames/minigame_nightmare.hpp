@@ -137,8 +137,13 @@ class MinigameNightmare : public lib_object::LibObject {
   void next_run_clip();
   std::shared_ptr<engine::display::Image> scenery(const std::string& name, double w, double h, double x, double y,
                                                   double anchor_y, const std::string& folder = "");
+  // Lays the lanes out on the road down to the view's lower edge `bottom`, in the road's units.
+  void place_lanes(double bottom);
+  // In the units of the road's layers, which move with the view's middle: the middle at the
+  // start, and the side edges of the widest view the run has had.
   double cx_ = 0, cy_ = 0, left_ = 0, right_ = 0, road_top_ = 0;
   std::array<double, 3> lane_pos_y_{};
+  std::vector<std::string> spanning_;  // the pictures as wide as the view
   std::vector<std::shared_ptr<engine::display::Image>> strips_;  // two star strips, two far strips
   std::uint64_t frame_listener_ = 0;
   int sequence_ = 0, sequence_entry_ = 0;  // the run sequence and the entry playing (0-based)
