@@ -254,27 +254,35 @@ void MinigameArcher::build_scene() {
 void MinigameArcher::follow_window() {
   const auto b = minigame_scene::screen_bounds();
   const double dy = b.bottom - laid_out_.bottom, dl = b.left - laid_out_.left, dw = b.W - laid_out_.W;
+  // The sky stands at the view's middle, and the meadow's pieces stand across from it.
+  const double mx = b.cx - laid_out_.cx, my = b.cy - laid_out_.cy;
   laid_out_ = b;
   for (const char* key : {"bg", "grass_gradient", "fog"})
     if (auto it = items.find(key); it != items.end() && it->second) it->second->set_width(b.W);
+  if (auto& sky = items["bg"]) {
+    sky->x += mx;
+    sky->y += my;
+  }
   // Everything but the sky stands on the ground; the trees stand in seven even columns.
   for (const char* layer : {"back", "front"})
     for (const auto& n : layers[layer]->children()) {
       if (n == items["bg"] || n == groups["clouds"]) continue;
       if (n->name.starts_with("small_tree_")) n->x += dl + dw * (std::stod(n->name.substr(11)) - 0.5) / 7;
       if (n == target || n == items["snap"]) continue;
+      if (!n->name.starts_with("small_tree_")) n->x += mx;
       n->y += dy;
     }
   for (const auto& c : clouds)
     if (c.node) c.node->y += dy;
+  target_x += mx;
   target_y += dy;
   // The bodies move their objects: the wheel, its snap point and every dart, thrown or waiting.
   for (const auto& body : {target_body, snap_body})
     if (body && !body->removed()) body->set_position(target_x, target_y);
   for (const auto& child : layers["game"]->children())
     if (auto d = std::dynamic_pointer_cast<Dart>(child)) {
-      if (d->body && !d->body->removed()) d->body->set_position(d->x, d->y + dy);
-      else d->y += dy;
+      if (d->body && !d->body->removed()) d->body->set_position(d->x + mx, d->y + dy);
+      else d->x += mx, d->y += dy;
     }
 }
 

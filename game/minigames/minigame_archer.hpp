@@ -99,7 +99,7 @@ class MinigameArcher : public lib_object::LibObject {
  private:
   void build_scene();
   // The meadow, the pet and the target keep to the view's lower edge, and span it, when the
-  // window takes another shape; play goes on where it was.
+  // window takes another shape, and the sky to its middle; play goes on where it was.
   void follow_window();
   void new_cloud(std::size_t k, bool starting);
   void add_normal_ball(int n, int count);
