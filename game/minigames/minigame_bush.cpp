@@ -157,6 +157,20 @@ void Beekeeper::show(bool on) {
   }
 }
 
+void Beekeeper::move_by(double dx, double dy) {
+  rest_x += dx;
+  rest_y += dy;
+  show_y += dy;
+  x += dx;
+  y += dy;
+  if (!lib_object::tweens().exists(transitions.get("show_transition"))) return;
+  cancel_transition("show_transition");
+  x = rest_x;
+  y = shown ? show_y : rest_y;
+  x_scale = shown ? 1 : 0.85;
+  y_scale = shown ? 1 : 0.35;
+}
+
 void Beekeeper::step(double now_ms) {
   if (auto f = std::dynamic_pointer_cast<minigame_figure::MinigameFigure>(figure)) f->step(now_ms);
 }
@@ -498,14 +512,18 @@ void MinigameBush::create() {
   layers["back"]->insert(grass);
   items["bg_grass"] = grass;
   // The sky, the hills and the grass keep to the view's top and span it at any shape the
-  // window takes; the death flash covers it.
-  window_edges::follow(shared_from_this(), [this] {
+  // window takes; the clouds and the beekeeper keep to its middle, as the grid does.
+  window_edges::follow(shared_from_this(), [this, was = std::make_shared<minigame_scene::ScreenBounds>(b)] {
     const auto v = minigame_scene::screen_bounds();
     for (const auto& [key, dy] : {std::pair{"bg_sky", 0.0}, {"hills", 55.0}, {"bg_grass", 65.0}})
       if (auto it = items.find(key); it != items.end() && it->second) it->second->y = v.top + dy;
     for (const char* key : {"bg_sky", "bg_grass"})
       if (auto it = items.find(key); it != items.end() && it->second) it->second->set_width(v.W);
-    if (flash_) flash_->set_width(v.W), flash_->set_height(v.H);
+    const double dx = v.cx - was->cx, dy = v.cy - was->cy;
+    *was = v;
+    for (int i = 1; i <= cloud_count; ++i)
+      if (auto it = items.find("cloud" + std::to_string(i)); it != items.end() && it->second) it->second->y += dy;
+    if (dog) dog->move_by(dx, dy);
   });
   // 3. The beekeeper, hidden under the meadow.
   dog = std::make_shared<Beekeeper>();
@@ -539,6 +557,7 @@ void MinigameBush::add_new_level() {
   level->y = b.cy - h / 2 + 35;
   layers["middle"]->insert(level);
   items["current_level"] = level;
+  window_edges::keep_at_middle(level, {level});
   mini.debug("level " + std::to_string(current_level));
 }
 
@@ -625,10 +644,9 @@ void MinigameBush::show_death_animation() {
     auto rect = std::make_shared<engine::display::Rect>(b.W, b.H);
     rect->name = "flash";
     rect->fill = {1, 1, 1, 1};
-    rect->x = b.cx;
-    rect->y = b.cy;
     rect->alpha = 0;
     layers["front"]->insert(rect);
+    window_edges::cover_view(rect);
     items["flash"] = rect;
     flash_ = rect;
   }

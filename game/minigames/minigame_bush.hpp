@@ -50,6 +50,9 @@ class Beekeeper : public lib_object::LibObject {
  public:
   void build(double cx, double cy);
   void show(bool on);
+  // Moves the beekeeper and its places with the view's middle; a rise or a fall under way ends
+  // at once in its new place.
+  void move_by(double dx, double dy);
   // Steps the figure's clip by one frame.
   void step(double now_ms);
   engine::display::GroupPtr hive;
