@@ -171,20 +171,30 @@ void MinigameAntSmasher::follow_window() {
   const auto was = laid_out_;
   laid_out_ = minigame_scene::screen_bounds();
   const auto& now = laid_out_;
-  // A point beyond an edge of the old view moves with that edge.
-  auto outward = [&](double& x, double& y) {
+  // A point beyond an edge of the old view moves with that edge; one on the meadow, with the
+  // donut at the view's middle.
+  auto follow = [&](double& x, double& y) {
     if (x < was.left) x += now.left - was.left;
     else if (x > was.right) x += now.right - was.right;
+    else x += now.cx - was.cx;
     if (y < was.top) y += now.top - was.top;
     else if (y > was.bottom) y += now.bottom - was.bottom;
+    else y += now.cy - was.cy;
   };
-  for (const auto& bug : live_bugs()) {
-    if (bug->dead || !bug->transitions.contains("walk")) continue;
-    double tx = bug->to_x, ty = bug->to_y;
-    outward(bug->x, bug->y);
-    outward(tx, ty);
-    walk(bug, tx, ty);
-  }
+  for (const char* l : {"back", "middle", "dead", "live", "effects"})
+    for (const auto& n : layers[l]->children()) {
+      auto bug = std::dynamic_pointer_cast<Bug>(n);
+      if (!bug) {
+        n->x += now.cx - was.cx;
+        n->y += now.cy - was.cy;
+        continue;
+      }
+      follow(bug->x, bug->y);
+      if (bug->dead || !bug->transitions.contains("walk")) continue;
+      double tx = bug->to_x, ty = bug->to_y;
+      follow(tx, ty);
+      walk(bug, tx, ty);
+    }
 }
 
 std::vector<BugPtr> MinigameAntSmasher::live_bugs() const {

@@ -90,8 +90,10 @@ class MinigameAntSmasher : public lib_object::LibObject {
   void spawn(int i);
   void start_move(const BugPtr& bug, bool leaving);
   void walk(const BugPtr& bug, double tx, double ty);
-  // A bug still outside the view, coming in or gone out, stays outside when the window takes
-  // another shape: it walks on from beyond the new edge.
+  // The meadow, the donut and the count-down stand at the view's middle and move with it when
+  // the window takes another shape, and so does a bug on the meadow and where it walks to; a bug
+  // still outside the view, coming in or gone out, stays outside: it walks on from beyond the
+  // new edge.
   void follow_window();
   void arrive(const BugPtr& bug);
   void turn_around(const BugPtr& bug, double delay);
