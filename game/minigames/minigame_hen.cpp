@@ -11,6 +11,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_scene.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
@@ -171,6 +172,23 @@ void MinigameHen::build_scene() {
     layers["effects"]->insert(hand);
     items[hand->name] = hand;
   }
+  laid_out_ = b;
+  window_edges::follow(shared_from_this(), [this] { follow_window(); });
+}
+
+void MinigameHen::follow_window() {
+  const auto was = laid_out_;
+  laid_out_ = minigame_scene::screen_bounds();
+  const auto& now = laid_out_;
+  const double dx = now.cx - was.cx, dy = now.cy - was.cy;
+  nest_x_ += dx;
+  nest_y_ += dy;
+  rest_y += dy;  // the hen's lift is measured from it, as in a game opened at this shape
+  window_edges::Objects field;
+  for (const auto& [key, layer] : layers)
+    if (layer)
+      for (const auto& n : layer->children()) field.middle.push_back(n);
+  window_edges::move_with(field, {was.left, was.top, was.right, was.bottom}, {now.left, now.top, now.right, now.bottom});
 }
 
 void MinigameHen::listen_frames(bool on) {

@@ -11,6 +11,7 @@
 #include "engine/skeleton/skeleton.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/minigame_scene.hpp"
 
 namespace game::minigame_hen {
 
@@ -77,12 +78,16 @@ class MinigameHen : public lib_object::LibObject {
   void burst(const std::string& key, double x, double y);
   void set_clip_time(double t);
   void listen_frames(bool on);
+  // The hen's whole field stands about the view's middle: it moves with the middle when the
+  // window takes another shape, and so do the places kept of it (the nest, the hen at rest).
+  void follow_window();
 
   double nest_x_ = 0, nest_y_ = 0;
   double idle_since_ = 0;  // ms of idle frames not yet given to the clip
   bool push_pause_ = false, cluck_pause_ = false;
   std::uint64_t frame_listener_ = 0;
   int flying_ = 0;  // eggs on their way to the score
+  minigame_scene::ScreenBounds laid_out_;  // the view the field is laid out for
 };
 
 using MinigameHenPtr = std::shared_ptr<MinigameHen>;
