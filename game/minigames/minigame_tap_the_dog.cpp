@@ -232,9 +232,19 @@ void MinigameTapTheDog::build_background() {
   layers["back"]->insert(bg);
   items["bg"] = bg;
   fit_background();
-  // The clover covers the view of any shape the window takes; the dogs stay round the middle.
-  window_edges::follow(shared_from_this(), [this] { fit_background(); });
+  // The clover covers the view of any shape the window takes; the decorations, the dogs and
+  // what plays over them stay round its middle.
   const auto b = minigame_scene::screen_bounds();
+  window_edges::follow(shared_from_this(), [this, was = std::make_shared<lib_overlay::VisibleArea>(lib_overlay::visible_area())] {
+    fit_background();
+    const auto now = lib_overlay::visible_area();
+    window_edges::Objects field;
+    for (const char* l : {"back", "dogs", "effects"})
+      for (const auto& n : layers[l]->children())
+        if (n != items["bg"]) field.middle.push_back(n);
+    window_edges::move_with(field, *was, now);
+    *was = now;
+  });
   int i = 0;
   for (const auto& d : tables().decorations) {
     auto img = std::make_shared<engine::display::Image>(kImages + d.value("image", std::string()),
