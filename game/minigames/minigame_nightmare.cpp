@@ -308,15 +308,16 @@ void MinigameNightmare::create() {
   });
   // The road and all on it stand about the view's middle, which moves on its own beside a band
   // when the window takes another shape: their layers move with it, so that everything laid,
-  // run and flown in them keeps its place in their units. The pieces come in and go beyond the
-  // widest view of the run, taken in those units, so that none comes into sight or goes in it;
-  // the sky, the road's top and its edges span the view, the swipe area covers it.
+  // run and flown in them keeps its place in their units. The view's side edges are taken in
+  // those units, and the skyline, laid from the left one, moves with it; the sky, the road's top
+  // and its edges span the view, the swipe area covers it.
   window_edges::keep_at_middle(shared_from_this(), {layers["back"], layers["game"]});
   window_edges::follow(shared_from_this(), [this] {
     const auto now = minigame_scene::view_bounds(false);
     const double dx = now.cx - cx_, dy = now.cy - cy_;
-    left_ = std::min(left_, now.left - dx);
-    right_ = std::max(right_, now.right - dx);
+    for (int s : skyscrapers_array) skyscrapers[static_cast<std::size_t>(s)].image->x += now.left - dx - left_;
+    left_ = now.left - dx;
+    right_ = now.right - dx;
     for (const auto& key : spanning_)
       if (auto it = items.find(key); it != items.end()) it->second->set_width(now.W + 14);
     if (auto it = items.find("touch_rect"); it != items.end()) {

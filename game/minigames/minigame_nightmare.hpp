@@ -140,7 +140,7 @@ class MinigameNightmare : public lib_object::LibObject {
   // Lays the lanes out on the road down to the view's lower edge `bottom`, in the road's units.
   void place_lanes(double bottom);
   // In the units of the road's layers, which move with the view's middle: the middle at the
-  // start, and the side edges of the widest view the run has had.
+  // start, and the view's side edges as the window is now.
   double cx_ = 0, cy_ = 0, left_ = 0, right_ = 0, road_top_ = 0;
   std::array<double, 3> lane_pos_y_{};
   std::vector<std::string> spanning_;  // the pictures as wide as the view
