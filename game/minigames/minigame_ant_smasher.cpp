@@ -485,6 +485,9 @@ void MinigameAntSmasher::tap(const BugPtr& bug) {
   bug->chewing = false;
   bug->cancel_transition();
   bug->cancel_timer();
+  // It stops where it is: its walk and its chew end with it.
+  bug->cancel_transition("walk");
+  for (int i = 0; i < 6; ++i) bug->cancel_transition(key("chew_", i));
   bug->x_scale = bug->y_scale = base + 0.075;
   bug->transitions.set("pop", lib_object::tweens().to(bug, {{"xScale", base}, {"yScale", base}}, engine::tween::Params(150)));
   sound("ant_smack_0" + std::to_string(rnd()(1, 7)));

@@ -147,6 +147,18 @@ TEST_F(AntSmasher, TapsNeededPointsAndThePop) {
   EXPECT_EQ(game->score, score + 10);
 }
 
+TEST_F(AntSmasher, AKilledBugStopsWhereItIs) {
+  play();
+  auto bug = game->add_bug(1);
+  h->advance(200);
+  ASSERT_TRUE(bug->transitions.contains("walk"));
+  while (bug->lives > 0) game->tap(bug);
+  const double x = bug->x, y = bug->y;
+  h->advance(500);
+  EXPECT_EQ(bug->x, x);
+  EXPECT_EQ(bug->y, y);
+}
+
 TEST_F(AntSmasher, BitesStepTheDonutAndReaimBugsWhoseSpotIsEaten) {
   play();
   game->reset_donut(2);
