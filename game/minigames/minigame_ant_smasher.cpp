@@ -194,6 +194,11 @@ void MinigameAntSmasher::follow_window() {
       double tx = bug->to_x, ty = bug->to_y;
       follow(tx, ty);
       walk(bug, tx, ty);
+      // In a pause the walk laid out again waits for the play, as the bug's other motions do.
+      if (paused) {
+        lib_object::tweens().pause(bug->transitions.get("walk"));
+        if (bug->sprite) bug->sprite->pause();
+      }
     }
 }
 

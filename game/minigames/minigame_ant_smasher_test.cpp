@@ -159,6 +159,24 @@ TEST_F(AntSmasher, AKilledBugStopsWhereItIs) {
   EXPECT_EQ(bug->y, y);
 }
 
+TEST_F(AntSmasher, ABugWalkingInAPauseStaysWhenTheWindowTakesAnotherShape) {
+  play();
+  auto bug = game->add_bug(1);
+  h->advance(200);
+  game->pause_callback();
+  ASSERT_TRUE(game->paused);
+  h->resize_window(960, 720);
+  h->rt().bus().post("window_resized");
+  h->frame();
+  const double x = bug->x, y = bug->y;
+  h->advance(500);
+  EXPECT_EQ(bug->x, x);
+  EXPECT_EQ(bug->y, y);
+  game->pause_callback();
+  h->advance(200);
+  EXPECT_NE(bug->x, x) << "it walks on after the pause";
+}
+
 TEST_F(AntSmasher, BitesStepTheDonutAndReaimBugsWhoseSpotIsEaten) {
   play();
   game->reset_donut(2);
