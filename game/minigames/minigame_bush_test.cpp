@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/display/sprite.hpp"
+#include "game/app/window_shapes_support.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/toolkit_test_support.hpp"
 #include "game/minigames/minigame_bush.hpp"
@@ -258,6 +259,32 @@ TEST_F(Bush, ATapOnAButterflyOverABushOpensTheBush) {
   f.data["new_y"] = ly;
   h->tap((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2 - 5);
   EXPECT_TRUE(game->level->is_opened(2, 2));
+}
+
+// With ads on, a window made 4:3 while the beekeeper rises grows the view upwards beside the
+// band: the beekeeper ends its rise, and later its fall, about the new middle, as in a game
+// opened at 4:3.
+TEST(BushWindow, TheBeekeeperRisingAsTheWindowTakesAnotherShapeEndsAboutTheNewMiddle) {
+  namespace shapes = game::testing::shapes;
+  shapes::Game g(shapes::k_wide, "bush-beekeeper");
+  ASSERT_TRUE(shapes::go(g, "minigame_bush"));
+  g.harness->advance(1500);
+  auto* scene = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
+  ASSERT_TRUE(scene);
+  auto game = std::dynamic_pointer_cast<MinigameBush>(scene->game().object);
+  ASSERT_TRUE(game && game->dog);
+  const double wide_cy = minigame_scene::screen_bounds().cy;
+  game->dog->show(true);
+  g.harness->advance(200);
+  g.harness->resize_window(960, 720);
+  g.harness->advance(600);
+  const auto b = minigame_scene::screen_bounds();
+  ASSERT_LT(b.cy, wide_cy - 5) << "the middle moves up beside the band";
+  EXPECT_DOUBLE_EQ(game->dog->x, b.cx - 160);
+  EXPECT_DOUBLE_EQ(game->dog->y, b.cy + 120);
+  game->dog->show(false);
+  g.harness->advance(600);
+  EXPECT_DOUBLE_EQ(game->dog->y, b.cy + 370);
 }
 
 }  // namespace
