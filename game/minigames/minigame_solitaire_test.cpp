@@ -368,7 +368,9 @@ TEST(BoardGamesGivenAnotherShape, AMoveOverTheChangeLandsWhereTheBoardShowsIt) {
     shapes::close_all(g);
     ASSERT_TRUE(shapes::go(g, c.scene));
     g.harness->advance(1500);
-    if (c.press_play) ASSERT_TRUE(g.harness->tap("button_play"));
+    if (c.press_play) {
+      ASSERT_TRUE(g.harness->tap("button_play"));
+    }
     g.harness->advance(c.deal_ms);
     for (const auto& s : order) {
       const std::string out = c.move(g, [&] { g.harness->resize_window(s.w, s.h); });
