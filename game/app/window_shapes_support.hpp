@@ -25,6 +25,7 @@
 #include "game/lib_ads/lib_crosspromo_icon.hpp"
 #include "game/lib_ads/lib_gdpr_notice.hpp"
 #include "game/lib_ads/parental_gate.hpp"
+#include "game/minigames/minigame_scene.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::testing::shapes {
@@ -103,6 +104,13 @@ inline bool go(Game& g, const std::string& scene) {
   const bool ok = g.app->composer().goto_scene(scene);
   g.harness->frames(2);
   return ok;
+}
+
+// The game object of the mini-game on show, as its class; null in another scene.
+template <class G>
+std::shared_ptr<G> game_of(Game& g) {
+  auto* s = dynamic_cast<game::minigame_scene::MinigameScene*>(g.app->composer().current());
+  return s ? std::dynamic_pointer_cast<G>(s->game().object) : nullptr;
 }
 
 // A place to open: a scene, or an overlay over a room or the games menu.

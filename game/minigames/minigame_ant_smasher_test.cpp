@@ -371,9 +371,7 @@ TEST(GamesAboutTheMiddle, FollowTheMiddleThroughEveryShapeAndPlayOn) {
     shapes::close_all(g);
     ASSERT_TRUE(shapes::go(g, played.scene));
     g.harness->advance(1500);
-    auto* scene = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
-    ASSERT_TRUE(scene);
-    auto field = std::dynamic_pointer_cast<lib_object::LibObject>(scene->game().object);
+    auto field = shapes::game_of<lib_object::LibObject>(g);
     ASSERT_TRUE(field);
     const auto mark = field->items[played.at_middle];
     ASSERT_TRUE(mark);

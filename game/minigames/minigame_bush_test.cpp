@@ -269,9 +269,7 @@ TEST(BushWindow, TheBeekeeperRisingAsTheWindowTakesAnotherShapeEndsAboutTheNewMi
   shapes::Game g(shapes::k_wide, "bush-beekeeper");
   ASSERT_TRUE(shapes::go(g, "minigame_bush"));
   g.harness->advance(1500);
-  auto* scene = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
-  ASSERT_TRUE(scene);
-  auto game = std::dynamic_pointer_cast<MinigameBush>(scene->game().object);
+  auto game = shapes::game_of<MinigameBush>(g);
   ASSERT_TRUE(game && game->dog);
   const double wide_cy = minigame_scene::screen_bounds().cy;
   game->dog->show(true);

@@ -467,11 +467,7 @@ using Look = std::vector<double>;
 const sh::Shape k_four_three{960, 720, "4:3"};
 const sh::Shape k_followed[] = {k_four_three, {600, 700, "600 by 700"}, sh::k_wide, k_four_three};
 
-template <class G>
-std::shared_ptr<G> game_of(sh::Game& g) {
-  auto* s = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
-  return s ? std::dynamic_pointer_cast<G>(s->game().object) : nullptr;
-}
+using sh::game_of;
 
 // Where a node's origin stands on screen, added to a look.
 void at(Look& look, const Node* n) {

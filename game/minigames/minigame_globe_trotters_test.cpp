@@ -386,9 +386,7 @@ TEST(GlobeTrottersShapes, TheFieldStaysAtTheViewsMiddleAndTheWholeViewTakesTouch
   namespace shapes = game::testing::shapes;
   shapes::Game g(shapes::k_wide, "globe");
   ASSERT_TRUE(shapes::go(g, "minigame_globe_trotters"));
-  auto* s = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
-  ASSERT_TRUE(s);
-  auto game = std::dynamic_pointer_cast<MinigameGlobeTrotter>(s->game().object);
+  auto game = shapes::game_of<MinigameGlobeTrotter>(g);
   ASSERT_TRUE(game);
   g.harness->advance(400);  // the bird is on its way in
   bool first = true;

@@ -607,9 +607,7 @@ TEST(MotoRacerShapes, ThePetThrownOffComesDownAboutTheViewsMiddleWhenTheWindowCh
   namespace shapes = game::testing::shapes;
   shapes::Game g(shapes::k_wide, "moto");
   ASSERT_TRUE(shapes::go(g, "minigame_moto_racer"));
-  auto* s = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
-  ASSERT_TRUE(s);
-  auto game = std::dynamic_pointer_cast<MinigameMotoRacer>(s->game().object);
+  auto game = shapes::game_of<MinigameMotoRacer>(g);
   ASSERT_TRUE(game);
   g.harness->advance(1000);
   // Where the star comes up at the flight's end, from the view's middle; a resize on the way.

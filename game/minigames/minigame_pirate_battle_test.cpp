@@ -666,9 +666,7 @@ TEST(PirateShapes, TheCountdownBetweenWavesStaysAtTheViewsMiddle) {
   namespace shapes = game::testing::shapes;
   shapes::Game g(shapes::k_wide, "pirate");
   ASSERT_TRUE(shapes::go(g, "minigame_pirate_battle"));
-  auto* s = dynamic_cast<minigame_scene::MinigameScene*>(g.app->composer().current());
-  ASSERT_TRUE(s);
-  auto game = std::dynamic_pointer_cast<MinigamePirateBattle>(s->game().object);
+  auto game = shapes::game_of<MinigamePirateBattle>(g);
   ASSERT_TRUE(game);
   g.harness->advance(500);
   game->countdown();
