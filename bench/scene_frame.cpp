@@ -46,7 +46,7 @@
 #include "game/land/land_world.hpp"
 #include "game/minigames/minigame_bubbles.hpp"
 #include "game/minigames/minigame_bug_connect.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "game/interface/home_lib_interface_spend_guard.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
+#include "game/minigames/frame/scene.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/state/items_def_food.hpp"
 

@@ -25,7 +25,7 @@
 #include "game/lib_ads/lib_crosspromo_icon.hpp"
 #include "game/lib_ads/lib_gdpr_notice.hpp"
 #include "game/lib_ads/parental_gate.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::testing::shapes {

@@ -4,7 +4,7 @@
 #include "engine/display/text.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/window_edges.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_frame_stand {
 

@@ -20,7 +20,7 @@
 #include "game/hospital/treatment_internal.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/core/window_edges.hpp"
-#include "game/minigames/minigame_portrait.hpp"
+#include "game/minigames/frame/portrait.hpp"
 #include "game/sound/room_sounds.hpp"
 #include "game/sound/sounds.hpp"
 

@@ -13,7 +13,7 @@
 #include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/hospital/hospital_rooms_test_support.hpp"
-#include "game/minigames/minigame_portrait.hpp"
+#include "game/minigames/frame/portrait.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"

@@ -23,7 +23,7 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
-#include "game/minigames/minigame_kit.hpp"
+#include "game/minigames/frame/kit.hpp"
 #include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/hospital_props.hpp"
 #include "game/rooms/structure.hpp"

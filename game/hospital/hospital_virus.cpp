@@ -16,7 +16,7 @@
 #include "game/core/window_edges.hpp"
 #include "game/character/lib_object_spine.hpp"
 #include "game/hospital/treatment_internal.hpp"
-#include "game/minigames/shape_tables.hpp"
+#include "game/minigames/frame/shape_tables.hpp"
 #include "game/sound/room_sounds.hpp"
 
 namespace game::hospital {

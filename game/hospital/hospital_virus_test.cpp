@@ -12,7 +12,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/hospital/hospital_rooms_test_support.hpp"
-#include "game/minigames/shape_tables.hpp"
+#include "game/minigames/frame/shape_tables.hpp"
 #include "game/sound/room_sounds.hpp"
 
 namespace {

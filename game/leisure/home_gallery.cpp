@@ -7,7 +7,7 @@
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
 #include "game/rooms/door.hpp"
 #include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/structure.hpp"

@@ -10,8 +10,8 @@
 #include "engine/display/sprite.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_ant_smasher {
 

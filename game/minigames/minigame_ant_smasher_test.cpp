@@ -12,9 +12,9 @@
 #include "game/minigames/minigame_archer.hpp"
 #include "game/minigames/minigame_bush.hpp"
 #include "game/minigames/minigame_hen.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 #include "game/minigames/minigame_tap_the_dog.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_ant_smasher {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 
 namespace game::minigame_archer {

@@ -5,7 +5,7 @@
 #include "engine/core/log.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_block_puzzle {
 

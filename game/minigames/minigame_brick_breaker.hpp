@@ -15,8 +15,8 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/minigames/minigame_brick_breaker_levels.hpp"
-#include "game/minigames/minigame_figure.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/frame/figure.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
 
 namespace game::minigame_brick_breaker {
 

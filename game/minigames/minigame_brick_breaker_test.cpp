@@ -2,7 +2,7 @@
 // bricks, lost balls and lives, launching, shots, paddle sizes, stones, the level's end, the
 // decorations' cycles, death and the continue.
 #include "game/minigames/minigame_brick_breaker.hpp"
-#include "game/minigames/minigame_portrait.hpp"
+#include "game/minigames/frame/portrait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "engine/particles/kit.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_brick_breaker {
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/skeleton/skeleton_data.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/character/lib_object_spine.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_bubbles {
 namespace {

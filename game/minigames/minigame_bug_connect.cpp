@@ -13,8 +13,8 @@
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
-#include "game/minigames/minigame_puzzle_internal.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/puzzle_internal.hpp"
+#include "game/minigames/frame/scene.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_bug_connect {

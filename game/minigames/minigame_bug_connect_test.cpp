@@ -6,8 +6,8 @@
 #include <set>
 
 #include "game/minigames/minigame_bug_connect.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_bug_connect {
 namespace {

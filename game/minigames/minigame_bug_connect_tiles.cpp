@@ -14,7 +14,7 @@
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_bug_connect.hpp"
-#include "game/minigames/minigame_puzzle_internal.hpp"
+#include "game/minigames/frame/puzzle_internal.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_bug_connect {

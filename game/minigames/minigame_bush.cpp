@@ -9,9 +9,9 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
-#include "game/minigames/minigame_figure.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_tween.hpp"
+#include "game/minigames/frame/figure.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_bush {

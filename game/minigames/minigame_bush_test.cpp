@@ -9,8 +9,8 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/toolkit_test_support.hpp"
 #include "game/minigames/minigame_bush.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_bush {
 namespace {

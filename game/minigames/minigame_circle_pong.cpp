@@ -10,7 +10,7 @@
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 

@@ -13,7 +13,7 @@
 #include "engine/physics/shape_table.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
 
 namespace game::minigame_circle_pong {
 

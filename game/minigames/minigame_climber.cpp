@@ -12,9 +12,9 @@
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/minigames/minigame_figure.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_tween.hpp"
+#include "game/minigames/frame/figure.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_climber {

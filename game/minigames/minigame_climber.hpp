@@ -15,9 +15,9 @@
 #include "engine/skeleton/animation_state.hpp"
 #include "engine/skeleton/skeleton.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_figure.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_record.hpp"
+#include "game/minigames/frame/figure.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
+#include "game/minigames/frame/record.hpp"
 
 namespace game::minigame_climber {
 

@@ -15,8 +15,8 @@
 #include "game/minigames/minigame_nightmare.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_climber {
 namespace {

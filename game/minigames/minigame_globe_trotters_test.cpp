@@ -12,8 +12,8 @@
 #include "game/app/window_shapes_support.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/minigames/minigame_globe_trotters.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::minigame_globe_trotters {

@@ -13,10 +13,10 @@
 #include "engine/physics/physics.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_figure.hpp"
+#include "game/minigames/frame/figure.hpp"
 #include "game/minigames/minigame_golf_course.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_golf {
 

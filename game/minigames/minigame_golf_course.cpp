@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_golf {
 

@@ -8,8 +8,8 @@
 #include "engine/core/random.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/minigames/minigame_golf.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_golf {
 namespace {

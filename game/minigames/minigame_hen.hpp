@@ -10,8 +10,8 @@
 #include "engine/skeleton/animation_state.hpp"
 #include "engine/skeleton/skeleton.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_hen {
 

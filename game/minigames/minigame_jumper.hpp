@@ -20,9 +20,9 @@
 #include "game/core/lib_object.hpp"
 #include "game/minigames/minigame_jumper_candies.hpp"
 #include "game/minigames/minigame_jumper_sections.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_record.hpp"
-#include "game/minigames/shape_tables.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
+#include "game/minigames/frame/record.hpp"
+#include "game/minigames/frame/shape_tables.hpp"
 
 namespace game::minigame_jumper {
 

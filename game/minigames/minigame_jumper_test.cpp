@@ -12,9 +12,9 @@
 #include "engine/physics/physics.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_jumper.hpp"
-#include "game/minigames/minigame_record.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/record.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::minigame_jumper {

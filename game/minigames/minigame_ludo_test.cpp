@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/interface/home_lib_interface.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/state/lib_stats.hpp"
 

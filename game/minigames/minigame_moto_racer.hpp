@@ -14,8 +14,8 @@
 #include "engine/physics/physics.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_figure.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/frame/figure.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
 #include "game/minigames/minigame_moto_racer_road.hpp"
 #include "game/minigames/minigame_moto_racer_tables.hpp"
 

@@ -11,8 +11,8 @@
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/minigames/minigame_moto_racer.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_tween.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/tween.hpp"
 
 namespace game::minigame_moto_racer {
 

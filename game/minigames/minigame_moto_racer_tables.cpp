@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_moto_racer {
 

@@ -7,8 +7,8 @@
 
 #include "engine/skeleton/skeleton_data.hpp"
 #include "game/minigames/minigame_nightmare.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_nightmare {

@@ -13,9 +13,9 @@
 #include "engine/display/sprite.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
 #include "game/minigames/minigame_piano_tiles_rows.hpp"
-#include "game/minigames/minigame_record.hpp"
+#include "game/minigames/frame/record.hpp"
 
 namespace game::minigame_piano_tiles {
 

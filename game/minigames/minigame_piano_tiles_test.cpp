@@ -11,9 +11,9 @@
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"
-#include "game/minigames/minigame_record.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/record.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/interface/home_lib_interface_spend_guard.hpp"
 

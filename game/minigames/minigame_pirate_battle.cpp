@@ -7,7 +7,7 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/window_edges.hpp"
-#include "game/minigames/minigame_kit.hpp"
+#include "game/minigames/frame/kit.hpp"
 #include "game/minigames/minigame_pirate_battle_internal.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"

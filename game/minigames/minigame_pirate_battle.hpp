@@ -16,12 +16,12 @@
 #include "engine/physics/physics.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_figure.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/figure.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
+#include "game/minigames/frame/scene.hpp"
 #include "game/minigames/minigame_pirate_battle_data.hpp"
-#include "game/minigames/minigame_pool.hpp"
-#include "game/minigames/shape_tables.hpp"
+#include "game/minigames/frame/pool.hpp"
+#include "game/minigames/frame/shape_tables.hpp"
 
 namespace game::minigame_pirate_battle {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/core/data_tables.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_pirate_battle {
 

@@ -9,8 +9,8 @@
 #include "engine/display/sprite.hpp"
 #include "game/core/globals.hpp"
 #include "game/minigames/minigame_pirate_battle.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_tween.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/tween.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::minigame_pirate_battle::detail {

@@ -13,8 +13,8 @@
 #include "game/app/window_shapes_support.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/effects/shaders/shaders.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_pirate_battle {
 namespace {

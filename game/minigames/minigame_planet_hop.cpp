@@ -12,8 +12,8 @@
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/minigames/minigame_planet_hop_internal.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_tween.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_planet_hop {

@@ -10,7 +10,7 @@
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"
 #include "game/minigames/minigame_planet_hop_internal.hpp"
-#include "game/minigames/minigame_tween.hpp"
+#include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_planet_hop {

@@ -10,8 +10,8 @@
 #include "engine/util/geometry.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_planet_hop {
 namespace {

@@ -16,7 +16,7 @@
 #include "game/minigames/minigame_block_puzzle.hpp"
 #include "game/minigames/minigame_bug_connect.hpp"
 #include "game/minigames/minigame_ludo.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_solitaire {
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/input/input.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_record.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
+#include "game/minigames/frame/record.hpp"
 #include "game/minigames/minigame_surf_race_course.hpp"
 
 namespace game::minigame_surf_race {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 #include "game/minigames/minigame_surf_race.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_surf_race {
 namespace {

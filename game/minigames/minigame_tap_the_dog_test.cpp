@@ -11,7 +11,7 @@
 #include "engine/display/sprite.hpp"
 #include "engine/input/touch_devices.hpp"
 #include "game/core/sprite_sheets_def.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_tap_the_dog {
 namespace {

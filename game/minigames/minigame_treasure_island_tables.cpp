@@ -15,10 +15,10 @@
 #include "game/core/languages.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_pool.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/pool.hpp"
+#include "game/minigames/frame/scene.hpp"
 #include "game/minigames/minigame_treasure_island_internal.hpp"
-#include "game/minigames/minigame_tween.hpp"
+#include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_treasure_island {

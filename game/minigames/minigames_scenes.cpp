@@ -23,7 +23,7 @@
 #include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_pirate_battle.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 #include "game/minigames/minigame_solitaire.hpp"
 #include "game/minigames/minigame_surf_race.hpp"
 #include "game/minigames/minigame_tap_the_dog.hpp"

@@ -1,7 +1,7 @@
 // The portrait area on each screen shape, touches and objects in game coordinates, each
 // portrait game upright, and the arcade scenes' rows: physics from create to destroy,
 // multitouch, music and portrait.
-#include "game/minigames/minigame_portrait.hpp"
+#include "game/minigames/frame/portrait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "game/minigames/minigame_moto_racer.hpp"
 #include "game/minigames/minigame_surf_race.hpp"
 #include "game/minigames/minigame_treasure_island.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_portrait {
 namespace {

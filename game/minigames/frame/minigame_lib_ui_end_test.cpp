@@ -8,8 +8,8 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/state/kill_test_support.hpp"
 #include "game/interface/home_lib_interface_spend_guard.hpp"
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics.hpp"
-#include "game/minigames/minigame_portrait.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/portrait.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_scene {

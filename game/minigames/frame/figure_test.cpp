@@ -1,6 +1,6 @@
 // The mini-game pet figure: its combined skin, the looks it reads, its clip list of three, its
 // clock and divisor, clips without a document, hidden figures and each game's row.
-#include "game/minigames/minigame_figure.hpp"
+#include "game/minigames/frame/figure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "game/character/character_test_support.hpp"
 #include "game/app/app_test_support.hpp"
 #include "game/minigames/minigame_moto_racer.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/lib_stats.hpp"

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 #include <cmath>
 #include <map>
@@ -16,8 +16,8 @@
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/lib_stats.hpp"
-#include "game/minigames/minigame_lib_ui_internal.hpp"
-#include "game/minigames/minigame_portrait.hpp"
+#include "game/minigames/frame/minigame_lib_ui_internal.hpp"
+#include "game/minigames/frame/portrait.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_pool.hpp"
+#include "game/minigames/frame/pool.hpp"
 
 #include <cmath>
 #include <sstream>
@@ -6,7 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/core/globals.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_pool {
 

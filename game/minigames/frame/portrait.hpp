@@ -7,7 +7,7 @@
 // touches and objects into them.
 #include "engine/display/containers.hpp"
 #include "engine/display/node.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_portrait {
 

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_portrait.hpp"
+#include "game/minigames/frame/portrait.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_record.hpp"
+#include "game/minigames/frame/record.hpp"
 
 #include <algorithm>
 #include <cmath>

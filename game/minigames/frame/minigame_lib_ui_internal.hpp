@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/display/sprite.hpp"
 #include "engine/widgets/slider.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
 
 namespace game::minigame_lib_ui::detail {
 

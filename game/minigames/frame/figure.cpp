@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_figure.hpp"
+#include "game/minigames/frame/figure.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -9,10 +9,10 @@
 #include "engine/core/runtime.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/lib_overlay.hpp"
-#include "game/minigames/minigame_kit.hpp"
-#include "game/minigames/minigame_scene.hpp"
-#include "game/minigames/minigame_portrait.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/kit.hpp"
+#include "game/minigames/frame/scene.hpp"
+#include "game/minigames/frame/portrait.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 
 namespace game::minigame_scene {

@@ -1,8 +1,8 @@
 // The mini-game frame: the settings table, the coin conversion, the construction of the UI
 // object with its top bar, the frame buttons' one touch handler and the play-time operations
-// (pills, notices, hearts, level, time bar). Game over is in minigame_lib_ui_end.cpp, pause and
-// continue in minigame_lib_ui_pause.cpp.
-#include "game/minigames/minigame_lib_ui.hpp"
+// (pills, notices, hearts, level, time bar). Game over is in frame/minigame_lib_ui_end.cpp, pause and
+// continue in frame/minigame_lib_ui_pause.cpp.
+#include "game/minigames/frame/minigame_lib_ui.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +21,8 @@
 #include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
-#include "game/minigames/minigame_lib_ui_internal.hpp"
-#include "game/minigames/minigame_portrait.hpp"
+#include "game/minigames/frame/minigame_lib_ui_internal.hpp"
+#include "game/minigames/frame/portrait.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"

@@ -1,6 +1,6 @@
 // The pools: a piece given back hides, turns sensor and is parked a frame later; the oldest
 // waits first; a piece taken before its parking keeps its new place; twice given back is once.
-#include "game/minigames/minigame_pool.hpp"
+#include "game/minigames/frame/pool.hpp"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 // Every picture of the game's folder, "images/minigames/" + its scene's name, is read while
 // the scene comes in (see folder_images): a new game keeps its art in that folder.
 // The scene itself (frame, music, pause on suspend, leaving) is `MinigameScene` in
-// minigame_scene.hpp, the games' tween is in minigame_tween.hpp.
+// frame/scene.hpp, the games' tween is in frame/tween.hpp.
 #include <cstdint>
 #include <functional>
 #include <memory>

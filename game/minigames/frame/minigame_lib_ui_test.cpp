@@ -1,10 +1,10 @@
 // The frame's settings, coin conversion, construction and play-time operations.
-#include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
 
 #include <gtest/gtest.h>
 
-#include "game/minigames/minigame_lib_ui_internal.hpp"
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/minigame_lib_ui_internal.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/sound/sounds.hpp"
 
 namespace game::minigame_lib_ui {

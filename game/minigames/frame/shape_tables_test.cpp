@@ -7,7 +7,7 @@
 
 #include "engine/display/node.hpp"
 #include "game/core/core_test_support.hpp"
-#include "game/minigames/shape_tables.hpp"
+#include "game/minigames/frame/shape_tables.hpp"
 
 namespace game::shape_tables {
 namespace {

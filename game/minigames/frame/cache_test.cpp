@@ -11,7 +11,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/cache_probe.hpp"
 #include "game/app/app_test_support.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game {
 namespace {

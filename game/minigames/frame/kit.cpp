@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_kit.hpp"
+#include "game/minigames/frame/kit.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include "engine/display/assets.hpp"
 
 #include "game/core/globals.hpp"
-#include "game/minigames/minigame_scene.hpp"
+#include "game/minigames/frame/scene.hpp"
 
 namespace game::minigame_scene {
 

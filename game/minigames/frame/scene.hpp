@@ -14,8 +14,8 @@
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_kit.hpp"
-#include "game/minigames/minigame_lib_ui.hpp"
+#include "game/minigames/frame/kit.hpp"
+#include "game/minigames/frame/minigame_lib_ui.hpp"
 
 namespace game::minigame_scene {
 

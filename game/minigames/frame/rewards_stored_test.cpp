@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/minigames/minigame_test_support.hpp"
+#include "game/minigames/frame/test_support.hpp"
 #include "game/rooms/gift_box.hpp"
 #include "game/state/home_lib_inventory.hpp"
 #include "game/rooms/prizes.hpp"

@@ -1,4 +1,4 @@
-#include "game/minigames/shape_tables.hpp"
+#include "game/minigames/frame/shape_tables.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_record.hpp"
+#include "game/minigames/frame/record.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
 namespace game::minigame_record {
