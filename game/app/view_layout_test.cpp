@@ -14,7 +14,7 @@
 #include "game/core/lib_overlay.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
-#include "game/minigames/minigame_choose_menu.hpp"
+#include "game/minigames/menu/choose_menu.hpp"
 #include "game/rooms/home_kitchen.hpp"
 #include "game/rooms/home_livingroom.hpp"
 #include "game/rooms/room_scene.hpp"

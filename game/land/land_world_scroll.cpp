@@ -5,7 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
-#include "game/minigames/minigame_choose_menu.hpp"
+#include "game/minigames/menu/choose_menu.hpp"
 #include "game/core/minigames_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/state/constants.hpp"

@@ -13,7 +13,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/interface/home_lib_interface.hpp"
-#include "game/minigames/minigame_choose_menu.hpp"
+#include "game/minigames/menu/choose_menu.hpp"
 #include "game/state/lib_stats.hpp"
 
 namespace game::minigame_choose_menu {

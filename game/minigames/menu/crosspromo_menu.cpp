@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_crosspromo_menu.hpp"
+#include "game/minigames/menu/crosspromo_menu.hpp"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/lib_ads/crosspromo_menu.hpp"
 #include "game/lib_ads/parental_gate.hpp"
-#include "game/minigames/minigame_choose_menu.hpp"
+#include "game/minigames/menu/choose_menu.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
 

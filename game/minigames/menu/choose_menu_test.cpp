@@ -1,6 +1,6 @@
 // The mini-game menu: the working list with its rent offer and badges, the hen's wake-up
 // rule, the grid's layout, the scene's buttons, the back key and the doctor games.
-#include "game/minigames/minigame_choose_menu.hpp"
+#include "game/minigames/menu/choose_menu.hpp"
 
 #include "engine/display/stage.hpp"
 #include "engine/scene/scene_manager.hpp"

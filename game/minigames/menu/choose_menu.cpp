@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_choose_menu.hpp"
+#include "game/minigames/menu/choose_menu.hpp"
 
 #include <algorithm>
 #include <cmath>
