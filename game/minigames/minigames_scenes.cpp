@@ -1,7 +1,7 @@
 #include "game/minigames/minigames_scenes.hpp"
 
 #include "engine/scene/scene_manager.hpp"
-#include "game/minigames/minigame_ant_smasher.hpp"
+#include "game/minigames/ant_smasher/ant_smasher.hpp"
 #include "game/minigames/minigame_archer.hpp"
 #include "game/minigames/minigame_block_puzzle.hpp"
 #include "game/minigames/minigame_brick_breaker.hpp"

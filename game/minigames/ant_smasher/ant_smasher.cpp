@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_ant_smasher.hpp"
+#include "game/minigames/ant_smasher/ant_smasher.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The ant smasher: waves and their bonus, taps and points, bites and the donut's steps, spots
 // eaten away, killing a chewing bug, the end of the donut, continue, multitouch.
-#include "game/minigames/minigame_ant_smasher.hpp"
+#include "game/minigames/ant_smasher/ant_smasher.hpp"
 
 #include <gtest/gtest.h>
 
