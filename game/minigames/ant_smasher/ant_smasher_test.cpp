@@ -9,7 +9,7 @@
 #include "engine/input/input.hpp"
 #include "engine/input/touch_devices.hpp"
 #include "game/app/window_shapes_support.hpp"
-#include "game/minigames/minigame_archer.hpp"
+#include "game/minigames/archer/archer.hpp"
 #include "game/minigames/minigame_bush.hpp"
 #include "game/minigames/minigame_hen.hpp"
 #include "game/minigames/frame/scene.hpp"

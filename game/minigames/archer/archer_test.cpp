@@ -1,6 +1,6 @@
 // The archer: levels and their rows, throwing and sticking, misses and lives, level bonuses,
 // reversing and switching spins, death and continue, the stuck-dart achievement and clouds.
-#include "game/minigames/minigame_archer.hpp"
+#include "game/minigames/archer/archer.hpp"
 
 #include <gtest/gtest.h>
 

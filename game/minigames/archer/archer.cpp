@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_archer.hpp"
+#include "game/minigames/archer/archer.hpp"
 
 #include <algorithm>
 #include <cmath>
