@@ -3,7 +3,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/minigames/ant_smasher/ant_smasher.hpp"
 #include "game/minigames/archer/archer.hpp"
-#include "game/minigames/minigame_block_puzzle.hpp"
+#include "game/minigames/block_puzzle/block_puzzle.hpp"
 #include "game/minigames/minigame_brick_breaker.hpp"
 #include "game/minigames/minigame_bubbles.hpp"
 #include "game/minigames/minigame_bug_connect.hpp"

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_block_puzzle_levels.hpp"
+#include "game/minigames/block_puzzle/levels.hpp"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_block_puzzle.hpp"
-#include "game/minigames/minigame_block_puzzle_levels.hpp"
+#include "game/minigames/block_puzzle/block_puzzle.hpp"
+#include "game/minigames/block_puzzle/levels.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
 namespace game::minigame_block_puzzle {

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_block_puzzle.hpp"
+#include "game/minigames/block_puzzle/block_puzzle.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_block_puzzle_levels.hpp"
+#include "game/minigames/block_puzzle/levels.hpp"
 #include "game/minigames/frame/minigame_lib_ui.hpp"
 
 namespace game::minigame_block_puzzle {

@@ -16,7 +16,7 @@
 #include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
-#include "game/minigames/minigame_block_puzzle.hpp"
+#include "game/minigames/block_puzzle/block_puzzle.hpp"
 #include "game/minigames/frame/minigame_lib_ui_internal.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/state/constants.hpp"

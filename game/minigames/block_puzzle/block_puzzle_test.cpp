@@ -7,7 +7,7 @@
 
 #include "engine/particles/kit.hpp"
 #include "engine/widgets/slider.hpp"
-#include "game/minigames/minigame_block_puzzle.hpp"
+#include "game/minigames/block_puzzle/block_puzzle.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 #include "game/services/lib_gamenetworks.hpp"
