@@ -8,7 +8,7 @@
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/minigames/minigame_brick_breaker.hpp"
+#include "game/minigames/brick_breaker/brick_breaker.hpp"
 #include "game/minigames/minigame_bubbles.hpp"
 #include "game/minigames/minigame_crossy.hpp"
 #include "game/minigames/minigame_golf.hpp"

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_brick_breaker.hpp"
+#include "game/minigames/brick_breaker/brick_breaker.hpp"
 
 #include <algorithm>
 #include <cmath>

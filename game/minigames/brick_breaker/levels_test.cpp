@@ -1,6 +1,6 @@
 // The brick breaker's levels: tiers by level number, bags without repeats within a pass,
 // power-up bricks and their candidates, the brick layout, and the authored pattern sets.
-#include "game/minigames/minigame_brick_breaker_levels.hpp"
+#include "game/minigames/brick_breaker/levels.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_brick_breaker_levels.hpp"
+#include "game/minigames/brick_breaker/levels.hpp"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_brick_breaker_levels.hpp"
+#include "game/minigames/brick_breaker/levels.hpp"
 #include "game/minigames/frame/figure.hpp"
 #include "game/minigames/frame/minigame_lib_ui.hpp"
 

@@ -1,7 +1,7 @@
 // The brick breaker: its tables, ball speeds and power-up kinds, bounces off the paddle and the
 // bricks, lost balls and lives, launching, shots, paddle sizes, stones, the level's end, the
 // decorations' cycles, death and the continue.
-#include "game/minigames/minigame_brick_breaker.hpp"
+#include "game/minigames/brick_breaker/brick_breaker.hpp"
 #include "game/minigames/frame/portrait.hpp"
 
 #include <gtest/gtest.h>
