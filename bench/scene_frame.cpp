@@ -44,7 +44,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/land_world.hpp"
-#include "game/minigames/minigame_bubbles.hpp"
+#include "game/minigames/bubbles/bubbles.hpp"
 #include "game/minigames/minigame_bug_connect.hpp"
 #include "game/minigames/frame/scene.hpp"
 

@@ -5,7 +5,7 @@
 #include "game/minigames/archer/archer.hpp"
 #include "game/minigames/block_puzzle/block_puzzle.hpp"
 #include "game/minigames/brick_breaker/brick_breaker.hpp"
-#include "game/minigames/minigame_bubbles.hpp"
+#include "game/minigames/bubbles/bubbles.hpp"
 #include "game/minigames/minigame_bug_connect.hpp"
 #include "game/minigames/minigame_bush.hpp"
 #include "game/minigames/menu/choose_menu.hpp"

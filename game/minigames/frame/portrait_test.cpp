@@ -9,7 +9,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/minigames/brick_breaker/brick_breaker.hpp"
-#include "game/minigames/minigame_bubbles.hpp"
+#include "game/minigames/bubbles/bubbles.hpp"
 #include "game/minigames/minigame_crossy.hpp"
 #include "game/minigames/minigame_golf.hpp"
 #include "game/minigames/minigame_jumper.hpp"

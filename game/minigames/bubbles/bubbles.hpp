@@ -11,7 +11,7 @@
 
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_bubbles_grid.hpp"
+#include "game/minigames/bubbles/grid.hpp"
 #include "game/minigames/frame/minigame_lib_ui.hpp"
 
 namespace game::lib_object_spine {

@@ -1,7 +1,7 @@
 // The bubbles game in its turned scene: levels and their bonus, the bird's cell, aiming and
 // firing by touch, the shot's flight and pause, the removal's points and timing, the loss,
 // the continue and the bird's skeleton.
-#include "game/minigames/minigame_bubbles.hpp"
+#include "game/minigames/bubbles/bubbles.hpp"
 
 #include <gtest/gtest.h>
 

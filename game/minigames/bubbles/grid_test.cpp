@@ -1,6 +1,6 @@
 // The bubble grid on fixture boards: the group test, the falling test with its downward walk,
 // the bird's bubble, the colour bag and the snap of a stopped shot.
-#include "game/minigames/minigame_bubbles_grid.hpp"
+#include "game/minigames/bubbles/grid.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_bubbles.hpp"
+#include "game/minigames/bubbles/bubbles.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_bubbles_grid.hpp"
+#include "game/minigames/bubbles/grid.hpp"
 
 #include <algorithm>
 #include <cmath>
