@@ -45,7 +45,7 @@
 #include "game/land/home_tolvyland.hpp"
 #include "game/land/land_world.hpp"
 #include "game/minigames/bubbles/bubbles.hpp"
-#include "game/minigames/minigame_bug_connect.hpp"
+#include "game/minigames/bug_connect/bug_connect.hpp"
 #include "game/minigames/frame/scene.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "game/app/window_shapes_support.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/minigames/block_puzzle/block_puzzle.hpp"
-#include "game/minigames/minigame_bug_connect.hpp"
+#include "game/minigames/bug_connect/bug_connect.hpp"
 #include "game/minigames/minigame_ludo.hpp"
 #include "game/minigames/frame/test_support.hpp"
 

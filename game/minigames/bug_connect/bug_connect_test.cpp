@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "game/minigames/minigame_bug_connect.hpp"
+#include "game/minigames/bug_connect/bug_connect.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 

@@ -13,7 +13,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_bug_connect.hpp"
+#include "game/minigames/bug_connect/bug_connect.hpp"
 #include "game/minigames/frame/puzzle_internal.hpp"
 #include "game/sound/sounds.hpp"
 

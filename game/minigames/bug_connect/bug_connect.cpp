@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_bug_connect.hpp"
+#include "game/minigames/bug_connect/bug_connect.hpp"
 
 #include <algorithm>
 #include <cmath>
