@@ -7,7 +7,7 @@
 #include "game/minigames/brick_breaker/brick_breaker.hpp"
 #include "game/minigames/bubbles/bubbles.hpp"
 #include "game/minigames/bug_connect/bug_connect.hpp"
-#include "game/minigames/minigame_bush.hpp"
+#include "game/minigames/bush/bush.hpp"
 #include "game/minigames/menu/choose_menu.hpp"
 #include "game/minigames/minigame_circle_pong.hpp"
 #include "game/minigames/minigame_climber.hpp"

@@ -10,7 +10,7 @@
 #include "engine/input/touch_devices.hpp"
 #include "game/app/window_shapes_support.hpp"
 #include "game/minigames/archer/archer.hpp"
-#include "game/minigames/minigame_bush.hpp"
+#include "game/minigames/bush/bush.hpp"
 #include "game/minigames/minigame_hen.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/minigame_tap_the_dog.hpp"

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_bush.hpp"
+#include "game/minigames/bush/bush.hpp"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "game/app/window_shapes_support.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/toolkit_test_support.hpp"
-#include "game/minigames/minigame_bush.hpp"
+#include "game/minigames/bush/bush.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 
