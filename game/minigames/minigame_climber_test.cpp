@@ -9,7 +9,7 @@
 #include "game/app/window_shapes_support.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_circle_pong.hpp"
+#include "game/minigames/circle_pong/circle_pong.hpp"
 #include "game/minigames/minigame_climber.hpp"
 #include "game/minigames/minigame_golf.hpp"
 #include "game/minigames/minigame_nightmare.hpp"

@@ -9,7 +9,7 @@
 #include "engine/physics/physics.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/toolkit_test_support.hpp"
-#include "game/minigames/minigame_circle_pong.hpp"
+#include "game/minigames/circle_pong/circle_pong.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_circle_pong.hpp"
+#include "game/minigames/circle_pong/circle_pong.hpp"
 
 #include <cmath>
 
