@@ -10,7 +10,7 @@
 #include "game/minigames/bush/bush.hpp"
 #include "game/minigames/menu/choose_menu.hpp"
 #include "game/minigames/circle_pong/circle_pong.hpp"
-#include "game/minigames/minigame_climber.hpp"
+#include "game/minigames/climber/climber.hpp"
 #include "game/minigames/menu/crosspromo_menu.hpp"
 #include "game/minigames/minigame_crossy.hpp"
 #include "game/minigames/minigame_globe_trotters.hpp"

@@ -10,7 +10,7 @@
 #include "game/core/lib_overlay.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/circle_pong/circle_pong.hpp"
-#include "game/minigames/minigame_climber.hpp"
+#include "game/minigames/climber/climber.hpp"
 #include "game/minigames/minigame_golf.hpp"
 #include "game/minigames/minigame_nightmare.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"

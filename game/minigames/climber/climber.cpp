@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_climber.hpp"
+#include "game/minigames/climber/climber.hpp"
 
 #include <cmath>
 
