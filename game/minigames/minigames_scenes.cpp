@@ -12,7 +12,7 @@
 #include "game/minigames/circle_pong/circle_pong.hpp"
 #include "game/minigames/climber/climber.hpp"
 #include "game/minigames/menu/crosspromo_menu.hpp"
-#include "game/minigames/minigame_crossy.hpp"
+#include "game/minigames/crossy/crossy.hpp"
 #include "game/minigames/minigame_globe_trotters.hpp"
 #include "game/minigames/minigame_golf.hpp"
 #include "game/minigames/minigame_hen.hpp"

@@ -10,7 +10,7 @@
 #include "engine/testing/harness.hpp"
 #include "game/minigames/brick_breaker/brick_breaker.hpp"
 #include "game/minigames/bubbles/bubbles.hpp"
-#include "game/minigames/minigame_crossy.hpp"
+#include "game/minigames/crossy/crossy.hpp"
 #include "game/minigames/minigame_golf.hpp"
 #include "game/minigames/minigame_jumper.hpp"
 #include "game/minigames/minigame_moto_racer.hpp"

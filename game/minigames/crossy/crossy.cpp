@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_crossy.hpp"
+#include "game/minigames/crossy/crossy.hpp"
 
 #include <algorithm>
 #include <cmath>

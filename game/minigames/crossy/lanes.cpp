@@ -10,7 +10,7 @@
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/minigames/minigame_crossy.hpp"
+#include "game/minigames/crossy/crossy.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"

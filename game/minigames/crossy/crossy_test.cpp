@@ -9,7 +9,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/effects/lib_particles.hpp"
-#include "game/minigames/minigame_crossy.hpp"
+#include "game/minigames/crossy/crossy.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 #include "game/sound/sounds.hpp"
