@@ -13,7 +13,7 @@
 #include "game/minigames/climber/climber.hpp"
 #include "game/minigames/menu/crosspromo_menu.hpp"
 #include "game/minigames/crossy/crossy.hpp"
-#include "game/minigames/minigame_globe_trotters.hpp"
+#include "game/minigames/globe_trotters/globe_trotters.hpp"
 #include "game/minigames/minigame_golf.hpp"
 #include "game/minigames/minigame_hen.hpp"
 #include "game/minigames/minigame_jumper.hpp"

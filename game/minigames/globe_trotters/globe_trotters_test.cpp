@@ -11,7 +11,7 @@
 #include "engine/skeleton/skeleton_data.hpp"
 #include "game/app/window_shapes_support.hpp"
 #include "game/core/lib_overlay.hpp"
-#include "game/minigames/minigame_globe_trotters.hpp"
+#include "game/minigames/globe_trotters/globe_trotters.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 #include "game/state/lib_stats.hpp"

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_globe_trotters.hpp"
+#include "game/minigames/globe_trotters/globe_trotters.hpp"
 
 #include <algorithm>
 #include <cmath>
