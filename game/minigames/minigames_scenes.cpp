@@ -14,7 +14,7 @@
 #include "game/minigames/menu/crosspromo_menu.hpp"
 #include "game/minigames/crossy/crossy.hpp"
 #include "game/minigames/globe_trotters/globe_trotters.hpp"
-#include "game/minigames/minigame_golf.hpp"
+#include "game/minigames/golf/golf.hpp"
 #include "game/minigames/minigame_hen.hpp"
 #include "game/minigames/minigame_jumper.hpp"
 #include "game/minigames/minigame_ludo.hpp"

@@ -11,7 +11,7 @@
 #include "game/minigames/brick_breaker/brick_breaker.hpp"
 #include "game/minigames/bubbles/bubbles.hpp"
 #include "game/minigames/crossy/crossy.hpp"
-#include "game/minigames/minigame_golf.hpp"
+#include "game/minigames/golf/golf.hpp"
 #include "game/minigames/minigame_jumper.hpp"
 #include "game/minigames/minigame_moto_racer.hpp"
 #include "game/minigames/minigame_surf_race.hpp"

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_golf_course.hpp"
+#include "game/minigames/golf/course.hpp"
 
 #include <algorithm>
 #include <cmath>

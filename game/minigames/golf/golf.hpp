@@ -14,7 +14,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/minigames/frame/figure.hpp"
-#include "game/minigames/minigame_golf_course.hpp"
+#include "game/minigames/golf/course.hpp"
 #include "game/minigames/frame/minigame_lib_ui.hpp"
 #include "game/minigames/frame/scene.hpp"
 

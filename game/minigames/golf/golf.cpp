@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_golf.hpp"
+#include "game/minigames/golf/golf.hpp"
 
 #include <algorithm>
 #include <cmath>

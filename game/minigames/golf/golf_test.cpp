@@ -7,7 +7,7 @@
 
 #include "engine/core/random.hpp"
 #include "engine/physics/physics.hpp"
-#include "game/minigames/minigame_golf.hpp"
+#include "game/minigames/golf/golf.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 
