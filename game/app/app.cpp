@@ -27,7 +27,7 @@
 #include "game/core/settings.hpp"
 #include "game/app/desktop_window.hpp"
 #include "game/app/startup.hpp"
-#include "game/minigames/minigame_hen.hpp"
+#include "game/minigames/hen/hen.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/ad_band.hpp"
 #include "game/core/lib_overlay.hpp"

@@ -14,7 +14,7 @@
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
-#include "game/minigames/minigame_hen.hpp"
+#include "game/minigames/hen/hen.hpp"
 #include "game/state/land_position.hpp"
 #include "game/state/lib_stats.hpp"
 

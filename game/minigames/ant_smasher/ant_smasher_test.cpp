@@ -11,7 +11,7 @@
 #include "game/app/window_shapes_support.hpp"
 #include "game/minigames/archer/archer.hpp"
 #include "game/minigames/bush/bush.hpp"
-#include "game/minigames/minigame_hen.hpp"
+#include "game/minigames/hen/hen.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/minigame_tap_the_dog.hpp"
 #include "game/minigames/frame/test_support.hpp"

@@ -17,7 +17,7 @@
 #include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
-#include "game/minigames/minigame_hen.hpp"
+#include "game/minigames/hen/hen.hpp"
 #include "game/services/lib_daily_challenge.hpp"
 #include "game/services/lib_daily_challenge_def.hpp"
 #include "game/sound/sounds.hpp"

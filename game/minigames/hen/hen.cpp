@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_hen.hpp"
+#include "game/minigames/hen/hen.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "engine/skeleton/skeleton_data.hpp"
 #include "game/character/lib_object_spine.hpp"
-#include "game/minigames/minigame_hen.hpp"
+#include "game/minigames/hen/hen.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 #include "game/services/lib_gamenetworks.hpp"
