@@ -16,7 +16,7 @@
 #include "game/minigames/globe_trotters/globe_trotters.hpp"
 #include "game/minigames/golf/golf.hpp"
 #include "game/minigames/hen/hen.hpp"
-#include "game/minigames/minigame_jumper.hpp"
+#include "game/minigames/jumper/jumper.hpp"
 #include "game/minigames/minigame_ludo.hpp"
 #include "game/minigames/minigame_moto_racer.hpp"
 #include "game/minigames/minigame_nightmare.hpp"

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/minigames/minigame_jumper_sections.hpp"
+#include "game/minigames/jumper/sections.hpp"
 
 namespace game::minigame_jumper {
 

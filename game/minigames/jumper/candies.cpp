@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_jumper_candies.hpp"
+#include "game/minigames/jumper/candies.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the jumper's source files: its names and folders, the table readers, the bird's
 // pictures and skeleton, and the sprite sequences.
-#include "game/minigames/minigame_jumper.hpp"
+#include "game/minigames/jumper/jumper.hpp"
 
 #include <algorithm>
 #include <cmath>

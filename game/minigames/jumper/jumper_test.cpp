@@ -11,7 +11,7 @@
 #include "engine/input/tilt_keys.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_jumper.hpp"
+#include "game/minigames/jumper/jumper.hpp"
 #include "game/minigames/frame/record.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"

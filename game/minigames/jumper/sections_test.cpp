@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/random.hpp"
-#include "game/minigames/minigame_jumper_sections.hpp"
+#include "game/minigames/jumper/sections.hpp"
 
 namespace game::minigame_jumper {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "game/minigames/minigame_jumper_candies.hpp"
+#include "game/minigames/jumper/candies.hpp"
 
 namespace game::minigame_jumper {
 namespace {

@@ -1,6 +1,6 @@
 // The jumper's world built upward: the sections of platforms, the cats, the crows, the gifts and
 // the candy figures placed ahead of the camera.
-#include "game/minigames/minigame_jumper.hpp"
+#include "game/minigames/jumper/jumper.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "game/core/languages.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_jumper_internal.hpp"
+#include "game/minigames/jumper/internal.hpp"
 #include "game/minigames/frame/portrait.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/tween.hpp"

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_jumper_sections.hpp"
+#include "game/minigames/jumper/sections.hpp"
 
 #include <algorithm>
 #include <cmath>
