@@ -15,7 +15,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/minigames/block_puzzle/block_puzzle.hpp"
 #include "game/minigames/bug_connect/bug_connect.hpp"
-#include "game/minigames/minigame_ludo.hpp"
+#include "game/minigames/ludo/ludo.hpp"
 #include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_solitaire {

@@ -17,7 +17,7 @@
 #include "game/minigames/golf/golf.hpp"
 #include "game/minigames/hen/hen.hpp"
 #include "game/minigames/jumper/jumper.hpp"
-#include "game/minigames/minigame_ludo.hpp"
+#include "game/minigames/ludo/ludo.hpp"
 #include "game/minigames/minigame_moto_racer.hpp"
 #include "game/minigames/minigame_nightmare.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"

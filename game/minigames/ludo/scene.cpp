@@ -13,7 +13,7 @@
 #include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
-#include "game/minigames/minigame_ludo.hpp"
+#include "game/minigames/ludo/ludo.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"

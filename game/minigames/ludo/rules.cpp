@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_ludo_rules.hpp"
+#include "game/minigames/ludo/rules.hpp"
 
 #include <algorithm>
 #include <cmath>

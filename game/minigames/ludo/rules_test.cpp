@@ -1,7 +1,7 @@
 // Ludo's rules on fixture boards: which figures a roll lets move, the retry of a player stuck
 // in the yard, captures, the home column, finishing, the hand-on, the end of the game, the
 // computer's choice, the coins of a ranking and the set-up record's repair.
-#include "game/minigames/minigame_ludo_rules.hpp"
+#include "game/minigames/ludo/rules.hpp"
 
 #include <gtest/gtest.h>
 

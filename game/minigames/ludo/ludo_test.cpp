@@ -1,6 +1,6 @@
 // The ludo scene headless: the set-up and its file, play through the wheel and the figures,
 // the computer's turn, pausing, the game over with its coins, the back key and suspend.
-#include "game/minigames/minigame_ludo.hpp"
+#include "game/minigames/ludo/ludo.hpp"
 
 #include <gtest/gtest.h>
 

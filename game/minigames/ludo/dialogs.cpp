@@ -19,7 +19,7 @@
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/lib_ads/lib_ads_v2.hpp"
 #include "game/minigames/frame/minigame_lib_ui_internal.hpp"
-#include "game/minigames/minigame_ludo.hpp"
+#include "game/minigames/ludo/ludo.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"

@@ -9,8 +9,8 @@
 
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_ludo_rules.hpp"
-#include "game/minigames/minigame_ludo_wheel.hpp"
+#include "game/minigames/ludo/rules.hpp"
+#include "game/minigames/ludo/wheel.hpp"
 
 namespace game::minigame_ludo {
 

@@ -1,7 +1,7 @@
 // Ludo's game object: the board with its figures, the rules' steps on screen (choosable
 // figures pulsing, walks square by square, captures, the home column), the computer players'
 // timing, and the wheel die.
-#include "game/minigames/minigame_ludo.hpp"
+#include "game/minigames/ludo/ludo.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The wheel die: release speeds, the clockwise-only drag, the turning at two frame rates, the
 // pegs bending the pointer, the rest only with the pointer at rest, and the face read.
-#include "game/minigames/minigame_ludo_wheel.hpp"
+#include "game/minigames/ludo/wheel.hpp"
 
 #include <gtest/gtest.h>
 

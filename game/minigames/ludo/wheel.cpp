@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_ludo_wheel.hpp"
+#include "game/minigames/ludo/wheel.hpp"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "engine/core/random.hpp"
-#include "game/minigames/minigame_ludo_rules.hpp"
+#include "game/minigames/ludo/rules.hpp"
 
 namespace game::minigame_ludo {
 
