@@ -11,7 +11,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/character/character_test_support.hpp"
 #include "game/app/app_test_support.hpp"
-#include "game/minigames/minigame_moto_racer.hpp"
+#include "game/minigames/moto_racer/moto_racer.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/character/lib_character.hpp"
 #include "game/core/utils.hpp"

@@ -13,7 +13,7 @@
 #include "game/minigames/crossy/crossy.hpp"
 #include "game/minigames/golf/golf.hpp"
 #include "game/minigames/jumper/jumper.hpp"
-#include "game/minigames/minigame_moto_racer.hpp"
+#include "game/minigames/moto_racer/moto_racer.hpp"
 #include "game/minigames/minigame_surf_race.hpp"
 #include "game/minigames/minigame_treasure_island.hpp"
 #include "game/minigames/frame/test_support.hpp"

@@ -1,6 +1,6 @@
 // The road, its pick-ups and obstacles, the scenery and the parallax background; the frame
 // step's scrolling and recycling.
-#include "game/minigames/minigame_moto_racer_road.hpp"
+#include "game/minigames/moto_racer/road.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/sprite_sheets_def.hpp"
-#include "game/minigames/minigame_moto_racer.hpp"
+#include "game/minigames/moto_racer/moto_racer.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/tween.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_moto_racer_tables.hpp"
+#include "game/minigames/moto_racer/tables.hpp"
 
 #include <initializer_list>
 

@@ -13,7 +13,7 @@
 #include "game/app/window_shapes_support.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_overlay.hpp"
-#include "game/minigames/minigame_moto_racer.hpp"
+#include "game/minigames/moto_racer/moto_racer.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 

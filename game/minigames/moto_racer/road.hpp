@@ -10,7 +10,7 @@
 
 #include "engine/physics/physics.hpp"
 #include "game/core/lib_object.hpp"
-#include "game/minigames/minigame_moto_racer_tables.hpp"
+#include "game/minigames/moto_racer/tables.hpp"
 
 namespace game::minigame_moto_racer {
 

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_moto_racer.hpp"
+#include "game/minigames/moto_racer/moto_racer.hpp"
 
 #include <algorithm>
 #include <cmath>

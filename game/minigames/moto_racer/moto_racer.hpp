@@ -16,8 +16,8 @@
 #include "game/core/lib_object.hpp"
 #include "game/minigames/frame/figure.hpp"
 #include "game/minigames/frame/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_moto_racer_road.hpp"
-#include "game/minigames/minigame_moto_racer_tables.hpp"
+#include "game/minigames/moto_racer/road.hpp"
+#include "game/minigames/moto_racer/tables.hpp"
 
 namespace game::minigame_moto_racer {
 
@@ -89,7 +89,7 @@ class MinigameMotoRacer : public lib_object::LibObject {
   void lay_out_pedals(PedalUi& p) const;  // by the view's lower edge, spread for its width
   void lay_out_view();                     // what stands by the view's edges, as the window is now
 
-  // The road and the background (minigame_moto_racer_road.cpp).
+  // The road and the background (moto_racer/road.cpp).
   HillPtr create_hill(int index, std::optional<int> hill_height = std::nullopt);
   engine::display::NodePtr create_bg_item(const std::string& name, const std::string& kind);
   void build_background();
