@@ -19,7 +19,7 @@
 #include "game/minigames/jumper/jumper.hpp"
 #include "game/minigames/ludo/ludo.hpp"
 #include "game/minigames/moto_racer/moto_racer.hpp"
-#include "game/minigames/minigame_nightmare.hpp"
+#include "game/minigames/nightmare/nightmare.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_pirate_battle.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"

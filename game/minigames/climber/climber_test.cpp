@@ -12,7 +12,7 @@
 #include "game/minigames/circle_pong/circle_pong.hpp"
 #include "game/minigames/climber/climber.hpp"
 #include "game/minigames/golf/golf.hpp"
-#include "game/minigames/minigame_nightmare.hpp"
+#include "game/minigames/nightmare/nightmare.hpp"
 #include "game/minigames/minigame_piano_tiles.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"
 #include "game/minigames/frame/scene.hpp"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/skeleton/skeleton_data.hpp"
-#include "game/minigames/minigame_nightmare.hpp"
+#include "game/minigames/nightmare/nightmare.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 #include "game/sound/sounds.hpp"

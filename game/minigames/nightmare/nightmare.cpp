@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_nightmare.hpp"
+#include "game/minigames/nightmare/nightmare.hpp"
 
 #include <algorithm>
 #include <cmath>
