@@ -20,7 +20,7 @@
 #include "game/minigames/ludo/ludo.hpp"
 #include "game/minigames/moto_racer/moto_racer.hpp"
 #include "game/minigames/nightmare/nightmare.hpp"
-#include "game/minigames/minigame_piano_tiles.hpp"
+#include "game/minigames/piano_tiles/piano_tiles.hpp"
 #include "game/minigames/minigame_pirate_battle.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"
 #include "game/minigames/frame/scene.hpp"

@@ -13,7 +13,7 @@
 #include "game/minigames/climber/climber.hpp"
 #include "game/minigames/golf/golf.hpp"
 #include "game/minigames/nightmare/nightmare.hpp"
-#include "game/minigames/minigame_piano_tiles.hpp"
+#include "game/minigames/piano_tiles/piano_tiles.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"

@@ -14,7 +14,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/lib_object.hpp"
 #include "game/minigames/frame/minigame_lib_ui.hpp"
-#include "game/minigames/minigame_piano_tiles_rows.hpp"
+#include "game/minigames/piano_tiles/rows.hpp"
 #include "game/minigames/frame/record.hpp"
 
 namespace game::minigame_piano_tiles {

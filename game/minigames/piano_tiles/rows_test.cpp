@@ -2,7 +2,7 @@
 // by row, the lilies' lanes, the count of tiles that are not water, the stopwatches, the markers.
 #include <gtest/gtest.h>
 
-#include "game/minigames/minigame_piano_tiles_rows.hpp"
+#include "game/minigames/piano_tiles/rows.hpp"
 #include "game/rooms/rooms_test_support.hpp"
 
 namespace game::minigame_piano_tiles {

@@ -10,7 +10,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
-#include "game/minigames/minigame_piano_tiles.hpp"
+#include "game/minigames/piano_tiles/piano_tiles.hpp"
 #include "game/minigames/frame/record.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_piano_tiles.hpp"
+#include "game/minigames/piano_tiles/piano_tiles.hpp"
 
 #include <algorithm>
 #include <cmath>

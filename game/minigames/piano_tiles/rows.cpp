@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_piano_tiles_rows.hpp"
+#include "game/minigames/piano_tiles/rows.hpp"
 
 #include <algorithm>
 #include <cmath>
