@@ -21,7 +21,7 @@
 #include "game/minigames/moto_racer/moto_racer.hpp"
 #include "game/minigames/nightmare/nightmare.hpp"
 #include "game/minigames/piano_tiles/piano_tiles.hpp"
-#include "game/minigames/minigame_pirate_battle.hpp"
+#include "game/minigames/pirate_battle/pirate_battle.hpp"
 #include "game/minigames/minigame_planet_hop.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/minigame_solitaire.hpp"

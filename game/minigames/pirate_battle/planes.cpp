@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/particles/kit.hpp"
-#include "game/minigames/minigame_pirate_battle.hpp"
-#include "game/minigames/minigame_pirate_battle_internal.hpp"
+#include "game/minigames/pirate_battle/pirate_battle.hpp"
+#include "game/minigames/pirate_battle/internal.hpp"
 
 namespace game::minigame_pirate_battle {
 

@@ -19,7 +19,7 @@
 #include "game/minigames/frame/figure.hpp"
 #include "game/minigames/frame/minigame_lib_ui.hpp"
 #include "game/minigames/frame/scene.hpp"
-#include "game/minigames/minigame_pirate_battle_data.hpp"
+#include "game/minigames/pirate_battle/data.hpp"
 #include "game/minigames/frame/pool.hpp"
 #include "game/minigames/frame/shape_tables.hpp"
 

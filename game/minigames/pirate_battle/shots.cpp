@@ -1,6 +1,6 @@
 // Pirate battle's shots: the cannonballs and bombs in flight, their hits on ships and water, the
 // explosions, splashes and sparkles, and the particle types they use.
-#include "game/minigames/minigame_pirate_battle.hpp"
+#include "game/minigames/pirate_battle/pirate_battle.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/sprite_sheets_def.hpp"
-#include "game/minigames/minigame_pirate_battle_internal.hpp"
+#include "game/minigames/pirate_battle/internal.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"

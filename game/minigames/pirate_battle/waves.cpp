@@ -8,8 +8,8 @@
 #include "game/core/languages.hpp"
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
-#include "game/minigames/minigame_pirate_battle.hpp"
-#include "game/minigames/minigame_pirate_battle_internal.hpp"
+#include "game/minigames/pirate_battle/pirate_battle.hpp"
+#include "game/minigames/pirate_battle/internal.hpp"
 
 namespace game::minigame_pirate_battle {
 

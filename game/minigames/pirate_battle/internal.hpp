@@ -8,7 +8,7 @@
 #include "engine/display/node.hpp"
 #include "engine/display/sprite.hpp"
 #include "game/core/globals.hpp"
-#include "game/minigames/minigame_pirate_battle.hpp"
+#include "game/minigames/pirate_battle/pirate_battle.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/tween.hpp"
 #include "game/state/lib_stats.hpp"

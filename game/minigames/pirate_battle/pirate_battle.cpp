@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_pirate_battle.hpp"
+#include "game/minigames/pirate_battle/pirate_battle.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/minigames/frame/kit.hpp"
-#include "game/minigames/minigame_pirate_battle_internal.hpp"
+#include "game/minigames/pirate_battle/internal.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"

@@ -2,7 +2,7 @@
 // collision rules and scores, lives with the continue, power-ups under pause, the waves and
 // the supply planes; and the countdown between waves at the view's middle in every shape the
 // window takes beside the ad band.
-#include "game/minigames/minigame_pirate_battle.hpp"
+#include "game/minigames/pirate_battle/pirate_battle.hpp"
 
 #include <gtest/gtest.h>
 

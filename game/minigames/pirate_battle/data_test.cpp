@@ -1,6 +1,6 @@
 // Pirate battle's tables and its arithmetic: the shipped file, its faults, the wave rows and
 // their growth, the lanes by size, the aim, the power, the scores, the plane interval.
-#include "game/minigames/minigame_pirate_battle_data.hpp"
+#include "game/minigames/pirate_battle/data.hpp"
 
 #include <gtest/gtest.h>
 

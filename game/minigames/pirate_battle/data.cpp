@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_pirate_battle_data.hpp"
+#include "game/minigames/pirate_battle/data.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Pirate battle's backdrop: the sky, the sea and the land behind, and the clouds that drift.
-#include "game/minigames/minigame_pirate_battle.hpp"
+#include "game/minigames/pirate_battle/pirate_battle.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/sprite_sheets_def.hpp"
-#include "game/minigames/minigame_pirate_battle_internal.hpp"
+#include "game/minigames/pirate_battle/internal.hpp"
 #include "game/services/lib_gamenetworks.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/lib_stats.hpp"
