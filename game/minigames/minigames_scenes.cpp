@@ -22,7 +22,7 @@
 #include "game/minigames/nightmare/nightmare.hpp"
 #include "game/minigames/piano_tiles/piano_tiles.hpp"
 #include "game/minigames/pirate_battle/pirate_battle.hpp"
-#include "game/minigames/minigame_planet_hop.hpp"
+#include "game/minigames/planet_hop/planet_hop.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/minigame_solitaire.hpp"
 #include "game/minigames/minigame_surf_race.hpp"

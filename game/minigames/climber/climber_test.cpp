@@ -14,7 +14,7 @@
 #include "game/minigames/golf/golf.hpp"
 #include "game/minigames/nightmare/nightmare.hpp"
 #include "game/minigames/piano_tiles/piano_tiles.hpp"
-#include "game/minigames/minigame_planet_hop.hpp"
+#include "game/minigames/planet_hop/planet_hop.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 

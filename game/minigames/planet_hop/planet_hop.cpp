@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_planet_hop.hpp"
+#include "game/minigames/planet_hop/planet_hop.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
-#include "game/minigames/minigame_planet_hop_internal.hpp"
+#include "game/minigames/planet_hop/internal.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"

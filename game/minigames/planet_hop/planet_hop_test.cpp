@@ -9,7 +9,7 @@
 
 #include "engine/util/geometry.hpp"
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_planet_hop.hpp"
+#include "game/minigames/planet_hop/planet_hop.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
 

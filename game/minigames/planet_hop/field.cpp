@@ -8,8 +8,8 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
-#include "game/minigames/minigame_planet_hop.hpp"
-#include "game/minigames/minigame_planet_hop_internal.hpp"
+#include "game/minigames/planet_hop/planet_hop.hpp"
+#include "game/minigames/planet_hop/internal.hpp"
 #include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"
 
