@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_solitaire.hpp"
+#include "game/minigames/solitaire/solitaire.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // fixture tables: wrong taps and hints, draws, the stuck end, the win and the continue joker.
 // Last, the board games (solitaire, bug connect, block puzzle, ludo) played over changes of the
 // window's shape.
-#include "game/minigames/minigame_solitaire.hpp"
+#include "game/minigames/solitaire/solitaire.hpp"
 
 #include <gtest/gtest.h>
 
