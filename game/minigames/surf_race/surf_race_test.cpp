@@ -10,7 +10,7 @@
 #include "game/core/utils.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/portrait.hpp"
-#include "game/minigames/minigame_surf_race.hpp"
+#include "game/minigames/surf_race/surf_race.hpp"
 #include "game/minigames/frame/test_support.hpp"
 #include "game/sound/sounds.hpp"
 

@@ -10,7 +10,7 @@
 #include "game/core/sprite_sheets_def.hpp"
 #include "game/core/utils.hpp"
 #include "game/minigames/frame/scene.hpp"
-#include "game/minigames/minigame_surf_race.hpp"
+#include "game/minigames/surf_race/surf_race.hpp"
 #include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"
 

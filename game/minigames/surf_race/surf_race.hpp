@@ -13,7 +13,7 @@
 #include "game/core/lib_object.hpp"
 #include "game/minigames/frame/minigame_lib_ui.hpp"
 #include "game/minigames/frame/record.hpp"
-#include "game/minigames/minigame_surf_race_course.hpp"
+#include "game/minigames/surf_race/course.hpp"
 
 namespace game::minigame_surf_race {
 

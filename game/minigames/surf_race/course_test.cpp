@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "game/minigames/frame/scene.hpp"
-#include "game/minigames/minigame_surf_race.hpp"
+#include "game/minigames/surf_race/surf_race.hpp"
 #include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_surf_race {

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_surf_race.hpp"
+#include "game/minigames/surf_race/surf_race.hpp"
 
 #include <algorithm>
 #include <cmath>
