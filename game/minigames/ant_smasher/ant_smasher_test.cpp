@@ -13,7 +13,7 @@
 #include "game/minigames/bush/bush.hpp"
 #include "game/minigames/hen/hen.hpp"
 #include "game/minigames/frame/scene.hpp"
-#include "game/minigames/minigame_tap_the_dog.hpp"
+#include "game/minigames/tap_the_dog/tap_the_dog.hpp"
 #include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_ant_smasher {

@@ -1,4 +1,4 @@
-#include "game/minigames/minigame_tap_the_dog.hpp"
+#include "game/minigames/tap_the_dog/tap_the_dog.hpp"
 
 #include <algorithm>
 #include <cmath>

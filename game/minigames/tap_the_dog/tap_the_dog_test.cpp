@@ -1,7 +1,7 @@
 // Tap the dog: the shipped tables and their checker, the boards drawn through the tiers, the
 // pair window with and without several fingers, scoring a cleared board, the time bar, the
 // hint and the continue.
-#include "game/minigames/minigame_tap_the_dog.hpp"
+#include "game/minigames/tap_the_dog/tap_the_dog.hpp"
 
 #include <gtest/gtest.h>
 
