@@ -27,7 +27,7 @@
 #include "game/minigames/solitaire/solitaire.hpp"
 #include "game/minigames/surf_race/surf_race.hpp"
 #include "game/minigames/tap_the_dog/tap_the_dog.hpp"
-#include "game/minigames/minigame_treasure_island.hpp"
+#include "game/minigames/treasure_island/treasure_island.hpp"
 
 namespace game::minigames {
 

@@ -15,7 +15,7 @@
 #include "game/minigames/jumper/jumper.hpp"
 #include "game/minigames/moto_racer/moto_racer.hpp"
 #include "game/minigames/surf_race/surf_race.hpp"
-#include "game/minigames/minigame_treasure_island.hpp"
+#include "game/minigames/treasure_island/treasure_island.hpp"
 #include "game/minigames/frame/test_support.hpp"
 
 namespace game::minigame_portrait {

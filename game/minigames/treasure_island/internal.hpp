@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the treasure island's source files: its names and folders, its kit, and the readers
 // of its table and of the scenery's looks and colours.
-#include "game/minigames/minigame_treasure_island.hpp"
+#include "game/minigames/treasure_island/treasure_island.hpp"
 
 #include <algorithm>
 #include <cmath>

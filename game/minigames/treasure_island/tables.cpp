@@ -1,6 +1,6 @@
 // The treasure island's table read into its records, and the rules drawn from it: points, gaps
 // between throws, bursts, bombs and the launch that lands a throw.
-#include "game/minigames/minigame_treasure_island.hpp"
+#include "game/minigames/treasure_island/treasure_island.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 #include "game/core/utils.hpp"
 #include "game/minigames/frame/pool.hpp"
 #include "game/minigames/frame/scene.hpp"
-#include "game/minigames/minigame_treasure_island_internal.hpp"
+#include "game/minigames/treasure_island/internal.hpp"
 #include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"
 

@@ -1,5 +1,5 @@
 // The treasure island's scenery: the clouds, the island, the moving water and the ship.
-#include "game/minigames/minigame_treasure_island.hpp"
+#include "game/minigames/treasure_island/treasure_island.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "game/core/utils.hpp"
 #include "game/minigames/frame/pool.hpp"
 #include "game/minigames/frame/scene.hpp"
-#include "game/minigames/minigame_treasure_island_internal.hpp"
+#include "game/minigames/treasure_island/internal.hpp"
 #include "game/minigames/frame/tween.hpp"
 #include "game/sound/sounds.hpp"
 

@@ -11,7 +11,7 @@
 #include "engine/physics/physics.hpp"
 #include "game/minigames/frame/scene.hpp"
 #include "game/minigames/frame/test_support.hpp"
-#include "game/minigames/minigame_treasure_island.hpp"
+#include "game/minigames/treasure_island/treasure_island.hpp"
 
 namespace game::minigame_treasure_island {
 namespace {
