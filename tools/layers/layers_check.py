@@ -27,6 +27,13 @@ ALLOWED = {
         "the developer builds' simulated networks stand in for the adapters when asked",
 }
 
+# Folders whose sub-folders are one part each (a mini-game): a part's files include their own
+# folder, the shared one named first here and the layers below, never another part's folder nor
+# the registrations beside them; the shared folder includes no part. Tests too: a test that
+# plays several parts stands beside the registrations. The folders named last stand above the
+# parts (the games menu shows each game) and may include them.
+SEALED = {"game/minigames": ("frame", {"menu"})}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:engine|game)/[^"]+)"')
 # A function defined at the start of a line with a qualified name, its body opened on that line.
 DEFINITION = re.compile(r'^(?:[\w:<>,&*]+\s+)*[&*]?((?:\w+::)+~?\w+)\s*\(.*\{\s*$')
@@ -119,6 +126,8 @@ def main():
             continue
         faults.append(f"{pair[0]}:1: the allowed hook to {pair[1]} is not used any more: drop it from the list")
 
+    faults += sealed_faults(includes)
+
     # Two files that include each other.
     for rel, lst in sorted(includes.items()):
         for n, inc in lst:
@@ -132,6 +141,29 @@ def main():
         print(f)
     print(f"layers_check: {len(includes)} files, {len(rows)} layers, {len(ALLOWED)} allowed hooks, {len(faults)} faults")
     return 1 if faults else 0
+
+
+def sealed_faults(includes):
+    """Includes from one part of a sealed folder into another part, or into the folder itself."""
+    out = []
+    for parent, (shared, above) in SEALED.items():
+        prefix = parent + "/"
+        for rel, lst in sorted(includes.items()):
+            if not rel.startswith(prefix) or "/" not in rel[len(prefix):]:
+                continue
+            part = rel[len(prefix):].split("/")[0]
+            if part in above:
+                continue
+            for n, inc in lst:
+                if not inc.startswith(prefix):
+                    continue
+                rest = inc[len(prefix):]
+                other = rest.split("/")[0] if "/" in rest else None
+                if other == part or (other == shared and part != shared):
+                    continue
+                allowed = f"{prefix}{part}/" + ("" if part == shared else f" and {prefix}{shared}/")
+                out.append(f"{rel}:{n}: includes {inc}; a file of {prefix}{part}/ includes only {allowed} there")
+    return out
 
 
 def call_circles(root, includes):

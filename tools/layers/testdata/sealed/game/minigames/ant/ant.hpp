@@ -1,0 +1,2 @@
+#pragma once
+#include "game/minigames/frame/kit.hpp"
