@@ -60,7 +60,7 @@ struct Play {
 const Play k_plays[] = {
     {"minigame_climber",
      [](sh::Game& g) {
-       auto game = game_of<MinigameClimber>(g);
+       auto game = game_of<minigame_climber::MinigameClimber>(g);
        if (!game) return Look{};
        const auto v = lib_overlay::visible_area();
        const std::string side = game->row_of(1, 2)->side;

@@ -81,36 +81,26 @@ std::vector<std::string> validate(const Json& doc) {
 }
 
 const Tables& tables() {
-  struct Holder {
-    bool read = false;
-    Tables t;
-  };
-  auto& h = globals().module<Holder>();
-  if (h.read) return h.t;
-  h.read = true;
-  auto doc = minigame_scene::load_checked_table(kTable, "MINIGAME ANT SMASHER", validate);
-  if (!doc) return h.t;
-  Tables& t = h.t;
-  const Json& d = *doc;
-  for (const auto& k : d["kinds"])
-    t.kinds.push_back({k["sheet"].get<std::string>(), k["speed"][0].get<int>(), k["speed"][1].get<int>(), k["taps"][0].get<int>(),
-                       k["taps"][1].get<int>(), k["size"][0].get<int>(), k["size"][1].get<int>()});
-  for (const auto& s : d["donut"]["steps"]) t.donut_steps.push_back(s.get<std::string>());
-  if (pair_of(d["donut"].value("offset", Json()))) {
-    t.donut_dx = d["donut"]["offset"][0].get<double>();
-    t.donut_dy = d["donut"]["offset"][1].get<double>();
-  }
-  if (pair_of(d["donut"].value("size", Json()))) {
-    t.donut_w = d["donut"]["size"][0].get<double>();
-    t.donut_h = d["donut"]["size"][1].get<double>();
-  }
-  for (const auto& s : d["spots"]) t.spots.emplace_back(s[0].get<double>(), s[1].get<double>());
-  for (const auto& e : d["eaten"]) t.eaten.push_back(e.get<std::vector<int>>());
-  for (const auto& w : d["waves"])
-    t.waves.push_back({w["bugs"][0].get<int>(), w["bugs"][1].get<int>(), w["bugs_percent"].get<std::vector<int>>()});
-  t.crumbs = d["crumbs"];
-  t.ok = true;
-  return t;
+  return minigame_scene::checked_tables<Tables>(kTable, "MINIGAME ANT SMASHER", validate, [](Tables& t, const Json& d) {
+    for (const auto& k : d["kinds"])
+      t.kinds.push_back({k["sheet"].get<std::string>(), k["speed"][0].get<int>(), k["speed"][1].get<int>(), k["taps"][0].get<int>(),
+                         k["taps"][1].get<int>(), k["size"][0].get<int>(), k["size"][1].get<int>()});
+    for (const auto& s : d["donut"]["steps"]) t.donut_steps.push_back(s.get<std::string>());
+    if (pair_of(d["donut"].value("offset", Json()))) {
+      t.donut_dx = d["donut"]["offset"][0].get<double>();
+      t.donut_dy = d["donut"]["offset"][1].get<double>();
+    }
+    if (pair_of(d["donut"].value("size", Json()))) {
+      t.donut_w = d["donut"]["size"][0].get<double>();
+      t.donut_h = d["donut"]["size"][1].get<double>();
+    }
+    for (const auto& s : d["spots"]) t.spots.emplace_back(s[0].get<double>(), s[1].get<double>());
+    for (const auto& e : d["eaten"]) t.eaten.push_back(e.get<std::vector<int>>());
+    for (const auto& w : d["waves"])
+      t.waves.push_back({w["bugs"][0].get<int>(), w["bugs"][1].get<int>(), w["bugs_percent"].get<std::vector<int>>()});
+    t.crumbs = d["crumbs"];
+    t.ok = true;
+  });
 }
 
 const Wave& wave_row(int wave) {
@@ -163,14 +153,10 @@ void MinigameAntSmasher::build_scene() {
   donut->y = b.cy + t.donut_dy;
   layers["middle"]->insert(donut);
   items["donut"] = donut;
-  laid_out_ = b;
-  window_edges::follow(shared_from_this(), [this] { follow_window(); });
+  minigame_scene::follow_view(shared_from_this(), b, [this](const auto& was, const auto& now) { follow_window(was, now); });
 }
 
-void MinigameAntSmasher::follow_window() {
-  const auto was = laid_out_;
-  laid_out_ = minigame_scene::screen_bounds();
-  const auto& now = laid_out_;
+void MinigameAntSmasher::follow_window(const minigame_scene::ScreenBounds& was, const minigame_scene::ScreenBounds& now) {
   // A point beyond an edge of the old view moves with that edge; one on the meadow, with the
   // donut at the view's middle.
   auto follow = [&](double& x, double& y) {
@@ -552,25 +538,7 @@ void MinigameAntSmasher::check_new_wave() {
   const int bonus = wave_bonus(wave);
   score += bonus;
   const auto b = minigame_scene::screen_bounds();
-  if (auto u = ui.lock()) {
-    minigame_lib_ui::MinigameUi::Notice n;
-    n.inc_score = bonus;
-    n.x = b.cx;
-    n.y = b.cy + 80;
-    n.size = 16;
-    n.fade = 125;
-    n.distance = 10;
-    u->set_score_text(score, n);
-    minigame_lib_ui::MinigameUi::Notice great;
-    great.text = languages::get_text("mng_great");
-    great.x = b.cx;
-    great.y = b.cy + 95;
-    great.size = 12;
-    great.fade = 125;
-    great.distance = 10;
-    great.play_delay = 50;
-    u->set_score_text(std::nullopt, great);
-  }
+  if (auto u = ui.lock()) u->show_bonus(score, bonus, b.cx, b.cy + 80);
   spawn_new_wave(true);
 }
 
@@ -665,16 +633,11 @@ MinigameAntSmasherPtr new_minigame_ant_smasher() {
   return g;
 }
 
-namespace {
-
-std::string table_fault() { return tables().ok ? std::string() : std::string(kTable) + " did not load"; }
-
-}  // namespace
-
 void register_scene(engine::scene::SceneManager& composer) {
   composer.register_scene(kScene, [] {
     return std::make_shared<minigame_scene::SimpleGameScene<MinigameAntSmasher>>(
-        "mng_bg_music", [] { return new_minigame_ant_smasher(); }, table_fault, "MINIGAME ANT SMASHER");
+        "mng_bg_music", [] { return new_minigame_ant_smasher(); }, [] { return minigame_scene::table_fault(tables().ok, kTable); },
+        "MINIGAME ANT SMASHER");
   });
 }
 

@@ -94,7 +94,7 @@ class MinigameAntSmasher : public lib_object::LibObject {
   // the window takes another shape, and so does a bug on the meadow and where it walks to; a bug
   // still outside the view, coming in or gone out, stays outside: it walks on from beyond the
   // new edge.
-  void follow_window();
+  void follow_window(const minigame_scene::ScreenBounds& was, const minigame_scene::ScreenBounds& now);
   void arrive(const BugPtr& bug);
   void turn_around(const BugPtr& bug, double delay);
   void kill_animation(const BugPtr& bug);
@@ -106,7 +106,6 @@ class MinigameAntSmasher : public lib_object::LibObject {
 
   std::vector<std::shared_ptr<engine::display::Text>> count_texts_;  // title, "1", "2", "3"
   int spawn_generation_ = 0;
-  minigame_scene::ScreenBounds laid_out_;  // the view the bugs' walks are laid out for
 };
 using MinigameAntSmasherPtr = std::shared_ptr<MinigameAntSmasher>;
 MinigameAntSmasherPtr new_minigame_ant_smasher();

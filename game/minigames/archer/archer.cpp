@@ -6,7 +6,6 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
-#include "game/core/languages.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/minigames/frame/scene.hpp"
@@ -79,30 +78,21 @@ std::vector<std::string> validate(const Json& doc) {
 }
 
 const Tables& tables() {
-  struct Holder {
-    bool read = false;
-    Tables t;
-  };
-  auto& h = globals().module<Holder>();
-  if (h.read) return h.t;
-  h.read = true;
-  auto doc = minigame_scene::load_checked_table(kTable, "MINIGAME ARCHER", validate);
-  if (!doc) return h.t;
-  Tables& t = h.t;
-  const Json& k = (*doc)["constants"];
-  t.constants = {k["centerRadius"].get<double>(), k["wheelRadius"].get<double>(), k["ballRadius"].get<double>(),
-                 k["snapRadius"].get<double>(),   k["shootBallSpeed"].get<double>(), k["speedGain"].get<double>()};
-  for (const auto& r : (*doc)["levels"])
-    t.levels.push_back({r["row"].get<int>(), r["numLowerBalls"].get<int>(), r["numInitialBalls"].get<int>(),
-                        r["rotationSpeedHigh"].get<double>(), r["rotationSpeedLow"].get<double>(), r["changeSpeed"].get<bool>(),
-                        r["changeRotationInterval"].get<double>(), r["directionChange"].get<bool>()});
-  const Json& c = (*doc)["clouds"];
-  for (const auto& s : c["sizes"]) t.cloud_sizes.emplace_back(s[0].get<double>(), s[1].get<double>());
-  t.cloud_alpha = c.value("alpha", 0.75);
-  t.cloud_tint = {float(c["tint"][0].get<double>() / 255), float(c["tint"][1].get<double>() / 255),
-                  float(c["tint"][2].get<double>() / 255), 1};
-  t.ok = true;
-  return t;
+  return minigame_scene::checked_tables<Tables>(kTable, "MINIGAME ARCHER", validate, [](Tables& t, const Json& doc) {
+    const Json& k = doc["constants"];
+    t.constants = {k["centerRadius"].get<double>(), k["wheelRadius"].get<double>(), k["ballRadius"].get<double>(),
+                   k["snapRadius"].get<double>(),   k["shootBallSpeed"].get<double>(), k["speedGain"].get<double>()};
+    for (const auto& r : doc["levels"])
+      t.levels.push_back({r["row"].get<int>(), r["numLowerBalls"].get<int>(), r["numInitialBalls"].get<int>(),
+                          r["rotationSpeedHigh"].get<double>(), r["rotationSpeedLow"].get<double>(), r["changeSpeed"].get<bool>(),
+                          r["changeRotationInterval"].get<double>(), r["directionChange"].get<bool>()});
+    const Json& c = doc["clouds"];
+    for (const auto& s : c["sizes"]) t.cloud_sizes.emplace_back(s[0].get<double>(), s[1].get<double>());
+    t.cloud_alpha = c.value("alpha", 0.75);
+    t.cloud_tint = {float(c["tint"][0].get<double>() / 255), float(c["tint"][1].get<double>() / 255),
+                    float(c["tint"][2].get<double>() / 255), 1};
+    t.ok = true;
+  });
 }
 
 LevelRow level_row(int level) {
@@ -533,27 +523,7 @@ void MinigameArcher::level_complete() {
   const int bonus = level_bonus(levels_begun);
   score += bonus;
   const auto b = minigame_scene::screen_bounds();
-  if (auto u = ui.lock()) {
-    minigame_lib_ui::MinigameUi::Notice n;
-    n.inc_score = bonus;
-    n.group = layers["front"];
-    n.x = b.cx;
-    n.y = b.cy;
-    n.size = 16;
-    n.fade = 125;
-    n.distance = 10;
-    u->set_score_text(score, n);
-    minigame_lib_ui::MinigameUi::Notice great;
-    great.text = languages::get_text("mng_great");
-    great.group = layers["front"];
-    great.x = b.cx;
-    great.y = b.cy + 15;
-    great.size = 12;
-    great.fade = 125;
-    great.distance = 10;
-    great.play_delay = 50;
-    u->set_score_text(std::nullopt, great);
-  }
+  if (auto u = ui.lock()) u->show_bonus(score, bonus, b.cx, b.cy, layers["front"]);
   if (pet) pet->play(0, "darts_win_0" + std::to_string(rnd()(1, 3)), false);
   mini.debug("level " + std::to_string(levels_begun) + " done, bonus " + std::to_string(bonus));
   timers.set("next_level", lib_object::timers().after(1500, guard([this](const engine::TimerEvent&) {
@@ -616,17 +586,12 @@ MinigameArcherPtr new_minigame_archer() {
   return g;
 }
 
-namespace {
-
-std::string table_fault() { return tables().ok ? std::string() : std::string(kTable) + " did not load"; }
-
-}  // namespace
-
 void register_scene(engine::scene::SceneManager& composer) {
   // A game in which a dart stuck counts one step of the scene's achievement ("20 archer games").
   composer.register_scene(kScene, [] {
     return std::make_shared<minigame_scene::SimpleGameScene<MinigameArcher>>(
-        "mng_bg_music", [] { return new_minigame_archer(); }, table_fault, "MINIGAME ARCHER", &MinigameArcher::games_with_darts);
+        "mng_bg_music", [] { return new_minigame_archer(); }, [] { return minigame_scene::table_fault(tables().ok, kTable); },
+        "MINIGAME ARCHER", &MinigameArcher::games_with_darts);
   });
 }
 

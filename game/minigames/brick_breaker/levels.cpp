@@ -80,26 +80,19 @@ std::vector<std::string> validate_levels(const Json& doc) {
 }
 
 const LevelTables& level_tables() {
-  struct Holder {
-    bool read = false;
-    LevelTables t;
+  const auto fill = [](LevelTables& levels, const Json& doc) {
+    for (const auto& t : doc["tiers"]) {
+      Tier tier;
+      tier.possible_levels = t["possible_levels"].get<std::vector<int>>();
+      if (t.contains("next_difficulty") && t["next_difficulty"].is_number_integer()) tier.next_difficulty = t["next_difficulty"].get<int>();
+      tier.powerup_max = t["powerup_max"].get<int>();
+      tier.powerup_colors = t["powerup_colors"].get<std::vector<int>>();
+      levels.tiers.push_back(tier);
+    }
+    for (const auto& set : doc["pattern_sets"]) levels.sets.push_back(set.get<std::vector<Pattern>>());
+    levels.ok = true;
   };
-  auto& h = globals().module<Holder>();
-  if (h.read) return h.t;
-  h.read = true;
-  auto doc = minigame_scene::load_checked_table(kTable, "MINIGAME BRICK BREAKER", validate_levels);
-  if (!doc) return h.t;
-  for (const auto& t : (*doc)["tiers"]) {
-    Tier tier;
-    tier.possible_levels = t["possible_levels"].get<std::vector<int>>();
-    if (t.contains("next_difficulty") && t["next_difficulty"].is_number_integer()) tier.next_difficulty = t["next_difficulty"].get<int>();
-    tier.powerup_max = t["powerup_max"].get<int>();
-    tier.powerup_colors = t["powerup_colors"].get<std::vector<int>>();
-    h.t.tiers.push_back(tier);
-  }
-  for (const auto& set : (*doc)["pattern_sets"]) h.t.sets.push_back(set.get<std::vector<Pattern>>());
-  h.t.ok = true;
-  return h.t;
+  return minigame_scene::checked_tables<LevelTables>(kTable, "MINIGAME BRICK BREAKER", validate_levels, fill);
 }
 
 std::vector<PowerupEntry> powerup_candidates(const Pattern& pattern) {

@@ -323,14 +323,11 @@ void MinigameCirclePong::build() {
   window_edges::Objects::List about_the_middle{bg, sheep, dog};
   about_the_middle.insert(about_the_middle.end(), segments.begin(), segments.end());
   window_edges::keep_at_middle(shared_from_this(), std::move(about_the_middle));
-  auto was = std::make_shared<minigame_scene::ScreenBounds>(b);
-  window_edges::follow(shared_from_this(), [this, was] {
-    const auto now = minigame_scene::screen_bounds();
-    const double dx = now.cx - was->cx, dy = now.cy - was->cy;
+  minigame_scene::follow_view(shared_from_this(), b, [this](const auto& was, const auto& now) {
+    const double dx = now.cx - was.cx, dy = now.cy - was.cy;
     ring_x += dx;
     ring_y += dy;
     for (auto& p : path) p.x += dx, p.y += dy;
-    *was = now;
   });
 
   // 9. The sheep calls.

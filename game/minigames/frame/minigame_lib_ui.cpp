@@ -13,6 +13,7 @@
 #include "engine/particles/kit.hpp"
 #include "game/core/display_options.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/languages.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/osd.hpp"
 #include "game/core/sprite_sheets_def.hpp"
@@ -603,6 +604,28 @@ void MinigameUi::set_pill_length(Pill& pill, double value) {
 
 void MinigameUi::set_score_field_lenght(double value) { set_pill_length(score_pill, value); }
 void MinigameUi::set_coins_field_lenght(double value) { set_pill_length(coins_pill, value); }
+
+void MinigameUi::show_bonus(double score, double bonus, double x, double y, const GroupPtr& group) {
+  Notice n;
+  n.inc_score = bonus;
+  n.group = group;
+  n.x = x;
+  n.y = y;
+  n.size = 16;
+  n.fade = 125;
+  n.distance = 10;
+  set_score_text(score, n);
+  Notice great;
+  great.text = languages::get_text("mng_great");
+  great.group = group;
+  great.x = x;
+  great.y = y + 15;
+  great.size = 12;
+  great.fade = 125;
+  great.distance = 10;
+  great.play_delay = 50;
+  set_score_text(std::nullopt, great);
+}
 
 void MinigameUi::set_score_text(std::optional<double> score, const std::optional<Notice>& notice,
                                 std::optional<double> divisor) {

@@ -129,6 +129,9 @@ class MinigameUi : public lib_object::LibObject {
   };
   void set_score_text(std::optional<double> score, const std::optional<Notice>& notice = std::nullopt,
                       std::optional<double> divisor = std::nullopt);
+  // The end of a wave or a level: the score, the bonus rising from (x, y) and "mng_great" under
+  // it, in `group` (the interface's effects when null).
+  void show_bonus(double score, double bonus, double x, double y, const GroupPtr& group = nullptr);
   void set_score_field_lenght(double value);
   void set_coins_field_lenght(double value);
   void decrease_lives(int n);

@@ -125,6 +125,18 @@ ScreenBounds screen_bounds(bool portrait) {
   return {v.left, v.right, v.top, v.bottom, dim::center_x(), dim::center_y(), v.width(), v.height()};
 }
 
+std::string table_fault(bool loaded, const std::string& table) { return loaded ? std::string() : table + " did not load"; }
+
+void follow_view(const std::shared_ptr<engine::display::Node>& owner, const ScreenBounds& laid_out,
+                 std::function<void(const ScreenBounds& was, const ScreenBounds& now)> moved) {
+  auto was = std::make_shared<ScreenBounds>(laid_out);
+  window_edges::follow(owner, [was, moved = std::move(moved)] {
+    const ScreenBounds now = screen_bounds();
+    moved(*was, now);
+    *was = now;
+  });
+}
+
 ScreenBounds view_bounds(bool rotated) { return screen_bounds(rotated); }
 
 namespace {

@@ -90,6 +90,22 @@ const T& cached_tables(const std::string& file, const std::string& prefix, Read 
   return c.t;
 }
 
+// A game's tables read once a run from its data table when `validate` finds no fault in it:
+// `fill` turns the document into the records; else they stay as made (load_checked_table logs).
+template <class T, class Fill>
+const T& checked_tables(const std::string& file, const std::string& prefix,
+                        const std::function<std::vector<std::string>(const nlohmann::json&)>& validate, Fill fill) {
+  struct Checked {
+    bool read = false;
+    T t;
+  };
+  auto& c = globals().module<Checked>();
+  if (c.read) return c.t;
+  c.read = true;
+  if (auto doc = load_checked_table(file, prefix, validate)) fill(c.t, *doc);
+  return c.t;
+}
+
 // The row of a mini-game scene in data/minigames/minigame_scenes.json.
 struct SceneRow {
   std::string debug_prefix;
@@ -140,6 +156,12 @@ struct ScreenBounds {
 ScreenBounds screen_bounds(bool portrait = false);
 // The bounds of the field the view shows, for the runner and physics games: as screen_bounds.
 ScreenBounds view_bounds(bool rotated);
+// What keeps a game from starting when its table did not load: the table's file, or nothing.
+std::string table_fault(bool loaded, const std::string& table);
+// Hands a game that lays its field from `laid_out` each change of the window's shape while
+// `owner` lives: the view it was laid out for and the view now, which it is laid out for next.
+void follow_view(const std::shared_ptr<engine::display::Node>& owner, const ScreenBounds& laid_out,
+                 std::function<void(const ScreenBounds& was, const ScreenBounds& now)> moved);
 
 // A game that runs its own physics world starts it with its row's values and answers true;
 // the same game puts the world back (gravity (0, 9.8), 30 units a metre, stopped) only when

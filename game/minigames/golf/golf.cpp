@@ -229,11 +229,7 @@ void MinigameGolf::build() {
   add_walls();
   listen(true);
   std::weak_ptr<d::Node> self = weak_from_this();
-  auto was = std::make_shared<minigame_scene::ScreenBounds>(b);
-  window_edges::follow(shared_from_this(), [this, was] {
-    fit_view(*was);
-    *was = minigame_scene::screen_bounds();
-  });
+  minigame_scene::follow_view(shared_from_this(), b, [this](const auto& was, const auto&) { fit_view(was); });
   touch_listener_ = sky->add_touch_listener([this, self](const engine::TouchEvent& e) {
     auto alive = self.lock();
     return alive && !destroyed() ? on_sky_touch(e) : false;

@@ -172,14 +172,10 @@ void MinigameHen::build_scene() {
     layers["effects"]->insert(hand);
     items[hand->name] = hand;
   }
-  laid_out_ = b;
-  window_edges::follow(shared_from_this(), [this] { follow_window(); });
+  minigame_scene::follow_view(shared_from_this(), b, [this](const auto& was, const auto& now) { follow_window(was, now); });
 }
 
-void MinigameHen::follow_window() {
-  const auto was = laid_out_;
-  laid_out_ = minigame_scene::screen_bounds();
-  const auto& now = laid_out_;
+void MinigameHen::follow_window(const minigame_scene::ScreenBounds& was, const minigame_scene::ScreenBounds& now) {
   const double dx = now.cx - was.cx, dy = now.cy - was.cy;
   nest_x_ += dx;
   nest_y_ += dy;

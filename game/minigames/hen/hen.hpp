@@ -80,14 +80,13 @@ class MinigameHen : public lib_object::LibObject {
   void listen_frames(bool on);
   // The hen's whole field stands about the view's middle: it moves with the middle when the
   // window takes another shape, and so do the places kept of it (the nest, the hen at rest).
-  void follow_window();
+  void follow_window(const minigame_scene::ScreenBounds& was, const minigame_scene::ScreenBounds& now);
 
   double nest_x_ = 0, nest_y_ = 0;
   double idle_since_ = 0;  // ms of idle frames not yet given to the clip
   bool push_pause_ = false, cluck_pause_ = false;
   std::uint64_t frame_listener_ = 0;
   int flying_ = 0;  // eggs on their way to the score
-  minigame_scene::ScreenBounds laid_out_;  // the view the field is laid out for
 };
 
 using MinigameHenPtr = std::shared_ptr<MinigameHen>;

@@ -117,13 +117,11 @@ void MinigamePianoTiles::create() {
   // The rows stand on the view's lower edge and the covers over the whole view, whatever shape
   // the window takes; the river and its banks stay round the middle, and the lanes, the shoals,
   // the bushes and the blossoms on its middle line.
-  auto was = std::make_shared<minigame_scene::ScreenBounds>(b);
-  window_edges::follow(shared_from_this(), [this, was] {
-    const auto now = minigame_scene::screen_bounds();
-    const double dx = now.cx - was->cx;
+  minigame_scene::follow_view(shared_from_this(), b, [this](const auto& was, const auto& now) {
+    const double dx = now.cx - was.cx;
     for (auto& x : lane_x) x += dx;
     for (auto& row : rows) {
-      row->y += now.bottom - was->bottom;
+      row->y += now.bottom - was.bottom;
       for (const auto& piece : row->children()) piece->x += dx;
     }
     for (auto* list : {&bushes_, &blossoms_})
@@ -135,7 +133,6 @@ void MinigamePianoTiles::create() {
       cover->x = now.cx;
       cover->y = now.cy;
     }
-    *was = now;
   });
   mini.debug("built with best " + std::to_string(record.best) + ", last " + std::to_string(record.last));
 }
