@@ -7,11 +7,9 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/display/shapes.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/core/game_scene.hpp"
 #include "game/core/globals.hpp"
-#include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
 #include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface_dialogs.hpp"
@@ -46,13 +44,7 @@ long long random_int(long long lo, long long hi) {
 }
 }  // namespace
 
-bool food_video_offers_on() {
-  auto& g = game::globals();
-  const Json enabled = constants::get("rv_food_enabled");
-  const bool on = enabled.is_boolean() ? enabled.get<bool>() : true;
-  return on && (settings::flag(g.zerilo_settings, "showAds") || settings::flag(g.zerilo_settings, "force_show_rewarded")) &&
-         utils::is_true(g.session, "show_video");
-}
+bool food_video_offers_on() { return shelf_video_offers_on("rv_food_enabled"); }
 
 std::vector<Json> food_shop_list() {
   std::vector<Json> list;
@@ -102,71 +94,22 @@ std::optional<Json> choose_food_video_offer(const std::vector<Json>& list, int r
 
 FoodShop::FoodShop() { name = "shop_food"; }
 
-void FoodShop::destroy() {
-  if (listener_ && game::globals().rt) game::globals().rt->bus().remove(listener_);
-  listener_ = 0;
-  // A video still playing has nobody to reward any more.
-  if (auto h = main_interface(); h && h->video_callback.id && h->video_callback.id == video_callback_id) {
-    h->video_callback.clear();
-    h->video_callback.on_destroy_nil = true;
-  }
-  LibObject::destroy();
-}
-
 void FoodShop::build() {
-  const Screen s = screen_box();
   level = int(lib_stats::stat("level", true));
-  for (const char* l : {"back", "middle", "front", "interface"}) add_layer(l)->name = l;
-  auto& back = layers["back"];
-  // The wall and the shelves span the view, and the shelves' scroll view stands from its left
-  // edge, as the window's shape has them; they and the bag stand about the view's middle down.
   window_edges::Objects edges;
-  auto wall = new_image({{"image", std::string(FOOD) + "shop_food_bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}}, back.get());
-  wall->name = "background";
-  edges.spanning.push_back(wall);
-  edges.middle.push_back(wall);
   // The wall pattern repeats in tiles of 96 x 96, tinted and multiplied over the background.
-  auto pattern = std::make_shared<engine::display::Rect>(704, 360);
-  pattern->name = "pattern";
-  pattern->x = s.cx;
-  pattern->y = s.cy;
-  pattern->image_fill = engine::display::ImageFill{"images/music_room/wall_pattern.png", true, 96.0 / 704, 96.0 / 360};
-  pattern->fill = {1, 161 / 255.f, 161 / 255.f, 1};
-  pattern->blend = engine::display::BlendMode::multiply;
-  back->insert(pattern);
-  edges.middle.push_back(pattern);
-  for (double dy : {-27.0, 78.0}) {
-    auto shelf = new_image({{"image", std::string(FOOD) + "shop_food_shelf.png"}, {"width", s.width}, {"height", 46}, {"x", s.cx}, {"y", s.cy + dy}}, back.get());
-    shelf->name = "shelf";
-    edges.spanning.push_back(shelf);
-    edges.middle.push_back(shelf);
-  }
+  build_wall({std::string(FOOD) + "shop_food_bg.png", std::string(FOOD) + "shop_food_shelf.png", "images/music_room/wall_pattern.png", 96,
+              {1, 161 / 255.f, 161 / 255.f, 1}, engine::display::BlendMode::multiply},
+             edges);
   // The bag: bought food lies between its back and front.
-  bag = std::make_shared<engine::display::Group>();
-  bag->name = "bag";
-  bag->x = s.cx;
-  bag->y = s.cy + 175;
-  new_image({{"image", "images/shop/ui/bag_back.png"}, {"width", 130}, {"height", 88}}, bag.get())->name = "bag_back";
+  bag = build_bag("bag");
   bag_foods = std::make_shared<engine::display::Group>();
-  bag->insert(bag_foods);
-  bag_front = new_image({{"image", "images/shop/ui/bag_front.png"}, {"width", 130}, {"height", 88}}, bag.get());
-  bag_front->name = "bag_front";
-  layers["front"]->insert(bag);
-  bag_front->add_touch_listener(guard_touch([this](const engine::TouchEvent& e) { return drag_bag(e); }));
+  bag->insert(1, bag_foods);
   list = food_shop_list();
   lay_out_row(1);
   lay_out_row(2);
-  edges.across.push_back(shelves);
-  edges.spanning.push_back(shelves);
-  edges.down_by_middle.push_back(shelves);
-  edges.middle.push_back(bag);
-  window_edges::keep(shared_from_this(), std::move(edges));
-  if (video_on) {
-    rewarded_video_event({{"action", "preload"}});
-    listener_ = game::globals().rt->bus().add("rewarded_video_event", [this, life = std::weak_ptr<int>(life_)](Json& e) {
-      if (!life.expired() && !destroyed()) rewarded_video_event(e);
-    });
-  }
+  keep_in_view(std::move(edges));
+  if (video_on) listen_videos();
 }
 
 std::function<bool(const engine::TouchEvent&)> FoodShop::guard_touch(std::function<bool(const engine::TouchEvent&)> fn) {
@@ -177,32 +120,17 @@ std::function<bool(const engine::TouchEvent&)> FoodShop::guard_touch(std::functi
 }
 
 void FoodShop::start() {
-  const Screen s = screen_box();
-  shelves->scroll_to_position(-100, std::nullopt, 0);
-  timers.set("shelves", lib_object::timers().after(10, guard([this](const engine::TimerEvent&) {
-                                                     sounds::play_sound("shop_shelves");
-                                                     shelves->scroll_to_position(10, std::nullopt, 900);
-                                                   })));
-  bag->x = s.left + s.width + 150;
-  engine::tween::Params p(750, "outBack");
-  p.delay = 1200;
-  p.on_complete = guard([this] {
+  roll_in(10, [this] {
     bag_draggable = true;
     taps_on = true;
   });
-  transitions.set("bag_in", lib_object::tweens().to(bag, {{"x", s.cx}}, p));
 }
 
 void FoodShop::lay_out_row(int row) {
   const Screen s = screen_box();
   std::vector<Json> entries = list;
   video_on = food_video_offers_on();
-  if (video_on)
-    if (auto offer = choose_food_video_offer(list, row, level)) {
-      Json copy = *offer;
-      copy["currency"] = "video";
-      entries.insert(entries.begin(), copy);
-    }
+  if (video_on) offer_first(entries, choose_food_video_offer(list, row, level));
   if (!shelves) {
     engine::widgets::ScrollViewOptions o;
     o.id = "shop_food_shelves";
@@ -213,11 +141,7 @@ void FoodShop::lay_out_row(int row) {
     o.hide_background = true;
     o.friction = 0.925;
     o.left_padding = o.right_padding = 20;
-    shelves = engine::widgets::ScrollView::make(engine::widgets::Context(*game::globals().rt, lib_object::tweens()), o);
-    shelves->name = "shop_food_shelves";
-    shelves->x = s.left;
-    shelves->y = s.cy + 0.5 - 215.0 / 2;
-    layers["middle"]->insert(shelves);
+    shelves = make_shelves(o, s.cy + 0.5 - 215.0 / 2);
   }
   const double baseline = row == 1 ? 88.75 : 194.25;
   double x = row == 1 ? 40 + utils::get_left_safe_offset() : 80;
@@ -378,30 +302,10 @@ void FoodShop::press(ShopItem& item, bool on_lock) {
 }
 
 void FoodShop::video_button(const std::string& key, const Json& event) {
-  auto h = main_interface();
-  if (!h) return;
-  h->show_reward_for_video_dialog(false);
-  if (utils::text_field(event.value("target", Json::object()), "button_name") != "start_video") return;
-  const std::string hook = constants::text("rv_name_shop_food", "shop_food_video");
-  auto& g = game::globals();
-  if (utils::is_true(g.session, "show_video") && g.lib_ads && g.lib_ads->is_video_ready(hook)) {
-    std::weak_ptr<FoodShop> self = std::static_pointer_cast<FoodShop>(shared_from_this());
-    h->video_callback.clear();
-    h->video_callback.fn = [self, key](const Json& e) {
-      auto s = self.lock();
-      if (!s || s->destroyed()) return;
-      if (utils::text_field(e, "action") != "playback_ended" || !utils::is_true(e, "success")) return;
-      s->add_item_to_bag(key, true);
-      utils::logEvent("rewarded_video", {{"rewarded_video_reward", "Shop food"}, {"rewarded_food_reward", key}});
-    };
-    h->video_callback.id = ++video_offers_made_;
-    video_callback_id = h->video_callback.id;
-    rewarded_video_event({{"action", "preload"}}, false);
-    g.lib_ads->show_video(hook);
-  } else {
-    h->show_watch_video_dialog("true", nullptr, 0, "", "coins");
-    h->show_watch_video_dialog("set_error");
-  }
+  answer_video(event, constants::text("rv_name_shop_food", "shop_food_video"), [this] { return ++video_offers_made_; }, [this, key] {
+    add_item_to_bag(key, true);
+    utils::logEvent("rewarded_video", {{"rewarded_video_reward", "Shop food"}, {"rewarded_food_reward", key}});
+  });
 }
 
 void FoodShop::rewarded_video_event(const Json& e, std::optional<bool> forced) {
@@ -471,35 +375,13 @@ void FoodShop::add_item_to_bag(const std::string& key, bool from_video) {
   }
 }
 
-bool FoodShop::drag_bag(const engine::TouchEvent& e) {
-  using engine::TouchPhase;
-  if (!bag_draggable && e.phase == TouchPhase::began) return true;
-  const Screen s = screen_box();
-  if (e.phase == TouchPhase::began) {
-    bag_front->set_focus(e.id);
-    drag_offset = bag->x - e.x;
-    dragging = true;
-  } else if (e.phase == TouchPhase::moved && dragging) {
-    bag->x = std::clamp(e.x + drag_offset, s.left + 50, s.left + s.width - 50);
-  } else if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) {
-    bag_front->release_focus(e.id);
-    dragging = false;
-  }
-  return true;
-}
+bool FoodShop::bag_held(const engine::TouchEvent& e) const { return !bag_draggable && e.phase == engine::TouchPhase::began; }
 
 // ---- the scene ----
 
 void register_food_shop(engine::scene::SceneManager& composer) {
   if (composer.has_scene("shop_food")) return;
-  register_shop_overlay(composer, {"shop_food", "create shop food",
-                                   [] {
-                                     auto shop = std::make_shared<FoodShop>();
-                                     shop->build();
-                                     shop->start();
-                                     return std::static_pointer_cast<lib_object::LibObject>(shop);
-                                   },
-                                   nullptr, nullptr, nullptr, true});
+  register_shelf_shop(composer, "shop_food", "create shop food", [] { return std::make_shared<FoodShop>(); });
 }
 
 }  // namespace game::home_lib_interface

@@ -10,6 +10,7 @@
 
 #include "engine/widgets/scroll_view.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/interface/shop_shelves.hpp"
 
 namespace game::home_lib_interface {
 
@@ -21,7 +22,7 @@ std::vector<Json> food_shop_list();
 // drawn anew (from the locked foods when at least three qualify) and stored in shop_food_rv.
 std::optional<Json> choose_food_video_offer(const std::vector<Json>& list, int row, int level);
 
-class FoodShop : public lib_object::LibObject {
+class FoodShop : public ShelfShop {
  public:
   struct ShopItem {
     std::string key, mark_idx;
@@ -33,35 +34,31 @@ class FoodShop : public lib_object::LibObject {
     std::shared_ptr<Price> price_tag;
   };
   FoodShop();
-  void destroy() override;
-  void build();
-  void start();
+  void build() override;
+  void start() override;
   int level = 1;
   bool taps_on = false, bag_draggable = false, video_on = false;
   int in_bag = 0, flying = 0;
   std::map<std::string, ShopItem> shop_items;
   std::shared_ptr<engine::widgets::ScrollView> shelves;
   lib_object::GroupPtr bag, bag_foods;
-  NodePtr bag_front;
-  std::uint64_t video_callback_id = 0;
   // Puts one unit of the item's food into the bag (bought, unlocked or won by video).
   void add_item_to_bag(const std::string& key, bool from_video);
-  void rewarded_video_event(const Json& e, std::optional<bool> forced = std::nullopt);
+  void rewarded_video_event(const Json& e, std::optional<bool> forced = std::nullopt) override;
   // A completed tap on an item: the video offer, a purchase, or the unlock.
   void press(ShopItem& item, bool on_lock = false);
 
  private:
   std::vector<Json> list;
-  double content_width = 0, drag_offset = 0;
-  bool dragging = false;
-  std::uint64_t listener_ = 0, video_offers_made_ = 0;
+  double content_width = 0;
+  std::uint64_t video_offers_made_ = 0;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::function<bool(const engine::TouchEvent&)> guard_touch(std::function<bool(const engine::TouchEvent&)> fn);
   void lay_out_row(int row);
   void add_item(const std::string& key, const Json& def, bool video, double x, double baseline);
   bool tap_item(const std::string& key, const NodePtr& part, bool is_tag, const engine::TouchEvent& e);
   void video_button(const std::string& key, const Json& event);
-  bool drag_bag(const engine::TouchEvent& e);
+  bool bag_held(const engine::TouchEvent& e) const override;
 };
 
 // Registers the overlay scene "shop_food" that the HUD's router opens.

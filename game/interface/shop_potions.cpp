@@ -9,7 +9,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "engine/display/shapes.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
@@ -83,13 +82,7 @@ long long random_int(long long lo, long long hi) {
 }
 }  // namespace
 
-bool potion_video_offers_on() {
-  auto& g = game::globals();
-  const Json enabled = constants::get("rv_potions_enabled");
-  const bool on = enabled.is_boolean() ? enabled.get<bool>() : true;
-  return on && (settings::flag(g.zerilo_settings, "showAds") || settings::flag(g.zerilo_settings, "force_show_rewarded")) &&
-         utils::is_true(g.session, "show_video");
-}
+bool potion_video_offers_on() { return shelf_video_offers_on("rv_potions_enabled"); }
 
 std::vector<std::string> potion_shelf_types(int shelf) { return strings(shelf_row(shelf).value("types", Json::array())); }
 
@@ -131,92 +124,27 @@ std::string potion_effect_label(double v) {
 
 PotionShop::PotionShop() { name = "shop_potions"; }
 
-void PotionShop::destroy() {
-  if (listener_ && game::globals().rt) game::globals().rt->bus().remove(listener_);
-  listener_ = 0;
-  // A video still playing has nobody to reward any more.
-  if (auto h = main_interface(); h && interface_video_callback && h->video_callback.id == interface_video_callback) {
-    h->video_callback.clear();
-    h->video_callback.on_destroy_nil = true;
-  }
-  interface_video_callback = 0;
-  LibObject::destroy();
-}
-
 void PotionShop::build() {
-  const ShopScreen s = shop_screen();
-  for (const char* l : {"back", "middle", "front", "interface"}) add_layer(l)->name = l;
-  auto& back = layers["back"];
-  // The wall and the shelves span the view, and the potions' scroll view stands from its left
-  // edge, as the window's shape has them; they and the bag stand about the view's middle down.
   window_edges::Objects edges;
-  auto wall = new_image({{"image", std::string(POTIONS) + "shop_potion_bg.png"}, {"width", s.width}, {"height", 360}, {"x", s.cx}, {"y", s.cy}},
-                        back.get());
-  wall->name = "background";
-  edges.spanning.push_back(wall);
-  edges.middle.push_back(wall);
   // The wall pattern: tiles of 128 x 128 added over the background at half opacity.
-  auto pattern = std::make_shared<engine::display::Rect>(704, 360);
-  pattern->name = "pattern";
-  pattern->x = s.cx;
-  pattern->y = s.cy;
-  pattern->image_fill = engine::display::ImageFill{std::string(POTIONS) + "shop_potion_pattern.png", true, 128.0 / 704, 128.0 / 360};
-  pattern->blend = engine::display::BlendMode::add;
-  pattern->alpha = 0.5;
-  back->insert(pattern);
-  edges.middle.push_back(pattern);
-  for (double dy : {-27.0, 78.0}) {
-    auto shelf = new_image({{"image", std::string(POTIONS) + "shop_potion_shelf.png"}, {"width", s.width}, {"height", 46}, {"x", s.cx}, {"y", s.cy + dy}},
-                           back.get());
-    shelf->name = "shelf";
-    edges.spanning.push_back(shelf);
-    edges.middle.push_back(shelf);
-  }
-  shopping_bag = std::make_shared<engine::display::Group>();
-  shopping_bag->name = "shopping_bag";
-  shopping_bag->x = s.cx;
-  shopping_bag->y = s.cy + 175;
-  new_image({{"image", std::string(UI) + "bag_back.png"}, {"width", 130}, {"height", 88}}, shopping_bag.get())->name = "bag_back";
-  bag_front = new_image({{"image", std::string(UI) + "bag_front.png"}, {"width", 130}, {"height", 88}}, shopping_bag.get());
-  bag_front->name = "bag_front";
-  layers["front"]->insert(shopping_bag);
-  bag_front->add_touch_listener([this, life = weak_from_this()](const engine::TouchEvent& e) {
-    if (life.expired() || destroyed()) return true;
-    return drag_bag(e);
-  });
+  build_wall({std::string(POTIONS) + "shop_potion_bg.png", std::string(POTIONS) + "shop_potion_shelf.png",
+              std::string(POTIONS) + "shop_potion_pattern.png", 128, {}, engine::display::BlendMode::add, 0.5},
+             edges);
+  shopping_bag = build_bag("shopping_bag");
   std::vector<Json> list = food_shop_list();
   video_on = potion_video_offers_on();
   init_potions_scroll(1, list);
   init_potions_scroll(2, list);
-  edges.across.push_back(scroll_menu);
-  edges.spanning.push_back(scroll_menu);
-  edges.down_by_middle.push_back(scroll_menu);
-  edges.middle.push_back(shopping_bag);
-  window_edges::keep(shared_from_this(), std::move(edges));
+  keep_in_view(std::move(edges));
 }
 
 void PotionShop::start() {
-  const ShopScreen s = shop_screen();
-  scroll_menu->scroll_to_position(-100, std::nullopt, 0);
-  timers.set("shelves", lib_object::timers().after(10, guard([this](const engine::TimerEvent&) {
-                                                     sounds::play_sound("shop_shelves");
-                                                     scroll_menu->scroll_to_position(0, std::nullopt, 900);
-                                                   })));
-  shopping_bag->x = s.left + s.width + 150;
-  engine::tween::Params p(750, "outBack");
-  p.delay = 1200;
-  p.on_complete = guard([this] { shelves_live = true; });
-  transitions.set("bag_in", lib_object::tweens().to(shopping_bag, {{"x", s.cx}}, p));
+  roll_in(0, [this] { shelves_live = true; });
 }
 
 void PotionShop::init_potions_scroll(int shelf, std::vector<Json>& list) {
   const ShopScreen s = shop_screen();
-  if (video_on)
-    if (auto video = choose_potion_video(list, shelf)) {
-      Json copy = *video;
-      copy["currency"] = "video";
-      list.insert(list.begin(), copy);
-    }
+  if (video_on) offer_first(list, choose_potion_video(list, shelf));
   if (!scroll_menu) {
     engine::widgets::ScrollViewOptions o;
     o.id = "scroll_menu";
@@ -227,12 +155,8 @@ void PotionShop::init_potions_scroll(int shelf, std::vector<Json>& list) {
     o.friction = lay("friction", 0.925);
     o.left_padding = lay("left_margin", 0);
     o.right_padding = lay("right_margin", 25);
-    scroll_menu = engine::widgets::ScrollView::make(engine::widgets::Context(*game::globals().rt, lib_object::tweens()), o);
-    scroll_menu->name = "scroll_menu";
-    scroll_menu->x = s.left;
     const double mid = (lay_at("shelf_dy", 1, -27) + lay_at("shelf_dy", 2, 78)) / 2;
-    scroll_menu->y = s.cy + mid - lay("scroll_above_midpoint", 15) - o.height / 2;
-    layers["middle"]->insert(scroll_menu);
+    scroll_menu = make_shelves(o, s.cy + mid - lay("scroll_above_midpoint", 15) - o.height / 2);
   }
   const double baseline = lay_at("baselines", shelf, shelf == 1 ? 38.75 : 144.25);
   const double step = lay("step_x", 94);
@@ -249,13 +173,7 @@ void PotionShop::init_potions_scroll(int shelf, std::vector<Json>& list) {
   }
   content_width_ = std::max(content_width_, x - step + lay("first_x", 60));
   scroll_menu->set_scroll_width(content_width_);
-  if (video_on && shelf == 2) {
-    rewarded_video_event({{"action", "preload"}});
-    if (listener_) game::globals().rt->bus().remove(listener_);
-    listener_ = game::globals().rt->bus().add("rewarded_video_event", [this, life = weak_from_this()](Json& e) {
-      if (!life.expired() && !destroyed()) rewarded_video_event(e);
-    });
-  }
+  if (video_on && shelf == 2) listen_videos();
 }
 
 void PotionShop::add_potion(int shelf, const std::string& key, const Json& def, bool video, double x, double baseline) {
@@ -433,31 +351,16 @@ void PotionShop::press(const std::string& key) {
 }
 
 void PotionShop::video_dialog_answer(const std::string& key, const Json& event) {
-  auto h = main_interface();
-  if (!h) return;
-  h->show_reward_for_video_dialog(false);
-  if (utils::text_field(event.value("target", Json::object()), "button_name") != "start_video") return;
-  auto& g = game::globals();
-  if (utils::is_true(g.session, "show_video") && g.lib_ads && g.lib_ads->is_video_ready(placement())) {
-    h->video_callback.clear();
-    h->video_callback.fn = guard([this, key](const Json& e) {
-      if (utils::text_field(e, "action") != "playback_ended" || !utils::is_true(e, "success")) return;
-      auto it = shown.find(key);
-      if (it == shown.end()) return;
-      lib_stats::Change change;
-      lib_stats::inc_food_qty(it->second.def_index, 1);
-      if (!change.commit()) return;
-      add_item_to_bag(key);
-      utils::logEvent("rewarded_video", {{"rewarded_video_reward", "Shop potions"},
-                                         {"rewarded_potion_reward", utils::text_field(it->second.def, "name")}});
-    });
-    h->video_callback.id = interface_video_callback = next_video_offer_id();
-    rewarded_video_event({{"action", "preload"}}, false);
-    g.lib_ads->show_video(placement());
-  } else {
-    h->show_watch_video_dialog("true", nullptr, 0, "", "coins");
-    h->show_watch_video_dialog("set_error");
-  }
+  answer_video(event, placement(), next_video_offer_id, [this, key] {
+    auto it = shown.find(key);
+    if (it == shown.end()) return;
+    lib_stats::Change change;
+    lib_stats::inc_food_qty(it->second.def_index, 1);
+    if (!change.commit()) return;
+    add_item_to_bag(key);
+    utils::logEvent("rewarded_video", {{"rewarded_video_reward", "Shop potions"},
+                                       {"rewarded_potion_reward", utils::text_field(it->second.def, "name")}});
+  });
 }
 
 void PotionShop::rewarded_video_event(const Json& e, std::optional<bool> forced) {
@@ -511,32 +414,10 @@ void PotionShop::add_item_to_bag(const std::string& key) {
   transitions.set(copy->name + "_y", lib_object::tweens().to(copy, {{"y", ly - rise}}, up));
 }
 
-bool PotionShop::drag_bag(const engine::TouchEvent& e) {
-  using engine::TouchPhase;
-  if (!shelves_live || (!bag_free && !dragging_)) return true;
-  const ShopScreen s = shop_screen();
-  if (e.phase == TouchPhase::began) {
-    bag_front->set_focus(e.id);
-    drag_offset_ = shopping_bag->x - e.x;
-    dragging_ = true;
-  } else if (e.phase == TouchPhase::moved && dragging_) {
-    shopping_bag->x = std::clamp(e.x + drag_offset_, s.left + 50, s.left + s.width - 50);
-  } else if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) {
-    bag_front->release_focus(e.id);
-    dragging_ = false;
-  }
-  return true;
-}
+bool PotionShop::bag_held(const engine::TouchEvent&) const { return !shelves_live || (!bag_free && !dragging_bag()); }
 
 void register_potion_shop(engine::scene::SceneManager& composer) {
-  register_shop_overlay(composer, {"shop_potions", "create shop potions",
-                                   [] {
-                                     auto shop = std::make_shared<PotionShop>();
-                                     shop->build();
-                                     shop->start();
-                                     return std::static_pointer_cast<lib_object::LibObject>(shop);
-                                   },
-                                   nullptr, nullptr, nullptr, true});
+  register_shelf_shop(composer, "shop_potions", "create shop potions", [] { return std::make_shared<PotionShop>(); });
 }
 
 }  // namespace game::home_lib_interface

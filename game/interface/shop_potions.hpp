@@ -11,6 +11,7 @@
 
 #include "engine/widgets/scroll_view.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
+#include "game/interface/shop_shelves.hpp"
 
 namespace game::home_lib_interface {
 
@@ -25,7 +26,7 @@ std::optional<Json> choose_potion_video(const std::vector<Json>& list, int shelf
 // The label of an effect value: "+20%", "-10%", "100%".
 std::string potion_effect_label(double value);
 
-class PotionShop : public lib_object::LibObject {
+class PotionShop : public ShelfShop {
  public:
   struct Shown {
     std::string key;
@@ -36,32 +37,27 @@ class PotionShop : public lib_object::LibObject {
     std::shared_ptr<Price> price_label;
   };
   PotionShop();
-  void destroy() override;
-  void build();
-  void start();
+  void build() override;
+  void start() override;
   bool shelves_live = false, bag_free = true, video_on = false;
   int bag_counter = 0;
   std::map<std::string, Shown> shown;
   std::shared_ptr<engine::widgets::ScrollView> scroll_menu;
   lib_object::GroupPtr shopping_bag;
-  NodePtr bag_front;
-  std::uint64_t interface_video_callback = 0;  // the callback this shop last handed to the HUD
   void init_potions_scroll(int shelf, std::vector<Json>& list);
   void add_item_to_bag(const std::string& key);
-  void rewarded_video_event(const Json& e, std::optional<bool> forced = std::nullopt);
+  void rewarded_video_event(const Json& e, std::optional<bool> forced = std::nullopt) override;
   // A counted tap on a shown potion: the video offer or a purchase.
   void press(const std::string& key);
 
  private:
-  double next_x_ = 60, content_width_ = 0, drag_offset_ = 0;
-  bool dragging_ = false;
+  double next_x_ = 60, content_width_ = 0;
   NodePtr last_in_bag_;
-  std::uint64_t listener_ = 0;
   void add_potion(int shelf, const std::string& key, const Json& def, bool video, double x, double baseline);
   void add_tag(int shelf, const Json& def, double x, double y);
   bool tap(const std::string& key, const NodePtr& part, const engine::TouchEvent& e);
   void video_dialog_answer(const std::string& key, const Json& event);
-  bool drag_bag(const engine::TouchEvent& e);
+  bool bag_held(const engine::TouchEvent& e) const override;
 };
 
 // Registers the overlay scene "shop_potions" that the HUD's router opens.
