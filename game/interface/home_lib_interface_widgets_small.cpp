@@ -321,6 +321,7 @@ void show_wheel_of_fortune(bool on, bool free_spin) {
     hud->show_layer("home_menu", false);
   }
   wheel().wof_closed_cnt++;
+  if (hud) hud->check_wheel_button();
   game::globals().rt->bus().post("stats_update", {{"action", "idle"}});
 }
 
@@ -451,7 +452,7 @@ void give_prize(const Json& item_id, const Json& params) {
     auto h = wh.lock();
     if (!h || h->destroyed() || !h->items.count(key)) return;
     NodePtr n = h->items[key];
-    sounds::play_sound("present_pick");
+    sounds::play_sound("present_pickup");
     auto& kit = engine::particles::Kit::global(*game::globals().rt);
     if (!kit.has_emitter("E_DUST")) home_lib_inventory::init_dust_particles();
     if (kit.has_emitter("E_DUST")) {
