@@ -346,7 +346,8 @@ std::optional<double> game_number(const char* key) {
   return v->get<double>();
 }
 
-// The spin's time on the other readings, oldest first (a save may hold a single number).
+// The spin's time on the other readings, the one last stood on at the end (a save may hold a
+// single number).
 std::vector<double> other_readings() {
   std::vector<double> out;
   const Json* v = lib_stats::get_game_data(kClockBack, true);
@@ -378,9 +379,9 @@ void note_wheel_spin(double at) {
   // The other readings move on with the one the spin is made on.
   const double from = spin_on_reading(at).value_or(at);
   std::vector<double> others;
-  if (auto last = game_number("wof_last_spin"); last && *last != from) others.push_back(*last + at - from);
   for (double t : other_readings())
     if (t != from) others.push_back(t + at - from);
+  if (auto last = game_number("wof_last_spin"); last && *last != from) others.push_back(*last + at - from);
   lib_stats::set_game_data("wof_last_spin", at, true);
   store_readings(others);
   lib_stats::set_game_data(kClockSeen, lib_stats::now(), true);
