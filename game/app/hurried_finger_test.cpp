@@ -171,7 +171,12 @@ const std::map<std::string_view, Walk>& walks() {
                              ASSERT_TRUE(g.tap(stick, 400));
                              ASSERT_TRUE(g.tap("arrow_r", 600));
                            }, true}},
-      {"wheel_spin", {"home_livingroom", [](Game& g) { hli::show_wheel_of_fortune(true); g.harness->advance(1000); }}},
+      {"wheel_spin", {"home_livingroom", [](Game& g) {
+                        // Spun a minute ago: the wheel is offered for a second spin, at its price.
+                        ls::set_game_data("wof_last_spin", ls::now() - 60, true);
+                        g.hud().button_handler({{"name", "button_wheel"}});
+                        g.harness->advance(1000);
+                      }}},
       {"tree_price", {"home_livingroom", [](Game& g) { g.hud().tree_unlock_dialog(true); g.harness->advance(1000); }}},
       {"reward_video", {"home_kitchen", [](Game& g) {
                           g.hud().show_reward_for_video_dialog(true, nullptr, {{"dialog_type", "rewarded_food"}, {"item_id", 24}});

@@ -91,6 +91,23 @@ TEST_F(ReceptionData, TheCatalogueHasEveryRowTheHallReads) {
   EXPECT_TRUE(names_of(set["potion_shelf"][0]).count("shelf"));
 }
 
+// The looks the staff wear at each door: colour, eyes, costume, glasses and eyelashes.
+TEST_F(ReceptionData, TheStaffLooksByDoor) {
+  const int want[5][2][5] = {{{3, 2, 30, 11, 0}, {8, 4, 31, 11, 1}},
+                             {{2, 6, 30, 16, 0}, {1, 1, 31, 17, 1}},
+                             {{6, 3, 30, 0, 0}, {5, 2, 31, 12, 1}},
+                             {{7, 6, 30, 2, 0}, {9, 9, 31, 0, 1}},
+                             {{5, 3, 30, 26, 0}, {4, 8, 31, 14, 1}}};
+  const char* keys[] = {"color", "eyes_color", "costume", "glasses", "eyelashes"};
+  const Json& looks = game::hospital::reception_data()["staff_looks"];
+  ASSERT_EQ(looks.size(), 5u);
+  for (std::size_t door = 0; door < 5; ++door)
+    for (int who = 0; who < 2; ++who)
+      for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(looks[door][who ? "nurse" : "doctor"].value(keys[k], -1), want[door][who][k])
+            << "door " << door + 1 << (who ? " nurse " : " doctor ") << keys[k];
+}
+
 // Every look the staff wear names drawn wardrobe items: a number past a list's end is drawn
 // as the list's first item and logged.
 TEST_F(ReceptionData, TheStaffLooksNameItemsOfTheWardrobe) {

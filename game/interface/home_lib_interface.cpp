@@ -197,6 +197,7 @@ std::shared_ptr<Interface> new_interface(const Json& params) {
   }
   auto hud = s.hud;
   hud->check_world_button();
+  hud->check_wheel_button();
   apply_shop_button_kind(*hud);
   if (auto it = hud->items.find("rewarded_coins"); it != hud->items.end()) {
     static const char* const hidden_in[] = {"home_hospital_reception", "home_disco", "home_gym", "home_school",
@@ -497,7 +498,8 @@ void Interface::create() {
                                  {"button_challenge", "ui_r_mail.png", {{"name", "button_challenge"}}},
                                  {"button_friend", "ui_r_friend.png", {{"name", "button_friend"}}},
                                  {"button_world", "ui_r_world.png", {{"name", "button_world"}}},
-                                 {"button_games", "ui_r_games.png", {{"name", "button_games"}}}};
+                                 {"button_games", "ui_r_games.png", {{"name", "button_games"}}},
+                                 {"button_wheel", "ui_r_wheel.png", {{"name", "button_wheel"}}}};
   const Json& settings_table = game::globals().zerilo_settings;
   const bool crosspromo = settings::flag(settings_table, "show_crosspromo_button");
   const bool vertical = utils::text_field(settings_table, "ui_direction") == "vertical";
@@ -505,7 +507,7 @@ void Interface::create() {
   std::map<std::string, std::pair<double, double>> at;  // button key -> its place
   if (vertical) {
     double by = row_y + 36;
-    for (const char* key : {"button_shop", "button_settings", "button_world", "button_crosspromo"}) {
+    for (const char* key : {"button_shop", "button_settings", "button_world", "button_crosspromo", "button_wheel"}) {
       at[key] = {right - 15 - margin, by};
       by += 33;
     }
@@ -564,6 +566,13 @@ void Interface::create() {
     layers.at("other")->insert(coins);
     items["rewarded_coins"] = coins;
   }
+  // The wheel of fortune's button, looked at again every second: the free spin comes due, the
+  // time for a second spin runs out.
+  check_wheel_button();
+  std::weak_ptr<Interface> self_wheel = std::static_pointer_cast<Interface>(shared_from_this());
+  timers.set("wheel_button", lib_object::timers().after(1000, [self_wheel](const engine::TimerEvent&) {
+    if (auto hud = self_wheel.lock(); hud && !hud->destroyed()) hud->check_wheel_button();
+  }, 0));
   enable(true);
   challenge_exclamation();
   check_world_button();
@@ -605,6 +614,12 @@ void Interface::show_shop_menu(bool on) {
 void Interface::hide_shop_buttons(const engine::display::Node* within) {
   shop_buttons_hidden = true;
   hide_store_buttons(*this, within);
+}
+
+void Interface::check_wheel_button() {
+  auto button = items.find("button_wheel");
+  if (button == items.end() || !button->second) return;
+  button->second->is_visible = !lib_stats::state().tutorial_mode && check_wheel_of_fortune().enabled;
 }
 
 void Interface::check_world_button() {

@@ -93,6 +93,8 @@ class Interface : public lib_object::LibObject {
   void show_shop_menu(bool on);
   // On the land the world-home button stands in for the world button.
   void check_world_button();
+  // Shows the wheel-of-fortune button while the wheel may be spun (and not in the first run).
+  void check_wheel_button();
   // The mark on the challenge button while today's challenge is open.
   void challenge_exclamation();
   // The price button of the furniture editor, made once.

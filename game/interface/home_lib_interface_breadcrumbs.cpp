@@ -4,6 +4,7 @@
 #include "engine/core/runtime.hpp"
 #include "game/core/globals.hpp"
 #include "game/services/lib_gamenetworks.hpp"
+#include "game/services/lib_notification.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/state/lib_stats.hpp"
@@ -170,9 +171,11 @@ void close_tutorial(bool call_on_close) {
   if (auto& hud = main_interface()) hud->destroy_popup_tutorial(call_on_close);
 }
 
-// The desktop keeps no local reminders to register again (the notification module only
-// initialises); a language change needs nothing more here.
-void register_notifications_again() {}
+// After a change of language the scheduled reminders are replaced by the same series in the
+// new language.
+void register_notifications_again() {
+  if (lib_notification::is_loaded()) lib_notification::register_notifications();
+}
 
 namespace {
 // Game services sign in after the tutorial only when the player turned them on and is not

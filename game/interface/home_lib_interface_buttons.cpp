@@ -193,6 +193,9 @@ bool Interface::_button_handler(const Json& target) {
       const bool now = utils::is_true(target, "no_transition");
       changed = change_scene("home_tolvyland", now ? "" : "fade", now ? 0 : 250);
     }
+  } else if (what == "button_wheel") {
+    if (const WheelCheck w = check_wheel_of_fortune(); w.enabled && !visiting) show_wheel_of_fortune(true, w.free);
+    check_wheel_button();
   } else if (what == "button_xmas_tree") {
     if (!visiting && change_scene("christmas_tree", "zoomInOut", 300)) set_menu("christmas_tree");
   } else {
@@ -219,9 +222,14 @@ bool Interface::close(const Json& target, int& to) {
   const bool visiting = lib_stats::state().friend_mode;
   if (!visiting) show_layer("home_menu", false);
   const std::string overlay = overlay_name();
-  if (overlay == "wheel_of_fortune" || overlay == "baking_scene") {
+  if (overlay == "wheel_of_fortune") {
+    // Through the wheel's own close: the HUD's layers come back and the closing is counted.
+    show_wheel_of_fortune(false);
+    check_show_next_level();
+    return false;
+  }
+  if (overlay == "baking_scene") {
     close_overlay();
-    if (overlay == "wheel_of_fortune") check_show_next_level();
     return false;
   }
   if (overlay == "scene_settings") {

@@ -27,7 +27,7 @@ lib_overlay::VisibleArea area_of(const Json& record) {
 }
 
 // The row's buttons left of the friend button's slot, which move into it when it goes.
-const char* const k_left_of_friend[] = {"button_world", "button_world_home", "button_games", "button_crosspromo"};
+const char* const k_left_of_friend[] = {"button_world", "button_world_home", "button_games", "button_wheel", "button_crosspromo"};
 
 }  // namespace
 

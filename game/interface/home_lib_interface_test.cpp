@@ -362,9 +362,11 @@ TEST_F(Hud, TheFriendButtonMakesRoomForCrossPromotionOnlyBelow510Units) {
     const int slots = c.friend_button ? 4 : 3;
     EXPECT_DOUBLE_EQ(hud->items.at("button_world")->x, shop - 33 * slots) << c.width;
     EXPECT_DOUBLE_EQ(hud->items.at("button_games")->x, shop - 33 * (slots + 1)) << c.width;
-    // The cross-promotion button comes last, 11 further left than the row's step.
+    // The wheel's button follows; the cross-promotion button comes last, 11 further left than
+    // the row's step.
+    EXPECT_DOUBLE_EQ(hud->items.at("button_wheel")->x, shop - 33 * (slots + 2)) << c.width;
     ASSERT_TRUE(hud->items.count("button_crosspromo")) << c.width;
-    EXPECT_DOUBLE_EQ(hud->items.at("button_crosspromo")->x, shop - 33 * (slots + 2) - 11) << c.width;
+    EXPECT_DOUBLE_EQ(hud->items.at("button_crosspromo")->x, shop - 33 * (slots + 3) - 11) << c.width;
     EXPECT_EQ(hud->items.at("button_crosspromo")->parent(), hud->layers.at("other").get());
     destroy_interface();
   }
@@ -400,8 +402,8 @@ TEST_F(Hud, TheVerticalLayoutStacksTheMenuAtTheRightEdge) {
   auto& screen = h->rt().screen();
   const double right = screen.screen_origin_x() + screen.actual_content_width();
   const double row_y = screen.screen_origin_y() + 25;
-  const char* column[] = {"button_shop", "button_settings", "button_world", "button_crosspromo"};
-  for (int i = 0; i < 4; ++i) {
+  const char* column[] = {"button_shop", "button_settings", "button_world", "button_crosspromo", "button_wheel"};
+  for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(hud->items.count(column[i])) << column[i];
     EXPECT_DOUBLE_EQ(hud->items.at(column[i])->x, right - 25) << column[i];
     EXPECT_DOUBLE_EQ(hud->items.at(column[i])->y, row_y + 36 + 33 * i) << column[i];

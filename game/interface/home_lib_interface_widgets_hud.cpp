@@ -99,7 +99,7 @@ void correct_ui_buttons_x() {
   const double shift = coins->left_x() - shop_right + 2;
   if (shift == 0) return;
   for (const char* key : {"button_shop", "button_settings", "button_challenge", "button_friend", "button_world",
-                          "button_world_home", "button_games", "button_crosspromo"})
+                          "button_world_home", "button_games", "button_wheel", "button_crosspromo"})
     if (auto it = hud->items.find(key); it != hud->items.end()) it->second->x += shift;
   if (bar) bar->x += shift / 2;
 }

@@ -2,6 +2,8 @@
 // and the prize that flies to the corner.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -319,42 +321,92 @@ void show_wheel_of_fortune(bool on, bool free_spin) {
     hud->show_layer("home_menu", false);
   }
   wheel().wof_closed_cnt++;
+  if (hud) hud->check_wheel_button();
   game::globals().rt->bus().post("stats_update", {{"action", "idle"}});
 }
 
 int& wof_closed_cnt() { return wheel().wof_closed_cnt; }
 
 namespace {
-// The clock's reading when it was first seen standing before the last spin (a clock set back,
-// or a spin saved while it ran fast); absent while it stands after the spin.
+// The device clock can be set back and put right again. "wof_last_spin" holds the clock's
+// reading at the last spin; "wof_clock_back" the spin's time on the other readings the clock has
+// been seen at since (a reading it was set back to, and the one it stood at before a spin made
+// while it stood back); "wof_clock_seen" the clock when last seen at a spin, a set-back or a move
+// from one of those readings to another. A day counts on the reading the clock stands at now,
+// taken as the latest of those not past now: a clock put right finds the spin made while it
+// stood back, and a clock set back counts from the set-back, with the time already waited. A
+// forward move cannot be told from time passing.
 constexpr const char* kClockBack = "wof_clock_back";
+constexpr const char* kClockSeen = "wof_clock_seen";
+constexpr std::size_t kReadingsKept = 4;
 
-double game_number(const char* key) {
+std::optional<double> game_number(const char* key) {
   const Json* v = lib_stats::get_game_data(key, true);
-  return v && v->is_number() ? v->get<double>() : 0;
+  if (!v || !v->is_number() || !std::isfinite(v->get<double>())) return std::nullopt;
+  return v->get<double>();
+}
+
+// The spin's time on the other readings, the one last stood on at the end (a save may hold a
+// single number).
+std::vector<double> other_readings() {
+  std::vector<double> out;
+  const Json* v = lib_stats::get_game_data(kClockBack, true);
+  if (!v) return out;
+  for (const Json& e : v->is_array() ? *v : Json::array({*v}))
+    if (e.is_number() && std::isfinite(e.get<double>())) out.push_back(e.get<double>());
+  return out;
+}
+
+void store_readings(std::vector<double> others) {
+  if (others.size() > kReadingsKept) others.erase(others.begin(), others.end() - kReadingsKept);
+  lib_stats::set_game_data(kClockBack, others.empty() ? Json() : Json(others), true);
+}
+
+// The spin's time on the reading that `at` stands on: the latest not past it.
+std::optional<double> spin_on_reading(double at) {
+  std::optional<double> best;
+  auto take = [&](double t) {
+    if (t <= at && (!best || t > *best)) best = t;
+  };
+  if (auto last = game_number("wof_last_spin")) take(*last);
+  else take(0);
+  for (double t : other_readings()) take(t);
+  return best;
 }
 }  // namespace
 
 void note_wheel_spin(double at) {
+  // The other readings move on with the one the spin is made on.
+  const double from = spin_on_reading(at).value_or(at);
+  std::vector<double> others;
+  for (double t : other_readings())
+    if (t != from) others.push_back(t + at - from);
+  if (auto last = game_number("wof_last_spin"); last && *last != from) others.push_back(*last + at - from);
   lib_stats::set_game_data("wof_last_spin", at, true);
-  lib_stats::set_game_data(kClockBack, Json(), true);
+  store_readings(others);
+  lib_stats::set_game_data(kClockSeen, lib_stats::now(), true);
 }
 
 WheelCheck check_wheel_of_fortune() {
   if (lib_stats::state().friend_mode) return {false, false};
   const double now = lib_stats::now();
-  double since = game_number("wof_last_spin");
-  if (now < since) {
-    // A clock that stands before the last spin counts the day from when that was first seen
-    // (and again from a further set-back): a corrected clock waits one day, not until it
-    // passes the spin again, and setting the clock back and forth gives no spin.
-    const Json* back = lib_stats::get_game_data(kClockBack, true);
-    if (!back || !back->is_number() || now < back->get<double>()) lib_stats::set_game_data(kClockBack, now, true);
-    since = game_number(kClockBack);
-  } else if (lib_stats::get_game_data(kClockBack, true)) {
-    lib_stats::set_game_data(kClockBack, Json(), true);
+  const auto seen = game_number(kClockSeen);
+  std::optional<double> since = spin_on_reading(now);
+  if (!since || (seen && now < *seen)) {
+    // Set back since the last look, or before every reading: a new reading, on which the spin
+    // was as long ago as it was at the last look.
+    const double waited = seen ? std::max(0.0, *seen - spin_on_reading(*seen).value_or(*seen)) : 0;
+    auto others = other_readings();
+    const double spin = now - waited;
+    if (std::none_of(others.begin(), others.end(), [&](double t) { return std::abs(t - spin) < 1; })) others.push_back(spin);
+    store_readings(others);
+    lib_stats::set_game_data(kClockSeen, now, true);
+    since = spin_on_reading(now);
+  } else if (!seen || spin_on_reading(*seen) != since) {
+    // Moved on to another reading (put right, or forward): a later set-back counts from here.
+    lib_stats::set_game_data(kClockSeen, now, true);
   }
-  const double elapsed = now - since;
+  const double elapsed = now - since.value_or(now);
   if (wheel().wof_closed_cnt < constants::num("wof_max_tries", 2)) {
     if (elapsed >= constants::num("wof_spin_delay", 86400)) return {true, true};
     if (elapsed < constants::num("wof_enabled_time", 600)) return {true, false};
@@ -401,7 +453,7 @@ void give_prize(const Json& item_id, const Json& params) {
     auto h = wh.lock();
     if (!h || h->destroyed() || !h->items.count(key)) return;
     NodePtr n = h->items[key];
-    sounds::play_sound("present_pick");
+    sounds::play_sound("present_pickup");
     auto& kit = engine::particles::Kit::global(*game::globals().rt);
     if (!kit.has_emitter("E_DUST")) home_lib_inventory::init_dust_particles();
     if (kit.has_emitter("E_DUST")) {

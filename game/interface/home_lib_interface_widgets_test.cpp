@@ -838,6 +838,11 @@ TEST_F(Widgets, StoreButtonsPopInMoveAndIgnoreCancelledTouches) {
   lib_stats::state().friend_mode = false;
 }
 
+// What the wheel keeps of the device clock, put aside as a first run has it.
+void forget_the_wheel() {
+  for (const char* key : {"wof_last_spin", "wof_clock_back", "wof_clock_seen"}) lib_stats::set_game_data(key, Json(), true);
+}
+
 TEST_F(Widgets, WheelFreeSpinOnceADayAndForfeitedAfterTwoClosings) {
   const double now = lib_stats::now();
   struct Case {
@@ -849,11 +854,13 @@ TEST_F(Widgets, WheelFreeSpinOnceADayAndForfeitedAfterTwoClosings) {
                                          {now - 700, false, false},
                                          {now + 86400, true, false},  // a clock set back a day: as if spun now
                                          {"not a number", true, true}}) {
+    forget_the_wheel();
     lib_stats::set_game_data("wof_last_spin", c.last, true);
     const WheelCheck w = check_wheel_of_fortune();
     EXPECT_EQ(w.enabled, c.enabled) << c.last;
     EXPECT_EQ(w.free, c.free) << c.last;
   }
+  forget_the_wheel();
   lib_stats::set_game_data("wof_last_spin", now - 90000, true);
   wof_closed_cnt() = 2;
   EXPECT_FALSE(check_wheel_of_fortune().enabled);
@@ -880,10 +887,10 @@ TEST_F(Widgets, TheWheelAfterAClockSetBack) {
       {2 * kDay, false, true, false, "and forward again to the spin: no spin either"},
       {-2 * kDay, false, true, false, "back once more: still none"},
       {2 * kDay + 3600, false, false, false, "forward past the spin: counted from the spin"},
-      {-2 * kDay, false, true, false, "set back again"},
-      {-kDay / 2, false, true, false, "and further back: counted from there"},
-      {kDay - 1, false, false, false, "a second short of a day since the last set-back"},
-      {1, false, true, true, "a day since the last set-back"},
+      {-2 * kDay, false, false, false, "set back again: an hour since the spin on that reading too"},
+      {-2 * kDay, false, false, false, "and further back: the hour waited goes with it"},
+      {kDay - 3601, false, false, false, "a second short of a day on the new reading"},
+      {1, false, true, true, "a day on the new reading"},
   };
   for (const Step& s : steps) {
     h->jump_device_clock(s.jump);
@@ -892,6 +899,55 @@ TEST_F(Widgets, TheWheelAfterAClockSetBack) {
     EXPECT_EQ(w.free, s.free) << s.what;
     if (s.spin) note_wheel_spin(lib_stats::now());
   }
+}
+
+// A clock set back and put right again pays no free spin that a clock left alone would not
+// have paid; only a jump forward cannot be told from the time passing. Nor does a hand-edited save.
+TEST_F(Widgets, TheWheelPaysNoMoreForAClockMovedBackAndForthOrAnEditedSave) {
+  constexpr double kDay = 86400, kYear = 365 * kDay;
+  std::vector<double> every_day, year_back_and_right, into_the_gap;
+  for (int i = 0; i < 5; ++i) {
+    every_day.push_back(kDay);
+    // The clock set back a year and put right a day later, again and again.
+    for (double j : {i == 0 ? -kYear + kDay : kDay, kYear, -kYear}) year_back_and_right.push_back(j);
+  }
+  // Put right, then set back half a year, between the two readings seen: a spin a day.
+  into_the_gap = {-kYear, kDay, kYear, -kYear / 2, kYear / 2, kDay};
+  // The free spins taken over the clock's moves, a look after each.
+  auto spins_over = [&](const std::vector<double>& jumps) {
+    int spins = 0;
+    for (double jump : jumps) {
+      h->jump_device_clock(jump);
+      if (!check_wheel_of_fortune().free) continue;
+      note_wheel_spin(lib_stats::now());
+      ++spins;
+    }
+    return spins;
+  };
+  struct Case {
+    const char* what;
+    std::vector<double> jumps;
+    int spins;
+  };
+  for (const Case& c : {Case{"a clock left alone, five days", every_day, 5},
+                        Case{"set back a year and put right a day later, five days", year_back_and_right, 5},
+                        Case{"set back between the readings seen, two days", into_the_gap, 2},
+                        Case{"a year forward", {kYear}, 1}}) {
+    forget_the_wheel();
+    note_wheel_spin(lib_stats::now());
+    EXPECT_EQ(spins_over(c.jumps), c.spins) << c.what;
+  }
+  // Whatever a hand-edited save holds for the wheel's clock, the next day gives at most one spin.
+  const double now = lib_stats::now();
+  const Json values[] = {0, -1e300, 1e300, now - 1e9, now + 1e9, now - 86400, now + 86400, "text", Json::array({1e300, -1e300, 0}),
+                         Json::object(), true};
+  for (const char* key : {"wof_last_spin", "wof_clock_back", "wof_clock_seen"})
+    for (const Json& v : values) {
+      forget_the_wheel();
+      note_wheel_spin(lib_stats::now());
+      lib_stats::set_game_data(key, v, true);
+      EXPECT_LE(spins_over({0, 600, 3600, -3600, 50000, 30000}), 1) << key << " = " << v;
+    }
 }
 
 TEST_F(Widgets, APrizeAddsItsQuantityWithoutUnlockingAndFlies) {

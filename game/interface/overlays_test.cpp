@@ -1,12 +1,16 @@
 // The achievements and settings overlays over a room, opened through the HUD.
 #include <functional>
+#include <set>
 
 #include "engine/display/text.hpp"
+#include "engine/native/notifications_stand_in.hpp"
 #include "engine/widgets/scroll_view.hpp"
+#include "game/core/languages.hpp"
 #include "game/interface/home_lib_interface_dialogs_test_support.hpp"
 #include "game/interface/scene_achievements.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/interface/scene_settings.hpp"
+#include "game/services/lib_notification.hpp"
 
 namespace game {
 namespace {
@@ -145,6 +149,34 @@ TEST_F(Overlays, TheSettingsOverlayIgnoresItsBackgroundWhileOpeningAndPreloadsOn
   h->advance(400);
   EXPECT_TRUE(scenes->overlay_name().empty());
   EXPECT_EQ(preloads, 1);
+}
+
+// The reminders already scheduled are replaced after the player picks another language in the
+// settings: the same series, with the texts of the new language.
+TEST_F(Overlays, ALanguagePickedInTheSettingsSchedulesTheRemindersInIt) {
+  g->zerilo_settings.update({{"targetPlatform", "play"}, {"push_notifications", true}, {"vantorEnterprise", true}, {"push_notifications_duplicates", false}});
+  g->zerilo_settings["notifications"] = Json::array({{{"alert", "one"}}, {{"alert", "two"}}});
+  g->session["notifications"] = true;
+  ASSERT_TRUE(lib_notification::register_notifications());
+  auto* plugin = lib_notification::plugin();
+  ASSERT_NE(plugin, nullptr);
+  auto table = languages::load_table("language_deu");
+  ASSERT_TRUE(table);
+  const Json& german = (*table)["notifications"];
+  ASSERT_GE(german.size(), 2u);
+  auto texts = [&] {
+    std::set<std::string> out;
+    for (const Json& n : plugin->scheduled()) out.insert(n.value("text", ""));
+    return out;
+  };
+  ASSERT_EQ(texts().count(german[0].value("text", "")), 0u);
+  home_lib_interface::show_settings(true);
+  h->advance(500);
+  ASSERT_TRUE(h->tap("language_frame"));
+  h->advance(500);
+  ASSERT_TRUE(h->tap("language_de"));
+  h->advance(500);
+  EXPECT_EQ(texts(), (std::set<std::string>{german[0].value("text", ""), german[1].value("text", "")}));
 }
 
 }  // namespace

@@ -183,7 +183,8 @@ void tutorial(PoolRoom& room) {
         auto r3 = wr.lock();
         auto s3 = wf.lock();
         if (!r3 || !s3 || s3->destroyed()) return;
-        if (auto c3 = r3->candle(2)) c3->glow(true, false);
+        // A candle the player has lit already burns on without a second sound.
+        if (auto c3 = r3->candle(2); c3 && !c3->is_on) c3->glow(true, false);
         engine::tween::Params down(250);
         down.on_complete = [wr, wf, lx, T] {
           auto s4 = wf.lock();

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
 #include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
 #include "game/interface/home_lib_interface.hpp"
+#include "game/sound/room_sounds.hpp"
 #include "game/state/event_callbacks.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -442,6 +444,25 @@ TEST_F(SpaPoolFirstVisit, TheTutorialFireflyLightsCandleTwoAndIsRememberedOnce) 
   EXPECT_GE(room->firefly_cnt, 1);
   for (int i = 0; i < 30; ++i) room->spawn_new_firefly();
   EXPECT_EQ(room->firefly_cnt, 10);
+}
+
+// Candle 2 lit by the player before the tutorial firefly reaches it stays lit, with the one
+// sound of the tap: the firefly finds it burning.
+TEST_F(SpaPoolFirstVisit, ACandleLitBeforeTheFireflyComesSoundsOnce) {
+  auto c = room->candle(2);
+  ASSERT_TRUE(c);
+  NodePtr area;
+  for (auto& child : c->children())
+    if (child->name == "touch_area") area = child;
+  ASSERT_TRUE(area);
+  const auto b = area->content_bounds();
+  game::rooms::clear_played();
+  game_.harness->tap((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2);
+  ASSERT_TRUE(c->is_on);
+  game_.harness->advance(3000);
+  EXPECT_TRUE(c->is_on);
+  EXPECT_EQ(std::count(game::rooms::played().begin(), game::rooms::played().end(), "candle_on"), 1);
+  EXPECT_EQ(count("pool_candle"), 1);
 }
 
 TEST_F(SpaPoolTest, LaterVisitsStartWithTwoFireflies) {

@@ -170,7 +170,7 @@ bool holds_needs(const def_sequences::Variant& v, const Json& req) {
 struct FollowUp {
   std::string event_id, next_sequence;
   bool next_is_action = false;
-  Json next_id, speech, add_callback;
+  Json next_id, speech, add_callback, animation_start_time;
 };
 
 void follow_up(const FollowUp& f) {
@@ -187,6 +187,7 @@ void follow_up(const FollowUp& f) {
       r["name"] = "update_character";
       r["anim_name"] = next;
       r["speech"] = (!f.speech.is_null() && roll(1, 100) <= 50) ? f.speech : Json();
+      if (!f.animation_start_time.is_null()) r["animation_start_time"] = f.animation_start_time;
       state().last_animation = next;
       display_event(r, "anim_name");
       rt().bus().post("update_character", r);
@@ -216,6 +217,7 @@ void animate(const Json& event, const lib_stats_events_def::ActionDef* def, cons
   if (const Json* v = field(rec, "next_id")) req["next_id"] = *v;
   if (const Json* v = field(event, "add_anim_callback")) req["add_callback"] = *v;
   if (const Json* v = field(event, "speech_next")) req["speech"] = *v;
+  if (const Json* v = field(event, "animation_start_time")) req["animation_start_time"] = *v;
   req["is_loop"] = is_true(rec, "is_loop");
   // An action that the scene itself ends holds its last pose: no follow-up clip is chained.
   req["hold_last_pose"] = is_true(rec, "hold_last_pose");
@@ -549,6 +551,7 @@ Json find_animation(const Json& req) {
     if (const Json* v = field(req, "next_id")) f.next_id = *v;
     if (const Json* v = field(req, "speech")) f.speech = *v;
     if (const Json* v = field(req, "add_callback")) f.add_callback = *v;
+    if (const Json* v = field(req, "animation_start_time")) f.animation_start_time = *v;
     r["anim_callback"] = event_callbacks::add([f](Json&) { follow_up(f); });
   }
   return r;

@@ -366,6 +366,17 @@ TEST_F(Actions, FollowUpsAndSendersCallbacks) {
   EXPECT_EQ(own, 1);
   EXPECT_EQ(added, 0);
   EXPECT_TRUE(posted.empty());
+
+  // A follow-up sequence sent straight to the pet starts its first clip where the request asked.
+  set_needs(70, 90, 60, 80, 95);
+  post(Json{{"action", "idle"}, {"animation_start_time", 0.75}});
+  ASSERT_EQ(last_shown(), "wc_need");
+  EXPECT_EQ(shown.back()["animation_start_time"], 0.75);
+  Json next = shown.back()["anim_callback"];
+  game::event_callbacks::call(shown.back()["event_callback"]);
+  game::event_callbacks::call(next);
+  EXPECT_EQ(last_shown(), "wc_need_wait");
+  EXPECT_EQ(shown.back()["animation_start_time"], 0.75);
 }
 
 TEST_F(Actions, MissingSequencesRetryIdleABoundedNumberOfTimes) {

@@ -13,11 +13,11 @@ import sys
 
 # Events that are actions, not voices: the pet and the bird act on them and no group answers.
 ACTION_EVENTS = {"ch_action", "ch_particles", "spit_out", "b_particle"}
-# Names the game asks for that deliberately have no row, so they play nothing: the transition
-# under the baking window, the stomach room's finished heart, the kitchen drip's drops, the
+# Names the game asks for that deliberately have no row, so they play nothing: the stomach
+# room's finished heart, the kitchen drip's drops, the
 # drawing board's inactive buttons and its sticker shelf, and the bath bubbles' pops (a prefix
 # the number is added to).
-SILENT_NAMES = {"bake_tran", "heart_done", "water_drop", "button_sound_empty", "shelf_slide"}
+SILENT_NAMES = {"heart_done", "water_drop", "button_sound_empty", "shelf_slide"}
 SILENT_PREFIXES = ("bubble_",)
 # Data files whose "sounds" are not names of the sound table (the piano's note keys).
 NOT_NAMES = {"midi_songs_def.json"}

@@ -525,6 +525,14 @@ TEST_F(Adapters, AppodealAnswersLoadsBeforeReturningFromWhatItHasCached) {
   a.plugin()->close_fullscreen();
   h->advance(600);
   EXPECT_TRUE(a.is_rewarded_video_ready(Json::object()));
+  // A banner hook's edge goes with the banner's show: cached by the plug-in at the top edge, the
+  // banner stands at the lower one.
+  ASSERT_TRUE(a.plugin()->banner());
+  const double cached_y = a.plugin()->banner()->y;
+  a.load_banner(Json{{"yAlign", "bottom"}});
+  EXPECT_EQ(last(), "banner_event show true");
+  EXPECT_GT(a.plugin()->banner()->y, cached_y + 100);
+  EXPECT_EQ(a.plugin()->calls_of("show_banner")[0].args.value("yAlign", ""), "bottom");
   // Its raw events are dumped between two lines of dashes.
   g->zerilo_settings["debug"] = true;
   engine::testing::LogCapture log;

@@ -149,8 +149,8 @@ bool NetworkStandIn::is_loaded(const std::string& kind) const {
   return it != loaded_.end() && it->second;
 }
 
-bool NetworkStandIn::show(const std::string& kind) {
-  record(kind == "native" ? std::string("show_native_ad") : "show_" + kind);
+bool NetworkStandIn::show(const std::string& kind, const Json& options) {
+  record(kind == "native" ? std::string("show_native_ad") : "show_" + kind, options);
   if (!is_loaded(kind)) {
     save();
     return false;
@@ -158,6 +158,7 @@ bool NetworkStandIn::show(const std::string& kind) {
   loaded_[kind] = false;
   save();
   if (kind == "banner") {
+    if (options.contains("yAlign")) views_.draw_banner(utils::text_field(options, "yAlign") == "bottom");
     show_banner();
     return true;
   }

@@ -58,8 +58,9 @@ class NetworkStandIn : public ad_stand_in::AdStandIn {
   // kind: "interstitial", "video" (skippable), "rewarded", "banner" or "native".
   void load(const std::string& kind, const Json& args);
   bool is_loaded(const std::string& kind) const;
-  // Shows the loaded ad of the kind; nothing when none is loaded.
-  bool show(const std::string& kind);
+  // Shows the loaded ad of the kind; nothing when none is loaded. A banner's options may name
+  // its edge (`yAlign` "top" or "bottom").
+  bool show(const std::string& kind, const Json& options = Json::object());
   void show_banner();
   void hide_banner();
   void destroy_banner();

@@ -431,9 +431,10 @@ class Appodeal : public NetworkAdapter {
     else debug("banner not available - load");
     dispatch("banner_event", Json{{"provider", net_.id}, {"action", "show"}, {"success", cached}});
   }
-  void show_banner(const Json&) override {
+  void show_banner(const Json& hook) override {
     debug("show_banner");
-    if (cached_query("banner")) plugin_->show("banner");
+    // The banner's options name the edge it stands at.
+    if (cached_query("banner")) plugin_->show("banner", Json{{"yAlign", utils::text_field(hook, "yAlign", "top")}});
     else debug("banner not available - show");
   }
   void show_interstitial(const Json&) override {
