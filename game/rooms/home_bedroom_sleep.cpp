@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/skeleton/skeleton.hpp"
 #include "game/character/lib_character_speech.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
@@ -495,6 +496,8 @@ bool HomeBedroom::character_touch(const engine::TouchEvent& e) {
         p->parent()->local_to_content(p->x, p->y, cx, cy);
         room->layers["character"]->content_to_local(cx, cy, lx, ly);
         reset_character(Json{{"x", lx}, {"y", ly}});
+        // The bed's clips fade the body out under the blanket; the carried pet shows whole.
+        if (p->char_skeleton) p->char_skeleton->set_slots_to_setup_pose();
         set_sleeping(false);
         lib_stats::set_game_data("in_bed", Json());
         if (desk) desk->set_computer_on(false);

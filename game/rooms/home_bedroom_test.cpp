@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/skeleton/skeleton.hpp"
 #include "game/character/character_test_support.hpp"
 #include "game/character/lib_character_speech.hpp"
 #include "game/app/app_test_support.hpp"
@@ -524,6 +525,11 @@ TEST_F(BedroomTest, ADragUpOnThePetInTheBedLiftsItOut) {
       EXPECT_EQ(ls::get_game_data("in_bed"), nullptr);
       EXPECT_EQ(num("char_sleeping"), 0);
       EXPECT_EQ(count("wake_up"), 0);
+      // The bed's clips fade the body out under the blanket: carried, the pet shows whole.
+      advance(500);
+      auto* body = p->char_skeleton->find_slot("body");
+      ASSERT_TRUE(body);
+      EXPECT_GT(body->color.a, 0.9);
       if (back_over_the_bed) {
         for (int i = 1; i <= 10; ++i) move(hx - 15 * i, hy - 95);
         for (int i = 9; i >= 0; --i) move(hx - 15 * i, hy - 95);
