@@ -37,8 +37,8 @@ class WardrobeSeen : public ::testing::Test, public game::testing::LaunchedGame 
  protected:
   void SetUp() override {
     auto window = drawn();
-    window.window_width = 854;
-    window.window_height = 480;
+    window.window_width = 569;
+    window.window_height = 320;
     start("wardrobe-seen", false, "", Json::object(), window);
     past_first_run();
     lib_stats::set_stats_data("level", 40, true);
