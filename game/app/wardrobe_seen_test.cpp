@@ -104,8 +104,7 @@ TEST_F(WardrobeSeen, EveryItemShowsOnTheRoomsPetTheMannequinAndThePreviewPet) {
     const auto& list = items_def_wardrobe::list(c.list);
     for (int index = 1; index <= int(list.size()); ++index) {
       auto wear = [&](int i) {
-        for (const char* key : {"costume", "clothes", "bottoms", "hat", "shoes", "glasses", "earings", "necklace", "neck", "wings"})
-          lib_stats::set_character_data(key, 0);
+        for (const auto& key : rules::clothing_keys()) lib_stats::set_character_data(key, 0);
         lib_stats::set_character_data(c.looks_key, i);
         room_pet->refresh_skin_data();
         return pet_drawn(*room_pet, Json());
@@ -115,8 +114,7 @@ TEST_F(WardrobeSeen, EveryItemShowsOnTheRoomsPetTheMannequinAndThePreviewPet) {
       expect_seen(change(plain, worn), room_pet->content_bounds(), "room's pet, " + c.name + " " + std::to_string(index));
     }
   }
-  for (const char* key : {"costume", "clothes", "bottoms", "hat", "shoes", "glasses", "earings", "necklace", "neck", "wings"})
-    lib_stats::set_character_data(key, 0);
+  for (const auto& key : rules::clothing_keys()) lib_stats::set_character_data(key, 0);
   lib_stats::set_character_data("color", 1);
   lib_stats::set_character_data("eyes_color", 1);
   home_lib_interface::main_interface()->button_handler({{"name", "button_buy"}, {"which", "clothes"}});
