@@ -114,9 +114,11 @@ void HomeTolvyland::build_room() {
     return r ? r->character() : nullptr;
   };
   std::weak_ptr<World> ww = w;
-  sky->add_touch_listener([ww](const engine::TouchEvent& e) {
+  std::weak_ptr<engine::display::Node> wsky = sky;
+  sky->add_touch_listener([ww, wsky](const engine::TouchEvent& e) {
     auto world = ww.lock();
-    return world && !world->destroyed() && world->touch(e);
+    auto s = wsky.lock();
+    return world && s && !world->destroyed() && world->touch(e, *s);
   });
   sun->room_darkness = [this](bool night, bool instant) { set_darkness(night, instant); };
   sun->room_ready = [this] { return room && world(); };

@@ -178,12 +178,12 @@ TEST_F(LandTest, ATapWalksTheViewAndSavingIsOffOnlyWhileItMoves) {
   ASSERT_NE(home, nullptr);
   const double before = home->x;
   engine::TouchEvent e;
-  e.x = world->world_zero_offset + 150;
-  e.y = 290;
+  e.x = e.x_start = world->world_zero_offset + 150;
+  e.y = e.y_start = 290;
   e.time = game_.harness->rt().time_ms();
-  world->touch(e);
+  world->touch(e, *world->items["land"]);
   e.phase = engine::TouchPhase::ended;
-  world->touch(e);
+  world->touch(e, *world->items["land"]);
   game_.harness->advance(200);
   EXPECT_LT(home->x, before);
   EXPECT_TRUE(ls::state().save_disabled);
@@ -194,6 +194,105 @@ TEST_F(LandTest, ATapWalksTheViewAndSavingIsOffOnlyWhileItMoves) {
   // A world destroyed mid-scroll gives saving back.
   land->room->destroy_item("world");
   EXPECT_FALSE(ls::state().save_disabled);
+}
+
+// The pet walking on the land and sailing the ship, driven by the finger through the stage: a
+// tap goes to the tapped point and stands, a hold and a drag walk only while the finger is down.
+class LandWalkTest : public LandTest {
+ protected:
+  void SetUp() override {
+    start("land", false);
+    game::testing::LaunchedGame::past_first_run();
+    ASSERT_NO_FATAL_FAILURE(open_land());
+  }
+  // A point `dx` right of the middle where the land or the sky takes the touch (past the pet's
+  // eye rect, which passes every touch on).
+  std::pair<double, double> open_point(double dx) {
+    auto& stage = game_.app->stage();
+    const double x = world->world_zero_offset + dx;
+    for (double y = 300; y > 20; y -= 5) {
+      auto under = stage.touchable_at(x, y);
+      auto it = std::find_if(under.begin(), under.end(), [](const auto& n) { return n->name != "eyes_touch_rect"; });
+      if (it != under.end() && (*it == world->items["land"] || *it == land->room->items["sky"])) return {x, y};
+    }
+    ADD_FAILURE() << "neither the land nor the sky under x " << x;
+    return {x, 0};
+  }
+  // How far the land has moved since world_zero was `from`, across the wrap.
+  double moved(double from) const {
+    double d = std::fmod(world->world_zero - from + 1.5 * world->world_size, world->world_size) - 0.5 * world->world_size;
+    return std::abs(d);
+  }
+  enum class Gesture { tap, hold, drag };
+  // Performs the gesture at `dx` right of the middle and answers how far the land moved while
+  // the finger was down and in the 4 s after it was lifted.
+  std::pair<double, double> walk(Gesture g, double dx) {
+    auto [x, y] = open_point(dx);
+    const double from = world->world_zero;
+    auto& h = *game_.harness;
+    switch (g) {
+      case Gesture::tap: h.tap(x, y); break;
+      case Gesture::hold:
+        h.touch(0, engine::TouchPhase::began, x, y);
+        h.advance(1000);
+        h.touch(0, engine::TouchPhase::ended, x, y);
+        h.frame();
+        break;
+      case Gesture::drag: h.drag(x, y, x - 100, y, 150); break;
+    }
+    const double down = moved(from);
+    const double mark = world->world_zero;
+    h.advance(4000);
+    return {down, moved(mark)};
+  }
+};
+
+TEST_F(LandWalkTest, ATapWalksToThePointAndAHoldOrADragOnlyWhileTheFingerIsDown) {
+  auto pet = pet_at("tolvy_home");
+  ASSERT_NE(pet, nullptr);
+  advance(1000);
+  {
+    const double from = world->world_zero;
+    walk(Gesture::tap, 210);
+    EXPECT_NEAR(moved(from), 210, 50);
+    EXPECT_FALSE(world->is_spinning);
+    EXPECT_EQ(world->speed, 0);
+    EXPECT_FALSE(world->is_walking);
+  }
+  for (Gesture g : {Gesture::hold, Gesture::drag}) {
+    advance(1000);
+    auto [down, after] = walk(g, 210);
+    EXPECT_GT(down, g == Gesture::hold ? 50 : 5) << int(g);
+    EXPECT_LT(after, 3) << int(g);
+    EXPECT_EQ(world->speed, 0) << int(g);
+    EXPECT_FALSE(world->is_walking) << int(g);
+  }
+}
+
+TEST_F(LandWalkTest, ATapSailsTheShipToThePointAndAHoldOnlyWhileHeld) {
+  auto pet = pet_at("ship");
+  ASSERT_NE(pet, nullptr);
+  ASSERT_TRUE(world->put_character_on_ship(true));
+  advance(2000);
+  ASSERT_EQ(pet->current_state, "ship");
+  auto ship = world->object("ship");
+  ASSERT_NE(ship, nullptr);
+  // The side the ship may sail to.
+  double side = 0;
+  for (double s : {1.0, -1.0})
+    if (world->check_control("can_sail", world->content_to_world(ship->x + s * 20)).first) side = s;
+  ASSERT_NE(side, 0);
+  const double dx = ship->x - world->world_zero_offset + side * 150;
+  const double from = world->world_zero;
+  walk(Gesture::tap, dx);
+  EXPECT_NEAR(moved(from), 150, 40);
+  EXPECT_EQ(world->speed, 0);
+  advance(1000);
+  auto [down, after] = walk(Gesture::hold, ship->x - world->world_zero_offset + side * 150);
+  EXPECT_GT(down, 20);
+  EXPECT_LT(after, 3);
+  EXPECT_EQ(world->speed, 0);
+  world->put_character_on_ship(false);
 }
 
 TEST_F(LandTest, OnlyRegisteredFunctionsRunAndOnlyMiniGamesHoldThePopups) {

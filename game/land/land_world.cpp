@@ -341,9 +341,11 @@ void World::load_land() {
   layers["land"]->insert(land);
   items["land"] = land;
   std::weak_ptr<engine::display::Node> ww = weak_from_this();
-  land->add_touch_listener([ww](const engine::TouchEvent& e) {
+  std::weak_ptr<engine::display::Node> wl = land;
+  land->add_touch_listener([ww, wl](const engine::TouchEvent& e) {
     auto w = std::static_pointer_cast<World>(ww.lock());
-    return w && !w->destroyed() && w->touch(e);
+    auto l = wl.lock();
+    return w && l && !w->destroyed() && w->touch(e, *l);
   });
 }
 

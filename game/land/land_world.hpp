@@ -119,7 +119,9 @@ class World : public LandObject {
   MapObjectPtr object(const std::string& name) const;
 
   // ---- scrolling (world_scroll.cpp) ----
-  bool touch(const engine::TouchEvent& e);
+  // The touch listener of the land strip and of the sky; `taker` is the one the touch reached,
+  // which holds the touch so that its later phases come back here.
+  bool touch(const engine::TouchEvent& e, engine::display::Node& taker);
   void spin(std::optional<int> dir = std::nullopt);
   void walk(bool on, int face = 1, bool run = false);
   void center_camera(std::optional<double> offset = std::nullopt, std::optional<double> target_x = std::nullopt,

@@ -370,12 +370,12 @@ void World::center_camera(std::optional<double> offset, std::optional<double> ta
   camera_ignore_character = ignore_character;
 }
 
-bool World::touch(const engine::TouchEvent& e) {
+bool World::touch(const engine::TouchEvent& e, engine::display::Node& taker) {
   if (!enabled || camera_on) return false;
   auto pet = get_character();
   if (pet) pet->on_eyes_touch(e);
   if (e.phase == engine::TouchPhase::began) {
-    set_focus(e.id);
+    taker.set_focus(e.id);
     touch_start_time = e.time;
     double tx = 0, ty = 0;
     content_to_local(e.x, e.y, tx, ty);
@@ -448,9 +448,11 @@ bool World::touch(const engine::TouchEvent& e) {
     return true;
   }
   if (e.phase == engine::TouchPhase::ended || e.phase == engine::TouchPhase::cancelled) {
-    if (e.time - touch_start_time > 250) spin();
-    else target_distance = target_distance_pending;
-    release_focus(e.id);
+    // Only a tap goes on to the tapped point; a hold or a drag walks while the finger is down.
+    const bool tap = e.time - touch_start_time <= 250 && std::hypot(e.x - e.x_start, e.y - e.y_start) < 10;
+    if (tap) target_distance = target_distance_pending;
+    else spin();
+    taker.release_focus(e.id);
     if (pet) {
       pet->set_eyes_target(nullptr);
       pet->reset_eyes();

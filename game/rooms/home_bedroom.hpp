@@ -64,6 +64,9 @@ class HomeBedroom : public RoomScene, public std::enable_shared_from_this<HomeBe
   bool is_waking_up = false;
   bool can_dream = false;
   int hold_count = -1;
+  // The drop zone ("bed" or "desk") the carried pet was just lifted out of; empty once it has
+  // been carried off it.
+  std::string lifted_from;
   double daytime = 1;
 
   home_lib_inventory::BedroomBedPtr bed;

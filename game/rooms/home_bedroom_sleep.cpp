@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/skeleton/skeleton.hpp"
 #include "game/character/lib_character_speech.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
@@ -439,6 +440,7 @@ bool HomeBedroom::character_touch(const engine::TouchEvent& e) {
     p->props["can_drop_in_bed"] = false;
     p->props["can_drop_at_comp"] = false;
     p->props["can_drop"] = false;
+    lifted_from.clear();
     return true;
   }
   if (!p->isFocus) return state != "air";
@@ -450,6 +452,11 @@ bool HomeBedroom::character_touch(const engine::TouchEvent& e) {
         in_bed_zone = over_bed_zone(*p);
         at_comp = !in_bed_zone && over_desk_zone(*p);
       }
+      // The place the pet was lifted out of takes it back only once it has been carried off
+      // it: the bed's zone reaches up over the whole bed, so a lift straight up out of the bed
+      // would otherwise drop it back in.
+      if (lifted_from == "bed" ? in_bed_zone : lifted_from == "desk" && at_comp) in_bed_zone = at_comp = false;
+      else lifted_from.clear();
       p->props["can_drop_in_bed"] = in_bed_zone;
       p->props["can_drop_at_comp"] = at_comp;
       const bool over = in_bed_zone || at_comp;
@@ -484,14 +491,15 @@ bool HomeBedroom::character_touch(const engine::TouchEvent& e) {
       } else if (e.y < e.y_start && dist > 10) {
         p->sleep(false);
         end_cuddle(false);
-        const bool at_desk = state == "comp";
+        lifted_from = state == "comp" ? "desk" : "bed";
         double cx = 0, cy = 0, lx = 0, ly = 0;
         p->parent()->local_to_content(p->x, p->y, cx, cy);
         room->layers["character"]->content_to_local(cx, cy, lx, ly);
         reset_character(Json{{"x", lx}, {"y", ly}});
+        // The bed's clips fade the body out under the blanket; the carried pet shows whole.
+        if (p->char_skeleton) p->char_skeleton->set_slots_to_setup_pose();
         set_sleeping(false);
         lib_stats::set_game_data("in_bed", Json());
-        (void)at_desk;
         if (desk) desk->set_computer_on(false);
         set_lights();
         return false;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/skeleton/skeleton.hpp"
 #include "game/character/character_test_support.hpp"
 #include "game/character/lib_character_speech.hpp"
 #include "game/app/app_test_support.hpp"
@@ -494,6 +495,51 @@ TEST_F(BedroomTest, LiftingASleeperOutOfTheBedWakesItSilently) {
   EXPECT_EQ(num("char_sleeping"), 0);
   EXPECT_EQ(ls::get_game_data("in_bed"), nullptr);
   EXPECT_EQ(count("wake_up"), 0);
+}
+
+// A finger on the head dragged 95 units up, as the mouse does, lifts the pet out of the bed,
+// asleep or awake, and lets it down on the floor; carried off the bed and back over it, it is
+// laid in the bed again.
+TEST_F(BedroomTest, ADragUpOnThePetInTheBedLiftsItOut) {
+  game::testing::LaunchedGame::past_first_run();
+  auto& h = *game_.harness;
+  for (bool dark : {true, false}) {
+    for (bool back_over_the_bed : {false, true}) {
+      auto& b = enter();
+      ls::set_stats_data("sleep", 50, true);
+      if (dark) darken(b);
+      b.put_in_bed(true);
+      advance(1000);
+      ASSERT_EQ(num("char_sleeping"), dark ? 1 : 0);
+      auto p = b.room->character();
+      auto [hx, hy] = head(b);
+      actions.clear();
+      h.touch(0, TouchPhase::began, hx, hy);
+      h.frame();
+      auto move = [&](double x, double y) {
+        h.touch(0, TouchPhase::moved, x, y);
+        h.frame();
+      };
+      for (int i = 1; i <= 10; ++i) move(hx, hy - 9.5 * i);
+      EXPECT_EQ(p->current_state, "air");
+      EXPECT_EQ(ls::get_game_data("in_bed"), nullptr);
+      EXPECT_EQ(num("char_sleeping"), 0);
+      EXPECT_EQ(count("wake_up"), 0);
+      // The bed's clips fade the body out under the blanket: carried, the pet shows whole.
+      advance(500);
+      auto* body = p->char_skeleton->find_slot("body");
+      ASSERT_TRUE(body);
+      EXPECT_GT(body->color.a, 0.9);
+      if (back_over_the_bed) {
+        for (int i = 1; i <= 10; ++i) move(hx - 15 * i, hy - 95);
+        for (int i = 9; i >= 0; --i) move(hx - 15 * i, hy - 95);
+      }
+      h.touch(0, TouchPhase::ended, hx, hy - 95);
+      advance(1500);
+      EXPECT_EQ(p->current_state, back_over_the_bed ? "bed" : "floor") << dark << back_over_the_bed;
+      EXPECT_EQ(num("in_bed"), back_over_the_bed ? 1 : -1) << dark << back_over_the_bed;
+    }
+  }
 }
 
 TEST_F(BedroomTest, AHeldAndReleasedAwakePetStaysAwake) {

@@ -75,7 +75,7 @@ WORLD = world_transforms()
 
 # ---- slots, bottom first: name, bone, setup attachment ----
 SLOTS = [
-    ('wings', 'body', None),
+    ('wings', 'body', 'wings'),
     ('tail', 'tail', 'tail'),
     ('l_leg_up', 'l_leg_upper', 'l_leg_up'),
     ('l_leg_middle', 'l_leg_mid', 'l_leg_middle'),
@@ -536,6 +536,20 @@ def draw_top(c, col, sleeveless=False):
 WARDROBE = {}  # skin -> [(slot, attachment, image, painter, centre, size)]
 
 
+def draw_wings(c, col):
+    """A butterfly's pair of wings on the back: the large upper wing rises behind the head,
+    the small lower one reaches back over the rump; both show past the body from the side."""
+    main, edge = fixed(*col), fixed(*(v * 0.6 for v in col))
+    light = fixed(*(v + (255 - v) * 0.35 for v in col))
+    lower = [(-25, 335), (-120, 370), (-185, 350), (-195, 305), (-160, 282), (-90, 300)]
+    upper = [(-15, 350), (-45, 450), (-110, 515), (-180, 518), (-200, 470), (-160, 400), (-80, 352)]
+    c.polygon(rounded(lower), main, edge, 5)
+    c.polygon(rounded(upper), main, edge, 5)
+    c.ellipse(-135, 470, 28, 20, light)
+    for x, y, r in ((-105, 425, 16), (-160, 318, 11)):
+        c.ellipse(x, y, r, r, edge)
+
+
 def ward(skin, slot, att, image, fn, cx, cy, w, h):
     WARDROBE.setdefault(skin, []).append((slot, att, image, fn, cx, cy, w, h))
 
@@ -559,8 +573,7 @@ for _i in range(1, 5):
     ward('neck_%02d' % _i, 'neck', 'neck', 'wardrobe/neck_%02d' % _i,
          lambda c, col=_col: c.capsule(0, 345, 95, 335, 12, fixed(*col), fixed(*(v * 0.6 for v in col)), 3), 48, 340, 130, 40)
     ward('wings_%02d' % _i, 'wings', 'wings', 'wardrobe/wings_%02d' % _i,
-         lambda c, col=_col: (c.ellipse(-70, 340, 60, 90, fixed(*col), fixed(*(v * 0.6 for v in col)), 4, 0.9),
-                              c.ellipse(-20, 350, 45, 70, fixed(*col), fixed(*(v * 0.6 for v in col)), 4, 0.9)), -45, 350, 160, 200)
+         lambda c, col=_col: draw_wings(c, col), -95, 400, 220, 260)
 
 # The golf outfit: a polo dress, a peaked cap and white shoes.
 ward('dress_14', 'top', 'top', 'wardrobe/dress_14', lambda c: draw_top(c, (250, 250, 250)), -10, 255, 300, 260)
