@@ -46,7 +46,7 @@ void BM_MoreGamesFromTheCache(benchmark::State& state) {
       const std::string n = std::to_string(i);
       list[n] = {{"app_id", i}, {"app_name", "Game " + n}, {"url_icon", "/icons/big_" + n + ".png"},
                  {"url_icon_hd", "/icons/big_" + n + "-hd.png"}, {"url_store", "play.example/store?id=" + n}};
-      for (const std::string name : {"big_" + n + ".png", "big_" + n + "-hd.png"})
+      for (const std::string& name : {"big_" + n + ".png", "big_" + n + "-hd.png"})
         std::ofstream(game.docs / "more_games" / name, std::ios::binary) << icon;
     }
     list["from_web"] = true;

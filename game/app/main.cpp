@@ -45,8 +45,19 @@ bool g_no_display = false;
 
 void on_quit_signal(int sig) { g_quit_signal = sig; }
 
-// What is left to close once the game is saved (the sound device, the window) has this long.
-constexpr double kClosingLimitMs = 10'000;
+// What is left to close once the game is saved (the sound device, the window, the drivers'
+// threads joined as the process exits) has this long. The save is whole by then; on a busy
+// machine the rest took many seconds (freeing a sanitized game's memory, a sound device joining
+// a mixer that first writes all it is behind), so a window closed by the player went on.
+constexpr double kClosingLimitMs = 1'500;
+
+// The bound on the end of the process, made before the window and the drivers: a static, so
+// that it is destroyed only after the handlers the drivers leave for the process's exit, and
+// counts while they run.
+engine::ShutdownDeadline& closing_deadline() {
+  static engine::ShutdownDeadline deadline(kClosingLimitMs);
+  return deadline;
+}
 
 void catch_quit_signals() {
   struct sigaction sa {};
@@ -184,7 +195,7 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   ho.device_start_seconds = game::headless_clock::start(opt.documents, double(std::time(nullptr)));
   // Downloads and picture reads end between the same two frames on an idle or a busy machine.
   ho.await_real_time_work = true;
-  engine::ShutdownDeadline closing(kClosingLimitMs);
+  auto& closing = closing_deadline();
   engine::testing::Harness h(ho);
   StuckRunGuard guard(300);
   h.set_should_quit([&guard] {
@@ -259,7 +270,7 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
 }
 
 int run_windowed(const game::LaunchOptions& opt) {
-  engine::ShutdownDeadline closing(kClosingLimitMs);
+  auto& closing = closing_deadline();
   engine::RuntimeOptions ro;
   ro.seed = opt.seed_given ? opt.seed : std::uint64_t(std::time(nullptr));
   engine::Runtime rt(std::move(ro));

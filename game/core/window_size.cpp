@@ -7,8 +7,12 @@
 
 namespace game::window_size {
 
-Size fitted(int usable_width, int usable_height) {
-  const double w = std::max(usable_width, 0) * 0.9, h = std::max(usable_height, 0) * 0.9;
+Size room(int usable_width, int usable_height, const Frame& frame) {
+  return {std::max(usable_width - frame.left - frame.right, 0), std::max(usable_height - frame.top - frame.bottom, 0)};
+}
+
+Size fitted(Size room) {
+  const double w = room.width * 0.9, h = room.height * 0.9;
   const double scale = std::min(w / first_width, h / first_height);
   Size s{int(std::floor(first_width * scale)), int(std::floor(first_height * scale))};
   // A display too small (or unknown) still gets a usable window.
@@ -16,7 +20,7 @@ Size fitted(int usable_width, int usable_height) {
   return s;
 }
 
-Size first(int usable_width, int usable_height, const std::optional<nlohmann::json>& remembered) {
+Size first(Size room, const std::optional<nlohmann::json>& remembered) {
   auto whole = [](const nlohmann::json& j, const char* key, int& out) {
     if (!j.contains(key) || !j[key].is_number_integer()) return false;
     out = j[key].get<int>();
@@ -24,10 +28,9 @@ Size first(int usable_width, int usable_height, const std::optional<nlohmann::js
   };
   Size s;
   if (remembered && remembered->is_object() && whole(*remembered, "width", s.width) &&
-      whole(*remembered, "height", s.height) && s.width >= min_width && s.height >= min_height &&
-      s.width <= usable_width && s.height <= usable_height)
-    return s;
-  return fitted(usable_width, usable_height);
+      whole(*remembered, "height", s.height) && s.width >= min_width && s.height >= min_height)
+    return {std::max(std::min(s.width, room.width), min_width), std::max(std::min(s.height, room.height), min_height)};
+  return fitted(room);
 }
 
 std::filesystem::path file(const std::filesystem::path& documents) { return documents / "window.json"; }

@@ -9,7 +9,9 @@ For each state the game starts in a window on a documents folder of its own, the
 for the state to be reached (a line of the game's log), sends the close request and waits for
 the game to end (status 0, within a generous bound). The save must then hold a last play time
 no earlier than the request. Two states write the sound into a pipe that is never read, so the
-sound device's writer is stuck: one in a room, one suspended (the window lost its focus)."""
+sound device's writer is stuck: one in a room, one suspended (the window lost its focus); one
+writes it into a pipe read a little at a time, so that the writer sleeps in every write, with the
+potion shop open."""
 import base64
 import json
 import os
@@ -58,6 +60,23 @@ def sound_into_a_pipe_nobody_reads(out, name):
     return {"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": conf}, read_end
 
 
+def sound_into_a_slow_pipe(out, name):
+    """OpenAL's wave writer set to write the game's mix into a pipe read a little at a time: the
+    writer sleeps in each write as one on a starved disk does, and its mixing falls ever further
+    behind. Gives the environment and the reading process, to be ended after the case."""
+    pipe = os.path.join(out, name + ".wav")
+    if os.path.exists(pipe):
+        os.remove(pipe)
+    os.mkfifo(pipe)
+    reader = subprocess.Popen([sys.executable, "-c",
+                               "import sys, time\nf = open(sys.argv[1], 'rb')\n"
+                               "while f.read(4096):\n    time.sleep(0.25)\n", pipe])
+    conf = os.path.join(out, name + ".alsoft.conf")
+    with open(conf, "w") as f:
+        f.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % pipe)
+    return {"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": conf}, reader
+
+
 def run_case(game, out, played, case):
     name = case["name"]
     docs = os.path.join(out, name)
@@ -68,9 +87,12 @@ def run_case(game, out, played, case):
         os.makedirs(docs)
     env = dict(os.environ)
     env.pop("SDL_VIDEODRIVER", None)  # the X display, not the offscreen driver
-    read_end = None
+    read_end = reader = None
     if case.get("sound_into_a_stuck_pipe"):
         sound_env, read_end = sound_into_a_pipe_nobody_reads(out, name)
+        env.update(sound_env)
+    if case.get("sound_into_a_slow_pipe"):
+        sound_env, reader = sound_into_a_slow_pipe(out, name)
         env.update(sound_env)
     log_path = docs + ".log"
     with open(log_path, "w") as log:
@@ -111,6 +133,9 @@ def run_case(game, out, played, case):
         display.close()
         if read_end is not None:
             os.close(read_end)
+        if reader is not None:
+            reader.kill()
+            reader.wait()
     if status != 0:
         return "%s: the game ended with status %d (log: %s)" % (name, status, log_path)
     saved = saved_last_play_time(docs)
@@ -137,6 +162,9 @@ def main(game, root, out):
         # The sound written by a writer that blocks: closing the sound device waits for it.
         {"name": "living_room_sound_stuck", "args": ["--scene", "home_livingroom"],
          "ready": "screen_name : home_livingroom", "sound_into_a_stuck_pipe": True},
+        # The potion shop with the sound written by a writer that sleeps in every write.
+        {"name": "potion_shop_sound_slow", "args": ["--scene", "shop_potions"],
+         "ready": "images/potions/", "sound_into_a_slow_pipe": True},
         # The same, suspended: the window lost its focus first.
         {"name": "kitchen_suspended_sound_stuck", "args": ["--scene", "home_kitchen"],
          "ready": "screen_name : home_kitchen", "sound_into_a_stuck_pipe": True, "focus_lost": True},
