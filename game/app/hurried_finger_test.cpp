@@ -170,7 +170,7 @@ const std::map<std::string_view, Walk>& walks() {
                              ASSERT_TRUE(g.tap(stick, 400));
                              ASSERT_TRUE(g.tap("arrow_r", 600));
                            }, true}},
-      {"wheel_spin", {"home_livingroom", [](Game&) { hli::show_wheel_of_fortune(true); }, false, true}},
+      {"wheel_spin", {"home_livingroom", [](Game& g) { hli::show_wheel_of_fortune(true); g.harness->advance(1000); }}},
       {"tree_price", {"home_livingroom", [](Game& g) { g.hud().tree_unlock_dialog(true); }, false, true}},
       {"reward_video", {"home_kitchen", [](Game& g) {
                           g.hud().show_reward_for_video_dialog(true, nullptr, {{"dialog_type", "rewarded_food"}, {"item_id", 24}});
@@ -232,14 +232,17 @@ TEST_P(EverySpendingControl, TakesNoHurriedTap) {
   auto it = walks().find(kind);
   ASSERT_NE(it, walks().end()) << "no walk reaches the spending control " << kind;
   const Walk& walk = it->second;
-  g.open_game(walk.scene);
-  walk.open(g);
+  auto reach = [&] {
+    g.open_game(walk.scene);
+    walk.open(g);
+    for (double waited = 0; shown(kind).empty() && waited < 4000; waited += g.harness->rt().frame_ms()) g.harness->frame();
+  };
+  reach();
   if (::testing::Test::HasFatalFailure()) return;
   double x = 0, y = 0;
   if (walk.box) {
     // The first tap, rested, 1.2 s after the control shows in its box: the box has not been
-    // open a moment yet.
-    for (double waited = 0; shown(kind).empty() && waited < 4000; waited += g.harness->rt().frame_ms()) g.harness->frame();
+    // open a moment yet. Then the walk again, for the hurried finger.
     ASSERT_FALSE(shown(kind).empty()) << kind << " does not show in its box";
     const Purse before = purse(g);
     g.harness->advance(1200);
@@ -247,7 +250,9 @@ TEST_P(EverySpendingControl, TakesNoHurriedTap) {
     g.harness->tap(x, y);
     g.harness->advance(1500);
     EXPECT_EQ(purse(g), before) << kind << " took a tap 1.2 s after its box showed";
-    g.harness->advance(500);
+    g.stop();
+    reach();
+    if (::testing::Test::HasFatalFailure()) return;
   }
   auto controls = shown(kind);
   ASSERT_FALSE(controls.empty()) << kind << " is not on screen after its walk";
