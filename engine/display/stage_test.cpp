@@ -161,19 +161,16 @@ TEST(StageTouch, TheLastTouchCountsFromItsLiftAndIsTheOneBeforeWhileATouchIsDisp
   };
   stage->dispatch(at(50, TouchPhase::began, 100));
   stage->dispatch(at(50, TouchPhase::moved, 2000));
-  stage->dispatch(at(50, TouchPhase::ended, 3100));     // a press of 3 s, lifted
-  stage->dispatch(at(400, TouchPhase::began, 3500, 1));  // beside everything, held
-  stage->dispatch(at(50, TouchPhase::began, 5000));
-  stage->dispatch(at(50, TouchPhase::cancelled, 5200));
-  EXPECT_DOUBLE_EQ(stage->last_touch_ms(), 5200);
+  stage->dispatch(at(50, TouchPhase::ended, 3100));  // a press of 3 s, lifted
+  stage->dispatch(at(50, TouchPhase::began, 3400));
+  stage->dispatch(at(400, TouchPhase::began, 3600, 1));  // beside everything, held
+  stage->dispatch(at(50, TouchPhase::cancelled, 5000));
+  EXPECT_DOUBLE_EQ(stage->last_touch_ms(), 5000);
   ASSERT_EQ(read.size(), 5u);
   EXPECT_DOUBLE_EQ(read[1], 100) << "a move is no new touch";
   EXPECT_DOUBLE_EQ(read[2], 100) << "while it is lifted, the touch before its end";
-  EXPECT_DOUBLE_EQ(read[3], 3500) << "a touch still down, beside the object, counts from its beginning";
-  EXPECT_DOUBLE_EQ(read[4], 5000);
-  stage->dispatch(at(50, TouchPhase::began, 5600));
-  ASSERT_EQ(read.size(), 6u);
-  EXPECT_DOUBLE_EQ(read[5], 5200) << "a cancelled touch counts from its end";
+  EXPECT_DOUBLE_EQ(read[3], 3100) << "a touch held 3 s counts from its lift";
+  EXPECT_DOUBLE_EQ(read[4], 3600) << "a touch still down, beside the object, counts from its beginning";
 }
 
 TEST(StageTouch, HitAreasBoundsPolygonAlpha) {
