@@ -758,12 +758,21 @@ void Menu::unlock_minigame(const Json& item) {
   if (scene.empty()) return;
   lib_stats::set_minigame_unlock(scene);
   const int pos = int(utils::number_field(item, "sort_index", 0));
+  ButtonPtr unlocked;
   for (auto& b : buttons)
     if (b->sort_index == pos) {
       if (b->badge) b->badge->is_visible = false;
       b->isLocked = false;
+      if (!unlocked) unlocked = b;
     }
   sounds::play_sound("shop_coins");
+  // "Unlock and play": once the box has stored the diamonds and closed, the game starts as a
+  // tap on its opened button starts it, through the tiredness check.
+  if (!unlocked) return;
+  std::weak_ptr<MenuButton> wb = unlocked;
+  timers.set("play_unlocked", lib_object::timers().after(0, guard([this, wb](const engine::TimerEvent&) {
+                                                            if (auto b = wb.lock()) tap(b);
+                                                          })));
 }
 
 void Menu::rent_callback(const ButtonPtr& b) {

@@ -29,7 +29,7 @@ class Menus : public RoomsTest {
     RoomsTest::SetUp();
     scenes = std::make_unique<engine::scene::SceneManager>(h->rt(), h->rt().single<engine::tween::Tweens>());
     for (const char* n : {"home_livingroom", "home_kitchen", "minigame_golf", "minigame_hen", "minigame_archer",
-                          "hospital_fleas_room", "hospital_leg_room"})
+                          "minigame_bush", "minigame_ant_smasher", "hospital_fleas_room", "hospital_leg_room"})
       scenes->register_scene(n, [] { return std::make_shared<Plain>(); });
     register_scenes(*scenes);
     stage = show_scenes(*scenes);
@@ -276,6 +276,42 @@ TEST_F(Menus, ASleepingHenWakesForItsVideoOrItsDiamonds) {
   EXPECT_EQ(lib_stats::stat("diamonds", true), 15);
   EXPECT_EQ(scenes->current_name(), "minigame_hen");
   EXPECT_FALSE(asleep());
+}
+
+// "Unlock and play" plays: the diamonds bought the game, and it starts as a tap on its opened
+// button starts it, through the tiredness check (a tired pet is offered the potion first).
+TEST_F(Menus, UnlockAndPlayStartsTheGameThroughTheTirednessCheck) {
+  level(1);
+  struct Case {
+    const char* scene;
+    double sleep;
+    const char* then;  // the scene after the unlock, or the box that opens
+  };
+  for (const Case& c : {Case{"minigame_bush", 80, "minigame_bush"}, Case{"minigame_ant_smasher", 10, "too_tired_dialog"}}) {
+    lib_stats::set_stats_data("diamonds", 500, true);
+    lib_stats::set_stats_data("sleep", c.sleep);
+    enter();
+    auto tap_on = [&](const engine::display::NodePtr& n) {
+      ASSERT_TRUE(n);
+      const auto b = n->content_bounds();
+      h->tap((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2);
+      h->advance(2000);
+    };
+    tap_on(menu()->button_of(c.scene));
+    auto popup = hli::main_interface()->popup();
+    ASSERT_TRUE(popup && popup->items.count("price_button")) << c.scene;
+    auto pill = std::dynamic_pointer_cast<hli::Price>(popup->items["price_button"]);
+    ASSERT_TRUE(pill);
+    const double price = std::stod(pill->price->text);
+    tap_on(pill);
+    EXPECT_EQ(lib_stats::stat("diamonds", true), 500 - price) << c.scene;
+    EXPECT_TRUE(lib_stats::is_minigame_owned(c.scene)) << c.scene;
+    popup = hli::main_interface()->popup();
+    EXPECT_EQ(popup ? popup->name : scenes->current_name(), c.then) << c.scene;
+    hli::main_interface()->destroy_popup();
+    scenes->goto_scene("home_kitchen");
+    h->advance(50);
+  }
 }
 
 TEST_F(Menus, ColumnsAndTheEmptyRowBeforeTheDoctors) {
