@@ -2,10 +2,14 @@
 // rule, the grid's layout, the scene's buttons, the back key and the doctor games.
 #include "game/minigames/minigame_choose_menu.hpp"
 
+#include <cmath>
+
 #include "engine/display/stage.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
@@ -319,7 +323,12 @@ TEST_F(Menus, ColumnsAndTheEmptyRowBeforeTheDoctors) {
   l.center_x = 240;
   EXPECT_EQ(column_limit(l), 6);
   EXPECT_DOUBLE_EQ(column_x(l, 1), 50);
-  l.more_games_left = 420;
+  l.more_games_left = 420;  // on a view 480 units wide: four columns about its middle
+  EXPECT_EQ(column_limit(l), 4);
+  EXPECT_DOUBLE_EQ(column_x(l, 1), 126);
+  EXPECT_DOUBLE_EQ(column_x(l, 4), 354);
+  l.center_x = 285;  // the widest view, 570 units
+  l.more_games_left = 504;
   EXPECT_EQ(column_limit(l), 5);
   // 23 games and the placeholder fill five rows of five, the last with four; with the
   // more-games button off there are four rows of six and the fourth is full: the doctors
@@ -544,6 +553,51 @@ TEST_F(Menus, TappingALockedGameInARhythmNeverBuysIt) {
   h->tap(px, py);
   h->advance(100);
   EXPECT_EQ(lib_stats::stat("diamonds", true), 60 - price);
+}
+
+// The grid's columns stand about the view's middle, with the more-games button taking a
+// column or not, in a menu opened at the window's shape and in one that was open as the window
+// took it, from narrower and from wider ones.
+TEST(MenuGrid, StandsAboutTheViewsMiddleAtEveryShape) {
+  game::testing::LaunchedGame g;
+  g.start("menu-grid", false, "home_livingroom");
+  g.past_first_run();
+  auto shape = [&](int w, int h) {
+    g.harness->resize_window(w, h);
+    g.harness->advance(300);
+  };
+  auto off_middle = [&] {
+    auto* scene = dynamic_cast<MenuScene*>(g.app->composer().current());
+    if (!scene || !scene->menu) return std::nan("");
+    double left = 1e9, right = -1e9;
+    for (const auto& b : scene->menu->buttons)
+      if (b->coming_name != "hospital") {
+        const auto bb = b->items.at("icon")->content_bounds();
+        left = std::min(left, bb.x_min);
+        right = std::max(right, bb.x_max);
+      }
+    const auto v = lib_overlay::visible_area();
+    return (left + right) / 2 - (v.left + v.right) / 2;
+  };
+  const std::pair<int, int> shapes[] = {{800, 600}, {600, 700}, {1138, 640}};
+  for (bool more_games : {true, false}) {
+    globals().zerilo_settings["hide_crosspromo"] = !more_games;
+    for (const auto& [w, h] : shapes) {
+      SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(h) + (more_games ? "" : ", no more-games button"));
+      shape(w, h);
+      g.app->composer().goto_scene("minigame_choose_menu");
+      g.harness->advance(1000);
+      EXPECT_NEAR(off_middle(), 0, 0.01) << "opened so";
+      for (const auto& [w2, h2] : shapes) {
+        shape(w2, h2);
+        shape(w, h);
+        EXPECT_NEAR(off_middle(), 0, 0.01) << "resized from " << w2 << " by " << h2;
+      }
+      g.app->composer().goto_scene("home_livingroom");
+      g.harness->advance(1000);
+    }
+  }
+  g.stop();
 }
 
 }  // namespace
