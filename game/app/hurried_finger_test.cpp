@@ -1,7 +1,8 @@
 // A hurried finger spends nothing: every control the game shows that spends coins or diamonds
 // or starts a video, reached as a player reaches it in the whole game, tapped in a steady
-// rhythm of one tap every 250 ms, pays nothing and starts no video; once the finger has rested,
-// one tap on the prices of the shops, the wardrobe and the editor pays one price.
+// rhythm of one tap every 250 ms, or 0.3 s after a long press was lifted, or in a box 1.2 s
+// after the box showed, pays nothing and starts no video; once the finger has rested, one tap
+// on the prices of the shops, the wardrobe and the editor pays one price.
 //
 // The controls are the game's own list of them (the spending guard's kinds): a kind that gets
 // no walk here fails, and so does a control shown without its kind, so that a price added
