@@ -339,7 +339,8 @@ bool Stage::dispatch(const engine::TouchEvent& e) {
     band_touches_.erase(e.id);
   }
   // Recorded after the objects saw it: while it is dispatched, the latest is the one before.
-  if (e.phase == TouchPhase::began || e.phase == TouchPhase::cancelled) last_touch_ms_ = e.time;
+  // A touch counts from its beginning while it is down and from its end once it is lifted.
+  if (e.phase != TouchPhase::moved) last_touch_ms_ = std::max(last_touch_ms_, e.time);
   // A touch in the band is the band's, taken or not.
   return taken || band;
 }

@@ -57,8 +57,10 @@ class Stage : public Group {
   // Frees the touch; with `only` set, only when that object holds it.
   void release_focus(int touch_id, const Node* only = nullptr);
   NodePtr focus(int touch_id) const;
-  // The game-clock time of the latest touch that began, or was cancelled, before the one
-  // being dispatched now (outside a dispatch: the latest of all); -infinity before any.
+  // The game-clock time the player's touches last moved on or off the screen: the latest
+  // beginning, lift or cancel before the event being dispatched now (outside a dispatch: the
+  // latest of all), so a touch still down counts from its beginning and a lifted one from its
+  // end, however long it was held; -infinity before any.
   double last_touch_ms() const { return last_touch_ms_; }
 
   // Calls advance() on every object in the tree (and in snapshots' groups).

@@ -142,9 +142,10 @@ TEST(StageTouch, FocusKeepsATouchIdUntilItEnds) {
   EXPECT_FALSE(loose.set_focus(0));
 }
 
-// The time of the last touch that began (or was cancelled), anywhere: while a touch is
-// dispatched the objects read the one before it; moves and ends change nothing.
-TEST(StageTouch, TheLastTouchIsTheOneBeforeWhileATouchIsDispatched) {
+// The time the touches last rested from, anywhere: a touch counts from its beginning while it
+// is down and from its lift once lifted, however long it was held; moves change nothing, and
+// while a touch is dispatched the objects read the time before it.
+TEST(StageTouch, TheLastTouchCountsFromItsLiftAndIsTheOneBeforeWhileATouchIsDispatched) {
   auto stage = std::make_shared<Stage>();
   auto a = add_rect(*stage, 50, 50, 40, 40);
   std::vector<double> read;
@@ -159,15 +160,17 @@ TEST(StageTouch, TheLastTouchIsTheOneBeforeWhileATouchIsDispatched) {
     return e;
   };
   stage->dispatch(at(50, TouchPhase::began, 100));
-  stage->dispatch(at(50, TouchPhase::ended, 300));
-  stage->dispatch(at(400, TouchPhase::began, 500, 1));  // beside everything
-  stage->dispatch(at(50, TouchPhase::began, 700));
-  stage->dispatch(at(50, TouchPhase::cancelled, 900));
-  EXPECT_DOUBLE_EQ(stage->last_touch_ms(), 900);
-  ASSERT_EQ(read.size(), 4u);
-  EXPECT_DOUBLE_EQ(read[1], 100) << "an end is no new touch";
-  EXPECT_DOUBLE_EQ(read[2], 500) << "the touch beside the object counts";
-  EXPECT_DOUBLE_EQ(read[3], 700);
+  stage->dispatch(at(50, TouchPhase::moved, 2000));
+  stage->dispatch(at(50, TouchPhase::ended, 3100));  // a press of 3 s, lifted
+  stage->dispatch(at(50, TouchPhase::began, 3400));
+  stage->dispatch(at(400, TouchPhase::began, 3600, 1));  // beside everything, held
+  stage->dispatch(at(50, TouchPhase::cancelled, 5000));
+  EXPECT_DOUBLE_EQ(stage->last_touch_ms(), 5000);
+  ASSERT_EQ(read.size(), 5u);
+  EXPECT_DOUBLE_EQ(read[1], 100) << "a move is no new touch";
+  EXPECT_DOUBLE_EQ(read[2], 100) << "while it is lifted, the touch before its end";
+  EXPECT_DOUBLE_EQ(read[3], 3100) << "a touch held 3 s counts from its lift";
+  EXPECT_DOUBLE_EQ(read[4], 3600) << "a touch still down, beside the object, counts from its beginning";
 }
 
 TEST(StageTouch, HitAreasBoundsPolygonAlpha) {

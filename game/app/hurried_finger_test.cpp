@@ -1,7 +1,8 @@
 // A hurried finger spends nothing: every control the game shows that spends coins or diamonds
 // or starts a video, reached as a player reaches it in the whole game, tapped in a steady
-// rhythm of one tap every 250 ms, pays nothing and starts no video; once the finger has rested,
-// one tap on the prices of the shops, the wardrobe and the editor pays one price.
+// rhythm of one tap every 250 ms, or 0.3 s after a long press was lifted, or in a box 1.2 s
+// after the box showed, pays nothing and starts no video; once the finger has rested, one tap
+// on the prices of the shops, the wardrobe and the editor pays one price.
 //
 // The controls are the game's own list of them (the spending guard's kinds): a kind that gets
 // no walk here fails, and so does a control shown without its kind, so that a price added
@@ -90,11 +91,13 @@ void centre(const NodePtr& n, double& x, double& y) {
   y = (b.y_min + b.y_max) / 2;
 }
 
-// How a player reaches a control of each kind; `pays`: a rested tap on it pays at once.
+// How a player reaches a control of each kind; `pays`: a rested tap on it pays at once; `box`:
+// the walk's last step opens the box it stands in, and the walk ends there.
 struct Walk {
   std::string scene = "home_livingroom";
   std::function<void(Game&)> open;
   bool pays = false;
+  bool box = false;
 };
 
 hli::LockedParams rentable_lock() {
@@ -110,7 +113,6 @@ hli::LockedParams rentable_lock() {
 void grow_timer(Game& g) {
   g.hud().show_grow_timer_dialog(true, {{"dialog_type", "grow"}, {"item_index", 24}, {"start_time", ls::now()},
                                         {"time_difference", 600}, {"can_pay_with_video", true}});
-  g.harness->advance(1000);
 }
 
 // The healing potion offered to a sick pet.
@@ -120,7 +122,6 @@ void offer_potion(Game& g) {
   Json potion = heal->raw;
   potion["potion_id"] = 3;
   g.hud().show_too_tired_dialog(true, potion, nullptr, "instant_heal");
-  g.harness->advance(1000);
 }
 
 // A kit game lost with diamonds for its continue: its continue box.
@@ -128,7 +129,6 @@ void lose(Game& g) {
   auto* ui = g.ui();
   ASSERT_TRUE(ui);
   ui->death_controller();
-  g.harness->advance(300);
 }
 
 const std::map<std::string_view, Walk>& walks() {
@@ -175,53 +175,44 @@ const std::map<std::string_view, Walk>& walks() {
                         // Spun a minute ago: the wheel is offered for a second spin, at its price.
                         ls::set_game_data("wof_last_spin", ls::now() - 60, true);
                         g.hud().button_handler({{"name", "button_wheel"}});
-                        g.harness->advance(1000);
-                      }}},
-      {"tree_price", {"home_livingroom", [](Game& g) { g.hud().tree_unlock_dialog(true); g.harness->advance(1000); }}},
+                      }, false, true}},
+      {"tree_price", {"home_livingroom", [](Game& g) { g.hud().tree_unlock_dialog(true); }, false, true}},
       {"reward_video", {"home_kitchen", [](Game& g) {
                           g.hud().show_reward_for_video_dialog(true, nullptr, {{"dialog_type", "rewarded_food"}, {"item_id", 24}});
-                          g.harness->advance(1000);
-                        }}},
+                        }, false, true}},
       {"watch_video", {"home_livingroom", [](Game& g) {
                          g.hud().show_watch_video_dialog("true", nullptr, 25, "shop_video", "coins");
-                         g.harness->advance(1000);
-                       }}},
-      {"locked_video", {"home_livingroom", [](Game& g) { g.hud().show_locked_dialog(true, rentable_lock()); g.harness->advance(1000); }}},
-      {"locked_price", {"home_livingroom", [](Game& g) { g.hud().show_locked_dialog(true, rentable_lock()); g.harness->advance(1000); }}},
-      {"grow_price", {"home_livingroom", grow_timer}},
-      {"grow_video", {"home_livingroom", grow_timer}},
+                       }, false, true}},
+      {"locked_video", {"home_livingroom", [](Game& g) { g.hud().show_locked_dialog(true, rentable_lock()); }, false, true}},
+      {"locked_price", {"home_livingroom", [](Game& g) { g.hud().show_locked_dialog(true, rentable_lock()); }, false, true}},
+      {"grow_price", {"home_livingroom", grow_timer, false, true}},
+      {"grow_video", {"home_livingroom", grow_timer, false, true}},
       {"grow_slot_price", {"home_livingroom", [](Game& g) {
                              g.hud().show_choose_grow_food_dialog(true, {{"dialog_type", "garden"}});
-                             g.harness->advance(1000);
-                           }}},
+                           }, false, true}},
       {"potion_offer_price", {"home_livingroom", [](Game& g) {
                                 globals().zerilo_settings["showAds"] = false;  // the price beside the video
                                 offer_potion(g);
-                              }}},
-      {"potion_offer_video", {"home_livingroom", [](Game& g) { offer_potion(g); }}},
-      {"level_double", {"home_livingroom", [](Game& g) {
-                          g.hud().show_rewards_dialog(true, 10, true, true);
-                          g.harness->advance(3000);
-                        }}},
+                              }, false, true}},
+      {"potion_offer_video", {"home_livingroom", offer_potion, false, true}},
+      {"level_double", {"home_livingroom", [](Game& g) { g.hud().show_rewards_dialog(true, 10, true, true); }, false, true}},
       {"challenge_double", {"home_livingroom", [](Game& g) {
                               lib_daily_challenge::get_challenge() = {{"name", "Feed the pet"}, {"current_day", 2}};
                               g.hud().show_challenge_reward_popup(true);
-                              g.harness->advance(2000);
-                            }}},
-      {"continue_price", {"minigame_golf", [](Game& g) { lose(g); }}},
-      {"continue_video", {"minigame_golf", [](Game& g) { lose(g); }}},
+                            }, false, true}},
+      {"continue_price", {"minigame_golf", lose, false, true}},
+      {"continue_video", {"minigame_golf", lose, false, true}},
       {"game_over_double", {"minigame_golf", [](Game& g) {
                               auto* ui = g.ui();
                               ASSERT_TRUE(ui);
                               ui->set_score_text(250);
                               ui->game_over();
-                              g.harness->advance(2500);
-                            }}},
+                            }, false, true}},
       {"ludo_double", {"minigame_ludo", [](Game& g) {
                          ASSERT_TRUE(g.tap("button_play", 600));
                          ASSERT_TRUE(g.tap("button_pause", 400));
-                         ASSERT_TRUE(g.tap("button_end_game", 2500));
-                       }}},
+                         ASSERT_TRUE(g.tap("button_end_game", 0));
+                       }, false, true}},
   };
   return w;
 }
@@ -246,14 +237,32 @@ TEST_P(EverySpendingControl, TakesNoHurriedTap) {
   auto it = walks().find(kind);
   ASSERT_NE(it, walks().end()) << "no walk reaches the spending control " << kind;
   const Walk& walk = it->second;
-  g.open_game(walk.scene);
-  walk.open(g);
+  auto reach = [&] {
+    g.open_game(walk.scene);
+    walk.open(g);
+    for (double waited = 0; shown(kind).empty() && waited < 4000; waited += g.harness->rt().frame_ms()) g.harness->frame();
+  };
+  reach();
   if (::testing::Test::HasFatalFailure()) return;
+  double x = 0, y = 0;
+  if (walk.box) {
+    // The first tap, rested, 1.2 s after the control shows in its box: the box has not been
+    // open a moment yet. Then the walk again, for the hurried finger.
+    ASSERT_FALSE(shown(kind).empty()) << kind << " does not show in its box";
+    const Purse before = purse(g);
+    g.harness->advance(1200);
+    centre(shown(kind).front(), x, y);
+    g.harness->tap(x, y);
+    g.harness->advance(1500);
+    EXPECT_EQ(purse(g), before) << kind << " took a tap 1.2 s after its box showed";
+    g.stop();
+    reach();
+    if (::testing::Test::HasFatalFailure()) return;
+  }
   auto controls = shown(kind);
   ASSERT_FALSE(controls.empty()) << kind << " is not on screen after its walk";
   EXPECT_TRUE(shown(hli::spender_name(hli::Spender::price)).empty()) << "a spending control shows without its kind";
   NodePtr control = controls.front();
-  double x = 0, y = 0;
   centre(control, x, y);
   const Purse before = purse(g);
   // The finger was there a beat before: a touch the window took away (it counts, pays nothing).
@@ -269,6 +278,15 @@ TEST_P(EverySpendingControl, TakesNoHurriedTap) {
     }
   }
   EXPECT_EQ(purse(g), before) << kind << " took a hurried tap";
+  // A long press, begun in the rhythm and lifted after 3 s, then a tap 0.3 s after the lift: the
+  // rest counts from the lift.
+  g.harness->touch(0, engine::TouchPhase::began, x, y);
+  g.harness->advance(3000);
+  g.harness->touch(0, engine::TouchPhase::ended, x, y);
+  g.harness->advance(300);
+  g.harness->tap(x, y);
+  g.harness->advance(1500);
+  EXPECT_EQ(purse(g), before) << kind << " took a tap 0.3 s after a long press was lifted";
   if (!walk.pays) return;
   g.harness->advance(2000);
   centre(control, x, y);

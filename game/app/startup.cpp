@@ -201,7 +201,11 @@ void start_game() {
   lib_stats::init();
   if (!setting_on("show_age_gate") || !lib_stats::state().tutorial_mode) {
     auto facade = lib_ads_v2::load();
-    facade->show_exit_shop_ad = [] { show_exit_shop_ad(); };
+    // A turn that opens no view leaves the banner to the shop that closed: it is asked for now.
+    facade->show_exit_shop_ad = [] {
+      if (!show_exit_shop_ad())
+        if (auto& banner = g().utils.check_show_banner) banner("shop_mode", "off");
+    };
     g().lib_ads = facade;
   }
   // The sound module plays on the runtime's one audio facility, for the base objects too.
@@ -368,26 +372,27 @@ void load_remote_values() {
   });
 }
 
-void show_exit_shop_ad() {
+bool show_exit_shop_ad() {
   Globals& gl = g();
   auto facade = gl.lib_ads;
-  if (!facade) return;
+  if (!facade) return false;
   const Json& st = settings_table();
   if (!setting_on("showAds")) {
     LOG("ads disabled");
-    return;
+    return false;
   }
   auto count = [](const Json& v) { return v.is_number() ? v.get<double>() : 0.0; };
   const double c = st.value("exit_shop_crosspromo_cnt", 0.0);
   const double i = st.value("exit_shop_interstitial_cnt", 0.0);
   if (c + i <= 0) {
     LOG("nothing set to be shown");
-    return;
+    return false;
   }
   if (count(facade->int_cnt) <= 0 && count(facade->cpr_cnt) <= 0) {
     facade->int_cnt = i;
     facade->cpr_cnt = c;
   }
+  bool shown = false;
   if (count(facade->cpr_cnt) > 0) {
     if (!lib_crosspromo_icon::initialized()) lib_crosspromo_icon::init();
     if (lib_crosspromo_icon::all_data_ready()) {
@@ -405,17 +410,19 @@ void show_exit_shop_ad() {
         skus.erase(k);
       }
       lib_crosspromo_icon::new_crosspromo(sku);
+      shown = true;
       if (gl.utils.check_show_banner) gl.utils.check_show_banner("crosspromo", "open");
     } else {
       LOG("ERROR: crosspromo not ready");
     }
     facade->cpr_cnt = count(facade->cpr_cnt) - 1;
   } else if (count(facade->int_cnt) > 0) {
-    facade->show_interstitial("exit_shop", true);
+    shown = facade->show_interstitial("exit_shop", true);
     facade->int_cnt = count(facade->int_cnt) - 1;
   } else {
     LOG("nothing to show");
   }
+  return shown;
 }
 
 }  // namespace game::startup

@@ -59,8 +59,9 @@ bool on_key_event(const engine::KeyEvent& e);
 void on_application_event(engine::AppEvent e);
 void on_remote_config_event(Json& e);
 void load_remote_values();
-// The ad facade's own operation: one cross-promotion or interstitial turn of the cycle.
-void show_exit_shop_ad();
+// The ad facade's own operation: one cross-promotion or interstitial turn of the cycle. True
+// when the turn opened a view.
+bool show_exit_shop_ad();
 
 // The one console line printed at every start.
 std::string build_banner();

@@ -252,8 +252,12 @@ bool Interface::close(const Json& target, int& to) {
     check_home_button(*this);
     if (f.will_show_exit_shop_interstitial) {
       auto& ads = game::globals().lib_ads;
-      if (ads && ads->show_exit_shop_ad) ads->show_exit_shop_ad();
+      const bool exit_ad = ads && ads->show_exit_shop_ad;
+      if (exit_ad) ads->show_exit_shop_ad();
       f.will_show_exit_shop_interstitial = false;
+      // The exit ad gives the banner back as it closes; without one in this run the banner is
+      // asked for now, as a shop that closes asks.
+      if (auto& banner = game::globals().utils.check_show_banner; banner && !exit_ad) banner("shop_mode", "off");
     }
     return false;
   }

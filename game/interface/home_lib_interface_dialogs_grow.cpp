@@ -318,6 +318,8 @@ class ChooseGrowFood : public DialogBody {
     if (!c || !c->frame) return true;
     bool focused = c->pressed;
     auto pb = c->price_button;
+    // The food's frame buys it as its price does: once the touches have rested.
+    if (pb && !spend_allowed(*pb, e)) return true;
     const Press r = track_press(*c->frame, e, focused, [pb](bool on) {
       if (pb) pb->activate(on);
     });

@@ -262,7 +262,7 @@ TEST_F(GrowDialogs, CoinsBuyASlotAndDiamondsUnlockItWithoutChangingItsStock) {
   EXPECT_EQ(open_name(), "");
 }
 
-TEST_F(GrowDialogs, AFrameBuysOnlyWhenTheTouchEndsOverIt) {
+TEST_F(GrowDialogs, AFrameBuysOnlyWhenTheTouchEndsOverItAfterARest) {
   lib_stats::set_stats_data("coins", 500, true);
   std::vector<int> slots;
   lib_stats::set_stats_data("level", 30);
@@ -280,6 +280,12 @@ TEST_F(GrowDialogs, AFrameBuysOnlyWhenTheTouchEndsOverIt) {
   touch(TouchPhase::ended, cx, cy - 200);
   EXPECT_TRUE(slots.empty());
   EXPECT_EQ(open_name(), "choose_grow_food_dialog");
+  // A touch begun at once after that one is a hurried finger's: the frame buys as its price
+  // does, once the touches have rested.
+  touch(TouchPhase::began, cx, cy);
+  touch(TouchPhase::ended, cx, cy);
+  EXPECT_TRUE(slots.empty());
+  h->advance(kSpendRestMs + 50);
   touch(TouchPhase::began, cx, cy);
   touch(TouchPhase::moved, cx, cy - 200);
   touch(TouchPhase::moved, cx, cy);

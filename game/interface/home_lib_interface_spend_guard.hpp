@@ -1,10 +1,11 @@
 #pragma once
 // The spending guard: a control that spends coins or diamonds or starts a video (a price, a
 // shop's tile, a video button, the double-coins button), wherever it stands, takes a tap only
-// when that touch began kSpendRestMs after the last touch that began anywhere on the screen
-// (the player's touches have rested) and, inside a box, kSpendGuardMs after the box opened
-// (hold_taps). Every touch before that starts the rest again, and the control is drawn faded
-// (kSpendGuardAlpha of its own alpha) while it waits, from its first frame on.
+// when that touch began kSpendRestMs after the last touch anywhere on the screen was lifted
+// (or began, while it is still down), however long that one was held: the player's touches
+// have rested (the stage's last_touch_ms). Inside a box it waits as well kSpendGuardMs after
+// the box opened (hold_taps). Every touch before that starts the rest again, and the control
+// is drawn faded (kSpendGuardAlpha of its own alpha) while it waits, from its first frame on.
 //
 // This is the one owner: the controls that spend are marked with mark_spending, under their
 // kind from the list below, and every touch handler of such a control (or of a part that

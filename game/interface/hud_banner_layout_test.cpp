@@ -236,6 +236,56 @@ TEST(HudBannerLayout, TheHudFollowsAResizedWindow) {
   }
 }
 
+// Whether the banner stands on the screen, given a few seconds to come.
+bool banner_up(Game& game, double wait_ms = 5000) {
+  for (double t = 0;; t += 100) {
+    if (game.harness->inspector().find_on_screen("ad_banner")) return true;
+    if (t >= wait_ms) return false;
+    game.harness->advance(100);
+  }
+}
+
+// A shop hides the banner and gives it back as it closes, in a window that took another shape
+// while the coins shop's tab was open too: at once when the exit ad's turn opens nothing (the
+// cross-promotion's data is not there), as the interstitial closes when it shows one.
+TEST(HudBannerLayout, TheBannerComesBackAsAShopCloses) {
+  struct Case {
+    const char* tab;
+    int w, h;  // the window's shape while the shop is open (0: the first)
+    bool interstitial;
+  };
+  for (const Case& c : {Case{"shop_button_coins", 0, 0, false}, Case{"shop_button_coins", 600, 700, false},
+                        Case{"shop_button_coins", 853, 740, false}, Case{"shop_button_food", 600, 700, false},
+                        Case{"shop_button_coins", 600, 700, true}}) {
+    SCOPED_TRACE(std::string(c.tab) + " " + std::to_string(c.w) + " by " + std::to_string(c.h) +
+                 (c.interstitial ? ", an interstitial's turn" : ""));
+    Game game(1138, 740);
+    in_the_living_room(game);
+    ASSERT_TRUE(banner_up(game));
+    ASSERT_TRUE(game.harness->tap("button_shop"));
+    game.harness->advance(1500);
+    ASSERT_TRUE(game.harness->tap(c.tab));
+    game.harness->advance(1500);
+    EXPECT_FALSE(banner_up(game, 0)) << "a shop hides the banner";
+    if (c.w) {
+      game.harness->resize_window(c.w, c.h);
+      game.harness->advance(500);
+    }
+    if (c.interstitial) {
+      game::globals().lib_ads->cpr_cnt = 0;
+      game::globals().lib_ads->int_cnt = 1;
+    }
+    ASSERT_TRUE(game.harness->tap("button_close"));
+    game.harness->advance(1500);
+    if (c.interstitial) {
+      EXPECT_FALSE(banner_up(game, 0)) << "no banner over the interstitial";
+      ASSERT_TRUE(game.harness->tap("ad_close"));
+      game.harness->advance(1500);
+    }
+    EXPECT_TRUE(banner_up(game)) << "the banner comes back as the shop closes";
+  }
+}
+
 // Where each named object's left and right sides stand, in content units; NaN when it is not shown.
 std::vector<double> sides(Game& game, const std::vector<std::string>& names) {
   std::vector<double> out;

@@ -274,6 +274,9 @@ void LudoDialog::show_game_over_buttons(bool on) {
     double_coins->is_visible = on;
     if (on) {
       auto drop = double_coins;
+      // It shows under a finger that may still be tapping at the board: it starts a video, so
+      // it waits out the spending guard from the moment it shows, as in every box.
+      home_lib_interface::hold_taps(*drop);
       drop->alpha = 0;
       drop->x_scale = drop->y_scale = 3;
       ui_effects::BounceParams p;
@@ -433,6 +436,7 @@ void MinigameLudo::open_game_over_dialog() {
   d->block_back = guard([this](bool on) { back_button_disabled = on; });
   layers["interface"]->insert(d);
   items["dialog"] = d;
+  home_lib_interface::hold_taps(*d);  // its double-coins offer waits the box's opening rest
 
   // The pay-out and its reports.
   if (coins > 0) {

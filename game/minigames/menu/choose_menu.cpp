@@ -264,12 +264,17 @@ double grid_top(double h, double name_below) {
   return std::clamp(h - margin - first_bottom - kRowPitch * (rows - 1), least, most);
 }
 
-double column_x(const Layout& l, int c) { return l.center_x + kColumnPitch * (c - 3.5); }
-
+// The columns a row holds: six, or while the more-games button shows, as many as stand about
+// the view's middle with the last one's cell ending short of the button (five on the widest
+// view, four on one 480 units wide), so that no name passes under the button.
 int column_limit(const Layout& l) {
   if (!l.more_games_left) return 6;
-  return std::clamp(int(std::ceil((*l.more_games_left - 38 - column_x(l, 1)) / kColumnPitch)), 1, 6);
+  const double half = kColumnPitch / 2;
+  return std::clamp(int(std::ceil((*l.more_games_left - l.center_x) / half)) - 1, 1, 6);
 }
+
+// The columns a row holds stand about the view's middle, however many they are.
+double column_x(const Layout& l, int c) { return l.center_x + kColumnPitch * (c - (column_limit(l) + 1) / 2.0); }
 
 // ---- the menu object ----
 
@@ -758,12 +763,21 @@ void Menu::unlock_minigame(const Json& item) {
   if (scene.empty()) return;
   lib_stats::set_minigame_unlock(scene);
   const int pos = int(utils::number_field(item, "sort_index", 0));
+  ButtonPtr unlocked;
   for (auto& b : buttons)
     if (b->sort_index == pos) {
       if (b->badge) b->badge->is_visible = false;
       b->isLocked = false;
+      if (!unlocked) unlocked = b;
     }
   sounds::play_sound("shop_coins");
+  // "Unlock and play": once the box has stored the diamonds and closed, the game starts as a
+  // tap on its opened button starts it, through the tiredness check.
+  if (!unlocked) return;
+  std::weak_ptr<MenuButton> wb = unlocked;
+  timers.set("play_unlocked", lib_object::timers().after(0, guard([this, wb](const engine::TimerEvent&) {
+                                                            if (auto b = wb.lock()) tap(b);
+                                                          })));
 }
 
 void Menu::rent_callback(const ButtonPtr& b) {

@@ -71,7 +71,7 @@ struct Layout {
   double center_x = 240;
   std::optional<double> more_games_left;  // the more-games button's left edge, when shown
 };
-// The x of column c (from 1).
+// The x of column c (from 1): the columns a row holds stand about the view's middle.
 double column_x(const Layout& l, int c);
 // How far below the screen's top the grid's first row starts on a screen h units high: every
 // row that fits shows whole, with its name, which reaches `name_below` under its icon's centre.

@@ -2,10 +2,14 @@
 // rule, the grid's layout, the scene's buttons, the back key and the doctor games.
 #include "game/minigames/menu/choose_menu.hpp"
 
+#include <cmath>
+
 #include "engine/display/stage.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/app/app_test_support.hpp"
 #include "game/core/languages.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
 #include "game/interface/home_lib_interface_widgets.hpp"
@@ -29,7 +33,7 @@ class Menus : public RoomsTest {
     RoomsTest::SetUp();
     scenes = std::make_unique<engine::scene::SceneManager>(h->rt(), h->rt().single<engine::tween::Tweens>());
     for (const char* n : {"home_livingroom", "home_kitchen", "minigame_golf", "minigame_hen", "minigame_archer",
-                          "hospital_fleas_room", "hospital_leg_room"})
+                          "minigame_bush", "minigame_ant_smasher", "hospital_fleas_room", "hospital_leg_room"})
       scenes->register_scene(n, [] { return std::make_shared<Plain>(); });
     register_scenes(*scenes);
     stage = show_scenes(*scenes);
@@ -278,12 +282,53 @@ TEST_F(Menus, ASleepingHenWakesForItsVideoOrItsDiamonds) {
   EXPECT_FALSE(asleep());
 }
 
+// "Unlock and play" plays: the diamonds bought the game, and it starts as a tap on its opened
+// button starts it, through the tiredness check (a tired pet is offered the potion first).
+TEST_F(Menus, UnlockAndPlayStartsTheGameThroughTheTirednessCheck) {
+  level(1);
+  struct Case {
+    const char* scene;
+    double sleep;
+    const char* then;  // the scene after the unlock, or the box that opens
+  };
+  for (const Case& c : {Case{"minigame_bush", 80, "minigame_bush"}, Case{"minigame_ant_smasher", 10, "too_tired_dialog"}}) {
+    lib_stats::set_stats_data("diamonds", 500, true);
+    lib_stats::set_stats_data("sleep", c.sleep);
+    enter();
+    auto tap_on = [&](const engine::display::NodePtr& n) {
+      ASSERT_TRUE(n);
+      const auto b = n->content_bounds();
+      h->tap((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2);
+      h->advance(2000);
+    };
+    tap_on(menu()->button_of(c.scene));
+    auto popup = hli::main_interface()->popup();
+    ASSERT_TRUE(popup && popup->items.count("price_button")) << c.scene;
+    auto pill = std::dynamic_pointer_cast<hli::Price>(popup->items["price_button"]);
+    ASSERT_TRUE(pill);
+    const double price = std::stod(pill->price->text);
+    tap_on(pill);
+    EXPECT_EQ(lib_stats::stat("diamonds", true), 500 - price) << c.scene;
+    EXPECT_TRUE(lib_stats::is_minigame_owned(c.scene)) << c.scene;
+    popup = hli::main_interface()->popup();
+    EXPECT_EQ(popup ? popup->name : scenes->current_name(), c.then) << c.scene;
+    hli::main_interface()->destroy_popup();
+    scenes->goto_scene("home_kitchen");
+    h->advance(50);
+  }
+}
+
 TEST_F(Menus, ColumnsAndTheEmptyRowBeforeTheDoctors) {
   Layout l;
   l.center_x = 240;
   EXPECT_EQ(column_limit(l), 6);
   EXPECT_DOUBLE_EQ(column_x(l, 1), 50);
-  l.more_games_left = 420;
+  l.more_games_left = 420;  // on a view 480 units wide: four columns about its middle
+  EXPECT_EQ(column_limit(l), 4);
+  EXPECT_DOUBLE_EQ(column_x(l, 1), 126);
+  EXPECT_DOUBLE_EQ(column_x(l, 4), 354);
+  l.center_x = 285;  // the widest view, 570 units
+  l.more_games_left = 504;
   EXPECT_EQ(column_limit(l), 5);
   // 23 games and the placeholder fill five rows of five, the last with four; with the
   // more-games button off there are four rows of six and the fourth is full: the doctors
@@ -508,6 +553,51 @@ TEST_F(Menus, TappingALockedGameInARhythmNeverBuysIt) {
   h->tap(px, py);
   h->advance(100);
   EXPECT_EQ(lib_stats::stat("diamonds", true), 60 - price);
+}
+
+// The grid's columns stand about the view's middle, with the more-games button taking a
+// column or not, in a menu opened at the window's shape and in one that was open as the window
+// took it, from narrower and from wider ones.
+TEST(MenuGrid, StandsAboutTheViewsMiddleAtEveryShape) {
+  game::testing::LaunchedGame g;
+  g.start("menu-grid", false, "home_livingroom");
+  g.past_first_run();
+  auto shape = [&](int w, int h) {
+    g.harness->resize_window(w, h);
+    g.harness->advance(300);
+  };
+  auto off_middle = [&] {
+    auto* scene = dynamic_cast<MenuScene*>(g.app->composer().current());
+    if (!scene || !scene->menu) return std::nan("");
+    double left = 1e9, right = -1e9;
+    for (const auto& b : scene->menu->buttons)
+      if (b->coming_name != "hospital") {
+        const auto bb = b->items.at("icon")->content_bounds();
+        left = std::min(left, bb.x_min);
+        right = std::max(right, bb.x_max);
+      }
+    const auto v = lib_overlay::visible_area();
+    return (left + right) / 2 - (v.left + v.right) / 2;
+  };
+  const std::pair<int, int> shapes[] = {{800, 600}, {600, 700}, {1138, 640}};
+  for (bool more_games : {true, false}) {
+    globals().zerilo_settings["hide_crosspromo"] = !more_games;
+    for (const auto& [w, h] : shapes) {
+      SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(h) + (more_games ? "" : ", no more-games button"));
+      shape(w, h);
+      g.app->composer().goto_scene("minigame_choose_menu");
+      g.harness->advance(1000);
+      EXPECT_NEAR(off_middle(), 0, 0.01) << "opened so";
+      for (const auto& [w2, h2] : shapes) {
+        shape(w2, h2);
+        shape(w, h);
+        EXPECT_NEAR(off_middle(), 0, 0.01) << "resized from " << w2 << " by " << h2;
+      }
+      g.app->composer().goto_scene("home_livingroom");
+      g.harness->advance(1000);
+    }
+  }
+  g.stop();
 }
 
 }  // namespace
