@@ -94,6 +94,7 @@ class WheelScene : public GameScene {
     // The wheel, its pointer and the spin button stay at the view's middle.
     window_edges::keep_at_middle(wheel, {wheel, v.find("wheel_pointer"), spin});
     add_close(v, [] { show_wheel_of_fortune(false); });
+    hold_taps(v);  // the spin waits the wheel's opening rest, as a box's controls do
     onBackButtonPressed = [] {
       if (auto& hud = main_interface()) hud->button_handler({{"name", "button_close"}});
       else show_wheel_of_fortune(false);

@@ -50,7 +50,7 @@ class WheelButton : public ::testing::Test {
 
 TEST_F(WheelButton, OpensTheWheelWhileItMaySpinAndPaysItsPrizes) {
   ASSERT_TRUE(shown("button_wheel")) << "a new save's free spin";
-  ASSERT_TRUE(tap("button_wheel", hli::kSpendGuardMs + 100));
+  ASSERT_TRUE(tap("button_wheel", hli::kSpendGuardMs + 500));  // the wheel's opening rest
   ASSERT_EQ(overlay(), "wheel_of_fortune");
   EXPECT_FALSE(shown("button_wheel"));
   const double diamonds = ls::stat("diamonds", true), food = food_owned();
@@ -62,7 +62,7 @@ TEST_F(WheelButton, OpensTheWheelWhileItMaySpinAndPaysItsPrizes) {
   EXPECT_EQ(overlay(), "");
   // Ten minutes long a second spin is offered, at its price.
   ASSERT_TRUE(shown("button_wheel"));
-  ASSERT_TRUE(tap("button_wheel", hli::kSpendGuardMs + 100));
+  ASSERT_TRUE(tap("button_wheel", hli::kSpendGuardMs + 500));  // the wheel's opening rest
   ASSERT_TRUE(tap("wof_spin", 3000));
   EXPECT_EQ(ls::stat("diamonds", true), diamonds - 1);
   EXPECT_EQ(food_owned(), food + 2);
