@@ -37,6 +37,44 @@ std::size_t peak_resident() {
 }
 void restart_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// A list server on 127.0.0.1 alone, its handlers set before start, and the settings that
+// point the game at it.
+struct LoopbackServer {
+  httplib::Server server;
+  std::thread serving;
+  int port = 0;
+  void start() {
+    port = server.bind_to_any_port("127.0.0.1");
+    serving = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  nlohmann::json settings() const {
+    return {{"more_games_host", "127.0.0.1:" + std::to_string(port)}, {"network_mode", "http://"}, {"allow_plain_http", true}};
+  }
+  ~LoopbackServer() {
+    server.stop();
+    if (serving.joinable()) serving.join();
+  }
+};
+
+// A PNG cut short: refused as damaged as it is drawn.
+std::string damaged_png() {
+  std::ifstream in(std::string(SOURCE_ROOT_DIR) + "/engine/display/testdata/ztxt_cut.png", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The list of seven games with icons game_1.png to game_7.png, the third left out unless asked.
+std::string seven_games(bool with_third = true) {
+  nlohmann::json games = nlohmann::json::array();
+  for (int i = 1; i <= 7; ++i)
+    if (i != 3 || with_third)
+      games.push_back({{"app_id", i}, {"app_name", "Game " + std::to_string(i)},
+                       {"url_icon", "/icons/game_" + std::to_string(i) + ".png"},
+                       {"url_icon_hd", "/icons/game_" + std::to_string(i) + "-hd.png"},
+                       {"url_store", "play.example/store?id=" + std::to_string(i)}});
+  return nlohmann::json{{"version", 1}, {"games", games}}.dump();
+}
+
 TEST(MoreGamesPictures, FortyHugeIconsStayWithinTheBudgetOfDownloadedPictures) {
   // One picture of 4096 by 4096 in one colour, served under every icon's name.
   engine::display::Pixels huge;
@@ -95,32 +133,18 @@ TEST(MoreGamesPictures, FortyHugeIconsStayWithinTheBudgetOfDownloadedPictures) {
 // them again and refuses them as they are drawn, and none is kept aside, so nothing piles up
 // in the documents folder.
 TEST(MoreGamesPictures, DamagedIconsLeaveNoPileOfCopiesOverFiveStarts) {
-  std::string damaged;
-  {
-    std::ifstream in(std::string(SOURCE_ROOT_DIR) + "/engine/display/testdata/ztxt_cut.png", std::ios::binary);
-    damaged.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::string damaged = damaged_png(), list = seven_games();
   ASSERT_FALSE(damaged.empty());
-  nlohmann::json games = nlohmann::json::array();
-  for (int i = 1; i <= 7; ++i)
-    games.push_back({{"app_id", i}, {"app_name", "Game " + std::to_string(i)},
-                     {"url_icon", "/icons/game_" + std::to_string(i) + ".png"},
-                     {"url_icon_hd", "/icons/game_" + std::to_string(i) + "-hd.png"},
-                     {"url_store", "play.example/store?id=" + std::to_string(i)}});
-  const std::string list = nlohmann::json{{"version", 1}, {"games", games}}.dump();
-  httplib::Server server;
   std::atomic<int> icons_sent{0};
-  server.Get("/more_games/list.php", [&](const httplib::Request&, httplib::Response& res) { res.set_content(list, "application/json"); });
-  server.Get(R"(/new_icons/(.+))", [&](const httplib::Request&, httplib::Response& res) {
+  LoopbackServer loopback;
+  loopback.server.Get("/more_games/list.php",
+                      [&](const httplib::Request&, httplib::Response& res) { res.set_content(list, "application/json"); });
+  loopback.server.Get(R"(/new_icons/(.+))", [&](const httplib::Request&, httplib::Response& res) {
     ++icons_sent;
     res.set_content(damaged, "image/png");
   });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-  const nlohmann::json settings = {
-      {"more_games_host", "127.0.0.1:" + std::to_string(port)}, {"network_mode", "http://"}, {"allow_plain_http", true}};
+  loopback.start();
+  const nlohmann::json settings = loopback.settings();
   auto drawn = game::testing::LaunchedGame::drawn();
   drawn.await_real_time_work = true;
   game::testing::LaunchedGame game;
@@ -151,54 +175,34 @@ TEST(MoreGamesPictures, DamagedIconsLeaveNoPileOfCopiesOverFiveStarts) {
   EXPECT_EQ(log.count("refused picture"), 35);
   EXPECT_EQ(log.count("kept unreadable"), 0);
   game.stop();
-  server.stop();
-  serving.join();
 }
 
 // One damaged icon among seven: the next start fetches none of them again, not the good ones
 // and not the damaged one; a start a day later asks for the damaged one again (and only it)
 // while the list names it, and a start another day later, whose list no longer names it, not.
 TEST(MoreGamesPictures, ADamagedIconIsAskedForAgainADayLaterWhileTheListNamesIt) {
-  std::string damaged, good;
-  {
-    std::ifstream in(std::string(SOURCE_ROOT_DIR) + "/engine/display/testdata/ztxt_cut.png", std::ios::binary);
-    damaged.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    engine::display::Pixels px;
-    px.w = px.h = 8;
-    px.rgba.assign(8 * 8 * 4, 255);
-    good = engine::display::encode_png(px);
-  }
+  const std::string damaged = damaged_png();
+  engine::display::Pixels white;
+  white.w = white.h = 8;
+  white.rgba.assign(8 * 8 * 4, 255);
+  const std::string good = engine::display::encode_png(white);
   ASSERT_FALSE(damaged.empty());
   ASSERT_FALSE(good.empty());
-  auto list_of = [](bool with_damaged) {
-    nlohmann::json games = nlohmann::json::array();
-    for (int i = 1; i <= 7; ++i)
-      if (i != 3 || with_damaged)
-        games.push_back({{"app_id", i}, {"app_name", "Game " + std::to_string(i)},
-                         {"url_icon", "/icons/game_" + std::to_string(i) + ".png"},
-                         {"url_icon_hd", "/icons/game_" + std::to_string(i) + "-hd.png"},
-                         {"url_store", "play.example/store?id=" + std::to_string(i)}});
-    return nlohmann::json{{"version", 1}, {"games", games}}.dump();
-  };
   std::mutex mutex;
-  std::string list = list_of(true);
+  std::string list = seven_games();
   std::map<std::string, int> sent;  // icon requests by path
-  httplib::Server server;
-  server.Get("/more_games/list.php", [&](const httplib::Request&, httplib::Response& res) {
+  LoopbackServer loopback;
+  loopback.server.Get("/more_games/list.php", [&](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(mutex);
     res.set_content(list, "application/json");
   });
-  server.Get(R"(/new_icons/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+  loopback.server.Get(R"(/new_icons/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(mutex);
     ++sent[req.matches[1]];
     res.set_content(req.matches[1].str().rfind("game_3", 0) == 0 ? damaged : good, "image/png");
   });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-  const nlohmann::json settings = {
-      {"more_games_host", "127.0.0.1:" + std::to_string(port)}, {"network_mode", "http://"}, {"allow_plain_http", true}};
+  loopback.start();
+  const nlohmann::json settings = loopback.settings();
   auto drawn = game::testing::LaunchedGame::drawn();
   drawn.await_real_time_work = true;
   game::testing::LaunchedGame game;
@@ -213,7 +217,7 @@ TEST(MoreGamesPictures, ADamagedIconIsAskedForAgainADayLaterWhileTheListNamesIt)
     drawn.device_start_seconds = engine::testing::HarnessOptions{}.device_start_seconds + start.days_later * (86400 + 60);
     {
       std::lock_guard lock(mutex);
-      list = list_of(start.list_names_it);
+      list = seven_games(start.list_names_it);
       sent.clear();
     }
     if (&start == &starts[0]) game.start("more-games-one-damaged", false, "home_livingroom", settings, drawn);
@@ -231,8 +235,6 @@ TEST(MoreGamesPictures, ADamagedIconIsAskedForAgainADayLaterWhileTheListNamesIt)
   }
   EXPECT_EQ(log.count("refused as damaged; asked for again in a day at the earliest"), 2);
   game.stop();
-  server.stop();
-  serving.join();
 }
 
 }  // namespace

@@ -239,7 +239,9 @@ TEST_F(StoreCommit, WrongTypesTakeANewGamesValueAndCountsAreClamped) {
   restart();
   ls::init();
   EXPECT_EQ(ls::stat("coins", true), 1e6);
-  EXPECT_EQ(*ls::get_stats_data("diamonds", true), game::lib_stats_defaults::copy()["stats"]["diamonds"]);
+  const Json* diamonds = ls::get_stats_data("diamonds", true);
+  ASSERT_NE(diamonds, nullptr);
+  EXPECT_EQ(*diamonds, game::lib_stats_defaults::copy()["stats"]["diamonds"]);
   EXPECT_EQ(ls::get_food_qty(kPotion), 0);
   EXPECT_FALSE(ls::is_food_owned(kPotion));
   // Buying the potion whose "unlocked" was a string: one more, and the price taken once.

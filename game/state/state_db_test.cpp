@@ -260,8 +260,12 @@ TEST_F(Store, ARowWithANumberJsonCannotHoldKeepsTheGame) {
     game::lib_stats::init();
     Json& data = game::lib_stats::state().data;
     EXPECT_EQ(rows(docs / "tolvy.db").size(), 1u) << "no new game";
-    if (std::string(c.pointer) != "/stats/coins") EXPECT_EQ(game::lib_stats::stat("coins", true), 500);
-    if (std::string(c.pointer) != "/stats/diamonds") EXPECT_EQ(game::lib_stats::stat("diamonds", true), 20);
+    if (std::string(c.pointer) != "/stats/coins") {
+      EXPECT_EQ(game::lib_stats::stat("coins", true), 500);
+    }
+    if (std::string(c.pointer) != "/stats/diamonds") {
+      EXPECT_EQ(game::lib_stats::stat("diamonds", true), 20);
+    }
     const Json fresh = game::lib_stats_defaults::copy();
     if (std::string(c.pointer) == "/game/ship_record") {
       EXPECT_EQ(data[at], Json::parse("[1, null, 2]"));
