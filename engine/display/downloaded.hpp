@@ -27,8 +27,9 @@ Pixels load_pixels(const std::string& path, const DecodeOptions& options, Pictur
                    std::string* line = nullptr);
 
 // A picture downloaded from the network: a PNG decoded no larger than it is drawn, within the
-// budget all such pictures share; a file that does not decode is deleted, so that it is
-// fetched again instead of read again at every start.
+// budget all such pictures share; a file that does not decode is deleted, so that it is not
+// read again at every start, and the event "picture_refused" (with `path`) names it for its
+// owner, who decides when to fetch it anew.
 class DownloadedImage : public Image {
  public:
   using Image::Image;

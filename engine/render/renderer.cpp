@@ -48,6 +48,8 @@ void Renderer::attach(Runtime& rt, display::Stage& stage) {
     if (ok()) impl_->textures.read_together(files, hd());
   };
   impl_->work_id = rt.single<RealTimeWork>().add([this] { return impl_->textures.reading_ahead(); });
+  impl_->textures.set_refused_hook(
+      [&rt](const std::string& path) { rt.bus().post("picture_refused", Json{{"path", path}}); });
 }
 
 void Renderer::detach() {
@@ -57,6 +59,7 @@ void Renderer::detach() {
     impl_->rt->single<display::ImagePreloader>().read_ahead = nullptr;
     impl_->rt->single<display::ImagePreloader>().read_together = nullptr;
     impl_->rt->single<RealTimeWork>().remove(impl_->work_id);
+    impl_->textures.set_refused_hook(nullptr);
   }
   impl_->rt = nullptr;
 }

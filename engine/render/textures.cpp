@@ -917,12 +917,13 @@ display::Pixels TextureCache::read_downloaded(const std::string& file, double w,
     std::string why;
     px = display::load_pixels(path, o, &fault, &why);
     // Read again at every start it would be refused again (or worse): deleted, the file counts
-    // as missing, and its owner fetches it anew. A copy kept aside would only pile up, one a
-    // start, as a server that sends it damaged sends it again.
+    // as missing, and its owner is told (it decides when to fetch it anew). A copy kept aside
+    // would only pile up, one a start, as a server that sends it damaged sends it again.
     if (fault == display::PictureFault::refused) {
       std::error_code ec;
       std::filesystem::remove(path, ec);
       LOG.always(why + (ec ? "; not shown (it cannot be deleted: " + ec.message() + ")" : "; not shown, and deleted to be fetched again"));
+      if (refused_hook_) refused_hook_(path);
     } else if (fault != display::PictureFault::none) {
       LOG.always(why + "; not shown");
     }

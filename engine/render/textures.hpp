@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -113,6 +114,9 @@ class TextureCache {
   // The decoded bytes that downloaded pictures may hold together, and what they hold now.
   static constexpr std::size_t kDownloadedBudget = std::size_t(64) << 20;
   void set_downloaded_budget(std::size_t bytes) { downloaded_budget_ = bytes; }
+  // Told the path of each downloaded picture refused as damaged (or as no picture the game
+  // decodes) and deleted, so its owner can tell it from one that is merely missing.
+  void set_refused_hook(std::function<void(const std::string& path)> hook) { refused_hook_ = std::move(hook); }
   std::size_t downloaded_bytes() const;
   // A repeating fill's image on an atlas page, its one-pixel border copied from the opposite
   // edges, so that filtering across a seam reads what a wrapping texture would: the fill
@@ -273,6 +277,7 @@ class TextureCache {
   bool page_size_known_ = false;
   int reads_ = 0;
   std::size_t downloaded_budget_ = kDownloadedBudget;
+  std::function<void(const std::string& path)> refused_hook_;
   bool hd_ahead_ = false;  // the size that was read ahead
   AheadReader ahead_;      // last: its worker stops before the rest goes
 };

@@ -33,6 +33,9 @@ constexpr const char* kListFile = "crossPromo.data";
 constexpr const char* kListJsonFile = "crossPromo.json";
 constexpr const char* kVersionFile = "crossPromoVersion.data";
 constexpr const char* kIconDir = "more_games";
+// The icons refused as damaged: file name -> {url: the address it came from, time: when, on the
+// device clock}.
+constexpr const char* kRefusedFile = "crossPromoRefused.json";
 constexpr int kPerRow = 6, kChecks = 20, kRefreshCap = 20;
 constexpr double kCheckMs = 500, kDay = 86400;
 
@@ -56,6 +59,8 @@ struct State {
   double next_refresh_ms = 0;
   engine::TimerId retry = 0;
   bool list_from_web = false;  // the list in use came from the service
+  std::optional<Json> refused;  // kRefusedFile, once read
+  engine::ListenerId refused_listener = 0;
 };
 State& state() { return globals().module<State>(); }
 
@@ -151,8 +156,46 @@ bool icon_on_disk(const Json& game) {
   return p && fs::exists(*p, ec);
 }
 
-bool all_icons_on_disk(const std::vector<Json>& games) {
-  return std::all_of(games.begin(), games.end(), icon_on_disk);
+Json& refused_icons() {
+  State& s = state();
+  if (!s.refused) {
+    auto r = utils::loadTable(kRefusedFile);
+    s.refused = r && r->is_object() ? std::move(*r) : Json::object();
+  }
+  return *s.refused;
+}
+
+// An icon refused as damaged less than a day ago, from the address the list still gives it:
+// it is not asked for again before then (a server that sends it damaged would send it again).
+bool refused_lately(const Json& game) {
+  auto p = icon_path(game);
+  if (!p) return false;
+  const Json& refused = refused_icons();
+  const auto it = refused.find(p->filename().string());
+  if (it == refused.end() || !it->is_object()) return false;
+  const Json time = it->value("time", Json());
+  return it->value("url", Json()) == icon_url(game) && time.is_number() && time.get<double>() + kDay > now_seconds();
+}
+
+// An icon nothing is to be fetched for: on disk, or refused lately (shown as missing).
+bool icon_at_hand(const Json& game) { return icon_on_disk(game) || refused_lately(game); }
+
+bool all_icons_at_hand(const std::vector<Json>& games) { return std::all_of(games.begin(), games.end(), icon_at_hand); }
+
+// A downloaded icon refused as it was drawn: its name, its address and the time are kept.
+void on_picture_refused(const Json& e) {
+  State& s = state();
+  const fs::path path = e.value("path", std::string());
+  if (path.parent_path().filename() != kIconDir) return;
+  for (const Json& game : games_of(s.data)) {
+    auto p = icon_path(game);
+    if (!p || p->filename() != path.filename()) continue;
+    refused_icons()[path.filename().string()] = {{"url", icon_url(game)}, {"time", now_seconds()}};
+    utils::saveTable(refused_icons(), kRefusedFile);
+    engine::log::always("CROSS PROMO", "icon " + path.filename().string() +
+                                           " refused as damaged; asked for again in a day at the earliest");
+    return;
+  }
 }
 
 void post_new_apps(bool status) {
@@ -206,12 +249,17 @@ std::vector<Json> checked_games(const std::vector<Json>& games) {
 }
 
 // Deletes the files of the icons' folder that no game of the list names (icons of games
-// gone, parts of downloads that never finished, copies kept aside by earlier runs).
+// gone, parts of downloads that never finished, copies kept aside by earlier runs), and
+// forgets the refusals of icons the list no longer names.
 void drop_unnamed_icons(const std::vector<Json>& games) {
   std::set<std::string> named;
   for (const auto& g : games)
     for (const char* key : {"url_icon", "url_icon_hd"})
       if (const std::string name = icon_file_name(text_of(g.value(key, Json("")))); !name.empty()) named.insert(name);
+  Json& refused = refused_icons();
+  const std::size_t was = refused.size();
+  for (auto it = refused.begin(); it != refused.end();) it = named.count(it.key()) ? std::next(it) : refused.erase(it);
+  if (refused.size() != was) utils::saveTable(refused, kRefusedFile);
   std::error_code ec;
   std::vector<fs::path> gone;
   for (const auto& f : fs::directory_iterator(globals().documents_dir / kIconDir, ec))
@@ -245,7 +293,7 @@ void download_next() {
   auto& g = globals();
   if (!g.native || s.data.is_null() || s.download || list_url().empty()) return;
   for (const Json& game : games_of(s.data)) {
-    if (icon_on_disk(game)) continue;
+    if (icon_at_hand(game)) continue;
     auto path = icon_path(game);
     if (!path) continue;
     std::string url = icon_url(game);
@@ -276,7 +324,7 @@ void check_tick() {
   bool complete = false;
   if (s.list_request == 0) {
     const Json list = s.data.is_null() ? disk_list().value_or(Json()) : s.data;
-    complete = !list.is_null() && all_icons_on_disk(games_of(list));
+    complete = !list.is_null() && all_icons_at_hand(games_of(list));
   }
   if (!complete && s.ticks < kChecks) return;
   stop_check();
@@ -442,6 +490,8 @@ bool init(const std::optional<Params>& params) {
   s.params = *params;
   s.grid = std::make_shared<engine::display::Group>();
   s.grid->name = "crosspromo_grid";
+  if (globals().rt && !s.refused_listener)
+    s.refused_listener = globals().rt->bus().add("picture_refused", [](Json& e) { on_picture_refused(e); });
   if (s.params.parent_group) s.params.parent_group->insert(s.grid);
   s.cursor_x = s.params.start_x.value_or(lib_dimensions::center_x());
   s.cursor_y = s.params.start_y;
@@ -464,7 +514,7 @@ void generate(bool data_only) {
   if (on_disk && has_host && stale && may_refresh && s.list_request == 0) {
     ++s.refreshes;
     askForDownload(1);
-  } else if (on_disk && all_icons_on_disk(games) && s.list_request == 0) {
+  } else if (on_disk && all_icons_at_hand(games) && s.list_request == 0) {
     s.list = games;
     s.list_from_web = on_disk->is_object() && on_disk->value("from_web", Json(false)) == true;
     for (const auto& g : games)
@@ -572,6 +622,8 @@ void openDownloadURL(int index) {
 void destroy() {
   State& s = state();
   stop_check();
+  if (s.refused_listener && globals().rt) globals().rt->bus().remove(s.refused_listener);
+  s.refused_listener = 0;
   if (s.retry && globals().rt) timers().cancel(s.retry);
   s.retry = 0;
   remove_icons();

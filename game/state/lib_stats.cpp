@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <set>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -98,76 +100,100 @@ int check_item_tree(Json& node, int depth = 0) {
   return wrong;
 }
 
-// Brings every number of a loaded document into its field's range before anything uses it.
-void clamp_loaded_document(Json& doc) {
-  int wrong = 0;
-  if (Json* st = doc.contains("stats") ? &doc["stats"] : nullptr; st && st->is_object())
-    for (auto it = st->begin(); it != st->end();) {
-      const std::string k = it.key();
-      Json& v = it.value();
-      const bool counted = is_clamped_stat(k) || k == "diamonds";
-      if (counted && (!v.is_number() || !std::isfinite(v.get<double>()))) {
-        ++wrong;
-        it = st->erase(it);
+// Brings every field of a loaded document into its range before anything uses it. A field of
+// the wrong type, or a number JSON cannot hold (`unreadable`: NaN, Infinity, 1e400, decoded as
+// null or the largest double), takes a new game's value, or goes when a new game has none; a
+// number beyond its range takes the range's edge. One line names the fields so put right.
+void clamp_loaded_document(Json& doc, const std::vector<std::string>& unreadable = {}) {
+  std::set<std::string> fixed;  // JSON pointers
+  std::optional<Json> fresh;
+  auto to_default = [&](Json& parent, const std::string& key, const std::string& pointer) {
+    fixed.insert(pointer);
+    if (!fresh) fresh = lib_stats_defaults::copy();
+    const Json::json_pointer at(pointer);
+    if (fresh->contains(at)) parent[key] = (*fresh)[at];
+    else parent.erase(key);
+  };
+  auto set = [&](Json& v, double c, const std::string& pointer) {
+    if (c == v.get<double>()) return;
+    v = figure(c);
+    fixed.insert(pointer);
+  };
+  if (Json* st = doc.contains("stats") ? &doc["stats"] : nullptr; st && st->is_object()) {
+    std::vector<std::string> keys;
+    for (auto& [k, v] : st->items()) keys.push_back(k);
+    for (const std::string& k : keys) {
+      Json& v = (*st)[k];
+      if (!is_clamped_stat(k) && k != "diamonds") continue;
+      if (!v.is_number() || !std::isfinite(v.get<double>())) {
+        to_default(*st, k, "/stats/" + k);
         continue;
       }
-      if (counted) {
-        double c = clamp(k, v.get<double>());
-        if (k == "level") c = std::min(std::floor(c), kMaxLevel);
-        // A purse never loads below empty, whatever a hand edit wrote.
-        if (k == "coins" || k == "diamonds") c = count_in_range(c);
-        if (c != v.get<double>()) v = c;
-      }
-      ++it;
+      double c = clamp(k, v.get<double>());
+      if (k == "level") c = std::min(std::floor(c), kMaxLevel);
+      // A purse never loads below empty, whatever a hand edit wrote.
+      if (k == "coins" || k == "diamonds") c = count_in_range(c);
+      set(v, c, "/stats/" + k);
     }
+  }
   if (Json* game = doc.contains("game") ? &doc["game"] : nullptr; game && game->is_object())
     for (auto& [k, v] : game->items())
-      if (v.is_number_float() || v.is_number_integer() || v.is_number_unsigned())
-        if (const double c = clamp_time(v.get<double>()); c != v.get<double>()) v = c;
+      if (v.is_number()) set(v, clamp_time(v.get<double>()), "/game/" + k);
   // Looks and furniture are indices and variant numbers, which readers take as ints.
-  auto clamp_index = [](Json& v) {
-    if (v.is_number_float() || v.is_number_integer() || v.is_number_unsigned())
-      if (const double c = std::clamp(v.get<double>(), -kMaxIndex, kMaxIndex); c != v.get<double>()) v = c;
+  auto clamp_index = [&](Json& v, const std::string& pointer) {
+    if (v.is_number()) set(v, std::clamp(v.get<double>(), -kMaxIndex, kMaxIndex), pointer);
   };
-  if (auto it = doc.find("character"); it != doc.end() && it->is_object())
-    for (auto c = it->begin(); c != it->end();) {
-      if (!c->is_number()) {
-        ++wrong;
-        c = it->erase(c);
-        continue;
-      }
-      clamp_index(*c);
-      ++c;
+  if (auto it = doc.find("character"); it != doc.end() && it->is_object()) {
+    std::vector<std::string> keys;
+    for (auto& [k, v] : it->items()) keys.push_back(k);
+    for (const std::string& k : keys) {
+      if ((*it)[k].is_number()) clamp_index((*it)[k], "/character/" + k);
+      else to_default(*it, k, "/character/" + k);
     }
+  }
   if (auto it = doc.find("rooms"); it != doc.end() && it->is_object())
     for (auto& [room, items] : it->items())
       if (items.is_object())
-        for (auto& [k, v] : items.items()) clamp_index(v);
+        for (auto& [k, v] : items.items()) clamp_index(v, "/rooms/" + room + "/" + k);
   for (const char* k : {"daily_reward_start_date", "num_of_daily_reward_given"})
     if (auto it = doc.find(k); it != doc.end()) {
-      if (it->is_number()) {
-        *it = clamp_time(it->get<double>());
-      } else {
-        ++wrong;
-        doc.erase(it);
-      }
+      if (it->is_number()) set(*it, clamp_time(it->get<double>()), std::string("/") + k);
+      else to_default(doc, k, std::string("/") + k);
     }
   if (auto it = doc.find("daily_reward_subscription_date"); it != doc.end()) {
     if (!it->is_array()) {
-      ++wrong;
-      doc.erase(it);
+      to_default(doc, "daily_reward_subscription_date", "/daily_reward_subscription_date");
     } else {
-      for (auto t = it->begin(); t != it->end();) {
-        if (t->is_number()) {
-          ++t;
-        } else {
-          ++wrong;
-          t = it->erase(t);
+      for (std::size_t i = it->size(); i-- > 0;)
+        if (!(*it)[i].is_number()) {
+          it->erase(i);
+          fixed.insert("/daily_reward_subscription_date/" + std::to_string(i));
         }
-      }
     }
   }
-  say_wrong_types(wrong, kDbName);
+  // Numbers JSON cannot hold in fields without a range of their own: a record's take a new
+  // game's value (or go), a list's are left empty (null), last to first so that the places of
+  // the ones before stay.
+  for (auto p = unreadable.rbegin(); p != unreadable.rend(); ++p) {
+    const Json::json_pointer at(*p);
+    if (at.empty() || !doc.contains(at)) continue;
+    const Json& v = doc[at];
+    if (!v.is_null() && !(v.is_number() && std::abs(v.get<double>()) == std::numeric_limits<double>::max())) continue;
+    Json& parent = doc[at.parent_pointer()];
+    if (parent.is_object()) {
+      to_default(parent, at.back(), *p);
+    } else {
+      parent[std::stoul(at.back())] = nullptr;
+      fixed.insert(*p);
+    }
+  }
+  if (fixed.empty()) return;
+  std::string names;
+  for (const std::string& p : fixed) names += (names.empty() ? "" : ", ") + p.substr(1);
+  std::replace(names.begin(), names.end(), '/', '.');
+  engine::log::always("LIB_STATS", std::to_string(fixed.size()) + " field(s) of " + kDbName +
+                                       " had the wrong type or were out of range and load at a new game's value or"
+                                       " their range's edge: " + names);
 }
 
 // The same for the rented items: their start and end times.
@@ -439,8 +465,8 @@ double inc_qty(const char* category, const Json& id, double delta, bool no_unloc
   Json& cat = ensure_owned(category);
   Json& e = cat[id_text(id)];
   if (!e.is_object()) e = Json::object();
-  double q = number_or(member(&e, "qty"), 0) + delta;
-  if (q < 0) q = 0;
+  // A stock keeps to the range it loads within: none at least, a million at most.
+  const double q = count_in_range(number_or(member(&e, "qty"), 0) + delta);
   e["qty"] = figure(q);
   bool was_unlocked = false;
   if (!no_unlock) {
@@ -576,6 +602,7 @@ void load(bool reset) {
   const fs::path path = db_path();
   const bool there = fs::exists(path, ec) || fs::is_symlink(fs::symlink_status(path, ec));
   bool fresh = reset || !there;
+  std::vector<std::string> unreadable;  // numbers of the stored game that JSON cannot hold
   if (reset) {
     s.read_only = false;
     s.read_only_logged = false;
@@ -608,6 +635,7 @@ void load(bool reset) {
     switch (n.status) {
       case Status::ok:
         s.data = std::move(n.doc);
+        unreadable = std::move(n.unreadable);
         if (n.skipped > 0) {
           engine::log::always("LIB_STATS", "the newest " + std::to_string(n.skipped) +
                                                " row(s) of tolvy.db hold no valid game; playing row " +
@@ -659,7 +687,7 @@ void load(bool reset) {
     if (reset) set_tutorial_from_document();
   }
   if (!s.data.is_object()) s.data = lib_stats_defaults::copy();
-  clamp_loaded_document(s.data);
+  clamp_loaded_document(s.data, unreadable);
   if (Json* m = member(&s.data, "is_autobackup_mode"); !m || *m != true) s.data["is_autobackup_mode"] = true;
 }
 

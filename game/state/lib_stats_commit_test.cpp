@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/state/lib_stats.hpp"
+#include "game/state/lib_stats_defaults.hpp"
 #include "game/state/state_db.hpp"
 #include "game/state/store_test_fixture.hpp"
 
@@ -221,9 +222,9 @@ TEST_F(StoreCommit, AnOlderSaveIsReadFromItsFilesAndThenFromTheDatabase) {
   EXPECT_EQ((*published)["food"]["3"]["qty"], 5);
 }
 
-// Hand-edited files: a field of the wrong type counts as absent (one log line), and counts
-// are kept within what the game can show and add to.
-TEST_F(StoreCommit, WrongTypesCountAsAbsentAndCountsAreClamped) {
+// Hand-edited files: a field of the wrong type takes a new game's value (one log line names
+// the fields), and counts are kept within what the game can show and add to.
+TEST_F(StoreCommit, WrongTypesTakeANewGamesValueAndCountsAreClamped) {
   stop();
   fs::remove_all(docs);
   fs::create_directories(docs);
@@ -238,7 +239,9 @@ TEST_F(StoreCommit, WrongTypesCountAsAbsentAndCountsAreClamped) {
   restart();
   ls::init();
   EXPECT_EQ(ls::stat("coins", true), 1e6);
-  EXPECT_EQ(ls::get_stats_data("diamonds", true), nullptr);
+  const Json* diamonds = ls::get_stats_data("diamonds", true);
+  ASSERT_NE(diamonds, nullptr);
+  EXPECT_EQ(*diamonds, game::lib_stats_defaults::copy()["stats"]["diamonds"]);
   EXPECT_EQ(ls::get_food_qty(kPotion), 0);
   EXPECT_FALSE(ls::is_food_owned(kPotion));
   // Buying the potion whose "unlocked" was a string: one more, and the price taken once.
@@ -252,7 +255,9 @@ TEST_F(StoreCommit, WrongTypesCountAsAbsentAndCountsAreClamped) {
   EXPECT_EQ(ls::stat("diamonds", true), 8);
   EXPECT_EQ(ls::get_food_qty(kPotion), 1);
   EXPECT_TRUE(ls::is_food_owned(kPotion));
-  EXPECT_EQ(log.count("had the wrong type and count as absent"), 1);
+  EXPECT_EQ(log.count("3 field(s) of tolvy.db had the wrong type or were out of range and load at a new game's value "
+                      "or their range's edge: daily_reward_start_date, stats.coins, stats.diamonds"),
+            1);
 }
 
 // A hand-edited purse below empty loads as empty, diamonds as coins.
@@ -295,4 +300,15 @@ TEST_F(StoreCommit, HandEditedQuantitiesLoadWithinTheirRange) {
   EXPECT_EQ(ls::count_food("potion"), 1e6);
   // Two of the two and a half croissants eaten leave none, not half of one.
   EXPECT_EQ(ls::inc_food_qty(14, -2), 0);
+}
+
+// A purchase at the most a stock holds takes the price and keeps the stock at that most, as it
+// loads: never a million and one.
+TEST_F(StoreCommit, APurchaseAtTheMostAStockHoldsKeepsItInRange) {
+  ls::inc_food_qty(kPotion, 1e6 - ls::get_food_qty(kPotion), true);
+  ASSERT_EQ(ls::get_food_qty(kPotion), 1e6);
+  ASSERT_TRUE(kinds()[0].make());  // the purchase: 50 coins and one potion more
+  EXPECT_EQ(ls::stat("coins", true), 450);
+  EXPECT_EQ(ls::get_food_qty(kPotion), 1e6);
+  EXPECT_EQ(after_restart().food, 1e6);
 }

@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <optional>
+
 #include "engine/core/json_file.hpp"
 #include "game/core/utils.hpp"
 
@@ -66,6 +71,125 @@ Connection try_open(const std::string& name, int flags, int busy_timeout_ms, int
   sqlite3_busy_timeout(c.db, busy_timeout_ms);
   c.read_only = sqlite3_db_readonly(c.db, "main") == 1;
   return c;
+}
+
+// Whether a number's text is too large for a double (1e400; 1e-400 is only too small, and reads as 0).
+bool overflows(std::string_view number) {
+  double v = 0;
+  const auto read = std::from_chars(number.data(), number.data() + number.size(), v);
+  if (read.ec != std::errc::result_out_of_range) return false;
+  const std::size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  long exponent = 0;
+  if (e != std::string_view::npos) {
+    const std::string_view digits = number.substr(e + 1);
+    const bool minus = !digits.empty() && digits[0] == '-';
+    long v = 0;
+    for (char c : digits)
+      if (std::isdigit(static_cast<unsigned char>(c))) v = std::min(v * 10 + (c - '0'), 100'000L);
+    exponent = minus ? -v : v;
+  }
+  // The place of the first significant digit, as a power of ten.
+  long place = 0;
+  bool seen = false, point = false;
+  for (char c : mantissa) {
+    if (c == '.') {
+      point = true;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      if (!point && (seen || c != '0')) ++place;
+      if (c != '0') seen = true;
+      if (point && !seen) --place;
+    }
+  }
+  // Out of range and at or above 1: too large.
+  return seen && place + exponent > 0;
+}
+
+// Text of a stored document with the numbers JSON cannot hold rewritten, outside strings:
+// NaN (any case) as null, Infinity and a number beyond a double as the largest double of its
+// sign. `spots` gets the JSON pointer of each rewritten number.
+std::string readable_numbers(std::string_view text, std::vector<std::string>& spots) {
+  struct Level {
+    bool object;
+    std::string key;
+    std::size_t index = 0;
+  };
+  std::vector<Level> levels;
+  bool key_next = false;
+  auto pointer = [&] {
+    std::string p;
+    for (const Level& l : levels) {
+      p += '/';
+      if (!l.object) p += std::to_string(l.index);
+      else
+        for (char c : l.key) p += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    }
+    return p;
+  };
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.'; };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {
+      std::size_t j = i + 1;
+      while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+      j = std::min(j + 1, text.size());
+      if (key_next && !levels.empty() && levels.back().object && j >= i + 2) levels.back().key = text.substr(i + 1, j - i - 2);
+      key_next = false;
+      out.append(text.substr(i, j - i));
+      i = j;
+      continue;
+    }
+    if (word(c)) {
+      std::size_t j = i;
+      while (j < text.size() && word(text[j])) ++j;
+      const std::string_view token = text.substr(i, j - i);
+      std::string_view body = token;
+      const bool minus = body[0] == '-';
+      if (minus || body[0] == '+') body.remove_prefix(1);
+      std::string lower(body);
+      for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+      std::optional<std::string> rewritten;
+      if (lower == "nan") {
+        rewritten = "null";
+      } else if (lower == "infinity" || lower == "inf" ||
+                 (!body.empty() && std::isdigit(static_cast<unsigned char>(body[0])) && overflows(body))) {
+        rewritten = (minus ? "-" : "") + Json(std::numeric_limits<double>::max()).dump();
+      }
+      if (rewritten) {
+        spots.push_back(pointer());
+        out += *rewritten;
+      } else {
+        out.append(token);
+      }
+      i = j;
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      levels.push_back({c == '{', {}, 0});
+      key_next = c == '{';
+    } else if ((c == '}' || c == ']') && !levels.empty()) {
+      levels.pop_back();
+    } else if (c == ',' && !levels.empty()) {
+      if (levels.back().object) key_next = true;
+      else ++levels.back().index;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+// JSON text as stored: numbers JSON cannot hold read as `readable_numbers` rewrites them.
+std::optional<Json> parse_stored(std::string_view text, std::vector<std::string>* unreadable) {
+  if (auto doc = engine::native::parse_json(text)) return doc;
+  std::vector<std::string> spots;
+  const std::string readable = readable_numbers(text, spots);
+  if (spots.empty()) return std::nullopt;
+  auto doc = engine::native::parse_json(readable);
+  if (doc && unreadable) *unreadable = std::move(spots);
+  return doc;
 }
 
 }  // namespace
@@ -134,10 +258,10 @@ std::string encode(const Json& doc) {
   return utils::base64_encode(doc.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-Json decode(std::string_view text) {
+Json decode(std::string_view text, std::vector<std::string>* unreadable) {
   auto bytes = utils::base64_decode(text);
   if (!bytes) return Json(Json::value_t::discarded);
-  auto doc = engine::native::parse_json(*bytes);
+  auto doc = parse_stored(*bytes, unreadable);
   return doc ? std::move(*doc) : Json(Json::value_t::discarded);
 }
 
@@ -175,9 +299,11 @@ Newest read_newest(sqlite3* db, const std::function<bool(const Json&)>& valid) {
     if (rc != SQLITE_ROW) return fail(rc);
     const auto* txt = reinterpret_cast<const char*>(sqlite3_column_text(r.st, 1));
     const int n = sqlite3_column_bytes(r.st, 1);
-    Json doc = txt ? decode(std::string_view(txt, std::size_t(n))) : Json(Json::value_t::discarded);
+    std::vector<std::string> unreadable;
+    Json doc = txt ? decode(std::string_view(txt, std::size_t(n)), &unreadable) : Json(Json::value_t::discarded);
     if (!doc.is_discarded() && doc.is_object() && (!valid || valid(doc))) {
       out.status = Status::ok;
+      out.unreadable = std::move(unreadable);
       out.doc = std::move(doc);
       out.row_id = sqlite3_column_int64(r.st, 0);
       return out;
@@ -283,7 +409,7 @@ Items read_items(sqlite3* db) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(r.st, 0));
     const auto* txt = reinterpret_cast<const char*>(sqlite3_column_text(r.st, 1));
     if (!name || !txt) continue;
-    auto v = engine::native::parse_json(std::string_view(txt, std::size_t(sqlite3_column_bytes(r.st, 1))));
+    auto v = parse_stored(std::string_view(txt, std::size_t(sqlite3_column_bytes(r.st, 1))), nullptr);
     if (v && v->is_object()) out.values[name] = std::move(*v);
   }
   return out;

@@ -53,14 +53,19 @@ struct Newest {
   long long row_id = 0;
   int skipped = 0;
   std::string why;
+  // JSON pointers of the numbers of `doc` that JSON cannot hold (see `decode`).
+  std::vector<std::string> unreadable;
 };
 // Tries the rows newest first. `valid` judges a decoded document; null takes any record.
 Newest read_newest(sqlite3* db, const std::function<bool(const Json&)>& valid = {});
 
 // The stored text of a document, and back: base64 of the JSON text. Decoding answers a
-// discarded value for text that is not base64, not JSON or nested too deep.
+// discarded value for text that is not base64, not JSON or nested too deep. A number JSON
+// cannot hold, as a hand edit or another program writes it (NaN, Infinity, 1e400), still
+// decodes: NaN as null, the others as the largest double of their sign; `unreadable` gets
+// the JSON pointer of each, for the load to put those fields right.
 std::string encode(const Json& doc);
-Json decode(std::string_view text);
+Json decode(std::string_view text, std::vector<std::string>* unreadable = nullptr);
 
 // Adds a row holding the document (making the table when it is missing).
 bool insert_row(sqlite3* db, const Json& doc);
@@ -69,6 +74,7 @@ bool write_newest(sqlite3* db, const Json& doc, std::string& why);
 
 // The records kept beside the document in the table `items` (name, value as JSON text): the
 // owned and rented items. A missing table gives none; a value that does not parse is left out.
+// Numbers JSON cannot hold are read as `decode` reads them.
 struct Items {
   Status status = Status::ok;
   std::map<std::string, Json> values;

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/log.hpp"
@@ -220,4 +222,62 @@ TEST_F(Store, NumbersFromFilesAreClampedBeforeUse) {
   game::lib_stats::add_experience(10);
   h->advance(2000);
   EXPECT_TRUE(game::lib_stats::is_valid_document(game::lib_stats::state().data));
+}
+
+// A hand edit or another program writes numbers JSON cannot hold into the game's row (NaN,
+// Infinity, 1e400): the game loads with that field at a new game's value or its range's edge,
+// one line names it, and the rest of the game (its coins and diamonds) is kept.
+TEST_F(Store, ARowWithANumberJsonCannotHoldKeepsTheGame) {
+  struct Case {
+    const char* pointer;
+    const char* text;
+    std::optional<double> want;  // none: a new game's value
+  } cases[] = {{"/stats/food", "NaN", {}},           {"/stats/coins", "1e400", 1e6},
+               {"/stats/diamonds", "-Infinity", 0},  {"/stats/level", "nan", {}},
+               {"/character/hat", "1.5e999", 1e9},   {"/rooms/kitchen/table", "NaN", {}},
+               {"/game/ship_record", "[1, NaN, 2]", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointer);
+    stop();
+    fs::remove_all(docs);
+    fs::create_directories(docs);
+    start();
+    game::lib_stats::init();
+    game::lib_stats::set_stats_data("coins", 500, true);
+    game::lib_stats::set_stats_data("diamonds", 20, true);
+    ASSERT_TRUE(game::lib_stats::save());
+    stop();
+    // The row's text with the field written as the other program writes it.
+    Json doc = decode(rows(docs / "tolvy.db").back().second);
+    const Json::json_pointer at(c.pointer);
+    doc[at] = "@field@";
+    std::string text = doc.dump();
+    text.replace(text.find("\"@field@\""), 9, c.text);
+    sql(docs / "tolvy.db", "UPDATE settings SET value = '" + game::utils::base64_encode(text) +
+                               "' WHERE id = (SELECT MAX(id) FROM settings)");
+    start();
+    engine::testing::LogCapture log;
+    game::lib_stats::init();
+    Json& data = game::lib_stats::state().data;
+    EXPECT_EQ(rows(docs / "tolvy.db").size(), 1u) << "no new game";
+    if (std::string(c.pointer) != "/stats/coins") {
+      EXPECT_EQ(game::lib_stats::stat("coins", true), 500);
+    }
+    if (std::string(c.pointer) != "/stats/diamonds") {
+      EXPECT_EQ(game::lib_stats::stat("diamonds", true), 20);
+    }
+    const Json fresh = game::lib_stats_defaults::copy();
+    if (std::string(c.pointer) == "/game/ship_record") {
+      EXPECT_EQ(data[at], Json::parse("[1, null, 2]"));
+    } else if (c.want) {
+      EXPECT_EQ(data[at], *c.want);
+    } else {
+      EXPECT_EQ(data.contains(at) ? data[at] : Json(), fresh.contains(at) ? fresh[at] : Json());
+    }
+    std::string named = std::string(c.pointer).substr(1);
+    std::replace(named.begin(), named.end(), '/', '.');
+    if (std::string(c.pointer) == "/game/ship_record") named += ".1";
+    EXPECT_EQ(log.count("their range's edge: " + named), 1) << "one line names the field";
+    EXPECT_EQ(log.count("no row of tolvy.db holds a valid game"), 0);
+  }
 }
