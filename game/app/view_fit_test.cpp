@@ -348,6 +348,76 @@ TEST(WhatThePlayerSees, TheRestorePopupsAndThePrivacyQuestionsDimsFollowTheView)
   popup->destroy();
 }
 
+// A dialog opened in a narrower window and the window made wider, and wider than 16:9: its dim
+// covers the view, and a tap on a room arrow beside the box moves no room. The rate dialog, which
+// the first room arrow of a save first started a day ago opens at 4:3; the gift box's video offer,
+// opened in a tall window, whose video watched after the changes pays its diamond.
+TEST(WhatThePlayerSees, ADialogsDimCoversTheViewMadeWiderAndKeepsTheRoomUnderIt) {
+  constexpr Shape k_wider{800, 400, "800 by 400"};
+  // Taps the HUD's arrow `arrow` where it stands beside the dialog's box, and sees the room stay.
+  auto tap_arrow_beside = [](Game& game, const std::string& dialog, const char* arrow) {
+    auto a = testing::shown_on_stage(arrow);
+    auto d = testing::shown_on_stage(dialog);
+    ASSERT_TRUE(a && d) << arrow;
+    const auto box = std::dynamic_pointer_cast<Group>(d)->find("bg_rect");
+    ASSERT_TRUE(box);
+    const auto b = a->content_bounds(), inner = box->content_bounds();
+    const double x = (b.x_min + b.x_max) / 2, y = (b.y_min + b.y_max) / 2;
+    ASSERT_FALSE(x > inner.x_min && x < inner.x_max && y > inner.y_min && y < inner.y_max) << arrow << " under the box";
+    const std::string room = game.g.app->composer().current_name();
+    game.g.harness->tap(x, y);
+    game.g.harness->advance(1500);
+    EXPECT_EQ(game.g.app->composer().current_name(), room) << "a tap on " << arrow << " beside the " << dialog;
+  };
+  {
+    SCOPED_TRACE("the rate dialog");
+    Game game;
+    game.start(k_four_three, "view-fit-rate-dim");
+    globals().session["first_run"] = lib_stats::now() - 90000;
+    game.go("home_kitchen");
+    ASSERT_TRUE(game.g.harness->tap("button_next"));
+    game.g.harness->advance(1500);
+    const std::string room = game.g.app->composer().current_name();
+    for (const Shape& s : {k_wide, k_wider}) {
+      SCOPED_TRACE(s.name);
+      game.shape(s);
+      auto d = testing::shown_on_stage("rate_dialog");
+      ASSERT_TRUE(d);
+      expect_covers_view(*std::dynamic_pointer_cast<Group>(d)->find("full_bg"), "the rate dialog's dim");
+    }
+    tap_arrow_beside(game, "rate_dialog", "button_next");
+    EXPECT_FALSE(testing::shown_on_stage("rate_dialog")) << "a tap beside the box answers not now";
+  }
+  {
+    SCOPED_TRACE("the gift box's video offer");
+    Game game;
+    game.start(k_tall, "view-fit-gift-dim");
+    auto* ads = dynamic_cast<lib_ads_v2::Facade*>(globals().lib_ads.get());
+    ASSERT_TRUE(ads);
+    ads->ready_videos = {"gift_box_video", "minigame_rent_video"};
+    globals().session["show_video"] = true;
+    lib_stats::set_game_data("last_gift_box_room", "livingroom", true);
+    game.go("home_kitchen");
+    game.go("home_livingroom");
+    ASSERT_TRUE(game.g.harness->tap("gift_box"));
+    game.g.harness->advance(2000);
+    for (const Shape& s : {k_wide, k_wider}) {
+      SCOPED_TRACE(s.name);
+      game.shape(s);
+      auto d = testing::shown_on_stage("watch_video_dialog");
+      ASSERT_TRUE(d);
+      expect_covers_view(*std::dynamic_pointer_cast<Group>(d)->find("full_bg"), "the video offer's dim");
+    }
+    const double diamonds = lib_stats::stat("diamonds", true);
+    ASSERT_TRUE(game.g.harness->tap("video_button"));
+    game.g.harness->advance(1500);
+    // The tap beside the box closes the dialog, and the box pays.
+    tap_arrow_beside(game, "watch_video_dialog", "button_prev");
+    EXPECT_FALSE(testing::shown_on_stage("watch_video_dialog"));
+    EXPECT_EQ(lib_stats::stat("diamonds", true), diamonds + 1) << "the video watched pays its diamond";
+  }
+}
+
 // The colour of a pixel of the picture drawn now.
 struct Picture {
   engine::display::Pixels p;
