@@ -235,6 +235,7 @@ void Board::build_landscape() {
   dim->fill = Color{0, 0, 0, 1};
   dim->alpha = 0.3;
   bg.insert(dim);
+  window_edges::cover_view(dim);
 }
 
 void Board::load_clouds() {
