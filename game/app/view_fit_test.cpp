@@ -98,8 +98,9 @@ void expect_covers_view(const Node& n, const std::string& what) {
       << what << " covers " << text(b) << " of the view " << v.left << ".." << v.right << " by " << v.top << ".." << v.bottom;
 }
 
-// The viruses fly inside the walls, which stand at the edges of what the player sees: none
-// drifts below the view's lower edge beside the band, in 20 seconds of play.
+// The viruses fly inside the walls, which stand just inside the edges of what the player sees:
+// no picture of one reaches past the view's edges (below the lower edge beside the band, say),
+// in 20 seconds of play.
 TEST(WhatThePlayerSees, TheVirusesFlyInTheView) {
   for (const auto& s : {Shapes{k_four_three, {}}, Shapes{k_tall, {}}, Shapes{k_wide, k_four_three}}) {
     SCOPED_TRACE(s.name());
@@ -116,11 +117,10 @@ TEST(WhatThePlayerSees, TheVirusesFlyInTheView) {
       for (const Node* n : viruses) {
         if (n->props.value("type", "") != "virus" || n->alpha < 1) continue;
         ++seen;
-        // Its centre, as its outline meets the walls a little before its figure.
-        double x = 0, y = 0;
-        if (n->parent()) n->parent()->local_to_content(n->x, n->y, x, y);
-        ASSERT_TRUE(x > v.left && x < v.right && y > v.top && y < v.bottom)
-            << n->name << " at (" << x << ", " << y << ") after " << (t + 1) * 250 << " ms";
+        // Its whole picture, which reaches a little past the circle the walls stop.
+        const auto b = n->content_bounds();
+        ASSERT_TRUE(b.x_min >= v.left - 0.5 && b.x_max <= v.right + 0.5 && b.y_min >= v.top - 0.5 && b.y_max <= v.bottom + 0.5)
+            << n->name << " at " << text(b) << " after " << (t + 1) * 250 << " ms";
       }
     }
     EXPECT_GT(seen, 0);
