@@ -188,12 +188,13 @@ TEST(WhatThePlayerSees, TheGymsControlsFollowTheViewWhileThePetTrains) {
         if (c->items.count(b)) shown.push_back(b);
       ASSERT_FALSE(shown.empty());
       testing::expect_in_view(shown);
-      // The band spans the view across, at its place below the top edge.
+      // The band spans the view across, edge to edge and no further, at its place below the top
+      // edge.
       const auto v = lib_overlay::visible_area();
       const auto band = c->items.at("bg")->content_bounds();
       EXPECT_NEAR((band.y_min + band.y_max) / 2, v.top + 70, 0.5);
-      EXPECT_LE(band.x_min, v.left);
-      EXPECT_GE(band.x_max, v.right);
+      EXPECT_NEAR(band.x_min, v.left, 0.5);
+      EXPECT_NEAR(band.x_max, v.right, 0.5);
     }
 }
 
@@ -354,6 +355,16 @@ TEST(WhatThePlayerSees, TheRestorePopupsAndThePrivacyQuestionsDimsFollowTheView)
 // opened in a tall window, whose video watched after the changes pays its diamond.
 TEST(WhatThePlayerSees, ADialogsDimCoversTheViewMadeWiderAndKeepsTheRoomUnderIt) {
   constexpr Shape k_wider{800, 400, "800 by 400"};
+  // Makes the window 16:9, then wider still, and sees the dialog's dim cover the view each time.
+  auto widen = [&](Game& game, const std::string& dialog) {
+    for (const Shape& s : {k_wide, k_wider}) {
+      SCOPED_TRACE(s.name);
+      game.shape(s);
+      auto d = testing::shown_on_stage(dialog);
+      ASSERT_TRUE(d);
+      expect_covers_view(*std::dynamic_pointer_cast<Group>(d)->find("full_bg"), dialog + "'s dim");
+    }
+  };
   // Taps the HUD's arrow `arrow` where it stands beside the dialog's box, and sees the room stay.
   auto tap_arrow_beside = [](Game& game, const std::string& dialog, const char* arrow) {
     auto a = testing::shown_on_stage(arrow);
@@ -377,14 +388,7 @@ TEST(WhatThePlayerSees, ADialogsDimCoversTheViewMadeWiderAndKeepsTheRoomUnderIt)
     game.go("home_kitchen");
     ASSERT_TRUE(game.g.harness->tap("button_next"));
     game.g.harness->advance(1500);
-    const std::string room = game.g.app->composer().current_name();
-    for (const Shape& s : {k_wide, k_wider}) {
-      SCOPED_TRACE(s.name);
-      game.shape(s);
-      auto d = testing::shown_on_stage("rate_dialog");
-      ASSERT_TRUE(d);
-      expect_covers_view(*std::dynamic_pointer_cast<Group>(d)->find("full_bg"), "the rate dialog's dim");
-    }
+    widen(game, "rate_dialog");
     tap_arrow_beside(game, "rate_dialog", "button_next");
     EXPECT_FALSE(testing::shown_on_stage("rate_dialog")) << "a tap beside the box answers not now";
   }
@@ -401,13 +405,7 @@ TEST(WhatThePlayerSees, ADialogsDimCoversTheViewMadeWiderAndKeepsTheRoomUnderIt)
     game.go("home_livingroom");
     ASSERT_TRUE(game.g.harness->tap("gift_box"));
     game.g.harness->advance(2000);
-    for (const Shape& s : {k_wide, k_wider}) {
-      SCOPED_TRACE(s.name);
-      game.shape(s);
-      auto d = testing::shown_on_stage("watch_video_dialog");
-      ASSERT_TRUE(d);
-      expect_covers_view(*std::dynamic_pointer_cast<Group>(d)->find("full_bg"), "the video offer's dim");
-    }
+    widen(game, "watch_video_dialog");
     const double diamonds = lib_stats::stat("diamonds", true);
     ASSERT_TRUE(game.g.harness->tap("video_button"));
     game.g.harness->advance(1500);
