@@ -2,7 +2,8 @@
 // the shape and given it later: the viruses of the virus close-up, the tools of the wound and
 // nose close-ups, the gym's controls while the pet trains, the startup dialog's Privacy button
 // and the dims of the dialogs stand in the visible area or cover it; the band's edge over an
-// upright game and the sides of piano tiles show no colour of their own.
+// upright game and the sides of piano tiles show no colour of their own; the pool's candles stand
+// whole in a tall window.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -430,6 +431,26 @@ Picture draw(Game& game) {
   if (!r) return {};
   r->draw(game.g.app->stage(), game.g.harness->rt().screen(), game.g.harness->rt().time_ms());
   return {r->read_pixels()};
+}
+
+// The pool's candles stand whole in the view, in a tall window (cut by the design bars at the
+// content's sides) and at 16:9 given that shape, and go back to their places given 16:9 again.
+TEST(WhatThePlayerSees, ThePoolsCandlesStandWholeInTheView) {
+  for (const auto& s : {Shapes{k_tall, {}}, Shapes{k_wide, k_tall}, Shapes{k_tall, k_wide}}) {
+    SCOPED_TRACE(s.name());
+    Game game;
+    game.start(s.opened, "view-fit-candles");
+    game.go("spa_pool");
+    if (s.shown) game.shape(*s.shown);
+    const auto v = lib_overlay::visible_area();
+    std::vector<const Node*> candles;
+    named(game.g.app->stage(), "candle_", candles);
+    ASSERT_GE(candles.size(), 7u);
+    for (const Node* c : candles) {
+      const auto b = c->content_bounds();
+      EXPECT_TRUE(b.x_min >= v.left - 0.5 && b.x_max <= v.right + 0.5) << c->name << " at " << text(b);
+    }
+  }
 }
 
 // Crossy in a tall window beside the band at the top: the pixel row just below the band (62, the
