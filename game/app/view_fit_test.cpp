@@ -3,7 +3,7 @@
 // nose close-ups, the gym's controls while the pet trains, the startup dialog's Privacy button
 // and the dims of the dialogs stand in the visible area or cover it; the band's edge over an
 // upright game and the sides of piano tiles show no colour of their own; the pool's candles stand
-// whole in a tall window.
+// whole in a tall window, and the sauna's bench towels.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -450,6 +450,30 @@ TEST(WhatThePlayerSees, ThePoolsCandlesStandWholeInTheView) {
       const auto b = c->content_bounds();
       EXPECT_TRUE(b.x_min >= v.left - 0.5 && b.x_max <= v.right + 0.5) << c->name << " at " << text(b);
     }
+  }
+}
+
+// The sauna's bench towels stand whole in a tall window, opened in it or given it, and back at
+// their places at 16:9; the second dog stays seated on its towel.
+TEST(WhatThePlayerSees, TheSaunasTowelsStandWholeInTheView) {
+  for (const auto& s : {Shapes{k_tall, {}}, Shapes{k_wide, k_tall}, Shapes{k_tall, k_wide}}) {
+    SCOPED_TRACE(s.name());
+    Game game;
+    game.start(s.opened, "view-fit-towels");
+    game.go("spa_sauna");
+    if (s.shown) game.shape(*s.shown);
+    const auto v = lib_overlay::visible_area();
+    auto second = testing::shown_on_stage("extra_character");
+    ASSERT_TRUE(second);
+    int seated = 0;
+    for (const char* k : {"towel_1", "towel_2"}) {
+      auto t = testing::shown_on_stage(k);
+      ASSERT_TRUE(t) << k;
+      const auto b = t->content_bounds();
+      EXPECT_TRUE(b.x_min >= v.left - 0.5 && b.x_max <= v.right + 0.5) << k << " at " << text(b);
+      seated += std::abs(second->x - t->x - 20) < 0.5;
+    }
+    EXPECT_EQ(seated, 1);
   }
 }
 
