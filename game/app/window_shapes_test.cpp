@@ -165,12 +165,8 @@ const std::map<std::string, const char*> k_not_yet = {
 // until the view first grows wider than the one they opened in.
 const std::map<std::string, const char*> k_wider_not_yet = {
     {"cooking_pancakes", "the cooker's view waits left of the view at the narrower width, its edge in sight"},
-    {"cooking_pizza", "the spice shelf and its shadow keep the narrower width"},
-    {"home_gallery_drawing", "the landscape behind the drawing (sky, grass) keeps the narrower width"},
     {"home_tolvyland", "the sky and the land keep the narrower width"},
     {"minigame_pirate_battle", "the ships and clouds by the side edges stand as laid for the narrower view"},
-    {"sink_scene", "the backdrop keeps the narrower width"},
-    {"spa_nose_minigame", "the background keeps the narrower width"},
 };
 
 constexpr int k_parts = 16;
