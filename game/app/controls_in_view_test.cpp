@@ -90,7 +90,6 @@ const std::map<std::string, const char*> k_past_the_edge = {
 // leaves it: checked as opened in each shape.
 const std::map<std::string, const char*> k_not_yet = {
     {"hospital_leg", "the cotton stands past the left edge after a change to a narrower view"},
-    {"home_tolvyland", "the land's touch area keeps the narrower width after the view grows wider"},
     {"music_room", "the wall and the play buttons stand past the edges after a change of shape"},
     {"the startup dialog", "the age gate's privacy bar stands 10 units below the lower edge after a change"},
 };

@@ -165,7 +165,6 @@ const std::map<std::string, const char*> k_not_yet = {
 // until the view first grows wider than the one they opened in.
 const std::map<std::string, const char*> k_wider_not_yet = {
     {"cooking_pancakes", "the cooker's view waits left of the view at the narrower width, its edge in sight"},
-    {"home_tolvyland", "the sky and the land keep the narrower width"},
     {"minigame_pirate_battle", "the ships and clouds by the side edges stand as laid for the narrower view"},
 };
 
