@@ -164,7 +164,6 @@ const std::map<std::string, const char*> k_not_yet = {
 // Places that do not yet follow the view growing wider, with what stays behind: compared only
 // until the view first grows wider than the one they opened in.
 const std::map<std::string, const char*> k_wider_not_yet = {
-    {"cooking_pancakes", "the cooker's view waits left of the view at the narrower width, its edge in sight"},
     {"minigame_pirate_battle", "the ships and clouds by the side edges stand as laid for the narrower view"},
 };
 
