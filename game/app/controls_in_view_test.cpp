@@ -91,7 +91,6 @@ const std::map<std::string, const char*> k_past_the_edge = {
 const std::map<std::string, const char*> k_not_yet = {
     {"hospital_leg", "the cotton stands past the left edge after a change to a narrower view"},
     {"music_room", "the wall and the play buttons stand past the edges after a change of shape"},
-    {"the startup dialog", "the age gate's privacy bar stands 10 units below the lower edge after a change"},
 };
 
 // Moves by itself: piano tiles fall in from above, the land's clouds and the bush game's
