@@ -75,6 +75,12 @@ struct Game {
     g.harness->resize_window(s.w, s.h);
     g.harness->advance(600);
   }
+  // Starts in the shape `s` opens in, opens `scene` and gives it the shape `s` shows, if any.
+  void open(const Shapes& s, const std::string& tag, const std::string& scene) {
+    start(s.opened, tag);
+    go(scene);
+    if (s.shown) shape(*s.shown);
+  }
   ~Game() { g.stop(); }
 };
 
@@ -433,44 +439,43 @@ Picture draw(Game& game) {
   return {r->read_pixels()};
 }
 
-// The pool's candles stand whole in the view, in a tall window (cut by the design bars at the
-// content's sides) and at 16:9 given that shape, and go back to their places given 16:9 again.
+// The node's bounds lie between the visible area's side edges (but for half a unit).
+void expect_whole_across(const Node& n) {
+  const auto v = lib_overlay::visible_area();
+  const auto b = n.content_bounds();
+  EXPECT_TRUE(b.x_min >= v.left - 0.5 && b.x_max <= v.right + 0.5) << n.name << " at " << text(b);
+}
+
+// The shapes a place by the side edges is looked at in: a tall window (cut by the design bars at
+// the content's sides) opened in it or given it, and 16:9 given after it.
+const Shapes k_side_shapes[] = {{k_tall, {}}, {k_wide, k_tall}, {k_tall, k_wide}};
+
+// The pool's candles stand whole in the view.
 TEST(WhatThePlayerSees, ThePoolsCandlesStandWholeInTheView) {
-  for (const auto& s : {Shapes{k_tall, {}}, Shapes{k_wide, k_tall}, Shapes{k_tall, k_wide}}) {
+  for (const auto& s : k_side_shapes) {
     SCOPED_TRACE(s.name());
     Game game;
-    game.start(s.opened, "view-fit-candles");
-    game.go("spa_pool");
-    if (s.shown) game.shape(*s.shown);
-    const auto v = lib_overlay::visible_area();
+    game.open(s, "view-fit-candles", "spa_pool");
     std::vector<const Node*> candles;
     named(game.g.app->stage(), "candle_", candles);
     ASSERT_GE(candles.size(), 7u);
-    for (const Node* c : candles) {
-      const auto b = c->content_bounds();
-      EXPECT_TRUE(b.x_min >= v.left - 0.5 && b.x_max <= v.right + 0.5) << c->name << " at " << text(b);
-    }
+    for (const Node* c : candles) expect_whole_across(*c);
   }
 }
 
-// The sauna's bench towels stand whole in a tall window, opened in it or given it, and back at
-// their places at 16:9; the second dog stays seated on its towel.
+// The sauna's bench towels stand whole in the view, and the second dog stays seated on its towel.
 TEST(WhatThePlayerSees, TheSaunasTowelsStandWholeInTheView) {
-  for (const auto& s : {Shapes{k_tall, {}}, Shapes{k_wide, k_tall}, Shapes{k_tall, k_wide}}) {
+  for (const auto& s : k_side_shapes) {
     SCOPED_TRACE(s.name());
     Game game;
-    game.start(s.opened, "view-fit-towels");
-    game.go("spa_sauna");
-    if (s.shown) game.shape(*s.shown);
-    const auto v = lib_overlay::visible_area();
+    game.open(s, "view-fit-towels", "spa_sauna");
     auto second = testing::shown_on_stage("extra_character");
     ASSERT_TRUE(second);
     int seated = 0;
     for (const char* k : {"towel_1", "towel_2"}) {
       auto t = testing::shown_on_stage(k);
       ASSERT_TRUE(t) << k;
-      const auto b = t->content_bounds();
-      EXPECT_TRUE(b.x_min >= v.left - 0.5 && b.x_max <= v.right + 0.5) << k << " at " << text(b);
+      expect_whole_across(*t);
       seated += std::abs(second->x - t->x - 20) < 0.5;
     }
     EXPECT_EQ(seated, 1);
