@@ -2,7 +2,8 @@
 // the shape and given it later: the viruses of the virus close-up, the tools of the wound and
 // nose close-ups, the gym's controls while the pet trains, the startup dialog's Privacy button
 // and the dims of the dialogs stand in the visible area or cover it; the band's edge over an
-// upright game and the sides of piano tiles show no colour of their own.
+// upright game and the sides of piano tiles show no colour of their own; the pool's candles stand
+// whole in a tall window, and the sauna's bench towels.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -74,6 +75,12 @@ struct Game {
     g.harness->resize_window(s.w, s.h);
     g.harness->advance(600);
   }
+  // Starts in the shape `s` opens in, opens `scene` and gives it the shape `s` shows, if any.
+  void open(const Shapes& s, const std::string& tag, const std::string& scene) {
+    start(s.opened, tag);
+    go(scene);
+    if (s.shown) shape(*s.shown);
+  }
   ~Game() { g.stop(); }
 };
 
@@ -98,8 +105,9 @@ void expect_covers_view(const Node& n, const std::string& what) {
       << what << " covers " << text(b) << " of the view " << v.left << ".." << v.right << " by " << v.top << ".." << v.bottom;
 }
 
-// The viruses fly inside the walls, which stand at the edges of what the player sees: none
-// drifts below the view's lower edge beside the band, in 20 seconds of play.
+// The viruses fly inside the walls, which stand just inside the edges of what the player sees:
+// no picture of one reaches past the view's edges (below the lower edge beside the band, say),
+// in 20 seconds of play.
 TEST(WhatThePlayerSees, TheVirusesFlyInTheView) {
   for (const auto& s : {Shapes{k_four_three, {}}, Shapes{k_tall, {}}, Shapes{k_wide, k_four_three}}) {
     SCOPED_TRACE(s.name());
@@ -116,11 +124,10 @@ TEST(WhatThePlayerSees, TheVirusesFlyInTheView) {
       for (const Node* n : viruses) {
         if (n->props.value("type", "") != "virus" || n->alpha < 1) continue;
         ++seen;
-        // Its centre, as its outline meets the walls a little before its figure.
-        double x = 0, y = 0;
-        if (n->parent()) n->parent()->local_to_content(n->x, n->y, x, y);
-        ASSERT_TRUE(x > v.left && x < v.right && y > v.top && y < v.bottom)
-            << n->name << " at (" << x << ", " << y << ") after " << (t + 1) * 250 << " ms";
+        // Its whole picture, which reaches a little past the circle the walls stop.
+        const auto b = n->content_bounds();
+        ASSERT_TRUE(b.x_min >= v.left - 0.5 && b.x_max <= v.right + 0.5 && b.y_min >= v.top - 0.5 && b.y_max <= v.bottom + 0.5)
+            << n->name << " at " << text(b) << " after " << (t + 1) * 250 << " ms";
       }
     }
     EXPECT_GT(seen, 0);
@@ -188,12 +195,13 @@ TEST(WhatThePlayerSees, TheGymsControlsFollowTheViewWhileThePetTrains) {
         if (c->items.count(b)) shown.push_back(b);
       ASSERT_FALSE(shown.empty());
       testing::expect_in_view(shown);
-      // The band spans the view across, at its place below the top edge.
+      // The band spans the view across, edge to edge and no further, at its place below the top
+      // edge.
       const auto v = lib_overlay::visible_area();
       const auto band = c->items.at("bg")->content_bounds();
       EXPECT_NEAR((band.y_min + band.y_max) / 2, v.top + 70, 0.5);
-      EXPECT_LE(band.x_min, v.left);
-      EXPECT_GE(band.x_max, v.right);
+      EXPECT_NEAR(band.x_min, v.left, 0.5);
+      EXPECT_NEAR(band.x_max, v.right, 0.5);
     }
 }
 
@@ -348,6 +356,73 @@ TEST(WhatThePlayerSees, TheRestorePopupsAndThePrivacyQuestionsDimsFollowTheView)
   popup->destroy();
 }
 
+// A dialog opened in a narrower window and the window made wider, and wider than 16:9: its dim
+// covers the view, and a tap on a room arrow beside the box moves no room. The rate dialog, which
+// the first room arrow of a save first started a day ago opens at 4:3; the gift box's video offer,
+// opened in a tall window, whose video watched after the changes pays its diamond.
+TEST(WhatThePlayerSees, ADialogsDimCoversTheViewMadeWiderAndKeepsTheRoomUnderIt) {
+  constexpr Shape k_wider{800, 400, "800 by 400"};
+  // Makes the window 16:9, then wider still, and sees the dialog's dim cover the view each time.
+  auto widen = [&](Game& game, const std::string& dialog) {
+    for (const Shape& s : {k_wide, k_wider}) {
+      SCOPED_TRACE(s.name);
+      game.shape(s);
+      auto d = testing::shown_on_stage(dialog);
+      ASSERT_TRUE(d);
+      expect_covers_view(*std::dynamic_pointer_cast<Group>(d)->find("full_bg"), dialog + "'s dim");
+    }
+  };
+  // Taps the HUD's arrow `arrow` where it stands beside the dialog's box, and sees the room stay.
+  auto tap_arrow_beside = [](Game& game, const std::string& dialog, const char* arrow) {
+    auto a = testing::shown_on_stage(arrow);
+    auto d = testing::shown_on_stage(dialog);
+    ASSERT_TRUE(a && d) << arrow;
+    const auto box = std::dynamic_pointer_cast<Group>(d)->find("bg_rect");
+    ASSERT_TRUE(box);
+    const auto b = a->content_bounds(), inner = box->content_bounds();
+    const double x = (b.x_min + b.x_max) / 2, y = (b.y_min + b.y_max) / 2;
+    ASSERT_FALSE(x > inner.x_min && x < inner.x_max && y > inner.y_min && y < inner.y_max) << arrow << " under the box";
+    const std::string room = game.g.app->composer().current_name();
+    game.g.harness->tap(x, y);
+    game.g.harness->advance(1500);
+    EXPECT_EQ(game.g.app->composer().current_name(), room) << "a tap on " << arrow << " beside the " << dialog;
+  };
+  {
+    SCOPED_TRACE("the rate dialog");
+    Game game;
+    game.start(k_four_three, "view-fit-rate-dim");
+    globals().session["first_run"] = lib_stats::now() - 90000;
+    game.go("home_kitchen");
+    ASSERT_TRUE(game.g.harness->tap("button_next"));
+    game.g.harness->advance(1500);
+    widen(game, "rate_dialog");
+    tap_arrow_beside(game, "rate_dialog", "button_next");
+    EXPECT_FALSE(testing::shown_on_stage("rate_dialog")) << "a tap beside the box answers not now";
+  }
+  {
+    SCOPED_TRACE("the gift box's video offer");
+    Game game;
+    game.start(k_tall, "view-fit-gift-dim");
+    auto* ads = dynamic_cast<lib_ads_v2::Facade*>(globals().lib_ads.get());
+    ASSERT_TRUE(ads);
+    ads->ready_videos = {"gift_box_video", "minigame_rent_video"};
+    globals().session["show_video"] = true;
+    lib_stats::set_game_data("last_gift_box_room", "livingroom", true);
+    game.go("home_kitchen");
+    game.go("home_livingroom");
+    ASSERT_TRUE(game.g.harness->tap("gift_box"));
+    game.g.harness->advance(2000);
+    widen(game, "watch_video_dialog");
+    const double diamonds = lib_stats::stat("diamonds", true);
+    ASSERT_TRUE(game.g.harness->tap("video_button"));
+    game.g.harness->advance(1500);
+    // The tap beside the box closes the dialog, and the box pays.
+    tap_arrow_beside(game, "watch_video_dialog", "button_prev");
+    EXPECT_FALSE(testing::shown_on_stage("watch_video_dialog"));
+    EXPECT_EQ(lib_stats::stat("diamonds", true), diamonds + 1) << "the video watched pays its diamond";
+  }
+}
+
 // The colour of a pixel of the picture drawn now.
 struct Picture {
   engine::display::Pixels p;
@@ -362,6 +437,49 @@ Picture draw(Game& game) {
   if (!r) return {};
   r->draw(game.g.app->stage(), game.g.harness->rt().screen(), game.g.harness->rt().time_ms());
   return {r->read_pixels()};
+}
+
+// The node's bounds lie between the visible area's side edges (but for half a unit).
+void expect_whole_across(const Node& n) {
+  const auto v = lib_overlay::visible_area();
+  const auto b = n.content_bounds();
+  EXPECT_TRUE(b.x_min >= v.left - 0.5 && b.x_max <= v.right + 0.5) << n.name << " at " << text(b);
+}
+
+// The shapes a place by the side edges is looked at in: a tall window (cut by the design bars at
+// the content's sides) opened in it or given it, and 16:9 given after it.
+const Shapes k_side_shapes[] = {{k_tall, {}}, {k_wide, k_tall}, {k_tall, k_wide}};
+
+// The pool's candles stand whole in the view.
+TEST(WhatThePlayerSees, ThePoolsCandlesStandWholeInTheView) {
+  for (const auto& s : k_side_shapes) {
+    SCOPED_TRACE(s.name());
+    Game game;
+    game.open(s, "view-fit-candles", "spa_pool");
+    std::vector<const Node*> candles;
+    named(game.g.app->stage(), "candle_", candles);
+    ASSERT_GE(candles.size(), 7u);
+    for (const Node* c : candles) expect_whole_across(*c);
+  }
+}
+
+// The sauna's bench towels stand whole in the view, and the second dog stays seated on its towel.
+TEST(WhatThePlayerSees, TheSaunasTowelsStandWholeInTheView) {
+  for (const auto& s : k_side_shapes) {
+    SCOPED_TRACE(s.name());
+    Game game;
+    game.open(s, "view-fit-towels", "spa_sauna");
+    auto second = testing::shown_on_stage("extra_character");
+    ASSERT_TRUE(second);
+    int seated = 0;
+    for (const char* k : {"towel_1", "towel_2"}) {
+      auto t = testing::shown_on_stage(k);
+      ASSERT_TRUE(t) << k;
+      expect_whole_across(*t);
+      seated += std::abs(second->x - t->x - 20) < 0.5;
+    }
+    EXPECT_EQ(seated, 1);
+  }
 }
 
 // Crossy in a tall window beside the band at the top: the pixel row just below the band (62, the

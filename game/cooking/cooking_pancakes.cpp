@@ -11,6 +11,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/sound/room_sounds.hpp"
 #include "game/state/lib_stats.hpp"
@@ -577,7 +578,12 @@ void PancakeScene::whisk_down() {
 void PancakeScene::build_cooker() {
   auto cooker = layer("cooker");
   if (!cooker) return;
+  // The cooker's view waits left of the view, a view's width away, until the batter comes to it;
+  // waiting, it keeps that distance after each change of the window's shape.
   cooker->x = -visible_width();
+  window_edges::follow(shared_from_this(), [w = std::weak_ptr<Group>(cooker)] {
+    if (auto c = w.lock(); c && c->x < 0) c->x = -visible_width();
+  });
   const Json& c = def().value("cooker", Json::object());
   const double cx = lib_dimensions::center_x(), cy = lib_dimensions::center_y();
   {

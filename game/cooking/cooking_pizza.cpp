@@ -138,13 +138,16 @@ void PizzaScene::build_ingredients() {
 void PizzaScene::build_shelf() {
   auto& front = *layer("front");
   const Json& shelf = def().value("shelf", Json::object());
+  // The shelf and its shadow span the view, and take its new width after each change of shape.
+  window_edges::Objects spanning;
   for (const char* part : {"shadow", "shelf"}) {
     const Json& row = shelf.value(part, Json::object());
     Json r{{"name", std::string("spices_") + part}, {"image", row.value("image", "")}, {"width", visible_width()},
            {"height", row_number(row, "height")}, {"x", 240}, {"y", row_number(row, "top")}, {"anchor_y", 0}};
     if (std::string(part) == "shadow") r["blend"] = "multiply";
-    add_row_image(r, front);
+    spanning.spanning.push_back(add_row_image(r, front));
   }
+  window_edges::keep(shared_from_this(), std::move(spanning));
   const Json& pot = def().value("pot", Json::object());
   for (const auto& p : def().value("pots", Json::array())) {
     const int id = p.value("id", 1);

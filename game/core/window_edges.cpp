@@ -95,21 +95,23 @@ void stand_whole(Node& n, double& x, double& y) {
   y = std::min(std::max(y, v.top + reach("reach_up")), v.bottom - reach("reach_down"));
 }
 
+void size_to_view(Node& n) {
+  const auto v = lib_overlay::visible_area();
+  double x0 = v.left, y0 = v.top, x1 = v.right, y1 = v.bottom;
+  if (auto* p = n.parent()) {
+    p->content_to_local(v.left, v.top, x0, y0);
+    p->content_to_local(v.right, v.bottom, x1, y1);
+  }
+  n.set_width(std::abs(x1 - x0));
+  n.set_height(std::abs(y1 - y0));
+  n.x = (x0 + x1) / 2 + (n.anchor_x - 0.5) * std::abs(x1 - x0);
+  n.y = (y0 + y1) / 2 + (n.anchor_y - 0.5) * std::abs(y1 - y0);
+}
+
 void cover_view(const std::shared_ptr<Node>& n) {
   if (!n) return;
   auto cover = [w = std::weak_ptr<Node>(n)] {
-    auto node = w.lock();
-    if (!node) return;
-    const auto v = lib_overlay::visible_area();
-    double x0 = v.left, y0 = v.top, x1 = v.right, y1 = v.bottom;
-    if (auto* p = node->parent()) {
-      p->content_to_local(v.left, v.top, x0, y0);
-      p->content_to_local(v.right, v.bottom, x1, y1);
-    }
-    node->set_width(std::abs(x1 - x0));
-    node->set_height(std::abs(y1 - y0));
-    node->x = (x0 + x1) / 2 + (node->anchor_x - 0.5) * std::abs(x1 - x0);
-    node->y = (y0 + y1) / 2 + (node->anchor_y - 0.5) * std::abs(y1 - y0);
+    if (auto node = w.lock()) size_to_view(*node);
   };
   cover();
   follow(n, cover);

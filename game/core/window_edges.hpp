@@ -44,6 +44,10 @@ void stand_whole(engine::display::Node& n, double& x, double& y);
 // and after each change of the window's shape while it lives: a dim or a backdrop over the view.
 void cover_view(const std::shared_ptr<engine::display::Node>& n);
 
+// Sizes `n` to the visible area and centres it there once, as `cover_view` does at each change:
+// for a dim whose parent its owner moves after a change of shape.
+void size_to_view(engine::display::Node& n);
+
 // Moves the objects from the area `was` to `now`. Positions are read and set in each object's
 // parent's units, through its transform to the content.
 void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, const lib_overlay::VisibleArea& now);

@@ -14,6 +14,7 @@
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/lib_dimensions.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/core/ui_effects.hpp"
 #include "game/core/utils.hpp"
 
@@ -281,6 +282,7 @@ DialogBody::DialogBody(const std::string& body_name, const Options& o) : options
                   back.get());
   dim->name = o.dim_key;
   dim->is_hit_testable = true;
+  window_edges::cover_view(dim);
   items[o.dim_key] = dim;
   if (o.route_parts) listen(dim, o.dim_type);
   // 3. the box, swallowing what lands on it

@@ -8,6 +8,7 @@
 #include "game/core/globals.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_internal.hpp"
 #include "game/interface/home_lib_interface_popups.hpp"
@@ -80,21 +81,15 @@ void Interface::follow_window() {
   }
   // The shop's tabs share the row between the buttons as they stand now.
   if (shop_tabs) shop_tabs->lay_out();
-  // An open dialog stays at the view's middle; its dimmed backdrop covers the new screen.
+  // An open dialog stays at the view's middle; its dim, moved with it, covers the new view.
   const double d_mid_y = (now.top + now.bottom) / 2 - was_mid_y;
-  if (auto* rt = game::globals().rt)
-    for (auto& [key, item] : items)
-      if (auto p = std::dynamic_pointer_cast<Popup>(item)) {
-        p->x += d_mid;
-        p->y += d_mid_y;
-        auto dim = p->items.count("full_bg") ? p->items["full_bg"] : nullptr;
-        if (!dim || dim->anchor_x != 0 || dim->anchor_y != 0) continue;
-        const auto& screen = rt->screen();
-        dim->set_width(screen.actual_content_width());
-        dim->set_height(screen.actual_content_height());
-        dim->x = screen.screen_origin_x() - p->x;
-        dim->y = screen.screen_origin_y() - p->y;
-      }
+  for (auto& [key, item] : items)
+    if (auto p = std::dynamic_pointer_cast<Popup>(item)) {
+      p->x += d_mid;
+      p->y += d_mid_y;
+      for (const char* dim : {"full_bg", "bg_overlay"})
+        if (auto it = p->items.find(dim); it != p->items.end() && it->second) window_edges::size_to_view(*it->second);
+    }
   // A strip as wide as the screen stays so.
   if (auto strip = items.find("status_bg"); strip != items.end() && strip->second) {
     strip->second->set_width(now.width());

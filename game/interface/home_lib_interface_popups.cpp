@@ -16,6 +16,7 @@
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/settings.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/sound/sounds.hpp"
 #include "game/state/constants.hpp"
 #include "game/state/lib_stats.hpp"
@@ -99,22 +100,14 @@ PopupPtr new_popup(const std::string& name, const std::string& title, double box
   auto p = std::make_shared<Popup>();
   p->name = name;
   p->box_height = box_height;
-  auto* rt = game::globals().rt;
-  double left = -45, top = -20, w = 570, h = 360, cx = 240, cy = 160;
-  if (rt) {
-    auto& screen = rt->screen();
-    left = screen.screen_origin_x();
-    top = screen.screen_origin_y();
-    w = screen.actual_content_width();
-    h = screen.actual_content_height();
+  double cx = 240, cy = 160;
+  if (game::globals().rt) {
     cx = lib_dimensions::center_x();
     cy = lib_dimensions::center_y();
   }
-  auto dim = std::make_shared<engine::display::Rect>(w, h);
+  auto dim = std::make_shared<engine::display::Rect>(570, 360);
   dim->name = "full_bg";
   dim->anchor_x = dim->anchor_y = 0;
-  dim->x = left;
-  dim->y = top;
   dim->fill = {0, 0, 0, 0.5f};
   dim->is_hit_testable = true;
   std::weak_ptr<Node> weak = p;
@@ -124,6 +117,7 @@ PopupPtr new_popup(const std::string& name, const std::string& title, double box
   });
   p->insert(dim);
   p->items["full_bg"] = dim;
+  window_edges::cover_view(dim);
   auto box = std::make_shared<engine::display::Rect>(300, box_height, 12);
   box->name = "bg_rect";
   box->x = cx;

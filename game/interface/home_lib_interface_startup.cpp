@@ -270,8 +270,10 @@ PrivacyButton::PrivacyButton() {
 
 void PrivacyButton::stand_by_lower_edge() {
   const auto v = lib_overlay::visible_area();
-  x = (v.left + v.right) / 2;
-  y = v.bottom - 10.5;
+  const double cx = (v.left + v.right) / 2, cy = v.bottom - 10.5;
+  x = cx, y = cy;
+  // In the units of the layer it stands in, which the dialog may have moved.
+  if (auto* p = parent()) p->content_to_local(cx, cy, x, y);
 }
 
 void PrivacyButton::flip() {
@@ -339,6 +341,7 @@ StartupDialog::StartupDialog(bool age_gate) : age_gate_(age_gate) {
     privacy = new_privacy_button();
     if (age_gate) {
       front->insert(privacy);
+      privacy->stand_by_lower_edge();
       window_edges::follow(privacy, [w = std::weak_ptr<PrivacyButton>(privacy)] {
         if (auto p = w.lock()) p->stand_by_lower_edge();
       });

@@ -2,6 +2,7 @@
 // currency bars, breadcrumbs and the rent pill, on a stage with real touches.
 #include "game/interface/home_lib_interface_widgets.hpp"
 
+#include "engine/display/assets.hpp"
 #include "engine/display/stage.hpp"
 #include "engine/particles/kit.hpp"
 #include "engine/tween/tween.hpp"
@@ -1196,6 +1197,31 @@ TEST_F(FirstRun, TheChosenYearSurvivesARebuild) {
   d->remove_self();
   auto again = open(true);
   EXPECT_EQ(again->selected_value(), year);
+}
+
+// The video button's sticker reads "AD" in white: two letters as tall as half the sticker, side
+// by side, also when the faded button greys it; a white dash across it reads as nothing.
+TEST(VideoButtonSticker, ReadsAsTwoLetters) {
+  const auto px = engine::display::load_pixels(engine::display::AssetPaths().resolve("images/interface/ui_button_video_sticker.png"));
+  ASSERT_FALSE(px.empty() || px.placeholder);
+  auto white = [&](int x, int y) {
+    const std::uint8_t* d = &px.rgba[(std::size_t(y) * px.w + x) * 4];
+    return d[3] > 200 && d[0] > 220 && d[1] > 220 && d[2] > 220;
+  };
+  int rows = 0, runs = 0;
+  for (int y = 0; y < px.h; ++y) {
+    bool any = false;
+    for (int x = 0; x < px.w && !any; ++x) any = white(x, y);
+    rows += any;
+  }
+  for (int x = 0, was = 0; x < px.w; ++x) {
+    int here = 0;
+    for (int y = 0; y < px.h && !here; ++y) here = white(x, y);
+    runs += here && !was;
+    was = here;
+  }
+  EXPECT_GE(rows, px.h / 2) << "the white mark's rows";
+  EXPECT_GE(runs, 2) << "the letters side by side";
 }
 
 }  // namespace

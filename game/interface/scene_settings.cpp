@@ -68,7 +68,6 @@ class Overlay : public lib_object::LibObject {
  public:
   explicit Overlay(SettingsScene& scene) : scene_(scene) {}
   void create_panel();
-  void cover_view();
   void init_controls();
   void check_gamenetwork();
   void on_destroy_overlay() {
@@ -384,11 +383,10 @@ void Overlay::create_panel() {
   if (shift > 0) y += shift;
   // The dimmer covers the whole view, where the overlay stands, and the panel stands at the
   // view's middle, at any shape of the window.
-  cover_view();
+  window_edges::cover_view(bg);
   std::weak_ptr<engine::display::Node> alive = shared_from_this();
   window_edges::follow(shared_from_this(), [this, alive] {
     if (alive.expired()) return;
-    cover_view();
     front->x = lib_dimensions::center_x(), front->y = lib_dimensions::center_y();
   });
   // The version label, once the overlay has its place: the visible screen's bottom-left corner.
@@ -405,14 +403,6 @@ void Overlay::create_panel() {
     insert(label);
     window_edges::keep(shared_from_this(), window_edges::Objects({label}));
   })));
-}
-
-void Overlay::cover_view() {
-  const auto& screen = globals().rt->screen();
-  bg->set_width(screen.actual_content_width());
-  bg->set_height(screen.actual_content_height());
-  bg->x = screen.screen_origin_x() + screen.actual_content_width() / 2 - x;
-  bg->y = screen.screen_origin_y() + screen.actual_content_height() / 2 - y;
 }
 
 void Overlay::init_controls() {

@@ -238,9 +238,6 @@ void WardrobeShop::light_animation(const std::string& kind) {
 }
 
 void WardrobeShop::add_buttons() {
-  const ShopScreen s = shop_screen();
-  const double x0 = s.left + 26.5 + utils::get_left_safe_offset(), y = s.top + 0.225 * s.height;
-  int i = 0;
   for (const auto& c : rules::categories()) {
     toggle::Options t;
     t.on = std::string(DIR) + "clothes_" + std::to_string(c.icon_index) + "_on.png";
@@ -252,18 +249,25 @@ void WardrobeShop::add_buttons() {
     auto b = toggle::make(&t);
     b->name = "button_" + c.name;
     b->props["name"] = c.name;
-    b->x = x0 + 35 * i++;
-    b->y = y;
     button_group->insert(b);
     items[b->name] = b;
     category_buttons[c.name] = b;
     current_item[c.name] = 1;
   }
-  // The row stands from the view's left edge, so it goes with that edge when the window takes
-  // another shape.
-  window_edges::Objects row;
-  for (auto& [c, b] : category_buttons) row.from_left.push_back(b);
-  window_edges::keep(shared_from_this(), std::move(row));
+  // The row stands from the view's left edge, a share of the view's height down: it is laid
+  // again when the window takes another shape.
+  auto lay_out_row = [this] {
+    const ShopScreen s = shop_screen();
+    const double x0 = s.left + 26.5 + utils::get_left_safe_offset(), y = s.top + 0.225 * s.height;
+    int i = 0;
+    for (const auto& c : rules::categories())
+      if (auto it = category_buttons.find(c.name); it != category_buttons.end()) {
+        it->second->x = x0 + 35 * i++;
+        it->second->y = y;
+      }
+  };
+  lay_out_row();
+  window_edges::follow(shared_from_this(), lay_out_row);
   for (bool right : {false, true}) {
     auto a = new_image({{"image", std::string(INTF) + "ui_arrow.png"}, {"width", 36}, {"height", 36}, {"x", arrows_x + (right ? 116 : -116)}, {"y", arrows_y}},
                        button_group.get());

@@ -3,6 +3,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/display/sprite.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/window_edges.hpp"
 #include "engine/core/log.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/state/home_lib_inventory.hpp"
@@ -332,6 +333,8 @@ LandObjectPtr new_sky(double x, double y) {
                             "sky_day", {"sky_night", "stars"}, x, y);
   o->name = "sky";
   o->idx = "sky";
+  // The day's and the night's sky span the view, and take its new width after each change of shape.
+  window_edges::keep(o, window_edges::Objects({}, {o->items["sky_day"], o->items["sky_night"]}));
   o->set_darkness(false, true);
   return o;
 }
@@ -343,6 +346,7 @@ LandObjectPtr new_land_strip(double x, double y) {
                             "land_day", {"land_night"}, x, y);
   o->name = "land";
   o->idx = "land";
+  window_edges::keep(o, window_edges::Objects({}, {o->items["land_day"], o->items["land_night"]}));
   o->set_darkness(false, true);
   return o;
 }

@@ -68,7 +68,7 @@ GymControl::GymControl(ControlParams p)
   y = p.y;
   add_layer("display");
   add_layer("controls");
-  auto bg = std::make_shared<Rect>(W + 10, 30);
+  auto bg = std::make_shared<Rect>(W, 30);
   bg->name = "bg";
   bg->fill = Color{0, 0, 0, 1};
   bg->alpha = 0.25;
@@ -164,7 +164,7 @@ void GymControl::lay_out() {
   if (auto* p = parent()) p->content_to_local((v.left + v.right) / 2, (v.top + v.bottom) / 2, x, y);
   for (const char* band : {"bg", "flash"})
     if (auto it = items.find(band); it != items.end() && it->second) {
-      it->second->set_width(W + 10);
+      it->second->set_width(W);
       it->second->y = band_y;
     }
   place();
@@ -181,7 +181,7 @@ void GymControl::flash() {
   destroy_item("flash");
   auto bg = items["bg"];
   bg->alpha = 0.5;
-  auto red = std::make_shared<Rect>(W + 10, 30);
+  auto red = std::make_shared<Rect>(W, 30);
   red->fill = Color{1, 0, 0, 1};
   red->alpha = 0.5;
   red->y = band_y;

@@ -192,7 +192,7 @@ void Board::build_landscape() {
   auto& bg = *layers["background"];
   const double W = lib_dimensions::W(), H = lib_dimensions::H();
   const std::string o = "images/outside/";
-  image(o + "bg_day.png", W + 50, 360, &bg, 0, 0, "bg_day");
+  auto sky = image(o + "bg_day.png", W + 50, 360, &bg, 0, 0, "bg_day");
   auto cloud_group = std::make_shared<Group>();
   cloud_group->name = "clouds";
   bg.insert(cloud_group);
@@ -222,6 +222,8 @@ void Board::build_landscape() {
   auto grass = image(o + "grass.png", W, 106, &bg, 0, ground);
   grass->anchor_y = 0;
   grass->name = "grass";
+  // The sky and the grass span the view, and take its new width after each change of shape.
+  window_edges::keep(shared_from_this(), window_edges::Objects({}, {sky, grass}));
   auto tree = image(o + "tree_7.png", 117.6, 187.2, &bg, -200, ground + 40);
   tree->anchor_y = 1;
   for (const Piece& p : {Piece{"bush_mini_3.png", 74.2, 36.4, 200}, Piece{"bush_2.png", 162, 109, 230},
@@ -235,6 +237,7 @@ void Board::build_landscape() {
   dim->fill = Color{0, 0, 0, 1};
   dim->alpha = 0.3;
   bg.insert(dim);
+  window_edges::cover_view(dim);
 }
 
 void Board::load_clouds() {

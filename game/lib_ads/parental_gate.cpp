@@ -252,14 +252,10 @@ void Dialog::build() {
   back->insert(shade);
   // The panel stands at the view's middle and the backdrop covers the view again when the window
   // takes another shape.
-  window_edges::follow(shared_from_this(), [self, shift, w = std::weak_ptr<engine::display::Node>(shade)] {
-    auto me = self.lock();
-    auto n = w.lock();
-    if (!me || !n) return;
-    me->x = dim::center_x(), me->y = dim::center_y() + shift;
-    n->set_width(dim::W() + 20), n->set_height(dim::H() + 20);
-    n->x = dim::center_x() - me->x, n->y = dim::center_y() - me->y;
+  window_edges::follow(shared_from_this(), [self, shift] {
+    if (auto me = self.lock()) me->x = dim::center_x(), me->y = dim::center_y() + shift;
   });
+  window_edges::cover_view(shade);
   auto panel = image(back.get(), "bg.png", kPanelW, kPanelH, 0, 0);
   panel->name = "gate_panel";
   panel->add_touch_listener([](const TouchEvent&) { return true; });

@@ -220,7 +220,8 @@ void Sink::build() {
     const Json& r = row(key);
     return add_item(*this, key, looks_of(r.value("image", "")), width.value_or(number(r, "width")), number(r, "height"), r);
   };
-  image_of("bg", lib_dimensions::W());
+  // The background spans the view, and takes its new width after each change of shape.
+  window_edges::keep(shared_from_this(), window_edges::Objects({}, {image_of("bg", lib_dimensions::W())}));
   image_of("sink_tint_left");
   image_of("sink_tint_right");
   image_of("sink_plug_image");

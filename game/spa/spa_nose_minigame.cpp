@@ -920,14 +920,16 @@ std::shared_ptr<NoseGame> new_nose_minigame() {
   window_edges::Objects edges;
   edges.across.push_back(shelf);
   window_edges::keep(g, std::move(edges));
-  // The tools stand from the view now and after each change of the window's shape, and the
-  // shelf's board spans the view's height.
+  // The tools stand from the view now and after each change of the window's shape, the shelf's
+  // board spans the view's height and the background its width.
   g->lay_out_tools();
   window_edges::follow(g, [wg = std::weak_ptr<NoseGame>(g), ws = std::weak_ptr<lib_object::LibObject>(shelf),
-                           wb = std::weak_ptr<engine::display::Node>(board)] {
+                           wb = std::weak_ptr<engine::display::Node>(board),
+                           wbg = std::weak_ptr<engine::display::Node>(g->items["background"])] {
     if (auto game = wg.lock()) game->lay_out_tools();
     if (auto s = ws.lock()) s->y = lib_dimensions::center_y();
     if (auto b = wb.lock()) b->set_height(lib_dimensions::H());
+    if (auto bg = wbg.lock()) bg->set_width(lib_dimensions::W() + 2);
   });
   // The nose under the magnifier, its backdrop and the white cover stay at the view's middle.
   window_edges::keep_at_middle(g, {cover, g->items["background"], nose, shade, g->items["magnifier"]});

@@ -528,11 +528,18 @@ lib_object::ObjectPtr SpaPool::construct() {
     lib_particles::spa_pool_water_ring(o);
     lib_particles::water_splash_panic(o);
   };
-  // The candles.
+  // The candles, each whole in the view: one by a side edge stands in from it in a narrower view.
+  auto candles = std::make_shared<std::vector<std::pair<std::weak_ptr<PoolCandle>, double>>>();
+  auto stand_candle = [](PoolCandle& c, double home_x) {
+    double x = home_x, y = c.y;
+    window_edges::stand_whole(c, x, y);
+    c.x = x;
+  };
   for (const Json& row : d.value("candles", Json::array())) {
     auto c = new_candle(row);
-    c->x = num(row, "x", 0);
     c->y = num(row, "y", 0) + (row.value("tall_screen", false) ? tall : 0);
+    stand_candle(*c, num(row, "x", 0));
+    candles->emplace_back(c, num(row, "x", 0));
     if (row.value("tall_screen", false)) room->by_lower_edge(c);
     const std::string layer = utils::text_field(row, "layer", "middle");
     room->layers[room->layers.count(layer) ? layer : "middle"]->insert(c);
@@ -554,11 +561,13 @@ lib_object::ObjectPtr SpaPool::construct() {
   room->items["filter"] = filter;
   // At another shape of the window the darkness takes the view's width, and what stands by the
   // lower edge moves with it.
-  window_edges::follow(room, [wr, wf = std::weak_ptr<Node>(filter), was = std::make_shared<double>(tall)] {
+  window_edges::follow(room, [wr, wf = std::weak_ptr<Node>(filter), was = std::make_shared<double>(tall), candles, stand_candle] {
     if (auto f = wf.lock()) f->set_width(lib_dimensions::W() + 4);
     const double now = tall_shift();
     if (auto s = wr.lock()) s->follow_lower_edge(now - *was);
     *was = now;
+    for (const auto& [w, home_x] : *candles)
+      if (auto c = w.lock()) stand_candle(*c, home_x);
   });
   room->start_fireflies();
   room->on_destroy = [wr] {

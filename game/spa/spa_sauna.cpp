@@ -559,6 +559,21 @@ void SaunaRoom::snap(lib_character::Character& pet) {
   }
 }
 
+void SaunaRoom::stand_towels() {
+  for (const char* k : {"towel_1", "towel_2"}) {
+    auto it = items.find(k);
+    if (it == items.end()) continue;
+    auto& t = *it->second;
+    double x = t.props.value("home_x", t.x), y = t.y;
+    window_edges::stand_whole(t, x, y);
+    const double dx = x - t.x;
+    t.x = x;
+    // A dog seated on the towel moves with it: the second dog on its own, the pet on the free one.
+    auto seated = dog(k != empty_towel);
+    if (dx != 0 && seated && seated->props.value("on_towel", false)) seated->x += dx;
+  }
+}
+
 void SaunaRoom::seat(lib_character::Character& pet) {
   pet.current_state = "floor";
   cancel_transition("snap");
@@ -639,8 +654,10 @@ lib_object::ObjectPtr SpaSauna::construct() {
     auto t = picture(room->layers["back1"], k, i == 1 ? "towel_green.png" : "towel_pink.png", 70, 20, at(pl, k.c_str(), 0, i == 1 ? 78 : 32),
                      at(pl, k.c_str(), 1, i == 1 ? 238 : 162));
     t->props["is_towel"] = true;
+    t->props["home_x"] = t->x;
     room->items[k] = t;
   }
+  room->stand_towels();
   // The stones with their glow.
   auto stones = std::make_shared<lib_object::LibObject>();
   stones->name = "stones";
@@ -780,6 +797,9 @@ lib_object::ObjectPtr SpaSauna::construct() {
   fog->set_number("effect.offset", 0);
   room->items["fog"] = fog;
   window_edges::keep_at_middle(room, {back, fog});
+  window_edges::follow(room, [w = std::weak_ptr<SaunaRoom>(room)] {
+    if (auto r = w.lock()) r->stand_towels();
+  });
   // The pet, standing; then the second dog on a bench.
   lib_stats::wake_up_character();
   lib_character::Options o;

@@ -44,6 +44,8 @@ class SaunaRoom : public lib_object::LibObject {
   Json pickup_callback();
   // The place a carried pet would be put: the free towel left of x 110, the drain right of 350.
   void snap(lib_character::Character& pet);
+  // Stands each bench towel whole in the view, as near its place on the bench as that allows.
+  void stand_towels();
   void seat(lib_character::Character& pet);
   void to_shower(lib_character::Character& pet);
 };

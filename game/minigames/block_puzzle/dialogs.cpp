@@ -136,6 +136,7 @@ void dim_background(Dialog& d) {
   bg->alpha = 0.5;
   bg->add_touch_listener([](const engine::TouchEvent&) { return true; });
   d.insert(bg);
+  window_edges::cover_view(bg);
 }
 
 // A dialog stands at the view's middle, and stays there after each change of the window's shape.

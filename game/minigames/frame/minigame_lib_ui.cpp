@@ -305,6 +305,7 @@ void MinigameUi::build() {
   full_bg->is_visible = false;
   if (is_rotated) full_bg->rotation = 90;
   full_bg->add_touch_listener([](const engine::TouchEvent&) { return true; });
+  if (!is_rotated) window_edges::cover_view(full_bg);
   items["full_bg"] = full_bg;
   current_state = "game";
   lib_stats::state().scratch.erase("return_from_minigame");
@@ -360,7 +361,7 @@ void MinigameUi::follow_window() {
   set_dimension_constants();
   window_edges::Objects o;
   for (std::size_t i = 0; i < main_ui->num_children(); ++i) o.moved.push_back(main_ui->child(i));
-  o.spanning = {top_strip_, full_bg};
+  o.spanning = {top_strip_};
   // The pause and the continue boxes stand at the view's middle.
   o.middle = {pause_popup, continue_popup};
   window_edges::move_with(o, was, {f.left, f.top, f.right, f.bottom});

@@ -51,6 +51,7 @@ void shade(lib_object::LibObject& d) {
   bg->name = "ui_mg_bg";
   bg->alpha = 0.5;
   bg->add_touch_listener([](const engine::TouchEvent&) { return true; });
+  window_edges::cover_view(bg);
 }
 
 // A dialog stands at the view's middle, and stays there after each change of the window's shape.
