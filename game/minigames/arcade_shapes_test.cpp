@@ -87,13 +87,14 @@ const Play k_plays[] = {
        auto game = game_of<minigame_golf::MinigameGolf>(g);
        if (!game) return Look{};
        const auto v = lib_overlay::visible_area();
-       // A press held on the sky and let go shoots.
-       g.harness->touch(0, engine::TouchPhase::began, (v.left + v.right) / 2, v.top + 40);
+       // A press held on the sky and let go shoots (below the HUD's top row, which this
+       // harness leaves over the game).
+       g.harness->touch(0, engine::TouchPhase::began, (v.left + v.right) / 2, v.top + 60);
        g.harness->advance(500);
        // The swing stops at the press; the aim is set alike in both games, as the swing's phase
        // is not the same from one opening of the game to the next.
        game->aiming_line->rotation = 45;
-       g.harness->touch(0, engine::TouchPhase::ended, (v.left + v.right) / 2, v.top + 40);
+       g.harness->touch(0, engine::TouchPhase::ended, (v.left + v.right) / 2, v.top + 60);
        g.harness->advance(700);
        Look look{game->ball->state == "shoot" ? 1.0 : 0.0};
        for (const char* key : {"sky", "fog", "moon"}) at(look, game->items[key].get());

@@ -114,7 +114,7 @@ class SoundsTest : public testing::CoreTest {
 TEST_F(SoundsTest, TableHoldsEveryNameWithItsFolderStemAndVolume) {
   start();
   const auto& def = sounds::sounds_def();
-  ASSERT_EQ(def.size(), 1417u);
+  ASSERT_EQ(def.size(), 1419u);
 
   std::map<std::string, int> by_folder;
   int renamed = 0, not_full_volume = 0;
@@ -129,7 +129,7 @@ TEST_F(SoundsTest, TableHoldsEveryNameWithItsFolderStemAndVolume) {
     if (rec.volume != 1) ++not_full_volume;
   }
   EXPECT_EQ(by_folder, (std::map<std::string, int>{{"", 14},
-                                                   {"home/", 97},
+                                                   {"home/", 99},
                                                    {"rewards/", 3},
                                                    {"hospital/", 12},
                                                    {"spa/", 89},
