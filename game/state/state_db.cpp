@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <cctype>
-#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -75,34 +77,10 @@ Connection try_open(const std::string& name, int flags, int busy_timeout_ms, int
 
 // Whether a number's text is too large for a double (1e400; 1e-400 is only too small, and reads as 0).
 bool overflows(std::string_view number) {
-  double v = 0;
-  const auto read = std::from_chars(number.data(), number.data() + number.size(), v);
-  if (read.ec != std::errc::result_out_of_range) return false;
-  const std::size_t e = number.find_first_of("eE");
-  const std::string_view mantissa = number.substr(0, e);
-  long exponent = 0;
-  if (e != std::string_view::npos) {
-    const std::string_view digits = number.substr(e + 1);
-    const bool minus = !digits.empty() && digits[0] == '-';
-    long v = 0;
-    for (char c : digits)
-      if (std::isdigit(static_cast<unsigned char>(c))) v = std::min(v * 10 + (c - '0'), 100'000L);
-    exponent = minus ? -v : v;
-  }
-  // The place of the first significant digit, as a power of ten.
-  long place = 0;
-  bool seen = false, point = false;
-  for (char c : mantissa) {
-    if (c == '.') {
-      point = true;
-    } else if (std::isdigit(static_cast<unsigned char>(c))) {
-      if (!point && (seen || c != '0')) ++place;
-      if (c != '0') seen = true;
-      if (point && !seen) --place;
-    }
-  }
-  // Out of range and at or above 1: too large.
-  return seen && place + exponent > 0;
+  const std::string text(number);
+  errno = 0;
+  const double v = std::strtod(text.c_str(), nullptr);
+  return errno == ERANGE && std::isinf(v);
 }
 
 // Text of a stored document with the numbers JSON cannot hold rewritten, outside strings:
