@@ -229,7 +229,8 @@ bool Interface::close(const Json& target, int& to) {
     return false;
   }
   if (overlay == "baking_scene") {
-    close_overlay();
+    // Through the baking picture's own close: the HUD it hid comes back.
+    show_cooking_scene(false);
     return false;
   }
   if (overlay == "scene_settings") {

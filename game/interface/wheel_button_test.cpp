@@ -9,6 +9,7 @@
 #include "game/app/app_test_support.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/interface/home_lib_interface_spend_guard.hpp"
+#include "game/interface/home_lib_interface_widgets.hpp"
 #include "game/state/items_def_food.hpp"
 #include "game/state/lib_stats.hpp"
 
@@ -89,3 +90,17 @@ TEST_F(WheelButton, IsNotOfferedInTheFirstRunOrAFriendsHome) {
 }
 
 }  // namespace
+
+// The baking picture hides the whole HUD while it shows; left by the back key, as by the HUD's
+// home button, it gives the HUD back.
+TEST_F(WheelButton, TheBakingPictureLeftByTheBackKeyGivesTheHudBack) {
+  hli::show_cooking_scene(true);
+  game_.harness->advance(500);
+  ASSERT_EQ(overlay(), "baking_scene");
+  EXPECT_FALSE(shown("button_wheel"));
+  game_.harness->key("back");
+  game_.harness->advance(500);
+  EXPECT_EQ(overlay(), "");
+  EXPECT_TRUE(hli::main_interface()->is_visible);
+  EXPECT_TRUE(shown("button_wheel"));
+}
