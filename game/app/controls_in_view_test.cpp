@@ -5,7 +5,8 @@
 // than 16:9) with ads on, and each then given every other shape in turn, narrower and wider
 // ones. Every shown object that takes touches (a button, a
 // tool, a draggable item, a trash piece, a prize) lies inside the visible area as far as no clip
-// or mask hides it, and every dim and darkness covers the visible area whole.
+// or mask hides it, and every dim and darkness covers the visible area whole; a room's furniture
+// that takes taps lies under none of the HUD's controls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,9 +158,28 @@ std::optional<Bounds> masked(const Node& n, const std::optional<Bounds>& clip) {
   return cut(clip, b);
 }
 
+// A room's furniture that takes taps and the HUD's controls: no piece of furniture lies under a
+// control, where the control would take the taps meant for it. The pet, the trash and the prizes
+// move about the floor and are left out.
+const char* const k_room_furniture = "/room_frame#0/room#0/";
+// The HUD's own controls, by the edges of the view.
+const char* const k_hud[] = {"/main_interface#0/next_prev#0/", "/main_interface#0/status#0/", "/main_interface#0/other#0/",
+                             "/main_interface#0/shop_menu#0/", "/main_interface#0/home_menu#0/", "/main_interface#0/currency#0/"};
+const char* const k_moves_about[] = {"/character#0/", "/trash#0/", "/goodies#0/"};
+// Furniture a HUD control stands over, by a piece of its path, with why.
+const std::map<std::string, const char*> k_under_the_hud = {
+    // The gym's mirror is as tall as the wall: the top row stands over its upper frame.
+    {"/home_gym#0/room_frame#0/room#0/back#0/mirror#0", "as tall as the wall"},
+    {"/spa_reception#0/room_frame#0/room#0/back#0/light_2#0/lamp#0",
+     "not yet: at 16:9 and wider its right edge stands 3 units under the coins display"},
+    {"/home_livingroom#0/room_frame#0/room#0/back#0/tv#0",
+     "not yet: in a tall window its right end stands under the free-coins button"},
+};
+
 struct Walk {
   Area v;
   std::vector<std::string> faults;
+  std::vector<std::pair<std::string, Bounds>> furniture, hud;
 
   // As wide or as tall as the view: a floor, a wall, a scroll's field, not a control.
   bool ground(const Bounds& b) const {
@@ -212,14 +232,28 @@ struct Walk {
       Bounds b = *drawn;
       if (listed_in(path, std::begin(k_panned), std::end(k_panned))) b.x_min = v.left, b.x_max = v.right;
       if (!inside(b, v)) faults.push_back(path + " takes touches at " + text(*drawn) + ", past the view");
+      if (listed_in(path, std::begin(k_hud), std::end(k_hud))) hud.emplace_back(path, *seen);
+      else if (listed_in(path, &k_room_furniture, &k_room_furniture + 1) &&
+               !listed_in(path, std::begin(k_moves_about), std::end(k_moves_about)) &&
+               std::none_of(k_under_the_hud.begin(), k_under_the_hud.end(),
+                            [&](const auto& e) { return path.find(e.first) != std::string::npos; }))
+        furniture.emplace_back(path, *seen);
     }
     return drawn;
+  }
+
+  void under_the_hud() {
+    for (const auto& [f, fb] : furniture)
+      for (const auto& [h, hb] : hud)
+        if (cut(fb, Bounds{hb.x_min + k_tolerance, hb.y_min + k_tolerance, hb.x_max - k_tolerance, hb.y_max - k_tolerance}))
+          faults.push_back(f + " at " + text(fb) + " lies under " + h + " at " + text(hb));
   }
 };
 
 std::vector<std::string> faults(Game& g) {
-  Walk w{game::lib_overlay::visible_area(), {}};
+  Walk w{game::lib_overlay::visible_area(), {}, {}, {}};
   w.visit(g.app->stage(), "", std::nullopt);
+  w.under_the_hud();
   return w.faults;
 }
 

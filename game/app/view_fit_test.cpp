@@ -3,7 +3,8 @@
 // nose close-ups, the gym's controls while the pet trains, the startup dialog's Privacy button
 // and the dims of the dialogs stand in the visible area or cover it; the band's edge over an
 // upright game and the sides of piano tiles show no colour of their own; the pool's candles stand
-// whole in a tall window, and the sauna's bench towels.
+// whole in a tall window, and the sauna's bench towels; the school opens with its wall clock
+// and its posters whole.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -479,6 +480,34 @@ TEST(WhatThePlayerSees, TheSaunasTowelsStandWholeInTheView) {
       seated += std::abs(second->x - t->x - 20) < 0.5;
     }
     EXPECT_EQ(seated, 1);
+  }
+}
+
+// The school opens with its wall clock whole beside the blackboard and the posters' first column
+// whole at the left, in every shape and after the window takes another: the camera starts at
+// -230 where the view is wide enough for both, and further left in a narrower one, where the
+// pet starts far enough right that following it keeps that view.
+TEST(WhatThePlayerSees, TheSchoolsClockAndPostersStandWholeAtTheStart) {
+  constexpr Shape k_wider{800, 400, "800 by 400"};
+  for (const auto& s : {Shapes{k_four_three, {}}, Shapes{k_tall, {}}, Shapes{k_wide, {}}, Shapes{k_wider, {}},
+                        Shapes{k_wide, k_four_three}, Shapes{k_wide, k_tall}, Shapes{k_tall, k_wide},
+                        Shapes{k_four_three, k_wider}}) {
+    SCOPED_TRACE(s.name());
+    Game game;
+    game.open(s, "view-fit-school", "home_school");
+    game.g.harness->advance(1500);
+    testing::expect_in_view({"clock"});
+    for (const char* poster : {"command_1", "command_4"}) {
+      auto n = testing::shown_on_stage(poster);
+      ASSERT_TRUE(n) << poster;
+      expect_whole_across(*n);
+    }
+    auto* school = dynamic_cast<rooms::RoomScene*>(game.g.app->composer().get_scene("home_school"));
+    ASSERT_TRUE(school && school->get_game_handle());
+    const Shape& last = s.shown ? *s.shown : s.opened;
+    if (last.w == k_wide.w || last.w == k_wider.w) {
+      EXPECT_DOUBLE_EQ(school->get_game_handle()->x, -230);
+    }
   }
 }
 

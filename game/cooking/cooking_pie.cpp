@@ -436,7 +436,9 @@ void PieScene::filling_poured(const GroupPtr& chosen) {
     delay += 100;
   }
   tween(item(name + "_bowl_shadow"), {{"alpha", 1}}, {250, 0, "inSine"});
-  tween_to(chosen, {{"x", chosen->props.value("first_x", chosen->x)}, {"y", chosen->props.value("first_y", chosen->y)}},
+  // It slides home at its own size, which it left when it was picked up to pour.
+  tween_to(chosen, {{"x", chosen->props.value("first_x", chosen->x)}, {"y", chosen->props.value("first_y", chosen->y)},
+                    {"xScale", 1}, {"yScale", 1}},
            {250, 0, "inSine", 1, [this] {
               rooms::play("cook_on_table");
               is_busy = false;

@@ -74,7 +74,10 @@ TEST_F(Pie, TheWholePieFromFlourToTheKitchen) {
   EXPECT_EQ(s.current_step, "lines");
   EXPECT_TRUE(s.item("bowl_jam")->is_visible);
   EXPECT_FALSE(s.item("bowl_nutella")->is_visible);
+  // Back at its first place at the size of the two others, no longer at the size it was held at.
   EXPECT_NEAR(jam->x, 50, 1e-6);
+  EXPECT_NEAR(jam->x_scale, 1, 1e-9);
+  EXPECT_NEAR(jam->y_scale, 1, 1e-9);
   for (int slot = 1; slot <= 6; ++slot) {
     swipe_slot(s, slot, slot % 2 == 0);
     h->advance(100);

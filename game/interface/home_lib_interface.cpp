@@ -458,6 +458,15 @@ NodePtr Interface::add_button(const std::string& key, const std::string& layer, 
   return button;
 }
 
+engine::display::Node::Bounds room_arrow_box(bool left) {
+  const auto v = lib_overlay::visible_area();
+  const double inset = std::max(game::globals().device.inset_left, game::globals().device.inset_right);
+  const double margin = inset > 10 && v.width() > 480 ? inset : 10;
+  constexpr double size = 36;
+  const double x = left ? v.left + 15 + margin : v.right - 15 - margin, y = v.bottom - 25;
+  return {x - size / 2, y - size / 2, x + size / 2, y + size / 2};
+}
+
 void Interface::create() {
   for (const char* l : k_layers) add_layer(l)->name = l;
   for (const char* hidden : {"shop_bg", "shop", "home_menu", "visit_friend"}) show_layer(hidden, false);
@@ -470,11 +479,14 @@ void Interface::create() {
   const double inset = std::max(game::globals().device.inset_left, game::globals().device.inset_right);
   const double margin = inset > 10 && width > 480 ? inset : 10;
   const double row_y = top + 25;
-  const double arrows_y = visible.bottom - 25;
 
-  add_button("button_next", "next_prev", "ui_arrow.png", 36, 36, right - 15 - margin, arrows_y, {{"name", "button_next"}});
-  auto prev = add_button("button_prev", "next_prev", "ui_arrow.png", 36, 36, left + 15 + margin, arrows_y,
-                         {{"name", "button_prev"}});
+  for (const bool at_left : {false, true}) {
+    const auto box = room_arrow_box(at_left);
+    const char* key = at_left ? "button_prev" : "button_next";
+    add_button(key, "next_prev", "ui_arrow.png", box.x_max - box.x_min, box.y_max - box.y_min, (box.x_min + box.x_max) / 2,
+               (box.y_min + box.y_max) / 2, {{"name", key}});
+  }
+  auto prev = items.at("button_prev");
   prev->x_scale = -1;
 
   auto strip = new_image({{"image", "images/interface/ui_status_bg_main.png"}, {"width", width}, {"height", 55},

@@ -233,6 +233,10 @@ struct Fields {
 };
 Fields& fields();
 
+// Where the room arrow by the view's left edge (`left`) or its right edge stands in the view
+// now, in content units, as the HUD lays it out.
+engine::display::Node::Bounds room_arrow_box(bool left);
+
 // The HUD object while one exists; empty until the first room builds it.
 std::shared_ptr<Interface>& main_interface();
 // Whether a shop or the editor is open over the room (the same flag as fields().shop_mode).

@@ -118,13 +118,29 @@ void HomeBedroom::create(const engine::scene::SceneEvent&) {
       return right > limit ? start - (right - limit) : start;
     };
     if (const double at = opening(); at != room->x) room->position_camera(at);
+    // The shopping bag stands at x 78 on the floor, or right of the HUD's left room arrow where
+    // the start view would put the arrow over it.
+    std::weak_ptr<engine::display::Node> wb = room->items.count("bag") ? room->items["bag"] : nullptr;
+    auto place_bag = [wr, wb, opening] {
+      auto r = wr.lock();
+      auto bag = wb.lock();
+      if (!r || !bag) return;
+      constexpr double home = 78, gap = 4;
+      // The bag's room x less its left edge's, and how far the start view moves the room on
+      // the screen.
+      const double reach = bag->x - (bag->content_bounds().x_min - (r->x + cw() / 2));
+      const double shown = opening() + cw() / 2;
+      bag->x = std::max(home, home_lib_interface::room_arrow_box(true).x_max + gap + reach - shown);
+    };
+    place_bag();
     auto was = std::make_shared<double>(opening());
-    window_edges::follow(room, [wr, opening, was] {
+    window_edges::follow(room, [wr, opening, was, place_bag] {
       auto r = wr.lock();
       if (!r) return;
       const double now = opening();
       r->position_camera(r->x + now - *was);
       *was = now;
+      place_bag();
     });
   }
   add_scene_char(!home_lib_interface::fields().shop_mode && !bedroom_data::flag("char_sleeping_outside", false));

@@ -8,6 +8,7 @@
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
 #include "game/core/utils.hpp"
+#include "game/core/window_edges.hpp"
 #include "game/effects/lib_particles.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/rooms/command_hint.hpp"
@@ -102,10 +103,24 @@ void HomeSchool::create(const engine::scene::SceneEvent&) {
     const Json* v = lib_stats::get_game_data("char_sleeping");
     return v && v->is_number() && v->get<double>() == 1;
   }();
+  const Start start = start_view();
+  pet_x_ = start.pet;
   add_scene_char(!home_lib_interface::fields().shop_mode && !sleeping);
-  room->position_camera(kCameraStart);
+  room->position_camera(start.camera);
   room->enterFrame();
-  if (auto p = pet()) p->x = kPetX;
+  if (auto p = pet()) p->x = pet_x_;
+  // A window given another shape moves the camera as far as the start moves, keeping what the
+  // player scrolled; a pet still at its start place takes the new one.
+  window_edges::follow(room, [self, was = std::make_shared<Start>(start)] {
+    auto s = self.lock();
+    if (!s || !s->room) return;
+    const Start now = s->start_view();
+    if (auto p = s->pet(); p && p->x == s->pet_x_ && p->current_state == "floor") p->x = now.pet;
+    s->pet_x_ = now.pet;
+    if (auto p = s->pet()) p->props["original_x"] = now.pet;
+    s->room->position_camera(s->room->x + now.camera - was->camera);
+    *was = now;
+  });
   onBackButtonPressed = [self] {
     auto s = self.lock();
     if (!s || !s->loaded) return;
@@ -113,6 +128,29 @@ void HomeSchool::create(const engine::scene::SceneEvent&) {
     s->loaded = home_lib_interface::onBackButtonPressed();
   };
   return_scene_data = "home_tolvyland";
+}
+
+// The camera starts at -230, where the whole wall from the posters to the blackboard shows; in
+// a view too narrow for the wall clock beside it, as far left as the clock needs to stand whole,
+// but never so far that the posters' first column leaves the view. The pet starts at 170, or
+// right of it as far as the camera's follow margin needs to keep that view.
+HomeSchool::Start HomeSchool::start_view() const {
+  Start out{kCameraStart, kPetX};
+  if (!room) return out;
+  const auto v = lib_overlay::visible_area();
+  // Room x plus `shift` is the x on the screen, with the camera at `start` the room's x.
+  auto shift = [](double start) { return start + cw() / 2; };
+  double shown = shift(kCameraStart);
+  if (auto clock = room->items["clock"]) {
+    constexpr double margin = 2;
+    const double right = clock->content_bounds().x_max - shift(room->x);
+    shown = std::min(shown, v.right - margin - right);
+  }
+  if (auto poster = room->items["command_1"]) shown = std::max(shown, v.left - (poster->x - poster->width() / 2));
+  out.camera = shown - cw() / 2;
+  // The follow margin lies 160 inside the left edge.
+  out.pet = std::max(kPetX, std::ceil(v.left + 160 - shown));
+  return out;
 }
 
 void HomeSchool::edit(bool on) {
@@ -482,7 +520,7 @@ void HomeSchool::reset_character(const Json& pos) {
   if (!p || !room) return;
   p->x_scale = p->x_scale < 0 ? -1 : 1;
   p->y_scale = 1;
-  p->x = pos.is_object() && pos.contains("x") && pos["x"].is_number() ? pos["x"].get<double>() : kPetX;
+  p->x = pos.is_object() && pos.contains("x") && pos["x"].is_number() ? pos["x"].get<double>() : pet_x_;
   p->y = p->original_y.value_or(295);
   stand_pet(p);
   p->reset_eyes();
@@ -529,13 +567,13 @@ void HomeSchool::add_scene_char(bool show, bool) {
     };
     auto p = lib_character::new_character(o);
     p->name = "character";
-    p->x = kPetX;
+    p->x = pet_x_;
     p->original_y = constants::num("character_y", 305) + constants::num("y_safe_offset", -10);
     p->y = *p->original_y;
     p->current_state = "floor";
     p->current_room = "school";
     p->props["idx"] = "character";
-    p->props["original_x"] = kPetX;
+    p->props["original_x"] = pet_x_;
     double d = home_lib_interface::fields().scene_direction < 0 ? -1 : 1;
     if (room->friend_mode) d = -d;
     p->set_char_flip(true, d);

@@ -50,6 +50,12 @@ class HomeSchool : public RoomScene, public std::enable_shared_from_this<HomeSch
   void build_items(home_lib_inventory::Room& room);
   void prepare_lesson(const engine::display::NodePtr& poster);
   CharacterPtr pet() const;
+  // Where the camera and the pet start in the view the window gives.
+  struct Start {
+    double camera, pet;
+  };
+  Start start_view() const;
+  double pet_x_ = 0;
 };
 
 void register_home_school(engine::scene::SceneManager& composer);
