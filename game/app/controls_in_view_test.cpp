@@ -90,7 +90,6 @@ const std::map<std::string, const char*> k_past_the_edge = {
 // leaves it: checked as opened in each shape.
 const std::map<std::string, const char*> k_not_yet = {
     {"hospital_leg", "the cotton stands past the left edge after a change to a narrower view"},
-    {"music_room", "the wall and the play buttons stand past the edges after a change of shape"},
 };
 
 // Moves by itself: piano tiles fall in from above, the land's clouds and the bush game's
