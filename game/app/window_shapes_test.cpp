@@ -156,7 +156,6 @@ std::vector<std::string> differences(const Look& fresh, const std::vector<Look>&
 // Places that do not follow a change of shape yet, with what of them stays behind: they are
 // opened like the others, so that every run keeps the same clock, but not compared.
 const std::map<std::string, const char*> k_not_yet = {
-    {"home_disco", "the column of light buttons stands 10 units off the place opened in the shape"},
     {"spa_mandala", "the strip of colours stands 10 to 20 units off"},
 };
 
