@@ -153,12 +153,6 @@ std::vector<std::string> differences(const Look& fresh, const std::vector<Look>&
   return out;
 }
 
-// Places that do not follow a change of shape yet, with what of them stays behind: they are
-// opened like the others, so that every run keeps the same clock, but not compared.
-const std::map<std::string, const char*> k_not_yet = {
-    {"spa_mandala", "the strip of colours stands 10 to 20 units off"},
-};
-
 // Places that do not yet follow the view growing wider, with what stays behind: compared only
 // until the view first grows wider than the one they opened in.
 const std::map<std::string, const char*> k_wider_not_yet = {
@@ -212,7 +206,6 @@ TEST_P(EveryPlace, GivenAnotherShapeLooksAsWhenOpenedInIt) {
         const double was_width = game::lib_overlay::visible_area().width();
         g.harness->resize_window(k_shapes[k].w, k_shapes[k].h);
         g.harness->advance(k_shape_ms);
-        if (k_not_yet.count(t->name)) continue;
         grown = grown || game::lib_overlay::visible_area().width() > was_width + k_tolerance;
         if (grown && k_wider_not_yet.count(t->name)) continue;
         const auto& [want, before] = fresh[{t, k, turn}];
