@@ -153,12 +153,6 @@ std::vector<std::string> differences(const Look& fresh, const std::vector<Look>&
   return out;
 }
 
-// Places that do not yet follow the view growing wider, with what stays behind: compared only
-// until the view first grows wider than the one they opened in.
-const std::map<std::string, const char*> k_wider_not_yet = {
-    {"minigame_pirate_battle", "the ships and clouds by the side edges stand as laid for the narrower view"},
-};
-
 constexpr int k_parts = 16;
 
 class EveryPlace : public ::testing::TestWithParam<int> {};
@@ -200,14 +194,10 @@ TEST_P(EveryPlace, GivenAnotherShapeLooksAsWhenOpenedInIt) {
       close_all(g);
       open(g, *t);
       g.harness->advance(k_open_ms);
-      bool grown = false;
       for (int turn = 1; turn < k_count; ++turn) {
         const int k = turns[turn];
-        const double was_width = game::lib_overlay::visible_area().width();
         g.harness->resize_window(k_shapes[k].w, k_shapes[k].h);
         g.harness->advance(k_shape_ms);
-        grown = grown || game::lib_overlay::visible_area().width() > was_width + k_tolerance;
-        if (grown && k_wider_not_yet.count(t->name)) continue;
         const auto& [want, before] = fresh[{t, k, turn}];
         const auto diff = differences(want, before, look(g));
         std::string list;
