@@ -87,13 +87,6 @@ const std::map<std::string, const char*> k_past_the_edge = {
     {"/cf_debug_panel#0/.#0/frame#0", "past the right edge"},
 };
 
-// Places whose controls do not yet stay in the view after every change of shape, with what
-// leaves it: checked as opened in each shape.
-const std::map<std::string, const char*> k_not_yet = {
-    {"hospital_leg", "the cotton stands past the left edge after a change to a narrower view"},
-    {"music_room", "the wall and the play buttons stand past the edges after a change of shape"},
-};
-
 // Moves by itself: piano tiles fall in from above, the land's clouds and the bush game's
 // butterflies drift past the edges, fleas crawl and the sink's paws sway.
 const char* const k_plays_by_itself[] = {"/minigame_piano_tiles#0/minigame_piano_tiles#0/game#0/row_", "/clouds#0/cloud_",
@@ -391,7 +384,6 @@ TEST_P(EveryControl, StandsInTheViewOpenedInAShapeAndGivenIt) {
         const Shape& s = k_shapes[turns[turn]];
         g.harness->resize_window(s.w, s.h);
         g.harness->advance(k_shape_ms);
-        if (k_not_yet.count(t->name)) continue;
         const auto f = faults(g);
         EXPECT_TRUE(f.empty()) << t->name << " opened at " << first.name << ", given " << s.name << ":" << listed(f);
       }

@@ -153,20 +153,6 @@ std::vector<std::string> differences(const Look& fresh, const std::vector<Look>&
   return out;
 }
 
-// Places that do not follow a change of shape yet, with what of them stays behind: they are
-// opened like the others, so that every run keeps the same clock, but not compared.
-const std::map<std::string, const char*> k_not_yet = {
-    {"home_disco", "the column of light buttons stands 10 units off the place opened in the shape"},
-    {"music_room", "the wall, the floor, the drum kit, the piano and their play buttons stand 10 to 20 units off"},
-    {"spa_mandala", "the strip of colours stands 10 to 20 units off"},
-};
-
-// Places that do not yet follow the view growing wider, with what stays behind: compared only
-// until the view first grows wider than the one they opened in.
-const std::map<std::string, const char*> k_wider_not_yet = {
-    {"minigame_pirate_battle", "the ships and clouds by the side edges stand as laid for the narrower view"},
-};
-
 constexpr int k_parts = 16;
 
 class EveryPlace : public ::testing::TestWithParam<int> {};
@@ -208,15 +194,10 @@ TEST_P(EveryPlace, GivenAnotherShapeLooksAsWhenOpenedInIt) {
       close_all(g);
       open(g, *t);
       g.harness->advance(k_open_ms);
-      bool grown = false;
       for (int turn = 1; turn < k_count; ++turn) {
         const int k = turns[turn];
-        const double was_width = game::lib_overlay::visible_area().width();
         g.harness->resize_window(k_shapes[k].w, k_shapes[k].h);
         g.harness->advance(k_shape_ms);
-        if (k_not_yet.count(t->name)) continue;
-        grown = grown || game::lib_overlay::visible_area().width() > was_width + k_tolerance;
-        if (grown && k_wider_not_yet.count(t->name)) continue;
         const auto& [want, before] = fresh[{t, k, turn}];
         const auto diff = differences(want, before, look(g));
         std::string list;

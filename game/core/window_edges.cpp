@@ -81,7 +81,7 @@ void move_with(const Objects& objects, const lib_overlay::VisibleArea& was, cons
     }
 }
 
-void stand_whole(Node& n, double& x, double& y) {
+void stand_whole(Node& n, double& x, double& y, double largest_scale) {
   if (!n.props.contains("reach_left")) {
     const auto b = n.bounds_under(engine::display::Affine{});
     n.props["reach_left"] = -b.x_min;
@@ -90,7 +90,7 @@ void stand_whole(Node& n, double& x, double& y) {
     n.props["reach_down"] = b.y_max;
   }
   const auto v = lib_overlay::visible_area();
-  auto reach = [&](const char* key) { return n.props.value(key, 0.0); };
+  auto reach = [&](const char* key) { return n.props.value(key, 0.0) * std::max(1.0, largest_scale); };
   x = std::min(std::max(x, v.left + reach("reach_left")), v.right - reach("reach_right"));
   y = std::min(std::max(y, v.top + reach("reach_up")), v.bottom - reach("reach_down"));
 }

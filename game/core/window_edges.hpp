@@ -37,8 +37,9 @@ struct Objects {
 // Moves (x, y), a place in the content's units for `n`, only as far as it takes for `n` to stand
 // whole inside the visible area as it is drawn at rest (unscaled, unturned). Its reach beside its
 // origin is measured at the first call and kept among its fields, before a squash or a bounce
-// changes it.
-void stand_whole(engine::display::Node& n, double& x, double& y);
+// changes it. One that a hint bounces about its origin stands whole at the bounce's largest
+// scale (`largest_scale`) too.
+void stand_whole(engine::display::Node& n, double& x, double& y, double largest_scale = 1);
 
 // Sizes `n` to the visible area and centres it there (read and set in its parent's units), now
 // and after each change of the window's shape while it lives: a dim or a backdrop over the view.

@@ -106,13 +106,15 @@ void LegGame::lay_out() {
   }
   // The tools lie beside the legs, moved out by half the view's margin beside the content. A
   // view no wider than the content would cut the outer ones there, so each stays whole inside
-  // the side edges, shadow included.
+  // the side edges, shadow included, also while its hint bounces it.
+  const auto hint_scales = sec(t, "tool_hint").value("scales", std::vector<double>{});
+  const double hint_scale = hint_scales.empty() ? 1 : *std::max_element(hint_scales.begin(), hint_scales.end());
   for (const Json& tr : t.value("tools", Json::array())) {
     const std::string name = utils::text_field(tr, "name");
     auto g = tool(name);
     if (!g) continue;
     double x = cx + num(tr, "dx", 0) + v.left * num(tr, "ox", 0), y = cy + num(tr, "dy", 0);
-    window_edges::stand_whole(*g, x, y);
+    window_edges::stand_whole(*g, x, y, hint_scale);
     // Not in the player's hand and not at home: on its way back.
     const bool returning = g->props.contains("home_x") && name != held_tool_ &&
                            (std::abs(g->x - g->props.value("home_x", x)) > 1e-6 || std::abs(g->y - g->props.value("home_y", y)) > 1e-6);

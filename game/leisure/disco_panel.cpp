@@ -7,6 +7,7 @@
 #include "engine/widgets/button.hpp"
 #include "game/core/data_tables.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_items.hpp"
 #include "game/core/toggle.hpp"
 #include "game/core/utils.hpp"
@@ -90,12 +91,37 @@ void MoveIcon::turn_on(bool on) { items["icon_on"]->is_visible = on; }
 // ---- the panel ----
 
 DancePanel::DancePanel(PanelParams p) : p_(std::move(p)) {
-  const auto& s = rt().screen();
-  W = std::min(s.actual_content_width(), 570.0);
-  H = std::min(s.actual_content_height(), 360.0);
+  W = lib_dimensions::W();
+  H = lib_dimensions::H();
   name = "dance_panel";
   x = p_.x;
   y = p_.y;
+}
+
+// The panel stands at the view's middle (moved by its place from there), its two columns by
+// the side edges and down from the lower edge, and its queue along the lower edge. Laid out when
+// it is placed and again at each change of the window's shape.
+void DancePanel::lay_out() {
+  const double was_h = H;
+  W = lib_dimensions::W();
+  H = lib_dimensions::H();
+  double mx = lib_dimensions::center_x(), my = lib_dimensions::center_y();
+  if (auto* g = parent()) {
+    const double cx = mx, cy = my;
+    g->content_to_local(cx, cy, mx, my);
+  }
+  x = mx + p_.x;
+  y = my + p_.y;
+  const double s = utils::get_safe_offset();
+  for (const auto& row : dance_buttons()) {
+    auto it = items.find("button_" + std::to_string(row.id));
+    if (it == items.end()) continue;
+    it->second->x = (row.id <= 5 ? -1 : 1) * (W / 2 - 40 - s);
+    it->second->y = H / 2 - 240 + double((row.id - 1) % 5) * 48;
+  }
+  // A queued icon keeps to the lower edge; one on its way lands in its slot, laid out anew.
+  for (const auto& key : queue)
+    if (auto it = items.find(key); it != items.end()) it->second->y += (H - was_h) / 2;
 }
 
 std::pair<double, double> DancePanel::slot(std::size_t k) const { return {5.0 * double(k - 1), H / 2 - 25}; }
@@ -103,14 +129,8 @@ std::pair<double, double> DancePanel::slot(std::size_t k) const { return {5.0 * 
 void DancePanel::build() {
   add_layer("controls");
   add_layer("moves_display");
-  const double s = utils::get_safe_offset();
   std::weak_ptr<DancePanel> self = std::static_pointer_cast<DancePanel>(shared_from_this());
-  // The two columns stand by the view's side edges and stay there at any shape the window
-  // takes; each is laid out down the view's height, which keeps them where they are up and down.
-  window_edges::Objects edges;
   for (const auto& row : dance_buttons()) {
-    const double bx = (row.id <= 5 ? -1 : 1) * (W / 2 - 40 - s);
-    const double by = H / 2 - 240 + double((row.id - 1) % 5) * 48;
     const std::string key = "button_" + std::to_string(row.id);
     const double w = row.width * kButtonScale, h = row.height * kButtonScale;
     engine::display::NodePtr node;
@@ -142,14 +162,11 @@ void DancePanel::build() {
     }
     if (!node) continue;
     node->name = key;
-    node->x = bx;
-    node->y = by;
     layers["controls"]->insert(node);
     items[key] = node;
-    edges.across.push_back(node);
     if (row.button_type == "toggle" && p_.callback) p_.callback(row.id, node);
   }
-  window_edges::keep(shared_from_this(), std::move(edges));
+  window_edges::follow(shared_from_this(), [this] { lay_out(); });
 }
 
 void DancePanel::press(int id, const engine::TouchEvent& e) {
@@ -255,6 +272,7 @@ DancePanelPtr new_dance_panel(PanelParams p) {
   auto panel = std::make_shared<DancePanel>(std::move(p));
   panel->build();
   if (group) group->insert(panel);
+  panel->lay_out();
   panel->enable(true);
   panel->reset(true);
   return panel;

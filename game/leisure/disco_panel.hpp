@@ -70,6 +70,7 @@ class DancePanel : public lib_object::LibObject {
  private:
   friend DancePanelPtr new_dance_panel(PanelParams p);
   void build();
+  void lay_out();
   PanelParams p_;
   bool queue_alive_ = false;
 };

@@ -166,6 +166,8 @@ void MusicRoom::create() {
   build_pads();
   build_keys();
   build_bar();
+  lay_out();
+  window_edges::follow(shared_from_this(), [this] { lay_out(); });
   layers["front"]->alpha = 0;
   layers["drums"]->alpha = 0;
   layers["piano"]->alpha = 0;
@@ -185,15 +187,14 @@ void MusicRoom::preload(int r) {
 
 void MusicRoom::build_room() {
   auto& back = *layers["back"];
-  const double w = dim::W(), cx = dim::center_x(), cy = dim::center_y();
-  auto wall = image(kRoom + "wall_bg.png", w, 176, back, cx, -20 + 88, "wall");
-  auto pattern = image(kRoom + "wall_pattern.png", w, 176, back, cx, wall->y);
+  auto wall = image(kRoom + "wall_bg.png", dim::W(), 176, back, 0, -20 + 88, "wall");
+  auto pattern = image(kRoom + "wall_pattern.png", dim::W(), 176, back, 0, wall->y, "wall_pattern");
   pattern->blend = engine::display::BlendMode::add;
   pattern->alpha = 0.2;
-  auto floor = image("images/home/floor/bed_floor_1.png", w, 184, back, cx, 340 - 92, "floor");
+  auto floor = image("images/home/floor/bed_floor_1.png", dim::W(), 184, back, 0, 340 - 92, "floor");
   floor->path.x2 = -200;
   floor->path.x3 = 200;
-  image(kRoom + "floor_border.png", w, 13, back, cx, 154 + 6.5);
+  image(kRoom + "floor_border.png", dim::W(), 13, back, 0, 154 + 6.5, "floor_border");
   wall->add_touch_listener(touch_guard([this](const TouchEvent& e) {
     if (e.phase != TouchPhase::began) return true;
     release_all_tiles();
@@ -201,14 +202,14 @@ void MusicRoom::build_room() {
     return true;
   }));
 
-  auto kit = group(back, cx - 150, cy - 20, "kit");
+  auto kit = group(back, 0, 0, "kit");
   image(kDrums + "back/kit_shadow.png", 190, 40, *kit, 0, 62);
   image(kDrums + "back/kit.png", 180, 140, *kit, 0, 0);
   kit->add_touch_listener(touch_guard([this](const TouchEvent& e) {
     if (e.phase == TouchPhase::began) toggle_instrument("drums");
     return true;
   }));
-  auto piano = group(back, cx + 150, cy - 30, "piano");
+  auto piano = group(back, 0, 0, "piano");
   image(kPiano + "back/piano_shadow.png", 190, 30, *piano, 0, 66);
   image(kPiano + "back/piano.png", 177, 133, *piano, 0, 0);
   piano->add_touch_listener(touch_guard([this](const TouchEvent& e) {
@@ -216,8 +217,46 @@ void MusicRoom::build_room() {
     return true;
   }));
 
-  auto shadow = image(kRoom + "gr_shadow.png", w, 360, *layers["front"], cx, 360 - 180, "room_shadow");
+  auto shadow = image(kRoom + "gr_shadow.png", dim::W(), 360, *layers["front"], 0, 360 - 180, "room_shadow");
   shadow->blend = engine::display::BlendMode::multiply;
+}
+
+// The room stands about the view: the wall, the floor and the darkening span its width, the
+// instruments and their close-ups stand about its middle and the bar along its top edge. Laid
+// out when the room is built and again at each change of the window's shape.
+void MusicRoom::lay_out() {
+  const double w = dim::W(), cx = dim::center_x(), cy = dim::center_y();
+  auto& back = *layers["back"];
+  for (const char* n : {"wall", "wall_pattern", "floor", "floor_border"})
+    if (auto i = back.find(n)) i->x = cx, i->set_width(w);
+  if (auto s = layers["front"]->find("room_shadow")) s->x = cx, s->set_width(w);
+  if (auto kit = back.find("kit")) kit->x = cx - 150, kit->y = cy - 20;
+  if (auto piano = back.find("piano")) piano->x = cx + 150, piano->y = cy - 30;
+  layers["drums"]->x = cx;
+  layers["drums"]->y = cy;
+  layers["piano"]->x = cx;
+  layers["piano"]->y = cy + 70;
+  place_pad_hints();
+
+  const double y = dim::min_y() + 22;
+  if (auto strip = items["bar_strip"]) strip->x = cx, strip->y = y, strip->set_width(w);
+  const double safe = utils::get_safe_offset();
+  const double margin = safe > 10 && w > 480 ? safe : 10;
+  if (auto home = items["home_button"]) home->x = dim::min_x() + 15 + margin, home->y = y + 1;
+  const double dx = cx - 150, px = cx + 150, mid = (dx + px) / 2;
+  auto put = [y](const NodePtr& n, double x) {
+    if (n) n->x = x, n->y = y;
+  };
+  put(items["drums_line"], dx + 20);
+  put(items["piano_line"], px - 20);
+  put(items["middle_line"], mid);
+  put(drums_play.group, dx);
+  put(drums_learn.group, dx + 40);
+  put(piano_play.group, px);
+  put(piano_learn.group, px - 40);
+  put(prev.group, mid - 20);
+  put(next.group, mid + 20);
+  if (auto dots_group = items["song_dots"]) dots_group->x = mid, dots_group->y = y + 20;
 }
 
 void MusicRoom::add_pet() {
@@ -241,8 +280,6 @@ void MusicRoom::add_pet() {
 
 void MusicRoom::build_pads() {
   auto& layer = *layers["drums"];
-  layer.x = dim::center_x();
-  layer.y = dim::center_y();
   for (int i = 1; i <= 8; ++i) {
     const PadRow& r = kPads[i - 1];
     Pad& p = pads[std::size_t(i)];
@@ -251,30 +288,15 @@ void MusicRoom::build_pads() {
     p.group = group(layer, r.x, r.y, "pad_" + std::to_string(i));
     p.group->rotation = r.rotation;
     p.image = image(kDrums + r.file, r.w, r.h, *p.group);
-    // Ring and hand keep inside the visible screen.
-    double hx = 0, hy = 0;
-    const double sx = layer.x + r.x, sy = layer.y + r.y;
-    if (sx - dim::min_x() < 25) hx += 25 - (sx - dim::min_x());
-    if (dim::max_x() - sx < 25) hx -= 25 - (dim::max_x() - sx);
-    if (dim::max_y() - sy < 35) hy -= 35 - (dim::max_y() - sy);
-    if (i == 1) {
-      // The cowbell's group is turned: its hint sits a little left and up on screen.
-      const double a = -r.rotation * M_PI / 180;
-      const double ox = hx - 10, oy = hy - 4;
-      hx = ox * std::cos(a) - oy * std::sin(a);
-      hy = ox * std::sin(a) + oy * std::cos(a);
-    }
     // The hint ring: a pulsing circle from the touch-circle sheet, played while a hint shows.
     auto ring = std::make_shared<engine::display::Sprite>(
         engine::display::ImageSheet::make(kDrums + "circle_hint.png", sprite_sheets_def::getTouchCircleData()),
         sprite_sheets_def::getTouchCircleSequence());
     ring->set_width(60);
     ring->set_height(60);
-    ring->x = hx;
-    ring->y = hy;
     p.group->insert(ring);
     p.ring = ring;
-    p.hand = image(kUi + "hand.png", 36, 46, *p.group, hx, hy);
+    p.hand = image(kUi + "hand.png", 36, 46, *p.group);
     p.hand->anchor_x = 0.35;
     p.hand->anchor_y = 0.05;
     if (i == 1) p.hand->rotation = -45;
@@ -288,10 +310,32 @@ void MusicRoom::build_pads() {
   }
 }
 
+// A pad's ring and hand sit at its centre, moved inwards where that lies near a side edge or
+// the lower edge of the view.
+void MusicRoom::place_pad_hints() {
+  const auto& layer = *layers["drums"];
+  for (int i = 1; i <= 8; ++i) {
+    const PadRow& r = kPads[i - 1];
+    Pad& p = pads[std::size_t(i)];
+    double hx = 0, hy = 0;
+    const double sx = layer.x + r.x, sy = layer.y + r.y;
+    if (sx - dim::min_x() < 25) hx += 25 - (sx - dim::min_x());
+    if (dim::max_x() - sx < 25) hx -= 25 - (dim::max_x() - sx);
+    if (dim::max_y() - sy < 35) hy -= 35 - (dim::max_y() - sy);
+    if (i == 1) {
+      // The cowbell's group is turned: its hint sits a little left and up on screen.
+      const double a = -r.rotation * M_PI / 180;
+      const double ox = hx - 10, oy = hy - 4;
+      hx = ox * std::cos(a) - oy * std::sin(a);
+      hy = ox * std::sin(a) + oy * std::cos(a);
+    }
+    p.ring->x = p.hand->x = hx;
+    p.ring->y = p.hand->y = hy;
+  }
+}
+
 void MusicRoom::build_keys() {
   auto& layer = *layers["piano"];
-  layer.x = dim::center_x();
-  layer.y = dim::center_y() + 70;
   auto backstop = std::make_shared<Rect>(470, 205);
   backstop->alpha = 0;
   backstop->is_hit_testable = true;
@@ -357,10 +401,10 @@ void MusicRoom::init_note_particles() {
 }
 
 namespace {
-Control make_control(Group& parent, const std::string& off, const std::string& on, double x, double y,
-                     const std::string& name, double size = 34, bool mirror = false) {
+Control make_control(Group& parent, const std::string& off, const std::string& on, const std::string& name,
+                     double size = 34, bool mirror = false) {
   Control c;
-  c.group = group(parent, x, y, name);
+  c.group = group(parent, 0, 0, name);
   image(kUi + off, size, size, *c.group);
   c.on = image(kUi + on, size, size, *c.group);
   c.on->alpha = 0;
@@ -372,40 +416,34 @@ Control make_control(Group& parent, const std::string& off, const std::string& o
 void MusicRoom::build_bar() {
   if (auto& hud = home_lib_interface::main_interface()) hud->isVisible = false;
   auto& bar = *layers["interface"];
-  const double y = dim::min_y() + 22;
-  auto strip = image("images/minigames/ui_minigames/ui_mg_black.png", dim::W(), 25, bar, dim::center_x(), y);
+  auto strip = image("images/minigames/ui_minigames/ui_mg_black.png", dim::W(), 25, bar, 0, 0, "bar_strip");
   strip->alpha = 0.35;
   strip->blend = engine::display::BlendMode::multiply;
-  const double safe = utils::get_safe_offset();
-  const double margin = safe > 10 && dim::W() > 480 ? safe : 10;
-  auto home = image("images/interface/ui_button_home.png", 35, 35, bar, dim::min_x() + 15 + margin, y + 1, "home_button");
+  items["bar_strip"] = strip;
+  auto home = image("images/interface/ui_button_home.png", 35, 35, bar, 0, 0, "home_button");
   home->add_touch_listener(touch_guard([this](const TouchEvent& e) {
     if (e.phase == TouchPhase::ended) home_release();
     return true;
   }));
   items["home_button"] = home;
-  window_edges::keep(shared_from_this(), window_edges::Objects({strip, home}, {strip}));
-  // The pads and the keys stand at the view's middle.
-  window_edges::keep_at_middle(shared_from_this(), {layers["drums"], layers["piano"]});
 
-  const double dx = dim::center_x() - 150, px = dim::center_x() + 150, mid = (dx + px) / 2;
   // The lines are drawn upright and laid on their side; they grow along their length.
-  auto line = [&](double x, double length, const std::string& n) {
-    auto l = image("images/interface/shop_menu/ui_shop_conection2.png", 2.5, length, bar, x, y, n);
+  auto line = [&](double length, const std::string& n) {
+    auto l = image("images/interface/shop_menu/ui_shop_conection2.png", 2.5, length, bar, 0, 0, n);
     l->rotation = 90;
     l->alpha = 0;
     l->y_scale = 0.0001;
     items[n] = l;
   };
-  line(dx + 20, 40, "drums_line");
-  line(px - 20, 40, "piano_line");
-  line(mid, 40, "middle_line");
-  drums_play = make_control(bar, "drum_off.png", "drum_on.png", dx, y, "drums_play");
-  drums_learn = make_control(bar, "graduation_cap_off.png", "graduation_cap_on.png", dx + 40, y, "drums_learn");
-  piano_play = make_control(bar, "piano_off.png", "piano_on.png", px, y, "piano_play");
-  piano_learn = make_control(bar, "graduation_cap_off.png", "graduation_cap_on.png", px - 40, y, "piano_learn");
-  prev = make_control(bar, "next_off.png", "next_on.png", mid - 20, y, "prev");
-  next = make_control(bar, "next_off.png", "next_on.png", mid + 20, y, "next", 34, true);
+  line(40, "drums_line");
+  line(40, "piano_line");
+  line(40, "middle_line");
+  drums_play = make_control(bar, "drum_off.png", "drum_on.png", "drums_play");
+  drums_learn = make_control(bar, "graduation_cap_off.png", "graduation_cap_on.png", "drums_learn");
+  piano_play = make_control(bar, "piano_off.png", "piano_on.png", "piano_play");
+  piano_learn = make_control(bar, "graduation_cap_off.png", "graduation_cap_on.png", "piano_learn");
+  prev = make_control(bar, "next_off.png", "next_on.png", "prev");
+  next = make_control(bar, "next_off.png", "next_on.png", "next", 34, true);
   prev.group->x_scale = -1;
   next.group->x_scale = 1;
   for (Control* c : {&drums_learn, &piano_learn, &prev, &next}) {
@@ -425,10 +463,10 @@ void MusicRoom::build_bar() {
   piano_learn.group->add_touch_listener(on_began([this] { learn_button(false); }));
   prev.group->add_touch_listener(on_began([this] { step_button(-1); }));
   next.group->add_touch_listener(on_began([this] { step_button(1); }));
-  auto dots_group = group(bar, 0, y + 20, "song_dots");
+  auto dots_group = group(bar, 0, 0, "song_dots");
   dots_group->alpha = 0;
   items["song_dots"] = dots_group;
-  const double first = mid - 10.0 * (double(songs.size()) - 1) / 2;
+  const double first = -10.0 * (double(songs.size()) - 1) / 2;
   for (std::size_t i = 0; i < songs.size(); ++i) {
     const int index = int(i) + 1;
     Control d;

@@ -104,6 +104,8 @@ class MusicRoom : public lib_object::LibObject {
   void build_pads();
   void build_keys();
   void build_bar();
+  void lay_out();
+  void place_pad_hints();
   void init_note_particles();
   void add_pet();
   void strike_drum(Pad& pad);

@@ -735,7 +735,9 @@ lib_object::ObjectPtr SpaMandala::construct() {
   add_action_button(*t, "undo_button", "button_undo", "rewind_button", hx + (row ? gap : 0), hy + (row ? 0 : gap), &Table::undo);
   add_action_button(*t, "clear_button", "button_trash", "trash_button", hx + (row ? 2 * gap : 0), hy + (row ? 0 : 2 * gap), &Table::clear);
 
-  add_colors_menu(*t, lib_dimensions::max_x() - cx - num(sec("colors_menu"), "right_inset", -30), 0);
+  // The strip of colours stands by the right edge, about the view's middle.
+  auto colors = add_colors_menu(*t, lib_dimensions::max_x() - cx - num(sec("colors_menu"), "right_inset", -30),
+                                lib_dimensions::center_y() - cy);
 
   for (const Json& tr : table_data().value("tubes", Json::array())) {
     auto tube = t->new_glitter_tube(utils::text_field(tr, "name"));
@@ -758,9 +760,11 @@ lib_object::ObjectPtr SpaMandala::construct() {
   // What stands by the view's edges stays by them at any shape the window takes (the home
   // button keeps its own place).
   window_edges::Objects edges;
-  for (const char* key : {"undo_button", "clear_button", "colors_menu"})
+  for (const char* key : {"undo_button", "clear_button"})
     if (auto it = t->items.find(key); it != t->items.end()) edges.moved.push_back(it->second);
   edges.across.push_back(menu);
+  edges.across.push_back(colors);
+  edges.down_by_middle.push_back(colors);
   for (const auto& [colour, tube] : t->tubes) edges.moved.push_back(tube);
   window_edges::keep(t, std::move(edges));
   window_edges::follow(t, [w = std::weak_ptr<MandalaMenu>(menu), menu_y] {

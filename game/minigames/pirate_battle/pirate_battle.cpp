@@ -6,7 +6,6 @@
 #include "engine/display/shapes.hpp"
 #include "engine/particles/kit.hpp"
 #include "game/core/sprite_sheets_def.hpp"
-#include "game/core/window_edges.hpp"
 #include "game/minigames/frame/kit.hpp"
 #include "game/minigames/pirate_battle/internal.hpp"
 #include "game/services/lib_gamenetworks.hpp"
@@ -112,11 +111,8 @@ void MinigamePirateBattle::build() {
   add_hint();
   // The sky keeps to the view's top, the sea and all on it to its bottom, the ship to its lower
   // left corner and the countdown between waves to its middle, whatever shape the window takes.
-  auto was = std::make_shared<minigame_scene::ScreenBounds>(minigame_scene::screen_bounds());
-  window_edges::follow(shared_from_this(), [this, was] {
-    fit_view(*was);
-    *was = minigame_scene::screen_bounds();
-  });
+  minigame_scene::follow_view(shared_from_this(), minigame_scene::screen_bounds(),
+                              [this](const minigame_scene::ScreenBounds& was, const minigame_scene::ScreenBounds&) { fit_view(was); });
 }
 
 // ---- the aiming hint ----

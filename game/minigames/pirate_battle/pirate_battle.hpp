@@ -69,6 +69,9 @@ class EnemyShip : public lib_object::LibObject {
   int size = 1, colour = 1, life = 1, line = 2;
   double scale = 1, next_rotation = 340, sidestep = 0;
   bool sank = false, can_shoot = true, passing_by = false;
+  // Where it stood last frame: before the player's ship, or behind the ship that holds it up.
+  bool at_line = false;
+  const EnemyShip* held_by = nullptr;
   d::GroupPtr images, sails, cannon_group;
   d::NodePtr cannon, pattern;
   ph::BodyPtr body;
@@ -203,6 +206,8 @@ class MinigamePirateBattle : public lib_object::LibObject {
   void add_hint();
   void hint_loop();
   void drift_clouds();
+  // Lays the clouds across the view as they would stand had they drifted across it from the start.
+  void lay_out_clouds();
   void sweep_projectiles();
   void splash_check();
   void crates_check();
@@ -236,8 +241,10 @@ class MinigamePirateBattle : public lib_object::LibObject {
     d::NodePtr image;
     bool high = false;
     double speed = 0, first_y = 0;
+    double share = 0;  // where it started along its band beyond the side edges, as a share of the band
   };
   std::vector<Cloud> clouds_;
+  long long cloud_steps_ = 0;  // the frames the clouds drifted
   std::array<d::GroupPtr, 25> line_layers_;
   int cloud_direction_ = 1;
   double step_ = 0.6;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/display/shapes.hpp"
 #include "engine/particles/kit.hpp"
@@ -83,7 +84,7 @@ void MinigamePirateBattle::build_backdrop() {
 
 void MinigamePirateBattle::fit_view(const minigame_scene::ScreenBounds& was) {
   const auto b = minigame_scene::screen_bounds();
-  const double dx = b.left - was.left, dy = b.bottom - was.bottom;
+  const double dx = b.left - was.left, dy = b.bottom - was.bottom, dr = b.right - was.right;
   auto down = [dy](const d::NodePtr& n) {
     if (n) n->y += dy;
   };
@@ -112,8 +113,42 @@ void MinigamePirateBattle::fit_view(const minigame_scene::ScreenBounds& was) {
       n->x += dx;
       n->y += dy;
     }
-  for (const auto& s : enemy_ships) down(s);
-  for (const auto& z : zeppelins) down(z);
+  // What comes in from beyond the right edge keeps its distance from it: the wave's ships still
+  // to come, the ships under way, the zeppelins and the supply planes (which fly by the top). A
+  // ship that stopped before the player's ship stays before it, one held up behind another
+  // moves with that one, and one under way comes no nearer than the stopped ones.
+  for (auto& p : pending_spawns) p.x += dr;
+  const Tables& t = tables();
+  auto ships = enemy_ships;
+  std::stable_sort(ships.begin(), ships.end(), [](const auto& a, const auto& c) { return a->x < c->x; });
+  std::map<const EnemyShip*, double> moved;
+  for (const auto& s : ships) {
+    down(s);
+    if (!s->sank && my_ship) {
+      double by = dr;
+      if (s->size > 1 && s->at_line) by = dx;
+      else if (auto it = moved.find(s->held_by); s->size > 1 && it != moved.end()) by = it->second;
+      else if (s->size > 1) {
+        const double stop = my_ship->x + 75 - s->line / 3.0 + t.kinds[static_cast<std::size_t>(s->size - 1)].width / 2;
+        by = std::max(dr, stop - s->x);
+      }
+      s->x += by;
+      moved[s.get()] = by;
+    }
+    if (s->body) s->body->set_position(s->x, s->y);
+  }
+  for (const auto& z : zeppelins) {
+    down(z);
+    if (!z->sank) z->x += dr;
+    if (z->body) z->body->set_position(z->x, z->y);
+  }
+  for (const auto& p : planes) {
+    if (p->sank) continue;
+    p->x += dr;
+    p->y += b.top - was.top;
+    if (p->body) p->body->set_position(p->x, p->y);
+  }
+  lay_out_clouds();
 }
 
 void MinigamePirateBattle::build_clouds() {
@@ -138,24 +173,42 @@ void MinigamePirateBattle::build_clouds() {
       layer("clouds")->insert(img);
       items[img->name] = img;
       clouds_.push_back({img, kind.value("kind", std::string()) == "high",
-                         rnd(c["speed"][0].get<int>(), c["speed"][1].get<int>()) / c.value("speed_divisor", 15.0), img->y});
+                         rnd(c["speed"][0].get<int>(), c["speed"][1].get<int>()) / c.value("speed_divisor", 15.0), img->y,
+                         double(i - 1) / count});
     }
+  }
+}
+
+namespace {
+// One frame of a cloud's drift along its band, from `from` to `to`: past one end it comes back
+// at the other. True when it came back.
+bool drift(double& x, double by, double from, double to) {
+  x += by;
+  if (x < from) x = to;
+  else if (x > to) x = from;
+  else return false;
+  return true;
+}
+}  // namespace
+
+void MinigamePirateBattle::lay_out_clouds() {
+  const auto b = minigame_scene::screen_bounds();
+  const double from = b.left - cloud_margin_, to = b.right + cloud_margin_;
+  for (auto& cloud : clouds_) {
+    double x = from + cloud.share * (to - from);
+    for (long long i = 0; i < cloud_steps_; ++i) drift(x, cloud_direction_ * cloud.speed * impulse_factor, from, to);
+    cloud.image->x = x;
   }
 }
 
 void MinigamePirateBattle::drift_clouds() {
   const auto b = minigame_scene::screen_bounds();
   const double margin = cloud_margin_;
+  ++cloud_steps_;
   for (auto& cloud : clouds_) {
-    cloud.image->x += cloud_direction_ * cloud.speed * impulse_factor;
-    bool wrapped = false;
-    if (cloud.image->x < b.left - margin) {
-      cloud.image->x = b.right + margin;
-      wrapped = true;
-    } else if (cloud.image->x > b.right + margin) {
-      cloud.image->x = b.left - margin;
-      wrapped = true;
-    }
+    double x = cloud.image->x;
+    const bool wrapped = drift(x, cloud_direction_ * cloud.speed * impulse_factor, b.left - margin, b.right + margin);
+    cloud.image->x = x;
     if (wrapped && cloud.high) {
       const Json& c = doc()["clouds"];
       cloud.image->y = cloud.first_y + rnd(c["high_wrap_y"][0].get<int>(), c["high_wrap_y"][1].get<int>()) + c.value("high_wrap_shift", -25.0);

@@ -185,6 +185,8 @@ std::shared_ptr<EnemyShip> MinigamePirateBattle::new_ship(int size, double x, st
   s->images->rotation = 0;
   s->images->alpha = 1;
   s->passing_by = false;
+  s->at_line = false;
+  s->held_by = nullptr;
   s->sidestep = 0;
   s->scale = scale;
   s->x_scale = -scale;
@@ -240,7 +242,9 @@ void MinigamePirateBattle::move_ships() {
     const int L = s->line, n = s->size;
     const double w = t.kinds[static_cast<std::size_t>(n - 1)].width;
     if (s->x - X < 250 + 25 * n) enemy_shoot(s);
-    bool stopped = s->x - w / 2 - X <= 75 - L / 3.0;
+    s->at_line = s->x - w / 2 - X <= 75 - L / 3.0;
+    s->held_by = nullptr;
+    bool stopped = s->at_line;
     if (s->x + w / 2 < b.left) {
       enemy_sink(s);
       continue;
@@ -255,6 +259,7 @@ void MinigamePirateBattle::move_ships() {
           const double ow = t.kinds[static_cast<std::size_t>(o->size - 1)].width;
           if (o->x < s->x && std::abs(o->y - s->y) < 20 && std::abs(o->x - s->x) < 0.25 * (ow + w)) {
             stopped = true;
+            s->held_by = o;
             break;
           }
         }
