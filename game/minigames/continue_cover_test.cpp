@@ -1,11 +1,13 @@
 // Every game that offers a continue, lost with diamonds to pay, in each window shape and then
-// given the others: while the continue box is up, the top bar lies under the dim. At the pause
-// button's centre the topmost picture is the dim or the box, and a tap there does not pause.
+// given the others: while the continue box is up, its dim covers the whole view (beside a portrait
+// game's upright area too) and the top bar lies under it. At the pause button's centre the topmost
+// picture is the dim or the box, and a tap there does not pause.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/app/window_shapes_support.hpp"
+#include "game/core/lib_overlay.hpp"
 #include "game/interface/home_lib_interface.hpp"
 #include "game/minigames/frame/minigame_lib_ui.hpp"
 #include "game/minigames/frame/scene.hpp"
@@ -88,6 +90,10 @@ TEST(ContinueBox, CoversThePauseButtonInEveryGame) {
           g.harness->resize_window(now.w, now.h);
           g.harness->advance(300);
         }
+        const auto v = lib_overlay::visible_area();
+        const auto d = ui->full_bg->content_bounds();
+        EXPECT_TRUE(d.x_min <= v.left + 0.5 && d.x_max >= v.right - 0.5 && d.y_min <= v.top + 0.5 && d.y_max >= v.bottom - 0.5)
+            << "the dim does not cover the view";
         const auto b = ui->pause_button->content_bounds();
         const double x = (b.x_min + b.x_max) / 2, y = (b.y_min + b.y_max) / 2;
         const Node* top = topmost_at(g.app->stage(), x, y);
