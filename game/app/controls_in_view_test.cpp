@@ -83,8 +83,6 @@ const std::map<std::string, const char*> k_past_the_edge = {
     {"/spa_sauna#0/sauna_room#0/shower#0/shower_bucket#0", "furniture"},
     {"/spa_reception#0/room_frame#0/room#0/back#0/floor_", "furniture"},
     {"/home_kitchen#0/room_frame#0/room#0/table#0/table#0/main#0/table#0", "furniture"},
-    // The developer panel shows open with its last units past the right edge.
-    {"/cf_debug_panel#0/.#0/frame#0", "past the right edge"},
 };
 
 // Moves by itself: piano tiles fall in from above, the land's clouds and the bush game's

@@ -11,6 +11,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/character/lib_character_internal.hpp"
 #include "game/core/globals.hpp"
+#include "game/core/hud_hooks.hpp"
 #include "game/core/lib_dimensions.hpp"
 #include "game/core/lib_overlay.hpp"
 #include "game/core/settings.hpp"
@@ -120,14 +121,15 @@ bool shown(const Character& p) {
 }
 
 // The developer line in the visible screen's corner as the window is now (the top right, or the
-// top left for a pet made to show it), drawn smaller when it is longer than the screen is wide.
+// top left for a pet made to show it), drawn smaller when it is longer than the screen is wide,
+// and below the HUD's coins and diamonds when they show there.
 void place_debug_line(engine::display::Text& t, bool left, std::string line) {
   if (t.text != line) t.text = std::move(line);
   const auto v = lib_overlay::visible_area();
   const double room = v.right - v.left - 8, w = t.width();
   t.x_scale = t.y_scale = w > room && w > 0 ? room / w : 1;
   t.x = left ? v.left + 4 : v.right - 4;
-  t.y = v.top + 4;
+  t.y = std::max(v.top + 4, hud_hooks::counters_bottom().value_or(v.top) + 2);
 }
 }  // namespace
 

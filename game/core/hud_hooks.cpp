@@ -34,4 +34,9 @@ bool check_can_play_minigame(std::function<void()> go, std::shared_ptr<lib_objec
   return true;
 }
 
+std::optional<double> counters_bottom() {
+  if (!present() || !hooks().counters_bottom) return std::nullopt;
+  return hooks().counters_bottom();
+}
+
 }  // namespace game::hud_hooks

@@ -6,6 +6,7 @@
 // registered a call does nothing and a question answers no.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 namespace game::lib_object {
@@ -42,6 +43,8 @@ struct Hooks {
   // The tiredness gate before a mini-game: `go` runs at once or once a potion is taken; an
   // `owner` destroyed first cancels the potion's video reward.
   std::function<void(std::function<void()> go, std::shared_ptr<lib_object::LibObject> owner)> check_can_play_minigame;
+  // The lowest content y of the coins and diamonds counters on show; none while none shows.
+  std::function<std::optional<double>()> counters_bottom;
 };
 
 // The running game's hooks (a member of its globals, so each test starts with none).
@@ -56,5 +59,6 @@ bool press(const nlohmann::json& target);
 bool hide();
 bool show_grow_timer_dialog(const nlohmann::json& params, std::function<void()> paid);
 bool check_can_play_minigame(std::function<void()> go, std::shared_ptr<lib_object::LibObject> owner);
+std::optional<double> counters_bottom();
 
 }  // namespace game::hud_hooks

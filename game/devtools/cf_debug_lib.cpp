@@ -704,6 +704,8 @@ void Panel::create() {
   look.glyph = th.logo;
   look.handle = th.handle;
   look.ms_per_unit = 1 / 0.75;
+  // Open, the whole frame stands in the view, its border too.
+  look.open_overhang = -2;
   frame_width_now = [] { return visible().width - 80; };
   build(look);
   load_menu();

@@ -8,6 +8,7 @@
 #include "engine/display/stage.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/testing/harness.hpp"
+#include "engine/widgets/scroll_view.hpp"
 #include "game/app/app.hpp"
 #include "game/app/app_test_support.hpp"
 #include "game/core/globals.hpp"
@@ -404,6 +405,66 @@ TEST_F(CfDebugGame, DrawModeTracesTheBodiesOnlyInHybrid) {
   EXPECT_EQ(outlines(), 0);
   world.stop();
   box->remove_self();
+}
+
+// Opened in a window of each shape and then given another: the list, longer than the view,
+// scrolls by a drag through the stage begun on an entry, which does not run it; a tap still
+// runs one. The pet's line in the top corner stays clear of the HUD's coins and diamonds.
+TEST_F(CfDebugGame, ListScrollsAndThePetLineStaysClearInEveryShape) {
+  struct Turn {
+    int w, h, then_w, then_h;
+  };
+  for (const Turn t : {Turn{960, 720, 800, 400}, Turn{600, 700, 960, 720}, Turn{800, 400, 600, 700}}) {
+    SCOPED_TRACE(std::to_string(t.w) + " by " + std::to_string(t.h));
+    engine::testing::HarnessOptions o;
+    o.window_width = t.w, o.window_height = t.h;
+    o.window_max_width = 1200, o.window_max_height = 1000;
+    // Past the first run, whose tutorial keeps the pet out of the room.
+    game.start("cfdebug-shapes-" + std::to_string(t.w), true, "home_livingroom", {{"cf_debug", true}}, o);
+    lib_stats::set_game_data("tutorial_mode", false, true);
+    lib_stats::save();
+    game.start_again(true, "home_livingroom", {{"cf_debug", true}}, o);
+    h = game.harness.get();
+    app = game.app.get();
+    testing::LaunchedGame::past_first_run();
+    h->advance(1500);
+    ASSERT_TRUE(panel());
+    ASSERT_TRUE(h->tap("handle"));
+    h->advance(2000);
+    auto* menu = dynamic_cast<engine::widgets::ScrollView*>(panel()->groups["menu"].get());
+    ASSERT_TRUE(menu);
+    for (int shape = 0; shape < 2; ++shape) {
+      if (shape == 1) {
+        h->resize_window(t.then_w, t.then_h);
+        h->advance(600);
+      }
+      const double coins = lib_stats::stat("coins", true), top = menu->content_y();
+      double x = 0, y = 0;
+      ASSERT_TRUE(h->position_of("money_inc", x, y));
+      h->drag(x, y, x, y - 100, 400);
+      h->advance(1500);
+      EXPECT_LT(menu->content_y(), top - 50) << "the list did not scroll";
+      EXPECT_EQ(lib_stats::stat("coins", true), coins) << "the drag ran the entry";
+      h->drag(x, y - 100, x, y + 100, 400);
+      h->advance(1500);
+      ASSERT_TRUE(h->position_of("money_inc", x, y));
+      h->tap(x, y);
+      h->advance(100);
+      EXPECT_EQ(lib_stats::stat("coins", true), coins + 1000) << "the tap did not run the entry";
+      // The pet's line against the counters.
+      const auto line = app->stage().find("debug_info");
+      ASSERT_TRUE(line && line->is_visible);
+      const auto l = line->content_bounds();
+      for (const char* counter : {"coins_display", "diamonds_display"}) {
+        const auto& c = home_lib_interface::main_interface()->items[counter];
+        ASSERT_TRUE(c);
+        const auto b = c->content_bounds();
+        EXPECT_TRUE(l.x_max <= b.x_min || l.x_min >= b.x_max || l.y_max <= b.y_min || l.y_min >= b.y_max)
+            << "the pet's line over the " << counter;
+      }
+    }
+    game.stop();
+  }
 }
 
 // Next on the last language gives the first; previous on the first gives the last; the choice

@@ -35,10 +35,10 @@ double SidePanel::closed_x() const {
   const auto& s = globals().rt->screen();
   return std::max(v.left + v.width, s.screen_origin_x() + s.actual_content_width());
 }
-// Open, the frame shows with its last 10 units past the view's right edge.
+// Open, the frame's right edge stands its overhang past the view's right edge.
 double SidePanel::open_x() const {
   const Visible v = visible();
-  return v.left + v.width - look_.frame_width + 10;
+  return v.left + v.width - look_.frame_width + look_.open_overhang;
 }
 double SidePanel::frame_height() const { return visible().height - 40; }
 

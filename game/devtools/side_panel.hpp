@@ -27,6 +27,7 @@ struct Look {
   double ms_per_unit = 4;       // slide time per unit of distance
   double handle_drop = 0;       // the handle's place below the panel's centre while closed
   bool handle_to_top = false;   // the handle rises to the frame's top while open
+  double open_overhang = 10;    // how far the open frame runs past the view's right edge
 };
 
 class SidePanel : public lib_object::LibObject {

@@ -67,6 +67,21 @@ void register_hud_hooks() {
   h.check_can_play_minigame = [](std::function<void()> go, std::shared_ptr<lib_object::LibObject> owner) {
     if (auto& hud = main_interface()) hud->check_can_play_minigame(std::move(go), false, "", std::move(owner));
   };
+  h.counters_bottom = []() -> std::optional<double> {
+    auto& hud = main_interface();
+    if (!hud) return std::nullopt;
+    std::optional<double> bottom;
+    for (const char* key : {"coins_display", "diamonds_display"}) {
+      auto it = hud->items.find(key);
+      if (it == hud->items.end() || !it->second) continue;
+      bool on_show = true;
+      for (const engine::display::Node* n = it->second.get(); n && on_show; n = n->parent()) on_show = n->is_visible;
+      if (!on_show) continue;
+      const double y = it->second->content_bounds().y_max;
+      bottom = bottom ? std::max(*bottom, y) : y;
+    }
+    return bottom;
+  };
 }
 
 std::shared_ptr<Interface>& main_interface() { return state().hud; }

@@ -298,14 +298,14 @@ void MinigameUi::build() {
   osd::init();
   auto dim = add_group("full_bg_group");
   const Frame& f = s.frame;
-  // A turned frame's dim is turned with it and covers the upright area, no wider than it.
-  full_bg = new_image(std::string(k_ui) + "ui_mg_bg.png", is_rotated ? f.H : f.W, is_rotated ? f.W : 360, dim.get(), f.cx, f.cy);
+  // The dim covers the whole view. A turned frame stands upright in the window's portrait area,
+  // so its dim needs no turn and covers the bars beside that area too.
+  full_bg = new_image(std::string(k_ui) + "ui_mg_bg.png", f.W, 360, dim.get(), f.cx, f.cy);
   full_bg->name = "full_bg";
   full_bg->alpha = 0.5;
   full_bg->is_visible = false;
-  if (is_rotated) full_bg->rotation = 90;
   full_bg->add_touch_listener([](const engine::TouchEvent&) { return true; });
-  if (!is_rotated) window_edges::cover_view(full_bg);
+  window_edges::cover_view(full_bg);
   items["full_bg"] = full_bg;
   current_state = "game";
   lib_stats::state().scratch.erase("return_from_minigame");

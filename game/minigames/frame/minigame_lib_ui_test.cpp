@@ -241,10 +241,6 @@ TEST_F(FrameTest, APortraitFrameLiesInTheUprightArea) {
   EXPECT_DOUBLE_EQ(f.cx, 160);
   EXPECT_DOUBLE_EQ(f.top, 0);
   EXPECT_DOUBLE_EQ(ui->x, 0);
-  EXPECT_DOUBLE_EQ(ui->full_bg->rotation, 90);
-  // Turned, the dim covers the upright frame and no more: as tall as it is and as wide.
-  EXPECT_DOUBLE_EQ(ui->full_bg->width(), f.H);
-  EXPECT_DOUBLE_EQ(ui->full_bg->height(), f.W);
   // The turned frame keeps the fixed edge offsets: the pause button sits 35 in from the right.
   EXPECT_DOUBLE_EQ(ui->pause_button->x, f.right - 35);
 }

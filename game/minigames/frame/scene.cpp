@@ -324,6 +324,8 @@ void MinigameScene::build() {
     } else {
       content().insert(ui_);
     }
+    // Its dim covers the view in the units of the place the frame now stands in.
+    if (ui_->full_bg) window_edges::size_to_view(*ui_->full_bg);
   }
   after_frame();
   if (!row_.music_only_when_on || music_on()) {
