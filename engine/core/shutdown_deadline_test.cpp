@@ -36,8 +36,10 @@ TEST(ShutdownDeadline, EndsATeardownThatBlocksOnceItsLimitHasPassed) {
   clock->set(1000);
   std::promise<int> end;
   const std::shared_future<int> ended = end.get_future().share();
-  engine::ShutdownDeadline deadline(5000, [&](int status) { end.set_value(status); }, clock);
-  clock->set(90'000);  // the limit counts from the save, not from the deadline's making
+  engine::ShutdownDeadline deadline(5000, 60'000, [&](int status) { end.set_value(status); }, clock);
+  clock->set(88'000);
+  deadline.saving(9);
+  clock->set(90'000);  // the limit counts from the save, in place of the save's own
   deadline.arm(143);
   deadline.arm(0);  // armed once: the first status stands
   clock->set(94'999);
@@ -52,13 +54,30 @@ TEST(ShutdownDeadline, LeavesATeardownThatEndsInTime) {
   auto clock = std::make_shared<SetClock>();
   std::atomic<bool> ended{false};
   {
-    engine::ShutdownDeadline deadline(5000, [&](int) { ended = true; }, clock);
+    engine::ShutdownDeadline deadline(5000, 3000, [&](int) { ended = true; }, clock);
+    deadline.saving(0);
     deadline.arm(0);
     clock->set(4999);
     clock->seen();
   }  // the teardown is done
   clock->set(1e9);
   EXPECT_FALSE(ended);
+}
+
+TEST(ShutdownDeadline, EndsASaveTheDiskHoldsOnceTheSavingLimitHasPassed) {
+  auto clock = std::make_shared<SetClock>();
+  clock->set(1000);
+  std::promise<int> end;
+  const std::shared_future<int> ended = end.get_future().share();
+  engine::ShutdownDeadline deadline(5000, 3000, [&](int status) { end.set_value(status); }, clock);
+  deadline.saving(7);
+  deadline.saving(0);  // once: the first status and start stand
+  clock->set(3999);
+  clock->seen();
+  EXPECT_FALSE(ready(ended));
+  clock->set(4000);
+  // The save that the disk holds: its sync does not come back, unless the process is ended.
+  EXPECT_EQ(ended.get(), 7);
 }
 
 }  // namespace
