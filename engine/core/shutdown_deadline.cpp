@@ -21,10 +21,8 @@ void end_process(int status) {
 
 }  // namespace
 
-ShutdownDeadline::ShutdownDeadline(double limit_ms, double saving_limit_ms, std::function<void(int status)> end,
-                                   std::shared_ptr<const Clock> clock)
-    : limit_ms_(limit_ms),
-      saving_limit_ms_(saving_limit_ms),
+ShutdownDeadline::ShutdownDeadline(Limits limits, std::function<void(int status)> end, std::shared_ptr<const Clock> clock)
+    : limits_(limits),
       said_(!end),
       end_(end ? std::move(end) : end_process),
       clock_(clock ? std::move(clock) : std::make_shared<RealClock>()) {}
@@ -39,11 +37,13 @@ ShutdownDeadline::~ShutdownDeadline() {
 }
 
 void ShutdownDeadline::saving(int status) {
+  double now = 0;
   {
     std::lock_guard l(m_);
     if (thread_.joinable() || done_) return;
+    heard_ms_ = now = clock_->now_ms();
   }
-  start(saving_limit_ms_, status);
+  start(now + limits_.saving_ms, status);
 }
 
 void ShutdownDeadline::saving_on_exit(Runtime& rt, std::function<int()> status) {
@@ -53,18 +53,21 @@ void ShutdownDeadline::saving_on_exit(Runtime& rt, std::function<int()> status) 
 }
 
 void ShutdownDeadline::arm(int status) {
+  double until = 0;
   {
     std::lock_guard l(m_);
     if (armed_ || done_) return;
     armed_ = true;
+    const double now = clock_->now_ms();
+    until = std::max((heard_ms_ < 0 ? now : heard_ms_) + limits_.closing_ms, now + limits_.rest_ms);
   }
-  start(limit_ms_, status);
+  start(until, status);
 }
 
-void ShutdownDeadline::start(double limit_ms, int status) {
+void ShutdownDeadline::start(double until_ms, int status) {
   {
     std::lock_guard l(m_);
-    until_ms_ = clock_->now_ms() + limit_ms;
+    until_ms_ = until_ms;
     status_ = status;
     if (thread_.joinable()) return;  // the watch goes on to the new end
     thread_ = std::thread([this] { watch(); });

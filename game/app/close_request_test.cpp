@@ -111,7 +111,7 @@ TEST(CloseRequest, EndsWithinTheSavingLimitWhenTheDiskStalls) {
   std::promise<int> end;
   const std::shared_future<int> ended = end.get_future().share();
   fs::path docs, left;  // the documents folder, and what the ended process left in it
-  engine::ShutdownDeadline deadline(1500, 5000, [&](int status) {
+  engine::ShutdownDeadline deadline({1500, 5000, 500}, [&](int status) {
     // The process ends here: its files are as the disk has them now.
     fs::remove_all(left);
     fs::create_directories(left);

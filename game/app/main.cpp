@@ -45,20 +45,20 @@ bool g_no_display = false;
 
 void on_quit_signal(int sig) { g_quit_signal = sig; }
 
-// What is left to close once the game is saved (the sound device, the window, the drivers'
-// threads joined as the process exits) has this long. The save is whole by then; on a busy
-// machine the rest took many seconds (freeing a sanitized game's memory, a sound device joining
-// a mixer that first writes all it is behind), so a window closed by the player went on.
-constexpr double kClosingLimitMs = 1'500;
-// The save itself, from the frame that hears the close: milliseconds on any machine, unless the
-// disk stalls; then the game ends with its last save kept whole.
-constexpr double kSavingLimitMs = 5'000;
+// A close ends this long after the frame that hears it. The save is whole well before; on a busy
+// machine what is left (the sound device, the window, the drivers' threads joined as the process
+// exits) took many seconds (freeing a sanitized game's memory, a sound device joining a mixer
+// that first writes all it is behind), so a window closed by the player went on. The save has
+// five seconds of its own: milliseconds on any machine, unless the disk stalls, and then the
+// game ends with its last save kept whole; what is left after a save that took long still has
+// half a second.
+constexpr engine::ShutdownDeadline::Limits kClosingLimits{1'500, 5'000, 500};
 
 // The bound on the end of the process, made before the window and the drivers: a static, so
 // that it is destroyed only after the handlers the drivers leave for the process's exit, and
 // counts while they run.
 engine::ShutdownDeadline& closing_deadline() {
-  static engine::ShutdownDeadline deadline(kClosingLimitMs, kSavingLimitMs);
+  static engine::ShutdownDeadline deadline(kClosingLimits);
   return deadline;
 }
 
