@@ -62,7 +62,13 @@ void written(const std::filesystem::path& path) {
   }
   say_refused(path.string(), n);
 }
+DiskSync& disk_sync() {
+  static DiskSync sync;
+  return sync;
+}
 }  // namespace
+
+void set_disk_sync(DiskSync sync) { disk_sync() = std::move(sync); }
 
 void report_refused_writes() {
   std::map<std::string, long> more;
@@ -109,7 +115,7 @@ std::optional<Json> read_json(const std::filesystem::path& path) {
   return parse_json(ss.str());
 }
 
-bool write_file_atomic(const std::filesystem::path& path, const std::string& bytes) {
+bool write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync) {
   // Files are written from the main thread only, so one temporary name per file is enough.
   if (path.empty() || path.filename().empty()) {
     logger.always("cannot write a file without a name");
@@ -139,7 +145,7 @@ bool write_file_atomic(const std::filesystem::path& path, const std::string& byt
     if (n <= 0) ok = false;
     else done += static_cast<std::size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && sync == Sync::durable && (disk_sync() ? disk_sync()(fd) : ::fsync(fd)) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
@@ -151,7 +157,7 @@ bool write_file_atomic(const std::filesystem::path& path, const std::string& byt
   return ok;
 }
 
-bool write_json(const std::filesystem::path& path, const Json& value) {
+bool write_json(const std::filesystem::path& path, const Json& value, Sync sync) {
   std::string text;
   try {
     text = value.dump();
@@ -159,7 +165,7 @@ bool write_json(const std::filesystem::path& path, const Json& value) {
     logger.always("cannot encode " + path.string() + ": " + e.what());
     return false;
   }
-  return write_file_atomic(path, text);
+  return write_file_atomic(path, text, sync);
 }
 
 std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path, Kept kept) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,42 @@ TEST_F(AtomicWriter, ReplacesAPlainFileAndNeverWritesThroughALeftoverTemporaryLi
   EXPECT_EQ(bytes_of(at), "new");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
   EXPECT_EQ(bytes_of(dir / "victim"), "keep me");
+}
+
+// A durable write waits for the disk before it replaces the file, and a refused sync keeps the
+// old content; a cached one never waits for the disk.
+TEST_F(AtomicWriter, WaitsForTheDiskOnlyForADurableWrite) {
+  int syncs = 0;
+  bool refuse = false;
+  engine::native::set_disk_sync([&](int) {
+    ++syncs;
+    errno = EIO;
+    return refuse ? -1 : 0;
+  });
+  using engine::native::Sync;
+  const fs::path at = dir / "file.json";
+  std::ofstream(at) << "old";
+  struct Case {
+    Sync sync;
+    bool refuse;
+    const char* text;
+    bool written;
+    int syncs;
+    const char* holds;
+  } cases[] = {
+      {Sync::durable, false, "durable", true, 1, "durable"},
+      {Sync::durable, true, "unsynced", false, 1, "durable"},
+      {Sync::cached, true, "cached", true, 0, "cached"},
+  };
+  for (const auto& c : cases) {
+    syncs = 0;
+    refuse = c.refuse;
+    EXPECT_EQ(engine::native::write_file_atomic(at, c.text, c.sync), c.written) << c.text;
+    EXPECT_EQ(syncs, c.syncs) << c.text;
+    EXPECT_EQ(bytes_of(at), c.holds) << c.text;
+    EXPECT_FALSE(fs::exists(at.string() + ".tmp")) << c.text;
+  }
+  engine::native::set_disk_sync(nullptr);
 }
 
 // A file that cannot be written again and again (a full disk) logs its first refusal and

@@ -155,7 +155,8 @@ bool PluginStandIn::save_state() {
   if (unwritable_) return false;
   std::error_code ec;
   std::filesystem::create_directories(state_path_.parent_path(), ec);
-  return write_json(state_path_, state_);
+  // A stand-in's file is its own record, never the player's game: the frame does not wait for the disk.
+  return write_json(state_path_, state_, Sync::cached);
 }
 
 void PluginStandIn::record(const std::string& method, Json args) {

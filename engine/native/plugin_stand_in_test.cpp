@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/json_file.hpp"
 #include "engine/native/ad_plugins.hpp"
 #include "engine/native/gpgs_stand_in.hpp"
 #include "engine/native/icloud_stand_in.hpp"
@@ -80,8 +81,18 @@ TEST_F(StandInTest, ScriptedFillFailureAndDelayAreTakenInOrderAndTheLastStays) {
 }
 
 TEST_F(StandInTest, StateIsKeptInTheDocumentsFolder) {
+  // A stand-in's record never waits for the disk: a disk whose syncs all fail keeps it too.
+  int syncs = 0;
+  struct DiskBack {
+    ~DiskBack() { set_disk_sync(nullptr); }
+  } disk_back;
+  set_disk_sync([&](int) {
+    ++syncs;
+    return -1;
+  });
   rewards.grant(3);
   rewards.grant(4);
+  EXPECT_EQ(syncs, 0);
   EXPECT_EQ(rewards.state_path(), scratch / "docs" / "stand_ins" / "rewards.json");
   FakeRewards again(*rt, paths);
   EXPECT_EQ(again.state()["coins"], 7);

@@ -45,17 +45,20 @@ bool g_no_display = false;
 
 void on_quit_signal(int sig) { g_quit_signal = sig; }
 
-// What is left to close once the game is saved (the sound device, the window, the drivers'
-// threads joined as the process exits) has this long. The save is whole by then; on a busy
-// machine the rest took many seconds (freeing a sanitized game's memory, a sound device joining
-// a mixer that first writes all it is behind), so a window closed by the player went on.
-constexpr double kClosingLimitMs = 1'500;
+// A close ends this long after the frame that hears it. The save is whole well before; on a busy
+// machine what is left (the sound device, the window, the drivers' threads joined as the process
+// exits) took many seconds (freeing a sanitized game's memory, a sound device joining a mixer
+// that first writes all it is behind), so a window closed by the player went on. The save has
+// five seconds of its own: milliseconds on any machine, unless the disk stalls, and then the
+// game ends with its last save kept whole; what is left after a save that took long still has
+// half a second.
+constexpr engine::ShutdownDeadline::Limits kClosingLimits{1'500, 5'000, 500};
 
 // The bound on the end of the process, made before the window and the drivers: a static, so
 // that it is destroyed only after the handlers the drivers leave for the process's exit, and
 // counts while they run.
 engine::ShutdownDeadline& closing_deadline() {
-  static engine::ShutdownDeadline deadline(kClosingLimitMs);
+  static engine::ShutdownDeadline deadline(kClosingLimits);
   return deadline;
 }
 
@@ -196,7 +199,9 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   // Downloads and picture reads end between the same two frames on an idle or a busy machine.
   ho.await_real_time_work = true;
   auto& closing = closing_deadline();
+  int ending = 0;  // the status of the run's end, once it ends
   engine::testing::Harness h(ho);
+  closing.saving_on_exit(h.rt(), [&ending] { return ending; });
   StuckRunGuard guard(300);
   h.set_should_quit([&guard] {
     guard.frame_done();
@@ -226,9 +231,10 @@ int run_on_game_clock(const game::LaunchOptions& opt) {
   auto finish = [&](int status) {
     if (!h.rt().exit_requested()) h.set_should_quit([] { return true; });
     if (renderer) renderer->set_every_frame(true);
+    ending = g_quit_signal ? 128 + int(g_quit_signal) : status;
     h.frame();
     game::headless_clock::remember(opt.documents, h.device_clock().seconds());
-    closing.arm(g_quit_signal ? 128 + int(g_quit_signal) : status);
+    closing.arm(ending);
     if (!g_quit_signal) return status;
     std::fprintf(stderr, "MAIN: %s: the run ends, the game is saved\n", g_quit_signal == SIGINT ? "interrupted" : "terminated");
     return 128 + int(g_quit_signal);
@@ -274,6 +280,7 @@ int run_windowed(const game::LaunchOptions& opt) {
   engine::RuntimeOptions ro;
   ro.seed = opt.seed_given ? opt.seed : std::uint64_t(std::time(nullptr));
   engine::Runtime rt(std::move(ro));
+  closing.saving_on_exit(rt, [] { return 0; });
   engine::Window win;
   auto options = app_options(opt);
   if (!game::desktop_window::open(win, rt, opt.documents, options)) return 1;

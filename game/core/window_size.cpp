@@ -40,7 +40,9 @@ std::optional<nlohmann::json> read(const std::filesystem::path& documents) {
 }
 
 bool remember(const std::filesystem::path& documents, Size size) {
-  return engine::native::write_json(file(documents), {{"width", size.width}, {"height", size.height}});
+  // Written as the game closes: a lost size only opens the next window at the first size.
+  return engine::native::write_json(file(documents), {{"width", size.width}, {"height", size.height}},
+                                    engine::native::Sync::cached);
 }
 
 }  // namespace game::window_size
