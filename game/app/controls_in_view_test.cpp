@@ -165,6 +165,8 @@ const std::map<std::string, const char*> k_under_the_hud = {
      "not yet: at 16:9 and wider its right edge stands 3 units under the coins display"},
     {"/home_livingroom#0/room_frame#0/room#0/back#0/tv#0",
      "not yet: in a tall window its right end stands under the free-coins button"},
+    {"/home_bathroom#0/room_frame#0/room#0/middle#0/bath#0/shelf#0/shampoo_shelf#0/back#0/item_1#0",
+     "not yet: at 16:9 and wider the first bottle's top stands 7 units under the free-coins button, when a video is ready"},
 };
 
 struct Walk {

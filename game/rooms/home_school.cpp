@@ -105,6 +105,7 @@ void HomeSchool::create(const engine::scene::SceneEvent&) {
   }();
   const Start start = start_view();
   pet_x_ = start.pet;
+  move_posters(start.posters);
   add_scene_char(!home_lib_interface::fields().shop_mode && !sleeping);
   room->position_camera(start.camera);
   room->enterFrame();
@@ -115,6 +116,7 @@ void HomeSchool::create(const engine::scene::SceneEvent&) {
     auto s = self.lock();
     if (!s || !s->room) return;
     const Start now = s->start_view();
+    s->move_posters(now.posters);
     if (auto p = s->pet(); p && p->x == s->pet_x_ && p->current_state == "floor") p->x = now.pet;
     s->pet_x_ = now.pet;
     if (auto p = s->pet()) p->props["original_x"] = now.pet;
@@ -132,8 +134,10 @@ void HomeSchool::create(const engine::scene::SceneEvent&) {
 
 // The camera starts at -230, where the whole wall from the posters to the blackboard shows; in
 // a view too narrow for the wall clock beside it, as far left as the clock needs to stand whole,
-// but never so far that the posters' first column leaves the view. The pet starts at 170, or
-// right of it as far as the camera's follow margin needs to keep that view.
+// but never so far that the posters' first column, grown by the hint's wave, leaves the view.
+// Where the view holds both only just, the posters' grid moves up to 5 units nearer the board
+// first. The pet starts at 170, or right of it as far as the camera's follow margin needs to
+// keep that view.
 HomeSchool::Start HomeSchool::start_view() const {
   Start out{kCameraStart, kPetX};
   if (!room) return out;
@@ -146,11 +150,25 @@ HomeSchool::Start HomeSchool::start_view() const {
     const double right = clock->content_bounds().x_max - shift(room->x);
     shown = std::min(shown, v.right - margin - right);
   }
-  if (auto poster = room->items["command_1"]) shown = std::max(shown, v.left - (poster->x - poster->width() / 2));
+  if (auto poster = room->items["command_1"]) {
+    // The hint's wave scales each poster to 1.1 about its middle.
+    const double grown = 0.05 * poster->width();
+    const double left = poster->x - posters_dx_ - poster->width() / 2;
+    constexpr double k_nearer_the_board = 5;
+    out.posters = std::clamp(v.left + grown - (left + shown), 0.0, k_nearer_the_board);
+    shown = std::max(shown, v.left + grown - (left + out.posters));
+  }
   out.camera = shown - cw() / 2;
   // The follow margin lies 160 inside the left edge.
   out.pet = std::max(kPetX, std::ceil(v.left + 160 - shown));
   return out;
+}
+
+void HomeSchool::move_posters(double dx) {
+  if (!room) return;
+  for (int i = 1; i <= 9; ++i)
+    if (auto poster = room->items["command_" + std::to_string(i)]) poster->x += dx - posters_dx_;
+  posters_dx_ = dx;
 }
 
 void HomeSchool::edit(bool on) {

@@ -53,9 +53,12 @@ class HomeSchool : public RoomScene, public std::enable_shared_from_this<HomeSch
   // Where the camera and the pet start in the view the window gives.
   struct Start {
     double camera, pet;
+    double posters = 0;  // how far the posters' grid stands right of its place
   };
   Start start_view() const;
+  void move_posters(double dx);
   double pet_x_ = 0;
+  double posters_dx_ = 0;
 };
 
 void register_home_school(engine::scene::SceneManager& composer);
