@@ -1974,6 +1974,52 @@ TEST_F(RenderTest, APlaceLeftGivesBackThePagesAndTexturesOnlyItDrew) {
   EXPECT_EQ(tc.take_reads(), 1);
 }
 
+// A place that closes gives back its pages once the place on show has drawn a frame alone, not
+// at the next change of place: the page only it drew goes; the white texel's page, a page the
+// frame sampled (itself or through a cached group's picture) and one placed on since the close
+// stay; and what went is read again when it is drawn.
+TEST_F(RenderTest, AClosedPlaceGivesBackItsPagesAfterTheNextFrame) {
+  // Pictures of 120 by 120: two fill the white texel's page of 256 by 128, one a page of 128
+  // after it.
+  for (const char* name : {"hud.png", "hud_b.png", "in_picture.png", "room_a.png", "room_b.png", "ahead.png"})
+    write_png((dir_ / name).string(), 120, 120, [](int, int) { return Rgba{0, 90, 255, 255}; });
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);
+  auto draw = [&](const std::vector<std::string>& files) {
+    tc.frame_begun();
+    for (const auto& f : files) tc.drew_from(tc.image(f, 0, 0, 1, false, false).tex);
+  };
+  tc.white();
+  // A cached group's picture drawn from its page: showing the picture samples the page.
+  std::vector<GLuint> picture;
+  draw({"hud.png", "hud_b.png"});
+  tc.note_sampled_in(&picture);
+  draw({"in_picture.png"});
+  tc.note_sampled_in(nullptr);
+  draw({"hud.png", "room_a.png"});
+  ASSERT_EQ(tc.atlas_pages(), 3u);
+  EXPECT_EQ(tc.let_go_unsampled(), 0u) << "no place closed";
+
+  tc.place_closed();  // room A closed: room B on show
+  const unsigned generation = tc.generation();
+  tc.read_ahead("ahead.png", false);  // placed, and not drawn yet
+  for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  tc.place_read(std::size_t(1) << 24);
+  draw({"hud.png", "room_b.png"});
+  for (GLuint t : picture) tc.drew_from(t);
+  ASSERT_EQ(tc.atlas_pages(), 5u);
+  EXPECT_EQ(tc.let_go_unsampled(), std::size_t(128 * 128 * 4));
+  EXPECT_EQ(tc.atlas_pages(), 4u);
+  EXPECT_GT(tc.generation(), generation) << "images drawn from a page let go look it up again";
+  EXPECT_EQ(tc.let_go_unsampled(), 0u) << "once a close";
+  tc.take_reads();
+  draw({"hud.png", "hud_b.png", "room_b.png", "in_picture.png", "ahead.png"});
+  EXPECT_EQ(tc.take_reads(), 0) << "what stays is not read again";
+  draw({"room_a.png"});
+  EXPECT_EQ(tc.take_reads(), 1);
+  EXPECT_EQ(tc.image("room_a.png", 0, 0, 1, false, false).w, 120);
+}
+
 // Reads ahead that nothing placed (a run that draws nothing, a place left before it drew) are
 // let go at the end of the place after the one that asked for them, loose pictures and skins
 // alike, so they cannot pile up; a picture drawn later is read again then.
