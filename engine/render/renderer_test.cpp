@@ -2020,6 +2020,26 @@ TEST_F(RenderTest, AClosedPlaceGivesBackItsPagesAfterTheNextFrame) {
   EXPECT_EQ(tc.image("room_a.png", 0, 0, 1, false, false).w, 120);
 }
 
+// The text page starts low and, each time it is full, starts over twice as high until it is
+// square; every text on it is rasterised again then, and one too big for it is never placed.
+TEST_F(RenderTest, TheTextPageGrowsAsItFills) {
+  TextureCache tc(nullptr, 256);  // a text page 128 wide, 32 rows high at first
+  display::Pixels text;
+  text.w = 60, text.h = 29;  // 31 rows with its border
+  text.rgba.assign(std::size_t(60 * 29 * 4), 255);
+  EXPECT_TRUE(tc.text_fits(60, 29));
+  EXPECT_FALSE(tc.text_fits(70, 29)) << "wider than a quarter of a page";
+  for (const int rows : {32, 64, 128, 128}) {
+    SCOPED_TRACE(rows);
+    const unsigned generation = tc.text_generation();
+    for (int i = 0; i < rows / 32 * 2; ++i) EXPECT_NE(tc.place_text(text).tex, 0u) << i;
+    EXPECT_EQ(tc.bytes(), std::size_t(128 * rows * 4));
+    EXPECT_FALSE(tc.text_room(60, 29));
+    tc.restart_text_page();
+    EXPECT_EQ(tc.text_generation(), generation + 1);
+  }
+}
+
 // Reads ahead that nothing placed (a run that draws nothing, a place left before it drew) are
 // let go at the end of the place after the one that asked for them, loose pictures and skins
 // alike, so they cannot pile up; a picture drawn later is read again then.

@@ -438,11 +438,16 @@ bool TextureCache::on_a_page(int w, int h) {
 bool TextureCache::text_fits(int w, int h) { return w + 2 <= page_size() / 4 && h + 2 <= page_size() / 4; }
 
 bool TextureCache::text_room(int w, int h) {
-  if (!text_page_.tex) text_page_ = new_page(page_size() / 2);
+  if (!text_page_.tex) text_page_ = new_page(page_size() / 2, page_size() / 8);
   return room_on(text_page_, w + 2, h + 2);
 }
 
 void TextureCache::restart_text_page() {
+  if (text_page_.tex && text_page_.height < text_page_.size) {
+    const int height = text_page_.height * 2;
+    delete_texture(text_page_.tex);
+    text_page_ = new_page(text_page_.size, height);
+  }
   text_page_.x = text_page_.y = 1;
   text_page_.shelf = 0;
   ++text_generation_;

@@ -196,9 +196,11 @@ class TextureCache {
   // Bumped by clear(), so references kept elsewhere know they are stale.
   unsigned generation() const { return generation_; }
 
-  // Text rasters share a page of their own, filled shelf by shelf. When it is full it
-  // starts over (after the renderer has drawn what it holds) and every text on it is
-  // rasterised again on its next draw: text_generation() tells a raster it is gone.
+  // Text rasters share a page of their own, filled shelf by shelf: half as wide as an atlas
+  // page and, at first, a quarter as high as wide (a tour of the home fills some 300 rows).
+  // When it is full it starts over (after the renderer has drawn what it holds), twice as
+  // high until it is square, and every text on it is rasterised again on its next draw:
+  // text_generation() tells a raster it is gone.
   bool text_fits(int w, int h);    // small enough for the page at all
   bool text_room(int w, int h);    // fits in what is left of it
   void restart_text_page();
