@@ -472,7 +472,7 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
 void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end, const Affine& t, const Affine& inner,
                               RunPicture& pic, std::uint64_t digest, bool on_under, double alpha) {
   if (!pic.target || pic.target->w != surface.px_w || pic.target->h != surface.px_h) {
-    pic.target = make_target(surface.px_w, surface.px_h);
+    pic.target = make_target(surface.px_w, surface.px_h, true);
     pic.valid = false;
   }
   RenderTarget& rt = *pic.target;
