@@ -1979,9 +1979,11 @@ TEST_F(RenderTest, APlaceLeftGivesBackThePagesAndTexturesOnlyItDrew) {
 // frame sampled (itself or through a cached group's picture) and one placed on since the close
 // stay; and what went is read again when it is drawn.
 TEST_F(RenderTest, AClosedPlaceGivesBackItsPagesAfterTheNextFrame) {
-  // Pictures of 120 by 120: two fill the white texel's page of 256 by 128, one a page of 128
-  // after it.
-  for (const char* name : {"hud.png", "hud_b.png", "in_picture.png", "room_a.png", "room_b.png", "ahead.png"})
+  // Two pictures of 120 by 60 fill the white texel's page of 256 by 64; one of 120 by 120 fills
+  // a page of 128 after it.
+  for (const char* name : {"hud.png", "hud_b.png"})
+    write_png((dir_ / name).string(), 120, 60, [](int, int) { return Rgba{0, 90, 255, 255}; });
+  for (const char* name : {"in_picture.png", "room_a.png", "room_b.png", "ahead.png"})
     write_png((dir_ / name).string(), 120, 120, [](int, int) { return Rgba{0, 90, 255, 255}; });
   AssetPaths assets({dir_.string()});
   TextureCache tc(&assets, 256);
@@ -2018,6 +2020,14 @@ TEST_F(RenderTest, AClosedPlaceGivesBackItsPagesAfterTheNextFrame) {
   draw({"room_a.png"});
   EXPECT_EQ(tc.take_reads(), 1);
   EXPECT_EQ(tc.image("room_a.png", 0, 0, 1, false, false).w, 120);
+}
+
+// The white texel's page, which is never let go, is as wide as a page and a quarter as high.
+TEST_F(RenderTest, TheFirstPageIsAQuarterAsHighAsItIsWide) {
+  TextureCache tc(nullptr, 256);
+  tc.white();
+  EXPECT_EQ(tc.atlas_pages(), 1u);
+  EXPECT_EQ(tc.bytes(), std::size_t(256 * 64 * 4));
 }
 
 // The text page starts low and, each time it is full, starts over twice as high until it is
@@ -2190,10 +2200,10 @@ TEST_F(RenderTest, APageOfStalePicturesIsEmptiedAndFilledAgain) {
   AssetPaths assets({dir_.string()});
   TextureCache tc(&assets, 256);
   tc.white();
-  // Two pictures fill the first page (256 by 128) beside the white texel: the rest go onto a
+  // Two pictures fill the first page (256 by 64) beside the white texel: the rest go onto a
   // second page of 128 by 64.
   for (int i = 0; i < 2; ++i)
-    write_png((dir_ / ("fills_first" + std::to_string(i) + ".png")).string(), 120, 120, [](int, int) { return Rgba{1, 1, 1, 255}; });
+    write_png((dir_ / ("fills_first" + std::to_string(i) + ".png")).string(), 120, 60, [](int, int) { return Rgba{1, 1, 1, 255}; });
   const GLuint first = tc.image("fills_first0.png", 0, 0, 1, false, false).tex;
   ASSERT_EQ(tc.image("fills_first1.png", 0, 0, 1, false, false).tex, first);
   const GLuint second = tc.image("still_drawn.png", 0, 0, 1, false, false).tex;

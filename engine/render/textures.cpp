@@ -415,13 +415,14 @@ bool TextureCache::pack(display::Pixels& px, TexRef& out, bool wrap) {
   if (!page) {
     // The driver clears a new texture's whole memory when it is made, and later pages open in
     // the middle of play (64 MB took some 65 ms): a page is half as high as it is wide, unless
-    // the image needs more, the first as wide as the GL allows (a place draws some 2 million
-    // pixels of it), those after it half as wide. Small pages let a place left give back more:
-    // a page still drawn from holds fewer rows of pictures no longer drawn.
+    // the image needs more; the first as wide as the GL allows and a quarter as high (it holds
+    // the white texel and is never let go: what it fills with stays for good), those after it
+    // half as wide. Small pages let a place left give back more: a page still drawn from
+    // holds fewer rows of pictures no longer drawn.
     int size = page_size();
     if (!first)
       for (size = page_size() / 2; size < page_size() && (w + 1 > size || h + 1 > size);) size *= 2;
-    const int rows = h + 1 <= size / 2 ? size / 2 : size;
+    const int rows = first && h + 1 <= size / 4 ? size / 4 : h + 1 <= size / 2 ? size / 2 : size;
     pages_.push_back(new_page(size, rows));
     page = &pages_.back();
   }
