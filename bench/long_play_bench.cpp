@@ -9,7 +9,8 @@
 //   (--fps: the game's frames per second, 60 unless told; fewer plays the same minutes sooner.
 //    --trace prints at each stop the resident memory, the heap in use and the free memory it keeps,
 //    the image textures and their atlas pages, the sound files held and the display objects
-//    alive; --drawn draws every frame of the round of rooms too)
+//    alive, and under it the frame of the stop whose resident memory was the highest so far
+//    with what was held then; --drawn draws every frame of the round of rooms too)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -20,11 +21,13 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_game.hpp"
 #include "bench/process_memory.hpp"
 #include "bench/summary.hpp"
+#include "engine/core/runtime.hpp"
 #include "engine/display/live_objects.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -105,10 +108,41 @@ void trace(bench::Game& game, double played_ms, const std::string& stop, double 
                engine::display::live_display_objects(), game.app->composer().current_name().c_str());
 }
 
+// Under --trace: the frame at which the resident memory was highest so far, with what the
+// process held then, told at the end of the stop it came in.
+struct PeakFrame {
+  double rss = 0, at_ms = 0, heap = 0, mapped = 0, textures = 0;
+  std::size_t pages = 0, sounds = 0;
+  bool new_in_stop = false;
+};
+
+void watch_peak(bench::Game& game, PeakFrame& p) {
+  game.harness->rt().on_stage(engine::Stage::draw, [&game, &p](const engine::FrameInfo& f) {
+    const double rss = status_mb("VmRSS");
+    if (rss <= p.rss) return;
+    const auto heap = mallinfo2();
+    auto* r = game.app->renderer();
+    const double mb = 1 << 20;
+    p = {rss, f.time_ms, double(heap.uordblks + heap.hblkhd) / mb, double(heap.hblkhd) / mb,
+         r ? double(r->texture_bytes()) / mb : 0.0, r ? r->atlas_pages() : 0,
+         game::sounds::audio() ? game::sounds::audio()->loaded_count() : 0, true};
+  });
+}
+
+void trace_peak(PeakFrame& p, double stop_began_ms) {
+  if (!std::exchange(p.new_in_stop, false)) return;
+  std::fprintf(stderr,
+               "           highest frame %+6.0f ms into the stop: rss %6.1f MB  heap in use %6.1f MB (%5.1f mapped)"
+               "  textures %6.1f MB  pages %zu  sounds %zu\n",
+               p.at_ms - stop_began_ms, p.rss, p.heap, p.mapped, p.textures, p.pages, p.sounds);
+}
+
 void BM_LongPlay(benchmark::State& state) {
   for (auto _ : state) {
     restart_peak();
     bench::Game game("long-play", g_budget_mb, g_fps);
+    PeakFrame highest;
+    if (g_trace) watch_peak(game, highest);
     auto& composer = game.app->composer();
     const auto stops = round_of_places();
     constexpr double kStayMs = 20'000;
@@ -116,6 +150,7 @@ void BM_LongPlay(benchmark::State& state) {
     const double short_ms = 10 * 60'000.0, long_ms = g_minutes * 60'000.0;
     for (std::size_t i = 0; played < long_ms; ++i) {
       const Stop& stop = stops[i % stops.size()];
+      const double began = game.harness->rt().time_ms();
       if (stop.overlay) {
         composer.show_overlay(stop.name);
       } else if (stop.press) {
@@ -130,7 +165,7 @@ void BM_LongPlay(benchmark::State& state) {
       const double rss = status_mb("VmRSS");
       peak = std::max({peak, rss, status_mb("VmHWM")});
       if (played <= short_ms) peak_short = peak;
-      if (g_trace) trace(game, played, stop.name, peak);
+      if (g_trace) trace(game, played, stop.name, peak), trace_peak(highest, began);
     }
     state.counters["peak_10min_mb"] = peak_short;
     state.counters["peak_long_mb"] = peak;

@@ -177,6 +177,29 @@ TEST_P(AudioTest, LoadsEachFormatWholeWithItsDuration) {
   }
 }
 
+// A file is decoded into a buffer of exactly the frames its header counts, in each format: a
+// buffer grown as it fills would hold up to twice a long track's samples while it is handed on.
+TEST(AudioDecode, HoldsExactlyTheFramesOfTheFile) {
+  const fs::path dir = fs::temp_directory_path() / ("audio_decode_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const struct {
+    const char* name;
+    int format, channels, ms;
+  } cases[] = {{"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 1100},
+               {"stereo.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 1300},
+               {"mono.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 2100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_sound(dir / c.name, c.ms, c.format, c.channels);
+    engine::audio::detail::Pcm pcm;
+    std::string why;
+    ASSERT_TRUE(engine::audio::detail::decode_file((dir / c.name).string(), pcm, why)) << why;
+    EXPECT_EQ(pcm.frames(), kRate * c.ms / 1000);
+    EXPECT_EQ(pcm.samples.capacity(), pcm.samples.size());
+  }
+  fs::remove_all(dir);
+}
+
 TEST_P(AudioTest, LoadsAFileOnceAndReleasesIt) {
   Sound a = sound("a.wav", 200);
   Sound again = audio_->load((dir_ / "./a.wav").string());

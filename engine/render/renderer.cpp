@@ -1,5 +1,7 @@
 #include "engine/render/renderer.hpp"
 
+#include <utility>
+
 #include "engine/render/renderer_impl.hpp"
 
 #include "engine/core/real_time_work.hpp"
@@ -28,6 +30,7 @@ void Renderer::attach(Runtime& rt, display::Stage& stage) {
         ++frames_unchanged_;
         return;
       }
+      after_frame();
     } else {
       impl_->shown_valid = false;
       draw(stage, rt.screen(), fi.time_ms);
@@ -67,6 +70,21 @@ void Renderer::detach() {
 void Renderer::draw(const display::Group& root, const Screen& screen, double time_ms) {
   if (!ok()) return;
   impl_->draw(root, screen, time_ms);
+  after_frame();
+}
+
+void Renderer::let_go_after_next_frame(std::function<void(std::size_t)> then) {
+  if (!ok()) return;
+  impl_->textures.place_closed();
+  closed_ = true;
+  after_closed_ = std::move(then);
+}
+
+void Renderer::after_frame() {
+  if (!std::exchange(closed_, false)) return;
+  impl_->flush();
+  const std::size_t freed = impl_->textures.let_go_unsampled();
+  if (auto then = std::exchange(after_closed_, nullptr)) then(freed);
 }
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }

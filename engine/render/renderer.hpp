@@ -10,6 +10,7 @@
 //   renderer.attach(runtime, stage);   // draws and swaps in the runtime's draw stage
 //   renderer.save_png("shot.png");     // the last frame drawn
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -106,6 +107,10 @@ class Renderer {
   // nothing was drawn from since the call before (see TextureCache::let_go_unused). The bytes
   // let go.
   std::size_t let_go_unused_textures();
+  // Called as a place closes (the transition away from it over, an overlay hidden): once the
+  // next frame is drawn, the atlas pages it drew nothing from go, with the images on them (see
+  // TextureCache::place_closed), and `then` is told the bytes let go.
+  void let_go_after_next_frame(std::function<void(std::size_t)> then = nullptr);
   // The atlas pages the image textures are packed into.
   std::size_t atlas_pages() const;
   // Reads an image file again on its next use (a picture the game has just rewritten).
@@ -113,7 +118,11 @@ class Renderer {
 
  private:
   struct Impl;
+  // Lets go of what the frame just drawn did not draw from, when a place closed before it.
+  void after_frame();
   std::unique_ptr<Impl> impl_;
+  std::function<void(std::size_t)> after_closed_;
+  bool closed_ = false;  // a place closed: what the next frame drawn leaves goes
   bool every_frame_ = true;
   bool only_changed_ = false;
   std::uint64_t frames_drawn_ = 0, frames_unchanged_ = 0;

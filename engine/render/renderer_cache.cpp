@@ -255,6 +255,9 @@ struct RunPicture {
   // The part of the surface the run drew on (content units); the rest of the picture is clear,
   // so only this part is shown.
   float drawn[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
+  // The textures the run was drawn from: a frame that shows the picture samples them too, so
+  // that the pages they are on stay while it is shown.
+  std::vector<GLuint> sampled;
 };
 
 // What the renderer keeps on a cached group: each child's look of the frame before, and the
@@ -469,7 +472,7 @@ void Renderer::Impl::draw_cached(const Group& g, const Affine& t, double alpha) 
 void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end, const Affine& t, const Affine& inner,
                               RunPicture& pic, std::uint64_t digest, bool on_under, double alpha) {
   if (!pic.target || pic.target->w != surface.px_w || pic.target->h != surface.px_h) {
-    pic.target = make_target(surface.px_w, surface.px_h);
+    pic.target = make_target(surface.px_w, surface.px_h, true);
     pic.valid = false;
   }
   RenderTarget& rt = *pic.target;
@@ -505,6 +508,8 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
       }
       gl_bind.stop();
       rendering_cache = true;
+      pic.sampled.clear();
+      textures.note_sampled_in(&pic.sampled);
       track_drawn = true;
       drawn_box = {1e30f, 1e30f, -1e30f, -1e30f};
       const bool steady = under_steady;
@@ -514,6 +519,7 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
       for (std::size_t i = begin; i < end && i < g.num_children(); ++i) draw_node(*g.children()[i], inner, 1.0);
       if (g.clips()) pop_clip();
       flush();
+      textures.note_sampled_in(nullptr);
       track_drawn = false;
       pic.drawn[0] = drawn_box.x0, pic.drawn[1] = drawn_box.y0, pic.drawn[2] = drawn_box.x1, pic.drawn[3] = drawn_box.y1;
       under_steady = steady;
@@ -564,6 +570,7 @@ void Renderer::Impl::draw_run(const Group& g, std::size_t begin, std::size_t end
   std::uint8_t c[4];
   color_of(Color{}, alpha, c);
   const bool steady = under_steady;
+  for (GLuint t : pic.sampled) textures.drew_from(t);
   use(rt.tex, false, BlendMode::normal, nullptr);
   // A picture shown whole leaves the surface as steady as it was; one faded does not.
   under_steady = steady && alpha >= 1;

@@ -130,8 +130,19 @@ constexpr unsigned all_full = all_plain | full | mask1 | mask2;
 // The one blend function of every draw: the programs blend by each vertex's mode.
 void set_blend_function();
 
+// A depth and stencil buffer that several targets of one size draw with in turn.
+struct SharedDepth {
+  GLuint rb = 0;
+  int w = 0, h = 0;
+  std::shared_ptr<bool> alive;
+  ~SharedDepth() {
+    if (alive && *alive) glDeleteRenderbuffers(1, &rb);
+  }
+};
+
 struct RenderTarget {
-  GLuint fbo = 0, tex = 0, rb = 0;
+  GLuint fbo = 0, tex = 0, rb = 0;  // rb: its own depth and stencil, 0 when it shares one
+  std::shared_ptr<SharedDepth> shared_depth;
   int w = 0, h = 0;
   // A snapshot's target: the part of it (fractions across and down, rows from the top) that
   // holds all it was drawn since it was cleared to a clear colour; the rest is clear.
@@ -477,7 +488,12 @@ struct Renderer::Impl {
   TexRef mask_picture(const std::string& file);
 
   // ---- snapshots and cached groups ----
-  std::unique_ptr<RenderTarget> make_target(int w, int h);
+  // share_depth: the target draws with the depth and stencil of the other targets of its
+  // size that share theirs (one is drawn into at a time, its stencil cleared first).
+  std::unique_ptr<RenderTarget> make_target(int w, int h, bool share_depth = false);
+  // The depth and stencil the cached groups' pictures draw with: they are drawn one at a time,
+  // each cleared first, so one buffer serves all of them of a size.
+  std::weak_ptr<SharedDepth> picture_depth;
   RenderTarget* target_for(Snapshot& s);
   void render_snapshot(Snapshot& s);
   // render_snapshot outside a frame, with the window's surface set up around it.

@@ -260,7 +260,7 @@ bool Renderer::Impl::push_mask(const Node& n, const Affine& t) {
   return true;
 }
 
-std::unique_ptr<RenderTarget> Renderer::Impl::make_target(int pw, int ph) {
+std::unique_ptr<RenderTarget> Renderer::Impl::make_target(int pw, int ph, bool share_depth) {
   auto made = std::make_unique<RenderTarget>();
   made->alive = alive;
   made->w = pw;
@@ -274,13 +274,30 @@ std::unique_ptr<RenderTarget> Renderer::Impl::make_target(int pw, int ph) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   note_texture_write();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glGenRenderbuffers(1, &made->rb);
-  glBindRenderbuffer(GL_RENDERBUFFER, made->rb);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, pw, ph);
+  GLuint depth = 0;
+  if (share_depth) {
+    auto shared = picture_depth.lock();
+    if (!shared || shared->w != pw || shared->h != ph) {
+      shared = std::make_shared<SharedDepth>();
+      shared->alive = alive;
+      shared->w = pw, shared->h = ph;
+      glGenRenderbuffers(1, &shared->rb);
+      glBindRenderbuffer(GL_RENDERBUFFER, shared->rb);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, pw, ph);
+      picture_depth = shared;
+    }
+    made->shared_depth = shared;
+    depth = shared->rb;
+  } else {
+    glGenRenderbuffers(1, &made->rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, made->rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, pw, ph);
+    depth = made->rb;
+  }
   glGenFramebuffers(1, &made->fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, made->fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made->tex, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, made->rb);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) LOG.always("render target incomplete");
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);

@@ -1974,6 +1974,82 @@ TEST_F(RenderTest, APlaceLeftGivesBackThePagesAndTexturesOnlyItDrew) {
   EXPECT_EQ(tc.take_reads(), 1);
 }
 
+// A place that closes gives back its pages once the place on show has drawn a frame alone, not
+// at the next change of place: the page only it drew goes; the white texel's page, a page the
+// frame sampled (itself or through a cached group's picture) and one placed on since the close
+// stay; and what went is read again when it is drawn.
+TEST_F(RenderTest, AClosedPlaceGivesBackItsPagesAfterTheNextFrame) {
+  // Two pictures of 120 by 60 fill the white texel's page of 256 by 64; one of 120 by 120 fills
+  // a page of 128 after it.
+  for (const char* name : {"hud.png", "hud_b.png"})
+    write_png((dir_ / name).string(), 120, 60, [](int, int) { return Rgba{0, 90, 255, 255}; });
+  for (const char* name : {"in_picture.png", "room_a.png", "room_b.png", "ahead.png"})
+    write_png((dir_ / name).string(), 120, 120, [](int, int) { return Rgba{0, 90, 255, 255}; });
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);
+  auto draw = [&](const std::vector<std::string>& files) {
+    tc.frame_begun();
+    for (const auto& f : files) tc.drew_from(tc.image(f, 0, 0, 1, false, false).tex);
+  };
+  tc.white();
+  // A cached group's picture drawn from its page: showing the picture samples the page.
+  std::vector<GLuint> picture;
+  draw({"hud.png", "hud_b.png"});
+  tc.note_sampled_in(&picture);
+  draw({"in_picture.png"});
+  tc.note_sampled_in(nullptr);
+  draw({"hud.png", "room_a.png"});
+  ASSERT_EQ(tc.atlas_pages(), 3u);
+  EXPECT_EQ(tc.let_go_unsampled(), 0u) << "no place closed";
+
+  tc.place_closed();  // room A closed: room B on show
+  const unsigned generation = tc.generation();
+  tc.read_ahead("ahead.png", false);  // placed, and not drawn yet
+  for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  tc.place_read(std::size_t(1) << 24);
+  draw({"hud.png", "room_b.png"});
+  for (GLuint t : picture) tc.drew_from(t);
+  ASSERT_EQ(tc.atlas_pages(), 5u);
+  EXPECT_EQ(tc.let_go_unsampled(), std::size_t(128 * 128 * 4));
+  EXPECT_EQ(tc.atlas_pages(), 4u);
+  EXPECT_GT(tc.generation(), generation) << "images drawn from a page let go look it up again";
+  EXPECT_EQ(tc.let_go_unsampled(), 0u) << "once a close";
+  tc.take_reads();
+  draw({"hud.png", "hud_b.png", "room_b.png", "in_picture.png", "ahead.png"});
+  EXPECT_EQ(tc.take_reads(), 0) << "what stays is not read again";
+  draw({"room_a.png"});
+  EXPECT_EQ(tc.take_reads(), 1);
+  EXPECT_EQ(tc.image("room_a.png", 0, 0, 1, false, false).w, 120);
+}
+
+// The white texel's page, which is never let go, is as wide as a page and a quarter as high.
+TEST_F(RenderTest, TheFirstPageIsAQuarterAsHighAsItIsWide) {
+  TextureCache tc(nullptr, 256);
+  tc.white();
+  EXPECT_EQ(tc.atlas_pages(), 1u);
+  EXPECT_EQ(tc.bytes(), std::size_t(256 * 64 * 4));
+}
+
+// The text page starts low and, each time it is full, starts over twice as high until it is
+// square; every text on it is rasterised again then, and one too big for it is never placed.
+TEST_F(RenderTest, TheTextPageGrowsAsItFills) {
+  TextureCache tc(nullptr, 256);  // a text page 128 wide, 32 rows high at first
+  display::Pixels text;
+  text.w = 60, text.h = 29;  // 31 rows with its border
+  text.rgba.assign(std::size_t(60 * 29 * 4), 255);
+  EXPECT_TRUE(tc.text_fits(60, 29));
+  EXPECT_FALSE(tc.text_fits(70, 29)) << "wider than a quarter of a page";
+  for (const int rows : {32, 64, 128, 128}) {
+    SCOPED_TRACE(rows);
+    const unsigned generation = tc.text_generation();
+    for (int i = 0; i < rows / 32 * 2; ++i) EXPECT_NE(tc.place_text(text).tex, 0u) << i;
+    EXPECT_EQ(tc.bytes(), std::size_t(128 * rows * 4));
+    EXPECT_FALSE(tc.text_room(60, 29));
+    tc.restart_text_page();
+    EXPECT_EQ(tc.text_generation(), generation + 1);
+  }
+}
+
 // Reads ahead that nothing placed (a run that draws nothing, a place left before it drew) are
 // let go at the end of the place after the one that asked for them, loose pictures and skins
 // alike, so they cannot pile up; a picture drawn later is read again then.
@@ -2124,10 +2200,10 @@ TEST_F(RenderTest, APageOfStalePicturesIsEmptiedAndFilledAgain) {
   AssetPaths assets({dir_.string()});
   TextureCache tc(&assets, 256);
   tc.white();
-  // Two pictures fill the first page (256 by 128) beside the white texel: the rest go onto a
+  // Two pictures fill the first page (256 by 64) beside the white texel: the rest go onto a
   // second page of 128 by 64.
   for (int i = 0; i < 2; ++i)
-    write_png((dir_ / ("fills_first" + std::to_string(i) + ".png")).string(), 120, 120, [](int, int) { return Rgba{1, 1, 1, 255}; });
+    write_png((dir_ / ("fills_first" + std::to_string(i) + ".png")).string(), 120, 60, [](int, int) { return Rgba{1, 1, 1, 255}; });
   const GLuint first = tc.image("fills_first0.png", 0, 0, 1, false, false).tex;
   ASSERT_EQ(tc.image("fills_first1.png", 0, 0, 1, false, false).tex, first);
   const GLuint second = tc.image("still_drawn.png", 0, 0, 1, false, false).tex;

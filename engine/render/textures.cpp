@@ -162,7 +162,8 @@ void TextureCache::let_go_stale_reads(unsigned since) {
 
 std::size_t TextureCache::let_go_unused() {
   const unsigned since = place_++;
-  let_go_stale_reads(since);
+  let_go_stale_reads(reads_since_);
+  reads_since_ = place_;
   // Every image is looked up again at its next draw, which marks it drawn in the next place.
   ++generation_;
   // The pages drawn from: those of the images drawn or placed since the last call. A page
@@ -252,22 +253,30 @@ std::size_t TextureCache::let_go_unused() {
     delete_texture(p.tex);
     return true;
   });
+  for (auto& [file, e] : entries_) {
+    if (e.used >= since) continue;
+    if (e.own.tex) {
+      freed += std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
+      delete_texture(e.own.tex);
+      if (e.tile.tex == e.own.tex) e.tile = TexRef{};
+      e.own = TexRef{};
+    }
+    e.pixels = display::Pixels{};  // a picture too big for a page, read and never drawn
+  }
+  forget_places_on(gone, restart);
+  for (const auto& set : again) read_together(set, hd_ahead_);
+  for (const auto& file : again_loose) read_ahead(file, hd_ahead_);
+  return freed;
+}
+
+void TextureCache::forget_places_on(const std::set<GLuint>& gone, const std::set<GLuint>& restarted) {
   for (auto& set : sets_)
     if (gone.count(set->page)) set->page = 0;
   for (auto* frame : {&this_frame_, &last_frame_})
-    std::erase_if(*frame, [&](GLuint t) { return gone.count(t) > 0 && !restart.count(t); });
+    std::erase_if(*frame, [&](GLuint t) { return gone.count(t) > 0 && !restarted.count(t); });
   last_drawn_ = 0;
   for (auto it = entries_.begin(); it != entries_.end();) {
     Entry& e = it->second;
-    if (e.used < since) {
-      if (e.own.tex) {
-        freed += std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
-        delete_texture(e.own.tex);
-        if (e.tile.tex == e.own.tex) e.tile = TexRef{};
-        e.own = TexRef{};
-      }
-      e.pixels = display::Pixels{};  // a picture too big for a page, read and never drawn
-    }
     std::erase_if(e.copies, [&](const TexRef& c) { return gone.count(c.tex) > 0; });
     if (gone.count(e.atlas.tex)) {
       e.atlas = TexRef{};
@@ -286,8 +295,30 @@ std::size_t TextureCache::let_go_unused() {
     it = entries_.erase(it);
     if (!set_of_.count(file)) std::erase_if(by_path_, [&](const auto& kv) { return kv.second == file; });
   }
-  for (const auto& set : again) read_together(set, hd_ahead_);
-  for (const auto& file : again_loose) read_ahead(file, hd_ahead_);
+}
+
+void TextureCache::place_closed() {
+  closed_at_ = ++place_;
+  ++generation_;
+}
+
+std::size_t TextureCache::let_go_unsampled() {
+  if (!closed_at_) return 0;
+  const unsigned closed = std::exchange(closed_at_, 0);
+  const auto& frame = this_frame_.empty() ? last_frame_ : this_frame_;
+  std::set<GLuint> gone;
+  std::size_t freed = 0;
+  std::erase_if(pages_, [&](const Page& p) {
+    if (p.tex == white_.tex || p.placed_in >= closed || std::find(frame.begin(), frame.end(), p.tex) != frame.end())
+      return false;
+    gone.insert(p.tex);
+    freed += p.bytes();
+    delete_texture(p.tex);
+    return true;
+  });
+  if (gone.empty()) return 0;
+  ++generation_;
+  forget_places_on(gone, {});
   return freed;
 }
 
@@ -384,13 +415,14 @@ bool TextureCache::pack(display::Pixels& px, TexRef& out, bool wrap) {
   if (!page) {
     // The driver clears a new texture's whole memory when it is made, and later pages open in
     // the middle of play (64 MB took some 65 ms): a page is half as high as it is wide, unless
-    // the image needs more, the first as wide as the GL allows (a place draws some 2 million
-    // pixels of it), those after it half as wide. Small pages let a place left give back more:
-    // a page still drawn from holds fewer rows of pictures no longer drawn.
+    // the image needs more; the first as wide as the GL allows and a quarter as high (it holds
+    // the white texel and is never let go: what it fills with stays for good), those after it
+    // half as wide. Small pages let a place left give back more: a page still drawn from
+    // holds fewer rows of pictures no longer drawn.
     int size = page_size();
     if (!first)
       for (size = page_size() / 2; size < page_size() && (w + 1 > size || h + 1 > size);) size *= 2;
-    const int rows = h + 1 <= size / 2 ? size / 2 : size;
+    const int rows = first && h + 1 <= size / 4 ? size / 4 : h + 1 <= size / 2 ? size / 2 : size;
     pages_.push_back(new_page(size, rows));
     page = &pages_.back();
   }
@@ -407,11 +439,16 @@ bool TextureCache::on_a_page(int w, int h) {
 bool TextureCache::text_fits(int w, int h) { return w + 2 <= page_size() / 4 && h + 2 <= page_size() / 4; }
 
 bool TextureCache::text_room(int w, int h) {
-  if (!text_page_.tex) text_page_ = new_page(page_size() / 2);
+  if (!text_page_.tex) text_page_ = new_page(page_size() / 2, page_size() / 8);
   return room_on(text_page_, w + 2, h + 2);
 }
 
 void TextureCache::restart_text_page() {
+  if (text_page_.tex && text_page_.height < text_page_.size) {
+    const int height = text_page_.height * 2;
+    delete_texture(text_page_.tex);
+    text_page_ = new_page(text_page_.size, height);
+  }
   text_page_.x = text_page_.y = 1;
   text_page_.shelf = 0;
   ++text_generation_;

@@ -141,6 +141,17 @@ class TextureCache {
   // from but filled past half with pictures no longer drawn (but the first, with the white
   // texel) is emptied or goes, and what was drawn from it is read again. The bytes let go.
   std::size_t let_go_unused();
+  // Called as a place closes (the transition away from it over, or an overlay hidden): what
+  // the next frame draws is marked as drawn in the place on show from now on. Once that frame
+  // is drawn, let_go_unsampled() lets go of the atlas pages (the white texel's aside) it
+  // sampled nothing from, directly or through a cached group's picture, and that nothing was
+  // placed on since: those only the closed place drew. Their images are read again if they are
+  // drawn later; nothing drawn is read again. The bytes let go (0 when no place closed).
+  void place_closed();
+  std::size_t let_go_unsampled();
+  // While set, every texture a draw samples is also noted here once (the textures a cached
+  // group's picture was drawn from, which showing the picture samples through it).
+  void note_sampled_in(std::vector<GLuint>* into) { sampled_into_ = into; }
   // The renderer says which texture a draw call sampled, and when a frame begins, so that a
   // set page is known to be drawn from rather than guessed from the names of its pieces: a
   // set page stays while the last frame drawn sampled it. (A piece two skins share is drawn
@@ -148,6 +159,8 @@ class TextureCache {
   // frame has drawn them, so the frames before the last may have taken a page in passing.)
   // A frame drawn in parts (only what changed) adds to the whole frame before it.
   void drew_from(GLuint tex) {
+    if (sampled_into_ && std::find(sampled_into_->begin(), sampled_into_->end(), tex) == sampled_into_->end())
+      sampled_into_->push_back(tex);
     if (tex == last_drawn_) return;
     last_drawn_ = tex;
     if (std::find(this_frame_.begin(), this_frame_.end(), tex) == this_frame_.end()) this_frame_.push_back(tex);
@@ -183,9 +196,11 @@ class TextureCache {
   // Bumped by clear(), so references kept elsewhere know they are stale.
   unsigned generation() const { return generation_; }
 
-  // Text rasters share a page of their own, filled shelf by shelf. When it is full it
-  // starts over (after the renderer has drawn what it holds) and every text on it is
-  // rasterised again on its next draw: text_generation() tells a raster it is gone.
+  // Text rasters share a page of their own, filled shelf by shelf: half as wide as an atlas
+  // page and, at first, a quarter as high as wide (a tour of the home fills some 300 rows).
+  // When it is full it starts over (after the renderer has drawn what it holds), twice as
+  // high until it is square, and every text on it is rasterised again on its next draw:
+  // text_generation() tells a raster it is gone.
   bool text_fits(int w, int h);    // small enough for the page at all
   bool text_room(int w, int h);    // fits in what is left of it
   void restart_text_page();
@@ -269,6 +284,12 @@ class TextureCache {
   // The names drawn as downloaded pictures: never read ahead by the plain reader.
   std::set<std::string> downloaded_names_;
   void let_go_stale_reads(unsigned since);
+  // Forgets the images' places on the pages let go (or emptied, `restarted`), and the images
+  // left with none.
+  void forget_places_on(const std::set<GLuint>& gone, const std::set<GLuint>& restarted);
+  unsigned reads_since_ = 1;  // the place after the last call of let_go_unused
+  unsigned closed_at_ = 0;    // the place begun by place_closed, until let_go_unsampled
+  std::vector<GLuint>* sampled_into_ = nullptr;
   TexRef white_, white_own_;
   unsigned generation_ = 0;
   Page text_page_;

@@ -555,6 +555,7 @@ void SceneManager::finish_transition() {
     }
     reset_view(*t.to->view());
     send(*t.to, event("show", Phase::did, current_params_));
+    if (t.from) run_hooks({HookKind::closed, previous_name_, nullptr, nullptr});
     return;
   }
   Scene* parent = current_.get();
@@ -571,6 +572,7 @@ void SceneManager::finish_transition() {
   if (it != loaded_.end() && it->second == t.to && t.to != overlay_) loaded_.erase(it);
   send(*t.to, event("destroy", Phase::did, Json()));
   t.to->view()->remove_self();
+  run_hooks({HookKind::closed, t.overlay_name, nullptr, nullptr});
 }
 
 }  // namespace engine::scene

@@ -101,7 +101,9 @@ struct OverlayOptions {
   bool is_modal = false;  // touches outside the overlay do not reach the scene under it
 };
 
-enum class HookKind { goto_scene, scene_created, load_scene, remove_scene, overlay_shown, overlay_hidden };
+// closed: a transition has ended that took a scene or an overlay off the screen (the scene
+// left, the overlay hidden); what is on show from then on is drawn without it.
+enum class HookKind { goto_scene, scene_created, load_scene, remove_scene, overlay_shown, overlay_hidden, closed };
 
 struct HookEvent {
   HookKind kind;

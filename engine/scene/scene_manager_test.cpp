@@ -209,6 +209,9 @@ TEST_F(SceneFixture, HooksSeeCreationGotoAndOverlays) {
     hooks.push_back("overlay hidden " + e.name + " open=" + sm.overlay_name());
   });
   sm.add_hook(scene::HookKind::remove_scene, [&](const scene::HookEvent& e) { hooks.push_back("remove " + e.name); });
+  sm.add_hook(scene::HookKind::closed, [&](const scene::HookEvent& e) {
+    hooks.push_back("closed " + e.name + " on show " + sm.current_name() + sm.overlay_name());
+  });
   sm.goto_scene("home_kitchen");
   go("home_bedroom", "slideLeft", 300);
   run_for(300);
@@ -217,9 +220,10 @@ TEST_F(SceneFixture, HooksSeeCreationGotoAndOverlays) {
   sm.remove_scene("home_kitchen");
   EXPECT_EQ(hooks, (Log{"goto home_kitchen", "show will home_kitchen", "show did home_kitchen",
                         "goto home_bedroom", "show will home_bedroom", "show did home_bedroom",
-                        "show will scene_settings", "show did scene_settings",
-                        "overlay shown scene_settings open=scene_settings",
-                        "overlay hidden scene_settings open=", "remove home_kitchen"}));
+                        "closed home_kitchen on show home_bedroom", "show will scene_settings",
+                        "show did scene_settings", "overlay shown scene_settings open=scene_settings",
+                        "closed scene_settings on show home_bedroom", "overlay hidden scene_settings open=",
+                        "remove home_kitchen"}));
 }
 
 TEST_F(SceneFixture, EffectsStartFromTheirSide) {

@@ -119,6 +119,14 @@ App::App(engine::Runtime& rt, engine::Window* window, AppOptions options)
         const bool let_go = renderer_->let_go_unused_textures() > 0;
         if (renderer_->trim_texture_cache(budget) || let_go) give_back_free_memory();
       });
+      // A place closed (left, or an overlay hidden) gives back the pages only it drew once the
+      // place on show has drawn a frame alone, rather than at the next change of place.
+      composer_->add_hook(engine::scene::HookKind::closed, [this](const engine::scene::HookEvent&) {
+        if (!renderer_) return;
+        renderer_->let_go_after_next_frame([](std::size_t freed) {
+          if (freed) give_back_free_memory();
+        });
+      });
     } else {
       renderer_.reset();
     }
