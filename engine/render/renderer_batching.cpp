@@ -180,6 +180,15 @@ void Renderer::Impl::flush() {
   }
   frame_stats.draw_calls += int(open_batches);
   frame_stats.vertices += int(verts.size());
+  // The pass that finds a frame's damage goes over the whole frame: what it would sample is
+  // what the frame draws from, however little of it is drawn again.
+  if (dry)
+    for (std::size_t j = 0; j < open_batches; ++j) {
+      const BatchState& st = batches[j].s;
+      for (GLuint mask : st.mask_tex)
+        if (mask) textures.drew_from(mask);
+      textures.drew_from(st.tex);
+    }
   if (!dry) {
     gl_time::Span gl;
     // The batches' indices one after the other (a lone batch's as they are).
@@ -995,6 +1004,7 @@ std::vector<Rect4> few_rects(std::vector<Rect4> r, std::size_t most) {
 
 bool Renderer::Impl::draw_changed(const Group& root, const Screen& screen, double time_ms, bool uncovered) {
   ++frame_number;
+  textures.frame_begun();  // what the frame samples is what its pass over the whole frame finds
   in_changed_frame = true;
   struct Done {
     bool& flag;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -1398,6 +1399,49 @@ TEST_F(RenderTest, OnlyAChangedFrameIsDrawnAgain) {
   // Drawn whole again when every frame counts once more.
   renderer.set_only_changed(false);
   EXPECT_EQ(drawn_after([] {}), 1u);
+  renderer.detach();
+}
+
+// Drawn only where it changed, as in a window: the page of a place that closed goes after the
+// next frame even when that frame draws only a moving piece, and what stays is drawn as before.
+TEST_F(RenderTest, AClosedPlacesPageGoesAlsoWhenOnlyWhatChangedIsDrawn) {
+  // Two pictures of half a page each way fill a page side by side: the third takes another.
+  for (const char* name : {"room_a.png", "room_a2.png", "room_b.png"})
+    write_png((dir_ / name).string(), 2048, 2048, [](int x, int) { return Rgba{0, std::uint8_t(x % 200), 255, 255}; });
+  DrawnStage run(screen);
+  Runtime& rt = run.rt;
+  display::Stage& stage = run.stage;
+  std::vector<std::shared_ptr<Image>> room;
+  for (const char* name : {"room_a.png", "room_a2.png"}) {
+    room.push_back(std::make_shared<Image>(name, 2048, 2048));
+    stage.insert(room.back());
+  }
+  auto mover = std::make_shared<Rect>(10, 10);
+  mover->y = 200;
+  stage.insert(mover);
+  renderer.attach(rt, stage);
+  renderer.set_only_changed(true);
+  rt.frame();
+  for (const auto& picture : room) stage.remove(picture.get());
+  stage.insert(std::make_shared<Image>("room_b.png", 2048, 2048));
+  rt.frame();
+  ASSERT_EQ(renderer.atlas_pages(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    mover->x += 5;
+    rt.frame();
+  }
+  std::optional<std::size_t> freed;
+  renderer.let_go_after_next_frame([&](std::size_t n) { freed = n; });
+  mover->x += 5;
+  rt.frame();
+  ASSERT_TRUE(freed);
+  EXPECT_GE(*freed, std::size_t(2 * 2048 * 2048 * 4)) << "the closed place's page";
+  EXPECT_EQ(renderer.atlas_pages(), 2u);
+  mover->x += 5;
+  rt.frame();
+  const Pixels shown = renderer.shown_pixels();
+  renderer.draw(stage, rt.screen(), rt.time_ms());
+  EXPECT_EQ(engine::testing::channels_apart(shown, renderer.read_pixels(), 2), 0u);
   renderer.detach();
 }
 
