@@ -246,27 +246,16 @@ bool decode_file(const std::string& path, Pcm& pcm, std::string& error, double m
     sf_close(f);
     return false;
   }
-  // Decoded straight into a buffer of the frames the header counts: grown as it fills, a long
-  // track's buffer would pass through twice its size while it is copied into the device.
+  // Decoded into a buffer of the frames the header counts: grown as it fills, a long track's
+  // buffer would pass through twice its size while it is copied into the device.
   const std::size_t ch = std::size_t(info.channels);
-  constexpr sf_count_t kChunk = 4096;
   std::vector<std::int16_t> in;
   if (info.frames > 0) in.reserve(std::size_t(info.frames) * ch);
-  std::vector<std::int16_t> chunk;  // what a header that counts too few frames leaves out
+  std::vector<std::int16_t> chunk(std::size_t(4096) * ch);
   for (;;) {
-    const sf_count_t room = sf_count_t((in.capacity() - in.size()) / ch);
-    sf_count_t n = 0;
-    if (room > 0) {
-      const std::size_t at = in.size();
-      in.resize(at + std::size_t(std::min(room, kChunk)) * ch);
-      n = sf_readf_short(f, in.data() + at, std::min(room, kChunk));
-      in.resize(at + std::size_t(std::max<sf_count_t>(n, 0)) * ch);
-    } else {
-      chunk.resize(std::size_t(kChunk) * ch);
-      n = sf_readf_short(f, chunk.data(), kChunk);
-      if (n > 0) in.insert(in.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(std::size_t(n) * ch));
-    }
+    const sf_count_t n = sf_readf_short(f, chunk.data(), 4096);
     if (n <= 0) break;
+    in.insert(in.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(std::size_t(n) * ch));
     if (too_long(double(in.size() / ch))) {
       sf_close(f);
       return false;
