@@ -27,6 +27,8 @@
 #include "engine/display/text.hpp"
 #include "engine/render/gl_time.hpp"
 #include "engine/render/textures.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/tween/tween.hpp"
 
 namespace engine::render {
 namespace {
@@ -1400,6 +1402,68 @@ TEST_F(RenderTest, OnlyAChangedFrameIsDrawnAgain) {
   renderer.set_only_changed(false);
   EXPECT_EQ(drawn_after([] {}), 1u);
   renderer.detach();
+}
+
+namespace {
+// A scene of one picture of half a page each way.
+struct PictureScene : engine::scene::Scene {
+  std::string file;
+  explicit PictureScene(std::string f) : file(std::move(f)) {}
+  void create(const engine::scene::SceneEvent&) override {
+    auto picture = std::make_shared<Image>(file, 2048, 2048);
+    picture->x = picture->y = 1024;
+    view()->insert(picture);
+  }
+};
+}  // namespace
+
+// A scene change that fades through a cover or cross-fades lets the old scene's page go
+// before the new scene's picture is made, so the two never live at once; the new scene is
+// drawn whole at the end.
+TEST_F(RenderTest, ASceneChangeLetsTheOldScenesPageGoBeforeTheNewOnesIsMade) {
+  for (const char* name : {"scene_a.png", "scene_b.png"})
+    write_png((dir_ / name).string(), 2048, 2048, [](int x, int) { return Rgba{0, std::uint8_t(x % 200), 255, 255}; });
+  for (const char* effect : {"fade", "crossFade"}) {
+    renderer.clear_texture_cache();
+    RuntimeOptions ro;
+    auto clock = std::make_unique<ManualClock>();
+    ManualClock* time = clock.get();
+    ro.clock = std::move(clock);
+    Runtime rt(std::move(ro));
+    rt.screen() = screen;
+    engine::tween::Tweens tweens(rt);
+    engine::scene::SceneManager sm(rt, tweens);
+    display::Stage stage;
+    stage.insert(sm.root());
+    sm.register_scene("scene_a", [] { return std::make_shared<PictureScene>("scene_a.png"); });
+    sm.register_scene("scene_b", [] { return std::make_shared<PictureScene>("scene_b.png"); });
+    sm.add_hook(engine::scene::HookKind::closed,
+                [&](const engine::scene::HookEvent&) { renderer.let_go_after_next_frame([](std::size_t) {}); });
+    renderer.attach(rt, stage);
+    auto frame = [&] {
+      time->advance(1000.0 / 60);
+      rt.frame();
+    };
+    ASSERT_TRUE(sm.goto_scene("scene_a"));
+    frame();
+    const std::size_t pages = renderer.atlas_pages();
+    engine::scene::GotoOptions o;
+    o.effect = effect;
+    o.time = 400;
+    ASSERT_TRUE(sm.goto_scene("scene_b", o));
+    std::size_t most = 0;
+    while (sm.in_transition()) {
+      frame();
+      most = std::max(most, renderer.atlas_pages());
+    }
+    frame();
+    EXPECT_EQ(most, pages) << effect << ": the old scene's page and the new one's at once";
+    EXPECT_EQ(renderer.atlas_pages(), pages) << effect;
+    const Pixels shown = renderer.read_pixels();
+    const std::uint8_t* px = &shown.rgba[(std::size_t(10) * shown.w + 100) * 4];
+    EXPECT_EQ(px[2], 255) << effect << ": the new scene drawn";
+    renderer.detach();
+  }
 }
 
 // Drawn only where it changed, as in a window: the page of a place that closed goes after the

@@ -441,15 +441,20 @@ void SceneManager::fade_through_cover(double time, bool uncover) {
   std::weak_ptr<display::Rect> wc = cover;
   auto step_to = std::make_shared<double>(0);
   const bool first = !transition_.from;  // nothing to fade out: from dark
-  auto set = [from, to, wc, step_to, first, uncover](double s) {
+  const std::uint64_t serial = transition_.serial;
+  // Steps since the old scene went under the cover for good (-1: not yet). The step it does,
+  // the frame draws only the cover, and what only the old scene drew goes after it, before the
+  // new scene's pictures are made at the next step.
+  auto under = std::make_shared<int>(first ? 1 : -1);
+  auto set = [this, serial, from, to, wc, step_to, first, uncover, under](double s) {
     *step_to = s;
+    if (s >= 1 && *under < 1 && ++*under == 0 && transition_.active && transition_.serial == serial) left_behind();
     if (auto c = wc.lock())
       c->alpha = uncover ? std::max(0.0, 1 - s / 2) : s < 1 ? (first ? 1.0 : s) : std::max(0.0, 2 - s);
     if (auto f = from.lock()) f->is_visible = s < 1;
-    if (auto t = to.lock()) t->is_visible = uncover || s >= 1;
+    if (auto t = to.lock()) t->is_visible = uncover || (s >= 1 && *under >= 1);
   };
   set(0);
-  const std::uint64_t serial = transition_.serial;
   tween::Params p(time, "linear");
   p.on_complete = p.on_cancel = [this, serial] {
     if (!transition_.active || transition_.serial != serial) return;
@@ -496,13 +501,30 @@ void SceneManager::fade_picture(const display::GroupPtr& view, double time, doub
     if (--transition_.pending <= 0) finish_transition();
   };
   std::weak_ptr<display::Snapshot> wp = pic;
+  // The old scene of a scene change is drawn once, into the picture. The new scene shows
+  // under it only from the fade's third step: at the second the old one is no longer drawn
+  // as itself, and what only it drew goes after that frame, before the new scene's pictures
+  // are made. Until then the picture stands whole.
+  std::weak_ptr<display::Group> incoming;
+  if (!live && transition_.to) {
+    incoming = transition_.to->view();
+    transition_.to->view()->is_visible = false;
+  }
+  auto steps = std::make_shared<int>(live ? 3 : 0);
+  auto step = [this, serial, steps, incoming] {
+    if (*steps >= 3 || !transition_.active || transition_.serial != serial) return;
+    if (++*steps == 2) left_behind();
+    if (*steps < 3) return;
+    if (auto v = incoming.lock()) v->is_visible = true;
+  };
   tween::FieldTarget ft;
   ft.key = pic.get();
   ft.owner = std::weak_ptr<const void>(pic);
   ft.fields.push_back({[wp] { auto s = wp.lock(); return s ? s->alpha : 0.0; },
-                       [wp, live](double a) {
+                       [wp, live, from, step, steps](double a) {
+                         step();
                          if (auto s = wp.lock()) {
-                           s->alpha = a;
+                           s->alpha = *steps < 3 ? from : a;
                            if (live) s->invalidate();
                          }
                        },
@@ -535,6 +557,10 @@ void SceneManager::tell_parent(Scene& parent, Scene& overlay, bool shown) {
   } catch (const std::exception& ex) {
     rt_.report_error("error in scene " + parent.name() + " (overlay): " + ex.what());
   }
+}
+
+void SceneManager::left_behind() {
+  if (transition_.from && !transition_.overlay) run_hooks({HookKind::closed, transition_.from->name(), nullptr, nullptr});
 }
 
 void SceneManager::finish_transition() {

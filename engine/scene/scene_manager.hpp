@@ -101,8 +101,10 @@ struct OverlayOptions {
   bool is_modal = false;  // touches outside the overlay do not reach the scene under it
 };
 
-// closed: a transition has ended that took a scene or an overlay off the screen (the scene
-// left, the overlay hidden); what is on show from then on is drawn without it.
+// closed: a scene or an overlay is off the screen (the scene left, the overlay hidden); what
+// is on show from then on is drawn without it. A scene change that fades through a cover or
+// cross-fades tells it twice: once the old scene is no longer drawn as itself (under the
+// cover, or drawn into the fading picture), and as the transition ends.
 enum class HookKind { goto_scene, scene_created, load_scene, remove_scene, overlay_shown, overlay_hidden, closed };
 
 struct HookEvent {
@@ -180,6 +182,8 @@ class SceneManager {
   void fade_picture(const display::GroupPtr& view, double time, double from, double to, bool live);
   void restore_faded_view(display::Node* above);
   void finish_transition();
+  // Tells the hooks that the old scene of the change under way is no longer drawn as itself.
+  void left_behind();
   void block_touches(display::NodePtr& slot, bool on);
   void tell_parent(Scene& parent, Scene& overlay, bool shown);
   static void reset_view(display::Node& v);

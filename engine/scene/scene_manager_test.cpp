@@ -255,9 +255,13 @@ TEST_F(SceneFixture, EffectsStartFromTheirSide) {
 }
 
 // A fade darkens the old scene whole under a cover, then uncovers the new one whole: neither
-// view fades on its own, so no object shows through another.
+// view fades on its own, so no object shows through another. The step the old scene goes
+// under the cover, it is told closed and the frame shows the cover alone (so what only it
+// drew can go before the new scene's pictures are made); the new scene shows from the next.
 TEST_F(SceneFixture, AFadeCoversTheScenesWhole) {
   ASSERT_TRUE(go("home_kitchen", "", 0));
+  int closed = 0;
+  sm.add_hook(scene::HookKind::closed, [&](const scene::HookEvent& e) { closed += e.name == "home_kitchen"; });
   ASSERT_TRUE(go("home_bedroom", "fade", 400));
   auto kitchen = sm.get_scene("home_kitchen")->view();
   auto bedroom = sm.get_scene("home_bedroom")->view();
@@ -273,7 +277,12 @@ TEST_F(SceneFixture, AFadeCoversTheScenesWhole) {
   struct Step {
     double at_ms, cover_alpha;
     bool kitchen_seen, bedroom_seen;
-  } steps[] = {{100, 0.5, true, false}, {199, 1.0, true, false}, {201, 1.0, false, true}, {300, 0.5, false, true}};
+    int closed;
+  } steps[] = {{100, 0.5, true, false, 0},
+               {199, 1.0, true, false, 0},
+               {201, 1.0, false, false, 1},
+               {230, 0.85, false, true, 1},
+               {300, 0.5, false, true, 1}};
   double t = 0;
   for (const auto& st : steps) {
     run_for(st.at_ms - t);
@@ -281,11 +290,13 @@ TEST_F(SceneFixture, AFadeCoversTheScenesWhole) {
     EXPECT_NEAR(cover->alpha, st.cover_alpha, 0.1) << st.at_ms;
     EXPECT_EQ(kitchen->is_visible, st.kitchen_seen) << st.at_ms;
     EXPECT_EQ(bedroom->is_visible, st.bedroom_seen) << st.at_ms;
+    EXPECT_EQ(closed, st.closed) << st.at_ms;
     EXPECT_EQ(kitchen->alpha, 1.0);
     EXPECT_EQ(bedroom->alpha, 1.0);
   }
   run_for(200);
   EXPECT_FALSE(sm.in_transition());
+  EXPECT_EQ(closed, 2) << "told again as the transition ends";
   EXPECT_EQ(sm.root()->find("fade_cover"), nullptr);
   EXPECT_TRUE(bedroom->is_visible);
 }
@@ -312,9 +323,13 @@ TEST_F(SceneFixture, AFirstSceneCrossFadesInFromUnderACover) {
 
 // A cross-fade shows the old scene as one picture over the new one and fades that picture:
 // the old view is out of the scenes and in the picture's group until the end, and neither
-// view's alpha changes.
+// view's alpha changes. The new scene shows under the picture only from the fade's third
+// step: at the second, the old scene (drawn into the picture by then) is told closed, and
+// the picture stands whole until the new scene shows.
 TEST_F(SceneFixture, ACrossFadeFadesTheOldSceneAsOnePicture) {
   ASSERT_TRUE(go("home_kitchen", "", 0));
+  int closed = 0;
+  sm.add_hook(scene::HookKind::closed, [&](const scene::HookEvent& e) { closed += e.name == "home_kitchen"; });
   ASSERT_TRUE(go("home_bedroom", "crossFade", 400));
   auto kitchen = sm.get_scene("home_kitchen")->view();
   auto bedroom = sm.get_scene("home_bedroom")->view();
@@ -327,18 +342,25 @@ TEST_F(SceneFixture, ACrossFadeFadesTheOldSceneAsOnePicture) {
   EXPECT_EQ(sm.root()->index_of(kitchen.get()), -1);
   EXPECT_GT(sm.root()->index_of(picture.get()), sm.root()->index_of(bedroom.get())) << "over the new scene";
   EXPECT_TRUE(kitchen->is_visible);
+  const double began = rt->time_ms();
+  for (int frame = 1; frame <= 3; ++frame) {
+    EXPECT_FALSE(bedroom->is_visible) << frame;
+    EXPECT_EQ(picture->alpha, 1.0) << frame;
+    EXPECT_EQ(closed, frame > 2 ? 1 : 0) << frame;
+    harness.frame();
+  }
   EXPECT_TRUE(bedroom->is_visible);
-  const double steps[][2] = {{0, 1.0}, {100, 0.75}, {200, 0.5}, {300, 0.25}};
-  double t = 0;
+  EXPECT_EQ(closed, 1);
+  const double steps[][2] = {{100, 0.75}, {200, 0.5}, {300, 0.25}};
   for (const auto& st : steps) {
-    run_for(st[0] - t);
-    t = st[0];
+    run_to(began + st[0]);
     EXPECT_NEAR(picture->alpha, st[1], 1e-9) << st[0];
     EXPECT_EQ(kitchen->alpha, 1.0) << st[0];
     EXPECT_EQ(bedroom->alpha, 1.0) << st[0];
   }
   run_for(100);
   EXPECT_FALSE(sm.in_transition());
+  EXPECT_EQ(closed, 2);
   EXPECT_EQ(sm.root()->find("fade_picture"), nullptr);
   EXPECT_EQ(kitchen->parent(), sm.root().get());
   EXPECT_LT(sm.root()->index_of(kitchen.get()), sm.root()->index_of(bedroom.get()));
