@@ -166,6 +166,10 @@ Program link(const std::string& vs, const std::string& fs, const std::string& wh
   glAttachShader(id, v);
   glAttachShader(id, f);
   glLinkProgram(id);
+  // Detached, the shaders go now: one still attached lives (with all the driver keeps of its
+  // compile) as long as the program does.
+  glDetachShader(id, v);
+  glDetachShader(id, f);
   glDeleteShader(v);
   glDeleteShader(f);
   GLint ok = 0;
