@@ -41,6 +41,14 @@ _x.XFlush.argtypes = [ctypes.c_void_p]
 _x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
+# Xlib's own handler ends the process on any error. A window can go between the query of the
+# root's children and the query of its property (the game makes and drops windows as it starts,
+# and the last case's window goes as its process ends): such a window is skipped.
+_ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_x.XSetErrorHandler.argtypes = [_ErrorHandler]
+_x.XSetErrorHandler.restype = ctypes.c_void_p
+_skip_errors = _ErrorHandler(lambda display, event: 0)
+
 _CLIENT_MESSAGE = 33
 _REVERT_TO_PARENT = 2
 _XA_CARDINAL = 6
@@ -52,6 +60,7 @@ class Display:
         if not self.d:
             raise RuntimeError("cannot open the X display")
         self.root = _x.XDefaultRootWindow(self.d)
+        _x.XSetErrorHandler(_skip_errors)
 
     def close(self):
         _x.XCloseDisplay(self.d)
