@@ -2026,7 +2026,7 @@ TEST_F(RenderTest, ACachedDownloadedPictureIsDecodedAtItsDrawnSizeNotReadAheadWh
 // picture on it that was not drawn) and pictures placed since stay; and what went is read
 // again when it is drawn.
 TEST_F(RenderTest, APlaceLeftGivesBackThePagesAndTexturesOnlyItDrew) {
-  // Three pieces of 120 by 120 fill most of a page of 256: each skin takes a page.
+  // Three pieces of 120 by 120 fill a page of 256 by 248: each skin takes a page.
   auto skin = [&](const std::string& name, std::uint8_t red) {
     std::vector<std::string> files;
     for (int i = 0; i < 3; ++i) {
@@ -2064,7 +2064,7 @@ TEST_F(RenderTest, APlaceLeftGivesBackThePagesAndTexturesOnlyItDrew) {
   tc.white();
   const unsigned generation = tc.generation();
   tc.take_reads();
-  EXPECT_EQ(tc.let_go_unused(), std::size_t(256 * 256 * 4 + 300 * 300 * 4));
+  EXPECT_EQ(tc.let_go_unused(), std::size_t(256 * 248 * 4 + 300 * 300 * 4));
   EXPECT_GT(tc.generation(), generation) << "images drawn from a page let go look it up again";
   EXPECT_EQ(tc.atlas_pages(), pages);
   EXPECT_EQ(tc.bytes(), without_friend - 300 * 300 * 4);
@@ -2128,6 +2128,87 @@ TEST_F(RenderTest, AClosedPlaceGivesBackItsPagesAfterTheNextFrame) {
   draw({"room_a.png"});
   EXPECT_EQ(tc.take_reads(), 1);
   EXPECT_EQ(tc.image("room_a.png", 0, 0, 1, false, false).w, 120);
+}
+
+// Picture i's opaque pixels, each its own colour.
+Rgba pattern(int i, int x, int y) { return {40 + 10 * i, 2 * x % 256, 2 * y % 256, 255}; }
+
+// The texels of a texture, row by row.
+Pixels texels_of(GLuint tex) {
+  Pixels px;
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &px.w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &px.h);
+  px.rgba.resize(std::size_t(px.w) * std::size_t(px.h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.rgba.data());
+  return px;
+}
+
+// Expects picture i's place on the page to hold its pattern, framed by a border copied from its
+// edge: a picture put over another's place shows as the other's texels gone wrong.
+void expect_placed(const Pixels& page, const TexRef& r, int i) {
+  const int x0 = int(std::lround(r.u0 * float(page.w))), y0 = int(std::lround(r.v0 * float(page.h)));
+  ASSERT_TRUE(x0 >= 1 && y0 >= 1 && x0 + r.w < page.w && y0 + r.h < page.h) << "picture " << i;
+  int wrong = 0;
+  for (int y = -1; y <= r.h; ++y)
+    for (int x = -1; x <= r.w; ++x) {
+      const Rgba want = pattern(i, std::clamp(x, 0, r.w - 1), std::clamp(y, 0, r.h - 1));
+      const std::uint8_t* got = &page.rgba[(std::size_t(y0 + y) * std::size_t(page.w) + std::size_t(x0 + x)) * 4];
+      if ((got[0] != want.r || got[1] != want.g || got[2] != want.b || got[3] != want.a) && !wrong++)
+        ADD_FAILURE() << "picture " << i << " first differs at " << x << "," << y;
+    }
+  EXPECT_EQ(wrong, 0) << "texels of picture " << i << " wrong";
+}
+
+// A skin of a tall piece and many low ones lands on a set page only as high as the tall one
+// once the low ones fill the room beside it, and each piece reads back exactly, its border
+// copied from its edge.
+TEST_F(RenderTest, ASkinsLowPiecesFillTheRoomBesideItsTallOne) {
+  std::vector<std::string> skin{"mixed_tall.png"};
+  write_png(dir_ / skin[0], 100, 120, [](int x, int y) { return pattern(0, x, y); });
+  for (int i = 1; i <= 8; ++i) {
+    skin.push_back("mixed_low" + std::to_string(i) + ".png");
+    write_png(dir_ / skin.back(), 60, 28, [i](int x, int y) { return pattern(i, x, y); });
+  }
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);
+  tc.read_together(skin, false);
+  std::vector<TexRef> placed;
+  for (const auto& f : skin) placed.push_back(tc.image(f, 0, 0, 1, false, false));
+  const Pixels page = texels_of(placed[0].tex);
+  // The tall piece takes 123 rows with its border and the first row; the low ones, two abreast
+  // beside it, four deep, take no more (on shelves under it they took 192).
+  EXPECT_EQ(page.w, 256);
+  EXPECT_LE(page.h, 128);
+  EXPECT_EQ(tc.bytes(), std::size_t(page.w) * std::size_t(page.h) * 4) << "one page";
+  for (std::size_t i = 0; i < skin.size(); ++i) {
+    EXPECT_EQ(placed[i].tex, placed[0].tex) << skin[i];
+    expect_placed(page, placed[i], int(i));
+  }
+}
+
+// Pictures drawn one by one, low ones after a tall one, fill the room beside it under the tall
+// one's bottom: fifteen take the white texel's page and one more (shelves under the tall ones
+// took two more), and each reads back exactly, its border copied from its edge.
+TEST_F(RenderTest, LoosePicturesFillTheRoomBesideATallerOne) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 15; ++i) {
+    files.push_back("loose_mixed" + std::to_string(i) + ".png");
+    write_png(dir_ / files.back(), 38, i % 5 ? 28 : 58, [i](int x, int y) { return pattern(i, x, y); });
+  }
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);
+  tc.white();
+  std::vector<TexRef> placed;
+  for (const auto& f : files) placed.push_back(tc.image(f, 0, 0, 1, false, false));
+  EXPECT_EQ(tc.atlas_pages(), 2u);
+  EXPECT_EQ(tc.bytes(), std::size_t(256 * 64 + 128 * 64) * 4);
+  std::map<GLuint, Pixels> pages;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!pages.count(placed[i].tex)) pages[placed[i].tex] = texels_of(placed[i].tex);
+    expect_placed(pages[placed[i].tex], placed[i], int(i));
+  }
 }
 
 // The white texel's page, which is never let go, is as wide as a page and a quarter as high.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -225,8 +226,7 @@ std::size_t TextureCache::let_go_unused() {
   for (const auto& p : pages_) {
     const std::size_t area = std::size_t(p.size) * std::size_t(p.height);
     // A page of sets is as high as its sets needed, so what fills it is what was put on it.
-    const std::size_t filled =
-        p.together ? p.placed : std::size_t(p.size) * std::size_t(std::min(p.height, p.y + p.shelf));
+    const std::size_t filled = p.together ? p.placed : p.taken();
     const std::size_t used = p.together ? sets_drawn_on(p) : drawn_area[p.tex];
     if (p.tex == white_.tex || !drawn.count(p.tex) || 2 * filled <= area || 4 * used >= filled) continue;
     drawn.erase(p.tex);
@@ -244,9 +244,7 @@ std::size_t TextureCache::let_go_unused() {
     if (drawn.count(p.tex)) return false;
     gone.insert(p.tex);
     if (restart.count(p.tex)) {
-      p.x = p.y = 1;
-      p.shelf = 0;
-      p.placed = 0;
+      p.start_over();
       return false;
     }
     freed += p.bytes();
@@ -342,14 +340,83 @@ int TextureCache::page_size() {
   return page_size_;
 }
 
-// Moves to the next shelf when the row is full; true when a w by h block fits.
+// A page's outline, as a skyline packer keeps it: what nothing is on yet is one span under the
+// unused first row, right of the unused first column.
+static std::vector<TextureCache::Page::Span>& outline_of(TextureCache::Page& p) {
+  if (p.outline.empty()) p.outline.push_back({1, 1, p.size - 1});
+  return p.outline;
+}
+
+std::size_t TextureCache::Page::taken() const {
+  std::size_t n = 0;
+  for (const Span& s : outline) n += std::size_t(s.w) * std::size_t(std::min(s.y, height));
+  return n;
+}
+
+int TextureCache::Page::rows_used() const {
+  int rows = 1;
+  for (const Span& s : outline) rows = std::max(rows, s.y);
+  return rows;
+}
+
+void TextureCache::Page::start_over() {
+  x = y = 1;
+  outline.clear();
+  placed = 0;
+}
+
+// Moves the pen to the lowest place on the outline where a w by h block fits (of those as low,
+// the one that leaves the fewest pixels under it unused, then the leftmost); false when none
+// does. The place chosen does not depend on the page's height: a block goes where it would
+// on any page high enough for it.
 static bool room_on(TextureCache::Page& p, int w, int h) {
-  if (p.x + w > p.size) {
-    p.x = 1;
-    p.y += p.shelf;
-    p.shelf = 0;
+  const auto& spans = outline_of(p);
+  bool found = false;
+  int best_bottom = 0;
+  std::size_t best_waste = 0;
+  for (std::size_t i = 0; i < spans.size() && spans[i].x + w <= p.size; ++i) {
+    const int x = spans[i].x;
+    const int limit = found ? best_bottom : p.height;  // no lower than this
+    int top = 0;
+    for (std::size_t j = i; j < spans.size() && spans[j].x < x + w && top + h <= limit; ++j)
+      top = std::max(top, spans[j].y);
+    if (top + h > limit) continue;
+    std::size_t waste = 0;
+    for (std::size_t j = i; j < spans.size() && spans[j].x < x + w; ++j)
+      waste += std::size_t(top - spans[j].y) * std::size_t(std::min(spans[j].x + spans[j].w, x + w) - spans[j].x);
+    if (found && top + h == best_bottom && waste >= best_waste) continue;
+    found = true;
+    best_bottom = top + h, best_waste = waste;
+    p.x = x, p.y = top;
   }
-  return p.y + h <= p.height && p.x + w <= p.size;
+  return found;
+}
+
+// Takes a w by h block at the pen: the outline under it rises to the block's bottom.
+static void take_at_pen(TextureCache::Page& p, int w, int h) {
+  using Span = TextureCache::Page::Span;
+  const auto& spans = outline_of(p);
+  const int x0 = p.x, x1 = p.x + w;
+  std::vector<Span> next;
+  next.reserve(spans.size() + 2);
+  auto add = [&](Span s) {
+    if (!next.empty() && next.back().y == s.y) next.back().w += s.w;
+    else next.push_back(s);
+  };
+  bool added = false;
+  for (const Span& s : spans) {
+    const int end = s.x + s.w;
+    if (end <= x0 || s.x >= x1) {
+      if (s.x >= x1 && !added) add({x0, p.y + h, w}), added = true;
+      add(s);
+      continue;
+    }
+    if (s.x < x0) add({s.x, s.y, x0 - s.x});
+    if (!added) add({x0, p.y + h, w}), added = true;
+    if (end > x1) add({x1, s.y, end - x1});
+  }
+  if (!added) add({x0, p.y + h, w});
+  p.outline = std::move(next);
 }
 
 // A page `size` wide and `height` high (as high as wide unless told).
@@ -395,8 +462,7 @@ static void put_on(TextureCache::Page& page, const display::Pixels& px, TexRef& 
   out.w = px.w;
   out.h = px.h;
   out.own = false;
-  page.x += w;
-  page.shelf = std::max(page.shelf, h);
+  take_at_pen(page, w, h);
   page.placed += std::size_t(w) * std::size_t(h);
 }
 
@@ -449,8 +515,7 @@ void TextureCache::restart_text_page() {
     delete_texture(text_page_.tex);
     text_page_ = new_page(text_page_.size, height);
   }
-  text_page_.x = text_page_.y = 1;
-  text_page_.shelf = 0;
+  text_page_.start_over();
   ++text_generation_;
 }
 
@@ -692,24 +757,45 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
   }
   sets_.erase(std::remove(sets_.begin(), sets_.end(), set), sets_.end());
   if (items.empty()) return 0;
-  // Tallest first: the shelves waste less.
-  std::stable_sort(items.begin(), items.end(),
-                   [](const Item& a, const Item& b) { return a.read.pixels.h > b.read.pixels.h; });
+  // Big pieces first, so that small ones fill the gaps: tallest first on a page with room; on a
+  // new page, whichever of these orders reaches the fewest rows (tallest, largest, longest
+  // side, longest sides together first). Each orders by size alone, to the last pixel, so that
+  // members of one size are alike to it whatever their order before.
+  using Key = std::tuple<long, int, int>;
+  using KeyOf = Key (*)(int w, int h);
+  const KeyOf keys[] = {
+      [](int w, int h) { return Key(h, w, 0); },
+      [](int w, int h) { return Key(long(w) * h, h, w); },
+      [](int w, int h) { return Key(std::max(w, h), std::min(w, h), h); },
+      [](int w, int h) { return Key(w + h, h, w); },
+  };
+  auto order_by = [&](KeyOf key) {
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      return key(a.read.pixels.w, a.read.pixels.h) > key(b.read.pixels.w, b.read.pixels.h);
+    });
+  };
+  order_by(keys[0]);
   auto big = [&](const Item& it) { return !on_a_page(it.read.pixels.w, it.read.pixels.h); };
   auto missing_on = [&](const Item& it, GLuint tex) {
     auto e = entries_.find(it.file);
     return e == entries_.end() || !placed_on(e->second, tex);
   };
-  // Whether the missing members fit on what is left of the page.
-  auto fits = [&](Page p) {
+  // Takes the missing members' room on the page, as placing them does; false when they do not fit.
+  auto fill = [&](Page& p) {
     for (const auto& it : items) {
       if (big(it) || !missing_on(it, p.tex)) continue;
       const auto& px = it.read.pixels;
       if (!room_on(p, px.w + 2, px.h + 2)) return false;
-      p.x += px.w + 2;
-      p.shelf = std::max(p.shelf, px.h + 2);
+      take_at_pen(p, px.w + 2, px.h + 2);
     }
     return true;
+  };
+  // Whether they fit on what is left of the page (tried on its shape and outline alone).
+  auto fits = [&](const Page& page) {
+    Page p;
+    p.tex = page.tex, p.size = page.size, p.height = page.height;
+    p.outline = page.outline;
+    return fill(p);
   };
   std::size_t page = pages_.size();
   for (std::size_t i = 0; i < pages_.size() && set->page; ++i)
@@ -719,26 +805,41 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
       if (fits(pages_[i])) page = i;
       break;
     }
+  // The rows the missing members reach on a new page as high as it is wide, in their present
+  // order; 0 when they do not fit on it.
+  auto rows_reached = [&] {
+    Page p;  // a page's shape only: no texture yet, so no member is on it
+    p.tex = ~GLuint(0);
+    p.size = p.height = page_size();
+    return fill(p) ? p.rows_used() : 0;
+  };
   // A page for sets is as wide as the first and only as high as the set needs, in steps of a
-  // sixteenth of its width: the driver clears a page's whole memory, a pet's skin fills some
-  // 1000 rows of the first's width, and a full page for each friend's pet held 64 MB apiece.
-  // (A side that is not a power of two is a state the programs are warmed in, as pictures
-  // of their own have it.)
+  // sixty-fourth of its width (an eighth at least): the driver clears a page's whole memory, a
+  // pet's skin fills some 1000 rows of the first's width, and a full page for each friend's pet
+  // held 64 MB apiece. Where a member goes does not depend on the page's height, so the rows
+  // the set reaches on a full page are the rows it needs. (A side that is not a power of two is
+  // a state the programs are warmed in, as pictures of their own have it.)
   auto rows_for = [&] {
-    for (int rows = page_size() / 8; rows < page_size(); rows += page_size() / 16) {
-      Page p;  // a page's shape only: no texture yet, so no member is on it
-      p.tex = ~GLuint(0);
-      p.size = page_size(), p.height = rows;
-      if (fits(p)) return rows;
-    }
-    return page_size();
+    const int rows = rows_reached(), step = std::max(1, page_size() / 64);
+    if (!rows) return page_size();
+    return std::clamp((rows + step - 1) / step * step, page_size() / 8, page_size());
   };
   auto open = [&] {
     pages_.push_back(new_page(page_size(), rows_for()));
     pages_.back().together = true;
     return pages_.size() - 1;
   };
-  if (page == pages_.size()) page = open();
+  if (page == pages_.size()) {  // a new page: the members go in the order that needs the fewest rows
+    std::size_t best = 0;
+    int fewest = 0;
+    for (std::size_t k = 0; k < std::size(keys); ++k) {
+      order_by(keys[k]);
+      const int rows = rows_reached();
+      if (rows && (!fewest || rows < fewest)) best = k, fewest = rows;
+    }
+    order_by(keys[best]);
+    page = open();
+  }
   // Each page the set lands on knows it, so that a page let go can ask its sets again.
   std::vector<std::string> files;
   for (const auto& member : set->members) files.push_back(member.first);

@@ -196,7 +196,7 @@ class TextureCache {
   // Bumped by clear(), so references kept elsewhere know they are stale.
   unsigned generation() const { return generation_; }
 
-  // Text rasters share a page of their own, filled shelf by shelf: half as wide as an atlas
+  // Text rasters share a page of their own, packed as atlas pages are: half as wide as an atlas
   // page and, at first, a quarter as high as wide (a tour of the home fills some 300 rows).
   // When it is full it starts over (after the renderer has drawn what it holds), twice as
   // high until it is square, and every text on it is rasterised again on its next draw:
@@ -213,9 +213,23 @@ class TextureCache {
     GLuint tex = 0;
     int size = 0;    // its width
     int height = 0;  // its rows: as many as its width, or fewer for a page of sets
-    int x = 1, y = 1, shelf = 0;
+    // The pen: where room_on last found room (the next picture's top left corner).
+    int x = 1, y = 1;
+    // The outline of what is taken, left to right: from column x, w columns wide, every row
+    // above y is used up. Empty while nothing is on the page (whose first row and column stay
+    // unused).
+    struct Span {
+      int x, y, w;
+    };
+    std::vector<Span> outline;
     std::size_t placed = 0;  // the pixels put on it, their borders included
     std::size_t bytes() const { return std::size_t(size) * std::size_t(height) * 4; }
+    // The pixels no picture can take any more: those above the outline.
+    std::size_t taken() const;
+    // The rows the outline reaches down to.
+    int rows_used() const;
+    // Nothing on it any more: every pixel is free to take again.
+    void start_over();
     bool together = false;  // holds only sets placed by read_together
     unsigned placed_in = 0;  // the place that last put a picture on it
     std::vector<std::vector<std::string>> sets;  // the files of each set placed on it
