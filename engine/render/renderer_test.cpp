@@ -2188,6 +2188,37 @@ TEST_F(RenderTest, ASkinsLowPiecesFillTheRoomBesideItsTallOne) {
   }
 }
 
+// A few pieces read together after a skin filled its page (clothes put on in the wardrobe)
+// open a set page only as high as they reach, not an eighth of a page or more.
+TEST_F(RenderTest, AFewPiecesReadTogetherLaterTakeOnlyTheRowsTheyNeed) {
+  std::vector<std::string> skin, clothes;
+  for (int i = 0; i < 4; ++i) {
+    skin.push_back("filled_skin" + std::to_string(i) + ".png");
+    write_png(dir_ / skin.back(), 125, 125, [i](int x, int y) { return pattern(i, x, y); });
+  }
+  for (int i = 0; i < 2; ++i) {
+    clothes.push_back("later_clothes" + std::to_string(i) + ".png");
+    write_png(dir_ / clothes.back(), 20, 10, [i](int x, int y) { return pattern(8 + i, x, y); });
+  }
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets, 256);
+  tc.read_together(skin, false);
+  const GLuint skin_page = tc.image(skin[0], 0, 0, 1, false, false).tex;
+  const std::size_t before = tc.bytes();
+  tc.read_together(clothes, false);
+  std::vector<TexRef> placed;
+  for (const auto& f : clothes) placed.push_back(tc.image(f, 0, 0, 1, false, false));
+  ASSERT_NE(placed[0].tex, skin_page) << "no room left on the skin's page";
+  const Pixels page = texels_of(placed[0].tex);
+  EXPECT_EQ(page.w, 256);
+  EXPECT_LE(page.h, 16) << "the two pieces take 13 rows with their borders and the first row";
+  EXPECT_EQ(tc.bytes() - before, std::size_t(page.w) * std::size_t(page.h) * 4);
+  for (std::size_t i = 0; i < clothes.size(); ++i) {
+    EXPECT_EQ(placed[i].tex, placed[0].tex) << clothes[i];
+    expect_placed(page, placed[i], 8 + int(i));
+  }
+}
+
 // Pictures drawn one by one, low ones after a tall one, fill the room beside it under the tall
 // one's bottom: fifteen take the white texel's page and one more (shelves under the tall ones
 // took two more), and each reads back exactly, its border copied from its edge.

@@ -814,15 +814,16 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     return fill(p) ? p.rows_used() : 0;
   };
   // A page for sets is as wide as the first and only as high as the set needs, in steps of a
-  // sixty-fourth of its width (an eighth at least): the driver clears a page's whole memory, a
-  // pet's skin fills some 1000 rows of the first's width, and a full page for each friend's pet
-  // held 64 MB apiece. Where a member goes does not depend on the page's height, so the rows
-  // the set reaches on a full page are the rows it needs. (A side that is not a power of two is
-  // a state the programs are warmed in, as pictures of their own have it.)
+  // sixty-fourth of its width: the driver clears a page's whole memory, a pet's skin fills
+  // some 1000 rows of the first's width, a full page for each friend's pet held 64 MB apiece,
+  // and an eighth of a page for a few clothes put on later held 8 MB. Where a member goes does
+  // not depend on the page's height, so the rows the set reaches on a full page are the rows
+  // it needs. (A side that is not a power of two is a state the programs are warmed in, as
+  // pictures of their own have it.)
   auto rows_for = [&] {
     const int rows = rows_reached(), step = std::max(1, page_size() / 64);
     if (!rows) return page_size();
-    return std::clamp((rows + step - 1) / step * step, page_size() / 8, page_size());
+    return std::clamp((rows + step - 1) / step * step, step, page_size());
   };
   auto open = [&] {
     pages_.push_back(new_page(page_size(), rows_for()));
