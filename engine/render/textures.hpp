@@ -54,10 +54,12 @@ void premultiply(display::Pixels& px);
 // premultiplied, with their visible part found. What it holds read and not taken is bounded:
 // past kHeldBytes the worker waits for the drawing thread to take some (a read the drawing
 // thread waits for goes first), so what it holds at once does not depend on how fast it runs
-// beside the game.
+// beside the game. A few pictures' worth: what it holds is resident beside the pages of the
+// place being left and those of the place coming, and at a low frame rate it fills to the
+// bound before the drawing thread places any.
 class AheadReader {
  public:
-  static constexpr std::size_t kHeldBytes = std::size_t(32) << 20;
+  static constexpr std::size_t kHeldBytes = std::size_t(8) << 20;
   struct Read {
     display::Pixels pixels;
     TexRef visible;
