@@ -378,4 +378,10 @@ double Group::height() const {
   return b.y_max - b.y_min;
 }
 
+bool shown_in_tree(const Node& n) {
+  for (const Node* p = &n; p; p = p->parent())
+    if (!p->is_visible) return false;
+  return true;
+}
+
 }  // namespace engine::display

@@ -372,4 +372,7 @@ class Rect : public Shape {
   const char* type_name() const override { return "rect"; }
 };
 
+// Shown: the node and every group above it visible.
+bool shown_in_tree(const Node& n);
+
 }  // namespace engine::display

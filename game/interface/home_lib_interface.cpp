@@ -73,10 +73,7 @@ void register_hud_hooks() {
     std::optional<double> bottom;
     for (const char* key : {"coins_display", "diamonds_display"}) {
       auto it = hud->items.find(key);
-      if (it == hud->items.end() || !it->second) continue;
-      bool on_show = true;
-      for (const engine::display::Node* n = it->second.get(); n && on_show; n = n->parent()) on_show = n->is_visible;
-      if (!on_show) continue;
+      if (it == hud->items.end() || !it->second || !engine::display::shown_in_tree(*it->second)) continue;
       const double y = it->second->content_bounds().y_max;
       bottom = bottom ? std::max(*bottom, y) : y;
     }

@@ -6,17 +6,6 @@
 
 namespace game::home_lib_inventory {
 
-namespace {
-
-// Shown when the bird and every group above it are.
-bool shown_in_tree(const engine::display::Node& n) {
-  for (const engine::display::Node* p = &n; p; p = p->parent())
-    if (!p->is_visible) return false;
-  return true;
-}
-
-}  // namespace
-
 std::string bird_image(const std::string& name, const std::string& skin) {
   if (name == "legs" || name == "eyes_on") return std::string(kBirdImages) + "0/" + name + ".png";
   if (name.size() > 1 && name[1] == '/') return std::string(kBirdImages) + name + ".png";
@@ -74,7 +63,7 @@ BirdPtr new_bird(const Json& params, engine::display::Group* group, engine::disp
   b->curr_skin_name = bird_skin(id);
   b->play_spine_event_sound_condition = [wb] {
     auto s = wb.lock();
-    return s && shown_in_tree(*s);
+    return s && engine::display::shown_in_tree(*s);
   };
   b->on_spine_event = [wb](const lib_object_spine::SpineEvent& e) {
     auto s = wb.lock();

@@ -192,7 +192,7 @@ std::shared_ptr<Pigeon> new_pigeon(const Json& options) {
   b->spine->object_name = "outside_bird";
   b->spine->play_spine_event_sound_condition = [wb] {
     auto me = wb.lock();
-    return me && shown_in_tree(*me);
+    return me && engine::display::shown_in_tree(*me);
   };
   b->spine->on_spine_event = [wb](const lib_object_spine::SpineEvent& e) {
     auto me = std::static_pointer_cast<Pigeon>(wb.lock());

@@ -15,12 +15,6 @@ bool night_now() {
   return v && v->is_number() && v->get<double>() == 1;
 }
 
-bool shown_in_tree(const engine::display::Node& n) {
-  for (const engine::display::Node* p = &n; p; p = p->parent())
-    if (!p->is_visible) return false;
-  return true;
-}
-
 namespace {
 
 // A whole number from the {min, max} pair under that key; 0 without one.

@@ -11,8 +11,6 @@ class LandCharacter;
 
 // Game data `night` is 1.
 bool night_now();
-// Shown on screen: the node and every group above it visible (the creatures' event sounds).
-bool shown_in_tree(const engine::display::Node& n);
 
 void add_bird_placeholder_functions(World& world, MapObject& object);
 void add_char_placeholder_functions(World& world, MapObject& object);

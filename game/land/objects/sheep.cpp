@@ -46,7 +46,7 @@ lib_object_spine::SpineObjectPtr new_sheep(const Json& params, engine::display::
   std::weak_ptr<engine::display::Node> w = sheep;
   sheep->play_spine_event_sound_condition = [w] {
     auto s = w.lock();
-    return s && shown_in_tree(*s);
+    return s && engine::display::shown_in_tree(*s);
   };
   // Started or stopped, a sheep tells the others (and itself, when started) what to play now.
   sheep->on_start = [](bool) { send(night_now() ? "sleep" : "idle"); };
