@@ -107,7 +107,7 @@ class Renderer {
   // nothing was drawn from since the call before (see TextureCache::let_go_unused). The bytes
   // let go.
   std::size_t let_go_unused_textures();
-  // Called as a place closes (the transition away from it over, an overlay hidden): once the
+  // Called as a place closes (no longer drawn as itself, or an overlay hidden): once the
   // next frame is drawn, the atlas pages it drew nothing from go, with the images on them (see
   // TextureCache::place_closed), and `then` is told the bytes let go.
   void let_go_after_next_frame(std::function<void(std::size_t)> then = nullptr);

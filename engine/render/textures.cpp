@@ -820,13 +820,11 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
   // not depend on the page's height, so the rows the set reaches on a full page are the rows
   // it needs. (A side that is not a power of two is a state the programs are warmed in, as
   // pictures of their own have it.)
-  auto rows_for = [&] {
-    const int rows = rows_reached(), step = std::max(1, page_size() / 64);
-    if (!rows) return page_size();
-    return std::clamp((rows + step - 1) / step * step, step, page_size());
-  };
-  auto open = [&] {
-    pages_.push_back(new_page(page_size(), rows_for()));
+  // A new page as high as `rows` reached (0: they did not fit, a whole page).
+  auto open = [&](int rows) {
+    const int step = std::max(1, page_size() / 64);
+    pages_.push_back(new_page(page_size(), rows ? std::clamp((rows + step - 1) / step * step, step, page_size())
+                                                : page_size()));
     pages_.back().together = true;
     return pages_.size() - 1;
   };
@@ -839,7 +837,7 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
       if (rows && (!fewest || rows < fewest)) best = k, fewest = rows;
     }
     order_by(keys[best]);
-    page = open();
+    page = open(fewest);
   }
   // Each page the set lands on knows it, so that a page let go can ask its sets again.
   std::vector<std::string> files;
@@ -863,7 +861,7 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     if (!missing_on(it, pages_[page].tex)) continue;  // there already
     placed += std::size_t(px.w) * std::size_t(px.h);
     if (!room_on(pages_[page], px.w + 2, px.h + 2)) {  // more than a whole page
-      page = open();
+      page = open(rows_reached());
       note_set();
     }
     TexRef r;

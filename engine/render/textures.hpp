@@ -143,7 +143,7 @@ class TextureCache {
   // from but filled past half with pictures no longer drawn (but the first, with the white
   // texel) is emptied or goes, and what was drawn from it is read again. The bytes let go.
   std::size_t let_go_unused();
-  // Called as a place closes (the transition away from it over, or an overlay hidden): what
+  // Called as a place closes (no longer drawn as itself, or an overlay hidden): what
   // the next frame draws is marked as drawn in the place on show from now on. Once that frame
   // is drawn, let_go_unsampled() lets go of the atlas pages (the white texel's aside) it
   // sampled nothing from, directly or through a cached group's picture, and that nothing was
