@@ -1417,9 +1417,9 @@ struct PictureScene : engine::scene::Scene {
 };
 }  // namespace
 
-// A scene change that fades through a cover or cross-fades lets the old scene's page go
-// before the new scene's picture is made, so the two never live at once; the new scene is
-// drawn whole at the end.
+// A scene change that fades through a cover or cross-fades lets the old scene's picture go
+// before the new scene's is made, so the two never live at once; the new scene is drawn whole
+// at the end.
 TEST_F(RenderTest, ASceneChangeLetsTheOldScenesPageGoBeforeTheNewOnesIsMade) {
   for (const char* name : {"scene_a.png", "scene_b.png"})
     write_png((dir_ / name).string(), 2048, 2048, [](int x, int) { return Rgba{0, std::uint8_t(x % 200), 255, 255}; });
@@ -1446,7 +1446,8 @@ TEST_F(RenderTest, ASceneChangeLetsTheOldScenesPageGoBeforeTheNewOnesIsMade) {
     };
     ASSERT_TRUE(sm.goto_scene("scene_a"));
     frame();
-    const std::size_t pages = renderer.atlas_pages();
+    const std::size_t bytes = renderer.texture_bytes();
+    ASSERT_GE(bytes, std::size_t(2048 * 2048 * 4));
     engine::scene::GotoOptions o;
     o.effect = effect;
     o.time = 400;
@@ -1454,11 +1455,11 @@ TEST_F(RenderTest, ASceneChangeLetsTheOldScenesPageGoBeforeTheNewOnesIsMade) {
     std::size_t most = 0;
     while (sm.in_transition()) {
       frame();
-      most = std::max(most, renderer.atlas_pages());
+      most = std::max(most, renderer.texture_bytes());
     }
     frame();
-    EXPECT_EQ(most, pages) << effect << ": the old scene's page and the new one's at once";
-    EXPECT_EQ(renderer.atlas_pages(), pages) << effect;
+    EXPECT_EQ(most, bytes) << effect << ": the old scene's picture and the new one's at once";
+    EXPECT_EQ(renderer.texture_bytes(), bytes) << effect;
     const Pixels shown = renderer.read_pixels();
     const std::uint8_t* px = &shown.rgba[(std::size_t(10) * shown.w + 100) * 4];
     EXPECT_EQ(px[2], 255) << effect << ": the new scene drawn";
@@ -1466,10 +1467,10 @@ TEST_F(RenderTest, ASceneChangeLetsTheOldScenesPageGoBeforeTheNewOnesIsMade) {
   }
 }
 
-// Drawn only where it changed, as in a window: the page of a place that closed goes after the
+// Drawn only where it changed, as in a window: the pictures of a place that closed go after the
 // next frame even when that frame draws only a moving piece, and what stays is drawn as before.
 TEST_F(RenderTest, AClosedPlacesPageGoesAlsoWhenOnlyWhatChangedIsDrawn) {
-  // Two pictures of half a page each way fill a page side by side: the third takes another.
+  // Pictures of half a page each way: each has a texture of its own.
   for (const char* name : {"room_a.png", "room_a2.png", "room_b.png"})
     write_png((dir_ / name).string(), 2048, 2048, [](int x, int) { return Rgba{0, std::uint8_t(x % 200), 255, 255}; });
   DrawnStage run(screen);
@@ -1489,7 +1490,8 @@ TEST_F(RenderTest, AClosedPlacesPageGoesAlsoWhenOnlyWhatChangedIsDrawn) {
   for (const auto& picture : room) stage.remove(picture.get());
   stage.insert(std::make_shared<Image>("room_b.png", 2048, 2048));
   rt.frame();
-  ASSERT_EQ(renderer.atlas_pages(), 3u);
+  const std::size_t before = renderer.texture_bytes();
+  ASSERT_GE(before, std::size_t(3 * 2048 * 2048 * 4));
   for (int i = 0; i < 3; ++i) {
     mover->x += 5;
     rt.frame();
@@ -1499,8 +1501,8 @@ TEST_F(RenderTest, AClosedPlacesPageGoesAlsoWhenOnlyWhatChangedIsDrawn) {
   mover->x += 5;
   rt.frame();
   ASSERT_TRUE(freed);
-  EXPECT_GE(*freed, std::size_t(2 * 2048 * 2048 * 4)) << "the closed place's page";
-  EXPECT_EQ(renderer.atlas_pages(), 2u);
+  EXPECT_EQ(*freed, std::size_t(2 * 2048 * 2048 * 4)) << "the closed place's pictures";
+  EXPECT_EQ(renderer.texture_bytes(), before - *freed);
   mover->x += 5;
   rt.frame();
   const Pixels shown = renderer.shown_pixels();
@@ -2130,6 +2132,45 @@ TEST_F(RenderTest, AClosedPlaceGivesBackItsPagesAfterTheNextFrame) {
   EXPECT_EQ(tc.image("room_a.png", 0, 0, 1, false, false).w, 120);
 }
 
+// A loose picture over half a million pixels (a background) has a texture of its own, not a
+// share of a page that it would hold after its place is left: it goes once a frame after its
+// place closed has not drawn it, and is read again when it is drawn later. One at the limit
+// goes onto a page.
+TEST_F(RenderTest, ABackgroundHasATextureOfItsOwnThatGoesWithItsPlace) {
+  write_png((dir_ / "background.png").string(), 1024, 640, [](int, int) { return Rgba{0, 90, 255, 255}; });
+  write_png((dir_ / "at_the_limit.png").string(), 1024, 512, [](int, int) { return Rgba{255, 90, 0, 255}; });
+  AssetPaths assets({dir_.string()});
+  TextureCache tc(&assets);
+  auto draw = [&](const std::vector<std::string>& files) {
+    tc.frame_begun();
+    for (const auto& f : files) tc.drew_from(tc.image(f, 0, 0, 1, false, false).tex);
+  };
+  tc.white();
+  draw({"background.png", "at_the_limit.png"});
+  const TexRef background = tc.image("background.png", 0, 0, 1, false, false);
+  EXPECT_TRUE(background.own);
+  EXPECT_EQ(background.w, 1024);
+  const TexRef limit = tc.image("at_the_limit.png", 0, 0, 1, false, false);
+  EXPECT_FALSE(limit.own);
+  EXPECT_EQ(limit.tex, tc.white().tex);
+  const std::size_t bytes = tc.bytes();
+  const std::size_t own = std::size_t(1024 * 640 * 4);
+
+  tc.place_closed();  // a place that draws the background again keeps it
+  draw({"background.png", "at_the_limit.png"});
+  EXPECT_EQ(tc.let_go_unsampled(), 0u);
+  tc.place_closed();  // one that does not lets it go
+  const unsigned generation = tc.generation();
+  draw({"at_the_limit.png"});
+  EXPECT_EQ(tc.let_go_unsampled(), own);
+  EXPECT_EQ(tc.bytes(), bytes - own);
+  EXPECT_GT(tc.generation(), generation) << "what held the texture looks it up again";
+  tc.take_reads();
+  draw({"background.png", "at_the_limit.png"});
+  EXPECT_EQ(tc.take_reads(), 1) << "the background alone is read again";
+  EXPECT_EQ(tc.bytes(), bytes);
+}
+
 // Picture i's opaque pixels, each its own colour.
 Rgba pattern(int i, int x, int y) { return {40 + 10 * i, 2 * x % 256, 2 * y % 256, 255}; }
 
@@ -2189,7 +2230,8 @@ TEST_F(RenderTest, ASkinsLowPiecesFillTheRoomBesideItsTallOne) {
 }
 
 // A few pieces read together after a skin filled its page (clothes put on in the wardrobe)
-// open a set page only as high as they reach, not an eighth of a page or more.
+// open a set page only as high as they reach, not an eighth of a page or more, and a quarter
+// as wide as the first.
 TEST_F(RenderTest, AFewPiecesReadTogetherLaterTakeOnlyTheRowsTheyNeed) {
   std::vector<std::string> skin, clothes;
   for (int i = 0; i < 4; ++i) {
@@ -2210,7 +2252,7 @@ TEST_F(RenderTest, AFewPiecesReadTogetherLaterTakeOnlyTheRowsTheyNeed) {
   for (const auto& f : clothes) placed.push_back(tc.image(f, 0, 0, 1, false, false));
   ASSERT_NE(placed[0].tex, skin_page) << "no room left on the skin's page";
   const Pixels page = texels_of(placed[0].tex);
-  EXPECT_EQ(page.w, 256);
+  EXPECT_EQ(page.w, 64);
   EXPECT_LE(page.h, 16) << "the two pieces take 13 rows with their borders and the first row";
   EXPECT_EQ(tc.bytes() - before, std::size_t(page.w) * std::size_t(page.h) * 4);
   for (std::size_t i = 0; i < clothes.size(); ++i) {
@@ -2250,8 +2292,9 @@ TEST_F(RenderTest, TheFirstPageIsAQuarterAsHighAsItIsWide) {
   EXPECT_EQ(tc.bytes(), std::size_t(256 * 64 * 4));
 }
 
-// The text page starts low and, each time it is full, starts over twice as high until it is
-// square; every text on it is rasterised again then, and one too big for it is never placed.
+// The text page starts low and, each time one place fills it, starts over twice as high until
+// it is square; filled over several places it starts over as high as it was. Every text on it
+// is rasterised again then, and one too big for it is never placed.
 TEST_F(RenderTest, TheTextPageGrowsAsItFills) {
   TextureCache tc(nullptr, 256);  // a text page 128 wide, 32 rows high at first
   display::Pixels text;
@@ -2259,15 +2302,28 @@ TEST_F(RenderTest, TheTextPageGrowsAsItFills) {
   text.rgba.assign(std::size_t(60 * 29 * 4), 255);
   EXPECT_TRUE(tc.text_fits(60, 29));
   EXPECT_FALSE(tc.text_fits(70, 29)) << "wider than a quarter of a page";
-  for (const int rows : {32, 64, 128, 128}) {
-    SCOPED_TRACE(rows);
-    const unsigned generation = tc.text_generation();
-    for (int i = 0; i < rows / 32 * 2; ++i) EXPECT_NE(tc.place_text(text).tex, 0u) << i;
+  auto fill = [&](int rows, int placed = 0) {
+    for (int i = placed; i < rows / 32 * 2; ++i) EXPECT_NE(tc.place_text(text).tex, 0u) << i;
     EXPECT_EQ(tc.bytes(), std::size_t(128 * rows * 4));
     EXPECT_FALSE(tc.text_room(60, 29));
+  };
+  auto restart = [&] {
+    const unsigned generation = tc.text_generation();
     tc.restart_text_page();
     EXPECT_EQ(tc.text_generation(), generation + 1);
-  }
+  };
+  fill(32);
+  restart();
+  // Half filled in one place and filled in the next: it starts over as high as it was.
+  for (int i = 0; i < 2; ++i) EXPECT_NE(tc.place_text(text).tex, 0u) << i;
+  tc.let_go_unused();
+  fill(64, 2);
+  restart();
+  fill(64);  // filled in one place
+  restart();
+  fill(128);
+  restart();
+  fill(128);  // square: it grows no more
 }
 
 // Reads ahead that nothing placed (a run that draws nothing, a place left before it drew) are
@@ -2304,23 +2360,24 @@ TEST_F(RenderTest, ReadsAheadNothingPlacedAreLetGoAfterAPlace) {
 // The pet's skin on a set page filled with the skins of friends gone home moves, as the place
 // is left, onto a page with room, read ahead, and the full page goes; once moved it stays.
 TEST_F(RenderTest, ASkinOnAPageOfSkinsNoLongerDrawnMovesAndThePageGoes) {
-  auto piece = [&](const std::string& name, int w = 60) {
-    write_png((dir_ / name).string(), w, 60, [](int, int) { return Rgba{90, 0, 255, 255}; });
-    return std::vector<std::string>{name};
+  auto piece = [&](const std::string& name, int w, int h = 60) {
+    write_png((dir_ / name).string(), w, h, [](int, int) { return Rgba{90, 0, 255, 255}; });
+    return name;
   };
   AssetPaths assets({dir_.string()});
-  // A page for sets is as high as its first set needs: 64 rows for the pet's piece, 30 by 60,
-  // beside which three friends' pieces of 60 by 60 fit.
+  // The pet's pieces, a strip almost half a page wide and one of 10 by 60, open a page for
+  // sets as wide as the first (on a narrower one the strip does not fit) and 64 rows high,
+  // beside which three friends' pieces of 36 by 60 fit.
   TextureCache tc(&assets, 256);
   auto placed = [&] {
     for (int i = 0; i < 500 && tc.reading_ahead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     tc.place_read(std::size_t(1) << 24);
   };
-  const auto pet = piece("own_pet.png", 30);
+  const std::vector<std::string> pet{piece("own_pet.png", 126, 4), piece("own_pet_paw.png", 10)};
   tc.read_together(pet, false);
   placed();
   for (int i = 0; i < 3; ++i) {
-    tc.read_together(piece("gone_friend" + std::to_string(i) + ".png"), false);
+    tc.read_together({piece("gone_friend" + std::to_string(i) + ".png", 36)}, false);
     placed();
   }
   ASSERT_EQ(tc.atlas_pages(), 1u);
@@ -2330,13 +2387,13 @@ TEST_F(RenderTest, ASkinOnAPageOfSkinsNoLongerDrawnMovesAndThePageGoes) {
   EXPECT_EQ(tc.let_go_unused(), std::size_t(256 * 64 * 4));
   placed();
   tc.take_reads();
-  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 30);
+  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 126);
   EXPECT_EQ(tc.take_reads(), 0) << "read again ahead";
   EXPECT_EQ(tc.atlas_pages(), 1u);
   tc.frame_begun();
   tc.drew_from(tc.image(pet[0], 0, 0, 1, false, false).tex);
   EXPECT_EQ(tc.let_go_unused(), 0u) << "the page it moved to is kept";
-  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 30);
+  EXPECT_EQ(tc.image(pet[0], 0, 0, 1, false, false).w, 126);
   EXPECT_EQ(tc.take_reads(), 0);
 }
 

@@ -314,8 +314,20 @@ std::size_t TextureCache::let_go_unsampled() {
     delete_texture(p.tex);
     return true;
   });
-  if (gone.empty()) return 0;
+  // A picture of its own goes as a page does: nothing sampled it, and it was not drawn since.
+  std::set<GLuint> own_gone;
+  for (auto& [file, e] : entries_) {
+    if (!e.own.tex || e.used >= closed || std::find(frame.begin(), frame.end(), e.own.tex) != frame.end()) continue;
+    freed += std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
+    own_gone.insert(e.own.tex);
+    delete_texture(e.own.tex);
+    if (e.tile.tex == e.own.tex) e.tile = TexRef{};
+    e.own = TexRef{};
+  }
+  if (gone.empty() && own_gone.empty()) return 0;
   ++generation_;
+  for (auto* f : {&this_frame_, &last_frame_})
+    std::erase_if(*f, [&](GLuint t) { return own_gone.count(t) > 0; });
   forget_places_on(gone, {});
   return freed;
 }
@@ -505,17 +517,23 @@ bool TextureCache::on_a_page(int w, int h) {
 bool TextureCache::text_fits(int w, int h) { return w + 2 <= page_size() / 4 && h + 2 <= page_size() / 4; }
 
 bool TextureCache::text_room(int w, int h) {
-  if (!text_page_.tex) text_page_ = new_page(page_size() / 2, page_size() / 8);
+  if (!text_page_.tex) {
+    text_page_ = new_page(page_size() / 2, page_size() / 8);
+    text_page_.placed_in = place_;  // the text page's: the place it was begun in
+  }
   return room_on(text_page_, w + 2, h + 2);
 }
 
 void TextureCache::restart_text_page() {
-  if (text_page_.tex && text_page_.height < text_page_.size) {
+  // Filled within one place, the page is too low for what one place shows: it grows. Filled
+  // over several, it holds mostly the texts of places left, and starts over as it is.
+  if (text_page_.tex && text_page_.height < text_page_.size && text_page_.placed_in == place_) {
     const int height = text_page_.height * 2;
     delete_texture(text_page_.tex);
     text_page_ = new_page(text_page_.size, height);
   }
   text_page_.start_over();
+  text_page_.placed_in = place_;
   ++text_generation_;
 }
 
@@ -579,7 +597,7 @@ TextureCache::Entry& TextureCache::place(const std::string& file, display::Pixel
   Entry e;
   e.used = place_;
   e.pixels = std::move(px);
-  if (on_a_page(e.pixels.w, e.pixels.h)) {
+  if (on_a_page(e.pixels.w, e.pixels.h) && std::size_t(e.pixels.w) * std::size_t(e.pixels.h) <= kLooseOnAPage) {
     pack(e.pixels, e.atlas);
     e.atlas.placeholder = e.pixels.placeholder;
     if (visible) {
@@ -805,39 +823,52 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
       if (fits(pages_[i])) page = i;
       break;
     }
-  // The rows the missing members reach on a new page as high as it is wide, in their present
-  // order; 0 when they do not fit on it.
-  auto rows_reached = [&] {
+  // The rows the missing members reach on a new page `width` wide and as high as the first is
+  // wide, in their present order; 0 when they do not fit on it.
+  auto rows_reached = [&](int width) {
     Page p;  // a page's shape only: no texture yet, so no member is on it
     p.tex = ~GLuint(0);
-    p.size = p.height = page_size();
+    p.size = width;
+    p.height = page_size();
     return fill(p) ? p.rows_used() : 0;
   };
-  // A page for sets is as wide as the first and only as high as the set needs, in steps of a
-  // sixty-fourth of its width: the driver clears a page's whole memory, a pet's skin fills
-  // some 1000 rows of the first's width, a full page for each friend's pet held 64 MB apiece,
-  // and an eighth of a page for a few clothes put on later held 8 MB. Where a member goes does
-  // not depend on the page's height, so the rows the set reaches on a full page are the rows
-  // it needs. (A side that is not a power of two is a state the programs are warmed in, as
-  // pictures of their own have it.)
-  // A new page as high as `rows` reached (0: they did not fit, a whole page).
-  auto open = [&](int rows) {
-    const int step = std::max(1, page_size() / 64);
-    pages_.push_back(new_page(page_size(), rows ? std::clamp((rows + step - 1) / step * step, step, page_size())
-                                                : page_size()));
+  // A page for sets is as wide as the first, or a half or a quarter of it, and only as high as
+  // the set needs, in steps of a sixty-fourth of the first's width: the driver clears a page's
+  // whole memory, a pet's skin fills some 1000 rows of the first's width, a full page for each
+  // friend's pet held 64 MB apiece, an eighth of a page for a few clothes put on later held
+  // 8 MB, and a coat of dirt on a page as wide as the first held 6 MB for a sixth of it. Where
+  // a member goes does not depend on the page's height, so the rows the set reaches on a full
+  // page are the rows it needs. (A side that is not a power of two is a state the programs are
+  // warmed in, as pictures of their own have it.)
+  // A new page `width` wide and as high as `rows` reached (0: they did not fit, a whole page).
+  const int step = std::max(1, page_size() / 64);
+  auto high = [&](int rows) { return rows ? std::clamp((rows + step - 1) / step * step, step, page_size()) : page_size(); };
+  auto open = [&](int width, int rows) {
+    pages_.push_back(new_page(width, high(rows)));
     pages_.back().together = true;
     return pages_.size() - 1;
   };
-  if (page == pages_.size()) {  // a new page: the members go in the order that needs the fewest rows
+  if (page == pages_.size()) {
+    // A new page: the members go in the order that needs the fewest rows, on a page as wide as
+    // the first, or on one a half or a quarter as wide where that needs at most half the
+    // pixels (a few clothes or a coat of dirt fill a few hundred columns): a wide page keeps
+    // room for later sets.
     std::size_t best = 0;
-    int fewest = 0;
-    for (std::size_t k = 0; k < std::size(keys); ++k) {
-      order_by(keys[k]);
-      const int rows = rows_reached();
-      if (rows && (!fewest || rows < fewest)) best = k, fewest = rows;
+    int width = page_size(), rows = 0;
+    std::size_t least = 0;
+    for (const int w : {page_size(), page_size() / 2, page_size() / 4}) {
+      std::size_t k_best = 0;
+      int fewest = 0;
+      for (std::size_t k = 0; k < std::size(keys); ++k) {
+        order_by(keys[k]);
+        const int r = rows_reached(w);
+        if (r && (!fewest || r < fewest)) k_best = k, fewest = r;
+      }
+      const std::size_t area = std::size_t(w) * std::size_t(high(fewest));
+      if (fewest && (!least || 2 * area <= least)) best = k_best, width = w, rows = fewest, least = area;
     }
     order_by(keys[best]);
-    page = open(fewest);
+    page = open(width, rows);
   }
   // Each page the set lands on knows it, so that a page let go can ask its sets again.
   std::vector<std::string> files;
@@ -861,7 +892,7 @@ std::size_t TextureCache::place_together(const std::shared_ptr<Together>& set) {
     if (!missing_on(it, pages_[page].tex)) continue;  // there already
     placed += std::size_t(px.w) * std::size_t(px.h);
     if (!room_on(pages_[page], px.w + 2, px.h + 2)) {  // more than a whole page
-      page = open(rows_reached());
+      page = open(page_size(), rows_reached(page_size()));
       note_set();
     }
     TexRef r;

@@ -1,8 +1,8 @@
 #pragma once
 // GL textures of image files: images up to half a page on a side, and low strips up to a
 // page wide, are packed into shared atlas pages (so that a room's art, its HUD and the pet
-// batch into a few draws); bigger ones, and those that must run through an effect or repeat
-// under a mask, get a texture of their own.
+// batch into a few draws); bigger ones, loose ones of a large area (backgrounds), and those
+// that must run through an effect or repeat under a mask, get a texture of their own.
 // Missing files become placeholders, made once per name.
 #include <epoxy/gl.h>
 
@@ -145,10 +145,11 @@ class TextureCache {
   std::size_t let_go_unused();
   // Called as a place closes (no longer drawn as itself, or an overlay hidden): what
   // the next frame draws is marked as drawn in the place on show from now on. Once that frame
-  // is drawn, let_go_unsampled() lets go of the atlas pages (the white texel's aside) it
-  // sampled nothing from, directly or through a cached group's picture, and that nothing was
-  // placed on since: those only the closed place drew. Their images are read again if they are
-  // drawn later; nothing drawn is read again. The bytes let go (0 when no place closed).
+  // is drawn, let_go_unsampled() lets go of the atlas pages (the white texel's aside) and the
+  // pictures of their own it sampled nothing from, directly or through a cached group's
+  // picture, and that nothing was placed on or drawn from since: those only the closed place
+  // drew. Their images are read again if they are drawn later; nothing drawn is read again.
+  // The bytes let go (0 when no place closed).
   void place_closed();
   std::size_t let_go_unsampled();
   // While set, every texture a draw samples is also noted here once (the textures a cached
@@ -195,14 +196,19 @@ class TextureCache {
   // What the cache holds on the GPU, in bytes: its pages, the text page and the images of
   // a texture of their own.
   std::size_t bytes() const;
+  // The pixels a picture placed loose may have and go onto a page: a bigger one (a
+  // background, a wall) gets a texture of its own, which goes as soon as its place closes,
+  // where on a shared page it would hold the page, and all beside it, long after.
+  static constexpr std::size_t kLooseOnAPage = std::size_t(512) * 1024;
   // Bumped by clear(), so references kept elsewhere know they are stale.
   unsigned generation() const { return generation_; }
 
   // Text rasters share a page of their own, packed as atlas pages are: half as wide as an atlas
   // page and, at first, a quarter as high as wide (a tour of the home fills some 300 rows).
   // When it is full it starts over (after the renderer has drawn what it holds), twice as
-  // high until it is square, and every text on it is rasterised again on its next draw:
-  // text_generation() tells a raster it is gone.
+  // high until it is square if it filled within one place (see let_go_unused and
+  // place_closed), as high as it was if it filled over several, and every text on it is
+  // rasterised again on its next draw: text_generation() tells a raster it is gone.
   bool text_fits(int w, int h);    // small enough for the page at all
   bool text_room(int w, int h);    // fits in what is left of it
   void restart_text_page();
