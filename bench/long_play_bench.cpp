@@ -234,9 +234,9 @@ int main(int argc, char** argv) {
   }
   return bench::run(int(rest.size()), rest.data(),
                     {bench::budget("long_play_growth_over_10min", "BM_LongPlay/iterations:1", "MB", 40, "growth_mb"),
-                     bench::budget("long_play_peak", "BM_LongPlay/iterations:1", "MB", 310, "peak_long_mb"),
+                     bench::budget("long_play_peak", "BM_LongPlay/iterations:1", "MB", 280, "peak_long_mb"),
                      bench::budget("round_growth_over_10min", "BM_RoundOfArrows/iterations:1", "MB", 40, "round_growth_mb"),
-                     bench::budget("round_peak", "BM_RoundOfArrows/iterations:1", "MB", 350, "round_peak_mb"),
+                     bench::budget("round_peak", "BM_RoundOfArrows/iterations:1", "MB", 280, "round_peak_mb"),
                      bench::measured("round_peak_10min", "BM_RoundOfArrows/iterations:1", "MB", "round_peak_10min_mb"),
                      bench::measured("round_peak_30min", "BM_RoundOfArrows/iterations:1", "MB", "round_peak_30min_mb"),
                      bench::measured("round_peak_60min", "BM_RoundOfArrows/iterations:1", "MB", "round_peak_60min_mb"),
