@@ -142,6 +142,14 @@ void TextureCache::delete_texture(GLuint tex) {
   repeat_.erase(tex);
 }
 
+std::size_t TextureCache::let_go_own(Entry& e) {
+  const std::size_t bytes = std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
+  delete_texture(e.own.tex);
+  if (e.tile.tex == e.own.tex) e.tile = TexRef{};
+  e.own = TexRef{};
+  return bytes;
+}
+
 void TextureCache::let_go_stale_reads(unsigned since) {
   std::erase_if(sets_, [&](const std::shared_ptr<Together>& set) {
     if (set->asked >= since) return false;
@@ -253,12 +261,7 @@ std::size_t TextureCache::let_go_unused() {
   });
   for (auto& [file, e] : entries_) {
     if (e.used >= since) continue;
-    if (e.own.tex) {
-      freed += std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
-      delete_texture(e.own.tex);
-      if (e.tile.tex == e.own.tex) e.tile = TexRef{};
-      e.own = TexRef{};
-    }
+    if (e.own.tex) freed += let_go_own(e);
     e.pixels = display::Pixels{};  // a picture too big for a page, read and never drawn
   }
   forget_places_on(gone, restart);
@@ -318,11 +321,8 @@ std::size_t TextureCache::let_go_unsampled() {
   std::set<GLuint> own_gone;
   for (auto& [file, e] : entries_) {
     if (!e.own.tex || e.used >= closed || std::find(frame.begin(), frame.end(), e.own.tex) != frame.end()) continue;
-    freed += std::size_t(e.own.w) * std::size_t(e.own.h) * 4;
     own_gone.insert(e.own.tex);
-    delete_texture(e.own.tex);
-    if (e.tile.tex == e.own.tex) e.tile = TexRef{};
-    e.own = TexRef{};
+    freed += let_go_own(e);
   }
   if (gone.empty() && own_gone.empty()) return 0;
   ++generation_;

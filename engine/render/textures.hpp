@@ -258,6 +258,8 @@ class TextureCache {
   // Deletes a texture of the cache's, and what it knew of its wrap mode (the GL may give its
   // name to a later texture).
   void delete_texture(GLuint tex);
+  // Deletes the entry's texture of its own (its tile's too, when that is the same); its bytes.
+  std::size_t let_go_own(Entry& e);
   // Whether the entry has a place (not a placeholder) on the page.
   static bool placed_on(const Entry& e, GLuint tex);
   // Whether one set page holds every file (those too big for a page aside).
